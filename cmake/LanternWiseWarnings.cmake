@@ -1,0 +1,9 @@
+# Every target links lw_warnings, so warnings and sanitizers are set in one place.
+add_library(lw_warnings INTERFACE)
+target_compile_options(lw_warnings INTERFACE -Wall -Wextra -Wpedantic -Wno-unused-parameter)
+# Coroutines in GCC 12 need the flag explicitly.
+target_compile_options(lw_warnings INTERFACE -fcoroutines)
+if(LW_WITH_ASAN)
+  target_compile_options(lw_warnings INTERFACE -fsanitize=address,undefined -fno-omit-frame-pointer)
+  target_link_options(lw_warnings INTERFACE -fsanitize=address,undefined)
+endif()
