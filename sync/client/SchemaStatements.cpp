@@ -1,0 +1,91 @@
+// SPDX-License-Identifier: MIT
+#include "sync/client/SchemaStatements.h"
+
+using namespace Qt::Literals::StringLiterals;
+
+namespace lw {
+
+namespace {
+
+QString guard() {
+    return u"WHEN NOT EXISTS (SELECT 1 FROM ps_kv WHERE key = '%1')"_s.arg(QLatin1StringView(SchemaStatements::applyingKey));
+}
+
+// Gives the current write transaction its queue transaction id on its first queued
+// change; the client clears current_tx before every commit.
+QString takeTransactionId() {
+    return u"UPDATE ps_tx SET current_tx = next_tx, next_tx = next_tx + 1 WHERE id = 1 AND current_tx IS NULL;"_s;
+}
+
+QString queueInsert(const QString& entry) {
+    return u"INSERT INTO ps_crud (tx_id, data) SELECT current_tx, %1 FROM ps_tx WHERE id = 1;"_s.arg(entry);
+}
+
+QString triggerName(const SyncTable& table, const QString& kind) {
+    return u"ps_crud__%1__%2"_s.arg(table.name, kind);
+}
+
+} // namespace
+
+QStringList SchemaStatements::clientTables() {
+    return {
+        u"CREATE TABLE IF NOT EXISTS ps_crud (id INTEGER PRIMARY KEY AUTOINCREMENT, data TEXT, tx_id INTEGER)"_s,
+        u"CREATE TABLE IF NOT EXISTS ps_tx (id INTEGER PRIMARY KEY NOT NULL, current_tx INTEGER, next_tx INTEGER)"_s,
+        u"CREATE TABLE IF NOT EXISTS ps_kv (key TEXT PRIMARY KEY NOT NULL, value BLOB)"_s,
+    };
+}
+
+QString SchemaStatements::createTable(const SyncTable& table) {
+    QStringList columns{u"id TEXT NOT NULL"_s};
+    for (const auto& column : table.columns)
+        columns.append(u"%1 %2 %3"_s.arg(column.name, sqlTypeName(column.type), column.notNull ? u"NOT NULL"_s : u"NULL"_s));
+    return u"CREATE TABLE IF NOT EXISTS %1 (%2, PRIMARY KEY (id));"_s.arg(table.name, columns.join(u", "_s));
+}
+
+QStringList SchemaStatements::createIndexes(const SyncTable& table) {
+    QStringList statements;
+    for (const auto& index : table.indexes) {
+        QStringList columns;
+        for (const auto& column : index.columns)
+            columns.append(column.name + (column.ascending ? u" ASC"_s : u" DESC"_s));
+        statements.append(u"CREATE INDEX IF NOT EXISTS %1 ON %2 (%3)"_s.arg(sqliteIndexName(table.name, index.name), table.name, columns.join(u", "_s)));
+    }
+    return statements;
+}
+
+QStringList SchemaStatements::uploadTriggerNames(const SyncTable& table) {
+    return {triggerName(table, u"insert"_s), triggerName(table, u"update"_s), triggerName(table, u"delete"_s)};
+}
+
+QList<SchemaStatements::Trigger> SchemaStatements::uploadTriggers(const SyncTable& table) {
+    const QString type = u"'%1'"_s.arg(table.name);
+
+    QStringList allColumns;
+    QStringList changedColumns;
+    for (const auto& column : table.columns) {
+        allColumns.append(u"'%1', NEW.%1"_s.arg(column.name));
+        changedColumns.append(u"SELECT '%1' AS k, NEW.%1 AS v WHERE NEW.%1 IS NOT OLD.%1"_s.arg(column.name));
+    }
+    // json() keeps the nested object an object after it passed through the subquery.
+    const QString putData = u"json_object(%1)"_s.arg(allColumns.join(u", "_s));
+    const QString patchData = changedColumns.isEmpty()
+                                  ? u"json_object()"_s
+                                  : u"json((SELECT json_group_object(k, v) FROM (%1)))"_s.arg(changedColumns.join(u" UNION ALL "_s));
+    const QStringList names = uploadTriggerNames(table);
+
+    const QString insert = u"CREATE TRIGGER %1 AFTER INSERT ON %2 %3 BEGIN %4 %5 END"_s.arg(
+        names[0], table.name, guard(), takeTransactionId(),
+        queueInsert(u"json_object('op', 'PUT', 'type', %1, 'id', NEW.id, 'data', %2)"_s.arg(type, putData)));
+    // A changed id would turn the queued patch into a change of another row.
+    const QString update = u"CREATE TRIGGER %1 AFTER UPDATE ON %2 %3 BEGIN "
+                           u"SELECT RAISE(ABORT, 'Cannot update the id of a row of %2') WHERE NEW.id IS NOT OLD.id; %4 %5 END"_s.arg(
+        names[1], table.name, guard(), takeTransactionId(),
+        queueInsert(u"json_object('op', 'PATCH', 'type', %1, 'id', NEW.id, 'data', %2)"_s.arg(type, patchData)));
+    const QString remove = u"CREATE TRIGGER %1 AFTER DELETE ON %2 %3 BEGIN %4 %5 END"_s.arg(
+        names[2], table.name, guard(), takeTransactionId(),
+        queueInsert(u"json_object('op', 'DELETE', 'type', %1, 'id', OLD.id)"_s.arg(type)));
+
+    return {{names[0], insert}, {names[1], update}, {names[2], remove}};
+}
+
+} // namespace lw

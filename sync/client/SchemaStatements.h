@@ -1,0 +1,36 @@
+// SPDX-License-Identifier: MIT
+#pragma once
+
+#include "sync/client/SyncSchema.h"
+
+#include <QList>
+#include <QString>
+#include <QStringList>
+
+namespace lw {
+
+// The SQL that gives a database the sync client's shape: its own tables, the schema's
+// tables with their indexes, and the triggers that fill the upload queue. Names come
+// from a validated schema, so they are plain identifiers.
+class SchemaStatements {
+public:
+    struct Trigger {
+        QString name;
+        QString sql; // as SQLite keeps it in sqlite_schema
+    };
+
+    // ps_crud (the upload queue), ps_tx (the write-transaction counter) and ps_kv
+    // (the client's own key/value state).
+    [[nodiscard]] static QStringList clientTables();
+    [[nodiscard]] static QString createTable(const SyncTable& table);
+    [[nodiscard]] static QStringList createIndexes(const SyncTable& table);
+    // Insert, update and delete triggers of a synced table.
+    [[nodiscard]] static QList<Trigger> uploadTriggers(const SyncTable& table);
+    [[nodiscard]] static QStringList uploadTriggerNames(const SyncTable& table);
+
+    // ps_kv key present only while the client applies downloaded rows; the upload
+    // triggers skip those writes.
+    static constexpr const char* applyingKey = "applying_downloads";
+};
+
+} // namespace lw

@@ -1,0 +1,51 @@
+// SPDX-License-Identifier: MIT
+#include "sync/client/SqlCursor.h"
+
+#include <sqlite3.h>
+
+namespace lw {
+
+int SqlCursor::columnCount() const {
+    return sqlite3_column_count(m_statement);
+}
+
+QString SqlCursor::columnName(int column) const {
+    return QString::fromUtf8(sqlite3_column_name(m_statement, column));
+}
+
+bool SqlCursor::isNull(int column) const {
+    return sqlite3_column_type(m_statement, column) == SQLITE_NULL;
+}
+
+QString SqlCursor::text(int column) const {
+    const auto* data = reinterpret_cast<const char*>(sqlite3_column_text(m_statement, column));
+    const int size = sqlite3_column_bytes(m_statement, column);
+    return data ? QString::fromUtf8(data, size) : QString();
+}
+
+qint64 SqlCursor::integer(int column) const {
+    return sqlite3_column_int64(m_statement, column);
+}
+
+double SqlCursor::real(int column) const {
+    return sqlite3_column_double(m_statement, column);
+}
+
+QVariant SqlCursor::value(int column) const {
+    switch (sqlite3_column_type(m_statement, column)) {
+    case SQLITE_INTEGER:
+        return QVariant::fromValue<qint64>(integer(column));
+    case SQLITE_FLOAT:
+        return QVariant::fromValue<double>(real(column));
+    case SQLITE_TEXT:
+        return text(column);
+    case SQLITE_BLOB: {
+        const auto* data = static_cast<const char*>(sqlite3_column_blob(m_statement, column));
+        return QByteArray(data, sqlite3_column_bytes(m_statement, column));
+    }
+    default:
+        return {};
+    }
+}
+
+} // namespace lw

@@ -1,0 +1,30 @@
+// SPDX-License-Identifier: MIT
+#pragma once
+
+#include <QString>
+#include <QVariant>
+
+struct sqlite3_stmt;
+
+namespace lw {
+
+// The current row of a running statement; valid only inside a row callback on the
+// connection's worker thread.
+class SqlCursor {
+public:
+    explicit SqlCursor(sqlite3_stmt* statement) : m_statement(statement) {}
+
+    [[nodiscard]] int columnCount() const;
+    [[nodiscard]] QString columnName(int column) const;
+    [[nodiscard]] bool isNull(int column) const;
+    [[nodiscard]] QString text(int column) const;
+    [[nodiscard]] qint64 integer(int column) const;
+    [[nodiscard]] double real(int column) const;
+    // NULL as an invalid QVariant, else qint64, double, QString or QByteArray.
+    [[nodiscard]] QVariant value(int column) const;
+
+private:
+    sqlite3_stmt* m_statement;
+};
+
+} // namespace lw

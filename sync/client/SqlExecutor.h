@@ -1,0 +1,53 @@
+// SPDX-License-Identifier: MIT
+#pragma once
+
+#include "sync/client/QueryResult.h"
+
+#include <QCoro/QCoroTask>
+#include <QString>
+#include <QVariantList>
+
+#include <functional>
+#include <memory>
+#include <optional>
+#include <type_traits>
+
+namespace lw {
+
+class SqliteConnection;
+
+// What runs statements: the sync database itself, or a write transaction open on it.
+// Every statement runs on the database's worker thread; values are bound parameters.
+class SqlExecutor {
+public:
+    enum class Work {
+        Read,  // runs as it is
+        Write, // one atomic unit: its own transaction, or a savepoint inside the open one
+    };
+
+    virtual ~SqlExecutor() = default;
+
+    // Runs `work` on the worker thread with the connection. An exception thrown by
+    // `work` reaches the awaiting caller.
+    virtual QCoro::Task<> runOnConnection(std::function<void(SqliteConnection&)> work, Work kind) = 0;
+
+    // Runs `work` on the worker thread and hands its result back.
+    template<typename T>
+    QCoro::Task<T> run(std::function<T(SqliteConnection&)> work, Work kind) {
+        auto result = std::make_shared<std::optional<T>>();
+        co_await runOnConnection([work = std::move(work), result](SqliteConnection& c) { result->emplace(work(c)); }, kind);
+        co_return std::move(**result);
+    }
+
+    // One statement with positional `?` parameters; a write is atomic on its own.
+    QCoro::Task<ExecResult> execute(QString sql, QVariantList params = {});
+    // Runs one statement for each parameter list, all in one atomic unit.
+    QCoro::Task<> executeBatch(QString sql, QList<QVariantList> paramSets);
+    QCoro::Task<QueryResult> getAll(QString sql, QVariantList params = {});
+    // The first row, or none.
+    QCoro::Task<std::optional<QVariantMap>> getOptional(QString sql, QVariantList params = {});
+    // Exactly the first row; throws when the query yields none.
+    QCoro::Task<QVariantMap> get(QString sql, QVariantList params = {});
+};
+
+} // namespace lw

@@ -1,0 +1,255 @@
+// SPDX-License-Identifier: MIT
+#include "sync/client/SqliteConnection.h"
+
+#include "sync/client/DatabaseOpenError.h"
+#include "sync/client/SqliteError.h"
+
+#include <sqlite3.h>
+
+using namespace Qt::Literals::StringLiterals;
+
+namespace lw {
+
+namespace {
+
+// Custom SQL texts would otherwise grow the statement cache without bound.
+constexpr qsizetype maxCachedStatements = 256;
+
+bool isInternalTable(const char* name) {
+    return name == nullptr || qstrncmp(name, "sqlite_", 7) == 0;
+}
+
+} // namespace
+
+struct SqliteConnection::Statement {
+    sqlite3_stmt* handle = nullptr;
+    // Tables the statement deletes from. SQLite's update hook misses deletes done by
+    // its truncate optimisation (DELETE without WHERE on a table without triggers).
+    QSet<QString> deletes;
+
+    ~Statement() { sqlite3_finalize(handle); }
+};
+
+SqliteConnection::SqliteConnection(const QString& path) : m_path(path) {
+    const QByteArray file = path.toUtf8();
+    const int flags = SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX;
+    const int rc = sqlite3_open_v2(file.constData(), &m_db, flags, nullptr);
+    if (rc != SQLITE_OK) {
+        const QString reason = m_db ? QString::fromUtf8(sqlite3_errmsg(m_db)) : QString::fromUtf8(sqlite3_errstr(rc));
+        sqlite3_close(m_db);
+        m_db = nullptr;
+        throw DatabaseOpenError(u"Cannot open database %1: %2"_s.arg(path, reason));
+    }
+    sqlite3_extended_result_codes(m_db, 1);
+    sqlite3_busy_timeout(m_db, 5000);
+    sqlite3_update_hook(m_db, &SqliteConnection::updateHook, this);
+    sqlite3_set_authorizer(m_db, &SqliteConnection::authorizer, this);
+}
+
+SqliteConnection::~SqliteConnection() {
+    m_statements.clear();
+    if (m_db)
+        sqlite3_close(m_db);
+}
+
+void SqliteConnection::fail(const QString& context, int code) const {
+    throw SqliteError(code, u"%1: %2"_s.arg(context, QString::fromUtf8(sqlite3_errmsg(m_db))));
+}
+
+void SqliteConnection::exec(const QString& sql) {
+    char* error = nullptr;
+    const int rc = sqlite3_exec(m_db, sql.toUtf8().constData(), nullptr, nullptr, &error);
+    if (rc != SQLITE_OK) {
+        const QString message = error ? QString::fromUtf8(error) : QString::fromUtf8(sqlite3_errstr(rc));
+        sqlite3_free(error);
+        throw SqliteError(sqlite3_extended_errcode(m_db), message);
+    }
+}
+
+SqliteConnection::Statement& SqliteConnection::prepare(const QString& sql) {
+    if (auto it = m_statements.find(sql); it != m_statements.end())
+        return **it;
+    if (m_statements.size() >= maxCachedStatements)
+        m_statements.clear();
+    auto statement = std::make_shared<Statement>();
+    const QByteArray text = sql.toUtf8();
+    m_preparingDeletes.clear();
+    const int rc = sqlite3_prepare_v2(m_db, text.constData(), int(text.size()), &statement->handle, nullptr);
+    statement->deletes = std::exchange(m_preparingDeletes, {});
+    if (rc != SQLITE_OK)
+        fail(u"Cannot prepare \"%1\""_s.arg(sql), sqlite3_extended_errcode(m_db));
+    if (!statement->handle)
+        throw SqliteError(SQLITE_MISUSE, u"Empty statement"_s);
+    return **m_statements.insert(sql, std::move(statement));
+}
+
+void SqliteConnection::bind(Statement& statement, const QVariantList& params) {
+    sqlite3_stmt* s = statement.handle;
+    if (params.size() != sqlite3_bind_parameter_count(s)) {
+        throw SqliteError(SQLITE_RANGE, u"Statement \"%1\" takes %2 parameters, %3 given"_s
+                                            .arg(QString::fromUtf8(sqlite3_sql(s)))
+                                            .arg(sqlite3_bind_parameter_count(s))
+                                            .arg(params.size()));
+    }
+    for (int i = 0; i < params.size(); ++i) {
+        const QVariant& value = params.at(i);
+        const int index = i + 1;
+        int rc = SQLITE_OK;
+        switch (value.typeId()) {
+        case QMetaType::UnknownType:
+        case QMetaType::Nullptr:
+            rc = sqlite3_bind_null(s, index);
+            break;
+        case QMetaType::Bool:
+        case QMetaType::Int:
+        case QMetaType::UInt:
+        case QMetaType::Long:
+        case QMetaType::LongLong:
+        case QMetaType::Short:
+        case QMetaType::UShort:
+            rc = sqlite3_bind_int64(s, index, value.toLongLong());
+            break;
+        case QMetaType::ULong:
+        case QMetaType::ULongLong: {
+            bool ok = false;
+            const qint64 v = value.toLongLong(&ok);
+            if (!ok || value.toULongLong() > quint64(std::numeric_limits<qint64>::max()))
+                throw SqliteError(SQLITE_RANGE, u"Parameter %1 is out of the 64-bit integer range"_s.arg(index));
+            rc = sqlite3_bind_int64(s, index, v);
+            break;
+        }
+        case QMetaType::Double:
+        case QMetaType::Float:
+            rc = sqlite3_bind_double(s, index, value.toDouble());
+            break;
+        case QMetaType::QString: {
+            const QByteArray text = value.toString().toUtf8();
+            rc = sqlite3_bind_text64(s, index, text.constData(), sqlite3_uint64(text.size()), SQLITE_TRANSIENT, SQLITE_UTF8);
+            break;
+        }
+        case QMetaType::QByteArray: {
+            const QByteArray blob = value.toByteArray();
+            rc = sqlite3_bind_blob64(s, index, blob.constData(), sqlite3_uint64(blob.size()), SQLITE_TRANSIENT);
+            break;
+        }
+        default:
+            throw SqliteError(SQLITE_MISMATCH, u"Parameter %1 has the unsupported type %2"_s.arg(index).arg(QString::fromUtf8(value.typeName())));
+        }
+        if (rc != SQLITE_OK)
+            fail(u"Cannot bind parameter %1"_s.arg(index), rc);
+    }
+}
+
+void SqliteConnection::run(Statement& statement, const QVariantList& params, const std::function<void(const SqlCursor&)>* onRow) {
+    sqlite3_stmt* s = statement.handle;
+    // Leaves the cached statement reset and unbound whatever happens.
+    struct Reset {
+        sqlite3_stmt* s;
+        ~Reset() {
+            sqlite3_reset(s);
+            sqlite3_clear_bindings(s);
+        }
+    } reset{s};
+    bind(statement, params);
+    const SqlCursor cursor(s);
+    for (;;) {
+        const int rc = sqlite3_step(s);
+        if (rc == SQLITE_ROW) {
+            if (onRow)
+                (*onRow)(cursor);
+            continue;
+        }
+        if (rc == SQLITE_DONE)
+            break;
+        fail(u"Statement \"%1\" failed"_s.arg(QString::fromUtf8(sqlite3_sql(s))), sqlite3_extended_errcode(m_db));
+    }
+    if (!statement.deletes.isEmpty() && sqlite3_changes64(m_db) > 0)
+        m_pendingChanges.unite(statement.deletes);
+    if (sqlite3_get_autocommit(m_db))
+        m_committedChanges.unite(std::exchange(m_pendingChanges, {}));
+}
+
+ExecResult SqliteConnection::execute(const QString& sql, const QVariantList& params) {
+    Statement& statement = prepare(sql);
+    run(statement, params, nullptr);
+    const bool readOnly = sqlite3_stmt_readonly(statement.handle);
+    return ExecResult{readOnly ? 0 : sqlite3_changes64(m_db), sqlite3_last_insert_rowid(m_db)};
+}
+
+QueryResult SqliteConnection::select(const QString& sql, const QVariantList& params) {
+    QueryResult result;
+    Statement& statement = prepare(sql);
+    const int columns = sqlite3_column_count(statement.handle);
+    for (int i = 0; i < columns; ++i)
+        result.columns.append(QString::fromUtf8(sqlite3_column_name(statement.handle, i)));
+    const std::function<void(const SqlCursor&)> onRow = [&](const SqlCursor& cursor) {
+        QVariantList row;
+        row.reserve(columns);
+        for (int i = 0; i < columns; ++i)
+            row.append(cursor.value(i));
+        result.rows.append(std::move(row));
+    };
+    run(statement, params, &onRow);
+    return result;
+}
+
+void SqliteConnection::forEachRow(const QString& sql, const QVariantList& params, const std::function<void(const SqlCursor&)>& onRow) {
+    run(prepare(sql), params, &onRow);
+}
+
+bool SqliteConnection::inTransaction() const {
+    return !sqlite3_get_autocommit(m_db);
+}
+
+void SqliteConnection::begin() {
+    execute(u"BEGIN IMMEDIATE"_s);
+}
+
+void SqliteConnection::commit() {
+    if (m_beforeCommit)
+        m_beforeCommit(*this);
+    execute(u"COMMIT"_s);
+}
+
+void SqliteConnection::rollback() {
+    m_pendingChanges.clear();
+    if (inTransaction())
+        execute(u"ROLLBACK"_s);
+}
+
+void SqliteConnection::savepoint(const QString& name) {
+    exec(u"SAVEPOINT "_s + name);
+}
+
+void SqliteConnection::release(const QString& name) {
+    exec(u"RELEASE "_s + name);
+}
+
+void SqliteConnection::rollbackTo(const QString& name) {
+    // The rolled-back statements may have reported tables; reporting them anyway only
+    // costs a needless re-run of a watch.
+    exec(u"ROLLBACK TO "_s + name + u"; RELEASE "_s + name);
+}
+
+QSet<QString> SqliteConnection::takeCommittedChanges() {
+    return std::exchange(m_committedChanges, {});
+}
+
+int SqliteConnection::userVersion() {
+    const QueryResult result = select(u"PRAGMA user_version"_s);
+    return result.rows.isEmpty() ? 0 : result.rows.first().first().toInt();
+}
+
+void SqliteConnection::updateHook(void* self, int, const char* database, const char* table, long long) {
+    if (qstrcmp(database, "main") != 0 || isInternalTable(table))
+        return;
+    static_cast<SqliteConnection*>(self)->m_pendingChanges.insert(QString::fromUtf8(table));
+}
+
+int SqliteConnection::authorizer(void* self, int action, const char* a, const char*, const char* database, const char*) {
+    if (action == SQLITE_DELETE && qstrcmp(database, "main") == 0 && !isInternalTable(a))
+        static_cast<SqliteConnection*>(self)->m_preparingDeletes.insert(QString::fromUtf8(a));
+    return SQLITE_OK;
+}
+
+} // namespace lw

@@ -1,0 +1,80 @@
+// SPDX-License-Identifier: MIT
+#pragma once
+
+#include "sync/client/QueryResult.h"
+#include "sync/client/SqlCursor.h"
+
+#include <QHash>
+#include <QSet>
+#include <QString>
+#include <QVariantList>
+
+#include <functional>
+#include <memory>
+
+struct sqlite3;
+struct sqlite3_stmt;
+
+namespace lw {
+
+// One SQLite connection, used only on the database's worker thread. Prepared
+// statements are cached by their SQL text. The connection records which tables each
+// write touched and hands them over once the enclosing transaction has committed.
+class SqliteConnection {
+public:
+    // Opens (or creates) the file; throws DatabaseOpenError naming the file.
+    explicit SqliteConnection(const QString& path);
+    ~SqliteConnection();
+
+    SqliteConnection(const SqliteConnection&) = delete;
+    SqliteConnection& operator=(const SqliteConnection&) = delete;
+
+    [[nodiscard]] const QString& path() const { return m_path; }
+
+    // Runs one or more statements without parameters.
+    void exec(const QString& sql);
+    ExecResult execute(const QString& sql, const QVariantList& params = {});
+    QueryResult select(const QString& sql, const QVariantList& params = {});
+    // Calls `onRow` for every result row.
+    void forEachRow(const QString& sql, const QVariantList& params, const std::function<void(const SqlCursor&)>& onRow);
+
+    [[nodiscard]] bool inTransaction() const;
+    // BEGIN IMMEDIATE; COMMIT runs the pre-commit hook first.
+    void begin();
+    void commit();
+    void rollback();
+    void savepoint(const QString& name);
+    void release(const QString& name);
+    void rollbackTo(const QString& name);
+
+    // Runs inside every transaction right before COMMIT (the sync client resets its
+    // transaction counter there).
+    void setBeforeCommit(std::function<void(SqliteConnection&)> hook) { m_beforeCommit = std::move(hook); }
+
+    // Tables changed by transactions committed since the last call.
+    [[nodiscard]] QSet<QString> takeCommittedChanges();
+    [[nodiscard]] bool hasCommittedChange(const QString& table) const { return m_committedChanges.contains(table); }
+
+    [[nodiscard]] int userVersion();
+
+private:
+    struct Statement;
+    Statement& prepare(const QString& sql);
+    void bind(Statement& statement, const QVariantList& params);
+    void run(Statement& statement, const QVariantList& params, const std::function<void(const SqlCursor&)>* onRow);
+    [[noreturn]] void fail(const QString& context, int code) const;
+
+    static void updateHook(void* self, int op, const char* database, const char* table, long long rowid);
+    static int authorizer(void* self, int action, const char* a, const char* b, const char* database, const char* trigger);
+
+    QString m_path;
+    sqlite3* m_db = nullptr;
+    QHash<QString, std::shared_ptr<Statement>> m_statements;
+    QSet<QString> m_pendingChanges;
+    QSet<QString> m_committedChanges;
+    // Tables a statement being prepared deletes from (see authorizer()).
+    QSet<QString> m_preparingDeletes;
+    std::function<void(SqliteConnection&)> m_beforeCommit;
+};
+
+} // namespace lw

@@ -1,0 +1,221 @@
+// SPDX-License-Identifier: MIT
+#include "sync/client/SyncDatabase.h"
+
+#include "sync/client/DatabaseOpenError.h"
+#include "sync/client/SchemaStatements.h"
+#include "sync/client/SqliteConnection.h"
+#include "sync/client/SqliteError.h"
+#include "sync/client/SyncSchemaError.h"
+#include "sync/client/WorkerReply.h"
+#include "engine/log/Diagnostics.h"
+
+#include <QMetaObject>
+#include <QUuid>
+
+#include <sqlite3.h>
+
+using namespace Qt::Literals::StringLiterals;
+
+namespace lw {
+
+namespace {
+
+const QString resetTransactionId = u"UPDATE ps_tx SET current_tx = NULL WHERE id = 1 AND current_tx IS NOT NULL"_s;
+
+QString versionList(const QList<int>& versions) {
+    QStringList texts;
+    for (int v : versions)
+        texts.append(QString::number(v));
+    return texts.join(u", "_s);
+}
+
+} // namespace
+
+SyncDatabase::SyncDatabase(QString path, SyncSchema schema, SyncDatabaseOptions options, QObject* parent)
+    : QObject(parent), m_path(std::move(path)), m_schema(std::move(schema)), m_options(std::move(options)),
+      m_log(m_options.loggerName), m_lock(this) {
+    qRegisterMetaType<lw::SyncStatus>();
+    m_thread.setObjectName(u"SyncDatabase"_s);
+    m_worker = new QObject;
+    m_worker->moveToThread(&m_thread);
+    connect(&m_thread, &QThread::finished, m_worker, &QObject::deleteLater);
+}
+
+SyncDatabase::~SyncDatabase() {
+    if (m_thread.isRunning()) {
+        // Jobs still queued run first; the connection closes on its own thread.
+        QMetaObject::invokeMethod(m_worker, [this] { m_connection.reset(); }, Qt::BlockingQueuedConnection);
+        m_thread.quit();
+        m_thread.wait();
+    } else {
+        delete m_worker;
+    }
+}
+
+QCoro::Task<> SyncDatabase::open() {
+    if (m_open)
+        co_return;
+    if (m_opening)
+        throw DatabaseOpenError(u"Database %1 is already being opened"_s.arg(m_path));
+    m_schema.validate();
+    m_opening = true;
+    if (!m_thread.isRunning())
+        m_thread.start();
+    co_await m_lock.acquire();
+    AsyncLockGuard guard(m_lock);
+    WorkerReply<void> reply;
+    QMetaObject::invokeMethod(
+        m_worker,
+        [this, state = reply.state()] {
+            try {
+                auto connection = std::make_unique<SqliteConnection>(m_path);
+                try {
+                    applySchema(*connection);
+                } catch (const DatabaseOpenError&) {
+                    throw;
+                } catch (const std::exception& e) {
+                    throw DatabaseOpenError(u"Cannot open database %1: %2"_s.arg(m_path, QString::fromUtf8(e.what())));
+                }
+                (void)connection->takeCommittedChanges();
+                m_connection = std::move(connection);
+                state->value = true;
+            } catch (...) {
+                state->error = std::current_exception();
+            }
+            QMetaObject::invokeMethod(this, [state] { state->complete(); }, Qt::QueuedConnection);
+        },
+        Qt::QueuedConnection);
+    try {
+        co_await reply;
+    } catch (...) {
+        m_opening = false;
+        throw;
+    }
+    m_opening = false;
+    m_open = true;
+    m_log.info(u"Opened sync database: "_s + Diagnostics{{u"path"_s, m_path}, {u"tables"_s, m_schema.tables.size()}}.toString());
+}
+
+void SyncDatabase::applySchema(SqliteConnection& c) {
+    const int version = c.userVersion();
+    if (!m_options.acceptedUserVersions.isEmpty() && !m_options.acceptedUserVersions.contains(version)) {
+        throw DatabaseOpenError(u"Cannot open database %1: its schema version %2 is not supported (supported: %3); the file was left unchanged"_s
+                                    .arg(m_path)
+                                    .arg(version)
+                                    .arg(versionList(m_options.acceptedUserVersions)));
+    }
+    c.exec(u"PRAGMA journal_mode = WAL"_s);
+    c.exec(u"PRAGMA synchronous = NORMAL"_s);
+
+    c.begin();
+    try {
+        for (const auto& statement : SchemaStatements::clientTables())
+            c.execute(statement);
+        c.execute(u"INSERT OR IGNORE INTO ps_tx (id, current_tx, next_tx) VALUES (1, NULL, 1)"_s);
+        c.execute(resetTransactionId);
+        c.execute(u"INSERT OR IGNORE INTO ps_kv (key, value) VALUES ('client_id', ?)"_s,
+                  {QUuid::createUuid().toString(QUuid::WithoutBraces)});
+        // A stale marker would keep every local write out of the queue.
+        c.execute(u"DELETE FROM ps_kv WHERE key = ?"_s, {QString::fromLatin1(SchemaStatements::applyingKey)});
+
+        for (const auto& table : m_schema.tables) {
+            c.execute(SchemaStatements::createTable(table));
+            for (const auto& statement : SchemaStatements::createIndexes(table))
+                c.execute(statement);
+            if (table.localOnly) {
+                for (const auto& name : SchemaStatements::uploadTriggerNames(table))
+                    c.execute(u"DROP TRIGGER IF EXISTS "_s + name);
+                continue;
+            }
+            // Triggers are rewritten only when their text changed, so an unchanged
+            // schema writes nothing.
+            for (const auto& trigger : SchemaStatements::uploadTriggers(table)) {
+                const QueryResult existing = c.select(u"SELECT sql FROM sqlite_master WHERE type = 'trigger' AND name = ?"_s, {trigger.name});
+                if (!existing.rows.isEmpty() && existing.rows.first().first().toString() == trigger.sql)
+                    continue;
+                c.execute(u"DROP TRIGGER IF EXISTS "_s + trigger.name);
+                c.execute(trigger.sql);
+            }
+        }
+        c.commit();
+    } catch (...) {
+        c.rollback();
+        throw;
+    }
+    c.setBeforeCommit([](SqliteConnection& connection) { connection.execute(resetTransactionId); });
+}
+
+QCoro::Task<> SyncDatabase::dispatch(std::function<void(SqliteConnection&)> work, Work kind) {
+    if (!m_open)
+        throw SqliteError(SQLITE_MISUSE, u"Database %1 is not open"_s.arg(m_path));
+    WorkerReply<void> reply;
+    QMetaObject::invokeMethod(
+        m_worker,
+        [this, state = reply.state(), work = std::move(work), kind] {
+            SqliteConnection& c = *m_connection;
+            try {
+                runWork(c, work, kind);
+                state->value = true;
+            } catch (...) {
+                state->error = std::current_exception();
+            }
+            QSet<QString> changed = c.takeCommittedChanges();
+            QMetaObject::invokeMethod(
+                this,
+                [this, state, changed = std::move(changed)] {
+                    if (!changed.isEmpty())
+                        Q_EMIT tablesChanged(changed);
+                    state->complete();
+                },
+                Qt::QueuedConnection);
+        },
+        Qt::QueuedConnection);
+    co_await reply;
+}
+
+void SyncDatabase::runWork(SqliteConnection& c, const std::function<void(SqliteConnection&)>& work, Work kind) {
+    if (kind == Work::Read) {
+        work(c);
+        // A write that ran in autocommit mode (say INSERT … RETURNING) may have left a
+        // queue transaction id behind.
+        if (!c.inTransaction() && c.hasCommittedChange(u"ps_crud"_s))
+            c.execute(resetTransactionId);
+        return;
+    }
+    if (!c.inTransaction()) {
+        c.begin();
+        try {
+            work(c);
+            c.commit();
+        } catch (...) {
+            c.rollback();
+            throw;
+        }
+        return;
+    }
+    const QString name = u"lw_unit_%1"_s.arg(m_savepointDepth++);
+    c.savepoint(name);
+    try {
+        work(c);
+        c.release(name);
+        --m_savepointDepth;
+    } catch (...) {
+        --m_savepointDepth;
+        c.rollbackTo(name);
+        throw;
+    }
+}
+
+QCoro::Task<> SyncDatabase::waitWhileTransactionOpen() {
+    if (!m_lock.isLocked())
+        co_return;
+    co_await m_lock.acquire();
+    m_lock.release();
+}
+
+QCoro::Task<> SyncDatabase::runOnConnection(std::function<void(SqliteConnection&)> work, Work kind) {
+    co_await waitWhileTransactionOpen();
+    co_await dispatch(std::move(work), kind);
+}
+
+} // namespace lw

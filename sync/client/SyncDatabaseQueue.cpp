@@ -1,0 +1,184 @@
+// SPDX-License-Identifier: MIT
+// The upload queue, downloaded rows and clearing of the sync database.
+#include "sync/client/SyncDatabase.h"
+
+#include "sync/client/SchemaStatements.h"
+#include "sync/client/SqliteConnection.h"
+#include "sync/client/SqliteError.h"
+#include "engine/log/Diagnostics.h"
+
+#include <QJsonDocument>
+#include <QJsonObject>
+
+#include <sqlite3.h>
+
+using namespace Qt::Literals::StringLiterals;
+
+namespace lw {
+
+namespace {
+
+CrudEntry::Op parseOp(const QString& op) {
+    if (op == u"PUT"_s)
+        return CrudEntry::Op::Put;
+    if (op == u"PATCH"_s)
+        return CrudEntry::Op::Patch;
+    if (op == u"DELETE"_s)
+        return CrudEntry::Op::Delete;
+    throw SqliteError(SQLITE_CORRUPT, u"Unknown operation in the upload queue: %1"_s.arg(op));
+}
+
+CrudEntry entryFromRow(const QVariantList& row) {
+    CrudEntry entry;
+    entry.clientId = row.at(0).toLongLong();
+    if (row.at(1).isValid())
+        entry.transactionId = row.at(1).toLongLong();
+    const QJsonObject data = QJsonDocument::fromJson(row.at(2).toString().toUtf8()).object();
+    entry.op = parseOp(data.value(u"op"_s).toString());
+    entry.table = data.value(u"type"_s).toString();
+    entry.id = data.value(u"id"_s).toString();
+    if (data.contains(u"data"_s))
+        entry.opData = data.value(u"data"_s).toObject().toVariantMap();
+    return entry;
+}
+
+QVariant columnValue(const QVariant& value, SyncColumnType type) {
+    if (!value.isValid() || value.isNull())
+        return {};
+    switch (type) {
+    case SyncColumnType::Text:
+        return value.toString();
+    case SyncColumnType::Integer:
+        return QVariant::fromValue<qint64>(value.toLongLong());
+    case SyncColumnType::Real:
+        return QVariant::fromValue<double>(value.toDouble());
+    }
+    return {};
+}
+
+} // namespace
+
+QCoro::Task<std::optional<CrudTransaction>> SyncDatabase::nextCrudTransaction() {
+    co_return co_await run<std::optional<CrudTransaction>>(
+        [](SqliteConnection& c) -> std::optional<CrudTransaction> {
+            const QueryResult first = c.select(u"SELECT id, tx_id, data FROM ps_crud ORDER BY id LIMIT 1"_s);
+            if (first.rows.isEmpty())
+                return std::nullopt;
+            CrudTransaction transaction;
+            const QVariant txId = first.rows.first().at(1);
+            if (!txId.isValid()) {
+                transaction.crud.append(entryFromRow(first.rows.first()));
+                return transaction;
+            }
+            transaction.transactionId = txId.toLongLong();
+            const QueryResult rows = c.select(u"SELECT id, tx_id, data FROM ps_crud WHERE tx_id = ? ORDER BY id"_s, {txId});
+            for (const auto& row : rows.rows)
+                transaction.crud.append(entryFromRow(row));
+            return transaction;
+        },
+        Work::Read);
+}
+
+QCoro::Task<> SyncDatabase::completeCrudTransaction(CrudTransaction transaction) {
+    const QString sql = u"DELETE FROM ps_crud WHERE id <= ?"_s;
+    const QVariantList params{transaction.lastClientId()};
+    co_await execute(sql, params);
+}
+
+QCoro::Task<UploadQueueStats> SyncDatabase::uploadQueueStats() {
+    co_return co_await run<UploadQueueStats>(
+        [](SqliteConnection& c) {
+            const QueryResult result = c.select(u"SELECT count(*), coalesce(sum(length(CAST(data AS BLOB))), 0) FROM ps_crud"_s);
+            return UploadQueueStats{result.rows.first().at(0).toLongLong(), result.rows.first().at(1).toLongLong()};
+        },
+        Work::Read);
+}
+
+const SyncTable& SyncDatabase::syncedTable(const QString& name) const {
+    const SyncTable* table = m_schema.table(name);
+    if (!table || table->localOnly)
+        throw SqliteError(SQLITE_MISUSE, u"%1 is not a synced table"_s.arg(name));
+    return *table;
+}
+
+QCoro::Task<> SyncDatabase::applyDownloadedRows(QList<DownloadedRow> rows) {
+    // Statements are built before the worker runs them, so an unknown table fails
+    // without touching the database.
+    struct Statement {
+        QString sql;
+        QVariantList params;
+    };
+    QList<Statement> statements;
+    statements.reserve(rows.size());
+    for (const auto& row : rows) {
+        const SyncTable& table = syncedTable(row.table);
+        if (!row.data) {
+            statements.append({u"DELETE FROM %1 WHERE id = ?"_s.arg(table.name), {row.id}});
+            continue;
+        }
+        QStringList columns{u"id"_s};
+        QStringList placeholders{u"?"_s};
+        QVariantList params{row.id};
+        for (const auto& column : table.columns) {
+            columns.append(column.name);
+            placeholders.append(u"?"_s);
+            params.append(columnValue(row.data->value(column.name), column.type));
+        }
+        statements.append({u"INSERT OR REPLACE INTO %1 (%2) VALUES (%3)"_s.arg(table.name, columns.join(u", "_s), placeholders.join(u", "_s)),
+                           std::move(params)});
+    }
+    co_await runOnConnection(
+        [statements = std::move(statements)](SqliteConnection& c) {
+            const QVariantList marker{QString::fromLatin1(SchemaStatements::applyingKey)};
+            c.execute(u"INSERT OR REPLACE INTO ps_kv (key, value) VALUES (?, 1)"_s, marker);
+            for (const auto& statement : statements)
+                c.execute(statement.sql, statement.params);
+            c.execute(u"DELETE FROM ps_kv WHERE key = ?"_s, marker);
+        },
+        Work::Write);
+}
+
+void SyncDatabase::setStatus(const SyncStatus& status) {
+    if (status == m_status)
+        return;
+    m_status = status;
+    Q_EMIT statusChanged(m_status);
+}
+
+QCoro::Task<> SyncDatabase::disconnect() {
+    SyncStatus status = m_status;
+    status.connected = false;
+    status.connecting = false;
+    status.downloading = false;
+    status.uploading = false;
+    setStatus(status);
+    co_return;
+}
+
+QCoro::Task<> SyncDatabase::disconnectAndClear() {
+    co_await disconnect();
+    QStringList synced;
+    for (const auto& table : m_schema.tables) {
+        if (!table.localOnly)
+            synced.append(table.name);
+    }
+    co_await runOnConnection(
+        [synced](SqliteConnection& c) {
+            const QVariantList marker{QString::fromLatin1(SchemaStatements::applyingKey)};
+            c.execute(u"INSERT OR REPLACE INTO ps_kv (key, value) VALUES (?, 1)"_s, marker);
+            for (const auto& table : synced)
+                c.execute(u"DELETE FROM "_s + table);
+            c.execute(u"DELETE FROM ps_crud"_s);
+            // The client id names this installation to the sync service and stays.
+            c.execute(u"DELETE FROM ps_kv WHERE key <> 'client_id'"_s);
+        },
+        Work::Write);
+    SyncStatus status = m_status;
+    status.hasSynced = false;
+    status.lastSyncedAt.reset();
+    status.uploadError.reset();
+    status.downloadError.reset();
+    setStatus(status);
+}
+
+} // namespace lw

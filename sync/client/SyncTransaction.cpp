@@ -1,0 +1,17 @@
+// SPDX-License-Identifier: MIT
+#include "sync/client/SyncTransaction.h"
+
+#include "sync/client/SqliteError.h"
+#include "sync/client/SyncDatabase.h"
+
+#include <sqlite3.h>
+
+namespace lw {
+
+QCoro::Task<> SyncTransaction::runOnConnection(std::function<void(SqliteConnection&)> work, Work kind) {
+    if (!m_open)
+        throw SqliteError(SQLITE_MISUSE, QStringLiteral("The transaction has already ended"));
+    co_await m_database.dispatch(std::move(work), kind);
+}
+
+} // namespace lw
