@@ -1,0 +1,26 @@
+// SPDX-License-Identifier: MIT
+#pragma once
+
+#include <QStringList>
+
+class QQuickView;
+
+namespace lw {
+
+class BinaryMessenger;
+
+// The platform facilities the runner implements for the app. Each pointer is owned by
+// the runner and outlives the app; a null pointer means the platform has no such facility.
+struct PlatformFacilities {};
+
+// What the runner hands to the app's entry point.
+struct AppHost {
+    QStringList arguments;
+    // The single window, created hidden by the runner; the app loads its views into it.
+    QQuickView* view = nullptr;
+    // The app's end of the message pipe to the runner.
+    BinaryMessenger* messenger = nullptr;
+    PlatformFacilities facilities;
+};
+
+} // namespace lw

@@ -1,0 +1,39 @@
+// SPDX-License-Identifier: MIT
+#pragma once
+
+#include <QString>
+
+#include <stdexcept>
+
+namespace lw {
+
+// Base of the application's own exceptions; carries the user- or log-facing text.
+class AppError : public std::runtime_error {
+public:
+    explicit AppError(const QString& message) : std::runtime_error(message.toStdString()), m_message(message) {}
+    [[nodiscard]] const QString& message() const { return m_message; }
+
+private:
+    QString m_message;
+};
+
+// Configuration or state is not what an operation needs ("persistenceProvider not initialized").
+class StateError : public AppError {
+public:
+    using AppError::AppError;
+};
+
+// Input that does not have the expected form ("Invalid JSON file.").
+class FormatError : public AppError {
+public:
+    using AppError::AppError;
+};
+
+// The text of any exception caught as std::exception, for logs and toasts.
+[[nodiscard]] inline QString errorText(const std::exception& error) {
+    if (const auto* app = dynamic_cast<const AppError*>(&error))
+        return app->message();
+    return QString::fromUtf8(error.what());
+}
+
+} // namespace lw
