@@ -6,6 +6,7 @@
 #include "sync/client/DownloadedRow.h"
 #include "sync/client/SqlExecutor.h"
 #include "sync/client/SqliteConnection.h"
+#include "sync/client/SyncDatabaseOptions.h"
 #include "sync/client/SyncSchema.h"
 #include "sync/client/SyncStatus.h"
 #include "sync/client/SyncTransaction.h"
@@ -24,12 +25,6 @@
 
 namespace lw {
 
-struct SyncDatabaseOptions {
-    // User versions the file may carry; any other fails the open before anything is
-    // written. Empty accepts every version.
-    QList<int> acceptedUserVersions;
-    QString loggerName = QStringLiteral("PowerSync");
-};
 
 // The sync client's local database: one SQLite connection on a worker thread of its
 // own. Opening creates the schema's tables with their indexes and the client's own

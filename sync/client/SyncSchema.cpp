@@ -55,8 +55,7 @@ void SyncSchema::validate() const {
         tableNames.insert(table.name);
         if (table.insertOnly || table.ignoreEmptyUpdates || table.includeMetadata)
             throw SyncSchemaError(u"Table %1 uses an option this sync client does not support"_s.arg(table.name));
-        // `id` counts as a column too.
-        if (table.columns.size() + 1 > table.maxColumns)
+        if (table.columns.size() > table.maxColumns)
             throw SyncSchemaError(u"Table %1 has more than %2 columns"_s.arg(table.name).arg(table.maxColumns));
 
         QSet<QString> columnNames;
