@@ -5,6 +5,7 @@
 
 #include "templates/TemplateParser.h"
 
+#include <QRegularExpression>
 #include <QSet>
 
 using namespace Qt::Literals::StringLiterals;
@@ -50,6 +51,13 @@ QString sorted(const QSet<QString>& names) {
     QStringList list(names.begin(), names.end());
     list.sort();
     return u"{"_s + list.join(u',') + u"}"_s;
+}
+
+// The type keyword as written ("check" and "checkbox" read alike but must stay as written).
+QString typeKeyword(const QString& token) {
+    static const QRegularExpression keyword(u"\\|\\s*([A-Za-z]+)"_s);
+    const auto match = keyword.match(token);
+    return match.hasMatch() ? match.captured(1) : QString();
 }
 
 QString number(const std::optional<double>& value) {
@@ -119,7 +127,8 @@ QStringList requiredPluralForms(AppLocale locale, const QString& key) {
 QStringList fieldSignature(const QString& prompt) {
     QStringList signature;
     for (const TemplateFieldPtr& field : TemplateParser::templateFields(TemplateParser::parseTemplate(prompt))) {
-        signature.append(u"%1 block=%2 trailing=%3 optional=%4 options=%5 range=%6..%7/%8 lines=%9..%10"_s
+        signature.append(typeKeyword(field->token) + u" "_s +
+                         u"%1 block=%2 trailing=%3 optional=%4 options=%5 range=%6..%7/%8 lines=%9..%10"_s
                              .arg(printedName(field->type))
                              .arg(field->block)
                              .arg(field->trailing)
