@@ -1,0 +1,50 @@
+// SPDX-License-Identifier: MIT
+#include "app/AppMain.h"
+
+#include "app/core/Container.h"
+#include "app/core/ProcessFlags.h"
+#include "app/startup/Bootstrap.h"
+#include "app/startup/DesktopStartupSteps.h"
+#include "engine/AppHost.h"
+#include "engine/log/Logger.h"
+#include "i18n/locale/TranslationSettings.h"
+
+#include <QCoreApplication>
+#include <QQuickView>
+
+namespace lw {
+
+namespace {
+
+const Logger kInit{QStringLiteral("Init")};
+
+// Everything start-up creates lives until the process ends.
+struct AppRuntime {
+    std::unique_ptr<DesktopStartupSteps> steps;
+    std::unique_ptr<Container> container;
+};
+
+AppRuntime& runtime() {
+    static AppRuntime r;
+    return r;
+}
+
+QCoro::Task<void> runApp(AppHost host) {
+    try {
+        AppRuntime& rt = runtime();
+        rt.steps = std::make_unique<DesktopStartupSteps>(TranslationSettings::instance(), defaultPreferencePaths());
+        rt.container = co_await bootstrapApp(host.arguments, *rt.steps);
+        kInit.fine(QStringLiteral("Start-up finished"));
+        if (host.view && processFlags().showWindowAtStart)
+            host.view->show();
+    } catch (const std::exception& e) {
+        kInit.severe(QStringLiteral("Start-up failed"), errorText(e));
+        QCoreApplication::exit(1);
+    }
+}
+
+} // namespace
+
+void startApp(AppHost& host) { runApp(host); }
+
+} // namespace lw

@@ -1,0 +1,15 @@
+// SPDX-License-Identifier: MIT
+#pragma once
+
+#include <QtGlobal>
+
+namespace lw {
+
+struct AppHost;
+
+// The app's entry point: runs the start-up sequence, then puts the root view into the
+// host's window. Returns at once; a failed start-up logs the error and ends the event
+// loop with exit code 1.
+Q_DECL_EXPORT void startApp(AppHost& host);
+
+} // namespace lw

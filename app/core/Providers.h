@@ -1,0 +1,26 @@
+// SPDX-License-Identifier: MIT
+#pragma once
+
+#include "app/core/Container.h"
+
+#include <QStringList>
+
+#include <optional>
+
+namespace lw {
+
+class PersistenceService;
+class PowerSyncService;
+
+// The four start-up overrides of the state container.
+inline const Slot<PersistenceService*> persistenceProvider{
+    QStringLiteral("persistenceProvider"), QStringLiteral("persistenceProvider not initialized"), {}, {}};
+inline const Slot<PowerSyncService*> powerSyncServiceProvider{
+    QStringLiteral("powerSyncServiceProvider"), QStringLiteral("powerSyncServiceProvider not initialized"), {}, {}};
+inline const Slot<QStringList> launchArgumentsProvider{
+    QStringLiteral("launchArgumentsProvider"), {}, QStringList{}, {}};
+// The system accent colour (ARGB) or none.
+inline const Slot<std::optional<quint32>> accentColorProvider{
+    QStringLiteral("accentColorProvider"), QStringLiteral("not initialized"), {}, {}};
+
+} // namespace lw

@@ -1,0 +1,146 @@
+// SPDX-License-Identifier: MIT
+#include "app/settings/SettingsNotifier.h"
+
+#include "app/preferences/PersistenceService.h"
+#include "app/preferences/PreferenceKeys.h"
+#include "app/settings/SettingsEffects.h"
+
+namespace lw {
+
+SettingsNotifier::SettingsNotifier(PersistenceService& persistence, SettingsEffects& effects, QObject* parent)
+    : QObject(parent), m_persistence(persistence), m_effects(effects), m_state(load(persistence)) {}
+
+SettingsState SettingsNotifier::load(const PersistenceService& p) {
+    SettingsState s;
+    s.themeMode = p.readThemeMode();
+    s.primaryColor = p.readPrimaryColor();
+    s.locale = p.readLocale();
+    s.autostart = p.readAutostart();
+    s.keepOnTop = p.readKeepOnTop();
+    s.windowOnRight = p.readWindowSide();
+    s.edgeTrigger = p.readEdgeTrigger();
+    s.slideAnimation = p.readSlideAnimation();
+    s.showHideHotkey = p.readShowHideHotkey();
+    s.newOnTop = p.readNewOnTop();
+    s.expandDef = p.readExpandDef();
+    s.rememberInputs = p.readRememberInputs();
+    s.hideTopBarOnScroll = p.readHideTopBarOnScroll();
+    s.hideBottomBarOnScroll = p.readHideBottomBarOnScroll();
+    s.aiEngines = p.aiServiceNames();
+    return s;
+}
+
+void SettingsNotifier::publish(const SettingsChanges& changes) {
+    // Each setter copies the state that is current when its own write completed, so two
+    // overlapping setters both keep their change.
+    SettingsState next = settingsCopyWith(m_state, changes);
+    if (next == m_state)
+        return;
+    const SettingsState previous = std::exchange(m_state, std::move(next));
+    Q_EMIT changed(previous, m_state);
+}
+
+QCoro::Task<void> SettingsNotifier::setBool(QString key, bool value, std::optional<bool> SettingsChanges::*field) {
+    co_await m_persistence.writeBool(key, value);
+    SettingsChanges changes;
+    changes.*field = value;
+    publish(changes);
+}
+
+QCoro::Task<void> SettingsNotifier::changeLocaleSetting(std::optional<AppLocale> locale) {
+    co_await m_effects.switchLanguage(locale);
+    co_await m_persistence.writeLocale(locale);
+    SettingsChanges changes;
+    changes.locale = locale;
+    publish(changes);
+}
+
+QCoro::Task<void> SettingsNotifier::setAutostart(bool value) {
+    co_await setBool(prefkeys::autostart, value, &SettingsChanges::autostart);
+}
+
+QCoro::Task<void> SettingsNotifier::setKeepOnTop(bool value) {
+    co_await setBool(prefkeys::keepOnTop, value, &SettingsChanges::keepOnTop);
+}
+
+QCoro::Task<void> SettingsNotifier::setWindowOnRight(bool value) {
+    if (value == m_state.windowOnRight)
+        co_return;
+    co_await setBool(prefkeys::windowSide, value, &SettingsChanges::windowOnRight);
+    co_await m_effects.applyWindowGeometry(true);
+    co_await m_effects.applyEdgeTrigger(m_state.edgeTrigger, value);
+}
+
+QCoro::Task<void> SettingsNotifier::setEdgeTrigger(bool value) {
+    co_await setBool(prefkeys::edgeTrigger, value, &SettingsChanges::edgeTrigger);
+    co_await m_effects.applyEdgeTrigger(value, m_state.windowOnRight);
+}
+
+QCoro::Task<void> SettingsNotifier::setSlideAnimation(bool value) {
+    co_await setBool(prefkeys::slideAnimation, value, &SettingsChanges::slideAnimation);
+}
+
+QCoro::Task<void> SettingsNotifier::setShowHideHotkey(HotKeyCombination hotKey, std::function<bool()> isMounted) {
+    const QString text = hotKeyText(hotKey);
+    co_await m_persistence.writeShowHideHotkey(text);
+    SettingsChanges changes;
+    changes.showHideHotkey = text;
+    publish(changes);
+    if (!isMounted || isMounted())
+        co_await m_effects.applyHotkeySetting(text);
+}
+
+QCoro::Task<void> SettingsNotifier::setThemeMode(ThemeMode mode) {
+    co_await m_persistence.writeThemeMode(mode);
+    SettingsChanges changes;
+    changes.themeMode = mode;
+    publish(changes);
+}
+
+QCoro::Task<void> SettingsNotifier::setPrimaryColor(std::optional<quint32> color) {
+    co_await m_persistence.writePrimaryColor(color);
+    SettingsChanges changes;
+    changes.primaryColor = color;
+    publish(changes);
+}
+
+QCoro::Task<void> SettingsNotifier::setNewOnTop(bool value) {
+    co_await setBool(prefkeys::newOnTop, value, &SettingsChanges::newOnTop);
+}
+
+QCoro::Task<void> SettingsNotifier::setExpandDef(bool value) {
+    co_await setBool(prefkeys::expandDef, value, &SettingsChanges::expandDef);
+}
+
+QCoro::Task<void> SettingsNotifier::setRememberInputs(bool value) {
+    co_await setBool(prefkeys::rememberInputs, value, &SettingsChanges::rememberInputs);
+}
+
+QCoro::Task<void> SettingsNotifier::setHideTopBarOnScroll(bool value) {
+    co_await setBool(prefkeys::hideTopBarOnScroll, value, &SettingsChanges::hideTopBarOnScroll);
+}
+
+QCoro::Task<void> SettingsNotifier::setHideBottomBarOnScroll(bool value) {
+    co_await setBool(prefkeys::hideBottomBarOnScroll, value, &SettingsChanges::hideBottomBarOnScroll);
+}
+
+QCoro::Task<void> SettingsNotifier::setAiEngineEnabled(QString name, bool enabled) {
+    co_await m_persistence.writeAiServiceEnabled(name, enabled);
+    QStringList names = m_state.aiEngines;
+    if (enabled && !names.contains(name))
+        names << name;
+    else if (!enabled)
+        names.removeAll(name);
+    SettingsChanges changes;
+    changes.aiEngines = normalizeAiServiceNames(names);
+    publish(changes);
+}
+
+QCoro::Task<void> SettingsNotifier::toggleDynamicColor() {
+    if (m_state.primaryColor)
+        co_await setPrimaryColor(std::nullopt);
+    else
+        co_await setPrimaryColor(prefkeys::defaultAccentColor);
+}
+
+} // namespace lw

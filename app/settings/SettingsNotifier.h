@@ -1,0 +1,64 @@
+// SPDX-License-Identifier: MIT
+#pragma once
+
+#include "app/settings/HotKeyCombination.h"
+#include "app/settings/SettingsState.h"
+
+#include <QObject>
+
+#include <qcoro/qcorotask.h>
+
+#include <functional>
+
+namespace lw {
+
+class PersistenceService;
+class SettingsEffects;
+
+// Holder of the current SettingsState. Every setter stores its key first, then publishes
+// a copy with the one field changed (only when it differs by value), then runs its
+// follow-up step. A failed write throws and leaves the state as it was.
+class SettingsNotifier : public QObject {
+    Q_OBJECT
+
+public:
+    // Loads the record from the store once.
+    SettingsNotifier(PersistenceService& persistence, SettingsEffects& effects, QObject* parent = nullptr);
+
+    [[nodiscard]] const SettingsState& state() const { return m_state; }
+
+    QCoro::Task<void> changeLocaleSetting(std::optional<AppLocale> locale);
+    QCoro::Task<void> setAutostart(bool value);
+    QCoro::Task<void> setKeepOnTop(bool value);
+    QCoro::Task<void> setWindowOnRight(bool value);
+    QCoro::Task<void> setEdgeTrigger(bool value);
+    QCoro::Task<void> setSlideAnimation(bool value);
+    // `isMounted` tells whether the caller's view is still shown after the write.
+    QCoro::Task<void> setShowHideHotkey(HotKeyCombination hotKey, std::function<bool()> isMounted = {});
+    QCoro::Task<void> setThemeMode(ThemeMode mode);
+    QCoro::Task<void> setPrimaryColor(std::optional<quint32> color);
+    QCoro::Task<void> setNewOnTop(bool value);
+    QCoro::Task<void> setExpandDef(bool value);
+    QCoro::Task<void> setRememberInputs(bool value);
+    QCoro::Task<void> setHideTopBarOnScroll(bool value);
+    QCoro::Task<void> setHideBottomBarOnScroll(bool value);
+    QCoro::Task<void> setAiEngineEnabled(QString name, bool enabled);
+
+    // The accent dialog's "Dynamic color" toggle: none ↔ the default accent colour.
+    QCoro::Task<void> toggleDynamicColor();
+
+    [[nodiscard]] static SettingsState load(const PersistenceService& persistence);
+
+Q_SIGNALS:
+    void changed(const lw::SettingsState& previous, const lw::SettingsState& next);
+
+private:
+    void publish(const SettingsChanges& changes);
+    QCoro::Task<void> setBool(QString key, bool value, std::optional<bool> SettingsChanges::*field);
+
+    PersistenceService& m_persistence;
+    SettingsEffects& m_effects;
+    SettingsState m_state;
+};
+
+} // namespace lw

@@ -1,0 +1,37 @@
+// SPDX-License-Identifier: MIT
+#pragma once
+
+#include "app/preferences/InitPreferences.h"
+#include "app/startup/StartupSteps.h"
+#include "app/startup/TranslationLanguageControl.h"
+
+#include <memory>
+
+namespace lw {
+
+class TranslationSettings;
+
+// The start-up steps of the running application. It owns the services it creates;
+// they live as long as it does (the whole process).
+class DesktopStartupSteps final : public StartupSteps {
+public:
+    DesktopStartupSteps(TranslationSettings& translations, PreferencePaths paths);
+    ~DesktopStartupSteps() override;
+
+    QCoro::Task<PersistenceService*> initPreferences() override;
+    QCoro::Task<PowerSyncService*> createSyncService(PersistenceService& persistence) override;
+    QCoro::Task<void> registerPluralRules() override;
+    [[nodiscard]] bool isDesktop() const override;
+    QCoro::Task<void> initTray() override;
+    QCoro::Task<void> initWindowManagement() override;
+    QCoro::Task<void> applyInitialWindowGeometry(PersistenceService& persistence) override;
+    QCoro::Task<std::optional<quint32>> resolveSystemAccentColor() override;
+
+private:
+    TranslationSettings& m_translations;
+    TranslationLanguageControl m_language;
+    PreferencePaths m_paths;
+    std::unique_ptr<PersistenceService> m_persistence;
+};
+
+} // namespace lw
