@@ -3,6 +3,8 @@
 
 #include "app/core/Container.h"
 #include "app/core/ProcessFlags.h"
+#include "app/core/Providers.h"
+#include "app/settings/AppSettingsEffects.h"
 #include "app/startup/Bootstrap.h"
 #include "app/startup/DesktopStartupSteps.h"
 #include "engine/AppHost.h"
@@ -21,6 +23,7 @@ const Logger kInit{QStringLiteral("Init")};
 // Everything start-up creates lives until the process ends.
 struct AppRuntime {
     std::unique_ptr<DesktopStartupSteps> steps;
+    std::unique_ptr<AppSettingsEffects> settingsEffects;
     std::unique_ptr<Container> container;
 };
 
@@ -34,6 +37,8 @@ QCoro::Task<void> runApp(AppHost host) {
         AppRuntime& rt = runtime();
         rt.steps = std::make_unique<DesktopStartupSteps>(TranslationSettings::instance(), defaultPreferencePaths());
         rt.container = co_await bootstrapApp(host.arguments, *rt.steps);
+        rt.settingsEffects = std::make_unique<AppSettingsEffects>(TranslationSettings::instance());
+        rt.container->setOverride(appSettingsEffectsProvider, rt.settingsEffects.get());
         kInit.fine(QStringLiteral("Start-up finished"));
         if (host.view && processFlags().showWindowAtStart)
             host.view->show();

@@ -11,6 +11,8 @@ namespace lw {
 
 class PersistenceService;
 class PowerSyncService;
+class SettingsNotifier;
+class AppSettingsEffects;
 
 // The four start-up overrides of the state container.
 inline const Slot<PersistenceService*> persistenceProvider{
@@ -22,5 +24,11 @@ inline const Slot<QStringList> launchArgumentsProvider{
 // The system accent colour (ARGB) or none.
 inline const Slot<std::optional<quint32>> accentColorProvider{
     QStringLiteral("accentColorProvider"), QStringLiteral("not initialized"), {}, {}};
+
+// The settings holder, built on its first read from the persistence override and the
+// settings follow-ups (which must be given first, see appSettingsEffectsProvider).
+inline const Slot<AppSettingsEffects*> appSettingsEffectsProvider{
+    QStringLiteral("appSettingsEffectsProvider"), QStringLiteral("appSettingsEffectsProvider not initialized"), {}, {}};
+extern const Slot<SettingsNotifier*> settingsProvider;
 
 } // namespace lw

@@ -1,0 +1,14 @@
+// SPDX-License-Identifier: MIT
+#include "app/core/Providers.h"
+#include "app/settings/AppSettingsEffects.h"
+#include "app/settings/SettingsNotifier.h"
+
+namespace lw {
+
+// Created once, on the first read, and kept for the rest of the process.
+const Slot<SettingsNotifier*> settingsProvider{
+    QStringLiteral("settingsProvider"), {}, {}, [](Container& container) -> SettingsNotifier* {
+        return new SettingsNotifier(*container.read(persistenceProvider), *container.read(appSettingsEffectsProvider));
+    }};
+
+} // namespace lw
