@@ -16,14 +16,10 @@ QString ChoiceValues::resolveChoiceValue(const QStringList& options, QStringView
                                          const QHash<QString, int>* index) {
     if (options.isEmpty())
         return {};
-    QHash<QString, int> built;
-    if (!index) {
-        built = TemplateField::buildOptionIndex(options);
-        index = &built;
-    }
     const QString t = TemplateText::trimmed(text);
     if (!t.isEmpty()) {
-        if (index->contains(t))
+        // One look-up: a linear scan is cheaper than building an index for it.
+        if (index ? index->contains(t) : options.contains(t))
             return t;
         if (const auto n = parseOptionNumber(t); n && *n >= 1 && *n <= options.size())
             return options[int(*n - 1)];

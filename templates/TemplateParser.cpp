@@ -162,7 +162,7 @@ TemplateSegments TemplateParser::parseTemplate(const QString& text, DateTimeForm
         field->minLines = spec.minLines;
         field->maxLines = spec.maxLines;
         field->defaultValue = spec.type == TemplateFieldType::Multiselect
-            ? ChoiceValues::selectedOptions(body.defaultValue, field->options, nullptr, field->separator)
+            ? ChoiceValues::selectedOptions(body.defaultValue, field->options, &field->optionIndex(), field->separator)
                   .join(ChoiceValues::unitSeparator)
             : std::move(body.defaultValue);
         field->controller = std::make_unique<TemplateFieldController>(field->defaultValue);
