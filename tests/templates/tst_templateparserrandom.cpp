@@ -52,7 +52,7 @@ QString randomField(QRandomGenerator& rng) {
         if (rng.bounded(3) != 0) {
             field += u':';
             for (int i = rng.bounded(4); i >= 0; --i)
-                field += maybeNoise(QStringList{"a", "b c", "кар'єра", "x\|y", "1:1", ""}[rng.bounded(6)]) + u'|';
+                field += maybeNoise(QStringList{"a", "b c", "кар'єра", "x\\|y", "1:1", ""}[rng.bounded(6)]) + u'|';
             field.chop(1);
         }
         if (rng.bounded(2) == 0)
