@@ -103,6 +103,16 @@ void TestTemplateParser::parse_data() {
         << "[A|textarea(0)]" << QStringList() << 0 << attrs({{"minLines", "none"}, {"maxLines", "none"}});
     QTest::newRow("textarea named minlines")
         << "[A|textarea(minlines=3)]" << QStringList() << 0 << attrs({{"minLines", "3"}, {"maxLines", "none"}});
+    // Huge or non-finite arguments are dropped, never wrapped or thrown.
+    QTest::newRow("huge line count dropped")
+        << "[A|textarea(99999999999999999999, 3)]" << QStringList() << 0 << attrs({{"minLines", "none"}, {"maxLines", "3"}});
+    QTest::newRow("line count beyond int dropped")
+        << "[A|textarea(1, 3000000000)]" << QStringList() << 0 << attrs({{"minLines", "1"}, {"maxLines", "none"}});
+    QTest::newRow("non-finite bounds dropped")
+        << "[A|number(inf, 1e999, nan, 99999999999999999999)]" << QStringList() << 0
+        << attrs({{"min", "none"}, {"max", "none"}, {"step", "none"}, {"precision", "none"}, {"default", "0"}});
+    QTest::newRow("hex float bound dropped")
+        << "[A|stepper(0x10, 5)::7]" << QStringList() << 0 << attrs({{"min", "none"}, {"max", "5"}, {"default", "5"}});
     QTest::newRow("bang drops the label")
         << "[!dropdown:a|b]" << QStringList() << 0
         << attrs({{"type", "dropdown"}, {"label", ""}, {"options", QStringList{"a", "b"}}});
