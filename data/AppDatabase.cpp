@@ -33,25 +33,31 @@ QCoro::Task<> AppDatabase::prepare() {
     m_open = true;
 }
 
+namespace {
+
+// Made outside the coroutine; see SqlExecutor.h.
+std::function<void(SqliteConnection&)> migrationJob(const QString& path) {
+    return [path](SqliteConnection& c) {
+        const int version = c.userVersion();
+        if (version == AppDatabase::schemaVersion)
+            return;
+        // No upgrade steps exist, so a file of any other version is left alone.
+        if (version != 0) {
+            throw DatabaseOpenError(u"Cannot open database %1: its schema version %2 is not supported (supported: 0, %3); the file was left unchanged"_s
+                                        .arg(path)
+                                        .arg(version)
+                                        .arg(AppDatabase::schemaVersion));
+        }
+        for (const auto& statement : AppDatabase::allTablesCreateStatements())
+            c.execute(statement);
+        c.execute(u"PRAGMA user_version = %1"_s.arg(AppDatabase::schemaVersion));
+    };
+}
+
+} // namespace
+
 QCoro::Task<> AppDatabase::migrate() {
-    const QString path = m_sync.path();
-    co_await m_sync.runOnConnection(
-        [path](SqliteConnection& c) {
-            const int version = c.userVersion();
-            if (version == schemaVersion)
-                return;
-            // No upgrade steps exist, so a file of any other version is left alone.
-            if (version != 0) {
-                throw DatabaseOpenError(u"Cannot open database %1: its schema version %2 is not supported (supported: 0, %3); the file was left unchanged"_s
-                                            .arg(path)
-                                            .arg(version)
-                                            .arg(schemaVersion));
-            }
-            for (const auto& statement : allTablesCreateStatements())
-                c.execute(statement);
-            c.execute(u"PRAGMA user_version = %1"_s.arg(schemaVersion));
-        },
-        SqlExecutor::Work::Write);
+    co_await m_sync.runOnConnection(migrationJob(m_sync.path()), SqlExecutor::Work::Write);
 }
 
 void AppDatabase::onTablesChanged(const QSet<QString>& tables) {

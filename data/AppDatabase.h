@@ -89,6 +89,12 @@ private:
     template<typename Body, typename R>
     static QCoro::Task<R> runBody(Body* body, SyncTransaction* transaction);
 
+    // Made outside the coroutine; see SqlExecutor.h.
+    template<typename Body, typename R>
+    static auto transactionBody(Body body) {
+        return [body = std::move(body)](SyncTransaction& transaction) mutable { return runBody<Body, R>(&body, &transaction); };
+    }
+
     SyncDatabase& m_sync;
     Logger m_log{QStringLiteral("AppDatabase")};
     AsyncLock m_openLock;
@@ -128,20 +134,22 @@ template<typename Body, typename R>
 QCoro::Task<R> AppDatabase::runBody(Body* body, SyncTransaction* transaction) {
     DatabaseSession session(*transaction);
     if constexpr (std::is_void_v<R>)
-        co_await (*body)(session);
-    else
-        co_return co_await (*body)(session);
+        co_await (*body)(session); else {
+        auto coResult = co_await (*body)(session);
+        co_return coResult;
+    }
 }
 
 template<typename Body>
 auto AppDatabase::transaction(Body body) -> QCoro::Task<typename std::invoke_result_t<Body&, DatabaseSession&>::value_type> {
     using R = typename std::invoke_result_t<Body&, DatabaseSession&>::value_type;
     co_await prepare();
-    auto run = [body = std::move(body)](SyncTransaction& transaction) mutable { return runBody<Body, R>(&body, &transaction); };
+    auto run = transactionBody<Body, R>(std::move(body));
     if constexpr (std::is_void_v<R>)
-        co_await m_sync.writeTransaction(std::move(run));
-    else
-        co_return co_await m_sync.writeTransaction(std::move(run));
+        co_await m_sync.writeTransaction(std::move(run)); else {
+        auto coResult = co_await m_sync.writeTransaction(std::move(run));
+        co_return coResult;
+    }
 }
 
 } // namespace lw

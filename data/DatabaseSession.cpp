@@ -3,14 +3,29 @@
 
 namespace lw {
 
+namespace {
+
+// Jobs are made outside the coroutines; see SqlExecutor.h.
+std::function<ExecResult(SqliteConnection&)> statementJob(const SqlStatement& statement) {
+    return [statement](SqliteConnection& c) { return c.execute(statement.sql, statement.params); };
+}
+
+std::function<void(SqliteConnection&)> batchJob(const QList<SqlStatement>& statements) {
+    return [statements](SqliteConnection& c) {
+        for (const auto& statement : statements)
+            c.execute(statement.sql, statement.params);
+    };
+}
+
+} // namespace
+
 QCoro::Task<> DatabaseSession::prepare() {
     co_return;
 }
 
 QCoro::Task<qint64> DatabaseSession::run(SqlStatement statement) {
     co_await prepare();
-    const ExecResult result = co_await m_executor.run<ExecResult>(
-        [statement](SqliteConnection& c) { return c.execute(statement.sql, statement.params); }, SqlExecutor::Work::Write);
+    const ExecResult result = co_await m_executor.run<ExecResult>(statementJob(statement), SqlExecutor::Work::Write);
     co_return result.rowsAffected;
 }
 
@@ -20,12 +35,7 @@ QCoro::Task<> DatabaseSession::batch(std::function<void(Batch&)> build) {
     if (batch.statements().isEmpty())
         co_return;
     co_await prepare();
-    co_await m_executor.runOnConnection(
-        [statements = batch.statements()](SqliteConnection& c) {
-            for (const auto& statement : statements)
-                c.execute(statement.sql, statement.params);
-        },
-        SqlExecutor::Work::Write);
+    co_await m_executor.runOnConnection(batchJob(batch.statements()), SqlExecutor::Work::Write);
 }
 
 QCoro::Task<QList<QVariantMap>> DatabaseSession::customSelect(QString sql, QVariantList params) {

@@ -33,13 +33,8 @@ public:
     QCoro::Task<QList<typename Table::Row>> select(Filter filter = {}, QList<OrderingTerm> order = {}) {
         const SqlStatement statement = SqlStatement::select<Table>(filter, order);
         co_await prepare();
-        co_return co_await m_executor.run<QList<typename Table::Row>>(
-            [statement](SqliteConnection& c) {
-                QList<typename Table::Row> rows;
-                c.forEachRow(statement.sql, statement.params, [&](const SqlCursor& cursor) { rows.append(Table::mapCursor(cursor)); });
-                return rows;
-            },
-            SqlExecutor::Work::Read);
+        auto coResult = co_await m_executor.run<QList<typename Table::Row>>(rowReader<Table>(statement), SqlExecutor::Work::Read);
+        co_return coResult;
     }
 
     // Inserts one row (a missing id gets a new random UUID) and yields its id.
@@ -57,14 +52,16 @@ public:
         const std::optional<SqlStatement> statement = SqlStatement::update(filter, companion);
         if (!statement)
             co_return 0;
-        co_return co_await run(*statement);
+        auto coResult = co_await run(*statement);
+        co_return coResult;
     }
 
     // Removes the matching rows; yields their number.
     template<typename Table>
     QCoro::Task<qint64> deleteWhere(Filter filter) {
         const SqlStatement statement = SqlStatement::remove<Table>(filter);
-        co_return co_await run(statement);
+        auto coResult = co_await run(statement);
+        co_return coResult;
     }
 
     // Builds a batch and runs it as one unit: its own transaction, or inside the open one.
@@ -79,6 +76,16 @@ protected:
 
 private:
     QCoro::Task<qint64> run(SqlStatement statement);
+
+    // Made outside the coroutine; see SqlExecutor.h.
+    template<typename Table>
+    static std::function<QList<typename Table::Row>(SqliteConnection&)> rowReader(SqlStatement statement) {
+        return [statement = std::move(statement)](SqliteConnection& c) {
+            QList<typename Table::Row> rows;
+            c.forEachRow(statement.sql, statement.params, [&](const SqlCursor& cursor) { rows.append(Table::mapCursor(cursor)); });
+            return rows;
+        };
+    }
 
     SqlExecutor& m_executor;
 };

@@ -10,21 +10,38 @@ using namespace Qt::Literals::StringLiterals;
 
 namespace lw {
 
+namespace {
+
+// Jobs are made outside the coroutines; see SqlExecutor.h.
+std::function<ExecResult(SqliteConnection&)> executeJob(const QString& sql, const QVariantList& params) {
+    return [sql, params](SqliteConnection& c) { return c.execute(sql, params); };
+}
+
+std::function<void(SqliteConnection&)> batchJob(const QString& sql, const QList<QVariantList>& paramSets) {
+    return [sql, paramSets](SqliteConnection& c) {
+        for (const auto& params : paramSets)
+            c.execute(sql, params);
+    };
+}
+
+std::function<QueryResult(SqliteConnection&)> selectJob(const QString& sql, const QVariantList& params) {
+    return [sql, params](SqliteConnection& c) { return c.select(sql, params); };
+}
+
+} // namespace
+
 QCoro::Task<ExecResult> SqlExecutor::execute(QString sql, QVariantList params) {
-    co_return co_await run<ExecResult>([sql, params](SqliteConnection& c) { return c.execute(sql, params); }, Work::Write);
+    auto coResult = co_await run<ExecResult>(executeJob(sql, params), Work::Write);
+    co_return coResult;
 }
 
 QCoro::Task<> SqlExecutor::executeBatch(QString sql, QList<QVariantList> paramSets) {
-    co_await runOnConnection(
-        [sql, paramSets](SqliteConnection& c) {
-            for (const auto& params : paramSets)
-                c.execute(sql, params);
-        },
-        Work::Write);
+    co_await runOnConnection(batchJob(sql, paramSets), Work::Write);
 }
 
 QCoro::Task<QueryResult> SqlExecutor::getAll(QString sql, QVariantList params) {
-    co_return co_await run<QueryResult>([sql, params](SqliteConnection& c) { return c.select(sql, params); }, Work::Read);
+    auto coResult = co_await run<QueryResult>(selectJob(sql, params), Work::Read);
+    co_return coResult;
 }
 
 QCoro::Task<std::optional<QVariantMap>> SqlExecutor::getOptional(QString sql, QVariantList params) {

@@ -16,6 +16,12 @@ namespace lw {
 
 class SqliteConnection;
 
+// Two GCC 12 coroutine faults shape the code here and in the table layer: the
+// temporaries of `co_return co_await f(…);` are destroyed twice (so results are awaited
+// into a local first), and so is what a lambda inside a template coroutine captures
+// (so such lambdas are made by plain helper functions). In fact any capturing lambda
+// made inside a coroutine body can have its captures destroyed twice, so none is.
+//
 // What runs statements: the sync database itself, or a write transaction open on it.
 // Every statement runs on the database's worker thread; values are bound parameters.
 class SqlExecutor {
@@ -35,7 +41,7 @@ public:
     template<typename T>
     QCoro::Task<T> run(std::function<T(SqliteConnection&)> work, Work kind) {
         auto result = std::make_shared<std::optional<T>>();
-        co_await runOnConnection([work = std::move(work), result](SqliteConnection& c) { result->emplace(work(c)); }, kind);
+        co_await runOnConnection(storingResult(std::move(work), result), kind);
         co_return std::move(**result);
     }
 
@@ -48,6 +54,14 @@ public:
     QCoro::Task<std::optional<QVariantMap>> getOptional(QString sql, QVariantList params = {});
     // Exactly the first row; throws when the query yields none.
     QCoro::Task<QVariantMap> get(QString sql, QVariantList params = {});
+
+private:
+    // Made outside the coroutine; see above.
+    template<typename T>
+    static std::function<void(SqliteConnection&)> storingResult(std::function<T(SqliteConnection&)> work,
+                                                                std::shared_ptr<std::optional<T>> result) {
+        return [work = std::move(work), result = std::move(result)](SqliteConnection& c) { result->emplace(work(c)); };
+    }
 };
 
 } // namespace lw

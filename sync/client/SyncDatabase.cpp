@@ -64,9 +64,22 @@ QCoro::Task<> SyncDatabase::open() {
     co_await m_lock.acquire();
     AsyncLockGuard guard(m_lock);
     WorkerReply<void> reply;
+    postOpen(reply.state());
+    try {
+        co_await reply;
+    } catch (...) {
+        m_opening = false;
+        throw;
+    }
+    m_opening = false;
+    m_open = true;
+    m_log.info(u"Opened sync database: "_s + Diagnostics{{u"path"_s, m_path}, {u"tables"_s, m_schema.tables.size()}}.toString());
+}
+
+void SyncDatabase::postOpen(std::shared_ptr<WorkerReply<void>::State> state) {
     QMetaObject::invokeMethod(
         m_worker,
-        [this, state = reply.state()] {
+        [this, state] {
             try {
                 auto connection = std::make_unique<SqliteConnection>(m_path);
                 try {
@@ -85,15 +98,6 @@ QCoro::Task<> SyncDatabase::open() {
             QMetaObject::invokeMethod(this, [state] { state->complete(); }, Qt::QueuedConnection);
         },
         Qt::QueuedConnection);
-    try {
-        co_await reply;
-    } catch (...) {
-        m_opening = false;
-        throw;
-    }
-    m_opening = false;
-    m_open = true;
-    m_log.info(u"Opened sync database: "_s + Diagnostics{{u"path"_s, m_path}, {u"tables"_s, m_schema.tables.size()}}.toString());
 }
 
 void SyncDatabase::applySchema(SqliteConnection& c) {
@@ -149,9 +153,14 @@ QCoro::Task<> SyncDatabase::dispatch(std::function<void(SqliteConnection&)> work
     if (!m_open)
         throw SqliteError(SQLITE_MISUSE, u"Database %1 is not open"_s.arg(m_path));
     WorkerReply<void> reply;
+    postWork(std::move(work), kind, reply.state());
+    co_await reply;
+}
+
+void SyncDatabase::postWork(std::function<void(SqliteConnection&)> work, Work kind, std::shared_ptr<WorkerReply<void>::State> state) {
     QMetaObject::invokeMethod(
         m_worker,
-        [this, state = reply.state(), work = std::move(work), kind] {
+        [this, state = std::move(state), work = std::move(work), kind] {
             SqliteConnection& c = *m_connection;
             try {
                 runWork(c, work, kind);
@@ -170,7 +179,6 @@ QCoro::Task<> SyncDatabase::dispatch(std::function<void(SqliteConnection&)> work
                 Qt::QueuedConnection);
         },
         Qt::QueuedConnection);
-    co_await reply;
 }
 
 void SyncDatabase::runWork(SqliteConnection& c, const std::function<void(SqliteConnection&)>& work, Work kind) {

@@ -11,6 +11,7 @@
 #include "sync/client/SyncStatus.h"
 #include "sync/client/SyncTransaction.h"
 #include "sync/client/UploadQueueStats.h"
+#include "sync/client/WorkerReply.h"
 #include "engine/log/Logger.h"
 
 #include <QCoro/QCoroTask>
@@ -89,6 +90,9 @@ private:
     // Runs `job` on the worker thread without waiting for the transaction lock.
     QCoro::Task<> dispatch(std::function<void(SqliteConnection&)> work, Work kind);
     QCoro::Task<> waitWhileTransactionOpen();
+    // The worker jobs are posted by plain functions; see SqlExecutor.h.
+    void postOpen(std::shared_ptr<WorkerReply<void>::State> state);
+    void postWork(std::function<void(SqliteConnection&)> work, Work kind, std::shared_ptr<WorkerReply<void>::State> state);
     void runWork(SqliteConnection& connection, const std::function<void(SqliteConnection&)>& work, Work kind);
     void applySchema(SqliteConnection& connection);
     void setStatus(const SyncStatus& status);

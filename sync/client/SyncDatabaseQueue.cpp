@@ -42,6 +42,34 @@ CrudEntry entryFromRow(const QVariantList& row) {
     return entry;
 }
 
+struct RowStatement {
+    QString sql;
+    QVariantList params;
+};
+
+// Jobs are made outside the coroutines; see SqlExecutor.h.
+std::function<void(SqliteConnection&)> applyJob(QList<RowStatement> statements) {
+    return [statements = std::move(statements)](SqliteConnection& c) {
+        const QVariantList marker{QString::fromLatin1(SchemaStatements::applyingKey)};
+        c.execute(u"INSERT OR REPLACE INTO ps_kv (key, value) VALUES (?, 1)"_s, marker);
+        for (const auto& statement : statements)
+            c.execute(statement.sql, statement.params);
+        c.execute(u"DELETE FROM ps_kv WHERE key = ?"_s, marker);
+    };
+}
+
+std::function<void(SqliteConnection&)> clearJob(QStringList syncedTables) {
+    return [syncedTables = std::move(syncedTables)](SqliteConnection& c) {
+        const QVariantList marker{QString::fromLatin1(SchemaStatements::applyingKey)};
+        c.execute(u"INSERT OR REPLACE INTO ps_kv (key, value) VALUES (?, 1)"_s, marker);
+        for (const auto& table : syncedTables)
+            c.execute(u"DELETE FROM "_s + table);
+        c.execute(u"DELETE FROM ps_crud"_s);
+        // The client id names this installation to the sync service and stays.
+        c.execute(u"DELETE FROM ps_kv WHERE key <> 'client_id'"_s);
+    };
+}
+
 QVariant columnValue(const QVariant& value, SyncColumnType type) {
     if (!value.isValid() || value.isNull())
         return {};
@@ -59,7 +87,7 @@ QVariant columnValue(const QVariant& value, SyncColumnType type) {
 } // namespace
 
 QCoro::Task<std::optional<CrudTransaction>> SyncDatabase::nextCrudTransaction() {
-    co_return co_await run<std::optional<CrudTransaction>>(
+    auto coResult = co_await run<std::optional<CrudTransaction>>(
         [](SqliteConnection& c) -> std::optional<CrudTransaction> {
             const QueryResult first = c.select(u"SELECT id, tx_id, data FROM ps_crud ORDER BY id LIMIT 1"_s);
             if (first.rows.isEmpty())
@@ -77,6 +105,7 @@ QCoro::Task<std::optional<CrudTransaction>> SyncDatabase::nextCrudTransaction() 
             return transaction;
         },
         Work::Read);
+    co_return coResult;
 }
 
 QCoro::Task<> SyncDatabase::completeCrudTransaction(CrudTransaction transaction) {
@@ -86,12 +115,13 @@ QCoro::Task<> SyncDatabase::completeCrudTransaction(CrudTransaction transaction)
 }
 
 QCoro::Task<UploadQueueStats> SyncDatabase::uploadQueueStats() {
-    co_return co_await run<UploadQueueStats>(
+    auto coResult = co_await run<UploadQueueStats>(
         [](SqliteConnection& c) {
             const QueryResult result = c.select(u"SELECT count(*), coalesce(sum(length(CAST(data AS BLOB))), 0) FROM ps_crud"_s);
             return UploadQueueStats{result.rows.first().at(0).toLongLong(), result.rows.first().at(1).toLongLong()};
         },
         Work::Read);
+    co_return coResult;
 }
 
 const SyncTable& SyncDatabase::syncedTable(const QString& name) const {
@@ -104,11 +134,7 @@ const SyncTable& SyncDatabase::syncedTable(const QString& name) const {
 QCoro::Task<> SyncDatabase::applyDownloadedRows(QList<DownloadedRow> rows) {
     // Statements are built before the worker runs them, so an unknown table fails
     // without touching the database.
-    struct Statement {
-        QString sql;
-        QVariantList params;
-    };
-    QList<Statement> statements;
+    QList<RowStatement> statements;
     statements.reserve(rows.size());
     for (const auto& row : rows) {
         const SyncTable& table = syncedTable(row.table);
@@ -127,15 +153,7 @@ QCoro::Task<> SyncDatabase::applyDownloadedRows(QList<DownloadedRow> rows) {
         statements.append({u"INSERT OR REPLACE INTO %1 (%2) VALUES (%3)"_s.arg(table.name, columns.join(u", "_s), placeholders.join(u", "_s)),
                            std::move(params)});
     }
-    co_await runOnConnection(
-        [statements = std::move(statements)](SqliteConnection& c) {
-            const QVariantList marker{QString::fromLatin1(SchemaStatements::applyingKey)};
-            c.execute(u"INSERT OR REPLACE INTO ps_kv (key, value) VALUES (?, 1)"_s, marker);
-            for (const auto& statement : statements)
-                c.execute(statement.sql, statement.params);
-            c.execute(u"DELETE FROM ps_kv WHERE key = ?"_s, marker);
-        },
-        Work::Write);
+    co_await runOnConnection(applyJob(std::move(statements)), Work::Write);
 }
 
 void SyncDatabase::setStatus(const SyncStatus& status) {
@@ -162,17 +180,7 @@ QCoro::Task<> SyncDatabase::disconnectAndClear() {
         if (!table.localOnly)
             synced.append(table.name);
     }
-    co_await runOnConnection(
-        [synced](SqliteConnection& c) {
-            const QVariantList marker{QString::fromLatin1(SchemaStatements::applyingKey)};
-            c.execute(u"INSERT OR REPLACE INTO ps_kv (key, value) VALUES (?, 1)"_s, marker);
-            for (const auto& table : synced)
-                c.execute(u"DELETE FROM "_s + table);
-            c.execute(u"DELETE FROM ps_crud"_s);
-            // The client id names this installation to the sync service and stays.
-            c.execute(u"DELETE FROM ps_kv WHERE key <> 'client_id'"_s);
-        },
-        Work::Write);
+    co_await runOnConnection(clearJob(synced), Work::Write);
     SyncStatus status = m_status;
     status.hasSynced = false;
     status.lastSyncedAt.reset();

@@ -1,0 +1,338 @@
+// SPDX-License-Identifier: MIT
+#include "sync/client/DatabaseOpenError.h"
+#include "sync/client/SqliteError.h"
+#include "sync/client/SyncDatabase.h"
+#include "tests/sync/RunTask.h"
+
+#include <QCryptographicHash>
+#include <QFile>
+#include <QJsonDocument>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <sqlite3.h>
+
+#include <memory>
+
+using namespace Qt::Literals::StringLiterals;
+using namespace lw;
+using lw::testing::runTask;
+
+namespace {
+
+SyncSchema testSchema() {
+    SyncTable items;
+    items.name = u"items"_s;
+    items.columns = {{u"name"_s, SyncColumnType::Text, true},
+                     {u"count"_s, SyncColumnType::Integer, true},
+                     {u"score"_s, SyncColumnType::Real, false}};
+    items.indexes = {{u"by_name"_s, {{u"name"_s, true}}}, {u"by_count"_s, {{u"count"_s, true}, {u"name"_s, false}}}};
+    SyncTable local = items;
+    local.name = u"items_local"_s;
+    local.localOnly = true;
+    return SyncSchema{{items, local}};
+}
+
+QVariantMap json(const char* text) {
+    return QJsonDocument::fromJson(text).toVariant().toMap();
+}
+
+// Reads the file with a connection of its own, as another process would.
+QStringList schemaObjects(const QString& path) {
+    sqlite3* db = nullptr;
+    sqlite3_open_v2(path.toUtf8().constData(), &db, SQLITE_OPEN_READONLY, nullptr);
+    sqlite3_stmt* s = nullptr;
+    sqlite3_prepare_v2(db, "SELECT type || ' ' || name FROM sqlite_master ORDER BY type, name", -1, &s, nullptr);
+    QStringList names;
+    while (sqlite3_step(s) == SQLITE_ROW)
+        names.append(QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(s, 0))));
+    sqlite3_finalize(s);
+    sqlite3_close(db);
+    return names;
+}
+
+QByteArray fileHash(const QString& path) {
+    QFile file(path);
+    file.open(QIODevice::ReadOnly);
+    return QCryptographicHash::hash(file.readAll(), QCryptographicHash::Sha256);
+}
+
+struct QueuedChange {
+    QString op;
+    QString id;
+    QVariantMap data;
+};
+
+} // namespace
+
+Q_DECLARE_METATYPE(QList<QueuedChange>)
+
+class TestSyncDatabase : public QObject {
+    Q_OBJECT
+
+private:
+    QTemporaryDir m_dir;
+    std::unique_ptr<SyncDatabase> m_db;
+
+    QString path() const { return m_dir.filePath(u"lantern_wise.db"_s); }
+
+    std::unique_ptr<SyncDatabase> openDatabase() {
+        auto db = std::make_unique<SyncDatabase>(path(), testSchema(), SyncDatabaseOptions{{0, 3}});
+        runTask(db->open());
+        return db;
+    }
+
+    qint64 count(const QString& table) {
+        return runTask(m_db->get(u"SELECT count(*) AS n FROM "_s + table)).value(u"n"_s).toLongLong();
+    }
+
+    QList<CrudEntry> queue() {
+        QList<CrudEntry> entries;
+        while (auto transaction = runTask(m_db->nextCrudTransaction())) {
+            entries.append(transaction->crud);
+            runTask(m_db->completeCrudTransaction(*transaction));
+        }
+        return entries;
+    }
+
+private Q_SLOTS:
+    void init() {
+        QFile::remove(path());
+        QFile::remove(path() + u"-wal"_s);
+        QFile::remove(path() + u"-shm"_s);
+        m_db = openDatabase();
+    }
+
+    void cleanup() { m_db.reset(); }
+
+    void openCreatesTablesIndexesAndQueue() {
+        const QStringList objects = schemaObjects(path());
+        for (const char* expected : {"table items", "table items_local", "table ps_crud", "table ps_kv", "table ps_tx",
+                                     "index items__by_name", "index items__by_count", "index items_local__by_name",
+                                     "index items_local__by_count", "trigger ps_crud__items__insert",
+                                     "trigger ps_crud__items__update", "trigger ps_crud__items__delete"}) {
+            QVERIFY2(objects.contains(QString::fromUtf8(expected)), expected);
+        }
+        QVERIFY(!objects.contains(u"trigger ps_crud__items_local__insert"_s));
+        const QueryResult columns = runTask(m_db->getAll(u"SELECT name, type, \"notnull\", pk FROM pragma_table_info('items')"_s));
+        QCOMPARE(columns.rows.size(), 4);
+        QCOMPARE(columns.rows[0], (QVariantList{u"id"_s, u"TEXT"_s, 1, 1}));
+        QCOMPARE(columns.rows[3], (QVariantList{u"score"_s, u"REAL"_s, 0, 0}));
+    }
+
+    // Reopening must neither change the schema nor rewrite the triggers.
+    void reopenCreatesNothing() {
+        const qint64 before = runTask(m_db->get(u"PRAGMA schema_version"_s)).first().toLongLong();
+        m_db.reset();
+        m_db = openDatabase();
+        QCOMPARE(runTask(m_db->get(u"PRAGMA schema_version"_s)).first().toLongLong(), before);
+    }
+
+    void unsupportedUserVersionLeavesFileUntouched() {
+        m_db.reset();
+        const QString other = m_dir.filePath(u"other.db"_s);
+        sqlite3* raw = nullptr;
+        sqlite3_open(other.toUtf8().constData(), &raw);
+        sqlite3_exec(raw, "CREATE TABLE t (x); PRAGMA user_version = 7;", nullptr, nullptr, nullptr);
+        sqlite3_close(raw);
+        const QByteArray hash = fileHash(other);
+
+        SyncDatabase db(other, testSchema(), SyncDatabaseOptions{{0, 3}});
+        try {
+            runTask(db.open());
+            QFAIL("opened a database of version 7");
+        } catch (const DatabaseOpenError& e) {
+            const QString message = QString::fromUtf8(e.what());
+            QVERIFY2(message.contains(other) && message.contains(u"version 7"_s), qPrintable(message));
+        }
+        QVERIFY(!db.isOpen());
+        QCOMPARE(fileHash(other), hash);
+        QCOMPARE(schemaObjects(other), QStringList{u"table t"_s});
+        m_db = openDatabase();
+    }
+
+    void queuedChanges_data() {
+        QTest::addColumn<QStringList>("setup");
+        QTest::addColumn<QStringList>("writes");
+        QTest::addColumn<QList<QueuedChange>>("expected");
+
+        const QString insertA = u"INSERT INTO items (id, name, count, score) VALUES ('a', 'A', 1, NULL)"_s;
+        QTest::newRow("insert puts all columns") << QStringList{} << QStringList{insertA}
+                                                 << QList<QueuedChange>{{u"PUT"_s, u"a"_s, json(R"({"name":"A","count":1,"score":null})")}};
+        QTest::newRow("update patches changed columns")
+            << QStringList{insertA} << QStringList{u"UPDATE items SET name = 'B', count = 1, score = 2.5 WHERE id = 'a'"_s}
+            << QList<QueuedChange>{{u"PATCH"_s, u"a"_s, json(R"({"name":"B","score":2.5})")}};
+        QTest::newRow("update to NULL patches NULL")
+            << QStringList{insertA, u"UPDATE items SET score = 1.5"_s} << QStringList{u"UPDATE items SET score = NULL"_s}
+            << QList<QueuedChange>{{u"PATCH"_s, u"a"_s, json(R"({"score":null})")}};
+        QTest::newRow("update changing nothing patches nothing")
+            << QStringList{insertA} << QStringList{u"UPDATE items SET name = 'A' WHERE id = 'a'"_s}
+            << QList<QueuedChange>{{u"PATCH"_s, u"a"_s, {}}};
+        QTest::newRow("delete") << QStringList{insertA} << QStringList{u"DELETE FROM items WHERE id = 'a'"_s}
+                                << QList<QueuedChange>{{u"DELETE"_s, u"a"_s, {}}};
+        QTest::newRow("local-only writes are not queued")
+            << QStringList{} << QStringList{u"INSERT INTO items_local (id, name, count) VALUES ('l', 'L', 1)"_s,
+                                            u"UPDATE items_local SET name = 'M'"_s, u"DELETE FROM items_local"_s}
+            << QList<QueuedChange>{};
+    }
+
+    void queuedChanges() {
+        QFETCH(QStringList, setup);
+        QFETCH(QStringList, writes);
+        QFETCH(QList<QueuedChange>, expected);
+        for (const auto& sql : setup)
+            runTask(m_db->execute(sql));
+        queue();
+        for (const auto& sql : writes)
+            runTask(m_db->execute(sql));
+
+        const QList<CrudEntry> entries = queue();
+        QCOMPARE(entries.size(), expected.size());
+        for (qsizetype i = 0; i < entries.size(); ++i) {
+            QCOMPARE(CrudEntry::opName(entries[i].op), expected[i].op);
+            QCOMPARE(entries[i].table, u"items"_s);
+            QCOMPARE(entries[i].id, expected[i].id);
+            if (entries[i].op == CrudEntry::Op::Delete)
+                QVERIFY(!entries[i].opData);
+            else
+                QCOMPARE(entries[i].opData.value_or(QVariantMap{}), expected[i].data);
+        }
+    }
+
+    void changingTheIdOfASyncedRowIsRefused() {
+        runTask(m_db->execute(u"INSERT INTO items (id, name, count) VALUES ('a', 'A', 1)"_s));
+        QVERIFY_THROWS_EXCEPTION(SqliteError, runTask(m_db->execute(u"UPDATE items SET id = 'b'"_s)));
+        QCOMPARE(count(u"items WHERE id = 'a'"_s), 1);
+    }
+
+    // One write transaction is one queue transaction; separate statements are separate.
+    void queueGroupsByWriteTransaction() {
+        runTask(m_db->writeTransaction([](SyncTransaction& tx) -> QCoro::Task<> {
+            const QString sql = u"INSERT INTO items (id, name, count) VALUES (?, 'x', 0)"_s;
+            const QVariantList a{u"a"_s};
+            co_await tx.execute(sql, a);
+            const QVariantList b{u"b"_s};
+            co_await tx.execute(sql, b);
+            const QString text3 = u"DELETE FROM items WHERE id = 'a'"_s;
+            co_await tx.execute(text3);
+        }));
+        runTask(m_db->execute(u"UPDATE items SET count = 5"_s));
+
+        auto first = runTask(m_db->nextCrudTransaction());
+        QVERIFY(first && first->transactionId);
+        QCOMPARE(first->crud.size(), 3);
+        QCOMPARE(first->crud[2].op, CrudEntry::Op::Delete);
+        QCOMPARE(runTask(m_db->uploadQueueStats()).count, 4);
+        runTask(m_db->completeCrudTransaction(*first));
+
+        auto second = runTask(m_db->nextCrudTransaction());
+        QVERIFY(second && second->transactionId);
+        QVERIFY(*second->transactionId != *first->transactionId);
+        QCOMPARE(second->crud.size(), 1);
+        QCOMPARE(second->crud[0].opData, json(R"({"count":5})"));
+        runTask(m_db->completeCrudTransaction(*second));
+        QVERIFY(!runTask(m_db->nextCrudTransaction()));
+        QCOMPARE(runTask(m_db->uploadQueueStats()), UploadQueueStats{});
+    }
+
+    void rollbackQueuesAndAnnouncesNothing() {
+        QSignalSpy changed(m_db.get(), &SyncDatabase::tablesChanged);
+        try {
+            runTask(m_db->writeTransaction([](SyncTransaction& tx) -> QCoro::Task<> {
+                const QString text4 = u"INSERT INTO items (id, name, count) VALUES ('a', 'A', 1)"_s;
+                co_await tx.execute(text4);
+                throw std::runtime_error("body failed");
+            }));
+            QFAIL("the transaction did not fail");
+        } catch (const std::runtime_error& e) {
+            QCOMPARE(QString::fromUtf8(e.what()), u"body failed"_s);
+        }
+        QCOMPARE(count(u"items"_s), 0);
+        QCOMPARE(runTask(m_db->uploadQueueStats()).count, 0);
+        QCOMPARE(changed.count(), 0);
+    }
+
+    void commitAnnouncesChangedTables() {
+        QSignalSpy changed(m_db.get(), &SyncDatabase::tablesChanged);
+        runTask(m_db->execute(u"INSERT INTO items_local (id, name, count) VALUES ('l', 'L', 1)"_s));
+        QCOMPARE(changed.count(), 1);
+        QCOMPARE(changed.takeFirst().first().value<QSet<QString>>(), QSet<QString>{u"items_local"_s});
+        // Without WHERE, SQLite empties a table without triggers in one step that its
+        // update hook does not see.
+        runTask(m_db->execute(u"DELETE FROM items_local"_s));
+        QCOMPARE(changed.count(), 1);
+        QVERIFY(changed.takeFirst().first().value<QSet<QString>>().contains(u"items_local"_s));
+        runTask(m_db->getAll(u"SELECT * FROM items"_s));
+        QCOMPARE(changed.count(), 0);
+    }
+
+    // Another caller's statement waits for the open transaction and survives its rollback.
+    void transactionOwnsTheConnection() {
+        QStringList order;
+        bool otherDone = false;
+        auto other = [&]() -> QCoro::Task<> {
+            const QString text5 = u"INSERT INTO items (id, name, count) VALUES ('other', 'O', 1)"_s;
+            co_await m_db->execute(text5);
+            order.append(u"other"_s);
+            otherDone = true;
+        };
+        try {
+            runTask(m_db->writeTransaction([&](SyncTransaction& tx) -> QCoro::Task<> {
+                const QString text6 = u"INSERT INTO items (id, name, count) VALUES ('mine', 'M', 1)"_s;
+                co_await tx.execute(text6);
+                other();
+                // Give the other caller every chance to run.
+                const QString select = u"SELECT * FROM items"_s;
+                for (int i = 0; i < 5; ++i)
+                    co_await tx.getAll(select);
+                order.append(u"body"_s);
+                throw std::runtime_error("roll back");
+            }));
+        } catch (const std::runtime_error&) {
+        }
+        QTRY_VERIFY(otherDone);
+        QCOMPARE(order, (QStringList{u"body"_s, u"other"_s}));
+        const QueryResult rows = runTask(m_db->getAll(u"SELECT id FROM items"_s));
+        QCOMPARE(rows.rows, (QList<QVariantList>{{u"other"_s}}));
+    }
+
+    void downloadedRowsAreAppliedWithoutQueueing() {
+        QSignalSpy changed(m_db.get(), &SyncDatabase::tablesChanged);
+        runTask(m_db->execute(u"INSERT INTO items (id, name, count) VALUES ('gone', 'G', 1)"_s));
+        queue();
+        runTask(m_db->applyDownloadedRows({{u"items"_s, u"d"_s, json(R"({"name":"D","count":3,"score":1.5,"extra":1})")},
+                                                  {u"items"_s, u"gone"_s, std::nullopt}}));
+        const QueryResult rows = runTask(m_db->getAll(u"SELECT id, name, count, score FROM items"_s));
+        QCOMPARE(rows.rows, (QList<QVariantList>{{u"d"_s, u"D"_s, 3, 1.5}}));
+        QCOMPARE(runTask(m_db->uploadQueueStats()).count, 0);
+        QVERIFY(changed.last().first().value<QSet<QString>>().contains(u"items"_s));
+
+        // Local writes after a download are queued again.
+        runTask(m_db->execute(u"UPDATE items SET count = 4"_s));
+        QCOMPARE(runTask(m_db->uploadQueueStats()).count, 1);
+
+        QVERIFY_THROWS_EXCEPTION(SqliteError, runTask(m_db->applyDownloadedRows({{u"items_local"_s, u"x"_s, QVariantMap{}}})));
+    }
+
+    void disconnectAndClearKeepsLocalOnlyTables() {
+        const QVariant clientId = runTask(m_db->get(u"SELECT value FROM ps_kv WHERE key = 'client_id'"_s)).value(u"value"_s);
+        runTask(m_db->execute(u"INSERT INTO items (id, name, count) VALUES ('s', 'S', 1)"_s));
+        runTask(m_db->execute(u"INSERT INTO items_local (id, name, count) VALUES ('l', 'L', 1)"_s));
+        QSignalSpy changed(m_db.get(), &SyncDatabase::tablesChanged);
+
+        runTask(m_db->disconnectAndClear());
+
+        QCOMPARE(count(u"items"_s), 0);
+        QCOMPARE(count(u"items_local"_s), 1);
+        QCOMPARE(count(u"ps_crud"_s), 0);
+        QCOMPARE(runTask(m_db->get(u"SELECT value FROM ps_kv WHERE key = 'client_id'"_s)).value(u"value"_s), clientId);
+        QVERIFY(changed.last().first().value<QSet<QString>>().contains(u"items"_s));
+        QCOMPARE(m_db->status().hasSynced, std::optional<bool>(false));
+        // The clear itself is not an upload.
+        QCOMPARE(runTask(m_db->uploadQueueStats()).count, 0);
+    }
+};
+
+QTEST_GUILESS_MAIN(TestSyncDatabase)
+#include "tst_syncdatabase.moc"
