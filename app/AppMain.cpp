@@ -7,6 +7,7 @@
 #include "app/settings/AppSettingsEffects.h"
 #include "app/startup/Bootstrap.h"
 #include "app/startup/DesktopStartupSteps.h"
+#include "app/window/WindowIntegration.h"
 #include "engine/AppHost.h"
 #include "engine/log/Logger.h"
 #include "i18n/locale/TranslationSettings.h"
@@ -35,13 +36,16 @@ AppRuntime& runtime() {
 QCoro::Task<void> runApp(AppHost host) {
     try {
         AppRuntime& rt = runtime();
-        rt.steps = std::make_unique<DesktopStartupSteps>(TranslationSettings::instance(), defaultPreferencePaths());
+        rt.steps = std::make_unique<DesktopStartupSteps>(TranslationSettings::instance(), defaultPreferencePaths(),
+                                                         host.facilities);
         rt.container = co_await bootstrapApp(host.arguments, *rt.steps);
         rt.settingsEffects = std::make_unique<AppSettingsEffects>(TranslationSettings::instance());
         rt.container->setOverride(appSettingsEffectsProvider, rt.settingsEffects.get());
+        if (WindowIntegration* window = rt.steps->window())
+            window->attach(*rt.container, *rt.settingsEffects);
         kInit.fine(QStringLiteral("Start-up finished"));
-        if (host.view && processFlags().showWindowAtStart)
-            host.view->show();
+        if (WindowIntegration* window = rt.steps->window(); window && processFlags().showWindowAtStart)
+            window->showWindowDetached();
     } catch (const std::exception& e) {
         kInit.severe(QStringLiteral("Start-up failed"), errorText(e));
         QCoreApplication::exit(1);

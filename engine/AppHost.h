@@ -8,10 +8,18 @@ class QQuickView;
 namespace lw {
 
 class BinaryMessenger;
+class InstanceActivation;
+class ScreenInfo;
+class WindowManager;
 
 // The platform facilities the runner implements for the app. Each pointer is owned by
 // the runner and outlives the app; a null pointer means the platform has no such facility.
-struct PlatformFacilities {};
+struct PlatformFacilities {
+    WindowManager* windowManager = nullptr;
+    ScreenInfo* screenInfo = nullptr;
+    // Later starts of the application handed over to this one.
+    InstanceActivation* instanceActivation = nullptr;
+};
 
 // What the runner hands to the app's entry point.
 struct AppHost {

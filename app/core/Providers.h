@@ -13,6 +13,8 @@ class PersistenceService;
 class PowerSyncService;
 class SettingsNotifier;
 class AppSettingsEffects;
+class WindowService;
+class WindowWatcher;
 
 // The four start-up overrides of the state container.
 inline const Slot<PersistenceService*> persistenceProvider{
@@ -30,5 +32,12 @@ inline const Slot<std::optional<quint32>> accentColorProvider{
 inline const Slot<AppSettingsEffects*> appSettingsEffectsProvider{
     QStringLiteral("appSettingsEffectsProvider"), QStringLiteral("appSettingsEffectsProvider not initialized"), {}, {}};
 extern const Slot<SettingsNotifier*> settingsProvider;
+
+// The docked window's service and its watcher (withAutoHideSuppressed, the pin action),
+// given once the window is set up.
+inline const Slot<WindowService*> windowServiceProvider{
+    QStringLiteral("windowServiceProvider"), QStringLiteral("windowServiceProvider not initialized"), {}, {}};
+inline const Slot<WindowWatcher*> windowWatcherProvider{
+    QStringLiteral("windowWatcherProvider"), QStringLiteral("windowWatcherProvider not initialized"), {}, {}};
 
 } // namespace lw

@@ -2,12 +2,14 @@
 #include "app/startup/DesktopStartupSteps.h"
 
 #include "app/preferences/PersistenceService.h"
+#include "app/window/WindowIntegration.h"
 #include "i18n/locale/TranslationSettings.h"
 
 namespace lw {
 
-DesktopStartupSteps::DesktopStartupSteps(TranslationSettings& translations, PreferencePaths paths)
-    : m_translations(translations), m_language(translations), m_paths(std::move(paths)) {}
+DesktopStartupSteps::DesktopStartupSteps(TranslationSettings& translations, PreferencePaths paths,
+                                         PlatformFacilities facilities)
+    : m_translations(translations), m_language(translations), m_paths(std::move(paths)), m_facilities(facilities) {}
 
 DesktopStartupSteps::~DesktopStartupSteps() = default;
 
@@ -27,9 +29,16 @@ bool DesktopStartupSteps::isDesktop() const { return true; }
 
 QCoro::Task<void> DesktopStartupSteps::initTray() { co_return; }
 
-QCoro::Task<void> DesktopStartupSteps::initWindowManagement() { co_return; }
+QCoro::Task<void> DesktopStartupSteps::initWindowManagement() {
+    m_window = std::make_unique<WindowIntegration>(m_facilities);
+    co_return;
+}
 
-QCoro::Task<void> DesktopStartupSteps::applyInitialWindowGeometry(PersistenceService&) { co_return; }
+QCoro::Task<void> DesktopStartupSteps::applyInitialWindowGeometry(PersistenceService& persistence) {
+    if (!m_window)
+        m_window = std::make_unique<WindowIntegration>(m_facilities);
+    co_await m_window->applyInitialWindowGeometry(persistence);
+}
 
 QCoro::Task<std::optional<quint32>> DesktopStartupSteps::resolveSystemAccentColor() { co_return std::nullopt; }
 

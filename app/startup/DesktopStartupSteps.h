@@ -4,18 +4,21 @@
 #include "app/preferences/InitPreferences.h"
 #include "app/startup/StartupSteps.h"
 #include "app/startup/TranslationLanguageControl.h"
+#include "engine/AppHost.h"
 
 #include <memory>
 
 namespace lw {
 
 class TranslationSettings;
+class WindowIntegration;
 
 // The start-up steps of the running application. It owns the services it creates;
 // they live as long as it does (the whole process).
 class DesktopStartupSteps final : public StartupSteps {
 public:
-    DesktopStartupSteps(TranslationSettings& translations, PreferencePaths paths);
+    // `facilities` are the runner's window and screen backends (none: the do-nothing ones).
+    DesktopStartupSteps(TranslationSettings& translations, PreferencePaths paths, PlatformFacilities facilities = {});
     ~DesktopStartupSteps() override;
 
     QCoro::Task<PersistenceService*> initPreferences() override;
@@ -27,11 +30,16 @@ public:
     QCoro::Task<void> applyInitialWindowGeometry(PersistenceService& persistence) override;
     QCoro::Task<std::optional<quint32>> resolveSystemAccentColor() override;
 
+    // The docked window, once initWindowManagement() has run.
+    [[nodiscard]] WindowIntegration* window() const { return m_window.get(); }
+
 private:
     TranslationSettings& m_translations;
     TranslationLanguageControl m_language;
     PreferencePaths m_paths;
     std::unique_ptr<PersistenceService> m_persistence;
+    PlatformFacilities m_facilities;
+    std::unique_ptr<WindowIntegration> m_window;
 };
 
 } // namespace lw

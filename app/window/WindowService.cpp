@@ -1,0 +1,206 @@
+// SPDX-License-Identifier: MIT
+#include "app/window/WindowService.h"
+
+#include "app/preferences/PersistenceService.h"
+#include "app/settings/SettingsNotifier.h"
+#include "app/window/TimerSource.h"
+#include "app/window/WindowGeometry.h"
+#include "engine/Errors.h"
+#include "engine/log/Logger.h"
+#include "engine/platform/ScreenInfo.h"
+
+#include <algorithm>
+#include <exception>
+
+namespace lw {
+
+namespace {
+
+const Logger kWindowWatcher{QStringLiteral("WindowWatcher")};
+
+bool sameRect(const QRectF& a, const QRectF& b) {
+    return a.left() == b.left() && a.top() == b.top() && a.right() == b.right() && a.bottom() == b.bottom();
+}
+
+} // namespace
+
+WindowService::WindowService(WindowManager& window, const ScreenInfo& screens, PersistenceService& persistence,
+                             TimerSource& timers, QObject* parent)
+    : QObject(parent), m_window(window), m_screens(screens), m_persistence(persistence), m_timers(timers) {}
+
+WindowService::~WindowService() = default;
+
+void WindowService::setSettings(SettingsNotifier* settings) { m_settings = settings; }
+
+QRectF WindowService::dockedWindowRect(bool onRight, double width) const {
+    return lw::dockedWindowRect(m_screens, m_window.devicePixelRatio(), onRight, width);
+}
+
+void WindowService::setSizeLimits(double height) {
+    m_window.setMinimumSize(QSizeF(kMinWidth, height));
+    m_window.setMaximumSize(QSizeF(kMaxWidth, height));
+}
+
+QCoro::Task<void> WindowService::applyWindowGeometry(std::optional<double> width, bool animate) {
+    const QRectF current = m_window.bounds();
+    const QRectF docked = dockedWindowRect(m_persistence.readWindowSide(), width.value_or(current.width()));
+    if (sameRect(docked, current))
+        co_return;
+    setSizeLimits(docked.height());
+    m_window.setBounds(docked, animate);
+}
+
+QCoro::Task<void> WindowService::applyInitialWindowGeometry() {
+    co_await applyWindowGeometry(m_persistence.readWindowWidth().value_or(kDefaultWidth), false);
+}
+
+QCoro::Task<void> WindowService::showWindow() {
+    if (m_window.isVisible()) {
+        m_window.focus();
+        co_return;
+    }
+    co_await slideWindow(true);
+}
+
+QCoro::Task<void> WindowService::hideWindow() { co_await slideWindow(false); }
+
+QCoro::Task<void> WindowService::toggleWindow() {
+    if (m_window.isVisible())
+        co_await hideWindow();
+    else
+        co_await showWindow();
+}
+
+bool WindowService::windowOnRightSetting() const {
+    if (!m_settings)
+        throw StateError(QStringLiteral("Window settings are not available before the root view"));
+    return m_settings->state().windowOnRight;
+}
+
+bool WindowService::slideAnimationSetting() const {
+    if (!m_settings)
+        throw StateError(QStringLiteral("Window settings are not available before the root view"));
+    return m_settings->state().slideAnimation;
+}
+
+QCoro::Task<void> WindowService::slideWindow(bool show) {
+    // Every slide, plain or animated, takes a new generation: a running animated slide
+    // stops at its next tick, and only the latest slide clears the in-progress flag, so
+    // an older slide that ends cannot unblock focus-loss handling while a newer one moves.
+    const quint64 generation = ++m_slideGeneration;
+    m_slideInProgress = true;
+    QPointer<WindowService> self(this);
+    std::exception_ptr error;
+    try {
+        co_await runSlide(show, generation);
+    } catch (...) {
+        error = std::current_exception();
+    }
+    if (self)
+        endSlide(generation);
+    if (error)
+        std::rethrow_exception(error);
+}
+
+void WindowService::endSlide(quint64 generation) {
+    if (generation == m_slideGeneration)
+        m_slideInProgress = false;
+}
+
+QCoro::Task<void> WindowService::runSlide(bool show, quint64 generation) {
+    const bool onRight = windowOnRightSetting();
+    const double width = m_window.bounds().width();
+    QRectF docked = dockedWindowRect(onRight, width);
+    QRectF outside = outsideWindowRect(docked, onRight);
+
+    if (!(slideAnimationSetting() && isOffAllDisplays(m_screens, outside))) {
+        if (!show) {
+            m_window.hide();
+            co_return;
+        }
+        const double ratio = m_window.devicePixelRatio();
+        setSizeLimits(docked.height());
+        m_window.setBounds(docked, false);
+        m_window.show();
+        if (m_window.devicePixelRatio() != ratio)
+            m_window.setBounds(dockedWindowRect(onRight, width), false);
+        m_window.focus();
+        co_return;
+    }
+
+    QRectF start = show ? outside : docked;
+    QRectF end = show ? docked : outside;
+    if (show) {
+        const double ratio = m_window.devicePixelRatio();
+        setSizeLimits(start.height());
+        m_window.setBounds(start, false);
+        m_window.show();
+        // Showing may move the window onto a display with another ratio: dock anew there.
+        if (m_window.devicePixelRatio() != ratio) {
+            docked = dockedWindowRect(onRight, width);
+            outside = outsideWindowRect(docked, onRight);
+            start = outside;
+            end = docked;
+            m_window.setBounds(start, false);
+        }
+    }
+
+    QPointer<WindowService> self(this);
+    const qint64 startedMs = m_timers.nowMs();
+    for (;;) {
+        co_await delayFor(m_timers, kSlideTickMs, this);
+        if (!self || generation != m_slideGeneration)
+            co_return;
+        const qint64 elapsed = m_timers.nowMs() - startedMs;
+        const double t = std::min(1.0, static_cast<double>(elapsed) / kSlideMs);
+        const double f = show ? slideInEase(t) : slideOutEase(t);
+        m_window.setPosition(QPointF(start.left() + (end.left() - start.left()) * f, docked.top()), false);
+        if (t < 1)
+            continue;
+        if (show)
+            m_window.focus();
+        else
+            m_window.hide();
+        co_return;
+    }
+}
+
+void WindowService::recordWindowResize(const QSizeF& size) {
+    m_pendingSize = size;
+    m_sizeChanged = true;
+    scheduleGeometryFlush();
+}
+
+void WindowService::recordWindowMove() { scheduleGeometryFlush(); }
+
+void WindowService::scheduleGeometryFlush() {
+    const quint64 timer = ++m_flushTimer;
+    m_flushScheduled = true;
+    m_timers.singleShot(kWidthSaveDelayMs, this, [this, timer] {
+        if (!m_flushScheduled || timer != m_flushTimer)
+            return;
+        // Nobody awaits a timer: the write's failure ends here, logged.
+        [](WindowService* service) -> QCoro::Task<void> {
+            try {
+                co_await service->flushWindowGeometry();
+            } catch (const std::exception& e) {
+                kWindowWatcher.warning(QStringLiteral("Failed to save window width"), errorText(e));
+            }
+        }(this);
+    });
+}
+
+QCoro::Task<void> WindowService::flushWindowGeometry() {
+    m_flushScheduled = false;
+    ++m_flushTimer;
+    const bool changed = std::exchange(m_sizeChanged, false);
+    const std::optional<QSizeF> size = std::exchange(m_pendingSize, std::nullopt);
+    if (changed && size)
+        co_await saveWindowGeometry(size->width());
+}
+
+QCoro::Task<void> WindowService::saveWindowGeometry(double width) { co_await m_persistence.writeWindowWidth(width); }
+
+void WindowService::applySystemBrightness(WindowBrightness brightness) { m_window.setBrightness(brightness); }
+
+} // namespace lw

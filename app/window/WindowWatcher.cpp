@@ -1,0 +1,110 @@
+// SPDX-License-Identifier: MIT
+#include "app/window/WindowWatcher.h"
+
+#include "app/settings/SettingsNotifier.h"
+#include "app/window/WindowService.h"
+#include "engine/Errors.h"
+#include "engine/log/Logger.h"
+#include "engine/platform/WindowManager.h"
+
+namespace lw {
+
+namespace {
+
+const Logger kLog{QStringLiteral("WindowWatcher")};
+
+// Signal handlers cannot pass an error on: a failed read or re-dock ends here, logged,
+// and the next event is handled normally.
+void runHandler(QCoro::Task<void> task, const char* what) {
+    [](QCoro::Task<void> t, QString name) -> QCoro::Task<void> {
+        try {
+            co_await std::move(t);
+        } catch (const std::exception& e) {
+            kLog.warning(QStringLiteral("Window event failed: ") + name, errorText(e));
+        }
+    }(std::move(task), QString::fromLatin1(what));
+}
+
+} // namespace
+
+WindowWatcher::WindowWatcher(WindowService& service, SettingsNotifier& settings, TimerSource& timers, QObject* parent)
+    : QObject(parent), m_service(service), m_settings(&settings), m_timers(timers) {
+    WindowManager& window = m_service.window();
+    connect(&window, &WindowManager::blurred, this, [this] { runHandler(onWindowBlur(), "blur"); });
+    connect(&window, &WindowManager::moved, this, [this] { runHandler(onWindowMoved(), "move"); });
+    connect(&window, &WindowManager::resized, this, [this] { runHandler(onWindowResized(), "resize"); });
+    connect(&window, &WindowManager::closeRequested, this, [this] { runHandler(onWindowClose(), "close"); });
+    connect(&window, &WindowManager::windowEvent, this,
+            [this](const QString& name) { runHandler(onWindowShowEvent(name), "show"); });
+}
+
+WindowWatcher::~WindowWatcher() {
+    disconnect(&m_service.window(), nullptr, this, nullptr);
+    // A width still waiting for its timer is written now.
+    runHandler(m_service.flushWindowGeometry(), "flush");
+}
+
+void WindowWatcher::enablePreventClose() {
+    try {
+        m_service.window().setPreventClose(true);
+    } catch (const std::exception& e) {
+        kLog.warning(QStringLiteral("Failed to set prevent close"), errorText(e));
+    }
+}
+
+void WindowWatcher::releaseSuppression() {
+    if (m_suppressCount > 0)
+        --m_suppressCount;
+}
+
+QCoro::Task<void> WindowWatcher::togglePinWindow() {
+    if (!m_settings)
+        co_return;
+    co_await m_settings->setKeepOnTop(!m_settings->state().keepOnTop);
+}
+
+QCoro::Task<void> WindowWatcher::onWindowBlur() {
+    // Hiding takes the focus away as well; a running slide must not start another hide.
+    if (m_service.slideInProgress() || m_suppressCount > 0)
+        co_return;
+    if (!m_settings || m_settings->state().keepOnTop)
+        co_return;
+    try {
+        co_await m_service.hideWindow();
+    } catch (const std::exception& e) {
+        kLog.warning(QStringLiteral("Failed to close window"), errorText(e));
+    }
+}
+
+QCoro::Task<void> WindowWatcher::onWindowMoved() {
+    // On Linux a window dragged away from the edge stays where it was dropped.
+    (void)m_service.window().bounds();
+    m_service.recordWindowMove();
+    co_return;
+}
+
+QCoro::Task<void> WindowWatcher::onWindowResized() {
+    m_service.recordWindowResize(m_service.window().bounds().size());
+    co_return;
+}
+
+QCoro::Task<void> WindowWatcher::onWindowClose() {
+    m_service.recordWindowResize(m_service.window().bounds().size());
+    QPointer<WindowWatcher> self(this);
+    co_await m_service.flushWindowGeometry();
+    if (!self)
+        co_return;
+    try {
+        co_await m_service.hideWindow();
+    } catch (const std::exception& e) {
+        kLog.warning(QStringLiteral("Failed to close window"), errorText(e));
+    }
+}
+
+QCoro::Task<void> WindowWatcher::onWindowShowEvent(QString name) {
+    if (name != QLatin1String("show") || m_service.window().isVisible())
+        co_return;
+    co_await m_service.showWindow();
+}
+
+} // namespace lw

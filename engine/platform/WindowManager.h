@@ -1,0 +1,65 @@
+// SPDX-License-Identifier: MIT
+#pragma once
+
+#include <QObject>
+#include <QPointF>
+#include <QRectF>
+#include <QSizeF>
+#include <QString>
+
+namespace lw {
+
+enum class WindowBrightness { Light, Dark };
+
+// The application's single window as the app sees it. Every rectangle, position and
+// size is in logical (device-independent) pixels; the backend converts to device pixels.
+// Calls run on the UI thread and report failure by throwing. A backend that has no
+// window (offscreen, Wayland, unknown platforms) answers isAvailable() false, reads an
+// empty rectangle and invisible, and ignores every change.
+class WindowManager : public QObject {
+    Q_OBJECT
+
+public:
+    WindowManager() = default;
+    WindowManager(const WindowManager&) = delete;
+    WindowManager& operator=(const WindowManager&) = delete;
+    ~WindowManager() override = default;
+
+    // False when there is no window this backend can manage.
+    [[nodiscard]] virtual bool isAvailable() const = 0;
+
+    // The window's frame.
+    [[nodiscard]] virtual QRectF bounds() const = 0;
+    // Moves and resizes the window; `animate` lets the backend animate the change (it may not).
+    // The window may lie partly or wholly outside every screen.
+    virtual void setBounds(const QRectF& rect, bool animate) = 0;
+    // Moves the window's top-left corner and keeps its size.
+    virtual void setPosition(const QPointF& topLeft, bool animate) = 0;
+    virtual void setMinimumSize(const QSizeF& size) = 0;
+    virtual void setMaximumSize(const QSizeF& size) = 0;
+
+    // Shows the window as the active window, restoring it first when it is minimised.
+    virtual void show() = 0;
+    virtual void hide() = 0;
+    // Gives the window the keyboard focus.
+    virtual void focus() = 0;
+    [[nodiscard]] virtual bool isVisible() const = 0;
+    // Light or dark window decoration and appearance, where the platform has one.
+    virtual void setBrightness(WindowBrightness brightness) = 0;
+    // While set, a close request does not close the window; it arrives as closeRequested.
+    virtual void setPreventClose(bool prevent) = 0;
+    // The ratio of device to logical pixels of the window's view (1 when unknown).
+    [[nodiscard]] virtual double devicePixelRatio() const = 0;
+
+Q_SIGNALS:
+    void focused();
+    void blurred();
+    void moved();
+    void resized();
+    void closeRequested();
+    // Every window event by name as well: "focus", "blur", "move", "resize", "close",
+    // "show", "hide".
+    void windowEvent(const QString& name);
+};
+
+} // namespace lw
