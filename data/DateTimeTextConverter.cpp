@@ -51,6 +51,9 @@ public:
         return n;
     }
     void skip(int n) { m_pos += n; }
+    [[nodiscard]] char16_t peekAt(int offset) const {
+        return m_pos + offset < m_text.size() ? m_text[m_pos + offset].unicode() : u'\0';
+    }
 
 private:
     QStringView m_text;
@@ -71,8 +74,9 @@ bool parse(QStringView text, Parsed& p) {
         sign = -1;
     else
         r.accept(u'+');
-    const int yearDigits = r.digitRun();
-    // Four digits, or a signed year of up to six.
+    // Four to six year digits; in the basic form (no "-") month and day follow directly.
+    const int run = r.digitRun();
+    const int yearDigits = r.peekAt(run) == u'-' ? run : run - 4;
     if (yearDigits < 4 || yearDigits > 6 || !r.digits(yearDigits, p.year))
         return false;
     p.year *= sign;

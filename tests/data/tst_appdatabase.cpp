@@ -1,0 +1,398 @@
+// SPDX-License-Identifier: MIT
+#include "data/AppDatabase.h"
+#include "data/AppSchema.h"
+#include "data/ImportRows.h"
+#include "sync/client/DatabaseOpenError.h"
+#include "sync/client/SqliteError.h"
+#include "tests/sync/RunTask.h"
+
+#include <QCryptographicHash>
+#include <QFile>
+#include <QRegularExpression>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <sqlite3.h>
+
+#include <memory>
+
+using namespace Qt::Literals::StringLiterals;
+using namespace lw;
+using lw::testing::runTask;
+
+namespace {
+
+PromptCategoriesCompanion category(const QString& id, const QString& user, double sortOrder) {
+    PromptCategoriesCompanion c;
+    if (!id.isEmpty())
+        c.id = id;
+    c.userId = user;
+    c.originId = u"origin-"_s + id;
+    c.name = u"Category "_s + id;
+    c.color = 0x336699;
+    c.icon = 0xe001;
+    c.sortOrder = sortOrder;
+    const DateTime now = DateTimeTextConverter::fromText(u"2024-03-01T08:15:30.000001Z"_s);
+    return c.copyWithTimes(now, now);
+}
+
+template<typename Companion>
+Companion entry(const QString& id, const QString& user, const QString& categoryId) {
+    Companion c;
+    c.id = id;
+    c.userId = user;
+    c.originId = id;
+    c.categoryId = categoryId;
+    c.title = u"Title "_s + id;
+    c.prompt = u"Prompt {{x}}"_s;
+    c.sortOrder = 1.0;
+    return c.copyWithTimes(nowUtc(), nowUtc());
+}
+
+QByteArray fileHash(const QString& path) {
+    QFile file(path);
+    file.open(QIODevice::ReadOnly);
+    return QCryptographicHash::hash(file.readAll(), QCryptographicHash::Sha256);
+}
+
+} // namespace
+
+class TestAppDatabase : public QObject {
+    Q_OBJECT
+
+private:
+    QTemporaryDir m_dir;
+    std::unique_ptr<SyncDatabase> m_sync;
+    std::unique_ptr<AppDatabase> m_db;
+
+    QString path() const { return m_dir.filePath(u"lantern_wise.db"_s); }
+
+    void openDatabase() {
+        m_sync = std::make_unique<SyncDatabase>(path(), syncSchema(), syncDatabaseOptions());
+        runTask(m_sync->open());
+        m_db = std::make_unique<AppDatabase>(*m_sync);
+        runTask(m_db->open());
+    }
+
+    void closeDatabase() {
+        m_db.reset();
+        m_sync.reset();
+    }
+
+    QVariant scalar(const QString& sql) { return runTask(m_sync->get(sql)).first(); }
+
+    template<typename Table>
+    QList<typename Table::Row> rows() {
+        return runTask(m_db->select<Table>(Filter(), {OrderingTerm::asc(u"id"_s)}));
+    }
+
+private Q_SLOTS:
+    void init() {
+        for (const QString& suffix : {u""_s, u"-wal"_s, u"-shm"_s})
+            QFile::remove(path() + suffix);
+        openDatabase();
+    }
+
+    void cleanup() { closeDatabase(); }
+
+    void freshDatabaseHasTheFourTables_data() {
+        QTest::addColumn<QString>("table");
+        QTest::addColumn<QStringList>("indexes");
+        const QStringList categoryIndexes{u"sort_order(sort_order)"_s, u"user_sort(user_id,sort_order)"_s};
+        const QStringList entryIndexes{u"category(category_id)"_s, u"sort_order(sort_order)"_s, u"user_category(user_id,category_id)"_s,
+                                       u"user_sort(user_id,sort_order)"_s};
+        QTest::newRow("prompt_categories") << u"prompt_categories"_s << categoryIndexes;
+        QTest::newRow("prompt_categories_local") << u"prompt_categories_local"_s << categoryIndexes;
+        QTest::newRow("prompt_entries") << u"prompt_entries"_s << entryIndexes;
+        QTest::newRow("prompt_entries_local") << u"prompt_entries_local"_s << entryIndexes;
+    }
+
+    void freshDatabaseHasTheFourTables() {
+        QFETCH(QString, table);
+        QFETCH(QStringList, indexes);
+        const bool categories = table.startsWith(u"prompt_categories"_s);
+        const QStringList payload = categories ? QStringList{u"name TEXT 1"_s, u"color INTEGER 1"_s, u"icon INTEGER 1"_s}
+                                               : QStringList{u"category_id TEXT 1"_s, u"title TEXT 1"_s, u"prompt TEXT 1"_s};
+        const QStringList expected = QStringList{u"id TEXT 1 pk"_s, u"user_id TEXT 1"_s, u"origin_id TEXT 1"_s} + payload +
+                                     QStringList{u"created_at TEXT 1"_s, u"updated_at TEXT 1"_s, u"deleted_at TEXT 0"_s,
+                                                 u"sort_order REAL 1"_s, u"last_modified_by TEXT 0"_s};
+        const QString columnsSql = u"SELECT name || ' ' || type || ' ' || \"notnull\" || CASE WHEN pk THEN ' pk' ELSE '' END AS c "
+                                   u"FROM pragma_table_info(?) ORDER BY cid"_s;
+        QStringList columns;
+        for (const auto& row : runTask(m_sync->getAll(columnsSql, {table})).rows)
+            columns.append(row.first().toString());
+        QCOMPARE(columns, expected);
+
+        // SQLite index names are database-wide, so each carries its table's name.
+        const QString indexSql = u"SELECT substr(il.name, length(?) + 3) || '(' || "
+                                 u"(SELECT group_concat(name, ',') FROM (SELECT name FROM pragma_index_info(il.name) ORDER BY seqno)) || ')' "
+                                 u"FROM pragma_index_list(?) il WHERE il.origin = 'c' ORDER BY il.name"_s;
+        QStringList found;
+        for (const auto& row : runTask(m_sync->getAll(indexSql, {table, table})).rows)
+            found.append(row.first().toString());
+        QCOMPARE(found, indexes);
+        QCOMPARE(scalar(u"PRAGMA user_version"_s).toInt(), 3);
+    }
+
+    void reopeningCreatesNothing() {
+        const qint64 schemaVersion = scalar(u"PRAGMA schema_version"_s).toLongLong();
+        closeDatabase();
+        openDatabase();
+        QCOMPARE(scalar(u"PRAGMA schema_version"_s).toLongLong(), schemaVersion);
+        QCOMPARE(scalar(u"PRAGMA user_version"_s).toInt(), 3);
+    }
+
+    void unsupportedVersionFailsAndLeavesTheFile() {
+        closeDatabase();
+        sqlite3* raw = nullptr;
+        sqlite3_open(path().toUtf8().constData(), &raw);
+        sqlite3_exec(raw, "PRAGMA journal_mode = DELETE; PRAGMA user_version = 2;", nullptr, nullptr, nullptr);
+        sqlite3_close(raw);
+        const QByteArray hash = fileHash(path());
+
+        SyncDatabase sync(path(), syncSchema(), syncDatabaseOptions());
+        try {
+            runTask(sync.open());
+            QFAIL("opened a file of version 2");
+        } catch (const DatabaseOpenError& e) {
+            const QString message = QString::fromUtf8(e.what());
+            QVERIFY2(message.contains(path()) && message.contains(u"version 2"_s), qPrintable(message));
+        }
+        QCOMPARE(fileHash(path()), hash);
+    }
+
+    // The table layer refuses an unknown version on its own too, writing nothing.
+    void tableLayerRefusesUnknownVersion() {
+        runTask(m_sync->execute(u"PRAGMA user_version = 5"_s));
+        const qint64 schemaVersion = scalar(u"PRAGMA schema_version"_s).toLongLong();
+        AppDatabase other(*m_sync);
+        try {
+            (void)runTask(other.select<PromptCategoriesTable>());
+            QFAIL("read a database of version 5");
+        } catch (const DatabaseOpenError& e) {
+            QVERIFY2(QString::fromUtf8(e.what()).contains(u"version 5"_s), e.what());
+        }
+        QCOMPARE(scalar(u"PRAGMA user_version"_s).toInt(), 5);
+        QCOMPARE(scalar(u"PRAGMA schema_version"_s).toLongLong(), schemaVersion);
+    }
+
+    void insertFillsTheDefaultId() {
+        const QString id = runTask(m_db->insert(category(QString(), u"u"_s, 0)));
+        static const QRegularExpression uuid(u"^[0-9a-f]{8}-[0-9a-f]{4}-4[0-9a-f]{3}-[89ab][0-9a-f]{3}-[0-9a-f]{12}$"_s);
+        QVERIFY2(uuid.match(id).hasMatch(), qPrintable(id));
+        QCOMPARE(runTask(m_db->insert(category(u"given"_s, u"u"_s, 1))), u"given"_s);
+        const auto stored = rows<PromptCategoriesTable>();
+        QCOMPARE(stored.size(), 2);
+        QVERIFY(stored[0].id == id || stored[1].id == id);
+        QCOMPARE(stored[0].createdAt, DateTimeTextConverter::fromText(u"2024-03-01T08:15:30.000001Z"_s));
+        QVERIFY(!stored[0].deletedAt);
+    }
+
+    void refusedInsertWritesNothing() {
+        PromptCategoriesCompanion c = category(u"a"_s, u"u"_s, 0);
+        c.userId = Value<QString>::absent();
+        c.sortOrder = Value<double>::absent();
+        try {
+            (void)runTask(m_db->insert(c));
+            QFAIL("inserted");
+        } catch (const InvalidDataError& e) {
+            QCOMPARE(e.issues(), (QList<IntegrityIssue>{{u"userId"_s, IntegrityIssue::Reason::MissingRequired},
+                                                       {u"sortOrder"_s, IntegrityIssue::Reason::MissingRequired}}));
+        }
+        QVERIFY(rows<PromptCategoriesTable>().isEmpty());
+        QCOMPARE(runTask(m_sync->uploadQueueStats()).count, 0);
+    }
+
+    void insertWithoutCreatedAtFailsInTheDatabase() {
+        PromptCategoriesCompanion c = category(u"a"_s, u"u"_s, 0);
+        c.createdAt = Value<DateTime>::absent();
+        QVERIFY_THROWS_EXCEPTION(SqliteError, (void)runTask(m_db->insert(c)));
+        QVERIFY(rows<PromptCategoriesTable>().isEmpty());
+    }
+
+    void insertOrIgnoreKeepsTheStoredRow() {
+        runTask(m_db->insert(category(u"a"_s, u"u"_s, 0)));
+        PromptCategoriesCompanion again = category(u"a"_s, u"other"_s, 5);
+        runTask(m_db->insert(again, InsertMode::InsertOrIgnore));
+        const auto stored = rows<PromptCategoriesTable>();
+        QCOMPARE(stored.size(), 1);
+        QCOMPARE(stored[0].userId, u"u"_s);
+        QVERIFY_THROWS_EXCEPTION(SqliteError, (void)runTask(m_db->insert(again)));
+    }
+
+    void updateAndDelete() {
+        runTask(m_db->insert(category(u"a"_s, u"u"_s, 0)));
+        runTask(m_db->insert(category(u"b"_s, u"u"_s, 1)));
+        runTask(m_db->insert(category(u"c"_s, u"v"_s, 2)));
+        QCOMPARE(runTask(m_db->update(idEquals(u"a"_s), PromptCategoriesCompanion{})), 0);
+
+        PromptCategoriesCompanion rename;
+        rename.name = u"Renamed"_s;
+        rename.deletedAt = DateTime::currentUtc();
+        QCOMPARE(runTask(m_db->update(userIdEquals(u"u"_s), rename)), 2);
+        // Restoring only touches trashed rows among the given ids.
+        PromptCategoriesCompanion restore;
+        restore.deletedAt = std::nullopt;
+        QCOMPARE(runTask(m_db->update(idInListTrashed({u"a"_s, u"c"_s, u"missing"_s}), restore)), 1);
+        const auto stored = rows<PromptCategoriesTable>();
+        QVERIFY(!stored[0].deletedAt);
+        QVERIFY(stored[1].deletedAt);
+        QCOMPARE(stored[2].name, u"Category c"_s);
+
+        QCOMPARE(runTask(m_db->deleteWhere<PromptCategoriesTable>(userIdEquals(u"u"_s))), 2);
+        QCOMPARE(rows<PromptCategoriesTable>().size(), 1);
+        QVERIFY_THROWS_EXCEPTION(std::invalid_argument, (void)runTask(m_db->deleteWhere<PromptCategoriesTable>(Filter::isNull(u"title"_s))));
+    }
+
+    void failingBatchAppliesNothing() {
+        runTask(m_db->insert(category(u"taken"_s, u"u"_s, 0)));
+        try {
+            runTask(m_db->batch([](Batch& batch) {
+                batch.insert(category(u"new"_s, u"u"_s, 1));
+                PromptCategoriesCompanion rename;
+                rename.name = u"Changed"_s;
+                batch.update(idEquals(u"taken"_s), rename);
+                batch.insert(category(u"taken"_s, u"u"_s, 2)); // duplicate key
+            }));
+            QFAIL("batch succeeded");
+        } catch (const SqliteError&) {
+        }
+        const auto stored = rows<PromptCategoriesTable>();
+        QCOMPARE(stored.size(), 1);
+        QCOMPARE(stored[0].name, u"Category taken"_s);
+        QCOMPARE(runTask(m_sync->uploadQueueStats()).count, 1);
+    }
+
+    void transactionCommitsOrRollsBackAsAWhole() {
+        runTask(m_db->transaction([](DatabaseSession& tx) -> QCoro::Task<> {
+            co_await tx.insert(category(u"a"_s, u"u"_s, 0));
+            co_await tx.batch([](Batch& batch) { batch.insert(category(u"b"_s, u"u"_s, 1)); });
+        }));
+        QCOMPARE(rows<PromptCategoriesTable>().size(), 2);
+
+        QVERIFY_THROWS_EXCEPTION(std::runtime_error, runTask(m_db->transaction([](DatabaseSession& tx) -> QCoro::Task<> {
+            co_await tx.deleteWhere<PromptCategoriesTable>(Filter());
+            throw std::runtime_error("abort");
+        })));
+        QCOMPARE(rows<PromptCategoriesTable>().size(), 2);
+        const int count = runTask(m_db->transaction([](DatabaseSession& tx) -> QCoro::Task<int> {
+            const auto stored = co_await tx.select<PromptCategoriesTable>();
+            co_return int(stored.size());
+        }));
+        QCOMPARE(count, 2);
+    }
+
+    // Another caller's statement waits while the transaction is open, and is not rolled
+    // back with it.
+    void transactionOwnsTheConnection() {
+        QStringList order;
+        bool otherDone = false;
+        auto other = [&]() -> QCoro::Task<> {
+            co_await m_db->insert(category(u"other"_s, u"u"_s, 9));
+            order.append(u"other"_s);
+            otherDone = true;
+        };
+        QVERIFY_THROWS_EXCEPTION(std::runtime_error, runTask(m_db->transaction([&](DatabaseSession& tx) -> QCoro::Task<> {
+            co_await tx.insert(category(u"mine"_s, u"u"_s, 0));
+            other();
+            for (int i = 0; i < 5; ++i)
+                co_await tx.select<PromptCategoriesTable>();
+            order.append(u"transaction"_s);
+            throw std::runtime_error("roll back");
+        })));
+        QTRY_VERIFY(otherDone);
+        QCOMPARE(order, (QStringList{u"transaction"_s, u"other"_s}));
+        const auto stored = rows<PromptCategoriesTable>();
+        QCOMPARE(stored.size(), 1);
+        QCOMPARE(stored[0].id, u"other"_s);
+    }
+
+    void watchFollowsCommitsOfItsTable() {
+        QList<QList<PromptEntryRow>> deliveries;
+        auto subscription = m_db->watch<PromptEntriesTable>(userIdEquals(u"u"_s), {OrderingTerm::asc(u"sort_order"_s), OrderingTerm::asc(u"id"_s)},
+                                                            [&](QList<PromptEntryRow> rows) { deliveries.append(rows); });
+        QTRY_COMPARE(deliveries.size(), 1);
+        QVERIFY(deliveries[0].isEmpty());
+
+        runTask(m_db->insert(entry<PromptEntriesCompanion>(u"e1"_s, u"u"_s, u"c"_s)));
+        QTRY_COMPARE(deliveries.size(), 2);
+        QCOMPARE(deliveries[1].size(), 1);
+
+        // Rolled back, other table, other table kind: no new list.
+        QVERIFY_THROWS_EXCEPTION(std::runtime_error, runTask(m_db->transaction([](DatabaseSession& tx) -> QCoro::Task<> {
+            co_await tx.insert(entry<PromptEntriesCompanion>(u"e2"_s, u"u"_s, u"c"_s));
+            throw std::runtime_error("abort");
+        })));
+        runTask(m_db->insert(entry<PromptEntriesLocalCompanion>(u"l1"_s, u"u"_s, u"c"_s)));
+        runTask(m_db->insert(category(u"c"_s, u"u"_s, 0)));
+
+        // A row the sync client downloads arrives without any write through the layer.
+        QVariantMap data{{u"user_id"_s, u"u"_s},           {u"origin_id"_s, u"o"_s},   {u"category_id"_s, u"c"_s},
+                         {u"title"_s, u"Remote"_s},       {u"prompt"_s, u"p"_s},      {u"created_at"_s, u"2024-03-01T08:15:30.000Z"_s},
+                         {u"updated_at"_s, u"2024-03-01T08:15:30.000Z"_s}, {u"sort_order"_s, 0.5}};
+        runTask(m_sync->applyDownloadedRows({{u"prompt_entries"_s, u"remote"_s, data}}));
+        QTRY_COMPARE(deliveries.size(), 3);
+        QCOMPARE(deliveries[2].size(), 2);
+        QCOMPARE(deliveries[2][0].id, u"remote"_s);
+        QCOMPARE(deliveries[2][0].title, u"Remote"_s);
+
+        subscription.reset();
+        runTask(m_db->insert(entry<PromptEntriesCompanion>(u"e3"_s, u"u"_s, u"c"_s)));
+        QTest::qWait(20);
+        QCOMPARE(deliveries.size(), 3);
+    }
+
+    void watchReportsRowsThatDoNotMap() {
+        std::exception_ptr error;
+        int deliveries = 0;
+        runTask(m_sync->execute(u"INSERT INTO prompt_categories_local (id, user_id, origin_id, name, color, icon, created_at, updated_at, sort_order) "
+                                u"VALUES ('bad', 'u', 'o', 'n', 0, 0, 'not a time', '2024-03-01T08:15:30Z', 0)"_s));
+        auto subscription = m_db->watch<PromptCategoriesLocalTable>(
+            Filter(), {}, [&](QList<PromptCategoryLocal>) { ++deliveries; }, [&](std::exception_ptr e) { error = e; });
+        QTRY_VERIFY(error);
+        QVERIFY_THROWS_EXCEPTION(RowMappingError, std::rethrow_exception(error));
+        QCOMPARE(deliveries, 0);
+    }
+
+    void syncedWritesAreQueuedLocalOnesAreNot() {
+        runTask(m_db->insert(category(u"s"_s, u"u"_s, 0)));
+        PromptCategoriesCompanion rename;
+        rename.name = u"New"_s;
+        runTask(m_db->update(idEquals(u"s"_s), rename));
+        runTask(m_db->insert(PromptCategoriesLocalCompanion(category(u"l"_s, u"u"_s, 0).copyWithTimes(nowUtc(), nowUtc()))));
+        const auto transaction = runTask(m_sync->nextCrudTransaction());
+        QVERIFY(transaction);
+        QCOMPARE(transaction->crud.size(), 1);
+        QCOMPARE(transaction->crud[0].op, CrudEntry::Op::Put);
+        QCOMPARE(transaction->crud[0].opData->value(u"sort_order"_s).toDouble(), 0.0);
+        QVERIFY(transaction->crud[0].opData->contains(u"deleted_at"_s));
+        runTask(m_sync->completeCrudTransaction(*transaction));
+        const auto patch = runTask(m_sync->nextCrudTransaction());
+        QCOMPARE(patch->crud[0].opData, (QVariantMap{{u"name"_s, u"New"_s}}));
+        runTask(m_sync->completeCrudTransaction(*patch));
+        QVERIFY(!runTask(m_sync->nextCrudTransaction()));
+    }
+
+    void importRowsReplaceAUsersData() {
+        runTask(m_db->insert(entry<PromptEntriesLocalCompanion>(u"old"_s, u"device"_s, u"c0"_s)));
+        PromptCategoriesLocalCompanion imported;
+        static_cast<CategoryFields<CompanionField>&>(imported) = category(u"c1"_s, u"device"_s, 0);
+        const QList<PromptCategoriesLocalCompanion> categories{imported};
+        const QList<PromptEntriesLocalCompanion> prompts{entry<PromptEntriesLocalCompanion>(u"p1"_s, u"device"_s, u"c1"_s),
+                                                         entry<PromptEntriesLocalCompanion>(u"p2"_s, u"device"_s, u"c1"_s)};
+        runTask(m_db->transaction([&](DatabaseSession& tx) -> QCoro::Task<> {
+            co_await tx.deleteWhere<PromptEntriesLocalTable>(userIdEquals(u"device"_s));
+            co_await tx.deleteWhere<PromptCategoriesLocalTable>(userIdEquals(u"device"_s));
+            co_await tx.batch([&](Batch& batch) { insertImportRows(batch, categories, prompts); });
+        }));
+        QCOMPARE(rows<PromptCategoriesLocalTable>().size(), 1);
+        const auto stored = rows<PromptEntriesLocalTable>();
+        QCOMPARE(stored.size(), 2);
+        QCOMPARE(stored[0].id, u"p1"_s);
+        QCOMPARE(runTask(m_sync->uploadQueueStats()).count, 0);
+    }
+};
+
+QTEST_GUILESS_MAIN(TestAppDatabase)
+#include "tst_appdatabase.moc"
