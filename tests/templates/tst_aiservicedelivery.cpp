@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: MIT
-#include "RunTask.h"
+#include "tests/support/AwaitTask.h"
 
 #include "templates/AiService.h"
 #include "templates/AiServiceDelivery.h"
@@ -196,7 +196,7 @@ void TestAiServiceDelivery::delivery() {
     FakeClipboard clipboard;
     AiServiceDelivery delivery(open, launcher, clipboard, platform);
 
-    const auto result = runTask(delivery.deliver(*AiService::byName(service), prompt));
+    const auto result = awaitTask(delivery.deliver(*AiService::byName(service), prompt));
     QStringList calls;
     for (const QStringList& call : open.calls)
         calls.append(call.join(u' '));
@@ -216,7 +216,7 @@ void TestAiServiceDelivery::clipboardFailurePropagates() {
     FakeClipboard clipboard;
     clipboard.throws = true;
     AiServiceDelivery delivery(open, launcher, clipboard, platform);
-    QVERIFY_THROWS_EXCEPTION(std::runtime_error, runTask(delivery.deliver(*AiService::byName("Grok"), prompt)));
+    QVERIFY_THROWS_EXCEPTION(std::runtime_error, awaitTask(delivery.deliver(*AiService::byName("Grok"), prompt)));
     QVERIFY(launcher.opened.isEmpty());
 }
 

@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: MIT
 #include "FakeRememberedInputsStore.h"
-#include "RunTask.h"
+#include "tests/support/AwaitTask.h"
 
 #include "templates/DateTimeFormats.h"
 #include "templates/FieldValueNormalizer.h"
@@ -48,7 +48,7 @@ public:
         values.clear();
     }
     bool restore() { return inputs.restorePromptInputs(fields, id, text, values); }
-    void save() { runTask(inputs.savePromptInputs()); }
+    void save() { awaitTask(inputs.savePromptInputs()); }
     QStringList controllerTexts() const {
         QStringList out;
         for (const auto& f : fields)
@@ -212,7 +212,7 @@ void TestRememberedInputs::promptInputKeysFilter() {
     QCOMPARE(PromptInputs::promptInputKeys(store), (QStringList{"prompt_inputs_a", "prompt_inputs_b"}));
     QCOMPARE(PromptInputs::promptInputKeys(store, [](const QString& id) { return id == u"b"; }),
              QStringList{"prompt_inputs_b"});
-    runTask(PromptInputs::removePromptInputs(store, "a"));
+    awaitTask(PromptInputs::removePromptInputs(store, "a"));
     QCOMPARE(store.log, QStringList{"remove prompt_inputs_a"});
 }
 
