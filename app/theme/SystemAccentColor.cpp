@@ -1,0 +1,99 @@
+// SPDX-License-Identifier: MIT
+#include "app/theme/SystemAccentColor.h"
+
+#include "app/theme/ColorMath.h"
+#include "app/theme/ColorSchemeBuilder.h"
+#include "engine/log/Logger.h"
+
+#include <QDBusArgument>
+#include <QDBusConnection>
+#include <QDBusMessage>
+#include <QDBusPendingCall>
+#include <QDBusPendingReply>
+#include <QDBusVariant>
+
+#include <QDBusPendingCallWatcher>
+
+#include <qcoro/qcorosignal.h>
+
+#include <cmath>
+
+namespace lw {
+
+namespace {
+
+const Logger kLog{QStringLiteral("SystemAccentColor")};
+
+QVariant unwrap(QVariant value) {
+    // ReadOne answers v((ddd)); the older Read answers v(v((ddd))).
+    for (int i = 0; i < 2 && value.canConvert<QDBusVariant>() && value.userType() == qMetaTypeId<QDBusVariant>(); ++i)
+        value = qvariant_cast<QDBusVariant>(value).variant();
+    return value;
+}
+
+QCoro::Task<std::optional<QVariant>> callPortal(const QString& method, std::chrono::milliseconds timeout) {
+    QDBusConnection bus = QDBusConnection::sessionBus();
+    if (!bus.isConnected())
+        co_return std::nullopt;
+    QDBusMessage message = QDBusMessage::createMethodCall(
+        QStringLiteral("org.freedesktop.portal.Desktop"), QStringLiteral("/org/freedesktop/portal/desktop"),
+        QStringLiteral("org.freedesktop.portal.Settings"), method);
+    message << QStringLiteral("org.freedesktop.appearance") << QStringLiteral("accent-color");
+    QDBusPendingCallWatcher watcher(bus.asyncCall(message, int(timeout.count())));
+    if (!watcher.isFinished())
+        co_await qCoro(&watcher, &QDBusPendingCallWatcher::finished);
+    const QDBusMessage reply = watcher.reply();
+    if (reply.type() != QDBusMessage::ReplyMessage || reply.arguments().isEmpty()) {
+        kLog.fine(QStringLiteral("Portal ") + method + QStringLiteral(" gave no accent colour: ") + reply.errorName());
+        co_return std::nullopt;
+    }
+    co_return reply.arguments().constFirst();
+}
+
+} // namespace
+
+QCoro::Task<quint32> SystemAccentColor::resolve(std::vector<Source> sources) {
+    for (const Source& source : sources) {
+        try {
+            if (const std::optional<quint32> accent = co_await source())
+                co_return lightPrimaryOf(*accent);
+        } catch (const std::exception& e) {
+            kLog.fine(QStringLiteral("Accent colour source failed: ") + QString::fromUtf8(e.what()));
+        }
+    }
+    co_return lightPrimaryOf(kFallbackSystemAccentSeed);
+}
+
+QCoro::Task<std::optional<quint32>> SystemAccentColor::readPortal(std::chrono::milliseconds timeout) {
+    std::optional<QVariant> value = co_await callPortal(QStringLiteral("ReadOne"), timeout);
+    // Portals before version 2 know only Read.
+    if (!value)
+        value = co_await callPortal(QStringLiteral("Read"), timeout);
+    co_return value ? fromPortalValue(*value) : std::nullopt;
+}
+
+std::optional<quint32> SystemAccentColor::fromPortalValue(const QVariant& wrapped) {
+    const QVariant value = unwrap(wrapped);
+    if (value.userType() != qMetaTypeId<QDBusArgument>())
+        return std::nullopt;
+    const auto argument = qvariant_cast<QDBusArgument>(value);
+    if (argument.currentSignature() != QLatin1String("(ddd)"))
+        return std::nullopt;
+    double rgb[3] = {0, 0, 0};
+    argument.beginStructure();
+    argument >> rgb[0] >> rgb[1] >> rgb[2];
+    argument.endStructure();
+    int channels[3] = {0, 0, 0};
+    for (int i = 0; i < 3; ++i) {
+        if (!(rgb[i] >= 0.0 && rgb[i] <= 1.0))
+            return std::nullopt;
+        channels[i] = int(std::lround(rgb[i] * 255.0));
+    }
+    return color::argbFromRgb(channels[0], channels[1], channels[2]);
+}
+
+quint32 SystemAccentColor::lightPrimaryOf(quint32 seed) {
+    return ColorSchemeBuilder::build(seed, Brightness::Light).primary;
+}
+
+} // namespace lw
