@@ -4,6 +4,7 @@
 #include "app/preferences/PreferenceKeys.h"
 #include "engine/Errors.h"
 #include "engine/log/Logger.h"
+#include "templates/AiService.h"
 
 #include <QDir>
 #include <QFile>
@@ -17,12 +18,6 @@ namespace {
 
 const Logger kLog{QStringLiteral("PersistenceService")};
 
-// The names of the AI service table, in the table's order.
-const QStringList kAiServiceNames = {
-    QStringLiteral("ChatGPT"), QStringLiteral("Gemini"), QStringLiteral("Perplexity"),
-    QStringLiteral("Claude"),  QStringLiteral("Grok"),   QStringLiteral("Copilot"),
-};
-
 const QStringList kDefaultAiServiceNames = {QStringLiteral("ChatGPT"), QStringLiteral("Perplexity")};
 
 bool isUuidText(const QString& text) {
@@ -34,7 +29,7 @@ bool isUuidText(const QString& text) {
 QStringList normalizeAiServiceNames(const QStringList& names) {
     QStringList result;
     for (const QString& name : names)
-        if (kAiServiceNames.contains(name) && !result.contains(name))
+        if (AiService::byName(name) && !result.contains(name))
             result << name;
     return result;
 }
