@@ -8,8 +8,11 @@ class QQuickView;
 namespace lw {
 
 class BinaryMessenger;
+class DesktopSleep;
+class HotKeys;
 class InstanceActivation;
 class ScreenInfo;
+class Tray;
 class WindowManager;
 
 // The platform facilities the runner implements for the app. Each pointer is owned by
@@ -19,6 +22,10 @@ struct PlatformFacilities {
     ScreenInfo* screenInfo = nullptr;
     // Later starts of the application handed over to this one.
     InstanceActivation* instanceActivation = nullptr;
+    // The tray icon, system-wide hotkeys and the termination handshake.
+    Tray* tray = nullptr;
+    HotKeys* hotKeys = nullptr;
+    DesktopSleep* desktopSleep = nullptr;
 };
 
 // What the runner hands to the app's entry point.

@@ -1,0 +1,49 @@
+// SPDX-License-Identifier: MIT
+#pragma once
+
+#include <QList>
+#include <QObject>
+#include <QString>
+
+namespace lw {
+
+// One entry of the tray's context menu. The backend gives each entry an id of its own
+// and reports clicks with the entry's key.
+struct TrayMenuItem {
+    QString key;
+    QString label;
+    bool disabled = false;
+
+    friend bool operator==(const TrayMenuItem&, const TrayMenuItem&) = default;
+};
+
+// The tray (notification-area) icon with its context menu. Calls run on the UI thread
+// and report failure by throwing. A backend without a tray host answers isAvailable()
+// false and throws from setIcon().
+class Tray : public QObject {
+    Q_OBJECT
+
+public:
+    Tray() = default;
+    Tray(const Tray&) = delete;
+    Tray& operator=(const Tray&) = delete;
+    ~Tray() override = default;
+
+    [[nodiscard]] virtual bool isAvailable() const = 0;
+    // Removes the icon and its menu; nothing happens when there is none.
+    virtual void remove() = 0;
+    // Shows the icon from an image file; a template image is drawn in the panel's colour
+    // where the platform can tint it.
+    virtual void setIcon(const QString& imagePath, bool isTemplate) = 0;
+    virtual void setMenu(const QList<TrayMenuItem>& items) = 0;
+    virtual void setToolTip(const QString& text) = 0;
+    // Pops the context menu up at the pointer without raising the application.
+    virtual void popUpMenu() = 0;
+
+Q_SIGNALS:
+    void iconMouseDown();
+    void iconRightMouseDown();
+    void menuItemClicked(const QString& key);
+};
+
+} // namespace lw
