@@ -13,6 +13,7 @@
 #include <QVariantList>
 #include <QVariantMap>
 
+#include <atomic>
 #include <functional>
 
 namespace lw {
@@ -81,8 +82,13 @@ private:
     template<typename Table>
     static std::function<QList<typename Table::Row>(SqliteConnection&)> rowReader(SqlStatement statement) {
         return [statement = std::move(statement)](SqliteConnection& c) {
+            // Large lists are read again and again by watches; reserving what the last
+            // read of the table found avoids regrowing them row by row.
+            static std::atomic<qsizetype> lastSize{0};
             QList<typename Table::Row> rows;
+            rows.reserve(lastSize.load(std::memory_order_relaxed));
             c.forEachRow(statement.sql, statement.params, [&](const SqlCursor& cursor) { rows.append(Table::mapCursor(cursor)); });
+            lastSize.store(rows.size(), std::memory_order_relaxed);
             return rows;
         };
     }

@@ -20,13 +20,22 @@ void putDigits(char16_t*& out, qint64 value, int width) {
     out += width;
 }
 
-// A small cursor over the text; every reader returns false when the text does not fit.
+inline char16_t charAt(QStringView text, qsizetype i) {
+    return text[i].unicode();
+}
+inline char16_t charAt(QByteArrayView text, qsizetype i) {
+    return char16_t(static_cast<unsigned char>(text[i]));
+}
+
+// A small cursor over UTF-16 or UTF-8 text; every reader returns false when the text
+// does not fit.
+template<typename View>
 class Reader {
 public:
-    explicit Reader(QStringView text) : m_text(text) {}
+    explicit Reader(View text) : m_text(text) {}
 
     [[nodiscard]] bool atEnd() const { return m_pos >= m_text.size(); }
-    [[nodiscard]] char16_t peek() const { return atEnd() ? u'\0' : m_text[m_pos].unicode(); }
+    [[nodiscard]] char16_t peek() const { return atEnd() ? u'\0' : charAt(m_text, m_pos); }
     bool accept(char16_t c) {
         if (peek() != c)
             return false;
@@ -46,17 +55,17 @@ public:
     }
     int digitRun() const {
         int n = 0;
-        while (m_pos + n < m_text.size() && m_text[m_pos + n].isDigit() && m_text[m_pos + n].unicode() < 128)
+        while (m_pos + n < m_text.size() && charAt(m_text, m_pos + n) >= u'0' && charAt(m_text, m_pos + n) <= u'9')
             ++n;
         return n;
     }
     void skip(int n) { m_pos += n; }
     [[nodiscard]] char16_t peekAt(int offset) const {
-        return m_pos + offset < m_text.size() ? m_text[m_pos + offset].unicode() : u'\0';
+        return m_pos + offset < m_text.size() ? charAt(m_text, m_pos + offset) : u'\0';
     }
 
 private:
-    QStringView m_text;
+    View m_text;
     qsizetype m_pos = 0;
 };
 
@@ -67,8 +76,9 @@ struct Parsed {
     int offsetSeconds = 0; // east of UTC
 };
 
-bool parse(QStringView text, Parsed& p) {
-    Reader r(text);
+template<typename View>
+bool parse(View text, Parsed& p) {
+    Reader<View> r(text);
     int sign = 1;
     if (r.accept(u'-'))
         sign = -1;
@@ -144,6 +154,8 @@ bool parse(QStringView text, Parsed& p) {
     return p.day >= 1 && date.ok();
 }
 
+std::optional<DateTime> toDateTime(const Parsed& p);
+
 } // namespace
 
 QString DateTimeTextConverter::toText(const DateTime& time) {
@@ -184,6 +196,19 @@ std::optional<DateTime> DateTimeTextConverter::tryFromText(QStringView text) {
     Parsed p;
     if (!parse(text, p))
         return std::nullopt;
+    return toDateTime(p);
+}
+
+std::optional<DateTime> DateTimeTextConverter::tryFromUtf8(QByteArrayView text) {
+    Parsed p;
+    if (!parse(text, p))
+        return std::nullopt;
+    return toDateTime(p);
+}
+
+namespace {
+
+std::optional<DateTime> toDateTime(const Parsed& p) {
     if (p.hasZone) {
         const sys_days date = year_month_day{year{p.year}, month{unsigned(p.month)}, day{unsigned(p.day)}};
         const DateTime::TimePoint wall = date + hours(p.hour) + minutes(p.minute) + seconds(p.second) + microseconds(p.microsecond);
@@ -195,6 +220,8 @@ std::optional<DateTime> DateTimeTextConverter::tryFromText(QStringView text) {
         return std::nullopt;
     return DateTime::fromMicrosecondsSinceEpoch(local.toMSecsSinceEpoch() * 1000 + p.microsecond % 1000, DateTime::Zone::Local);
 }
+
+} // namespace
 
 DateTime DateTimeTextConverter::fromText(QStringView text) {
     if (auto time = tryFromText(text))

@@ -3,6 +3,7 @@
 
 #include "data/DateTime.h"
 
+#include <QByteArrayView>
 #include <QString>
 #include <QStringView>
 #include <QVariant>
@@ -24,6 +25,8 @@ public:
     // out of range are refused. Throws DateTimeFormatError.
     [[nodiscard]] static DateTime fromText(QStringView text);
     [[nodiscard]] static std::optional<DateTime> tryFromText(QStringView text);
+    // The same for UTF-8 text, as SQLite hands it over.
+    [[nodiscard]] static std::optional<DateTime> tryFromUtf8(QByteArrayView text);
 
     // The null-aware form: none is SQL NULL both ways.
     [[nodiscard]] static QVariant toSql(const std::optional<DateTime>& time);

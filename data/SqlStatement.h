@@ -6,6 +6,7 @@
 #include "data/OrderingTerm.h"
 #include "data/TableDefinition.h"
 
+#include <QHash>
 #include <QList>
 #include <QString>
 #include <QStringList>
@@ -64,22 +65,38 @@ struct SqlStatement {
     static SqlStatement insert(const Companion& companion, InsertMode mode, QString* id = nullptr) {
         using Table = TableOf<Companion>;
         Table::validateIntegrity(companion, true);
-        QList<ColumnValue> columns = companion.toColumns();
-        if (!companion.id.isPresent())
-            columns.prepend({QStringLiteral("id"), idGenerator().v4()});
-        QStringList names;
-        QStringList placeholders;
+        // The id column is always written (a missing id gets the client default), so the
+        // statement depends only on which other fields are present; its text is cached
+        // per combination, which keeps large batches cheap.
+        quint32 mask = 1;
         QVariantList params;
-        for (const auto& column : columns) {
-            names.append(column.column);
-            placeholders.append(QStringLiteral("?"));
-            params.append(column.value);
-            if (id && column.column == QLatin1StringView("id"))
-                *id = column.value.toString();
+        params.reserve(int(Table::columns().size()));
+        params.append(companion.id.hasValue() ? fieldvalues::toSql(companion.id.value()) : QVariant(idGenerator().v4()));
+        if (companion.id.isNull())
+            params.first() = QVariant();
+        forEachField(companion, [&](std::size_t i, const auto& field) {
+            if (i == 0 || !field.isPresent())
+                return;
+            mask |= 1u << i;
+            params.append(fieldvalues::presentToSql(field));
+        });
+        if (id)
+            *id = params.first().toString();
+        static QHash<quint32, QString> cache[2];
+        QString& sql = cache[mode == InsertMode::InsertOrIgnore ? 1 : 0][mask];
+        if (sql.isEmpty()) {
+            QStringList names;
+            QStringList placeholders;
+            for (qsizetype i = 0; i < Table::columns().size(); ++i) {
+                if (mask & (1u << i)) {
+                    names.append(Table::columns()[i].name);
+                    placeholders.append(QStringLiteral("?"));
+                }
+            }
+            const QString verb = mode == InsertMode::InsertOrIgnore ? QStringLiteral("INSERT OR IGNORE INTO") : QStringLiteral("INSERT INTO");
+            sql = QStringLiteral("%1 %2 (%3) VALUES (%4)").arg(verb, Table::tableName(), names.join(QStringLiteral(", ")), placeholders.join(QStringLiteral(", ")));
         }
-        const QString verb = mode == InsertMode::InsertOrIgnore ? QStringLiteral("INSERT OR IGNORE INTO") : QStringLiteral("INSERT INTO");
-        return {QStringLiteral("%1 %2 (%3) VALUES (%4)").arg(verb, Table::tableName(), names.join(QStringLiteral(", ")), placeholders.join(QStringLiteral(", "))),
-                params};
+        return {sql, params};
     }
 
     // None when the companion has no present field: such an update changes nothing.

@@ -35,7 +35,7 @@ struct TableCompanion : Traits::template Fields<CompanionField> {
         QList<ColumnValue> columns;
         forEachField(*this, [&](std::size_t i, const auto& field) {
             if (field.isPresent())
-                columns.append({QString::fromLatin1(Fields::columnSpecs[i].name), fieldvalues::presentToSql(field)});
+                columns.append({QLatin1StringView(Fields::columnSpecs[i].name).toString(), fieldvalues::presentToSql(field)});
         });
         return columns;
     }

@@ -133,8 +133,26 @@ public:
         Row row;
         forEachField(row, [&](std::size_t i, auto& field) {
             const int column = int(i);
-            read(field, Fields::columnSpecs[i], cursor.isNull(column), [&] { return cursor.text(column); },
-                 [&] { return cursor.integer(column); }, [&] { return cursor.real(column); });
+            const ColumnSpec& spec = Fields::columnSpecs[i];
+            using FieldType = std::remove_cvref_t<decltype(field)>;
+            // Times are parsed straight from SQLite's UTF-8 text.
+            if constexpr (std::is_same_v<FieldType, DateTime> || std::is_same_v<FieldType, std::optional<DateTime>>) {
+                if (cursor.isNull(column)) {
+                    if constexpr (std::is_same_v<FieldType, DateTime>)
+                        fail(spec, QStringLiteral("is NULL"));
+                    else
+                        field.reset();
+                    return;
+                }
+                const QByteArrayView text = cursor.utf8(column);
+                if (auto time = DateTimeTextConverter::tryFromUtf8(text))
+                    field = *time;
+                else
+                    fail(spec, QStringLiteral("holds the invalid time text \"%1\"").arg(QString::fromUtf8(text)));
+            } else {
+                read(field, spec, cursor.isNull(column), [&] { return cursor.text(column); }, [&] { return cursor.integer(column); },
+                     [&] { return cursor.real(column); });
+            }
         });
         return row;
     }

@@ -53,3 +53,17 @@ struct TableRow : Traits::template Fields<RowField> {
 };
 
 } // namespace lw
+
+// Rows hold only texts, numbers and times, all of which may be moved in memory, so
+// lists of rows grow by reallocation instead of element-wise moves.
+template<typename Traits>
+class QTypeInfo<lw::TableRow<Traits>> {
+public:
+    enum {
+        isComplex = true,
+        isRelocatable = true,
+        isPointer = false,
+        isIntegral = false,
+        isValueInitializationBitwiseZero = false,
+    };
+};

@@ -23,6 +23,11 @@ QString SqlCursor::text(int column) const {
     return data ? QString::fromUtf8(data, size) : QString();
 }
 
+QByteArrayView SqlCursor::utf8(int column) const {
+    const auto* data = reinterpret_cast<const char*>(sqlite3_column_text(m_statement, column));
+    return data ? QByteArrayView(data, sqlite3_column_bytes(m_statement, column)) : QByteArrayView();
+}
+
 qint64 SqlCursor::integer(int column) const {
     return sqlite3_column_int64(m_statement, column);
 }

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 #pragma once
 
+#include <QByteArrayView>
 #include <QString>
 #include <QVariant>
 
@@ -18,6 +19,8 @@ public:
     [[nodiscard]] QString columnName(int column) const;
     [[nodiscard]] bool isNull(int column) const;
     [[nodiscard]] QString text(int column) const;
+    // The text as SQLite holds it, valid until the cursor moves on.
+    [[nodiscard]] QByteArrayView utf8(int column) const;
     [[nodiscard]] qint64 integer(int column) const;
     [[nodiscard]] double real(int column) const;
     // NULL as an invalid QVariant, else qint64, double, QString or QByteArray.

@@ -123,8 +123,11 @@ void SqliteConnection::bind(Statement& statement, const QVariantList& params) {
             rc = sqlite3_bind_double(s, index, value.toDouble());
             break;
         case QMetaType::QString: {
-            const QByteArray text = value.toString().toUtf8();
-            rc = sqlite3_bind_text64(s, index, text.constData(), sqlite3_uint64(text.size()), SQLITE_TRANSIENT, SQLITE_UTF8);
+            // The parameter list outlives the statement's run, so SQLite may use the
+            // text in place.
+            const QString& text = *static_cast<const QString*>(value.constData());
+            const void* data = text.isNull() ? static_cast<const void*>(u"") : static_cast<const void*>(text.utf16());
+            rc = sqlite3_bind_text16(s, index, data, int(text.size() * 2), SQLITE_STATIC);
             break;
         }
         case QMetaType::QByteArray: {
