@@ -4,7 +4,7 @@
 #include "data/ImportRows.h"
 #include "sync/client/DatabaseOpenError.h"
 #include "sync/client/SqliteError.h"
-#include "tests/sync/RunTask.h"
+#include "tests/support/AwaitTask.h"
 
 #include <QCryptographicHash>
 #include <QFile>
@@ -19,7 +19,7 @@
 
 using namespace Qt::Literals::StringLiterals;
 using namespace lw;
-using lw::testing::runTask;
+using lw::test::awaitTask;
 
 namespace {
 
@@ -70,9 +70,9 @@ private:
 
     void openDatabase() {
         m_sync = std::make_unique<SyncDatabase>(path(), syncSchema(), syncDatabaseOptions());
-        runTask(m_sync->open());
+        awaitTask(m_sync->open());
         m_db = std::make_unique<AppDatabase>(*m_sync);
-        runTask(m_db->open());
+        awaitTask(m_db->open());
     }
 
     void closeDatabase() {
@@ -80,11 +80,11 @@ private:
         m_sync.reset();
     }
 
-    QVariant scalar(const QString& sql) { return runTask(m_sync->get(sql)).first(); }
+    QVariant scalar(const QString& sql) { return awaitTask(m_sync->get(sql)).first(); }
 
     template<typename Table>
     QList<typename Table::Row> rows() {
-        return runTask(m_db->select<Table>(Filter(), {OrderingTerm::asc(u"id"_s)}));
+        return awaitTask(m_db->select<Table>(Filter(), {OrderingTerm::asc(u"id"_s)}));
     }
 
 private Q_SLOTS:
@@ -120,7 +120,7 @@ private Q_SLOTS:
         const QString columnsSql = u"SELECT name || ' ' || type || ' ' || \"notnull\" || CASE WHEN pk THEN ' pk' ELSE '' END AS c "
                                    u"FROM pragma_table_info(?) ORDER BY cid"_s;
         QStringList columns;
-        for (const auto& row : runTask(m_sync->getAll(columnsSql, {table})).rows)
+        for (const auto& row : awaitTask(m_sync->getAll(columnsSql, {table})).rows)
             columns.append(row.first().toString());
         QCOMPARE(columns, expected);
 
@@ -129,7 +129,7 @@ private Q_SLOTS:
                                  u"(SELECT group_concat(name, ',') FROM (SELECT name FROM pragma_index_info(il.name) ORDER BY seqno)) || ')' "
                                  u"FROM pragma_index_list(?) il WHERE il.origin = 'c' ORDER BY il.name"_s;
         QStringList found;
-        for (const auto& row : runTask(m_sync->getAll(indexSql, {table, table})).rows)
+        for (const auto& row : awaitTask(m_sync->getAll(indexSql, {table, table})).rows)
             found.append(row.first().toString());
         QCOMPARE(found, indexes);
         QCOMPARE(scalar(u"PRAGMA user_version"_s).toInt(), 3);
@@ -153,7 +153,7 @@ private Q_SLOTS:
 
         SyncDatabase sync(path(), syncSchema(), syncDatabaseOptions());
         try {
-            runTask(sync.open());
+            awaitTask(sync.open());
             QFAIL("opened a file of version 2");
         } catch (const DatabaseOpenError& e) {
             const QString message = QString::fromUtf8(e.what());
@@ -164,11 +164,11 @@ private Q_SLOTS:
 
     // The table layer refuses an unknown version on its own too, writing nothing.
     void tableLayerRefusesUnknownVersion() {
-        runTask(m_sync->execute(u"PRAGMA user_version = 5"_s));
+        awaitTask(m_sync->execute(u"PRAGMA user_version = 5"_s));
         const qint64 schemaVersion = scalar(u"PRAGMA schema_version"_s).toLongLong();
         AppDatabase other(*m_sync);
         try {
-            (void)runTask(other.select<PromptCategoriesTable>());
+            (void)awaitTask(other.select<PromptCategoriesTable>());
             QFAIL("read a database of version 5");
         } catch (const DatabaseOpenError& e) {
             QVERIFY2(QString::fromUtf8(e.what()).contains(u"version 5"_s), e.what());
@@ -178,10 +178,10 @@ private Q_SLOTS:
     }
 
     void insertFillsTheDefaultId() {
-        const QString id = runTask(m_db->insert(category(QString(), u"u"_s, 0)));
+        const QString id = awaitTask(m_db->insert(category(QString(), u"u"_s, 0)));
         static const QRegularExpression uuid(u"^[0-9a-f]{8}-[0-9a-f]{4}-4[0-9a-f]{3}-[89ab][0-9a-f]{3}-[0-9a-f]{12}$"_s);
         QVERIFY2(uuid.match(id).hasMatch(), qPrintable(id));
-        QCOMPARE(runTask(m_db->insert(category(u"given"_s, u"u"_s, 1))), u"given"_s);
+        QCOMPARE(awaitTask(m_db->insert(category(u"given"_s, u"u"_s, 1))), u"given"_s);
         const auto stored = rows<PromptCategoriesTable>();
         QCOMPARE(stored.size(), 2);
         QVERIFY(stored[0].id == id || stored[1].id == id);
@@ -194,61 +194,61 @@ private Q_SLOTS:
         c.userId = Value<QString>::absent();
         c.sortOrder = Value<double>::absent();
         try {
-            (void)runTask(m_db->insert(c));
+            (void)awaitTask(m_db->insert(c));
             QFAIL("inserted");
         } catch (const InvalidDataError& e) {
             QCOMPARE(e.issues(), (QList<IntegrityIssue>{{u"userId"_s, IntegrityIssue::Reason::MissingRequired},
                                                        {u"sortOrder"_s, IntegrityIssue::Reason::MissingRequired}}));
         }
         QVERIFY(rows<PromptCategoriesTable>().isEmpty());
-        QCOMPARE(runTask(m_sync->uploadQueueStats()).count, 0);
+        QCOMPARE(awaitTask(m_sync->uploadQueueStats()).count, 0);
     }
 
     void insertWithoutCreatedAtFailsInTheDatabase() {
         PromptCategoriesCompanion c = category(u"a"_s, u"u"_s, 0);
         c.createdAt = Value<DateTime>::absent();
-        QVERIFY_THROWS_EXCEPTION(SqliteError, (void)runTask(m_db->insert(c)));
+        QVERIFY_THROWS_EXCEPTION(SqliteError, (void)awaitTask(m_db->insert(c)));
         QVERIFY(rows<PromptCategoriesTable>().isEmpty());
     }
 
     void insertOrIgnoreKeepsTheStoredRow() {
-        runTask(m_db->insert(category(u"a"_s, u"u"_s, 0)));
+        awaitTask(m_db->insert(category(u"a"_s, u"u"_s, 0)));
         PromptCategoriesCompanion again = category(u"a"_s, u"other"_s, 5);
-        runTask(m_db->insert(again, InsertMode::InsertOrIgnore));
+        awaitTask(m_db->insert(again, InsertMode::InsertOrIgnore));
         const auto stored = rows<PromptCategoriesTable>();
         QCOMPARE(stored.size(), 1);
         QCOMPARE(stored[0].userId, u"u"_s);
-        QVERIFY_THROWS_EXCEPTION(SqliteError, (void)runTask(m_db->insert(again)));
+        QVERIFY_THROWS_EXCEPTION(SqliteError, (void)awaitTask(m_db->insert(again)));
     }
 
     void updateAndDelete() {
-        runTask(m_db->insert(category(u"a"_s, u"u"_s, 0)));
-        runTask(m_db->insert(category(u"b"_s, u"u"_s, 1)));
-        runTask(m_db->insert(category(u"c"_s, u"v"_s, 2)));
-        QCOMPARE(runTask(m_db->update(idEquals(u"a"_s), PromptCategoriesCompanion{})), 0);
+        awaitTask(m_db->insert(category(u"a"_s, u"u"_s, 0)));
+        awaitTask(m_db->insert(category(u"b"_s, u"u"_s, 1)));
+        awaitTask(m_db->insert(category(u"c"_s, u"v"_s, 2)));
+        QCOMPARE(awaitTask(m_db->update(idEquals(u"a"_s), PromptCategoriesCompanion{})), 0);
 
         PromptCategoriesCompanion rename;
         rename.name = u"Renamed"_s;
         rename.deletedAt = DateTime::currentUtc();
-        QCOMPARE(runTask(m_db->update(userIdEquals(u"u"_s), rename)), 2);
+        QCOMPARE(awaitTask(m_db->update(userIdEquals(u"u"_s), rename)), 2);
         // Restoring only touches trashed rows among the given ids.
         PromptCategoriesCompanion restore;
         restore.deletedAt = std::nullopt;
-        QCOMPARE(runTask(m_db->update(idInListTrashed({u"a"_s, u"c"_s, u"missing"_s}), restore)), 1);
+        QCOMPARE(awaitTask(m_db->update(idInListTrashed({u"a"_s, u"c"_s, u"missing"_s}), restore)), 1);
         const auto stored = rows<PromptCategoriesTable>();
         QVERIFY(!stored[0].deletedAt);
         QVERIFY(stored[1].deletedAt);
         QCOMPARE(stored[2].name, u"Category c"_s);
 
-        QCOMPARE(runTask(m_db->deleteWhere<PromptCategoriesTable>(userIdEquals(u"u"_s))), 2);
+        QCOMPARE(awaitTask(m_db->deleteWhere<PromptCategoriesTable>(userIdEquals(u"u"_s))), 2);
         QCOMPARE(rows<PromptCategoriesTable>().size(), 1);
-        QVERIFY_THROWS_EXCEPTION(std::invalid_argument, (void)runTask(m_db->deleteWhere<PromptCategoriesTable>(Filter::isNull(u"title"_s))));
+        QVERIFY_THROWS_EXCEPTION(std::invalid_argument, (void)awaitTask(m_db->deleteWhere<PromptCategoriesTable>(Filter::isNull(u"title"_s))));
     }
 
     void failingBatchAppliesNothing() {
-        runTask(m_db->insert(category(u"taken"_s, u"u"_s, 0)));
+        awaitTask(m_db->insert(category(u"taken"_s, u"u"_s, 0)));
         try {
-            runTask(m_db->batch([](Batch& batch) {
+            awaitTask(m_db->batch([](Batch& batch) {
                 batch.insert(category(u"new"_s, u"u"_s, 1));
                 PromptCategoriesCompanion rename;
                 rename.name = u"Changed"_s;
@@ -261,22 +261,22 @@ private Q_SLOTS:
         const auto stored = rows<PromptCategoriesTable>();
         QCOMPARE(stored.size(), 1);
         QCOMPARE(stored[0].name, u"Category taken"_s);
-        QCOMPARE(runTask(m_sync->uploadQueueStats()).count, 1);
+        QCOMPARE(awaitTask(m_sync->uploadQueueStats()).count, 1);
     }
 
     void transactionCommitsOrRollsBackAsAWhole() {
-        runTask(m_db->transaction([](DatabaseSession& tx) -> QCoro::Task<> {
+        awaitTask(m_db->transaction([](DatabaseSession& tx) -> QCoro::Task<> {
             co_await tx.insert(category(u"a"_s, u"u"_s, 0));
             co_await tx.batch([](Batch& batch) { batch.insert(category(u"b"_s, u"u"_s, 1)); });
         }));
         QCOMPARE(rows<PromptCategoriesTable>().size(), 2);
 
-        QVERIFY_THROWS_EXCEPTION(std::runtime_error, runTask(m_db->transaction([](DatabaseSession& tx) -> QCoro::Task<> {
+        QVERIFY_THROWS_EXCEPTION(std::runtime_error, awaitTask(m_db->transaction([](DatabaseSession& tx) -> QCoro::Task<> {
             co_await tx.deleteWhere<PromptCategoriesTable>(Filter());
             throw std::runtime_error("abort");
         })));
         QCOMPARE(rows<PromptCategoriesTable>().size(), 2);
-        const int count = runTask(m_db->transaction([](DatabaseSession& tx) -> QCoro::Task<int> {
+        const int count = awaitTask(m_db->transaction([](DatabaseSession& tx) -> QCoro::Task<int> {
             const auto stored = co_await tx.select<PromptCategoriesTable>();
             co_return int(stored.size());
         }));
@@ -293,7 +293,7 @@ private Q_SLOTS:
             order.append(u"other"_s);
             otherDone = true;
         };
-        QVERIFY_THROWS_EXCEPTION(std::runtime_error, runTask(m_db->transaction([&](DatabaseSession& tx) -> QCoro::Task<> {
+        QVERIFY_THROWS_EXCEPTION(std::runtime_error, awaitTask(m_db->transaction([&](DatabaseSession& tx) -> QCoro::Task<> {
             co_await tx.insert(category(u"mine"_s, u"u"_s, 0));
             other();
             for (int i = 0; i < 5; ++i)
@@ -315,30 +315,30 @@ private Q_SLOTS:
         QTRY_COMPARE(deliveries.size(), 1);
         QVERIFY(deliveries[0].isEmpty());
 
-        runTask(m_db->insert(entry<PromptEntriesCompanion>(u"e1"_s, u"u"_s, u"c"_s)));
+        awaitTask(m_db->insert(entry<PromptEntriesCompanion>(u"e1"_s, u"u"_s, u"c"_s)));
         QTRY_COMPARE(deliveries.size(), 2);
         QCOMPARE(deliveries[1].size(), 1);
 
         // Rolled back, other table, other table kind: no new list.
-        QVERIFY_THROWS_EXCEPTION(std::runtime_error, runTask(m_db->transaction([](DatabaseSession& tx) -> QCoro::Task<> {
+        QVERIFY_THROWS_EXCEPTION(std::runtime_error, awaitTask(m_db->transaction([](DatabaseSession& tx) -> QCoro::Task<> {
             co_await tx.insert(entry<PromptEntriesCompanion>(u"e2"_s, u"u"_s, u"c"_s));
             throw std::runtime_error("abort");
         })));
-        runTask(m_db->insert(entry<PromptEntriesLocalCompanion>(u"l1"_s, u"u"_s, u"c"_s)));
-        runTask(m_db->insert(category(u"c"_s, u"u"_s, 0)));
+        awaitTask(m_db->insert(entry<PromptEntriesLocalCompanion>(u"l1"_s, u"u"_s, u"c"_s)));
+        awaitTask(m_db->insert(category(u"c"_s, u"u"_s, 0)));
 
         // A row the sync client downloads arrives without any write through the layer.
         QVariantMap data{{u"user_id"_s, u"u"_s},           {u"origin_id"_s, u"o"_s},   {u"category_id"_s, u"c"_s},
                          {u"title"_s, u"Remote"_s},       {u"prompt"_s, u"p"_s},      {u"created_at"_s, u"2024-03-01T08:15:30.000Z"_s},
                          {u"updated_at"_s, u"2024-03-01T08:15:30.000Z"_s}, {u"sort_order"_s, 0.5}};
-        runTask(m_sync->applyDownloadedRows({{u"prompt_entries"_s, u"remote"_s, data}}));
+        awaitTask(m_sync->applyDownloadedRows({{u"prompt_entries"_s, u"remote"_s, data}}));
         QTRY_COMPARE(deliveries.size(), 3);
         QCOMPARE(deliveries[2].size(), 2);
         QCOMPARE(deliveries[2][0].id, u"remote"_s);
         QCOMPARE(deliveries[2][0].title, u"Remote"_s);
 
         subscription.reset();
-        runTask(m_db->insert(entry<PromptEntriesCompanion>(u"e3"_s, u"u"_s, u"c"_s)));
+        awaitTask(m_db->insert(entry<PromptEntriesCompanion>(u"e3"_s, u"u"_s, u"c"_s)));
         QTest::qWait(20);
         QCOMPARE(deliveries.size(), 3);
     }
@@ -346,7 +346,7 @@ private Q_SLOTS:
     void watchReportsRowsThatDoNotMap() {
         std::exception_ptr error;
         int deliveries = 0;
-        runTask(m_sync->execute(u"INSERT INTO prompt_categories_local (id, user_id, origin_id, name, color, icon, created_at, updated_at, sort_order) "
+        awaitTask(m_sync->execute(u"INSERT INTO prompt_categories_local (id, user_id, origin_id, name, color, icon, created_at, updated_at, sort_order) "
                                 u"VALUES ('bad', 'u', 'o', 'n', 0, 0, 'not a time', '2024-03-01T08:15:30Z', 0)"_s));
         auto subscription = m_db->watch<PromptCategoriesLocalTable>(
             Filter(), {}, [&](QList<PromptCategoryLocal>) { ++deliveries; }, [&](std::exception_ptr e) { error = e; });
@@ -356,32 +356,32 @@ private Q_SLOTS:
     }
 
     void syncedWritesAreQueuedLocalOnesAreNot() {
-        runTask(m_db->insert(category(u"s"_s, u"u"_s, 0)));
+        awaitTask(m_db->insert(category(u"s"_s, u"u"_s, 0)));
         PromptCategoriesCompanion rename;
         rename.name = u"New"_s;
-        runTask(m_db->update(idEquals(u"s"_s), rename));
-        runTask(m_db->insert(PromptCategoriesLocalCompanion(category(u"l"_s, u"u"_s, 0).copyWithTimes(nowUtc(), nowUtc()))));
-        const auto transaction = runTask(m_sync->nextCrudTransaction());
+        awaitTask(m_db->update(idEquals(u"s"_s), rename));
+        awaitTask(m_db->insert(PromptCategoriesLocalCompanion(category(u"l"_s, u"u"_s, 0).copyWithTimes(nowUtc(), nowUtc()))));
+        const auto transaction = awaitTask(m_sync->nextCrudTransaction());
         QVERIFY(transaction);
         QCOMPARE(transaction->crud.size(), 1);
         QCOMPARE(transaction->crud[0].op, CrudEntry::Op::Put);
         QCOMPARE(transaction->crud[0].opData->value(u"sort_order"_s).toDouble(), 0.0);
         QVERIFY(transaction->crud[0].opData->contains(u"deleted_at"_s));
-        runTask(m_sync->completeCrudTransaction(*transaction));
-        const auto patch = runTask(m_sync->nextCrudTransaction());
+        awaitTask(m_sync->completeCrudTransaction(*transaction));
+        const auto patch = awaitTask(m_sync->nextCrudTransaction());
         QCOMPARE(patch->crud[0].opData, (QVariantMap{{u"name"_s, u"New"_s}}));
-        runTask(m_sync->completeCrudTransaction(*patch));
-        QVERIFY(!runTask(m_sync->nextCrudTransaction()));
+        awaitTask(m_sync->completeCrudTransaction(*patch));
+        QVERIFY(!awaitTask(m_sync->nextCrudTransaction()));
     }
 
     void importRowsReplaceAUsersData() {
-        runTask(m_db->insert(entry<PromptEntriesLocalCompanion>(u"old"_s, u"device"_s, u"c0"_s)));
+        awaitTask(m_db->insert(entry<PromptEntriesLocalCompanion>(u"old"_s, u"device"_s, u"c0"_s)));
         PromptCategoriesLocalCompanion imported;
         static_cast<CategoryFields<CompanionField>&>(imported) = category(u"c1"_s, u"device"_s, 0);
         const QList<PromptCategoriesLocalCompanion> categories{imported};
         const QList<PromptEntriesLocalCompanion> prompts{entry<PromptEntriesLocalCompanion>(u"p1"_s, u"device"_s, u"c1"_s),
                                                          entry<PromptEntriesLocalCompanion>(u"p2"_s, u"device"_s, u"c1"_s)};
-        runTask(m_db->transaction([&](DatabaseSession& tx) -> QCoro::Task<> {
+        awaitTask(m_db->transaction([&](DatabaseSession& tx) -> QCoro::Task<> {
             co_await tx.deleteWhere<PromptEntriesLocalTable>(userIdEquals(u"device"_s));
             co_await tx.deleteWhere<PromptCategoriesLocalTable>(userIdEquals(u"device"_s));
             co_await tx.batch([&](Batch& batch) { insertImportRows(batch, categories, prompts); });
@@ -390,7 +390,7 @@ private Q_SLOTS:
         const auto stored = rows<PromptEntriesLocalTable>();
         QCOMPARE(stored.size(), 2);
         QCOMPARE(stored[0].id, u"p1"_s);
-        QCOMPARE(runTask(m_sync->uploadQueueStats()).count, 0);
+        QCOMPARE(awaitTask(m_sync->uploadQueueStats()).count, 0);
     }
 };
 

@@ -26,7 +26,9 @@ template <typename T> T awaitTask(QCoro::Task<T> task) {
     } else {
         auto wrapper = [](QCoro::Task<T> t, std::exception_ptr& err) -> QCoro::Task<std::optional<T>> {
             try {
-                co_return co_await std::move(t);
+                // Awaited into a local first: GCC 12 mishandles `co_return co_await`.
+                T value = co_await std::move(t);
+                co_return std::optional<T>(std::move(value));
             } catch (...) {
                 err = std::current_exception();
             }

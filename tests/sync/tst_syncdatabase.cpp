@@ -2,7 +2,7 @@
 #include "sync/client/DatabaseOpenError.h"
 #include "sync/client/SqliteError.h"
 #include "sync/client/SyncDatabase.h"
-#include "tests/sync/RunTask.h"
+#include "tests/support/AwaitTask.h"
 
 #include <QCryptographicHash>
 #include <QFile>
@@ -17,7 +17,7 @@
 
 using namespace Qt::Literals::StringLiterals;
 using namespace lw;
-using lw::testing::runTask;
+using lw::test::awaitTask;
 
 namespace {
 
@@ -79,19 +79,19 @@ private:
 
     std::unique_ptr<SyncDatabase> openDatabase() {
         auto db = std::make_unique<SyncDatabase>(path(), testSchema(), SyncDatabaseOptions{{0, 3}});
-        runTask(db->open());
+        awaitTask(db->open());
         return db;
     }
 
     qint64 count(const QString& table) {
-        return runTask(m_db->get(u"SELECT count(*) AS n FROM "_s + table)).value(u"n"_s).toLongLong();
+        return awaitTask(m_db->get(u"SELECT count(*) AS n FROM "_s + table)).value(u"n"_s).toLongLong();
     }
 
     QList<CrudEntry> queue() {
         QList<CrudEntry> entries;
-        while (auto transaction = runTask(m_db->nextCrudTransaction())) {
+        while (auto transaction = awaitTask(m_db->nextCrudTransaction())) {
             entries.append(transaction->crud);
-            runTask(m_db->completeCrudTransaction(*transaction));
+            awaitTask(m_db->completeCrudTransaction(*transaction));
         }
         return entries;
     }
@@ -115,7 +115,7 @@ private Q_SLOTS:
             QVERIFY2(objects.contains(QString::fromUtf8(expected)), expected);
         }
         QVERIFY(!objects.contains(u"trigger ps_crud__items_local__insert"_s));
-        const QueryResult columns = runTask(m_db->getAll(u"SELECT name, type, \"notnull\", pk FROM pragma_table_info('items')"_s));
+        const QueryResult columns = awaitTask(m_db->getAll(u"SELECT name, type, \"notnull\", pk FROM pragma_table_info('items')"_s));
         QCOMPARE(columns.rows.size(), 4);
         QCOMPARE(columns.rows[0], (QVariantList{u"id"_s, u"TEXT"_s, 1, 1}));
         QCOMPARE(columns.rows[3], (QVariantList{u"score"_s, u"REAL"_s, 0, 0}));
@@ -123,10 +123,10 @@ private Q_SLOTS:
 
     // Reopening must neither change the schema nor rewrite the triggers.
     void reopenCreatesNothing() {
-        const qint64 before = runTask(m_db->get(u"PRAGMA schema_version"_s)).first().toLongLong();
+        const qint64 before = awaitTask(m_db->get(u"PRAGMA schema_version"_s)).first().toLongLong();
         m_db.reset();
         m_db = openDatabase();
-        QCOMPARE(runTask(m_db->get(u"PRAGMA schema_version"_s)).first().toLongLong(), before);
+        QCOMPARE(awaitTask(m_db->get(u"PRAGMA schema_version"_s)).first().toLongLong(), before);
     }
 
     void unsupportedUserVersionLeavesFileUntouched() {
@@ -140,7 +140,7 @@ private Q_SLOTS:
 
         SyncDatabase db(other, testSchema(), SyncDatabaseOptions{{0, 3}});
         try {
-            runTask(db.open());
+            awaitTask(db.open());
             QFAIL("opened a database of version 7");
         } catch (const DatabaseOpenError& e) {
             const QString message = QString::fromUtf8(e.what());
@@ -182,10 +182,10 @@ private Q_SLOTS:
         QFETCH(QStringList, writes);
         QFETCH(QList<QueuedChange>, expected);
         for (const auto& sql : setup)
-            runTask(m_db->execute(sql));
+            awaitTask(m_db->execute(sql));
         queue();
         for (const auto& sql : writes)
-            runTask(m_db->execute(sql));
+            awaitTask(m_db->execute(sql));
 
         const QList<CrudEntry> entries = queue();
         QCOMPARE(entries.size(), expected.size());
@@ -201,14 +201,14 @@ private Q_SLOTS:
     }
 
     void changingTheIdOfASyncedRowIsRefused() {
-        runTask(m_db->execute(u"INSERT INTO items (id, name, count) VALUES ('a', 'A', 1)"_s));
-        QVERIFY_THROWS_EXCEPTION(SqliteError, runTask(m_db->execute(u"UPDATE items SET id = 'b'"_s)));
+        awaitTask(m_db->execute(u"INSERT INTO items (id, name, count) VALUES ('a', 'A', 1)"_s));
+        QVERIFY_THROWS_EXCEPTION(SqliteError, awaitTask(m_db->execute(u"UPDATE items SET id = 'b'"_s)));
         QCOMPARE(count(u"items WHERE id = 'a'"_s), 1);
     }
 
     // One write transaction is one queue transaction; separate statements are separate.
     void queueGroupsByWriteTransaction() {
-        runTask(m_db->writeTransaction([](SyncTransaction& tx) -> QCoro::Task<> {
+        awaitTask(m_db->writeTransaction([](SyncTransaction& tx) -> QCoro::Task<> {
             const QString sql = u"INSERT INTO items (id, name, count) VALUES (?, 'x', 0)"_s;
             const QVariantList a{u"a"_s};
             co_await tx.execute(sql, a);
@@ -217,29 +217,29 @@ private Q_SLOTS:
             const QString text3 = u"DELETE FROM items WHERE id = 'a'"_s;
             co_await tx.execute(text3);
         }));
-        runTask(m_db->execute(u"UPDATE items SET count = 5"_s));
+        awaitTask(m_db->execute(u"UPDATE items SET count = 5"_s));
 
-        auto first = runTask(m_db->nextCrudTransaction());
+        auto first = awaitTask(m_db->nextCrudTransaction());
         QVERIFY(first && first->transactionId);
         QCOMPARE(first->crud.size(), 3);
         QCOMPARE(first->crud[2].op, CrudEntry::Op::Delete);
-        QCOMPARE(runTask(m_db->uploadQueueStats()).count, 4);
-        runTask(m_db->completeCrudTransaction(*first));
+        QCOMPARE(awaitTask(m_db->uploadQueueStats()).count, 4);
+        awaitTask(m_db->completeCrudTransaction(*first));
 
-        auto second = runTask(m_db->nextCrudTransaction());
+        auto second = awaitTask(m_db->nextCrudTransaction());
         QVERIFY(second && second->transactionId);
         QVERIFY(*second->transactionId != *first->transactionId);
         QCOMPARE(second->crud.size(), 1);
         QCOMPARE(second->crud[0].opData, json(R"({"count":5})"));
-        runTask(m_db->completeCrudTransaction(*second));
-        QVERIFY(!runTask(m_db->nextCrudTransaction()));
-        QCOMPARE(runTask(m_db->uploadQueueStats()), UploadQueueStats{});
+        awaitTask(m_db->completeCrudTransaction(*second));
+        QVERIFY(!awaitTask(m_db->nextCrudTransaction()));
+        QCOMPARE(awaitTask(m_db->uploadQueueStats()), UploadQueueStats{});
     }
 
     void rollbackQueuesAndAnnouncesNothing() {
         QSignalSpy changed(m_db.get(), &SyncDatabase::tablesChanged);
         try {
-            runTask(m_db->writeTransaction([](SyncTransaction& tx) -> QCoro::Task<> {
+            awaitTask(m_db->writeTransaction([](SyncTransaction& tx) -> QCoro::Task<> {
                 const QString text4 = u"INSERT INTO items (id, name, count) VALUES ('a', 'A', 1)"_s;
                 co_await tx.execute(text4);
                 throw std::runtime_error("body failed");
@@ -249,21 +249,21 @@ private Q_SLOTS:
             QCOMPARE(QString::fromUtf8(e.what()), u"body failed"_s);
         }
         QCOMPARE(count(u"items"_s), 0);
-        QCOMPARE(runTask(m_db->uploadQueueStats()).count, 0);
+        QCOMPARE(awaitTask(m_db->uploadQueueStats()).count, 0);
         QCOMPARE(changed.count(), 0);
     }
 
     void commitAnnouncesChangedTables() {
         QSignalSpy changed(m_db.get(), &SyncDatabase::tablesChanged);
-        runTask(m_db->execute(u"INSERT INTO items_local (id, name, count) VALUES ('l', 'L', 1)"_s));
+        awaitTask(m_db->execute(u"INSERT INTO items_local (id, name, count) VALUES ('l', 'L', 1)"_s));
         QCOMPARE(changed.count(), 1);
         QCOMPARE(changed.takeFirst().first().value<QSet<QString>>(), QSet<QString>{u"items_local"_s});
         // Without WHERE, SQLite empties a table without triggers in one step that its
         // update hook does not see.
-        runTask(m_db->execute(u"DELETE FROM items_local"_s));
+        awaitTask(m_db->execute(u"DELETE FROM items_local"_s));
         QCOMPARE(changed.count(), 1);
         QVERIFY(changed.takeFirst().first().value<QSet<QString>>().contains(u"items_local"_s));
-        runTask(m_db->getAll(u"SELECT * FROM items"_s));
+        awaitTask(m_db->getAll(u"SELECT * FROM items"_s));
         QCOMPARE(changed.count(), 0);
     }
 
@@ -278,7 +278,7 @@ private Q_SLOTS:
             otherDone = true;
         };
         try {
-            runTask(m_db->writeTransaction([&](SyncTransaction& tx) -> QCoro::Task<> {
+            awaitTask(m_db->writeTransaction([&](SyncTransaction& tx) -> QCoro::Task<> {
                 const QString text6 = u"INSERT INTO items (id, name, count) VALUES ('mine', 'M', 1)"_s;
                 co_await tx.execute(text6);
                 other();
@@ -293,44 +293,44 @@ private Q_SLOTS:
         }
         QTRY_VERIFY(otherDone);
         QCOMPARE(order, (QStringList{u"body"_s, u"other"_s}));
-        const QueryResult rows = runTask(m_db->getAll(u"SELECT id FROM items"_s));
+        const QueryResult rows = awaitTask(m_db->getAll(u"SELECT id FROM items"_s));
         QCOMPARE(rows.rows, (QList<QVariantList>{{u"other"_s}}));
     }
 
     void downloadedRowsAreAppliedWithoutQueueing() {
         QSignalSpy changed(m_db.get(), &SyncDatabase::tablesChanged);
-        runTask(m_db->execute(u"INSERT INTO items (id, name, count) VALUES ('gone', 'G', 1)"_s));
+        awaitTask(m_db->execute(u"INSERT INTO items (id, name, count) VALUES ('gone', 'G', 1)"_s));
         queue();
-        runTask(m_db->applyDownloadedRows({{u"items"_s, u"d"_s, json(R"({"name":"D","count":3,"score":1.5,"extra":1})")},
+        awaitTask(m_db->applyDownloadedRows({{u"items"_s, u"d"_s, json(R"({"name":"D","count":3,"score":1.5,"extra":1})")},
                                                   {u"items"_s, u"gone"_s, std::nullopt}}));
-        const QueryResult rows = runTask(m_db->getAll(u"SELECT id, name, count, score FROM items"_s));
+        const QueryResult rows = awaitTask(m_db->getAll(u"SELECT id, name, count, score FROM items"_s));
         QCOMPARE(rows.rows, (QList<QVariantList>{{u"d"_s, u"D"_s, 3, 1.5}}));
-        QCOMPARE(runTask(m_db->uploadQueueStats()).count, 0);
+        QCOMPARE(awaitTask(m_db->uploadQueueStats()).count, 0);
         QVERIFY(changed.last().first().value<QSet<QString>>().contains(u"items"_s));
 
         // Local writes after a download are queued again.
-        runTask(m_db->execute(u"UPDATE items SET count = 4"_s));
-        QCOMPARE(runTask(m_db->uploadQueueStats()).count, 1);
+        awaitTask(m_db->execute(u"UPDATE items SET count = 4"_s));
+        QCOMPARE(awaitTask(m_db->uploadQueueStats()).count, 1);
 
-        QVERIFY_THROWS_EXCEPTION(SqliteError, runTask(m_db->applyDownloadedRows({{u"items_local"_s, u"x"_s, QVariantMap{}}})));
+        QVERIFY_THROWS_EXCEPTION(SqliteError, awaitTask(m_db->applyDownloadedRows({{u"items_local"_s, u"x"_s, QVariantMap{}}})));
     }
 
     void disconnectAndClearKeepsLocalOnlyTables() {
-        const QVariant clientId = runTask(m_db->get(u"SELECT value FROM ps_kv WHERE key = 'client_id'"_s)).value(u"value"_s);
-        runTask(m_db->execute(u"INSERT INTO items (id, name, count) VALUES ('s', 'S', 1)"_s));
-        runTask(m_db->execute(u"INSERT INTO items_local (id, name, count) VALUES ('l', 'L', 1)"_s));
+        const QVariant clientId = awaitTask(m_db->get(u"SELECT value FROM ps_kv WHERE key = 'client_id'"_s)).value(u"value"_s);
+        awaitTask(m_db->execute(u"INSERT INTO items (id, name, count) VALUES ('s', 'S', 1)"_s));
+        awaitTask(m_db->execute(u"INSERT INTO items_local (id, name, count) VALUES ('l', 'L', 1)"_s));
         QSignalSpy changed(m_db.get(), &SyncDatabase::tablesChanged);
 
-        runTask(m_db->disconnectAndClear());
+        awaitTask(m_db->disconnectAndClear());
 
         QCOMPARE(count(u"items"_s), 0);
         QCOMPARE(count(u"items_local"_s), 1);
         QCOMPARE(count(u"ps_crud"_s), 0);
-        QCOMPARE(runTask(m_db->get(u"SELECT value FROM ps_kv WHERE key = 'client_id'"_s)).value(u"value"_s), clientId);
+        QCOMPARE(awaitTask(m_db->get(u"SELECT value FROM ps_kv WHERE key = 'client_id'"_s)).value(u"value"_s), clientId);
         QVERIFY(changed.last().first().value<QSet<QString>>().contains(u"items"_s));
         QCOMPARE(m_db->status().hasSynced, std::optional<bool>(false));
         // The clear itself is not an upload.
-        QCOMPARE(runTask(m_db->uploadQueueStats()).count, 0);
+        QCOMPARE(awaitTask(m_db->uploadQueueStats()).count, 0);
     }
 };
 
