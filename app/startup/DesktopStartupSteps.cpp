@@ -1,9 +1,13 @@
 // SPDX-License-Identifier: MIT
 #include "app/startup/DesktopStartupSteps.h"
 
+#include "app/desktop/TrayHelper.h"
 #include "app/preferences/PersistenceService.h"
 #include "app/window/WindowIntegration.h"
 #include "i18n/locale/TranslationSettings.h"
+#include "engine/platform/NullTray.h"
+
+#include <cstdlib>
 
 namespace lw {
 
@@ -27,7 +31,18 @@ QCoro::Task<void> DesktopStartupSteps::registerPluralRules() { co_await m_transl
 
 bool DesktopStartupSteps::isDesktop() const { return true; }
 
-QCoro::Task<void> DesktopStartupSteps::initTray() { co_return; }
+QCoro::Task<void> DesktopStartupSteps::initTray() {
+    if (!m_tray) {
+        static NullTray noTray;
+        Tray& tray = m_facilities.tray ? *m_facilities.tray : noTray;
+        m_tray = std::make_unique<TrayHelper>(tray, m_translations, m_facilities.desktopSleep,
+                                              [](int code) { std::exit(code); });
+        // The menu follows the language.
+        QObject::connect(&m_translations, &TranslationSettings::translationsChanged, m_tray.get(),
+                         [tray = m_tray.get()] { tray->initTray(); });
+    }
+    co_await m_tray->initTray();
+}
 
 QCoro::Task<void> DesktopStartupSteps::initWindowManagement() {
     m_window = std::make_unique<WindowIntegration>(m_facilities);

@@ -11,6 +11,7 @@
 namespace lw {
 
 class TranslationSettings;
+class TrayHelper;
 class WindowIntegration;
 
 // The start-up steps of the running application. It owns the services it creates;
@@ -32,6 +33,8 @@ public:
 
     // The docked window, once initWindowManagement() has run.
     [[nodiscard]] WindowIntegration* window() const { return m_window.get(); }
+    // The tray, once initTray() has run on a desktop.
+    [[nodiscard]] TrayHelper* tray() const { return m_tray.get(); }
 
 private:
     TranslationSettings& m_translations;
@@ -40,6 +43,7 @@ private:
     std::unique_ptr<PersistenceService> m_persistence;
     PlatformFacilities m_facilities;
     std::unique_ptr<WindowIntegration> m_window;
+    std::unique_ptr<TrayHelper> m_tray;
 };
 
 } // namespace lw

@@ -1,0 +1,150 @@
+// SPDX-License-Identifier: MIT
+#include "app/desktop/HotkeyHelper.h"
+
+#include "engine/Errors.h"
+#include "engine/log/Logger.h"
+#include "engine/platform/HotKeys.h"
+#include "engine/platform/KeyUsageTable.h"
+#include "i18n/catalogue/AppTranslations.h"
+#include "i18n/locale/TranslationSettings.h"
+
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QSet>
+#include <QUuid>
+
+namespace lw {
+
+namespace {
+
+using namespace Qt::Literals::StringLiterals;
+
+const Logger kLog{u"HotkeyHelper"_s};
+
+const QStringList kModifierNames{u"alt"_s, u"capsLock"_s, u"control"_s, u"fn"_s, u"meta"_s, u"shift"_s};
+
+QString modifierLabel(const QString& name) {
+    static const QHash<QString, QString> labels{{u"alt"_s, u"Option"_s}, {u"capsLock"_s, u"CapsLock"_s},
+                                                {u"control"_s, u"Ctrl"_s}, {u"fn"_s, u"Fn"_s},
+                                                {u"meta"_s, u"Cmd"_s},     {u"shift"_s, u"Shift"_s}};
+    return labels.value(name);
+}
+
+QString newIdentifier() { return QUuid::createUuid().toString(QUuid::WithoutBraces); }
+
+GlobalKeyChord chordOf(const HotKeyCombination& hotkey) {
+    return GlobalKeyChord{quint32(hotkey.usageCode), hotkey.modifiers};
+}
+
+} // namespace
+
+HotkeyHelper::HotkeyHelper(HotKeys& facility, TranslationSettings& translations, QObject* parent)
+    : QObject(parent), m_facility(facility), m_translations(translations) {
+    connect(&m_facility, &HotKeys::keyDown, this, [this](const QString& id) {
+        if (const Action action = m_actions.value(id))
+            action();
+    });
+}
+
+HotKeyCombination HotkeyHelper::defaultToggleHotkey() {
+    return HotKeyCombination{0x70013, {u"meta"_s, u"shift"_s}, newIdentifier()};
+}
+
+HotKeyCombination HotkeyHelper::parseHotkey(const QString& text, const HotKeyCombination& fallback) {
+    if (text.isEmpty())
+        return fallback;
+    QJsonParseError error{};
+    const QJsonDocument doc = QJsonDocument::fromJson(text.toUtf8(), &error);
+    if (error.error != QJsonParseError::NoError || !doc.isObject())
+        return fallback;
+    const QJsonObject object = doc.object();
+    const QJsonValue usage = object.value(u"usageCode"_s);
+    // An integer: a JSON number without a fractional part.
+    if (!usage.isDouble() || usage.toDouble() != double(qint64(usage.toDouble())))
+        return fallback;
+    const qint64 code = qint64(usage.toDouble());
+    if (!KeyUsageTable::byUsage(code))
+        return fallback;
+    QStringList modifiers;
+    if (const QJsonValue list = object.value(u"modifiers"_s); list.isArray()) {
+        for (const QJsonValue& item : list.toArray())
+            if (item.isString() && kModifierNames.contains(item.toString()))
+                modifiers.append(item.toString());
+    }
+    return HotKeyCombination{code, modifiers, newIdentifier()};
+}
+
+QString HotkeyHelper::hotkeyLabel(const HotKeyCombination& hotkey) {
+    QStringList parts;
+    for (const QString& m : hotkey.modifiers)
+        parts.append(modifierLabel(m));
+    const std::optional<KeyUsage> key = KeyUsageTable::byUsage(hotkey.usageCode);
+    QString keyLabel = key ? key->label.toUpper() : QString();
+    if (keyLabel.isEmpty() && key)
+        keyLabel = key->name.toUpper();
+    if (keyLabel.isEmpty())
+        keyLabel = u"Unknown"_s;
+    parts.append(keyLabel);
+    parts.removeAll(QString());
+    return parts.join(u'+');
+}
+
+bool HotkeyHelper::sameHotkey(const HotKeyCombination& a, const HotKeyCombination& b) {
+    return a.usageCode == b.usageCode && QSet<QString>(a.modifiers.begin(), a.modifiers.end()) ==
+                                             QSet<QString>(b.modifiers.begin(), b.modifiers.end());
+}
+
+QCoro::Task<void> HotkeyHelper::resetHotkeysOnce() {
+    if (m_resetDone)
+        co_return;
+    m_resetDone = true;
+    try {
+        m_facility.unregisterAll();
+        m_actions.clear();
+    } catch (const std::exception& e) {
+        kLog.warning(u"Failed to unregister hotkeys on init"_s, errorText(e));
+    }
+}
+
+QCoro::Task<bool> HotkeyHelper::registerToggleHotkey(std::optional<HotKeyCombination> previous, Action onKeyDown,
+                                                     HotKeyCombination hotkey, SetCurrent setCurrent) {
+    if (previous && !sameHotkey(*previous, hotkey)) {
+        try {
+            m_facility.unregisterHotKey(previous->identifier);
+            m_actions.remove(previous->identifier);
+        } catch (const std::exception& e) {
+            kLog.warning(u"Failed to unregister hotkey: "_s + hotkeyLabel(*previous), errorText(e));
+        }
+        setCurrent(std::nullopt);
+    } else if (previous) {
+        co_return true;
+    }
+    try {
+        m_facility.registerHotKey(hotkey.identifier, chordOf(hotkey));
+        m_actions.insert(hotkey.identifier, std::move(onKeyDown));
+        setCurrent(hotkey);
+        co_return true;
+    } catch (const std::exception& e) {
+        kLog.warning(u"Failed to register hotkey: "_s + hotkeyLabel(hotkey), errorText(e));
+    }
+    co_return false;
+}
+
+QCoro::Task<void> HotkeyHelper::applyHotkeySetting(QString storedText, std::function<bool()> isMounted) {
+    co_await resetHotkeysOnce();
+    const HotKeyCombination hotkey = parseHotkey(storedText, defaultToggleHotkey());
+    const bool ok = co_await registerToggleHotkey(
+        m_registered, [this] { if (m_toggle) m_toggle(); }, hotkey,
+        [this](std::optional<HotKeyCombination> current) { m_registered = std::move(current); });
+    if (!ok && isMounted && isMounted() && m_showError) {
+        const auto texts = m_translations.currentTranslations();
+        const QString label = hotkeyLabel(hotkey);
+        QString message = texts ? texts->format(u"settingsHotkeyRegisterFailed"_s, {{u"hotkey"_s, label}}) : QString();
+        if (message.isEmpty())
+            message = u"Failed to register "_s + label;
+        m_showError(message);
+    }
+}
+
+} // namespace lw

@@ -1,0 +1,99 @@
+// SPDX-License-Identifier: MIT
+#include "app/desktop/TrayHelper.h"
+
+#include "app/desktop/WindowActions.h"
+#include "engine/Errors.h"
+#include "engine/log/Logger.h"
+#include "engine/platform/DesktopSleep.h"
+#include "engine/platform/Tray.h"
+#include "i18n/catalogue/AppTranslations.h"
+#include "i18n/locale/TranslationSettings.h"
+#include "i18n/sections/TranslationSection.h"
+
+namespace lw {
+
+namespace {
+
+using namespace Qt::Literals::StringLiterals;
+
+const Logger kLog{u"TrayHelper"_s};
+
+// Detached handlers log their own failures, so none reaches the event loop.
+void runDetached(QCoro::Task<void> task) {
+    [](QCoro::Task<void> t) -> QCoro::Task<void> {
+        try {
+            co_await std::move(t);
+        } catch (const std::exception& e) {
+            kLog.warning(u"Tray action failed"_s, errorText(e));
+        }
+    }(std::move(task));
+}
+
+} // namespace
+
+TrayHelper::TrayHelper(Tray& tray, TranslationSettings& translations, DesktopSleep* sleep,
+                       std::function<void(int)> hardExit, TargetPlatform platform, QObject* parent)
+    : QObject(parent), m_tray(tray), m_translations(translations), m_sleep(sleep), m_hardExit(std::move(hardExit)),
+      m_platform(platform) {}
+
+QCoro::Task<void> TrayHelper::initTray() {
+    if (!isDesktop(m_platform))
+        co_return;
+    try {
+        m_tray.remove();
+        m_tray.setIcon(kIconPath, true);
+        const auto texts = m_translations.currentTranslations();
+        if (!texts)
+            throw StateError(u"No translations loaded"_s);
+        const TranslationSection& section = texts->tray();
+        m_tray.setMenu({TrayMenuItem{u"open"_s, section.text(u"trayShowApp"_s)},
+                        TrayMenuItem{u"close"_s, section.text(u"trayQuit"_s)}});
+        m_tray.setToolTip(u"LanternWise"_s);
+    } catch (const std::exception& e) {
+        kLog.warning(u"Failed to init tray"_s, errorText(e));
+    }
+}
+
+void TrayHelper::attach(WindowActions& window) {
+    if (m_window)
+        return;
+    m_window = &window;
+    connect(&m_tray, &Tray::iconMouseDown, this, [this] { runDetached(onTrayIconClick()); });
+    connect(&m_tray, &Tray::iconRightMouseDown, this, [this] { runDetached(onTrayIconRightClick()); });
+    connect(&m_tray, &Tray::menuItemClicked, this, [this](const QString& key) { runDetached(onTrayMenuItemClick(key)); });
+}
+
+QCoro::Task<void> TrayHelper::onTrayIconClick() {
+    if (m_window)
+        co_await m_window->toggleWindow();
+}
+
+QCoro::Task<void> TrayHelper::onTrayIconRightClick() {
+    m_tray.popUpMenu();
+    co_return;
+}
+
+QCoro::Task<void> TrayHelper::onTrayMenuItemClick(QString key) {
+    if (key == u"open"_s) {
+        if (m_window)
+            co_await m_window->showWindow();
+    } else if (key == u"close"_s) {
+        co_await quitApp();
+    }
+}
+
+QCoro::Task<void> TrayHelper::quitApp() {
+    try {
+        if (m_sleep) {
+            m_sleep->requestTermination();
+            co_return;
+        }
+    } catch (const std::exception& e) {
+        kLog.warning(u"Graceful app termination failed, falling back to hard exit"_s, errorText(e));
+    }
+    m_tray.remove();
+    if (m_hardExit)
+        m_hardExit(0);
+}
+
+} // namespace lw

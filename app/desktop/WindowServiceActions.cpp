@@ -1,0 +1,14 @@
+// SPDX-License-Identifier: MIT
+#include "app/desktop/WindowServiceActions.h"
+
+#include "app/window/WindowService.h"
+
+namespace lw {
+
+QCoro::Task<void> WindowServiceActions::showWindow() { co_await m_service.showWindow(); }
+
+QCoro::Task<void> WindowServiceActions::toggleWindow() { co_await m_service.toggleWindow(); }
+
+bool WindowServiceActions::slideInProgress() const { return m_service.slideInProgress(); }
+
+} // namespace lw

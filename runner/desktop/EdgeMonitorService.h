@@ -1,0 +1,51 @@
+// SPDX-License-Identifier: MIT
+#pragma once
+
+#include "runner/desktop/EdgeZoneMonitor.h"
+
+#include <QElapsedTimer>
+#include <QObject>
+#include <QPoint>
+#include <QTimer>
+
+#include <functional>
+
+namespace lw {
+
+// The running pointer monitor: polls the pointer position (X11 gives every client the
+// pointer without a permission, so polling needs no grab), feeds it to the zone logic
+// with the primary display's frame, and runs its dwell check on a timer.
+class EdgeMonitorService final : public QObject, public EdgeMonitorHost {
+    Q_OBJECT
+
+public:
+    static constexpr int kPollIntervalMs = 20;
+
+    // `pointer` answers the position in the screen's device pixels, nullopt when it
+    // cannot be read; an empty `pointer` means the platform has no pointer to watch.
+    EdgeMonitorService(std::function<std::optional<QPoint>()> pointer, std::function<void(bool onRight)> trigger,
+                       QObject* parent = nullptr);
+
+    // Applies the arguments and resets; false when there is no pointer to watch.
+    bool start(const std::optional<QVariantMap>& arguments);
+    void stop();
+    [[nodiscard]] bool isRunning() const { return m_poll.isActive(); }
+    [[nodiscard]] const EdgeZoneMonitor& zone() const { return m_zone; }
+
+    [[nodiscard]] qint64 nowMs() const override { return m_clock.elapsed(); }
+    void scheduleDwell(qint64 delayMs) override;
+    void cancelDwell() override { m_dwell.stop(); }
+    void sendTrigger(bool onRight) override;
+
+private:
+    void poll();
+
+    std::function<std::optional<QPoint>()> m_pointer;
+    std::function<void(bool)> m_trigger;
+    EdgeZoneMonitor m_zone{*this};
+    QElapsedTimer m_clock;
+    QTimer m_poll;
+    QTimer m_dwell;
+};
+
+} // namespace lw

@@ -1,0 +1,37 @@
+// SPDX-License-Identifier: MIT
+#pragma once
+
+#include "engine/platform/Tray.h"
+
+#include <QMenu>
+#include <QSystemTrayIcon>
+
+#include <memory>
+
+namespace lw {
+
+// The tray through QSystemTrayIcon (a StatusNotifierItem or XEmbed tray host). The menu
+// is popped up by the app on a right click rather than attached to the icon, so both
+// clicks reach the app first.
+class QtTray final : public Tray {
+    Q_OBJECT
+
+public:
+    QtTray();
+    ~QtTray() override;
+
+    [[nodiscard]] bool isAvailable() const override { return QSystemTrayIcon::isSystemTrayAvailable(); }
+    void remove() override;
+    // Relative paths name the application's bundled assets.
+    void setIcon(const QString& imagePath, bool isTemplate) override;
+    void setMenu(const QList<TrayMenuItem>& items) override;
+    void setToolTip(const QString& text) override;
+    void popUpMenu() override;
+
+private:
+    std::unique_ptr<QSystemTrayIcon> m_icon;
+    std::unique_ptr<QMenu> m_menu;
+    QString m_toolTip;
+};
+
+} // namespace lw

@@ -1,0 +1,176 @@
+// SPDX-License-Identifier: MIT
+#include "runner/desktop/X11HotKeys.h"
+
+#include "engine/Errors.h"
+#include "engine/platform/KeyUsageTable.h"
+#include "engine/platform/NullHotKeys.h"
+
+#include <QCoreApplication>
+
+#include <xcb/xcb_keysyms.h>
+
+#include <cstdlib>
+
+namespace lw {
+
+namespace {
+
+using namespace Qt::Literals::StringLiterals;
+
+constexpr quint32 kNumLockKeysym = 0xff7f;
+constexpr quint16 kMatchMask = XCB_MOD_MASK_SHIFT | XCB_MOD_MASK_CONTROL | XCB_MOD_MASK_1 | XCB_MOD_MASK_3 |
+                               XCB_MOD_MASK_4 | XCB_MOD_MASK_5;
+
+QString chordLabel(const GlobalKeyChord& chord) {
+    QStringList parts = chord.modifiers;
+    const std::optional<KeyUsage> key = KeyUsageTable::byUsage(chord.usageCode);
+    parts.append(key ? key->label : u"0x%1"_s.arg(chord.usageCode, 0, 16));
+    return parts.join(u'+');
+}
+
+} // namespace
+
+std::unique_ptr<HotKeys> X11HotKeys::create() {
+    const X11Connection x11 = X11Connection::current();
+    if (!x11)
+        return std::make_unique<NullHotKeys>();
+    return std::make_unique<X11HotKeys>(x11);
+}
+
+X11HotKeys::X11HotKeys(X11Connection x11) : m_x11(x11), m_symbols(xcb_key_symbols_alloc(x11.connection)) {
+    QCoreApplication::instance()->installNativeEventFilter(this);
+}
+
+X11HotKeys::~X11HotKeys() {
+    if (QCoreApplication::instance())
+        QCoreApplication::instance()->removeNativeEventFilter(this);
+    unregisterAll();
+    xcb_key_symbols_free(m_symbols);
+}
+
+quint16 X11HotKeys::numLockMask() const {
+    quint16 mask = 0;
+    xcb_keycode_t* numLock = xcb_key_symbols_get_keycode(m_symbols, kNumLockKeysym);
+    xcb_get_modifier_mapping_reply_t* reply =
+        xcb_get_modifier_mapping_reply(m_x11.connection, xcb_get_modifier_mapping(m_x11.connection), nullptr);
+    if (numLock && reply) {
+        const xcb_keycode_t* codes = xcb_get_modifier_mapping_keycodes(reply);
+        const int perModifier = reply->keycodes_per_modifier;
+        for (int mod = 0; mod < 8 && !mask; ++mod)
+            for (int i = 0; i < perModifier; ++i)
+                for (const xcb_keycode_t* k = numLock; *k != XCB_NO_SYMBOL; ++k)
+                    if (codes[mod * perModifier + i] == *k)
+                        mask = quint16(1u << mod);
+    }
+    std::free(reply);
+    std::free(numLock);
+    return mask ? mask : quint16(XCB_MOD_MASK_2);
+}
+
+void X11HotKeys::registerHotKey(const QString& id, const GlobalKeyChord& chord) {
+    const QString label = chordLabel(chord);
+    const std::optional<KeyUsage> key = KeyUsageTable::byUsage(chord.usageCode);
+    if (!key)
+        throw AppError(u"%1: the key is not supported"_s.arg(label));
+    quint16 modifiers = 0;
+    for (const QString& m : chord.modifiers) {
+        if (m == u"shift"_s)
+            modifiers |= XCB_MOD_MASK_SHIFT;
+        else if (m == u"control"_s)
+            modifiers |= XCB_MOD_MASK_CONTROL;
+        else if (m == u"alt"_s)
+            modifiers |= XCB_MOD_MASK_1;
+        else if (m == u"meta"_s)
+            modifiers |= XCB_MOD_MASK_4;
+        else
+            throw AppError(u"%1: %2 cannot be part of a global hotkey on X11"_s.arg(label, m));
+    }
+    xcb_keycode_t* codes = xcb_key_symbols_get_keycode(m_symbols, key->keysym);
+    const quint8 keycode = codes ? quint8(*codes) : 0;
+    std::free(codes);
+    if (keycode == 0)
+        throw AppError(u"%1: the key is not on this keyboard"_s.arg(label));
+
+    unregisterHotKey(id);
+    const quint16 numLock = numLockMask();
+    const quint16 variants[] = {0, numLock, quint16(XCB_MOD_MASK_LOCK), quint16(numLock | XCB_MOD_MASK_LOCK)};
+    QList<Grab> made;
+    std::optional<quint8> errorCode;
+    for (quint16 variant : variants) {
+        const Grab grab{id, keycode, quint16(modifiers | variant)};
+        xcb_void_cookie_t cookie =
+            xcb_grab_key_checked(m_x11.connection, 1, m_x11.root, grab.modifiers, keycode, XCB_GRAB_MODE_ASYNC,
+                                 XCB_GRAB_MODE_ASYNC);
+        if (xcb_generic_error_t* error = xcb_request_check(m_x11.connection, cookie)) {
+            errorCode = error->error_code;
+            std::free(error);
+            break;
+        }
+        made.append(grab);
+    }
+    if (errorCode) {
+        for (const Grab& grab : made)
+            ungrab(grab);
+        xcb_flush(m_x11.connection);
+        if (*errorCode == XCB_ACCESS)
+            throw AppError(u"%1 is already taken by another application"_s.arg(label));
+        throw AppError(u"The X server refused to grab %1 (error %2)"_s.arg(label).arg(*errorCode));
+    }
+    m_grabs.append(made);
+}
+
+void X11HotKeys::ungrab(const Grab& grab) const {
+    xcb_ungrab_key(m_x11.connection, grab.keycode, m_x11.root, grab.modifiers);
+}
+
+void X11HotKeys::unregisterHotKey(const QString& id) {
+    for (qsizetype i = m_grabs.size() - 1; i >= 0; --i) {
+        if (m_grabs[i].id == id) {
+            ungrab(m_grabs[i]);
+            m_grabs.removeAt(i);
+        }
+    }
+    m_down.remove(id);
+    xcb_flush(m_x11.connection);
+}
+
+void X11HotKeys::unregisterAll() {
+    for (const Grab& grab : std::as_const(m_grabs))
+        ungrab(grab);
+    m_grabs.clear();
+    m_down.clear();
+    xcb_flush(m_x11.connection);
+}
+
+bool X11HotKeys::nativeEventFilter(const QByteArray& eventType, void* message, qintptr*) {
+    if (eventType != "xcb_generic_event_t")
+        return false;
+    auto* event = static_cast<xcb_generic_event_t*>(message);
+    const quint8 type = event->response_type & ~0x80;
+    if (type != XCB_KEY_PRESS && type != XCB_KEY_RELEASE)
+        return false;
+    auto* key = reinterpret_cast<xcb_key_press_event_t*>(event);
+    if (key->event != m_x11.root)
+        return false;
+    const quint16 state = key->state & kMatchMask;
+    if (type == XCB_KEY_RELEASE) {
+        m_lastRelease = Release{key->detail, key->time};
+        for (const Grab& grab : std::as_const(m_grabs))
+            if (grab.keycode == key->detail)
+                m_down.remove(grab.id);
+        return false;
+    }
+    const bool repeat = m_lastRelease && m_lastRelease->keycode == key->detail && m_lastRelease->time == key->time;
+    for (const Grab& grab : std::as_const(m_grabs)) {
+        if (grab.keycode != key->detail || (grab.modifiers & kMatchMask) != state)
+            continue;
+        const bool held = m_down.contains(grab.id);
+        m_down.insert(grab.id);
+        if (!repeat && !held)
+            Q_EMIT keyDown(grab.id);
+        return true;
+    }
+    return false;
+}
+
+} // namespace lw
