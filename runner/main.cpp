@@ -1,12 +1,16 @@
 // SPDX-License-Identifier: MIT
-// The LanternWise executable: creates the application and its single window (hidden
-// until the app shows it), the message pipe to the app, and starts the app.
+// The LanternWise executable: keeps one instance per user, creates the panel window
+// (hidden until the app shows it) with its window and screen facilities and the message
+// pipe to the app, and starts the app.
 #include "app/AppMain.h"
 #include "engine/AppHost.h"
 #include "engine/channel/BinaryMessenger.h"
+#include "runner/MainPanelWindow.h"
+#include "runner/PanelWindowManager.h"
+#include "runner/QtScreenInfo.h"
+#include "runner/SingleInstance.h"
 
 #include <QApplication>
-#include <QQuickView>
 
 int main(int argc, char* argv[]) {
     QApplication::setApplicationName(QStringLiteral("LanternWise"));
@@ -14,17 +18,27 @@ int main(int argc, char* argv[]) {
     QApplication application(argc, argv);
     // The window hides instead of closing; the app decides when to quit.
     QApplication::setQuitOnLastWindowClosed(false);
+    const QStringList arguments = QApplication::arguments().mid(1);
 
-    QQuickView view;
-    view.setTitle(QStringLiteral("LanternWise"));
-    view.setResizeMode(QQuickView::SizeRootObjectToView);
-    view.setColor(Qt::transparent);
+    // A later start hands its arguments to the running instance, which brings its
+    // window back, and ends.
+    lw::SingleInstance instance(lw::SingleInstance::defaultServerName());
+    if (instance.forwardToRunningInstance(arguments))
+        return 0;
+    instance.listen();
+
+    lw::MainPanelWindow window;
+    lw::PanelWindowManager windowManager(window);
+    lw::QtScreenInfo screens;
 
     lw::MessengerPair messengers;
     lw::AppHost host;
-    host.arguments = QApplication::arguments().mid(1);
-    host.view = &view;
+    host.arguments = arguments;
+    host.view = &window;
     host.messenger = &messengers.appSide();
+    host.facilities.windowManager = &windowManager;
+    host.facilities.screenInfo = &screens;
+    host.facilities.instanceActivation = &instance;
 
     lw::startApp(host);
     return QApplication::exec();

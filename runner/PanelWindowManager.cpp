@@ -1,0 +1,67 @@
+// SPDX-License-Identifier: MIT
+#include "runner/PanelWindowManager.h"
+
+#include "runner/MainPanelWindow.h"
+#include "runner/X11PanelHints.h"
+
+namespace lw {
+
+PanelWindowManager::PanelWindowManager(MainPanelWindow& window) : m_window(window) {
+    connect(&window, &QWindow::activeChanged, this, [this] {
+        if (m_window.isActive())
+            report(&WindowManager::focused, "focus");
+        else
+            report(&WindowManager::blurred, "blur");
+    });
+    connect(&window, &QWindow::xChanged, this, [this] { report(&WindowManager::moved, "move"); });
+    connect(&window, &QWindow::yChanged, this, [this] { report(&WindowManager::moved, "move"); });
+    connect(&window, &QWindow::widthChanged, this, [this] { report(&WindowManager::resized, "resize"); });
+    connect(&window, &QWindow::heightChanged, this, [this] { report(&WindowManager::resized, "resize"); });
+    connect(&window, &MainPanelWindow::closeRequested, this, [this] { report(&WindowManager::closeRequested, "close"); });
+    connect(&window, &MainPanelWindow::shown, this, [this] { Q_EMIT windowEvent(QStringLiteral("show")); });
+    connect(&window, &MainPanelWindow::hidden, this, [this] { Q_EMIT windowEvent(QStringLiteral("hide")); });
+}
+
+void PanelWindowManager::report(void (WindowManager::*signal)(), const char* name) {
+    Q_EMIT(this->*signal)();
+    Q_EMIT windowEvent(QString::fromLatin1(name));
+}
+
+QRectF PanelWindowManager::bounds() const { return QRectF(m_window.geometry()); }
+
+void PanelWindowManager::setBounds(const QRectF& rect, bool) { m_window.setGeometry(rect.toRect()); }
+
+void PanelWindowManager::setPosition(const QPointF& topLeft, bool) { m_window.setPosition(topLeft.toPoint()); }
+
+void PanelWindowManager::setMinimumSize(const QSizeF& size) { m_window.setMinimumSize(size.toSize()); }
+
+void PanelWindowManager::setMaximumSize(const QSizeF& size) { m_window.setMaximumSize(size.toSize()); }
+
+void PanelWindowManager::show() {
+    if (m_window.isVisible()) {
+        X11PanelHints::requestWhileMapped(m_window);
+    } else {
+        X11PanelHints::applyBeforeMap(m_window);
+    }
+    m_window.setWindowStates(m_window.windowStates() & ~Qt::WindowMinimized);
+    m_window.show();
+    m_window.raise();
+    m_window.requestActivate();
+}
+
+void PanelWindowManager::hide() { m_window.hide(); }
+
+void PanelWindowManager::focus() {
+    m_window.raise();
+    m_window.requestActivate();
+}
+
+bool PanelWindowManager::isVisible() const { return m_window.isVisible(); }
+
+void PanelWindowManager::setBrightness(WindowBrightness) {}
+
+void PanelWindowManager::setPreventClose(bool prevent) { m_window.setPreventClose(prevent); }
+
+double PanelWindowManager::devicePixelRatio() const { return m_window.devicePixelRatio(); }
+
+} // namespace lw

@@ -1,0 +1,40 @@
+// SPDX-License-Identifier: MIT
+#pragma once
+
+#include "engine/platform/WindowManager.h"
+
+namespace lw {
+
+class MainPanelWindow;
+
+// The window facility over the runner's panel window (Qt, plus the X11 panel states on
+// xcb). Works on every Qt platform that has windows, offscreen included. Bounds changes
+// are never animated: X11 has no animated move, and slides animate by position steps.
+// Brightness is not applied: the window is frameless and draws its own theme.
+class PanelWindowManager final : public WindowManager {
+    Q_OBJECT
+
+public:
+    explicit PanelWindowManager(MainPanelWindow& window);
+
+    [[nodiscard]] bool isAvailable() const override { return true; }
+    [[nodiscard]] QRectF bounds() const override;
+    void setBounds(const QRectF& rect, bool animate) override;
+    void setPosition(const QPointF& topLeft, bool animate) override;
+    void setMinimumSize(const QSizeF& size) override;
+    void setMaximumSize(const QSizeF& size) override;
+    void show() override;
+    void hide() override;
+    void focus() override;
+    [[nodiscard]] bool isVisible() const override;
+    void setBrightness(WindowBrightness brightness) override;
+    void setPreventClose(bool prevent) override;
+    [[nodiscard]] double devicePixelRatio() const override;
+
+private:
+    void report(void (WindowManager::*signal)(), const char* name);
+
+    MainPanelWindow& m_window;
+};
+
+} // namespace lw

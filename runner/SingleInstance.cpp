@@ -1,0 +1,140 @@
+// SPDX-License-Identifier: MIT
+#include "runner/SingleInstance.h"
+
+#include "engine/log/Logger.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QLocalServer>
+#include <QLocalSocket>
+
+#include <sys/socket.h>
+#include <sys/types.h>
+#include <unistd.h>
+
+namespace lw {
+
+namespace {
+
+const Logger kLog{QStringLiteral("SingleInstance")};
+const QByteArray kAccepted = QByteArrayLiteral("ok\n");
+
+// The user on the other end of a connected local socket; false when it cannot be told.
+bool peerIsSameUser(const QLocalSocket& socket) {
+    struct ucred credentials {};
+    socklen_t length = sizeof(credentials);
+    const auto fd = static_cast<int>(socket.socketDescriptor());
+    if (fd < 0 || getsockopt(fd, SOL_SOCKET, SO_PEERCRED, &credentials, &length) != 0)
+        return false;
+    return credentials.uid == getuid();
+}
+
+QByteArray encode(const QStringList& arguments) {
+    return QJsonDocument(QJsonArray::fromStringList(arguments)).toJson(QJsonDocument::Compact) + '\n';
+}
+
+std::optional<QStringList> decode(const QByteArray& line) {
+    QJsonParseError error{};
+    const QJsonDocument doc = QJsonDocument::fromJson(line, &error);
+    if (error.error != QJsonParseError::NoError || !doc.isArray())
+        return std::nullopt;
+    QStringList out;
+    for (const QJsonValue& v : doc.array()) {
+        if (!v.isString())
+            return std::nullopt;
+        out << v.toString();
+    }
+    return out;
+}
+
+} // namespace
+
+SingleInstance::SingleInstance(QString serverName) : m_serverName(std::move(serverName)) {}
+
+SingleInstance::~SingleInstance() = default;
+
+QString SingleInstance::defaultServerName() {
+    const QString runtime = qEnvironmentVariable("XDG_RUNTIME_DIR");
+    const QFileInfo dir(runtime);
+    if (!runtime.isEmpty() && dir.isDir() && dir.ownerId() == getuid())
+        return QDir(runtime).filePath(QStringLiteral("LanternWise.instance"));
+    return QDir(QDir::tempPath()).filePath(QStringLiteral("LanternWise-%1.instance").arg(getuid()));
+}
+
+bool SingleInstance::forwardToRunningInstance(const QStringList& arguments, int timeoutMs) {
+    QLocalSocket socket;
+    socket.connectToServer(m_serverName);
+    if (!socket.waitForConnected(timeoutMs))
+        return false;
+    // A socket in a shared directory could belong to someone else: never hand them a
+    // deep link.
+    if (!peerIsSameUser(socket)) {
+        kLog.warning(QStringLiteral("Running instance belongs to another user; starting on its own"));
+        return false;
+    }
+    socket.write(encode(arguments));
+    if (!socket.waitForBytesWritten(timeoutMs))
+        return false;
+    QByteArray answer;
+    while (!answer.endsWith('\n') && socket.waitForReadyRead(timeoutMs))
+        answer += socket.readAll();
+    if (answer != kAccepted) {
+        kLog.warning(QStringLiteral("Running instance did not take the arguments"));
+        return false;
+    }
+    return true;
+}
+
+bool SingleInstance::listen() {
+    m_server = new QLocalServer(this);
+    m_server->setSocketOptions(QLocalServer::UserAccessOption);
+    if (!m_server->listen(m_serverName)) {
+        // Nobody answered forwardToRunningInstance, so the socket file is left over from
+        // an instance that ended without removing it.
+        QLocalServer::removeServer(m_serverName);
+        if (!m_server->listen(m_serverName)) {
+            kLog.warning(QStringLiteral("Could not listen for later starts"), m_server->errorString());
+            return false;
+        }
+    }
+    connect(m_server, &QLocalServer::newConnection, this, [this] {
+        while (QLocalSocket* socket = m_server->nextPendingConnection())
+            onConnection(socket);
+    });
+    return true;
+}
+
+void SingleInstance::onConnection(QLocalSocket* socket) {
+    connect(socket, &QLocalSocket::disconnected, socket, &QObject::deleteLater);
+    if (!peerIsSameUser(*socket)) {
+        kLog.warning(QStringLiteral("Refused a connection from another user"));
+        socket->abort();
+        socket->deleteLater();
+        return;
+    }
+    auto* buffer = new QByteArray;
+    connect(socket, &QObject::destroyed, socket, [buffer] { delete buffer; });
+    connect(socket, &QLocalSocket::readyRead, this, [this, socket, buffer] {
+        *buffer += socket->readAll();
+        if (buffer->size() > kMaxMessageBytes) {
+            socket->abort();
+            return;
+        }
+        const qsizetype end = buffer->indexOf('\n');
+        if (end < 0)
+            return;
+        const std::optional<QStringList> arguments = decode(buffer->left(end));
+        if (!arguments) {
+            socket->abort();
+            return;
+        }
+        socket->write(kAccepted);
+        socket->flush();
+        socket->disconnectFromServer();
+        Q_EMIT activated(*arguments);
+    });
+}
+
+} // namespace lw

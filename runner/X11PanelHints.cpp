@@ -1,0 +1,109 @@
+// SPDX-License-Identifier: MIT
+#include "runner/X11PanelHints.h"
+
+#include <QGuiApplication>
+#include <QWindow>
+
+#include <xcb/xcb.h>
+
+#include <algorithm>
+#include <array>
+#include <cstdlib>
+#include <cstring>
+#include <memory>
+#include <vector>
+
+namespace lw {
+
+namespace {
+
+constexpr quint32 kAllDesktops = 0xFFFFFFFF;
+// _NET_WM_STATE client message action.
+constexpr quint32 kNetWmStateAdd = 1;
+// Source indication: a normal application.
+constexpr quint32 kSourceApplication = 1;
+
+xcb_connection_t* connection() {
+    auto* x11 = qGuiApp ? qGuiApp->nativeInterface<QNativeInterface::QX11Application>() : nullptr;
+    return x11 ? x11->connection() : nullptr;
+}
+
+xcb_atom_t internAtom(xcb_connection_t* c, const char* name) {
+    const xcb_intern_atom_cookie_t cookie = xcb_intern_atom(c, 0, static_cast<uint16_t>(strlen(name)), name);
+    std::unique_ptr<xcb_intern_atom_reply_t, decltype(&std::free)> reply(xcb_intern_atom_reply(c, cookie, nullptr), &std::free);
+    return reply ? reply->atom : static_cast<xcb_atom_t>(XCB_ATOM_NONE);
+}
+
+struct Atoms {
+    xcb_atom_t state;
+    xcb_atom_t desktop;
+    std::array<xcb_atom_t, 3> panelStates;
+};
+
+Atoms atoms(xcb_connection_t* c) {
+    return Atoms{internAtom(c, "_NET_WM_STATE"), internAtom(c, "_NET_WM_DESKTOP"),
+                 {internAtom(c, "_NET_WM_STATE_SKIP_TASKBAR"), internAtom(c, "_NET_WM_STATE_SKIP_PAGER"),
+                  internAtom(c, "_NET_WM_STATE_STICKY")}};
+}
+
+xcb_window_t rootOf(xcb_connection_t* c) {
+    const xcb_setup_t* setup = xcb_get_setup(c);
+    return xcb_setup_roots_iterator(setup).data->root;
+}
+
+void sendToRoot(xcb_connection_t* c, xcb_window_t window, xcb_atom_t type, std::array<quint32, 5> data) {
+    xcb_client_message_event_t event{};
+    event.response_type = XCB_CLIENT_MESSAGE;
+    event.format = 32;
+    event.window = window;
+    event.type = type;
+    for (std::size_t i = 0; i < data.size(); ++i)
+        event.data.data32[i] = data[i];
+    xcb_send_event(c, 0, rootOf(c), XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT | XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY,
+                   reinterpret_cast<const char*>(&event));
+}
+
+} // namespace
+
+bool X11PanelHints::isAvailable() {
+    return QGuiApplication::platformName() == QLatin1String("xcb") && connection() != nullptr;
+}
+
+void X11PanelHints::applyBeforeMap(QWindow& window) {
+    xcb_connection_t* c = isAvailable() ? connection() : nullptr;
+    if (!c)
+        return;
+    const auto id = static_cast<xcb_window_t>(window.winId());
+    const Atoms a = atoms(c);
+
+    // Qt merges its own states (above, modal, ...) into what it finds on the window, so
+    // ours must be in the property before Qt maps the window.
+    std::vector<xcb_atom_t> states;
+    const xcb_get_property_cookie_t cookie = xcb_get_property(c, 0, id, a.state, XCB_ATOM_ATOM, 0, 1024);
+    std::unique_ptr<xcb_get_property_reply_t, decltype(&std::free)> reply(xcb_get_property_reply(c, cookie, nullptr), &std::free);
+    if (reply && reply->type == XCB_ATOM_ATOM && reply->format == 32) {
+        const auto* values = static_cast<const xcb_atom_t*>(xcb_get_property_value(reply.get()));
+        states.assign(values, values + xcb_get_property_value_length(reply.get()) / 4);
+    }
+    for (const xcb_atom_t s : a.panelStates)
+        if (s != XCB_ATOM_NONE && std::find(states.begin(), states.end(), s) == states.end())
+            states.push_back(s);
+    xcb_change_property(c, XCB_PROP_MODE_REPLACE, id, a.state, XCB_ATOM_ATOM, 32, static_cast<uint32_t>(states.size()),
+                        states.data());
+    xcb_change_property(c, XCB_PROP_MODE_REPLACE, id, a.desktop, XCB_ATOM_CARDINAL, 32, 1, &kAllDesktops);
+    xcb_flush(c);
+}
+
+void X11PanelHints::requestWhileMapped(QWindow& window) {
+    xcb_connection_t* c = isAvailable() ? connection() : nullptr;
+    if (!c)
+        return;
+    const auto id = static_cast<xcb_window_t>(window.winId());
+    const Atoms a = atoms(c);
+    sendToRoot(c, id, a.state, {kNetWmStateAdd, a.panelStates[0], a.panelStates[1], kSourceApplication, 0});
+    sendToRoot(c, id, a.state, {kNetWmStateAdd, a.panelStates[2], 0, kSourceApplication, 0});
+    sendToRoot(c, id, a.desktop, {kAllDesktops, kSourceApplication, 0, 0, 0});
+    xcb_flush(c);
+}
+
+} // namespace lw

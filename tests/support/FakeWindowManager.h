@@ -1,0 +1,84 @@
+// SPDX-License-Identifier: MIT
+#pragma once
+
+#include "engine/platform/WindowManager.h"
+
+#include <QStringList>
+
+#include <stdexcept>
+
+namespace lw::test {
+
+// A window that keeps the bounds and visibility it is given and records every call as
+// one line ("bounds 0,0 480x800", "position 10,0", "min 360x800", "show", ...). Tests fire
+// window events by emitting the signals.
+// No Q_OBJECT: it adds no signals, so tests need not run moc over this header.
+class FakeWindowManager final : public WindowManager {
+public:
+    QStringList calls;
+    QRectF rect{0, 0, 480, 800};
+    bool visible = false;
+    double ratio = 1.0;
+    // Changes the ratio when the window is shown, as a move onto another display would.
+    std::optional<double> ratioAfterShow;
+    // Calls by name ("show", "position", ...) that throw.
+    QStringList failing;
+
+    [[nodiscard]] bool isAvailable() const override { return true; }
+    [[nodiscard]] QRectF bounds() const override { return rect; }
+    void setBounds(const QRectF& r, bool animate) override {
+        record(QStringLiteral("bounds"), QStringLiteral("bounds %1%2").arg(format(r), animate ? QStringLiteral(" animated") : QString()));
+        rect = r;
+    }
+    void setPosition(const QPointF& p, bool) override {
+        record(QStringLiteral("position"), QStringLiteral("position %1,%2").arg(p.x()).arg(p.y()));
+        rect.moveTopLeft(p);
+    }
+    void setMinimumSize(const QSizeF& s) override {
+        record(QStringLiteral("min"), QStringLiteral("min %1x%2").arg(s.width()).arg(s.height()));
+    }
+    void setMaximumSize(const QSizeF& s) override {
+        record(QStringLiteral("max"), QStringLiteral("max %1x%2").arg(s.width()).arg(s.height()));
+    }
+    void show() override {
+        record(QStringLiteral("show"), QStringLiteral("show"));
+        visible = true;
+        if (ratioAfterShow)
+            ratio = *ratioAfterShow;
+    }
+    void hide() override {
+        record(QStringLiteral("hide"), QStringLiteral("hide"));
+        visible = false;
+    }
+    void focus() override { record(QStringLiteral("focus"), QStringLiteral("focus")); }
+    [[nodiscard]] bool isVisible() const override { return visible; }
+    void setBrightness(WindowBrightness b) override {
+        record(QStringLiteral("brightness"), b == WindowBrightness::Dark ? QStringLiteral("brightness dark") : QStringLiteral("brightness light"));
+    }
+    void setPreventClose(bool prevent) override {
+        record(QStringLiteral("preventClose"), QStringLiteral("preventClose %1").arg(prevent));
+    }
+    [[nodiscard]] double devicePixelRatio() const override { return ratio; }
+
+    // The calls whose line starts with `prefix`.
+    [[nodiscard]] QStringList callsOf(const QString& prefix) const {
+        QStringList out;
+        for (const QString& c : calls)
+            if (c.startsWith(prefix))
+                out << c;
+        return out;
+    }
+
+    static QString format(const QRectF& r) {
+        return QStringLiteral("%1,%2 %3x%4").arg(r.left()).arg(r.top()).arg(r.width()).arg(r.height());
+    }
+
+private:
+    void record(const QString& name, const QString& line) {
+        if (failing.contains(name))
+            throw std::runtime_error("window call failed: " + name.toStdString());
+        calls << line;
+    }
+};
+
+} // namespace lw::test
