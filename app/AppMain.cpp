@@ -4,6 +4,7 @@
 #include "app/core/Container.h"
 #include "app/core/ProcessFlags.h"
 #include "app/core/Providers.h"
+#include "app/qml/RootView.h"
 #include "app/settings/AppSettingsEffects.h"
 #include "app/startup/Bootstrap.h"
 #include "app/startup/DesktopStartupSteps.h"
@@ -26,6 +27,7 @@ struct AppRuntime {
     std::unique_ptr<DesktopStartupSteps> steps;
     std::unique_ptr<AppSettingsEffects> settingsEffects;
     std::unique_ptr<Container> container;
+    std::unique_ptr<RootView> rootView;
 };
 
 AppRuntime& runtime() {
@@ -43,6 +45,7 @@ QCoro::Task<void> runApp(AppHost host) {
         rt.container->setOverride(appSettingsEffectsProvider, rt.settingsEffects.get());
         if (WindowIntegration* window = rt.steps->window())
             window->attach(*rt.container, *rt.settingsEffects);
+        rt.rootView = std::make_unique<RootView>(host, *rt.container);
         kInit.fine(QStringLiteral("Start-up finished"));
         if (WindowIntegration* window = rt.steps->window(); window && processFlags().showWindowAtStart)
             window->showWindowDetached();

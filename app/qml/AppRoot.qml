@@ -1,0 +1,91 @@
+// SPDX-License-Identifier: MIT
+import QtQuick
+import QtQuick.Controls
+import QtQuick.Controls.Material
+import LanternWise.App
+import LanternWise.I18n
+
+// The root view: theme, text direction, the keyboard shell, the navigator with the
+// home page, and the toast layer above everything.
+Item {
+    id: root
+
+    property Component home: Component { PlaceholderHomePage {} }
+    readonly property alias navigator: stack
+
+    Material.theme: Theme.dark ? Material.Dark : Material.Light
+    Material.primary: Theme.primary
+    Material.accent: Theme.primary
+    Material.background: Theme.surface
+    Material.foreground: Theme.onSurface
+    LayoutMirroring.enabled: !Tr.leftToRight
+    LayoutMirroring.childrenInherit: true
+
+    Rectangle {
+        anchors.fill: parent
+        color: Theme.surface
+    }
+
+    AppShell {
+        id: shell
+        anchors.fill: parent
+        focus: true
+
+        StackView {
+            id: stack
+
+            // How the next push or pop animates: "fade" or "slide".
+            property string transitionKind: "fade"
+            readonly property int duration: 300
+
+            anchors.fill: parent
+            focus: true
+            initialItem: root.home
+
+            pushEnter: transitionKind === "slide" ? slideIn : fadeIn
+            popExit: transitionKind === "slide" ? slideOut : fadeOut
+            // The page below stays in place while the new one covers it.
+            pushExit: stay
+            popEnter: stay
+            replaceEnter: fadeIn
+            replaceExit: stay
+
+            Transition {
+                id: fadeIn
+                NumberAnimation { property: "opacity"; from: 0; to: 1; duration: stack.duration; easing.type: Easing.Linear }
+            }
+            Transition {
+                id: fadeOut
+                NumberAnimation { property: "opacity"; from: 1; to: 0; duration: stack.duration; easing.type: Easing.Linear }
+            }
+            Transition {
+                id: slideIn
+                NumberAnimation { property: "y"; from: stack.height; to: 0; duration: stack.duration; easing.type: Easing.Linear }
+            }
+            Transition {
+                id: slideOut
+                NumberAnimation { property: "y"; from: 0; to: stack.height; duration: stack.duration; easing.type: Easing.Linear }
+            }
+            Transition {
+                id: stay
+                PauseAnimation { duration: stack.duration }
+            }
+        }
+    }
+
+    ToastHost {
+        anchors.fill: parent
+        z: 10
+    }
+
+    Component.onCompleted: {
+        Navigator.stack = stack
+        Navigator.dialogParent = root
+    }
+    Component.onDestruction: {
+        if (Navigator.stack === stack) {
+            Navigator.stack = null
+            Navigator.dialogParent = null
+        }
+    }
+}

@@ -1,0 +1,98 @@
+// SPDX-License-Identifier: MIT
+import QtQuick
+import QtQuick.Controls
+import QtQuick.Controls.Material
+import QtQuick.Layouts
+import LanternWise.App
+import LanternWise.I18n
+
+// A modal confirmation: "Cancel" and "OK". finished(true) only for "OK".
+Dialog {
+    id: dialog
+
+    property string message
+    property bool barrierDismissible: true
+    property bool confirmed: false
+
+    signal finished(bool confirmed)
+
+    parent: Overlay.overlay
+    anchors.centerIn: Overlay.overlay
+    width: Math.min(parent ? parent.width - 48 : 560, 560)
+    modal: true
+    focus: true
+    closePolicy: barrierDismissible ? (Popup.CloseOnEscape | Popup.CloseOnPressOutside) : Popup.CloseOnEscape
+    padding: 24
+    topPadding: 20
+
+    Material.background: Theme.surfaceContainerHigh
+
+    background: Rectangle {
+        radius: 28
+        color: Theme.surfaceContainerHigh
+    }
+
+    header: Label {
+        text: dialog.title
+        visible: text.length > 0
+        font: Theme.headlineSmall
+        color: Theme.onSurface
+        wrapMode: Text.Wrap
+        padding: 24
+        bottomPadding: 0
+        width: Math.min(implicitWidth, 512)
+    }
+
+    contentItem: Flickable {
+        implicitHeight: Math.min(messageLabel.implicitHeight, 400)
+        contentHeight: messageLabel.implicitHeight
+        clip: true
+        boundsBehavior: Flickable.StopAtBounds
+        ScrollBar.vertical: ScrollBar {}
+
+        Label {
+            id: messageLabel
+            objectName: "confirmMessage"
+            width: Math.min(parent.width, 512)
+            text: dialog.message
+            font: Theme.bodyMedium
+            color: Theme.onSurfaceVariant
+            wrapMode: Text.Wrap
+        }
+    }
+
+    footer: Item {
+        implicitHeight: buttons.implicitHeight + 24
+        RowLayout {
+            id: buttons
+            anchors.fill: parent
+            anchors.leftMargin: 24
+            anchors.rightMargin: 24
+            anchors.bottomMargin: 16
+            anchors.topMargin: 8
+            spacing: 8
+            Item { Layout.fillWidth: true }
+            Button {
+                objectName: "confirmCancel"
+                flat: true
+                text: Tr.text("commonCancel")
+                Material.foreground: Theme.primary
+                onClicked: dialog.reject()
+            }
+            Button {
+                objectName: "confirmOk"
+                text: Tr.text("commonOk")
+                highlighted: true
+                Material.background: Theme.primary
+                Material.foreground: Theme.onPrimary
+                onClicked: dialog.accept()
+            }
+        }
+    }
+
+    onAccepted: confirmed = true
+    onClosed: {
+        finished(confirmed)
+        destroy()
+    }
+}

@@ -1,0 +1,17 @@
+// SPDX-License-Identifier: MIT
+pragma Singleton
+import QtQuick
+
+// The icon font and the code points the shell uses (Material Icons).
+QtObject {
+    readonly property FontLoader loader: FontLoader {
+        source: "qrc:/qt/qml/LanternWise/App/fonts/MaterialIcons-Regular.ttf"
+    }
+    readonly property string family: loader.name
+
+    readonly property int info: 0xE88E
+    readonly property int error: 0xE000
+    readonly property int close: 0xE5CD
+    readonly property int arrowDropDown: 0xE5C5
+    readonly property int infoOutline: 0xE88F
+}

@@ -1,0 +1,60 @@
+// SPDX-License-Identifier: MIT
+import QtQuick
+import QtQuick.Controls
+import QtQuick.Layouts
+import LanternWise.App
+import LanternWise.I18n
+
+// The software packages inside the application and their licences.
+AppPage {
+    id: page
+    objectName: "licensesPage"
+
+    readonly property var body: PageLayout.computeBodyInsets(width)
+
+    ListView {
+        anchors.fill: parent
+        topMargin: topBar.height
+        bottomMargin: 24
+        model: Shell.bundledLicenses
+        boundsBehavior: Flickable.StopAtBounds
+        ScrollBar.vertical: ScrollBar {}
+        header: Label {
+            x: page.body.left + 16
+            width: page.body.width - 32
+            bottomPadding: 12
+            text: Tr.text("aboutLicenses")
+            font: Theme.headlineSmall
+            color: Theme.onSurface
+        }
+        delegate: ItemDelegate {
+            required property var modelData
+            x: page.body.left
+            width: page.body.width
+            contentItem: ColumnLayout {
+                spacing: 2
+                Label {
+                    Layout.fillWidth: true
+                    text: modelData.name
+                    font: Theme.titleMedium
+                    color: Theme.onSurface
+                }
+                Label {
+                    Layout.fillWidth: true
+                    text: modelData.license
+                    font: Theme.bodyMedium
+                    color: Theme.onSurfaceVariant
+                }
+            }
+        }
+    }
+
+    PageTopBar {
+        id: topBar
+        anchors.left: parent.left
+        anchors.right: parent.right
+        anchors.top: parent.top
+        areaHeight: page.height
+        onCloseClicked: page.close(undefined)
+    }
+}

@@ -1,0 +1,84 @@
+// SPDX-License-Identifier: MIT
+pragma Singleton
+import QtQuick
+import QtQuick.Controls
+import LanternWise.App
+
+// Page navigation of the single application view, and the confirmation dialog.
+//   Navigator.pushPage(aboutPage, {}, Navigator.slideUpTransition, result => …)
+//   Navigator.openPage(editor, { promptId: id })          // hides the toast first
+//   Navigator.showConfirmDialog(title, message, ok => …)
+QtObject {
+    id: nav
+
+    // Set by the root view.
+    property StackView stack: null
+    property Item dialogParent: null
+
+    readonly property var defaultTransition: ({ kind: "fade", duration: 300 })
+    readonly property var slideUpTransition: ({ kind: "slide", direction: "bottomToTop", duration: 300 })
+    readonly property int depth: stack ? stack.depth : 0
+
+    readonly property Component confirmDialog: Component { ConfirmDialog {} }
+
+    // Pushes the page built from `component` with `properties`; `onClosed(result)` runs
+    // when it leaves the stack (result undefined when it was closed without one).
+    function pushPage(component, properties, transition, onClosed) {
+        if (!stack) {
+            console.warn("Navigator: no navigator mounted")
+            return null
+        }
+        const t = transition || defaultTransition
+        stack.transitionKind = t.kind
+        const props = Object.assign({}, properties || {})
+        props.pageTransition = t
+        const page = stack.push(component, props)
+        if (page && onClosed)
+            page.closed.connect(onClosed)
+        return page
+    }
+
+    function openPage(component, properties, transition, onClosed) {
+        Toasts.hide()
+        return pushPage(component, properties, transition, onClosed)
+    }
+
+    // Closes `page` (the top page) with `result`.
+    function closePage(page, result) {
+        if (!stack || stack.depth <= 1 || stack.currentItem !== page)
+            return
+        page.pageResult = result
+        popTop()
+    }
+
+    function popTop() {
+        const top = stack.currentItem
+        stack.transitionKind = top && top.pageTransition ? top.pageTransition.kind : "fade"
+        stack.pop()
+    }
+
+    // Escape: the top page goes unless it is the home page or refuses.
+    function dismissTop() {
+        if (!stack || stack.depth <= 1 || stack.busy)
+            return false
+        const top = stack.currentItem
+        if (top && top.canDismiss === false)
+            return false
+        popTop()
+        return true
+    }
+
+    // `onResult(confirmed)`: true only for "OK"; "Cancel", Escape and a tap outside
+    // (when `barrierDismissible`, the default) give false.
+    function showConfirmDialog(title, message, onResult, barrierDismissible) {
+        const dialog = confirmDialog.createObject(dialogParent, {
+            title: title,
+            message: message,
+            barrierDismissible: barrierDismissible === undefined ? true : barrierDismissible
+        })
+        if (onResult)
+            dialog.finished.connect(onResult)
+        dialog.open()
+        return dialog
+    }
+}

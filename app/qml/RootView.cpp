@@ -1,0 +1,71 @@
+// SPDX-License-Identifier: MIT
+#include "app/qml/RootView.h"
+
+#include "app/core/Container.h"
+#include "app/core/Providers.h"
+#include "app/qml/ShellBackend.h"
+#include "app/qml/ThemeBackend.h"
+#include "app/qml/ToastController.h"
+#include "app/settings/SettingsNotifier.h"
+#include "engine/AppHost.h"
+#include "engine/log/Logger.h"
+#include "i18n/locale/AppLocale.h"
+#include "i18n/locale/TranslationSettings.h"
+
+#include <QQmlEngine>
+#include <QQuickView>
+#include <QtQml/qqmlextensionplugin.h>
+
+Q_IMPORT_QML_PLUGIN(LanternWise_AppPlugin)
+Q_IMPORT_QML_PLUGIN(LanternWise_I18nPlugin)
+
+namespace lw {
+
+namespace {
+const Logger kLog{QStringLiteral("AppRoot")};
+} // namespace
+
+RootView::RootView(AppHost& host, Container& container) {
+    TranslationSettings& translations = TranslationSettings::instance();
+    SettingsNotifier* settings = container.read(settingsProvider);
+
+    m_toasts = std::make_unique<ToastController>(true);
+    m_theme = std::make_unique<ThemeBackend>();
+    m_shell = std::make_unique<ShellBackend>(translations, settings, m_toasts.get());
+    ToastController::setInstance(m_toasts.get());
+    ThemeBackend::setInstance(m_theme.get());
+    ShellBackend::setInstance(m_shell.get());
+
+    // The accent colour is the one resolved at start-up; it does not change afterwards.
+    m_theme->setSystemAccentColor(container.read(accentColorProvider));
+    m_theme->setSettings(settings->state().themeMode, settings->state().primaryColor);
+    QObject::connect(settings, &SettingsNotifier::changed, m_theme.get(),
+                     [theme = m_theme.get()](const SettingsState&, const SettingsState& next) {
+                         theme->setSettings(next.themeMode, next.primaryColor);
+                     });
+
+    QQuickView* view = host.view;
+    if (!view)
+        return;
+    QQmlEngine* engine = view->engine();
+    engine->addImportPath(QStringLiteral("qrc:/qt/qml"));
+    engine->setUiLanguage(translations.currentAppLocaleTag());
+    QObject::connect(&translations, &TranslationSettings::localeChanged, engine, [engine](AppLocale locale) {
+        engine->setUiLanguage(appLocaleTag(locale));
+        QLocale::setDefault(toPlatformLocale(locale));
+    });
+    QLocale::setDefault(toPlatformLocale(translations.currentAppLocale()));
+    view->setTitle(QStringLiteral("LanternWise"));
+    view->setResizeMode(QQuickView::SizeRootObjectToView);
+    view->setSource(QUrl(QStringLiteral("qrc:/qt/qml/LanternWise/App/AppRoot.qml")));
+    for (const QQmlError& error : view->errors())
+        kLog.severe(QStringLiteral("Loading the root view failed: ") + error.toString());
+}
+
+RootView::~RootView() {
+    ShellBackend::setInstance(nullptr);
+    ThemeBackend::setInstance(nullptr);
+    ToastController::setInstance(nullptr);
+}
+
+} // namespace lw

@@ -1,0 +1,32 @@
+// SPDX-License-Identifier: MIT
+#pragma once
+
+#include <memory>
+
+namespace lw {
+
+class Container;
+class ShellBackend;
+class ThemeBackend;
+class ToastController;
+struct AppHost;
+
+// The shell's QML services and the root view in the application's window. Built once
+// start-up has finished; lives as long as the process.
+class RootView {
+public:
+    // Builds the theme, toast and shell singletons from the container's settings holder
+    // and accent colour, and loads the root view into the host's window.
+    RootView(AppHost& host, Container& container);
+    ~RootView();
+
+    RootView(const RootView&) = delete;
+    RootView& operator=(const RootView&) = delete;
+
+private:
+    std::unique_ptr<ToastController> m_toasts;
+    std::unique_ptr<ThemeBackend> m_theme;
+    std::unique_ptr<ShellBackend> m_shell;
+};
+
+} // namespace lw

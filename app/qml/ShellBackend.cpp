@@ -1,0 +1,182 @@
+// SPDX-License-Identifier: MIT
+#include "app/qml/ShellBackend.h"
+
+#include "app/core/ProcessFlags.h"
+#include "app/qml/ToastController.h"
+#include "app/settings/SettingsNotifier.h"
+#include "engine/Errors.h"
+#include "engine/log/Logger.h"
+#include "i18n/locale/AppLocale.h"
+#include "i18n/locale/TranslationSettings.h"
+
+#include <QCoreApplication>
+#include <QDesktopServices>
+#include <QJSEngine>
+#include <QPointer>
+#include <QUrl>
+
+#include <qcoro/qcorotask.h>
+
+#ifndef LW_PUBLISHER_NAME
+#define LW_PUBLISHER_NAME "Bramix"
+#endif
+#ifndef LW_PUBLISHER_URL
+#define LW_PUBLISHER_URL "https://lanternwise.app"
+#endif
+#ifndef LW_TERMS_URL
+#define LW_TERMS_URL "https://lanternwise.app/terms"
+#endif
+#ifndef LW_PRIVACY_URL
+#define LW_PRIVACY_URL "https://lanternwise.app/privacy"
+#endif
+
+namespace lw {
+
+namespace {
+
+const Logger kLog{QStringLiteral("WelcomePage")};
+ShellBackend* g_instance = nullptr;
+
+QCoro::Task<void> runLanguageChange(QPointer<ShellBackend> self, TranslationSettings& translations,
+                                    SettingsNotifier* settings, ToastController* toasts, AppLocale chosen) {
+    try {
+        std::optional<AppLocale> locale = chosen;
+        if (chosen == translations.findDeviceLocale())
+            locale = std::nullopt;
+        if (settings)
+            co_await settings->changeLocaleSetting(locale);
+        else if (locale)
+            co_await translations.setAppLocale(*locale);
+        else
+            co_await translations.useDeviceLocale();
+        if (self)
+            emit self->selectedLocaleTagChanged();
+    } catch (const std::exception& e) {
+        kLog.warning(QStringLiteral("Changing the language failed"), errorText(e));
+        if (toasts)
+            toasts->showError(errorText(e));
+    }
+}
+
+QCoro::Task<void> runLoadAll(TranslationSettings& translations) {
+    try {
+        co_await translations.loadAllTranslations();
+    } catch (const std::exception& e) {
+        kLog.warning(QStringLiteral("Loading the language names failed"), errorText(e));
+    }
+}
+
+} // namespace
+
+ShellBackend::ShellBackend(TranslationSettings& translations, SettingsNotifier* settings, ToastController* toasts,
+                           QObject* parent)
+    : QObject(parent), m_translations(translations), m_settings(settings), m_toasts(toasts),
+      m_clock([] { return QDate::currentDate(); }),
+      m_openUrl([](const QString& url) { QDesktopServices::openUrl(QUrl(url)); }),
+      m_quit([] { QCoreApplication::quit(); }) {
+    if (m_settings)
+        connect(m_settings, &SettingsNotifier::changed, this, [this](const SettingsState& prev, const SettingsState& next) {
+            if (prev.locale != next.locale)
+                emit selectedLocaleTagChanged();
+        });
+}
+
+void ShellBackend::setInstance(ShellBackend* instance) { g_instance = instance; }
+
+ShellBackend* ShellBackend::create(QQmlEngine*, QJSEngine*) {
+    // A view loaded without start-up (a page preview) gets a shell without settings.
+    if (!g_instance)
+        g_instance = new ShellBackend(TranslationSettings::instance(), nullptr, ToastController::instance(),
+                                      QCoreApplication::instance());
+    QJSEngine::setObjectOwnership(g_instance, QJSEngine::CppOwnership);
+    return g_instance;
+}
+
+bool ShellBackend::firstRun() const { return processFlags().isFirstRun; }
+
+QString ShellBackend::appVersion() const { return QCoreApplication::applicationVersion(); }
+
+QString ShellBackend::selectedLocaleTag() const {
+    if (!m_settings || !m_settings->state().locale)
+        return {};
+    return appLocaleTag(*m_settings->state().locale);
+}
+
+QStringList ShellBackend::localeTags() const {
+    QStringList tags;
+    for (const AppLocale locale : allAppLocales())
+        tags.append(appLocaleTag(locale));
+    return tags;
+}
+
+QString ShellBackend::publisherUrl() const { return QStringLiteral(LW_PUBLISHER_URL); }
+
+QString ShellBackend::publisherLabel() const {
+    QString label = publisherUrl();
+    label.remove(QStringLiteral("https://"));
+    return label;
+}
+
+QString ShellBackend::rightsLine() const {
+    return QStringLiteral("© %1 %2").arg(m_clock().year()).arg(QStringLiteral(LW_PUBLISHER_NAME));
+}
+
+QString ShellBackend::termsUrl() const { return QStringLiteral(LW_TERMS_URL); }
+
+QString ShellBackend::privacyUrl() const { return QStringLiteral(LW_PRIVACY_URL); }
+
+QVariantList ShellBackend::bundledLicenses() {
+    const auto entry = [](const char* name, const char* license) {
+        return QVariantMap{{QStringLiteral("name"), QString::fromUtf8(name)},
+                           {QStringLiteral("license"), QString::fromUtf8(license)}};
+    };
+    return {entry("Qt " QT_VERSION_STR, "LGPL-3.0-only"), entry("QCoro", "MIT"), entry("QtKeychain", "BSD-3-Clause"),
+            entry("SQLite", "Public Domain"), entry("Material Icons", "Apache-2.0"), entry("LanternWise", "MIT")};
+}
+
+QString ShellBackend::localeBadge(const QString& tag) {
+    static const QHash<QString, QString> badges{
+        {QStringLiteral("en"), QStringLiteral("EN")}, {QStringLiteral("ar"), QStringLiteral("ع")},
+        {QStringLiteral("cs"), QStringLiteral("Č")},  {QStringLiteral("de"), QStringLiteral("DE")},
+        {QStringLiteral("el"), QStringLiteral("ΕΛ")}, {QStringLiteral("es"), QStringLiteral("ES")},
+        {QStringLiteral("fi"), QStringLiteral("FI")}, {QStringLiteral("fr"), QStringLiteral("FR")},
+        {QStringLiteral("id"), QStringLiteral("ID")}, {QStringLiteral("it"), QStringLiteral("IT")},
+        {QStringLiteral("ja"), QStringLiteral("日")}, {QStringLiteral("ko"), QStringLiteral("한")},
+        {QStringLiteral("nl"), QStringLiteral("NL")}, {QStringLiteral("pl"), QStringLiteral("Ł")},
+        {QStringLiteral("pt"), QStringLiteral("PT")}, {QStringLiteral("ro"), QStringLiteral("Ă")},
+        {QStringLiteral("ru"), QStringLiteral("РУ")}, {QStringLiteral("sv"), QStringLiteral("Å")},
+        {QStringLiteral("tr"), QStringLiteral("İ")},  {QStringLiteral("uk"), QStringLiteral("УК")},
+        {QStringLiteral("zh-Hans"), QStringLiteral("简")}, {QStringLiteral("zh-Hant"), QStringLiteral("繁")},
+    };
+    return badges.value(tag);
+}
+
+QString ShellBackend::ownLanguageName(const QString& tag) const {
+    const QString name = m_translations.languageDisplayName(parseAppLocaleTag(tag));
+    return name.isEmpty() ? tag : name;
+}
+
+QString ShellBackend::appIconSource(double devicePixelRatio) {
+    const double x = devicePixelRatio * 256.0;
+    const int size = x <= 256.0 ? 256 : (x > 512.0 ? 1024 : 512);
+    return QStringLiteral("qrc:/qt/qml/LanternWise/App/img/app_icon-%1.png").arg(size);
+}
+
+void ShellBackend::finishFirstRun() {
+    if (!processFlags().isFirstRun)
+        return;
+    processFlags().isFirstRun = false;
+    emit firstRunChanged();
+}
+
+void ShellBackend::quit() { m_quit(); }
+
+void ShellBackend::openUrl(const QString& url) { m_openUrl(url); }
+
+void ShellBackend::changeWelcomeLanguage(const QString& tag) {
+    runLanguageChange(this, m_translations, m_settings, m_toasts, parseAppLocaleTag(tag));
+}
+
+void ShellBackend::loadAllLanguageNames() { runLoadAll(m_translations); }
+
+} // namespace lw

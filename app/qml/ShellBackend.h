@@ -1,0 +1,104 @@
+// SPDX-License-Identifier: MIT
+#pragma once
+
+#include <QDate>
+#include <QObject>
+#include <QString>
+#include <QVariantList>
+#include <QtQml/qqmlregistration.h>
+
+#include <functional>
+
+class QJSEngine;
+class QQmlEngine;
+
+namespace lw {
+
+class SettingsNotifier;
+class ToastController;
+class TranslationSettings;
+
+// The application-wide actions and facts the shell pages need: the first-run flag,
+// quitting, the language of the first-run picker, the version and the about page's
+// links. C++ owns it; start-up builds it with the settings holder.
+class ShellBackend : public QObject {
+    Q_OBJECT
+    QML_NAMED_ELEMENT(Shell)
+    QML_SINGLETON
+    Q_PROPERTY(bool firstRun READ firstRun NOTIFY firstRunChanged)
+    Q_PROPERTY(bool desktop READ desktop CONSTANT)
+    Q_PROPERTY(bool applePlatform READ applePlatform CONSTANT)
+    Q_PROPERTY(QString appVersion READ appVersion CONSTANT)
+    // The stored interface language's tag, "" while the language follows the device.
+    Q_PROPERTY(QString selectedLocaleTag READ selectedLocaleTag NOTIFY selectedLocaleTagChanged)
+    // The tags of the picker's entries, in order.
+    Q_PROPERTY(QStringList localeTags READ localeTags CONSTANT)
+    Q_PROPERTY(QString publisherUrl READ publisherUrl CONSTANT)
+    Q_PROPERTY(QString publisherLabel READ publisherLabel CONSTANT)
+    Q_PROPERTY(QString rightsLine READ rightsLine CONSTANT)
+    Q_PROPERTY(QString termsUrl READ termsUrl CONSTANT)
+    Q_PROPERTY(QString privacyUrl READ privacyUrl CONSTANT)
+    // {name, license} of each software package inside the application.
+    Q_PROPERTY(QVariantList bundledLicenses READ bundledLicenses CONSTANT)
+
+public:
+    using Clock = std::function<QDate()>;
+    // Opens an outside address; the runner's window watcher wraps it so the docked
+    // window does not hide while the browser takes the focus.
+    using UrlOpener = std::function<void(const QString&)>;
+
+    ShellBackend(TranslationSettings& translations, SettingsNotifier* settings, ToastController* toasts,
+                 QObject* parent = nullptr);
+
+    static void setInstance(ShellBackend* instance);
+    static ShellBackend* create(QQmlEngine* qmlEngine, QJSEngine* jsEngine);
+
+    void setClock(Clock clock) { m_clock = std::move(clock); }
+    void setUrlOpener(UrlOpener opener) { m_openUrl = std::move(opener); }
+    void setQuitHandler(std::function<void()> quit) { m_quit = std::move(quit); }
+
+    [[nodiscard]] bool firstRun() const;
+    [[nodiscard]] bool desktop() const { return true; }
+    [[nodiscard]] bool applePlatform() const { return false; }
+    [[nodiscard]] QString appVersion() const;
+    [[nodiscard]] QString selectedLocaleTag() const;
+    [[nodiscard]] QStringList localeTags() const;
+    [[nodiscard]] QString publisherUrl() const;
+    [[nodiscard]] QString publisherLabel() const;
+    // "© <year of the device clock> <publisher>"
+    [[nodiscard]] QString rightsLine() const;
+    [[nodiscard]] QString termsUrl() const;
+    [[nodiscard]] QString privacyUrl() const;
+    [[nodiscard]] static QVariantList bundledLicenses();
+
+    // The short language mark of the picker ("EN", "ع", "日" …); "" for an unknown tag.
+    Q_INVOKABLE [[nodiscard]] static QString localeBadge(const QString& tag);
+    // The language's own name once its texts are loaded, else its tag.
+    Q_INVOKABLE [[nodiscard]] QString ownLanguageName(const QString& tag) const;
+    // The app icon asset for the screen's device pixel ratio (256, 512 or 1024 pixels).
+    Q_INVOKABLE [[nodiscard]] static QString appIconSource(double devicePixelRatio);
+
+    // Ends the first run: the welcome page's completion.
+    Q_INVOKABLE void finishFirstRun();
+    Q_INVOKABLE void quit();
+    Q_INVOKABLE void openUrl(const QString& url);
+    // The first-run picker: choosing the device's own language stores no language.
+    // Failures are logged and shown as an error toast.
+    Q_INVOKABLE void changeWelcomeLanguage(const QString& tag);
+    // Loads the texts of every language so the picker can name each in its own language.
+    Q_INVOKABLE void loadAllLanguageNames();
+
+signals:
+    void firstRunChanged();
+    void selectedLocaleTagChanged();
+
+private:
+    TranslationSettings& m_translations;
+    SettingsNotifier* m_settings;
+    ToastController* m_toasts;
+    Clock m_clock;
+    UrlOpener m_openUrl;
+    std::function<void()> m_quit;
+};
+
+} // namespace lw

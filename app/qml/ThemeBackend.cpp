@@ -1,0 +1,150 @@
+// SPDX-License-Identifier: MIT
+#include "app/qml/ThemeBackend.h"
+
+#include "app/theme/ColorMath.h"
+#include "app/theme/ColorSchemeBuilder.h"
+#include "app/theme/TypeScale.h"
+
+#include <QEvent>
+#include <QGuiApplication>
+#include <QJSEngine>
+#include <QPalette>
+
+#include <cmath>
+
+namespace lw {
+
+namespace {
+ThemeBackend* g_instance = nullptr;
+
+bool paletteIsDark() { return QGuiApplication::palette().color(QPalette::Window).lightness() < 128; }
+} // namespace
+
+ThemeBackend::ThemeBackend(QObject* parent) : QObject(parent) {
+    m_animation.setDuration(kAnimationMs);
+    m_animation.setEasingCurve(QEasingCurve::Linear);
+    m_animation.setStartValue(0.0);
+    m_animation.setEndValue(1.0);
+    connect(&m_animation, &QVariantAnimation::valueChanged, this, [this](const QVariant& t) {
+        m_shown = ColorScheme::lerp(m_from, m_target, t.toDouble());
+        emit colorsChanged();
+    });
+    connect(&m_animation, &QVariantAnimation::finished, this, [this] {
+        m_shown = m_target;
+        emit colorsChanged();
+    });
+    if (qGuiApp) {
+        m_systemDark = paletteIsDark();
+        qGuiApp->installEventFilter(this);
+    }
+    m_seed = ColorSchemeBuilder::seedColor(m_primaryColor, m_systemAccent);
+    m_target = ColorSchemeBuilder::build(m_seed, isDarkFor(m_mode, m_systemDark) ? Brightness::Dark : Brightness::Light);
+    m_shown = m_target;
+}
+
+ThemeBackend::~ThemeBackend() {
+    if (g_instance == this)
+        g_instance = nullptr;
+}
+
+void ThemeBackend::setInstance(ThemeBackend* instance) { g_instance = instance; }
+
+ThemeBackend* ThemeBackend::create(QQmlEngine*, QJSEngine*) {
+    if (!g_instance)
+        g_instance = new ThemeBackend(qGuiApp);
+    QJSEngine::setObjectOwnership(g_instance, QJSEngine::CppOwnership);
+    return g_instance;
+}
+
+void ThemeBackend::setSettings(ThemeMode mode, std::optional<quint32> primaryColor) {
+    if (mode == m_mode && primaryColor == m_primaryColor)
+        return;
+    m_mode = mode;
+    m_primaryColor = primaryColor;
+    rebuild();
+}
+
+void ThemeBackend::setSystemAccentColor(std::optional<quint32> accent) {
+    if (accent == m_systemAccent)
+        return;
+    m_systemAccent = accent;
+    rebuild();
+}
+
+void ThemeBackend::setSystemDark(bool dark) {
+    if (dark == m_systemDark)
+        return;
+    m_systemDark = dark;
+    rebuild();
+}
+
+bool ThemeBackend::isAnimating() const { return m_animation.state() == QAbstractAnimation::Running; }
+
+bool ThemeBackend::isDarkFor(ThemeMode mode, bool systemDark) {
+    switch (mode) {
+    case ThemeMode::Light:
+        return false;
+    case ThemeMode::Dark:
+        return true;
+    case ThemeMode::System:
+        break;
+    }
+    return systemDark;
+}
+
+void ThemeBackend::rebuild() {
+    m_seed = ColorSchemeBuilder::seedColor(m_primaryColor, m_systemAccent);
+    const ColorScheme next =
+        ColorSchemeBuilder::build(m_seed, isDarkFor(m_mode, m_systemDark) ? Brightness::Dark : Brightness::Light);
+    if (next == m_target)
+        return;
+    m_animation.stop();
+    // A change during a running animation starts from the colours on screen.
+    m_from = m_shown;
+    m_target = next;
+    m_animation.start();
+    emit colorsChanged();
+}
+
+QColor ThemeBackend::seed() const { return c(m_seed); }
+
+QColor ThemeBackend::onSurfaceMuted() const {
+    QColor color = c(m_shown.onSurface);
+    color.setAlphaF(0.6f);
+    return color;
+}
+
+QColor ThemeBackend::filledButton() const {
+    return c(m_target.isDark() ? m_shown.primaryContainer : m_shown.primary);
+}
+
+QColor ThemeBackend::onFilledButton() const {
+    return c(m_target.isDark() ? m_shown.onPrimaryContainer : m_shown.onPrimary);
+}
+
+QColor ThemeBackend::washTop() const {
+    return c(color::blendOver(m_shown.surface, m_shown.primary, m_target.isDark() ? 0.12 : 0.16));
+}
+
+QColor ThemeBackend::washBottom() const {
+    return c(color::blendOver(m_shown.surface, m_shown.secondary, m_target.isDark() ? 0.08 : 0.12));
+}
+
+QFont ThemeBackend::font(const QString& style) const {
+    const TextStyleSpec& spec = TypeScale::style(style);
+    QFont f;
+    f.setPixelSize(int(std::lround(spec.size)));
+    f.setWeight(QFont::Weight(spec.weight));
+    f.setLetterSpacing(QFont::AbsoluteSpacing, spec.letterSpacing);
+    return f;
+}
+
+double ThemeBackend::lineHeight(const QString& style) const { return TypeScale::style(style).lineHeight; }
+
+bool ThemeBackend::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == qGuiApp && event->type() == QEvent::ApplicationPaletteChange)
+        setSystemDark(paletteIsDark());
+    return QObject::eventFilter(watched, event);
+}
+
+} // namespace lw

@@ -1,0 +1,71 @@
+// SPDX-License-Identifier: MIT
+#include "app/qml/ToastController.h"
+
+#include <QCoreApplication>
+#include <QJSEngine>
+
+namespace lw {
+
+namespace {
+ToastController* g_instance = nullptr;
+} // namespace
+
+ToastController::ToastController(bool desktop, QObject* parent) : QObject(parent), m_desktop(desktop) {
+    m_timer.setSingleShot(true);
+    connect(&m_timer, &QTimer::timeout, this, &ToastController::hide);
+}
+
+void ToastController::setInstance(ToastController* instance) { g_instance = instance; }
+
+ToastController* ToastController::instance() { return g_instance; }
+
+ToastController* ToastController::create(QQmlEngine*, QJSEngine*) {
+    if (!g_instance)
+        g_instance = new ToastController(true, QCoreApplication::instance());
+    QJSEngine::setObjectOwnership(g_instance, QJSEngine::CppOwnership);
+    return g_instance;
+}
+
+void ToastController::show(const QString& message, const QString& actionLabel, const QJSValue& action,
+                           double bottomMargin) {
+    present(message, false, actionLabel, action, bottomMargin);
+}
+
+void ToastController::showError(const QString& message, const QString& actionLabel, const QJSValue& action,
+                                double bottomMargin) {
+    present(message, true, actionLabel, action, bottomMargin);
+}
+
+void ToastController::present(const QString& message, bool error, const QString& actionLabel,
+                              const QJSValue& action, double bottomMargin) {
+    m_timer.stop();
+    m_visible = true;
+    m_message = message;
+    m_error = error;
+    m_actionLabel = actionLabel;
+    m_action = action;
+    m_bottomMargin = bottomMargin < 0 ? kDefaultBottomMargin : bottomMargin;
+    ++m_serial;
+    m_timer.start(durationMs());
+    emit changed();
+}
+
+void ToastController::hide() {
+    m_timer.stop();
+    if (!m_visible)
+        return;
+    m_visible = false;
+    m_action = QJSValue();
+    emit changed();
+}
+
+void ToastController::triggerAction() {
+    if (!m_visible)
+        return;
+    QJSValue action = m_action;
+    hide();
+    if (action.isCallable())
+        action.call();
+}
+
+} // namespace lw

@@ -1,0 +1,79 @@
+// SPDX-License-Identifier: MIT
+#pragma once
+
+#include <QJSValue>
+#include <QObject>
+#include <QString>
+#include <QTimer>
+#include <QtQml/qqmlregistration.h>
+
+class QJSEngine;
+class QQmlEngine;
+
+namespace lw {
+
+// The one floating message of the window. A new toast replaces the shown one at once
+// (toasts never queue); each closes after its duration, also when it has an action.
+class ToastController : public QObject {
+    Q_OBJECT
+    QML_NAMED_ELEMENT(Toasts)
+    QML_SINGLETON
+    Q_PROPERTY(bool visible READ visible NOTIFY changed)
+    Q_PROPERTY(QString message READ message NOTIFY changed)
+    Q_PROPERTY(bool error READ error NOTIFY changed)
+    Q_PROPERTY(QString actionLabel READ actionLabel NOTIFY changed)
+    Q_PROPERTY(bool showCloseIcon READ showCloseIcon NOTIFY changed)
+    Q_PROPERTY(int durationMs READ durationMs NOTIFY changed)
+    Q_PROPERTY(double bottomMargin READ bottomMargin NOTIFY changed)
+    // Counts the toasts shown, so a view can tell a replacement from the same toast.
+    Q_PROPERTY(int serial READ serial NOTIFY changed)
+
+public:
+    static constexpr int kInfoMs = 4000;
+    static constexpr int kErrorMs = 10000;
+    static constexpr double kDefaultBottomMargin = 8;
+
+    explicit ToastController(bool desktop = true, QObject* parent = nullptr);
+
+    static void setInstance(ToastController* instance);
+    static ToastController* instance();
+    static ToastController* create(QQmlEngine* qmlEngine, QJSEngine* jsEngine);
+
+    // An information toast; `action` is called when its label is pressed. A negative
+    // bottom margin means the default 8.
+    Q_INVOKABLE void show(const QString& message, const QString& actionLabel = {}, const QJSValue& action = {},
+                          double bottomMargin = -1);
+    Q_INVOKABLE void showError(const QString& message, const QString& actionLabel = {}, const QJSValue& action = {},
+                               double bottomMargin = -1);
+    Q_INVOKABLE void hide();
+    Q_INVOKABLE void triggerAction();
+
+    [[nodiscard]] bool visible() const { return m_visible; }
+    [[nodiscard]] QString message() const { return m_message; }
+    [[nodiscard]] bool error() const { return m_error; }
+    [[nodiscard]] QString actionLabel() const { return m_actionLabel; }
+    [[nodiscard]] bool showCloseIcon() const { return m_desktop && m_actionLabel.isEmpty(); }
+    [[nodiscard]] int durationMs() const { return m_error ? kErrorMs : kInfoMs; }
+    [[nodiscard]] double bottomMargin() const { return m_bottomMargin; }
+    [[nodiscard]] int serial() const { return m_serial; }
+    [[nodiscard]] int remainingMs() const { return m_timer.remainingTime(); }
+
+signals:
+    void changed();
+
+private:
+    void present(const QString& message, bool error, const QString& actionLabel, const QJSValue& action,
+                 double bottomMargin);
+
+    bool m_desktop;
+    bool m_visible = false;
+    QString m_message;
+    bool m_error = false;
+    QString m_actionLabel;
+    QJSValue m_action;
+    double m_bottomMargin = kDefaultBottomMargin;
+    int m_serial = 0;
+    QTimer m_timer;
+};
+
+} // namespace lw

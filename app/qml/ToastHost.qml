@@ -1,0 +1,80 @@
+// SPDX-License-Identifier: MIT
+import QtQuick
+import QtQuick.Controls
+import QtQuick.Controls.Material
+import QtQuick.Layouts
+import LanternWise.App
+
+// Shows the toast of the Toasts singleton as a floating bar lined up with the page body.
+Item {
+    id: host
+
+    readonly property var body: PageLayout.computeBodyInsets(width)
+
+    Rectangle {
+        id: bar
+        objectName: "toast"
+
+        readonly property color textColor: Toasts.error ? Theme.onError : Theme.onInverseSurface
+
+        visible: Toasts.visible
+        x: host.body.left + 8
+        width: host.width - host.body.left - host.body.right - 16
+        y: host.height - height - Toasts.bottomMargin + drag.translation.y
+        height: row.implicitHeight + 12
+        radius: 4
+        color: Toasts.error ? Theme.error : Theme.inverseSurface
+        opacity: visible ? 1 : 0
+
+        // Each new toast appears at once in place of the previous one.
+        Behavior on opacity { NumberAnimation { duration: 150 } }
+
+        RowLayout {
+            id: row
+            anchors.fill: parent
+            anchors.leftMargin: 16
+            anchors.rightMargin: Toasts.showCloseIcon || Toasts.actionLabel.length > 0 ? 4 : 16
+            anchors.topMargin: 6
+            anchors.bottomMargin: 6
+            spacing: 10
+
+            Icon {
+                codePoint: Toasts.error ? Icons.error : Icons.info
+                size: 20
+                color: bar.textColor
+            }
+            Label {
+                objectName: "toastText"
+                Layout.fillWidth: true
+                Layout.topMargin: 8
+                Layout.bottomMargin: 8
+                text: Toasts.message
+                wrapMode: Text.Wrap
+                font: Theme.bodyMedium
+                color: bar.textColor
+            }
+            Button {
+                visible: Toasts.actionLabel.length > 0
+                flat: true
+                text: Toasts.actionLabel
+                Material.foreground: Toasts.error ? Theme.onError : Theme.inversePrimary
+                onClicked: Toasts.triggerAction()
+            }
+            ToolButton {
+                visible: Toasts.showCloseIcon
+                implicitWidth: 40
+                implicitHeight: 40
+                contentItem: Icon { codePoint: Icons.close; size: 20; color: bar.textColor }
+                onClicked: Toasts.hide()
+            }
+        }
+
+        // Swiping the toast up or down dismisses it.
+        DragHandler {
+            id: drag
+            xAxis.enabled: false
+            target: null
+            onActiveChanged: if (!active && Math.abs(translation.y) > 24) Toasts.hide()
+        }
+    }
+}

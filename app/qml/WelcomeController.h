@@ -1,0 +1,79 @@
+// SPDX-License-Identifier: MIT
+#pragma once
+
+#include <QObject>
+#include <QVariantList>
+#include <QtQml/qqmlregistration.h>
+
+namespace lw {
+
+// The state of the first-run page: which slide shows, whether a slide change or the
+// completion is running, and what a button press or a wheel step does next.
+class WelcomeController : public QObject {
+    Q_OBJECT
+    QML_ELEMENT
+    // {icon (code point), titleKey, bodyKey} per slide, in order.
+    Q_PROPERTY(QVariantList slides READ slides CONSTANT)
+    Q_PROPERTY(int count READ count CONSTANT)
+    Q_PROPERTY(int currentIndex READ currentIndex WRITE setCurrentIndex NOTIFY currentIndexChanged)
+    Q_PROPERTY(bool onLastSlide READ onLastSlide NOTIFY currentIndexChanged)
+    Q_PROPERTY(QString buttonLabelKey READ buttonLabelKey NOTIFY currentIndexChanged)
+    Q_PROPERTY(bool animating READ animating NOTIFY animatingChanged)
+    Q_PROPERTY(bool finishing READ finishing NOTIFY finishingChanged)
+    Q_PROPERTY(bool pointerOverSlides MEMBER m_pointerOverSlides NOTIFY pointerOverSlidesChanged)
+
+public:
+    static constexpr int kSlideMs = 700;
+    static constexpr double kCardFraction = 0.88;
+    // Wheel answers besides a target index.
+    enum WheelAnswer { WheelIgnored = -2, WheelSwallowed = -1 };
+    Q_ENUM(WheelAnswer)
+
+    explicit WelcomeController(QObject* parent = nullptr);
+
+    [[nodiscard]] QVariantList slides() const;
+    [[nodiscard]] int count() const;
+    [[nodiscard]] int currentIndex() const { return m_current; }
+    void setCurrentIndex(int index);
+    [[nodiscard]] bool onLastSlide() const { return m_current == count() - 1; }
+    [[nodiscard]] QString buttonLabelKey() const;
+    [[nodiscard]] bool animating() const { return m_animating; }
+    [[nodiscard]] bool finishing() const { return m_finishing; }
+
+    // Starts a change to `target` and tells whether the view should animate to it:
+    // false while a change runs, for an index out of range or the current slide.
+    Q_INVOKABLE bool beginSlideChange(int target);
+    Q_INVOKABLE void endSlideChange();
+
+    // What a wheel step does: a slide index to move to, WheelSwallowed (claimed, no
+    // move: a change is running) or WheelIgnored (the page scrolls instead).
+    Q_INVOKABLE [[nodiscard]] int wheelTarget(double deltaX, double deltaY, bool pageCanScroll) const;
+
+    // The button's action: true when it starts the completion (last slide, not already
+    // finishing); the caller then runs the completion and calls endFinish() if it fails
+    // or the page stays.
+    Q_INVOKABLE bool beginFinish();
+    Q_INVOKABLE void endFinish();
+
+    // The card width for a body width, and the viewport fraction of the slide pages.
+    Q_INVOKABLE [[nodiscard]] double cardWidth(double bodyWidth) const;
+    Q_INVOKABLE [[nodiscard]] double viewportFraction(double cardWidth, double windowWidth) const;
+    // The height of a slide card whose title and text take these heights.
+    Q_INVOKABLE [[nodiscard]] double slideHeight(double titleHeight, double textHeight) const;
+    // The text width inside a card of that width.
+    Q_INVOKABLE [[nodiscard]] double slideTextWidth(double cardWidth) const;
+
+signals:
+    void currentIndexChanged();
+    void animatingChanged();
+    void finishingChanged();
+    void pointerOverSlidesChanged();
+
+private:
+    int m_current = 0;
+    bool m_animating = false;
+    bool m_finishing = false;
+    bool m_pointerOverSlides = false;
+};
+
+} // namespace lw
