@@ -184,6 +184,26 @@ private Q_SLOTS:
         QVERIFY(startFirst());
         showThroughSecondStart(760, 520);
     }
+
+    // The frameless window's own resize border: without a window manager to hand the
+    // drag to, the window follows the pointer, keeping its docked right edge.
+    void draggingTheInnerEdgeResizesTheWindow() {
+        showThroughSecondStart(800, 480);
+        const auto xdotool = [](const QStringList& args) {
+            return QProcess::execute(QStringLiteral("xdotool"), args) == 0;
+        };
+        QVERIFY(xdotool({QStringLiteral("mousemove"), QStringLiteral("802"), QStringLiteral("400")}));
+        QVERIFY(xdotool({QStringLiteral("mousedown"), QStringLiteral("1")}));
+        QVERIFY(xdotool({QStringLiteral("mousemove"), QStringLiteral("770"), QStringLiteral("400")}));
+        QVERIFY(xdotool({QStringLiteral("mousemove"), QStringLiteral("742"), QStringLiteral("400")}));
+        QVERIFY(xdotool({QStringLiteral("mouseup"), QStringLiteral("1")}));
+        QVERIFY2(waitForWindow([](const auto& w) { return dockedAt(w, 740, 540); }), qPrintable(describe(window())));
+        QElapsedTimer clock;
+        clock.start();
+        while (storedWidth() != std::optional<double>(540) && clock.elapsed() < 5000)
+            QTest::qWait(20);
+        QCOMPARE(storedWidth(), std::optional<double>(540));
+    }
 };
 
 QTEST_GUILESS_MAIN(TestPanelWindowX11)
