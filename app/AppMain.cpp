@@ -5,6 +5,7 @@
 #include "app/core/ProcessFlags.h"
 #include "app/core/Providers.h"
 #include "app/qml/RootView.h"
+#include "app/desktop/DesktopIntegration.h"
 #include "app/settings/AppSettingsEffects.h"
 #include "app/startup/Bootstrap.h"
 #include "app/startup/DesktopStartupSteps.h"
@@ -14,6 +15,7 @@
 #include "i18n/locale/TranslationSettings.h"
 
 #include <QCoreApplication>
+#include <QQmlContext>
 #include <QQuickView>
 
 namespace lw {
@@ -28,6 +30,7 @@ struct AppRuntime {
     std::unique_ptr<AppSettingsEffects> settingsEffects;
     std::unique_ptr<Container> container;
     std::unique_ptr<RootView> rootView;
+    std::unique_ptr<DesktopIntegration> desktop;
 };
 
 AppRuntime& runtime() {
@@ -45,6 +48,12 @@ QCoro::Task<void> runApp(AppHost host) {
         rt.container->setOverride(appSettingsEffectsProvider, rt.settingsEffects.get());
         if (WindowIntegration* window = rt.steps->window())
             window->attach(*rt.container, *rt.settingsEffects);
+        rt.desktop = std::make_unique<DesktopIntegration>(host.facilities, host.messenger, rt.steps->tray());
+        rt.desktop->attach(*rt.container, *rt.settingsEffects,
+                           rt.steps->window() ? rt.steps->window()->service() : nullptr);
+        // The shell's Control+Q quits through the termination handshake.
+        if (host.view)
+            host.view->rootContext()->setContextProperty(QStringLiteral("desktopIntegration"), rt.desktop.get());
         rt.rootView = std::make_unique<RootView>(host, *rt.container);
         kInit.fine(QStringLiteral("Start-up finished"));
         if (WindowIntegration* window = rt.steps->window(); window && processFlags().showWindowAtStart)

@@ -5,6 +5,7 @@
 #include "app/AppMain.h"
 #include "engine/AppHost.h"
 #include "engine/channel/BinaryMessenger.h"
+#include "runner/desktop/DesktopRunner.h"
 #include "runner/MainPanelWindow.h"
 #include "runner/PanelWindowManager.h"
 #include "runner/QtScreenInfo.h"
@@ -36,6 +37,8 @@ int main(int argc, char* argv[]) {
     host.arguments = arguments;
     host.view = &window;
     host.messenger = &messengers.appSide();
+    lw::DesktopRunner desktop(messengers.hostSide(), window);
+    desktop.provide(host.facilities);
     host.facilities.windowManager = &windowManager;
     host.facilities.screenInfo = &screens;
     host.facilities.instanceActivation = &instance;

@@ -10,7 +10,7 @@ FocusScope {
             Navigator.dismissTop()
             event.accepted = true
         } else if (event.key === Qt.Key_Q && event.modifiers === Qt.ControlModifier) {
-            Shell.quit()
+            desktopIntegration.quitApp()
             event.accepted = true
         }
     }
