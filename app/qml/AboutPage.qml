@@ -58,6 +58,7 @@ AppPage {
             Button {
                 Layout.alignment: Qt.AlignHCenter
                 flat: true
+                font: Theme.labelLarge
                 text: Shell.publisherLabel
                 Material.foreground: Theme.primary
                 onClicked: Shell.openUrl(Shell.publisherUrl)
@@ -92,6 +93,7 @@ AppPage {
                 Button {
                     id: licenses
                     flat: true
+                    font: Theme.labelLarge
                     text: Tr.text("aboutLicenses")
                     Material.foreground: Theme.primary
                     onClicked: Navigator.pushPage(licensesPage, {})
@@ -99,6 +101,7 @@ AppPage {
                 Button {
                     id: terms
                     flat: true
+                    font: Theme.labelLarge
                     text: Tr.text("aboutTermsOfUse")
                     Material.foreground: Theme.primary
                     onClicked: Shell.openUrl(Shell.termsUrl)
@@ -106,6 +109,7 @@ AppPage {
                 Button {
                     id: privacy
                     flat: true
+                    font: Theme.labelLarge
                     text: Tr.text("aboutPrivacyPolicy")
                     Material.foreground: Theme.primary
                     onClicked: Shell.openUrl(Shell.privacyUrl)

@@ -75,6 +75,7 @@ Dialog {
             Button {
                 objectName: "confirmCancel"
                 flat: true
+                font: Theme.labelLarge
                 text: Tr.text("commonCancel")
                 Material.foreground: Theme.primary
                 onClicked: dialog.reject()
@@ -83,6 +84,7 @@ Dialog {
                 objectName: "confirmOk"
                 text: Tr.text("commonOk")
                 highlighted: true
+                font: Theme.labelLarge
                 Material.background: Theme.primary
                 Material.foreground: Theme.onPrimary
                 onClicked: dialog.accept()

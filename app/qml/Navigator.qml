@@ -19,7 +19,9 @@ QtObject {
     readonly property var slideUpTransition: ({ kind: "slide", direction: "bottomToTop", duration: 300 })
     readonly property int depth: stack ? stack.depth : 0
 
-    readonly property Component confirmDialog: Component { ConfirmDialog {} }
+    // Loaded on first use: naming the dialog's type here would make the two files
+    // depend on each other.
+    property Component confirmDialog: null
 
     // Pushes the page built from `component` with `properties`; `onClosed(result)` runs
     // when it leaves the stack (result undefined when it was closed without one).
@@ -71,6 +73,8 @@ QtObject {
     // `onResult(confirmed)`: true only for "OK"; "Cancel", Escape and a tap outside
     // (when `barrierDismissible`, the default) give false.
     function showConfirmDialog(title, message, onResult, barrierDismissible) {
+        if (!confirmDialog)
+            confirmDialog = Qt.createComponent("qrc:/qt/qml/LanternWise/App/ConfirmDialog.qml")
         const dialog = confirmDialog.createObject(dialogParent, {
             title: title,
             message: message,

@@ -30,7 +30,7 @@ RootView::RootView(AppHost& host, Container& container) {
     SettingsNotifier* settings = container.read(settingsProvider);
 
     m_toasts = std::make_unique<ToastController>(true);
-    m_theme = std::make_unique<ThemeBackend>();
+    m_theme = std::make_unique<ThemeBackend>(nullptr);
     m_shell = std::make_unique<ShellBackend>(translations, settings, m_toasts.get());
     ToastController::setInstance(m_toasts.get());
     ThemeBackend::setInstance(m_theme.get());

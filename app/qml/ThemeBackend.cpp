@@ -136,6 +136,8 @@ QFont ThemeBackend::font(const QString& style) const {
     f.setPixelSize(int(std::lround(spec.size)));
     f.setWeight(QFont::Weight(spec.weight));
     f.setLetterSpacing(QFont::AbsoluteSpacing, spec.letterSpacing);
+    // Material 3 labels are sentence case (the style's own buttons are upper case).
+    f.setCapitalization(QFont::MixedCase);
     return f;
 }
 

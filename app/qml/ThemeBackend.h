@@ -82,7 +82,9 @@ class ThemeBackend : public QObject {
 public:
     static constexpr int kAnimationMs = 200;
 
-    explicit ThemeBackend(QObject* parent = nullptr);
+    // No default constructor: with one, Qt 6.4's QML would build its own instance
+    // instead of asking create().
+    explicit ThemeBackend(QObject* parent);
     ~ThemeBackend() override;
 
     // The instance that create() hands to QML; C++ owns it.

@@ -33,7 +33,9 @@ public:
     static constexpr int kErrorMs = 10000;
     static constexpr double kDefaultBottomMargin = 8;
 
-    explicit ToastController(bool desktop = true, QObject* parent = nullptr);
+    // No default constructor: with one, Qt 6.4's QML would build its own instance
+    // instead of asking create().
+    explicit ToastController(bool desktop, QObject* parent = nullptr);
 
     static void setInstance(ToastController* instance);
     static ToastController* instance();

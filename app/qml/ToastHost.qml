@@ -56,6 +56,7 @@ Item {
             Button {
                 visible: Toasts.actionLabel.length > 0
                 flat: true
+                font: Theme.labelLarge
                 text: Toasts.actionLabel
                 Material.foreground: Toasts.error ? Theme.onError : Theme.inversePrimary
                 onClicked: Toasts.triggerAction()
