@@ -2,6 +2,7 @@
 #pragma once
 
 #include "data/Batch.h"
+#include "data/PreviousRows.h"
 #include "data/SqlStatement.h"
 #include "data/Tables.h"
 #include "sync/client/SqlExecutor.h"
@@ -15,6 +16,7 @@
 
 #include <atomic>
 #include <functional>
+#include <memory>
 
 namespace lw {
 
@@ -75,19 +77,39 @@ protected:
     // Runs before every statement; AppDatabase opens itself here.
     virtual QCoro::Task<> prepare();
 
+    // select() for a query that runs again and again (a watch): rows unchanged since
+    // the read kept in `previous` share its strings, and `previous` keeps this read.
+    template<typename Table>
+    QCoro::Task<QList<typename Table::Row>> selectReusing(Filter filter, QList<OrderingTerm> order,
+                                                          std::shared_ptr<PreviousRows<typename Table::Row>> previous) {
+        const SqlStatement statement = SqlStatement::select<Table>(filter, order);
+        co_await prepare();
+        auto coResult = co_await m_executor.run<QList<typename Table::Row>>(rowReader<Table>(statement, std::move(previous)), SqlExecutor::Work::Read);
+        co_return coResult;
+    }
+
 private:
     QCoro::Task<qint64> run(SqlStatement statement);
 
     // Made outside the coroutine; see SqlExecutor.h.
     template<typename Table>
-    static std::function<QList<typename Table::Row>(SqliteConnection&)> rowReader(SqlStatement statement) {
-        return [statement = std::move(statement)](SqliteConnection& c) {
+    static std::function<QList<typename Table::Row>(SqliteConnection&)> rowReader(SqlStatement statement,
+                                                                               std::shared_ptr<PreviousRows<typename Table::Row>> previous = {}) {
+        return [statement = std::move(statement), previous = std::move(previous)](SqliteConnection& c) {
             // Large lists are read again and again by watches; reserving what the last
             // read of the table found avoids regrowing them row by row.
             static std::atomic<qsizetype> lastSize{0};
             QList<typename Table::Row> rows;
             rows.reserve(lastSize.load(std::memory_order_relaxed));
-            c.forEachRow(statement.sql, statement.params, [&](const SqlCursor& cursor) { rows.append(Table::mapCursor(cursor)); });
+            if (previous) {
+                previous->restart();
+                // The id is the first column selected.
+                c.forEachRow(statement.sql, statement.params,
+                             [&](const SqlCursor& cursor) { rows.append(Table::mapCursor(cursor, previous->find(cursor, 0))); });
+                previous->replace(rows);
+            } else {
+                c.forEachRow(statement.sql, statement.params, [&](const SqlCursor& cursor) { rows.append(Table::mapCursor(cursor)); });
+            }
             lastSize.store(rows.size(), std::memory_order_relaxed);
             return rows;
         };

@@ -15,6 +15,9 @@
 #include <QVariantMap>
 
 #include <optional>
+#include <tuple>
+#include <type_traits>
+#include <utility>
 
 namespace lw {
 
@@ -128,32 +131,16 @@ public:
         return row;
     }
 
-    // Reads the current row of a statement that selected columnNames() in order.
-    [[nodiscard]] static Row mapCursor(const SqlCursor& cursor) {
+    // Reads the current row of a statement that selected columnNames() in order. With
+    // `previous` (a row read before, usually of the same id), a text column whose
+    // stored text equals the previous row's value shares that string instead of
+    // allocating a new one; the row read is the same either way.
+    [[nodiscard]] static Row mapCursor(const SqlCursor& cursor, const Row* previous = nullptr) {
         Row row;
-        forEachField(row, [&](std::size_t i, auto& field) {
-            const int column = int(i);
-            const ColumnSpec& spec = Fields::columnSpecs[i];
-            using FieldType = std::remove_cvref_t<decltype(field)>;
-            // Times are parsed straight from SQLite's UTF-8 text.
-            if constexpr (std::is_same_v<FieldType, DateTime> || std::is_same_v<FieldType, std::optional<DateTime>>) {
-                if (cursor.isNull(column)) {
-                    if constexpr (std::is_same_v<FieldType, DateTime>)
-                        fail(spec, QStringLiteral("is NULL"));
-                    else
-                        field.reset();
-                    return;
-                }
-                const QByteArrayView text = cursor.utf8(column);
-                if (auto time = DateTimeTextConverter::tryFromUtf8(text))
-                    field = *time;
-                else
-                    fail(spec, QStringLiteral("holds the invalid time text \"%1\"").arg(QString::fromUtf8(text)));
-            } else {
-                read(field, spec, cursor.isNull(column), [&] { return cursor.text(column); }, [&] { return cursor.integer(column); },
-                     [&] { return cursor.real(column); });
-            }
-        });
+        constexpr auto members = Row::members;
+        [&]<std::size_t... I>(std::index_sequence<I...>) {
+            (readColumn(row.*std::get<I>(members), int(I), cursor, previous ? &(previous->*std::get<I>(members)) : nullptr), ...);
+        }(std::make_index_sequence<std::tuple_size_v<decltype(members)>>{});
         return row;
     }
 
@@ -163,6 +150,43 @@ public:
 private:
     [[noreturn]] static void fail(const ColumnSpec& spec, const QString& what) {
         throw RowMappingError(QStringLiteral("Cannot read a row of %1: column %2 %3").arg(tableName(), QLatin1StringView(spec.name), what));
+    }
+
+    template<typename Field>
+    static void readColumn(Field& field, int column, const SqlCursor& cursor, const Field* previous) {
+        const ColumnSpec& spec = Fields::columnSpecs[std::size_t(column)];
+        if constexpr (std::is_same_v<Field, DateTime> || std::is_same_v<Field, std::optional<DateTime>>) {
+            // Times are parsed straight from SQLite's UTF-8 text.
+            if (cursor.isNull(column)) {
+                if constexpr (std::is_same_v<Field, DateTime>)
+                    fail(spec, QStringLiteral("is NULL"));
+                else
+                    field.reset();
+                return;
+            }
+            const QByteArrayView text = cursor.utf8(column);
+            if (auto time = DateTimeTextConverter::tryFromUtf8(text))
+                field = *time;
+            else
+                fail(spec, QStringLiteral("holds the invalid time text \"%1\"").arg(QString::fromUtf8(text)));
+        } else if constexpr (std::is_same_v<Field, QString>) {
+            if (cursor.isNull(column))
+                fail(spec, QStringLiteral("is NULL"));
+            if (previous && cursor.textEquals(column, *previous))
+                field = *previous;
+            else
+                field = cursor.text(column);
+        } else if constexpr (std::is_same_v<Field, std::optional<QString>>) {
+            if (cursor.isNull(column))
+                field.reset();
+            else if (previous && *previous && cursor.textEquals(column, **previous))
+                field = *previous;
+            else
+                field = cursor.text(column);
+        } else {
+            read(field, spec, cursor.isNull(column), [&] { return cursor.text(column); }, [&] { return cursor.integer(column); },
+                 [&] { return cursor.real(column); });
+        }
     }
 
     static DateTime parseTime(const ColumnSpec& spec, const QString& text) {

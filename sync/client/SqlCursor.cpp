@@ -3,6 +3,8 @@
 
 #include <sqlite3.h>
 
+#include <cstring>
+
 namespace lw {
 
 int SqlCursor::columnCount() const {
@@ -26,6 +28,36 @@ QString SqlCursor::text(int column) const {
 QByteArrayView SqlCursor::utf8(int column) const {
     const auto* data = reinterpret_cast<const char*>(sqlite3_column_text(m_statement, column));
     return data ? QByteArrayView(data, sqlite3_column_bytes(m_statement, column)) : QByteArrayView();
+}
+
+namespace {
+
+bool isAscii(QByteArrayView bytes) {
+    const char* data = bytes.data();
+    const qsizetype size = bytes.size();
+    qsizetype i = 0;
+    for (; i + 8 <= size; i += 8) {
+        quint64 word;
+        std::memcpy(&word, data + i, sizeof word);
+        if (word & 0x8080808080808080ull)
+            return false;
+    }
+    for (; i < size; ++i) {
+        if (static_cast<uchar>(data[i]) >= 0x80)
+            return false;
+    }
+    return true;
+}
+
+} // namespace
+
+bool SqlCursor::textEquals(int column, QStringView text) const {
+    const QByteArrayView bytes = utf8(column);
+    // ASCII text decodes to one UTF-16 unit per byte, so it compares as Latin-1 (which
+    // Qt does with SIMD); anything else is decoded exactly as text() would decode it.
+    if (isAscii(bytes))
+        return bytes.size() == text.size() && QLatin1StringView(bytes) == text;
+    return QString::fromUtf8(bytes) == text;
 }
 
 qint64 SqlCursor::integer(int column) const {

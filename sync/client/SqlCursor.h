@@ -3,6 +3,7 @@
 
 #include <QByteArrayView>
 #include <QString>
+#include <QStringView>
 #include <QVariant>
 
 struct sqlite3_stmt;
@@ -21,6 +22,9 @@ public:
     [[nodiscard]] QString text(int column) const;
     // The text as SQLite holds it, valid until the cursor moves on.
     [[nodiscard]] QByteArrayView utf8(int column) const;
+    // Whether text(column) would equal `text`, without making a string: lets a reader
+    // keep a string it already holds when the stored text has not changed.
+    [[nodiscard]] bool textEquals(int column, QStringView text) const;
     [[nodiscard]] qint64 integer(int column) const;
     [[nodiscard]] double real(int column) const;
     // NULL as an invalid QVariant, else qint64, double, QString or QByteArray.

@@ -110,6 +110,10 @@ void SyncDatabase::applySchema(SqliteConnection& c) {
     }
     c.exec(u"PRAGMA journal_mode = WAL"_s);
     c.exec(u"PRAGMA synchronous = NORMAL"_s);
+    // Watches read whole tables again after every write; a page cache larger than
+    // SQLite's 2 MiB default keeps a few ten thousand rows (and their indexes) in
+    // memory instead of copying them from the OS on every read.
+    c.exec(u"PRAGMA cache_size = -32768"_s);
 
     c.begin();
     try {

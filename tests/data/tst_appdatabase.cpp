@@ -343,6 +343,77 @@ private Q_SLOTS:
         QCOMPARE(deliveries.size(), 3);
     }
 
+    // A watch's re-run shares the strings of rows it read before; every list it delivers
+    // must still equal a fresh read, whatever changed: texts (ASCII or not, longer,
+    // shorter), NULL and back, order, removed and added rows.
+    void watchRerunsEqualFreshReads() {
+        for (const char* id : {"a", "b", "c", "d"})
+            awaitTask(m_db->insert(entry<PromptEntriesCompanion>(QString::fromLatin1(id), u"u"_s, u"c"_s)));
+        const Filter filter = userIdEquals(u"u"_s);
+        const QList<OrderingTerm> order{OrderingTerm::asc(u"sort_order"_s), OrderingTerm::asc(u"id"_s)};
+        QList<QList<PromptEntryRow>> deliveries;
+        auto subscription = m_db->watch<PromptEntriesTable>(filter, order, [&](QList<PromptEntryRow> rows) { deliveries.append(rows); });
+        QTRY_COMPARE(deliveries.size(), 1);
+        QCOMPARE(deliveries.last(), awaitTask(m_db->select<PromptEntriesTable>(filter, order)));
+
+        const auto change = [&](const QString& id, const PromptEntriesCompanion& companion) {
+            const qsizetype before = deliveries.size();
+            QCOMPARE(awaitTask(m_db->update(idEquals(id), companion)), 1);
+            QTRY_COMPARE(deliveries.size(), before + 1);
+        };
+        const auto title = [](const QString& text) {
+            PromptEntriesCompanion c;
+            c.title = text;
+            return c;
+        };
+        const QStringList titles{u"Title bb"_s, u"Title"_s, u"Caf\u00e9 \u2713"_s, u"Caf\u00e8 \u2713"_s, u"\u00c3\u00a9"_s, u"\u00e9"_s, u""_s,
+                                 u"Title b"_s};
+        for (const QString& text : titles) {
+            change(u"b"_s, title(text));
+            QCOMPARE(deliveries.last(), awaitTask(m_db->select<PromptEntriesTable>(filter, order)));
+            QCOMPARE(deliveries.last().at(1).title, text);
+        }
+
+        PromptEntriesCompanion modifiedBy;
+        modifiedBy.lastModifiedBy = u"someone"_s;
+        change(u"c"_s, modifiedBy);
+        QCOMPARE(deliveries.last().at(2).lastModifiedBy, std::optional<QString>(u"someone"_s));
+        modifiedBy.lastModifiedBy = u"someone else"_s;
+        change(u"c"_s, modifiedBy);
+        QCOMPARE(deliveries.last().at(2).lastModifiedBy, std::optional<QString>(u"someone else"_s));
+        modifiedBy.lastModifiedBy = Value<QString>::null();
+        change(u"c"_s, modifiedBy);
+        QCOMPARE(deliveries.last().at(2).lastModifiedBy, std::nullopt);
+        QCOMPARE(deliveries.last(), awaitTask(m_db->select<PromptEntriesTable>(filter, order)));
+
+        // Moving a row to the end shifts every row after it.
+        PromptEntriesCompanion move;
+        move.sortOrder = 5.0;
+        change(u"a"_s, move);
+        QCOMPARE(deliveries.last().first().id, u"b"_s);
+        QCOMPARE(deliveries.last().last().id, u"a"_s);
+        QCOMPARE(deliveries.last(), awaitTask(m_db->select<PromptEntriesTable>(filter, order)));
+
+        // A row removed and one added with the removed row's id.
+        qsizetype before = deliveries.size();
+        QCOMPARE(awaitTask(m_db->deleteWhere<PromptEntriesTable>(idEquals(u"c"_s))), 1);
+        QTRY_COMPARE(deliveries.size(), before + 1);
+        QCOMPARE(deliveries.last().size(), 3);
+        QCOMPARE(deliveries.last(), awaitTask(m_db->select<PromptEntriesTable>(filter, order)));
+        before = deliveries.size();
+        auto again = entry<PromptEntriesCompanion>(u"c"_s, u"u"_s, u"other"_s);
+        again.title = u"Another c"_s;
+        awaitTask(m_db->insert(again));
+        QTRY_COMPARE(deliveries.size(), before + 1);
+        QCOMPARE(deliveries.last().size(), 4);
+        QCOMPARE(deliveries.last(), awaitTask(m_db->select<PromptEntriesTable>(filter, order)));
+
+        // Lists delivered earlier keep what they held.
+        QCOMPARE(deliveries.first().at(1).title, u"Title b"_s);
+        QCOMPARE(deliveries.first().at(2).id, u"c"_s);
+        QCOMPARE(deliveries.first().at(2).categoryId, u"c"_s);
+    }
+
     void watchReportsRowsThatDoNotMap() {
         std::exception_ptr error;
         int deliveries = 0;

@@ -200,6 +200,46 @@ private Q_SLOTS:
         }
     }
 
+    // Watches keep a string when the stored text still equals it; the comparison must
+    // agree with the text the cursor would decode.
+    void cursorTextEqualsAgreesWithText_data() {
+        QTest::addColumn<QByteArray>("stored");
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<bool>("equal");
+        QTest::newRow("same ASCII") << QByteArray("Prompt title 42") << u"Prompt title 42"_s << true;
+        QTest::newRow("other ASCII") << QByteArray("Prompt title 42") << u"Prompt title 43"_s << false;
+        QTest::newRow("longer stored") << QByteArray("Title bb") << u"Title b"_s << false;
+        QTest::newRow("shorter stored") << QByteArray("Title") << u"Title b"_s << false;
+        QTest::newRow("empty") << QByteArray("") << QString() << true;
+        QTest::newRow("empty against text") << QByteArray("") << u"x"_s << false;
+        QTest::newRow("same non-ASCII") << QByteArray("caf\xc3\xa9 \xe2\x9c\x93 \xf0\x9f\x98\x80") << u"caf\u00e9 \u2713 \U0001F600"_s << true;
+        QTest::newRow("other non-ASCII") << QByteArray("caf\xc3\xa9") << u"caf\u00e8"_s << false;
+        QTest::newRow("non-ASCII against ASCII") << QByteArray("caf\xc3\xa9") << u"cafe"_s << false;
+        // The bytes read as Latin-1 would equal the text; decoded as UTF-8 they do not.
+        QTest::newRow("Latin-1 look-alike") << QByteArray("\xc3\xa9") << QString::fromLatin1("\xc3\xa9") << false;
+        QTest::newRow("invalid UTF-8") << QByteArray("a\xc3") << QString::fromUtf8("a\xc3") << true;
+        QTest::newRow("long ASCII") << QByteArray(300, 'x') << QString(300, u'x') << true;
+        QTest::newRow("long ASCII, last differs") << QByteArray(299, 'x') + 'y' << QString(300, u'x') << false;
+    }
+
+    void cursorTextEqualsAgreesWithText() {
+        QFETCH(QByteArray, stored);
+        QFETCH(QString, text);
+        QFETCH(bool, equal);
+        bool same = !equal;
+        QString decoded;
+        awaitTask(m_db->runOnConnection(
+            [&](SqliteConnection& c) {
+                c.forEachRow(u"SELECT CAST(? AS TEXT)"_s, {stored}, [&](const SqlCursor& cursor) {
+                    same = cursor.textEquals(0, text);
+                    decoded = cursor.text(0);
+                });
+            },
+            SqlExecutor::Work::Read));
+        QCOMPARE(same, equal);
+        QCOMPARE(decoded == text, equal);
+    }
+
     void changingTheIdOfASyncedRowIsRefused() {
         awaitTask(m_db->execute(u"INSERT INTO items (id, name, count) VALUES ('a', 'A', 1)"_s));
         QVERIFY_THROWS_EXCEPTION(SqliteError, awaitTask(m_db->execute(u"UPDATE items SET id = 'b'"_s)));
