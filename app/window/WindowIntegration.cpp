@@ -14,7 +14,7 @@ namespace lw {
 
 namespace {
 
-const Logger kLog{QStringLiteral("WindowWatcher")};
+const Logger kLog{QStringLiteral("WindowIntegration")};
 
 } // namespace
 

@@ -77,8 +77,8 @@ QCoro::Task<void> WindowWatcher::onWindowBlur() {
 }
 
 QCoro::Task<void> WindowWatcher::onWindowMoved() {
-    // On Linux a window dragged away from the edge stays where it was dropped.
-    (void)m_service.window().bounds();
+    // On Linux a window dragged away from the edge stays where it was dropped; a move
+    // only restarts the width-save delay.
     m_service.recordWindowMove();
     co_return;
 }
