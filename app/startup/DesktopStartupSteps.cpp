@@ -3,6 +3,7 @@
 
 #include "app/desktop/TrayHelper.h"
 #include "app/preferences/PersistenceService.h"
+#include "app/theme/SystemAccentColor.h"
 #include "app/window/WindowIntegration.h"
 #include "i18n/locale/TranslationSettings.h"
 #include "engine/platform/NullTray.h"
@@ -55,6 +56,13 @@ QCoro::Task<void> DesktopStartupSteps::applyInitialWindowGeometry(PersistenceSer
     co_await m_window->applyInitialWindowGeometry(persistence);
 }
 
-QCoro::Task<std::optional<quint32>> DesktopStartupSteps::resolveSystemAccentColor() { co_return std::nullopt; }
+QCoro::Task<std::optional<quint32>> DesktopStartupSteps::resolveSystemAccentColor() {
+    // Linux has no dynamic-colour palette; the desktop portal is the one source. A
+    // missing portal must not hold up start-up, hence the short timeout.
+    // (The source list is built outside the co_await: GCC 12 rejects a braced list there.)
+    std::vector<SystemAccentColor::Source> sources;
+    sources.emplace_back([] { return SystemAccentColor::readPortal(std::chrono::milliseconds(500)); });
+    co_return co_await SystemAccentColor::resolve(std::move(sources));
+}
 
 } // namespace lw
