@@ -1,0 +1,24 @@
+// SPDX-License-Identifier: MIT
+#pragma once
+
+#include "data/DateTime.h"
+#include "data/state/PromptCategory.h"
+#include "data/state/PromptEntry.h"
+
+#include <QCoro/QCoroTask>
+#include <QList>
+
+namespace lw {
+
+class DatabaseSession;
+class SampleCatalog;
+
+// The body of the import transaction: deletes the user's prompt rows and then category
+// rows of the chosen pair (synced when useSync), then inserts every category and every
+// prompt in list order, numbered 0, 1, 2, … per list. Must run inside a transaction the
+// caller opened; a failing statement (such as an id given twice) throws, and the caller's
+// transaction then leaves the previous rows in place.
+QCoro::Task<> writeImportedRows(DatabaseSession& session, const SampleCatalog& catalog, QList<PromptCategory> categories,
+                                QList<PromptEntry> prompts, bool useSync, QString deviceId, QString userId, DateTime now);
+
+} // namespace lw

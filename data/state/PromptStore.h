@@ -1,0 +1,54 @@
+// SPDX-License-Identifier: MIT
+#pragma once
+
+#include "data/AppDatabase.h"
+#include "data/DateTime.h"
+#include "data/Tables.h"
+#include "data/WatchSubscription.h"
+#include "data/state/SortOrderChanges.h"
+
+#include <QCoro/QCoroTask>
+#include <QList>
+#include <QSet>
+#include <QStringList>
+
+#include <functional>
+#include <memory>
+#include <optional>
+
+namespace lw {
+
+class DatabaseSession;
+
+// The column values of a prompt write, for either table of the pair.
+using EntryValues = EntryFields<CompanionField>;
+
+// Table-level watches and writes of prompt_entries and prompt_entries_local, in the
+// manner of CategoryStore (useLocal chooses the twin; id lists run in slices of 900).
+class PromptStore {
+public:
+    explicit PromptStore(AppDatabase& database) : m_database(database) {}
+
+    [[nodiscard]] AppDatabase& database() const { return m_database; }
+
+    [[nodiscard]] std::unique_ptr<WatchSubscription> watchPromptRows(const QString& userId,
+                                                                     std::function<void(QList<PromptEntryRow>)> onRows);
+    [[nodiscard]] std::unique_ptr<WatchSubscription> watchLocalPromptRows(const QString& userId,
+                                                                          std::function<void(QList<PromptEntryLocal>)> onRows);
+
+    static QCoro::Task<> upsertPrompt(DatabaseSession& session, bool useLocal, EntryValues values);
+    static QCoro::Task<> upsertPrompts(DatabaseSession& session, bool useLocal, QList<EntryValues> values);
+    static QCoro::Task<> writePromptSortOrders(DatabaseSession& session, bool useLocal, SortOrderChanges changes,
+                                               QString lastModifiedBy);
+    // A missing time becomes now.
+    static QCoro::Task<> trashPromptsByIds(DatabaseSession& session, bool useLocal, QStringList ids, std::optional<DateTime> time,
+                                           QString lastModifiedBy);
+    static QCoro::Task<> restorePromptsByIds(DatabaseSession& session, bool useLocal, QStringList ids, QString lastModifiedBy);
+    static QCoro::Task<QSet<QString>> selectRestorablePromptIds(DatabaseSession& session, bool useLocal, QStringList ids);
+    static QCoro::Task<qint64> deletePromptsByIds(DatabaseSession& session, bool useLocal, QStringList ids);
+
+private:
+    AppDatabase& m_database;
+};
+
+} // namespace lw

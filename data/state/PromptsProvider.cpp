@@ -1,0 +1,328 @@
+// SPDX-License-Identifier: MIT
+#include "data/state/PromptsProvider.h"
+
+#include "data/AppDatabase.h"
+#include "data/state/CurrentError.h"
+#include "data/state/PromptUiPreferences.h"
+#include "data/state/RowUpdateLog.h"
+#include "data/state/SampleCatalog.h"
+#include "data/state/SampleLink.h"
+#include "data/state/SortOrderRules.h"
+#include "data/state/StatePreferences.h"
+#include "sync/service/PowerSyncService.h"
+
+#include <QPointer>
+
+#include <algorithm>
+
+namespace lw {
+
+using namespace Qt::Literals::StringLiterals;
+
+namespace {
+
+QString sideName(bool local) { return local ? u"local"_s : u"sync"_s; }
+
+template<typename Row>
+QStringList idsOf(const QList<Row>& rows) {
+    QStringList ids;
+    ids.reserve(rows.size());
+    for (const Row& row : rows)
+        ids.append(row.id);
+    return ids;
+}
+
+template<typename Row>
+QList<Row> mergedFirst(QList<Row> rows, const QSet<QString>& merged) {
+    std::stable_sort(rows.begin(), rows.end(), [&merged](const Row& a, const Row& b) {
+        const bool am = merged.contains(a.id);
+        const bool bm = merged.contains(b.id);
+        if (am != bm)
+            return am;
+        if (a.sortOrder != b.sortOrder)
+            return a.sortOrder < b.sortOrder;
+        if (a.createdAt.instant() != b.createdAt.instant())
+            return a.createdAt.instant() < b.createdAt.instant();
+        return a.id < b.id;
+    });
+    return rows;
+}
+
+QSet<QString> toSet(const QStringList& ids) { return QSet<QString>(ids.begin(), ids.end()); }
+
+QCoro::Task<> runLogged(QCoro::Task<> task, Logger log, QString failure) {
+    try {
+        co_await std::move(task);
+    } catch (...) {
+        log.warning(failure, currentErrorText());
+    }
+}
+
+} // namespace
+
+PromptsProvider::PromptsProvider(StatePreferences& preferences, AppDatabase& database, PowerSyncService& syncService,
+                                 const SampleCatalog& catalog, QObject* parent)
+    : QObject(parent), m_preferences(preferences), m_database(database), m_promptStore(database), m_categoryStore(database),
+      m_syncService(syncService), m_catalog(catalog) {
+    m_usingLocal = !m_syncService.isSyncEnabled();
+    m_dataUserId = promptsDataUserId();
+    if (m_syncService.isSyncEnabled())
+        m_lastSyncedUserId = m_dataUserId;
+    m_collapsedIds = promptui::readCollapsedPromptIds(m_preferences);
+    m_state = PromptsState{{}, false, toSet(m_collapsedIds)};
+    subscribePromptRows();
+    connect(&m_syncService, &PowerSyncService::signedIn, this, [this](bool) {
+        startDetached(switchPromptDataSource(u"auth"_s), u"Failed to switch prompt data source"_s);
+    },
+            Qt::QueuedConnection);
+    connect(&m_syncService, &PowerSyncService::syncEnabled, this, [this](bool) {
+        startDetached(switchPromptDataSource(u"sync enabled"_s), u"Failed to switch prompt data source"_s);
+    },
+            Qt::QueuedConnection);
+}
+
+PromptsProvider::~PromptsProvider() = default;
+
+QString PromptsProvider::promptsDataUserId() {
+    return m_syncService.isSyncEnabled() ? m_preferences.getOrCreateActiveUserId() : m_preferences.getOrCreateDeviceId();
+}
+
+WriteTarget PromptsProvider::writeTarget() {
+    WriteTarget target;
+    target.useLocal = !m_syncService.isSyncEnabled();
+    target.deviceId = m_preferences.getOrCreateDeviceId();
+    target.userId = target.useLocal ? target.deviceId : m_preferences.getOrCreateActiveUserId();
+    return target;
+}
+
+void PromptsProvider::startDetached(QCoro::Task<> task, QString failure) { runLogged(std::move(task), m_log, std::move(failure)); }
+
+void PromptsProvider::subscribePromptRows() {
+    m_rowSubscription.reset();
+    if (!m_dataUserId || m_dataUserId->isEmpty()) {
+        m_collapsedIds.clear();
+        setState(PromptsState{{}, true, {}});
+        return;
+    }
+    if (!m_syncService.isSyncEnabled())
+        m_rowSubscription = m_promptStore.watchLocalPromptRows(*m_dataUserId, [this](QList<PromptEntryLocal> rows) {
+            onLocalPromptRows(std::move(rows));
+        });
+    else
+        m_rowSubscription =
+            m_promptStore.watchPromptRows(*m_dataUserId, [this](QList<PromptEntryRow> rows) { onSyncedPromptRows(std::move(rows)); });
+}
+
+QCoro::Task<> PromptsProvider::switchPromptDataSource(QString reason) {
+    QPointer<PromptsProvider> self(this);
+    const bool oldLocal = m_usingLocal.value_or(!m_syncService.isSyncEnabled());
+    const bool newLocal = !m_syncService.isSyncEnabled();
+    const QString newUserId = promptsDataUserId();
+    if (m_dataUserId == newUserId && oldLocal == newLocal)
+        co_return;
+
+    QStringList collapsed;
+    if (newLocal) {
+        collapsed = promptui::readCollapsedPromptIds(m_preferences);
+    } else {
+        const bool accountChanged = m_lastSyncedUserId && !m_lastSyncedUserId->isEmpty() && *m_lastSyncedUserId != newUserId;
+        m_lastSyncedUserId = newUserId;
+        if (accountChanged) {
+            // Best effort: the other account's prompts are shown whether or not the old
+            // account's collapsed flags and inputs could be removed.
+            try {
+                co_await promptui::clearPromptUiPreferences(m_preferences);
+            } catch (...) {
+                if (self)
+                    m_log.warning(u"Failed to clear prompt UI preferences"_s, currentErrorText());
+            }
+            if (!self)
+                co_return;
+        } else {
+            collapsed = promptui::readCollapsedPromptIds(m_preferences);
+        }
+    }
+    m_collapsedIds = collapsed;
+    m_syncedRows.clear();
+    m_localRows.clear();
+    m_storedSortOrders.clear();
+    m_log.info(u"Prompt data source changed: "_s + sideName(oldLocal) + u" -> "_s + sideName(newLocal) + u", userId="_s + newUserId +
+               u", reason="_s + reason);
+    m_usingLocal = newLocal;
+    m_dataUserId = newUserId;
+    m_pendingSortOrders.clear();
+    setState(PromptsState{{}, false, toSet(m_collapsedIds)});
+    subscribePromptRows();
+}
+
+void PromptsProvider::onSyncedPromptRows(QList<PromptEntryRow> rows) {
+    QList<PromptEntryRow> previous = std::exchange(m_syncedRows, rows);
+    m_localRows.clear();
+    onPromptRows(std::move(previous), rows, true);
+}
+
+void PromptsProvider::onLocalPromptRows(QList<PromptEntryLocal> rows) {
+    QList<PromptEntryLocal> previous = std::exchange(m_localRows, rows);
+    m_syncedRows.clear();
+    onPromptRows(std::move(previous), rows, false);
+}
+
+template<typename Row>
+void PromptsProvider::onPromptRows(QList<Row> previous, const QList<Row>& delivered, bool synced) {
+    const QSet<QString> merged = synced ? m_syncService.mergedPromptIds() : QSet<QString>();
+    const QList<Row> ordered = merged.isEmpty() ? delivered : mergedFirst(delivered, merged);
+
+    QHash<QString, double> stored;
+    stored.reserve(ordered.size());
+    QSet<QString> liveIds;
+    QList<PromptEntry> records;
+    records.reserve(ordered.size());
+    for (const Row& row : ordered) {
+        stored.insert(row.id, row.sortOrder);
+        if (!row.deletedAt && !row.id.isEmpty())
+            liveIds.insert(row.id);
+        records.append(promptRowToRecord(m_catalog, row));
+    }
+    m_storedSortOrders = std::move(stored);
+    for (auto it = m_pendingSortOrders.begin(); it != m_pendingSortOrders.end();) {
+        if (m_storedSortOrders.contains(it.key()))
+            it = m_pendingSortOrders.erase(it);
+        else
+            ++it;
+    }
+    const QStringList nextIds = idsOf(ordered);
+    pruneCollapsedPromptIds(nextIds);
+    startDetached(promptui::pruneRememberedInputs(m_preferences, liveIds), u"Failed to prune remembered inputs"_s);
+
+    RowUpdateLog log;
+    log.source = synced ? u"sync"_s : u"local"_s;
+    log.userId = m_dataUserId.value_or(m_preferences.getOrCreateDeviceId());
+    log.previousIds = idsOf(previous);
+    log.nextIds = nextIds;
+    if (synced)
+        log.mergeLocalCount = merged.size();
+    log.dispatched = publishPrompts(std::move(records));
+    if (const auto message = log.message(u"Prompt rows update: "_s))
+        m_log.info(*message);
+}
+
+void PromptsProvider::pruneCollapsedPromptIds(const QStringList& ids) {
+    if (m_collapsedIds.isEmpty())
+        return;
+    const QSet<QString> present = toSet(ids);
+    QStringList kept;
+    for (const QString& id : std::as_const(m_collapsedIds)) {
+        if (present.contains(id))
+            kept.append(id);
+    }
+    if (kept.size() == m_collapsedIds.size())
+        return;
+    m_collapsedIds = kept;
+    startDetached(promptui::saveCollapsedPromptIds(m_preferences, kept), u"Failed to save collapsed prompt ids"_s);
+}
+
+bool PromptsProvider::publishPrompts(QList<PromptEntry> prompts) {
+    const QSet<QString> collapsed = toSet(m_collapsedIds);
+    if (m_state.loaded && prompts == m_state.prompts && collapsed == m_state.collapsedIds)
+        return false;
+    setState(PromptsState{std::move(prompts), true, collapsed});
+    return true;
+}
+
+void PromptsProvider::remapPromptRows() {
+    QList<PromptEntry> records;
+    if (!m_syncService.isSyncEnabled()) {
+        for (const auto& row : std::as_const(m_localRows))
+            records.append(promptRowToRecord(m_catalog, row));
+    } else {
+        for (const auto& row : std::as_const(m_syncedRows))
+            records.append(promptRowToRecord(m_catalog, row));
+    }
+    publishPrompts(std::move(records));
+}
+
+void PromptsProvider::setState(PromptsState state) {
+    if (state == m_state)
+        return;
+    m_state = std::move(state);
+    Q_EMIT stateChanged(m_state);
+}
+
+PromptsState PromptsProvider::stateWithCurrentCollapsed() const {
+    return PromptsState{m_state.prompts, m_state.loaded, toSet(m_collapsedIds)};
+}
+
+double PromptsProvider::nextPromptSortOrder(bool newOnTop) const {
+    return sortorder::next(m_storedSortOrders, m_pendingSortOrders, newOnTop);
+}
+
+std::optional<double> PromptsProvider::knownPromptSortOrder(const QString& id) const {
+    if (const auto it = m_pendingSortOrders.constFind(id); it != m_pendingSortOrders.cend())
+        return *it;
+    if (const auto it = m_storedSortOrders.constFind(id); it != m_storedSortOrders.cend())
+        return *it;
+    return std::nullopt;
+}
+
+bool PromptsProvider::hasKnownPromptSortOrder(const QString& id) const {
+    return m_pendingSortOrders.contains(id) || m_storedSortOrders.contains(id);
+}
+
+void PromptsProvider::restorePending(const QString& id, const std::optional<double>& previous) {
+    if (previous)
+        m_pendingSortOrders.insert(id, *previous);
+    else
+        m_pendingSortOrders.remove(id);
+}
+
+QCoro::Task<bool> PromptsProvider::setPromptCollapsed(QString id, bool collapsed) {
+    if (collapsed == m_collapsedIds.contains(id))
+        co_return false;
+    if (collapsed)
+        m_collapsedIds.append(id);
+    else
+        m_collapsedIds.removeAll(id);
+    if (!id.isEmpty()) {
+        QStringList stored = promptui::readCollapsedPromptIds(m_preferences);
+        if (collapsed && !stored.contains(id))
+            stored.append(id);
+        else if (!collapsed)
+            stored.removeAll(id);
+        co_await promptui::saveCollapsedPromptIds(m_preferences, stored);
+    }
+    co_return true;
+}
+
+QCoro::Task<bool> PromptsProvider::setPromptsCollapsed(QStringList ids, bool collapsed) {
+    if (!collapsed && m_collapsedIds.isEmpty())
+        co_return false;
+    const qsizetype before = m_collapsedIds.size();
+    for (const QString& id : std::as_const(ids)) {
+        if (collapsed && !m_collapsedIds.contains(id))
+            m_collapsedIds.append(id);
+        else if (!collapsed)
+            m_collapsedIds.removeAll(id);
+    }
+    if (m_collapsedIds.size() == before)
+        co_return false;
+    co_await promptui::saveCollapsedPromptIds(m_preferences, m_collapsedIds);
+    co_return true;
+}
+
+QCoro::Task<> PromptsProvider::dispatch(SetPromptCollapsedAction action) {
+    if (action.id.isEmpty())
+        co_return;
+    QPointer<PromptsProvider> self(this);
+    const bool changed = co_await setPromptCollapsed(action.id, action.collapsed);
+    if (changed && self)
+        setState(stateWithCurrentCollapsed());
+}
+
+QCoro::Task<> PromptsProvider::dispatch(SetPromptsCollapsedAction action) {
+    QPointer<PromptsProvider> self(this);
+    const bool changed = co_await setPromptsCollapsed(action.ids, action.collapsed);
+    if (changed && self)
+        setState(stateWithCurrentCollapsed());
+}
+
+} // namespace lw

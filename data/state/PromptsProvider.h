@@ -1,0 +1,103 @@
+// SPDX-License-Identifier: MIT
+#pragma once
+
+#include "data/Tables.h"
+#include "data/WatchSubscription.h"
+#include "data/state/CategoryStore.h"
+#include "data/state/PromptActions.h"
+#include "data/state/PromptStore.h"
+#include "data/state/PromptsState.h"
+#include "data/state/WriteTarget.h"
+#include "engine/log/Logger.h"
+
+#include <QCoro/QCoroTask>
+#include <QHash>
+#include <QObject>
+
+#include <memory>
+#include <optional>
+
+namespace lw {
+
+class AppDatabase;
+class PowerSyncService;
+class SampleCatalog;
+class StatePreferences;
+
+// Holder of the current user's prompts and of the ids the main page shows collapsed;
+// the twin of CategoriesProvider over prompt_entries / prompt_entries_local. After every
+// row list it drops collapsed ids and remembered inputs of prompts that are gone (without
+// waiting), and when another account's synced prompts are about to be shown it clears
+// the prompt UI preferences first.
+class PromptsProvider : public QObject {
+    Q_OBJECT
+
+public:
+    PromptsProvider(StatePreferences& preferences, AppDatabase& database, PowerSyncService& syncService,
+                    const SampleCatalog& catalog, QObject* parent = nullptr);
+    ~PromptsProvider() override;
+
+    [[nodiscard]] const PromptsState& state() const { return m_state; }
+
+    QCoro::Task<> dispatch(SavePromptAction action);
+    QCoro::Task<> dispatch(SavePromptsAction action);
+    QCoro::Task<> dispatch(ReorderPromptsAction action);
+    QCoro::Task<> dispatch(TrashPromptsAction action);
+    QCoro::Task<> dispatch(PurgePromptsAction action);
+    QCoro::Task<> dispatch(DeleteCategoriesAction action);
+    QCoro::Task<> dispatch(DeleteCategoryAction action);
+    QCoro::Task<> dispatch(SetPromptCollapsedAction action);
+    QCoro::Task<> dispatch(SetPromptsCollapsedAction action);
+
+    // Maps the last row list again; the app calls it when the interface language changed.
+    void remapPromptRows();
+
+    [[nodiscard]] double nextPromptSortOrder(bool newOnTop) const;
+    [[nodiscard]] std::optional<double> knownPromptSortOrder(const QString& id) const;
+    [[nodiscard]] bool hasKnownPromptSortOrder(const QString& id) const;
+    [[nodiscard]] const QHash<QString, double>& pendingSortOrders() const { return m_pendingSortOrders; }
+    [[nodiscard]] const QStringList& collapsedIds() const { return m_collapsedIds; }
+
+Q_SIGNALS:
+    void stateChanged(const lw::PromptsState& state);
+
+private:
+    QString promptsDataUserId();
+    [[nodiscard]] WriteTarget writeTarget();
+    void subscribePromptRows();
+    QCoro::Task<> switchPromptDataSource(QString reason);
+    void onSyncedPromptRows(QList<PromptEntryRow> rows);
+    void onLocalPromptRows(QList<PromptEntryLocal> rows);
+    template<typename Row>
+    void onPromptRows(QList<Row> previous, const QList<Row>& rows, bool synced);
+    void pruneCollapsedPromptIds(const QStringList& ids);
+    bool publishPrompts(QList<PromptEntry> prompts);
+    void setState(PromptsState state);
+    [[nodiscard]] PromptsState stateWithCurrentCollapsed() const;
+    QCoro::Task<bool> setPromptCollapsed(QString id, bool collapsed);
+    QCoro::Task<bool> setPromptsCollapsed(QStringList ids, bool collapsed);
+    void restorePending(const QString& id, const std::optional<double>& previous);
+    void startDetached(QCoro::Task<> task, QString failure);
+
+    StatePreferences& m_preferences;
+    AppDatabase& m_database;
+    PromptStore m_promptStore;
+    CategoryStore m_categoryStore;
+    PowerSyncService& m_syncService;
+    const SampleCatalog& m_catalog;
+    Logger m_log{QStringLiteral("PromptsProvider")};
+
+    PromptsState m_state;
+    std::unique_ptr<WatchSubscription> m_rowSubscription;
+    // Insertion order kept; each id once.
+    QStringList m_collapsedIds;
+    QHash<QString, double> m_storedSortOrders;
+    QHash<QString, double> m_pendingSortOrders;
+    QList<PromptEntryRow> m_syncedRows;
+    QList<PromptEntryLocal> m_localRows;
+    std::optional<QString> m_dataUserId;
+    std::optional<QString> m_lastSyncedUserId;
+    std::optional<bool> m_usingLocal;
+};
+
+} // namespace lw

@@ -1,0 +1,45 @@
+// SPDX-License-Identifier: MIT
+#include "data/state/RowUpdateLog.h"
+
+#include "engine/log/Diagnostics.h"
+
+#include <QSet>
+
+namespace lw {
+
+using namespace Qt::Literals::StringLiterals;
+
+std::optional<QString> RowUpdateLog::message(const QString& prefix) const {
+    const QSet<QString> before(previousIds.begin(), previousIds.end());
+    const QSet<QString> after(nextIds.begin(), nextIds.end());
+    QStringList added;
+    for (const QString& id : nextIds) {
+        if (!before.contains(id))
+            added.append(id);
+    }
+    QStringList removed;
+    for (const QString& id : previousIds) {
+        if (!after.contains(id))
+            removed.append(id);
+    }
+    if (!dispatched && added.isEmpty() && removed.isEmpty())
+        return std::nullopt;
+
+    Diagnostics diagnostics;
+    diagnostics.add(u"source"_s, source)
+        .add(u"userId"_s, userId)
+        .add(u"prevRowCount"_s, qint64(previousIds.size()))
+        .add(u"nextRowCount"_s, qint64(nextIds.size()))
+        .add(u"addedCount"_s, qint64(added.size()))
+        .add(u"removedCount"_s, qint64(removed.size()));
+    if (mergeLocalCount)
+        diagnostics.add(u"mergeLocalCount"_s, qint64(*mergeLocalCount));
+    diagnostics.add(u"replaceDispatched"_s, dispatched);
+    if (!added.isEmpty())
+        diagnostics.add(u"addedPreview"_s, QVariant(added.mid(0, 5)));
+    if (!removed.isEmpty())
+        diagnostics.add(u"removedPreview"_s, QVariant(removed.mid(0, 5)));
+    return prefix + diagnostics.toString();
+}
+
+} // namespace lw
