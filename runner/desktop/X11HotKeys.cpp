@@ -98,8 +98,10 @@ void X11HotKeys::registerHotKey(const QString& id, const GlobalKeyChord& chord) 
     std::optional<quint8> errorCode;
     for (quint16 variant : variants) {
         const Grab grab{id, keycode, quint16(modifiers | variant)};
+        // owner_events off: the press and its release always arrive on the root window,
+        // also while one of our own windows has the focus.
         xcb_void_cookie_t cookie =
-            xcb_grab_key_checked(m_x11.connection, 1, m_x11.root, grab.modifiers, keycode, XCB_GRAB_MODE_ASYNC,
+            xcb_grab_key_checked(m_x11.connection, 0, m_x11.root, grab.modifiers, keycode, XCB_GRAB_MODE_ASYNC,
                                  XCB_GRAB_MODE_ASYNC);
         if (xcb_generic_error_t* error = xcb_request_check(m_x11.connection, cookie)) {
             errorCode = error->error_code;
