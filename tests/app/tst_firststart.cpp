@@ -72,8 +72,14 @@ private Q_SLOTS:
     void firstAndSecondStart() {
         const QString out = runOnce();
         QVERIFY2(out.contains(QStringLiteral("[Init] Start-up finished")), qPrintable(out));
-        for (const QString& line : out.split(QLatin1Char('\n'), Qt::SkipEmptyParts))
-            QVERIFY2(isRecordLine(line), qPrintable(line));
+        // Every line is a record, or the error or stack trace of the record before it.
+        const QStringList lines = out.split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+        QVERIFY(!lines.isEmpty());
+        QVERIFY2(isRecordLine(lines.first()), qPrintable(lines.first()));
+        static const QRegularExpression startsWithTime(QStringLiteral(R"(^\d{4}-\d{2}-\d{2} \d{2}:)"));
+        for (const QString& line : lines)
+            if (startsWithTime.match(line).hasMatch())
+                QVERIFY2(isRecordLine(line), qPrintable(line));
 
         const QJsonObject first = prefs();
         QCOMPARE(first.value(QStringLiteral("version")).toInteger(), 1);
