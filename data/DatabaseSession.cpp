@@ -10,10 +10,65 @@ std::function<ExecResult(SqliteConnection&)> statementJob(const SqlStatement& st
     return [statement](SqliteConnection& c) { return c.execute(statement.sql, statement.params); };
 }
 
+// Rows per joined insert: a power of two up to this many (so a few statement texts
+// serve every batch size) and within SQLite's limit of 32766 parameters.
+constexpr qsizetype maxJoinedRows = 256;
+
+qsizetype joinedRows(qsizetype available, int valueCount) {
+    qsizetype rows = 1;
+    while (rows * 2 <= available && rows * 2 <= maxJoinedRows && rows * 2 * valueCount <= 32766)
+        rows *= 2;
+    return rows;
+}
+
+// Runs `statements[first, first + count)`, which are one-row inserts of one text, as
+// one multi-row insert. Should it fail, the statement has changed nothing (SQLite
+// undoes a failed statement), and the rows run again one by one, so the batch fails
+// at the same row with the same error as without joining.
+void runJoinedInserts(SqliteConnection& c, const QList<SqlStatement>& statements, qsizetype first, qsizetype count) {
+    const SqlStatement& head = statements.at(first);
+    QVariantList params;
+    params.reserve(head.insertValueCount * count);
+    for (qsizetype i = first; i < first + count; ++i)
+        params += statements.at(i).params;
+    try {
+        c.execute(SqlStatement::insertRows(head.sql, head.insertValueCount, count), params);
+        return;
+    } catch (const std::exception&) {
+        // Some errors (a full disk, say) end the whole transaction; rows run after
+        // that would commit one by one.
+        if (!c.inTransaction())
+            throw;
+    }
+    for (qsizetype i = first; i < first + count; ++i)
+        c.execute(statements.at(i).sql, statements.at(i).params);
+}
+
 std::function<void(SqliteConnection&)> batchJob(const QList<SqlStatement>& statements) {
     return [statements](SqliteConnection& c) {
-        for (const auto& statement : statements)
-            c.execute(statement.sql, statement.params);
+        for (qsizetype i = 0; i < statements.size();) {
+            const SqlStatement& statement = statements.at(i);
+            qsizetype same = 1;
+            if (statement.insertValueCount > 0) {
+                while (i + same < statements.size() && statements.at(i + same).insertValueCount == statement.insertValueCount &&
+                       statements.at(i + same).sql == statement.sql)
+                    ++same;
+            }
+            if (same == 1) {
+                c.execute(statement.sql, statement.params);
+                ++i;
+                continue;
+            }
+            while (same > 0) {
+                const qsizetype rows = joinedRows(same, statement.insertValueCount);
+                if (rows == 1)
+                    c.execute(statements.at(i).sql, statements.at(i).params);
+                else
+                    runJoinedInserts(c, statements, i, rows);
+                i += rows;
+                same -= rows;
+            }
+        }
     };
 }
 

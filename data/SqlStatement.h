@@ -28,6 +28,27 @@ enum class InsertMode {
 struct SqlStatement {
     QString sql;
     QVariantList params;
+    // Set by insert(): the statement inserts one row as "… VALUES (?, …)" with this
+    // many values, so a batch may join it with the same inserts that follow (see
+    // insertRows()). 0 for every other statement.
+    int insertValueCount = 0;
+
+    // The text of `singleRowInsert` (made by insert() with `valueCount` values) for
+    // `rows` rows: one statement costs SQLite a journal of the pages it changes, a
+    // trigger set-up for the queue's AUTOINCREMENT counter and a VM run, whatever
+    // its row count; the rows are inserted (and their triggers run) in order.
+    static QString insertRows(const QString& singleRowInsert, int valueCount, qsizetype rows) {
+        QString tuple = QStringLiteral(", (?");
+        for (int i = 1; i < valueCount; ++i)
+            tuple += QStringLiteral(", ?");
+        tuple += u')';
+        QString sql;
+        sql.reserve(singleRowInsert.size() + tuple.size() * (rows - 1));
+        sql += singleRowInsert;
+        for (qsizetype i = 1; i < rows; ++i)
+            sql += tuple;
+        return sql;
+    }
 
     template<typename Table>
     static void checkColumns(const Filter& filter, const QList<OrderingTerm>& order = {}) {
@@ -56,7 +77,7 @@ struct SqlStatement {
                 terms.append(term.column + (term.descending ? QStringLiteral(" DESC") : QStringLiteral(" ASC")));
             sql += QStringLiteral(" ORDER BY ") + terms.join(QStringLiteral(", "));
         }
-        return {sql, filter.params()};
+        return {sql, filter.params(), 0};
     }
 
     // Refused companions throw InvalidDataError; a missing id gets a new UUID, which
@@ -96,7 +117,7 @@ struct SqlStatement {
             const QString verb = mode == InsertMode::InsertOrIgnore ? QStringLiteral("INSERT OR IGNORE INTO") : QStringLiteral("INSERT INTO");
             sql = QStringLiteral("%1 %2 (%3) VALUES (%4)").arg(verb, Table::tableName(), names.join(QStringLiteral(", ")), placeholders.join(QStringLiteral(", ")));
         }
-        return {sql, params};
+        return {sql, params, int(params.size())};
     }
 
     // None when the companion has no present field: such an update changes nothing.
@@ -115,13 +136,13 @@ struct SqlStatement {
             params.append(column.value);
         }
         params += filter.params();
-        return SqlStatement{QStringLiteral("UPDATE %1 SET %2").arg(Table::tableName(), assignments.join(QStringLiteral(", "))) + where(filter), params};
+        return SqlStatement{QStringLiteral("UPDATE %1 SET %2").arg(Table::tableName(), assignments.join(QStringLiteral(", "))) + where(filter), params, 0};
     }
 
     template<typename Table>
     static SqlStatement remove(const Filter& filter) {
         checkColumns<Table>(filter);
-        return {QStringLiteral("DELETE FROM ") + Table::tableName() + where(filter), filter.params()};
+        return {QStringLiteral("DELETE FROM ") + Table::tableName() + where(filter), filter.params(), 0};
     }
 };
 

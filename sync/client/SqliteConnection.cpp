@@ -4,6 +4,8 @@
 #include "sync/client/DatabaseOpenError.h"
 #include "sync/client/SqliteError.h"
 
+#include <QStringEncoder>
+
 #include <sqlite3.h>
 
 using namespace Qt::Literals::StringLiterals;
@@ -26,6 +28,11 @@ struct SqliteConnection::Statement {
     // Tables the statement deletes from. SQLite's update hook misses deletes done by
     // its truncate optimisation (DELETE without WHERE on a table without triggers).
     QSet<QString> deletes;
+    // The UTF-8 form of the text parameters bound, which SQLite reads in place until
+    // the statement is reset (bound as UTF-16, every value would be converted, and
+    // allocated, by SQLite itself). Each statement has its own, as a row callback
+    // may run other statements while this one is still stepping.
+    QByteArray textParams;
 
     ~Statement() { sqlite3_finalize(handle); }
 };
@@ -91,6 +98,16 @@ void SqliteConnection::bind(Statement& statement, const QVariantList& params) {
                                             .arg(sqlite3_bind_parameter_count(s))
                                             .arg(params.size()));
     }
+    // Every text goes into one buffer sized up front (UTF-8 takes at most three bytes
+    // per UTF-16 unit), so the pointers bound stay valid until the statement is reset.
+    qsizetype textCapacity = 0;
+    for (const QVariant& value : params) {
+        if (value.typeId() == QMetaType::QString)
+            textCapacity += static_cast<const QString*>(value.constData())->size() * 3 + 1;
+    }
+    statement.textParams.resize(textCapacity);
+    char* textEnd = statement.textParams.data();
+    QStringEncoder encoder(QStringConverter::Utf8, QStringConverter::Flag::Stateless);
     for (int i = 0; i < params.size(); ++i) {
         const QVariant& value = params.at(i);
         const int index = i + 1;
@@ -123,11 +140,10 @@ void SqliteConnection::bind(Statement& statement, const QVariantList& params) {
             rc = sqlite3_bind_double(s, index, value.toDouble());
             break;
         case QMetaType::QString: {
-            // The parameter list outlives the statement's run, so SQLite may use the
-            // text in place.
             const QString& text = *static_cast<const QString*>(value.constData());
-            const void* data = text.isNull() ? static_cast<const void*>(u"") : static_cast<const void*>(text.utf16());
-            rc = sqlite3_bind_text16(s, index, data, int(text.size() * 2), SQLITE_STATIC);
+            char* start = textEnd;
+            textEnd = encoder.appendToBuffer(start, text);
+            rc = sqlite3_bind_text(s, index, start, int(textEnd - start), SQLITE_STATIC);
             break;
         }
         case QMetaType::QByteArray: {
@@ -169,7 +185,12 @@ void SqliteConnection::run(Statement& statement, const QVariantList& params, con
     if (!statement.deletes.isEmpty() && sqlite3_changes64(m_db) > 0)
         m_pendingChanges.unite(statement.deletes);
     if (sqlite3_get_autocommit(m_db))
-        m_committedChanges.unite(std::exchange(m_pendingChanges, {}));
+        m_committedChanges.unite(takePendingChanges());
+}
+
+QSet<QString> SqliteConnection::takePendingChanges() {
+    m_lastChangedTable.clear();
+    return std::exchange(m_pendingChanges, {});
 }
 
 ExecResult SqliteConnection::execute(const QString& sql, const QVariantList& params) {
@@ -215,7 +236,7 @@ void SqliteConnection::commit() {
 }
 
 void SqliteConnection::rollback() {
-    m_pendingChanges.clear();
+    (void)takePendingChanges();
     if (inTransaction())
         execute(u"ROLLBACK"_s);
 }
@@ -246,7 +267,11 @@ int SqliteConnection::userVersion() {
 void SqliteConnection::updateHook(void* self, int, const char* database, const char* table, long long) {
     if (qstrcmp(database, "main") != 0 || isInternalTable(table))
         return;
-    static_cast<SqliteConnection*>(self)->m_pendingChanges.insert(QString::fromUtf8(table));
+    auto* connection = static_cast<SqliteConnection*>(self);
+    if (connection->m_lastChangedTable == table)
+        return;
+    connection->m_lastChangedTable = table;
+    connection->m_pendingChanges.insert(QString::fromUtf8(table));
 }
 
 int SqliteConnection::authorizer(void* self, int action, const char* a, const char*, const char* database, const char*) {

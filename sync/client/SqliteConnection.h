@@ -4,6 +4,7 @@
 #include "sync/client/QueryResult.h"
 #include "sync/client/SqlCursor.h"
 
+#include <QByteArray>
 #include <QHash>
 #include <QSet>
 #include <QString>
@@ -63,6 +64,7 @@ private:
     void bind(Statement& statement, const QVariantList& params);
     void run(Statement& statement, const QVariantList& params, const std::function<void(const SqlCursor&)>* onRow);
     [[noreturn]] void fail(const QString& context, int code) const;
+    QSet<QString> takePendingChanges();
 
     static void updateHook(void* self, int op, const char* database, const char* table, long long rowid);
     static int authorizer(void* self, int action, const char* a, const char* b, const char* database, const char* trigger);
@@ -71,6 +73,10 @@ private:
     sqlite3* m_db = nullptr;
     QHash<QString, std::shared_ptr<Statement>> m_statements;
     QSet<QString> m_pendingChanges;
+    // The table the update hook saw last since m_pendingChanges was last emptied: a
+    // statement changing many rows reports the same table again and again.
+    QByteArray m_lastChangedTable;
+
     QSet<QString> m_committedChanges;
     // Tables a statement being prepared deletes from (see authorizer()).
     QSet<QString> m_preparingDeletes;

@@ -264,6 +264,77 @@ private Q_SLOTS:
         QCOMPARE(awaitTask(m_sync->uploadQueueStats()).count, 1);
     }
 
+    // Large batches of inserts run as multi-row statements; rows, queue entries and
+    // their order must be those of one insert per row.
+    void largeBatchQueuesEveryRowInOrder() {
+        constexpr int count = 300; // more than one joined statement, with a remainder
+        awaitTask(m_db->batch([](Batch& batch) {
+            for (int i = 0; i < count; ++i) {
+                auto row = entry<PromptEntriesCompanion>(u"e%1"_s.arg(i, 3, 10, QLatin1Char('0')), u"u"_s, u"c"_s);
+                row.sortOrder = double(i);
+                row.title = i % 2 ? u"T\u00eftle %1"_s.arg(i) : u""_s;
+                batch.insert(row);
+            }
+            PromptEntriesCompanion rename;
+            rename.title = u"Renamed"_s;
+            batch.update(idEquals(u"e007"_s), rename);
+            batch.insert(entry<PromptEntriesCompanion>(u"after"_s, u"u"_s, u"c"_s));
+        }));
+        const auto stored = rows<PromptEntriesTable>();
+        QCOMPARE(stored.size(), count + 1);
+        const auto transaction = awaitTask(m_sync->nextCrudTransaction());
+        QVERIFY(transaction && transaction->transactionId);
+        QCOMPARE(transaction->crud.size(), count + 2);
+        for (int i = 0; i < count; ++i) {
+            const CrudEntry& queued = transaction->crud.at(i);
+            QCOMPARE(queued.op, CrudEntry::Op::Put);
+            QCOMPARE(queued.id, u"e%1"_s.arg(i, 3, 10, QLatin1Char('0')));
+            QCOMPARE(queued.opData->value(u"sort_order"_s).toDouble(), double(i));
+            QCOMPARE(queued.opData->value(u"title"_s).toString(), i % 2 ? u"T\u00eftle %1"_s.arg(i) : u""_s);
+            QCOMPARE(queued.opData->size(), 10);
+        }
+        QCOMPARE(transaction->crud.at(count).op, CrudEntry::Op::Patch);
+        QCOMPARE(transaction->crud.at(count).opData, (QVariantMap{{u"title"_s, u"Renamed"_s}}));
+        QCOMPARE(transaction->crud.at(count + 1).id, u"after"_s);
+        awaitTask(m_sync->completeCrudTransaction(*transaction));
+        QVERIFY(!awaitTask(m_sync->nextCrudTransaction()));
+
+        // Existing ids are skipped row by row.
+        awaitTask(m_db->batch([](Batch& batch) {
+            for (int i = 290; i < 310; ++i) {
+                auto row = entry<PromptEntriesCompanion>(u"e%1"_s.arg(i, 3, 10, QLatin1Char('0')), u"u"_s, u"c"_s);
+                row.title = u"Ignored or new"_s;
+                batch.insert(row, InsertMode::InsertOrIgnore);
+            }
+        }));
+        const auto ignored = awaitTask(m_sync->nextCrudTransaction());
+        QCOMPARE(ignored->crud.size(), 10);
+        QCOMPARE(ignored->crud.first().id, u"e300"_s);
+        QCOMPARE(rows<PromptEntriesTable>().size(), 311);
+        QCOMPARE(awaitTask(m_db->select<PromptEntriesTable>(idEquals(u"e291"_s))).first().title, u"T\u00eftle 291"_s);
+        awaitTask(m_sync->completeCrudTransaction(*ignored));
+    }
+
+    // A row failing inside a joined insert fails the batch as it would alone.
+    void largeBatchFailingRowAppliesNothing() {
+        awaitTask(m_db->insert(entry<PromptEntriesCompanion>(u"e150"_s, u"u"_s, u"c"_s)));
+        const qint64 queued = awaitTask(m_sync->uploadQueueStats()).count;
+        try {
+            awaitTask(m_db->batch([](Batch& batch) {
+                for (int i = 0; i < 300; ++i)
+                    batch.insert(entry<PromptEntriesCompanion>(u"e%1"_s.arg(i), u"u"_s, u"c"_s));
+            }));
+            QFAIL("batch succeeded");
+        } catch (const SqliteError& e) {
+            const QString message = QString::fromUtf8(e.what());
+            QVERIFY2(message.contains(u"UNIQUE constraint failed: prompt_entries.id"_s), qPrintable(message));
+            // The error names the one-row statement, as without joining.
+            QVERIFY2(!message.contains(u"), ("_s), qPrintable(message));
+        }
+        QCOMPARE(rows<PromptEntriesTable>().size(), 1);
+        QCOMPARE(awaitTask(m_sync->uploadQueueStats()).count, queued);
+    }
+
     void transactionCommitsOrRollsBackAsAWhole() {
         awaitTask(m_db->transaction([](DatabaseSession& tx) -> QCoro::Task<> {
             co_await tx.insert(category(u"a"_s, u"u"_s, 0));
