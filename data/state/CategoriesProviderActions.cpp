@@ -161,7 +161,8 @@ QCoro::Task<> CategoriesProvider::dispatch(RestoreCategoriesAction action) {
     if (ids.isEmpty())
         co_return;
     const WriteTarget target = writeTarget();
-    co_await m_database.transaction(restoreBody(target.useLocal, ids, target.deviceId));
+    auto body = restoreBody(target.useLocal, ids, target.deviceId);
+    co_await m_database.transaction(std::move(body));
 }
 
 QCoro::Task<> CategoriesProvider::dispatch(PurgeCategoriesAction action) {
@@ -169,7 +170,8 @@ QCoro::Task<> CategoriesProvider::dispatch(PurgeCategoriesAction action) {
     if (ids.isEmpty())
         co_return;
     const WriteTarget target = writeTarget();
-    co_await m_database.transaction(purgeBody(target.useLocal, ids));
+    auto body = purgeBody(target.useLocal, ids);
+    co_await m_database.transaction(std::move(body));
 }
 
 } // namespace lw

@@ -32,7 +32,8 @@ QCoro::Task<> upsertOne(DatabaseSession& session, CategoryValues values) {
     values.updatedAt = now;
     const Companion companion = companionOf<Companion>(values);
     if (companion.id.hasValue()) {
-        const qint64 changed = co_await session.update(idEquals(companion.id.value()), companion);
+        const Filter byId = idEquals(companion.id.value());
+        const qint64 changed = co_await session.update(byId, companion);
         if (changed > 0)
             co_return;
     }
@@ -74,14 +75,20 @@ std::function<void(Batch&)> sortOrderBatch(SortOrderChanges changes, QString las
 template<typename Companion>
 QCoro::Task<> updateInChunks(DatabaseSession& session, QStringList ids, Companion companion, bool onlyTrashed) {
     for (const QStringList& chunk : chunksOf900(ids))
-        co_await session.update(onlyTrashed ? idInListTrashed(chunk) : Filter::inList(u"id"_s, chunk), companion);
+    {
+        // Built before the await: GCC 12 destroys temporaries of a conditional inside a
+        // co_await expression twice.
+        const Filter filter = onlyTrashed ? idInListTrashed(chunk) : Filter::inList(u"id"_s, chunk);
+        co_await session.update(filter, companion);
+    }
 }
 
 template<typename Table>
 QCoro::Task<qint64> deleteInChunks(DatabaseSession& session, QStringList ids) {
     qint64 deleted = 0;
     for (const QStringList& chunk : chunksOf900(ids)) {
-        const qint64 n = co_await session.deleteWhere<Table>(Filter::inList(u"id"_s, chunk));
+        const Filter filter = Filter::inList(u"id"_s, chunk);
+        const qint64 n = co_await session.deleteWhere<Table>(filter);
         deleted += n;
     }
     co_return deleted;
@@ -133,46 +140,59 @@ QCoro::Task<> CategoryStore::upsertCategory(DatabaseSession& session, bool useLo
 QCoro::Task<> CategoryStore::upsertCategories(DatabaseSession& session, bool useLocal, QList<CategoryValues> values) {
     if (values.isEmpty())
         co_return;
-    co_await session.batch(useLocal ? upsertBatch<PromptCategoriesLocalCompanion>(std::move(values))
-                                    : upsertBatch<PromptCategoriesCompanion>(std::move(values)));
+    std::function<void(Batch&)> build = useLocal ? upsertBatch<PromptCategoriesLocalCompanion>(std::move(values))
+                                                 : upsertBatch<PromptCategoriesCompanion>(std::move(values));
+    co_await session.batch(std::move(build));
 }
 
 QCoro::Task<> CategoryStore::writeCategorySortOrders(DatabaseSession& session, bool useLocal, SortOrderChanges changes,
                                                      QString lastModifiedBy) {
     if (changes.empty())
         co_return;
-    co_await session.batch(useLocal ? sortOrderBatch<PromptCategoriesLocalCompanion>(std::move(changes), std::move(lastModifiedBy))
-                                    : sortOrderBatch<PromptCategoriesCompanion>(std::move(changes), std::move(lastModifiedBy)));
+    std::function<void(Batch&)> build = useLocal ? sortOrderBatch<PromptCategoriesLocalCompanion>(std::move(changes), std::move(lastModifiedBy))
+                                                 : sortOrderBatch<PromptCategoriesCompanion>(std::move(changes), std::move(lastModifiedBy));
+    co_await session.batch(std::move(build));
 }
 
 QCoro::Task<> CategoryStore::markCategoriesDeleted(DatabaseSession& session, bool useLocal, QStringList ids, DateTime time,
                                                    QString lastModifiedBy) {
     if (ids.isEmpty())
         co_return;
-    if (useLocal)
-        co_await updateInChunks(session, ids, trashCompanion<PromptCategoriesLocalCompanion>(time, lastModifiedBy), false);
-    else
-        co_await updateInChunks(session, ids, trashCompanion<PromptCategoriesCompanion>(time, lastModifiedBy), false);
+    if (useLocal) {
+        const auto companion = trashCompanion<PromptCategoriesLocalCompanion>(time, lastModifiedBy);
+        co_await updateInChunks(session, ids, companion, false);
+    } else {
+        const auto companion = trashCompanion<PromptCategoriesCompanion>(time, lastModifiedBy);
+        co_await updateInChunks(session, ids, companion, false);
+    }
 }
 
 QCoro::Task<> CategoryStore::restoreCategoriesByIds(DatabaseSession& session, bool useLocal, QStringList ids, QString lastModifiedBy) {
     const QSet<QString> restorable = co_await selectRestorableCategoryIds(session, useLocal, ids, false);
     if (restorable.isEmpty())
         co_return;
-    if (useLocal)
-        co_await updateInChunks(session, sortedIds(restorable), restoreCompanion<PromptCategoriesLocalCompanion>(lastModifiedBy), false);
-    else
-        co_await updateInChunks(session, sortedIds(restorable), restoreCompanion<PromptCategoriesCompanion>(lastModifiedBy), false);
+    const QStringList restoreIds = sortedIds(restorable);
+    if (useLocal) {
+        const auto companion = restoreCompanion<PromptCategoriesLocalCompanion>(lastModifiedBy);
+        co_await updateInChunks(session, restoreIds, companion, false);
+    } else {
+        const auto companion = restoreCompanion<PromptCategoriesCompanion>(lastModifiedBy);
+        co_await updateInChunks(session, restoreIds, companion, false);
+    }
 }
 
 QCoro::Task<> CategoryStore::restoreTrashedCategories(DatabaseSession& session, bool useLocal, QStringList ids, QString lastModifiedBy) {
     const QSet<QString> restorable = co_await selectRestorableCategoryIds(session, useLocal, ids, true);
     if (restorable.isEmpty())
         co_return;
-    if (useLocal)
-        co_await updateInChunks(session, sortedIds(restorable), restoreCompanion<PromptCategoriesLocalCompanion>(lastModifiedBy), true);
-    else
-        co_await updateInChunks(session, sortedIds(restorable), restoreCompanion<PromptCategoriesCompanion>(lastModifiedBy), true);
+    const QStringList restoreIds = sortedIds(restorable);
+    if (useLocal) {
+        const auto companion = restoreCompanion<PromptCategoriesLocalCompanion>(lastModifiedBy);
+        co_await updateInChunks(session, restoreIds, companion, true);
+    } else {
+        const auto companion = restoreCompanion<PromptCategoriesCompanion>(lastModifiedBy);
+        co_await updateInChunks(session, restoreIds, companion, true);
+    }
 }
 
 QCoro::Task<qint64> CategoryStore::deleteCategoriesByIds(DatabaseSession& session, bool useLocal, QStringList ids) {
@@ -188,7 +208,8 @@ QCoro::Task<qint64> CategoryStore::deleteCategoriesByIds(DatabaseSession& sessio
 
 QCoro::Task<QSet<QString>> CategoryStore::selectRestorableCategoryIds(DatabaseSession& session, bool useLocal, QStringList ids,
                                                                       bool onlyDeleted) {
-    QSet<QString> result = co_await selectRestorableIds(session, tableName(useLocal), std::move(ids), onlyDeleted);
+    const QString table = tableName(useLocal);
+    QSet<QString> result = co_await selectRestorableIds(session, table, std::move(ids), onlyDeleted);
     co_return result;
 }
 

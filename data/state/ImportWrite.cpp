@@ -79,14 +79,17 @@ std::function<void(Batch&)> insertBatch(const ImportValues& values) {
 QCoro::Task<> writeImportedRows(DatabaseSession& session, const SampleCatalog& catalog, QList<PromptCategory> categories,
                                 QList<PromptEntry> prompts, bool useSync, QString deviceId, QString userId, DateTime now) {
     const ImportValues values = importValues(catalog, categories, prompts, deviceId, userId, now);
+    const Filter ofUser = userIdEquals(userId);
     if (useSync) {
-        co_await session.deleteWhere<PromptEntriesTable>(userIdEquals(userId));
-        co_await session.deleteWhere<PromptCategoriesTable>(userIdEquals(userId));
-        co_await session.batch(insertBatch<PromptCategoriesCompanion, PromptEntriesCompanion>(values));
+        std::function<void(Batch&)> build = insertBatch<PromptCategoriesCompanion, PromptEntriesCompanion>(values);
+        co_await session.deleteWhere<PromptEntriesTable>(ofUser);
+        co_await session.deleteWhere<PromptCategoriesTable>(ofUser);
+        co_await session.batch(std::move(build));
     } else {
-        co_await session.deleteWhere<PromptEntriesLocalTable>(userIdEquals(userId));
-        co_await session.deleteWhere<PromptCategoriesLocalTable>(userIdEquals(userId));
-        co_await session.batch(insertBatch<PromptCategoriesLocalCompanion, PromptEntriesLocalCompanion>(values));
+        std::function<void(Batch&)> build = insertBatch<PromptCategoriesLocalCompanion, PromptEntriesLocalCompanion>(values);
+        co_await session.deleteWhere<PromptEntriesLocalTable>(ofUser);
+        co_await session.deleteWhere<PromptCategoriesLocalTable>(ofUser);
+        co_await session.batch(std::move(build));
     }
 }
 

@@ -30,7 +30,8 @@ QCoro::Task<> upsertOne(DatabaseSession& session, EntryValues values) {
     values.updatedAt = now;
     const Companion companion = companionOf<Companion>(values);
     if (companion.id.hasValue()) {
-        const qint64 changed = co_await session.update(idEquals(companion.id.value()), companion);
+        const Filter byId = idEquals(companion.id.value());
+        const qint64 changed = co_await session.update(byId, companion);
         if (changed > 0)
             co_return;
     }
@@ -72,14 +73,18 @@ std::function<void(Batch&)> sortOrderBatch(SortOrderChanges changes, QString las
 template<typename Companion>
 QCoro::Task<> updateInChunks(DatabaseSession& session, QStringList ids, Companion companion) {
     for (const QStringList& chunk : chunksOf900(ids))
-        co_await session.update(Filter::inList(u"id"_s, chunk), companion);
+    {
+        const Filter filter = Filter::inList(u"id"_s, chunk);
+        co_await session.update(filter, companion);
+    }
 }
 
 template<typename Table>
 QCoro::Task<qint64> deleteInChunks(DatabaseSession& session, QStringList ids) {
     qint64 deleted = 0;
     for (const QStringList& chunk : chunksOf900(ids)) {
-        const qint64 n = co_await session.deleteWhere<Table>(Filter::inList(u"id"_s, chunk));
+        const Filter filter = Filter::inList(u"id"_s, chunk);
+        const qint64 n = co_await session.deleteWhere<Table>(filter);
         deleted += n;
     }
     co_return deleted;
@@ -121,16 +126,20 @@ QCoro::Task<> PromptStore::upsertPrompt(DatabaseSession& session, bool useLocal,
 QCoro::Task<> PromptStore::upsertPrompts(DatabaseSession& session, bool useLocal, QList<EntryValues> values) {
     if (values.isEmpty())
         co_return;
-    co_await session.batch(useLocal ? upsertBatch<PromptEntriesLocalCompanion>(std::move(values))
-                                    : upsertBatch<PromptEntriesCompanion>(std::move(values)));
+    // Built before the await: GCC 12 destroys temporaries of a conditional inside a
+    // co_await expression twice.
+    std::function<void(Batch&)> build = useLocal ? upsertBatch<PromptEntriesLocalCompanion>(std::move(values))
+                                                 : upsertBatch<PromptEntriesCompanion>(std::move(values));
+    co_await session.batch(std::move(build));
 }
 
 QCoro::Task<> PromptStore::writePromptSortOrders(DatabaseSession& session, bool useLocal, SortOrderChanges changes,
                                                  QString lastModifiedBy) {
     if (changes.empty())
         co_return;
-    co_await session.batch(useLocal ? sortOrderBatch<PromptEntriesLocalCompanion>(std::move(changes), std::move(lastModifiedBy))
-                                    : sortOrderBatch<PromptEntriesCompanion>(std::move(changes), std::move(lastModifiedBy)));
+    std::function<void(Batch&)> build = useLocal ? sortOrderBatch<PromptEntriesLocalCompanion>(std::move(changes), std::move(lastModifiedBy))
+                                                 : sortOrderBatch<PromptEntriesCompanion>(std::move(changes), std::move(lastModifiedBy));
+    co_await session.batch(std::move(build));
 }
 
 QCoro::Task<> PromptStore::trashPromptsByIds(DatabaseSession& session, bool useLocal, QStringList ids, std::optional<DateTime> time,
@@ -138,10 +147,13 @@ QCoro::Task<> PromptStore::trashPromptsByIds(DatabaseSession& session, bool useL
     if (ids.isEmpty())
         co_return;
     const DateTime at = time.value_or(nowUtc());
-    if (useLocal)
-        co_await updateInChunks(session, ids, stamped<PromptEntriesLocalCompanion>(at, at, lastModifiedBy));
-    else
-        co_await updateInChunks(session, ids, stamped<PromptEntriesCompanion>(at, at, lastModifiedBy));
+    if (useLocal) {
+        const auto companion = stamped<PromptEntriesLocalCompanion>(at, at, lastModifiedBy);
+        co_await updateInChunks(session, ids, companion);
+    } else {
+        const auto companion = stamped<PromptEntriesCompanion>(at, at, lastModifiedBy);
+        co_await updateInChunks(session, ids, companion);
+    }
 }
 
 QCoro::Task<> PromptStore::restorePromptsByIds(DatabaseSession& session, bool useLocal, QStringList ids, QString lastModifiedBy) {
@@ -149,15 +161,19 @@ QCoro::Task<> PromptStore::restorePromptsByIds(DatabaseSession& session, bool us
     if (restorable.isEmpty())
         co_return;
     const DateTime now = nowUtc();
-    if (useLocal)
-        co_await updateInChunks(session, sortedIds(restorable), stamped<PromptEntriesLocalCompanion>(std::nullopt, now, lastModifiedBy));
-    else
-        co_await updateInChunks(session, sortedIds(restorable), stamped<PromptEntriesCompanion>(std::nullopt, now, lastModifiedBy));
+    const QStringList restoreIds = sortedIds(restorable);
+    if (useLocal) {
+        const auto companion = stamped<PromptEntriesLocalCompanion>(std::nullopt, now, lastModifiedBy);
+        co_await updateInChunks(session, restoreIds, companion);
+    } else {
+        const auto companion = stamped<PromptEntriesCompanion>(std::nullopt, now, lastModifiedBy);
+        co_await updateInChunks(session, restoreIds, companion);
+    }
 }
 
 QCoro::Task<QSet<QString>> PromptStore::selectRestorablePromptIds(DatabaseSession& session, bool useLocal, QStringList ids) {
-    QSet<QString> result =
-        co_await selectRestorableIds(session, useLocal ? u"prompt_entries_local"_s : u"prompt_entries"_s, std::move(ids), false);
+    const QString table = useLocal ? u"prompt_entries_local"_s : u"prompt_entries"_s;
+    QSet<QString> result = co_await selectRestorableIds(session, table, std::move(ids), false);
     co_return result;
 }
 

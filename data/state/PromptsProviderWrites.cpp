@@ -126,9 +126,12 @@ QCoro::Task<> PromptsProvider::dispatch(TrashPromptsAction action) {
     if (matched.ids.isEmpty())
         co_return;
     const WriteTarget target = writeTarget();
-    co_await m_database.transaction(trashBody(target.useLocal, matched.ids, action.time, matched.categoryIds, target.deviceId));
-    if (action.time)
-        co_await promptui::removeRememberedInputs(m_preferences, QSet<QString>(matched.ids.begin(), matched.ids.end()));
+    auto body = trashBody(target.useLocal, matched.ids, action.time, matched.categoryIds, target.deviceId);
+    co_await m_database.transaction(std::move(body));
+    if (action.time) {
+        QSet<QString> ids(matched.ids.begin(), matched.ids.end());
+        co_await promptui::removeRememberedInputs(m_preferences, std::move(ids));
+    }
 }
 
 QCoro::Task<> PromptsProvider::dispatch(PurgePromptsAction action) {
@@ -137,11 +140,13 @@ QCoro::Task<> PromptsProvider::dispatch(PurgePromptsAction action) {
         co_return;
     QPointer<PromptsProvider> self(this);
     const WriteTarget target = writeTarget();
-    co_await m_database.transaction(purgeBody(target.useLocal, matched.ids));
+    auto body = purgeBody(target.useLocal, matched.ids);
+    co_await m_database.transaction(std::move(body));
     if (!self)
         co_return;
     co_await setPromptsCollapsed(matched.ids, false);
-    co_await promptui::removeRememberedInputs(m_preferences, QSet<QString>(matched.ids.begin(), matched.ids.end()));
+    QSet<QString> ids(matched.ids.begin(), matched.ids.end());
+    co_await promptui::removeRememberedInputs(m_preferences, std::move(ids));
 }
 
 QCoro::Task<> PromptsProvider::dispatch(DeleteCategoriesAction action) {
@@ -156,7 +161,8 @@ QCoro::Task<> PromptsProvider::dispatch(DeleteCategoriesAction action) {
     const QSet<QString> requested(requestedOrder.begin(), requestedOrder.end());
     const CategoryDeletion plan = planDeletion(m_state.prompts, requested, requestedOrder);
     const WriteTarget target = writeTarget();
-    co_await m_database.transaction(deleteCategoriesBody(target.useLocal, plan, action.time, target.deviceId));
+    auto body = deleteCategoriesBody(target.useLocal, plan, action.time, target.deviceId);
+    co_await m_database.transaction(std::move(body));
     if (!plan.allPromptIds.isEmpty())
         co_await promptui::removeRememberedInputs(m_preferences, plan.allPromptIds);
 }

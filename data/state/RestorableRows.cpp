@@ -63,7 +63,8 @@ QCoro::Task<QSet<QString>> selectRestorableIds(DatabaseSession& session, QString
         params.reserve(chunk.size());
         for (const QString& id : chunk)
             params.append(id);
-        const QList<QVariantMap> rows = co_await session.customSelect(candidateQuery(table, chunk.size(), onlyDeleted), params);
+        const QString sql = candidateQuery(table, chunk.size(), onlyDeleted);
+        const QList<QVariantMap> rows = co_await session.customSelect(sql, params);
         for (const QVariantMap& row : rows) {
             Candidate candidate{row.value(u"id"_s).toString(),
                                 DateTimeTextConverter::tryFromText(row.value(u"updated_at"_s).toString())};

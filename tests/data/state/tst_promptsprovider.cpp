@@ -1,0 +1,264 @@
+// SPDX-License-Identifier: MIT
+#include "data/state/PromptsProvider.h"
+#include "data/state/PromptUiPreferences.h"
+#include "tests/data/state/StateFixture.h"
+
+#include <QSignalSpy>
+#include <QTest>
+
+using namespace Qt::Literals::StringLiterals;
+using namespace lw;
+using lw::test::awaitTask;
+using lw::test::StateFixture;
+
+namespace {
+
+PromptEntry newPrompt(const QString& id, const QString& categoryId = u"c1"_s) {
+    return PromptEntry{id, id, u"Title "_s + id, u"Text "_s + id, categoryId, StateFixture::at(u"2024-05-01T10:00:00Z"_s), std::nullopt};
+}
+
+QStringList idsOf(const QList<PromptEntry>& prompts) {
+    QStringList ids;
+    for (const auto& p : prompts)
+        ids.append(p.id);
+    return ids;
+}
+
+} // namespace
+
+class TestPromptsProvider : public QObject {
+    Q_OBJECT
+
+private:
+    std::unique_ptr<StateFixture> f;
+    std::unique_ptr<PromptsProvider> holder;
+    std::unique_ptr<QSignalSpy> spy;
+
+    void build() {
+        holder = std::make_unique<PromptsProvider>(f->preferences, *f->db, *f->service, f->catalog);
+        spy = std::make_unique<QSignalSpy>(holder.get(), &PromptsProvider::stateChanged);
+        QTRY_VERIFY(holder->state().loaded);
+    }
+
+    // One new state for the write, and no second one shortly after.
+    void expectOnePublish() {
+        QTRY_COMPARE(spy->count(), 1);
+        QTest::qWait(40);
+        QCOMPARE(spy->count(), 1);
+        spy->clear();
+    }
+
+    QHash<QString, PromptEntryLocal> localRows() {
+        QHash<QString, PromptEntryLocal> byId;
+        for (const auto& row : f->rows<PromptEntriesLocalTable>())
+            byId.insert(row.id, row);
+        return byId;
+    }
+
+private Q_SLOTS:
+    void init() {
+        f = std::make_unique<StateFixture>();
+        f->insertPrompt<PromptEntriesLocalCompanion>(u"p1"_s, u"device-1"_s, 0);
+        f->insertPrompt<PromptEntriesLocalCompanion>(u"p2"_s, u"device-1"_s, 1);
+        f->insertPrompt<PromptEntriesLocalCompanion>(u"p3"_s, u"device-1"_s, 2);
+        f->insertPrompt<PromptEntriesCompanion>(u"s1"_s, u"user-a"_s, 0);
+    }
+
+    void cleanup() {
+        spy.reset();
+        holder.reset();
+        f.reset();
+    }
+
+    void eachWriteChangesRowsAndPublishesOnce() {
+        build();
+        QCOMPARE(idsOf(holder->state().prompts), (QStringList{u"p1"_s, u"p2"_s, u"p3"_s}));
+        spy->clear();
+
+        // save: a new prompt goes last and starts collapsed
+        awaitTask(holder->dispatch(SavePromptAction{newPrompt(u"p4"_s), false, false}));
+        expectOnePublish();
+        QCOMPARE(localRows().value(u"p4"_s).sortOrder, 3.0);
+        QCOMPARE(localRows().value(u"p4"_s).userId, u"device-1"_s);
+        QCOMPARE(localRows().value(u"p4"_s).lastModifiedBy, u"device-1"_s);
+        QCOMPARE(idsOf(holder->state().prompts).last(), u"p4"_s);
+        QVERIFY(holder->state().collapsedIds.contains(u"p4"_s));
+        QCOMPARE(f->preferences.readStringList(u"collapsed_prompt_ids"_s), QStringList{u"p4"_s});
+
+        // trash
+        const DateTime trashTime = StateFixture::at(u"2024-06-01T12:00:00.250000Z"_s);
+        f->preferences.values.insert(u"prompt_inputs_p1"_s, u"{}"_s);
+        f->preferences.values.insert(u"prompt_inputs_p2"_s, u"{}"_s);
+        awaitTask(holder->dispatch(TrashPromptsAction{[](const PromptEntry& p) { return p.id == u"p1"_s; }, trashTime}));
+        expectOnePublish();
+        QCOMPARE(localRows().value(u"p1"_s).deletedAt, std::optional<DateTime>(trashTime));
+        QCOMPARE(localRows().value(u"p1"_s).updatedAt, trashTime);
+        QVERIFY(holder->state().prompts.first().whenDeleted);
+        QVERIFY(!f->preferences.values.contains(u"prompt_inputs_p1"_s));
+        QVERIFY(f->preferences.values.contains(u"prompt_inputs_p2"_s));
+
+        // restore
+        awaitTask(holder->dispatch(TrashPromptsAction{[](const PromptEntry& p) { return p.id == u"p1"_s; }, std::nullopt}));
+        expectOnePublish();
+        QVERIFY(!localRows().value(u"p1"_s).deletedAt);
+        QVERIFY(localRows().value(u"p1"_s).updatedAt > trashTime);
+        QVERIFY(!holder->state().prompts.first().whenDeleted);
+
+        // reorder: the named ids first, the rest in current order; unchanged places unwritten
+        const DateTime p4Updated = localRows().value(u"p4"_s).updatedAt;
+        awaitTask(holder->dispatch(ReorderPromptsAction{{u"p3"_s, u"missing"_s, u"p1"_s}}));
+        expectOnePublish();
+        QCOMPARE(idsOf(holder->state().prompts), (QStringList{u"p3"_s, u"p1"_s, u"p2"_s, u"p4"_s}));
+        QCOMPARE(localRows().value(u"p3"_s).sortOrder, 0.0);
+        QCOMPARE(localRows().value(u"p1"_s).sortOrder, 1.0);
+        QCOMPARE(localRows().value(u"p2"_s).sortOrder, 2.0);
+        QCOMPARE(localRows().value(u"p4"_s).updatedAt, p4Updated);
+
+        // purge: the row, its collapsed flag and its inputs go
+        f->preferences.values.insert(u"prompt_inputs_p4"_s, u"{}"_s);
+        awaitTask(holder->dispatch(PurgePromptsAction{[](const PromptEntry& p) { return p.id == u"p4"_s; }}));
+        expectOnePublish();
+        QVERIFY(!localRows().contains(u"p4"_s));
+        QVERIFY(!holder->state().collapsedIds.contains(u"p4"_s));
+        QCOMPARE(f->preferences.readStringList(u"collapsed_prompt_ids"_s), QStringList());
+        QVERIFY(!f->preferences.values.contains(u"prompt_inputs_p4"_s));
+    }
+
+    void noMatchWritesNothing() {
+        build();
+        spy->clear();
+        const auto before = f->rows<PromptEntriesLocalTable>();
+        const PromptPredicate none = [](const PromptEntry&) { return false; };
+        awaitTask(holder->dispatch(TrashPromptsAction{none, nowUtc()}));
+        awaitTask(holder->dispatch(TrashPromptsAction{none, std::nullopt}));
+        awaitTask(holder->dispatch(PurgePromptsAction{none}));
+        awaitTask(holder->dispatch(ReorderPromptsAction{{u"p1"_s, u"p2"_s, u"p3"_s}}));
+        QTest::qWait(40);
+        QCOMPARE(spy->count(), 0);
+        QCOMPARE(f->rows<PromptEntriesLocalTable>(), before);
+    }
+
+    void togglingSyncSwitchesTheTablePair() {
+        build();
+        spy->clear();
+        f->logs.clear();
+        f->service->setSyncEnabled(true);
+        QTRY_COMPARE(spy->count(), 2);
+        const auto first = spy->at(0).at(0).value<PromptsState>();
+        QVERIFY(!first.loaded);
+        QVERIFY(first.prompts.isEmpty());
+        const auto second = spy->at(1).at(0).value<PromptsState>();
+        QVERIFY(second.loaded);
+        QCOMPARE(idsOf(second.prompts), QStringList{u"s1"_s});
+        QCOMPARE(f->messages(u"PromptsProvider"_s).first(), u"Prompt data source changed: local -> sync, userId=user-a, reason=sync enabled"_s);
+        QCOMPARE(f->messages(u"PromptsProvider"_s).at(1),
+                 u"Prompt rows update: {source: sync, userId: user-a, prevRowCount: 0, nextRowCount: 1, addedCount: 1, removedCount: 0, "
+                 u"mergeLocalCount: 0, replaceDispatched: true, addedPreview: [s1]}"_s);
+
+        // A second cue with nothing changed does nothing.
+        Q_EMIT f->service->signedIn(true);
+        QTest::qWait(40);
+        QCOMPARE(spy->count(), 2);
+
+        // Writes now go to the synced table under the active user.
+        awaitTask(holder->dispatch(SavePromptAction{newPrompt(u"n1"_s), false, true}));
+        const auto synced = f->rows<PromptEntriesTable>();
+        QCOMPARE(synced.size(), 2);
+        QCOMPARE(synced.last().userId, u"user-a"_s);
+    }
+
+    void quickSavesGetConsecutiveSortOrders() {
+        build();
+        auto first = holder->dispatch(SavePromptAction{newPrompt(u"a"_s), false, true});
+        auto second = holder->dispatch(SavePromptAction{newPrompt(u"b"_s), false, true});
+        awaitTask(std::move(first));
+        awaitTask(std::move(second));
+        QCOMPARE(localRows().value(u"a"_s).sortOrder, 3.0);
+        QCOMPARE(localRows().value(u"b"_s).sortOrder, 4.0);
+        auto top = holder->dispatch(SavePromptAction{newPrompt(u"c"_s), true, true});
+        awaitTask(std::move(top));
+        QCOMPARE(localRows().value(u"c"_s).sortOrder, -1.0);
+    }
+
+    void failedSaveRestoresPendingAndLogs() {
+        build();
+        awaitTask(f->sync->execute(u"CREATE TRIGGER refuse_insert BEFORE INSERT ON prompt_entries_local BEGIN SELECT RAISE(ABORT, 'refused'); END"_s));
+        const auto pendingBefore = holder->pendingSortOrders();
+        f->logs.clear();
+        QVERIFY_THROWS_EXCEPTION(std::exception, awaitTask(holder->dispatch(SavePromptAction{newPrompt(u"x"_s), false, false})));
+        QCOMPARE(holder->pendingSortOrders(), pendingBefore);
+        QVERIFY(!holder->collapsedIds().contains(u"x"_s));
+        const auto warning = std::find_if(f->logs.cbegin(), f->logs.cend(), [](const LogRecord& r) { return r.level == LogLevel::Warning; });
+        QVERIFY(warning != f->logs.cend());
+        QCOMPARE(warning->loggerName, u"PromptsProvider"_s);
+        QCOMPARE(warning->message, u"Failed to upsert prompt x (useLocal: true, reassignSortOrder: false)"_s);
+        QVERIFY(warning->error && warning->error->contains(u"refused"_s));
+
+        f->logs.clear();
+        QVERIFY_THROWS_EXCEPTION(std::exception, awaitTask(holder->dispatch(SavePromptsAction{{newPrompt(u"y"_s), newPrompt(u"z"_s)}, true, true})));
+        QCOMPARE(holder->pendingSortOrders(), pendingBefore);
+        QCOMPARE(f->messages(u"PromptsProvider"_s),
+                 QStringList{u"Failed to upsert prompts batch (count: 2, useLocal: true, reassignSortOrder: true)"_s});
+    }
+
+    void batchSavePlacesInListOrder() {
+        build();
+        awaitTask(holder->dispatch(SavePromptsAction{{newPrompt(u"a"_s), newPrompt(u"b"_s), newPrompt(u"p1"_s)}, true, false}));
+        QCOMPARE(localRows().value(u"a"_s).sortOrder, -1.0);
+        QCOMPARE(localRows().value(u"b"_s).sortOrder, -2.0);
+        QCOMPARE(localRows().value(u"p1"_s).sortOrder, -3.0);
+        // only the new ones start collapsed
+        QCOMPARE(holder->collapsedIds(), (QStringList{u"a"_s, u"b"_s}));
+    }
+
+    // The old account's preferences cannot be removed: the switch still happens, and
+    // writes carry the new account's id into the synced tables.
+    void accountChangeSwitchesEvenWhenClearingFails() {
+        f->service->enabled = true;
+        f->insertPrompt<PromptEntriesCompanion>(u"b1"_s, u"user-b"_s, 0);
+        build();
+        QCOMPARE(idsOf(holder->state().prompts), QStringList{u"s1"_s});
+        f->preferences.activeUserId = u"user-b"_s;
+        f->preferences.failRemovals = true;
+        f->logs.clear();
+        Q_EMIT f->service->signedIn(true);
+        QTRY_COMPARE(idsOf(holder->state().prompts), QStringList{u"b1"_s});
+        const QStringList messages = f->messages(u"PromptsProvider"_s);
+        QCOMPARE(messages.at(0), u"Failed to clear prompt UI preferences"_s);
+        QCOMPARE(messages.at(1), u"Prompt data source changed: sync -> sync, userId=user-b, reason=auth"_s);
+        awaitTask(holder->dispatch(SavePromptAction{newPrompt(u"n1"_s), false, true}));
+        const auto synced = f->rows<PromptEntriesTable>();
+        const auto saved = std::find_if(synced.cbegin(), synced.cend(), [](const PromptEntryRow& r) { return r.id == u"n1"_s; });
+        QVERIFY(saved != synced.cend());
+        QCOMPARE(saved->userId, u"user-b"_s);
+    }
+
+    void rowListsPruneCollapsedIdsAndInputs() {
+        f->preferences.values.insert(u"collapsed_prompt_ids"_s, QStringList{u"p1"_s, u"gone"_s, u"p1"_s});
+        f->preferences.values.insert(u"prompt_inputs_p2"_s, u"{}"_s);
+        f->preferences.values.insert(u"prompt_inputs_gone"_s, u"{}"_s);
+        build();
+        QCOMPARE(holder->state().collapsedIds, QSet<QString>{u"p1"_s});
+        QTRY_COMPARE(f->preferences.readStringList(u"collapsed_prompt_ids"_s), QStringList{u"p1"_s});
+        QTRY_VERIFY(!f->preferences.values.contains(u"prompt_inputs_gone"_s));
+        QVERIFY(f->preferences.values.contains(u"prompt_inputs_p2"_s));
+    }
+
+    void collapseActionsPublishAtOnce() {
+        build();
+        spy->clear();
+        awaitTask(holder->dispatch(SetPromptCollapsedAction{u"p2"_s, true}));
+        QCOMPARE(spy->count(), 1);
+        QVERIFY(holder->state().collapsedIds.contains(u"p2"_s));
+        awaitTask(holder->dispatch(SetPromptCollapsedAction{u"p2"_s, true}));
+        awaitTask(holder->dispatch(SetPromptCollapsedAction{QString(), true}));
+        QCOMPARE(spy->count(), 1);
+        awaitTask(holder->dispatch(SetPromptsCollapsedAction{{u"p1"_s, u"p2"_s}, false}));
+        QCOMPARE(spy->count(), 2);
+        QVERIFY(holder->state().collapsedIds.isEmpty());
+        QCOMPARE(f->preferences.readStringList(u"collapsed_prompt_ids"_s), QStringList());
+    }
+};
+
+QTEST_GUILESS_MAIN(TestPromptsProvider)
+#include "tst_promptsprovider.moc"

@@ -1,0 +1,144 @@
+// SPDX-License-Identifier: MIT
+#include "data/state/PromptListOrdering.h"
+#include "data/state/RecordMappingError.h"
+#include "data/state/SortOrderRules.h"
+#include "engine/Errors.h"
+
+#include <QTest>
+
+using namespace Qt::Literals::StringLiterals;
+using namespace lw;
+
+namespace {
+
+DateTime t(qint64 seconds) { return DateTime::fromMicrosecondsSinceEpoch(seconds * 1000000); }
+
+QVariantMap categoryMap() {
+    return {{u"id"_s, u"c"_s}, {u"originId"_s, u"c"_s}, {u"name"_s, u"N"_s}, {u"color"_s, 1}, {u"icon"_s, 2}};
+}
+
+QStringList idsOf(const QList<PromptEntry>& prompts) {
+    QStringList ids;
+    for (const auto& p : prompts)
+        ids.append(p.id);
+    return ids;
+}
+
+} // namespace
+
+class TestStateRecords : public QObject {
+    Q_OBJECT
+
+private Q_SLOTS:
+    void categoryMapDecoding_data() {
+        QTest::addColumn<QVariantMap>("map");
+        QTest::addColumn<bool>("valid");
+        QVariantMap withoutIcon = categoryMap();
+        withoutIcon.remove(u"icon"_s);
+        QVariantMap nullName = categoryMap();
+        nullName.insert(u"name"_s, QVariant());
+        QVariantMap nullDeleted = categoryMap();
+        nullDeleted.insert(u"whenDeleted"_s, QVariant());
+        QVariantMap textColor = categoryMap();
+        textColor.insert(u"color"_s, u"red"_s);
+        QTest::newRow("complete") << categoryMap() << true;
+        QTest::newRow("null whenDeleted") << nullDeleted << true;
+        QTest::newRow("missing icon") << withoutIcon << false;
+        QTest::newRow("null name") << nullName << false;
+        QTest::newRow("color as text") << textColor << false;
+    }
+
+    void categoryMapDecoding() {
+        QFETCH(QVariantMap, map);
+        QFETCH(bool, valid);
+        if (valid) {
+            const PromptCategory c = promptCategoryFromMap(map);
+            QVERIFY(!c.whenDeleted);
+            QCOMPARE(promptCategoryFromMap(promptCategoryToMap(c)), c);
+        } else {
+            try {
+                (void)promptCategoryFromMap(map);
+                QFAIL("decoded");
+            } catch (const FormatError&) {
+                QFAIL("a mapping failure must not be a format error");
+            } catch (const RecordMappingError&) {
+            }
+        }
+    }
+
+    void entryTimesFromTextAndNumber() {
+        QVariantMap map{{u"id"_s, u"p"_s},       {u"originId"_s, u"p"_s},   {u"title"_s, u"T"_s}, {u"prompt"_s, u"P"_s},
+                        {u"categoryId"_s, u"c"_s}, {u"timestamp"_s, 0}, {u"whenDeleted"_s, u"2024-03-01T08:15:30.000Z"_s}};
+        const PromptEntry e = promptEntryFromMap(map);
+        QCOMPARE(e.timestamp.microsecondsSinceEpoch(), 0);
+        QVERIFY(!e.timestamp.isUtc());
+        QVERIFY(e.whenDeleted->isUtc());
+        QCOMPARE(promptEntryToMap(e).value(u"timestamp"_s).toString(), u"1970-01-01T00:00:00.000Z"_s);
+        // equal by instant whatever the zone kind
+        PromptEntry utc = e;
+        utc.timestamp = e.timestamp.toUtc();
+        QCOMPARE(utc, e);
+        QCOMPARE(qHash(utc), qHash(e));
+    }
+
+    void copyWithClearsWhenDeletedOnlyWhenAsked() {
+        const PromptEntry e{u"p"_s, u"p"_s, u"T"_s, u"P"_s, u"c"_s, t(1), t(2)};
+        QCOMPARE(promptEntryCopyWith(e, {.title = u"New"_s}).whenDeleted, std::optional<DateTime>(t(2)));
+        QVERIFY(!promptEntryCopyWith(e, {.whenDeleted = std::optional<DateTime>()}).whenDeleted);
+    }
+
+    void nextSortOrder_data() {
+        QTest::addColumn<QVariantMap>("stored");
+        QTest::addColumn<QVariantMap>("pending");
+        QTest::addColumn<bool>("newOnTop");
+        QTest::addColumn<double>("expected");
+        QTest::newRow("nothing known") << QVariantMap() << QVariantMap() << true << 0.0;
+        QTest::newRow("pending counts, bottom") << QVariantMap{{u"a"_s, 0.0}, {u"b"_s, 1.0}} << QVariantMap{{u"c"_s, 5.0}} << false << 6.0;
+        QTest::newRow("pending counts, top") << QVariantMap{{u"a"_s, 0.0}, {u"b"_s, 1.0}} << QVariantMap{{u"c"_s, 5.0}} << true << -1.0;
+        QTest::newRow("pending replaces stored") << QVariantMap{{u"a"_s, 3.0}} << QVariantMap{{u"a"_s, -2.0}} << false << -1.0;
+    }
+
+    void nextSortOrder() {
+        QFETCH(QVariantMap, stored);
+        QFETCH(QVariantMap, pending);
+        QFETCH(bool, newOnTop);
+        QFETCH(double, expected);
+        auto toHash = [](const QVariantMap& map) {
+            QHash<QString, double> hash;
+            for (auto it = map.cbegin(); it != map.cend(); ++it)
+                hash.insert(it.key(), it.value().toDouble());
+            return hash;
+        };
+        QCOMPARE(sortorder::next(toHash(stored), toHash(pending), newOnTop), expected);
+    }
+
+    void reorderSkipsPlacesWithinTolerance() {
+        const QHash<QString, double> stored{{u"a"_s, 1}, {u"b"_s, 0}, {u"c"_s, 2.00000005}, {u"d"_s, 3.0000002}};
+        const auto changes = sortorder::reorderChanges({u"b"_s, u"a"_s, u"c"_s, u"d"_s}, {u"a"_s, u"b"_s}, stored);
+        QVERIFY(changes);
+        QCOMPARE(*changes, (SortOrderChanges{{u"a"_s, 0.0}, {u"b"_s, 1.0}, {u"d"_s, 3.0}}));
+        QVERIFY(!sortorder::reorderChanges({u"a"_s, u"b"_s}, {u"a"_s}, stored));
+    }
+
+    void trashOrder() {
+        const QList<PromptCategory> categories{{u"c1"_s, u"c1"_s, u""_s, 0, 0, std::nullopt}, {u"c2"_s, u"c2"_s, u""_s, 0, 0, t(50)}};
+        const QList<PromptEntry> prompts{{u"live"_s, u""_s, u""_s, u""_s, u"c1"_s, t(0), std::nullopt},
+                                         {u"inLive"_s, u""_s, u""_s, u""_s, u"c1"_s, t(0), t(100)},
+                                         {u"orphan"_s, u""_s, u""_s, u""_s, u"zz"_s, t(0), t(100)},
+                                         {u"inTrashed"_s, u""_s, u""_s, u""_s, u"c2"_s, t(0), t(100)},
+                                         {u"newest"_s, u""_s, u""_s, u""_s, u"c1"_s, t(0), t(200)}};
+        QCOMPARE(idsOf(trashedPromptsInOrder(categories, prompts)), (QStringList{u"newest"_s, u"inTrashed"_s, u"inLive"_s, u"orphan"_s}));
+    }
+
+    void grouping() {
+        const QList<PromptCategory> categories{{u"A"_s, u""_s, u""_s, 0, 0, std::nullopt}, {u"B"_s, u""_s, u""_s, 0, 0, std::nullopt}};
+        const QList<PromptEntry> prompts{{u"b1"_s, u""_s, u""_s, u""_s, u"B"_s, t(0), std::nullopt},
+                                         {u"a1"_s, u""_s, u""_s, u""_s, u"A"_s, t(0), std::nullopt},
+                                         {u"c1"_s, u""_s, u""_s, u""_s, u"C"_s, t(0), std::nullopt},
+                                         {u"a2"_s, u""_s, u""_s, u""_s, u"A"_s, t(0), std::nullopt}};
+        QCOMPARE(idsOf(groupPromptsByCategoryOrder(categories, prompts)), (QStringList{u"a1"_s, u"a2"_s, u"b1"_s, u"c1"_s}));
+    }
+};
+
+QTEST_GUILESS_MAIN(TestStateRecords)
+#include "tst_staterecords.moc"

@@ -1,0 +1,168 @@
+// SPDX-License-Identifier: MIT
+#include "data/state/CategoryStore.h"
+#include "data/state/ImportWrite.h"
+#include "data/state/PromptStore.h"
+#include "tests/data/state/StateFixture.h"
+
+#include <QTest>
+
+using namespace Qt::Literals::StringLiterals;
+using namespace lw;
+using lw::test::awaitTask;
+using lw::test::StateFixture;
+
+namespace {
+
+QCoro::Task<> importInSession(DatabaseSession& session, const SampleCatalog* catalog, QList<PromptCategory> categories,
+                              QList<PromptEntry> prompts, DateTime now) {
+    co_await writeImportedRows(session, *catalog, std::move(categories), std::move(prompts), false, u"device-1"_s, u"device-1"_s, now);
+}
+
+std::function<QCoro::Task<>(DatabaseSession&)> importBody(const SampleCatalog& catalog, QList<PromptCategory> categories,
+                                                          QList<PromptEntry> prompts, DateTime now) {
+    return [=, catalog = &catalog](DatabaseSession& s) { return importInSession(s, catalog, categories, prompts, now); };
+}
+
+PromptEntry entry(const QString& id, const QString& origin = {}) {
+    return PromptEntry{id, origin.isEmpty() ? id : origin, u"T "_s + id, u"P "_s + id, u"c1"_s,
+                       StateFixture::at(u"2023-01-02T03:04:05.678Z"_s), std::nullopt};
+}
+
+} // namespace
+
+class TestStateStores : public QObject {
+    Q_OBJECT
+
+private:
+    std::unique_ptr<StateFixture> f;
+
+private Q_SLOTS:
+    void init() { f = std::make_unique<StateFixture>(); }
+    void cleanup() { f.reset(); }
+
+    void importReplacesTheUsersRows() {
+        for (int i = 0; i < 5; ++i)
+            f->insertCategory<PromptCategoriesLocalCompanion>(u"old-c%1"_s.arg(i), u"device-1"_s, i);
+        for (int i = 0; i < 20; ++i)
+            f->insertPrompt<PromptEntriesLocalCompanion>(u"old-p%1"_s.arg(i), u"device-1"_s, i);
+        f->insertPrompt<PromptEntriesLocalCompanion>(u"other"_s, u"someone-else"_s, 0);
+        f->insertPrompt<PromptEntriesCompanion>(u"synced"_s, u"device-1"_s, 0);
+
+        const DateTime now = StateFixture::at(u"2024-07-01T00:00:00.000001Z"_s);
+        const DateTime trashed = StateFixture::at(u"2024-06-30T10:00:00+02:00"_s);
+        QList<PromptCategory> categories{{u"c1"_s, u"c1"_s, u"One"_s, 1, 2, std::nullopt},
+                                         {u"c2"_s, u"sample:writing"_s, u"Writing"_s, 0x2196F3, 0xF03EA, std::nullopt},
+                                         {u"c3"_s, u"c3"_s, u"Three"_s, 3, 4, trashed}};
+        QList<PromptEntry> prompts{entry(u"p1"_s), entry(u"p2"_s, u"sample:writing.quick_proofread"_s), entry(u"p3"_s), entry(u"p4"_s)};
+        prompts[3].whenDeleted = trashed;
+        awaitTask(f->db->transaction(importBody(f->catalog, categories, prompts, now)));
+
+        const auto storedCategories = f->rows<PromptCategoriesLocalTable>();
+        QCOMPARE(storedCategories.size(), 3);
+        QCOMPARE(storedCategories[0].sortOrder, 0.0);
+        QCOMPARE(storedCategories[2].sortOrder, 2.0);
+        QCOMPARE(storedCategories[1].name, QString());
+        QCOMPARE(storedCategories[1].color, 0);
+        QCOMPARE(storedCategories[0].createdAt, now);
+        QCOMPARE(storedCategories[2].deletedAt->instant(), trashed.instant());
+        QVERIFY(storedCategories[2].deletedAt->isUtc());
+
+        QList<PromptEntryLocal> storedPrompts;
+        for (const auto& row : f->rows<PromptEntriesLocalTable>()) {
+            if (row.userId == u"device-1"_s)
+                storedPrompts.append(row);
+        }
+        QCOMPARE(storedPrompts.size(), 4);
+        QCOMPARE(storedPrompts[3].sortOrder, 3.0);
+        QCOMPARE(storedPrompts[0].createdAt, StateFixture::at(u"2023-01-02T03:04:05.678Z"_s));
+        QCOMPARE(storedPrompts[0].updatedAt, now);
+        QCOMPARE(storedPrompts[1].title, QString());
+        QCOMPARE(storedPrompts[0].lastModifiedBy, u"device-1"_s);
+        QCOMPARE(f->rows<PromptEntriesLocalTable>().size(), 5);
+        QCOMPARE(f->rows<PromptEntriesTable>().size(), 1);
+    }
+
+    void importWithADuplicateIdChangesNothing() {
+        f->insertCategory<PromptCategoriesLocalCompanion>(u"keep"_s, u"device-1"_s, 0);
+        f->insertPrompt<PromptEntriesLocalCompanion>(u"kept"_s, u"device-1"_s, 0);
+        const auto categoriesBefore = f->rows<PromptCategoriesLocalTable>();
+        const auto promptsBefore = f->rows<PromptEntriesLocalTable>();
+        const QList<PromptEntry> prompts{entry(u"dup"_s), entry(u"dup"_s)};
+        QVERIFY_THROWS_EXCEPTION(std::exception, awaitTask(f->db->transaction(importBody(f->catalog, {}, prompts, nowUtc()))));
+        QCOMPARE(f->rows<PromptCategoriesLocalTable>(), categoriesBefore);
+        QCOMPARE(f->rows<PromptEntriesLocalTable>(), promptsBefore);
+    }
+
+    // Rows i and i + 1000 share an origin, so each pair falls into different query
+    // slices. Of each pair the one updated last comes back, by instant: a time text
+    // with microsecond digits beats the same second without them.
+    void restoringTwoThousandRestoresEachOriginOnce() {
+        const DateTime deleted = StateFixture::at(u"2024-02-01T00:00:00Z"_s);
+        const DateTime older = StateFixture::at(u"2024-03-01T08:00:00Z"_s);
+        const DateTime newer = StateFixture::at(u"2024-03-01T08:00:00.000500Z"_s);
+        QStringList ids;
+        awaitTask(f->db->batch([&](Batch& batch) {
+            for (int i = 0; i < 2000; ++i) {
+                PromptEntriesLocalCompanion c;
+                c.id = u"p%1"_s.arg(i, 4, 10, QChar(u'0'));
+                c.userId = u"device-1"_s;
+                c.originId = u"o%1"_s.arg(i % 1000);
+                c.categoryId = u"c1"_s;
+                c.title = u"t"_s;
+                c.prompt = u"p"_s;
+                c.createdAt = older;
+                c.updatedAt = i >= 1000 ? newer : older;
+                c.deletedAt = deleted;
+                c.sortOrder = double(i);
+                batch.insert(c);
+                ids.append(c.id.value());
+            }
+        }));
+        // One origin already has a live row: its trashed rows stay.
+        f->insertPrompt<PromptEntriesLocalCompanion>(u"live"_s, u"device-1"_s, 0, std::nullopt, u"o7"_s);
+
+        const QSet<QString> restorable = awaitTask(PromptStore::selectRestorablePromptIds(*f->db, true, ids));
+        QCOMPARE(restorable.size(), 999);
+        QVERIFY(restorable.contains(u"p1000"_s));
+        QVERIFY(!restorable.contains(u"p0000"_s));
+        QVERIFY(!restorable.contains(u"p1007"_s));
+
+        awaitTask(PromptStore::restorePromptsByIds(*f->db, true, ids, u"device-1"_s));
+        QHash<QString, int> liveByOrigin;
+        for (const auto& row : f->rows<PromptEntriesLocalTable>()) {
+            if (!row.deletedAt)
+                ++liveByOrigin[row.originId];
+        }
+        QCOMPARE(liveByOrigin.size(), 1000);
+        for (auto it = liveByOrigin.cbegin(); it != liveByOrigin.cend(); ++it)
+            QCOMPARE(it.value(), 1);
+    }
+
+    void trashAndDeleteRunPastTheVariableLimit() {
+        QStringList ids;
+        awaitTask(f->db->batch([&](Batch& batch) {
+            for (int i = 0; i < 1500; ++i) {
+                PromptCategoriesLocalCompanion c;
+                c.id = u"c%1"_s.arg(i);
+                c.userId = u"device-1"_s;
+                c.originId = c.id.value();
+                c.name = u"n"_s;
+                c.color = 0;
+                c.icon = 0;
+                c.createdAt = nowUtc();
+                c.updatedAt = nowUtc();
+                c.sortOrder = double(i);
+                batch.insert(c);
+                ids.append(c.id.value());
+            }
+        }));
+        const DateTime time = StateFixture::at(u"2024-04-01T00:00:00Z"_s);
+        awaitTask(CategoryStore::markCategoriesDeleted(*f->db, true, ids, time, u"device-1"_s));
+        for (const auto& row : f->rows<PromptCategoriesLocalTable>())
+            QCOMPARE(row.deletedAt, std::optional<DateTime>(time));
+        QCOMPARE(awaitTask(CategoryStore::deleteCategoriesByIds(*f->db, true, ids)), 1500);
+    }
+};
+
+QTEST_GUILESS_MAIN(TestStateStores)
+#include "tst_statestores.moc"
