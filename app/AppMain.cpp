@@ -68,4 +68,13 @@ QCoro::Task<void> runApp(AppHost host) {
 
 void startApp(AppHost& host) { runApp(host); }
 
+void stopApp() {
+    AppRuntime& rt = runtime();
+    // The desktop integration and the window watcher talk to the runner's objects in their
+    // destructors (the watcher also saves a width still waiting for its timer), so they
+    // go first. The root view's singletons stay until the window and its engine are gone.
+    rt.desktop.reset();
+    rt.steps.reset();
+}
+
 } // namespace lw

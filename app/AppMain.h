@@ -12,4 +12,8 @@ struct AppHost;
 // loop with exit code 1.
 Q_DECL_EXPORT void startApp(AppHost& host);
 
+// Releases what start-up created that holds on to the host's window and facilities.
+// The runner calls it after its event loop ended, while those still exist.
+Q_DECL_EXPORT void stopApp();
+
 } // namespace lw

@@ -44,5 +44,7 @@ int main(int argc, char* argv[]) {
     host.facilities.instanceActivation = &instance;
 
     lw::startApp(host);
-    return QApplication::exec();
+    const int exitCode = QApplication::exec();
+    lw::stopApp();
+    return exitCode;
 }
