@@ -8,6 +8,7 @@
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QEventLoop>
+#include <QFile>
 #include <QTemporaryDir>
 
 #include <algorithm>
@@ -20,6 +21,14 @@ namespace {
 
 constexpr int rowCount = 10000;
 constexpr int rounds = 25;
+// The batch insert is repeated into the emptied table (and queue) for a median.
+constexpr int insertRounds = 5;
+constexpr double insertTargetMs = 150;
+constexpr double rerunTargetMs = 20;
+
+const char* verdict(double ms, double targetMs) {
+    return ms < targetMs ? "met" : "MISSED";
+}
 
 template<typename Companion>
 QList<Companion> promptRows(const QString& prefix) {
@@ -57,9 +66,17 @@ template<typename Table, typename Companion>
 QCoro::Task<> measure(AppDatabase* db, const char* label) {
     const QList<Companion> rows = promptRows<Companion>(QString::fromLatin1(label));
     QElapsedTimer timer;
-    timer.start();
-    co_await db->batch(insertAll(&rows));
-    const double insertMs = timer.nsecsElapsed() / 1e6;
+    QList<double> insertMs;
+    const QString clearQueue = u"DELETE FROM ps_crud"_s;
+    for (int i = 0; i < insertRounds; ++i) {
+        if (i > 0) {
+            co_await db->deleteWhere<Table>(Filter());
+            co_await db->syncDatabase().execute(clearQueue);
+        }
+        timer.restart();
+        co_await db->batch(insertAll(&rows));
+        insertMs.append(timer.nsecsElapsed() / 1e6);
+    }
 
     int deliveries = 0;
     qsizetype lastSize = 0;
@@ -98,9 +115,14 @@ QCoro::Task<> measure(AppDatabase* db, const char* label) {
         writeMs.append(timer.nsecsElapsed() / 1e6);
     }
     std::printf("%-22s parts: select %6.1f ms, one-row write %6.1f ms (medians)\n", label, median(selectMs), median(writeMs));
-    std::printf("%-22s batch insert of %d rows: %8.1f ms (target < 150 ms)\n", label, rowCount, insertMs);
-    std::printf("%-22s watch re-run after a one-row write (%lld rows): median %6.1f ms, max %6.1f ms (target < 20 ms)\n", label,
-                static_cast<long long>(lastSize), median(rerunMs), *std::max_element(rerunMs.begin(), rerunMs.end()));
+    const double insertMedian = median(insertMs);
+    std::printf("%-22s batch insert of %d rows: median %6.1f ms of %d, min %6.1f ms (target < %.0f ms: %s)\n", label, rowCount,
+                insertMedian, insertRounds, *std::min_element(insertMs.begin(), insertMs.end()), insertTargetMs,
+                verdict(insertMedian, insertTargetMs));
+    const double rerunMedian = median(rerunMs);
+    std::printf("%-22s watch re-run after a one-row write (%lld rows): median %6.1f ms of %d, max %6.1f ms (target < %.0f ms: %s)\n",
+                label, static_cast<long long>(lastSize), rerunMedian, rounds, *std::max_element(rerunMs.begin(), rerunMs.end()),
+                rerunTargetMs, verdict(rerunMedian, rerunTargetMs));
 }
 
 QCoro::Task<> run(QString path, int* status) {
@@ -125,6 +147,10 @@ int main(int argc, char** argv) {
     // by default a temporary one is used.
     QTemporaryDir dir;
     const QString path = argc > 1 ? QString::fromLocal8Bit(argv[1]) : dir.filePath(u"lantern_wise.db"_s);
+    // The figures depend on what else the machine runs; the load goes with them.
+    QFile load(u"/proc/loadavg"_s);
+    if (load.open(QIODevice::ReadOnly))
+        std::printf("load average: %s", load.readLine().constData());
     int status = 0;
     QCoro::waitFor(run(path, &status));
     return status;
