@@ -15,6 +15,11 @@ class SettingsNotifier;
 class AppSettingsEffects;
 class WindowService;
 class WindowWatcher;
+class AppDatabase;
+class StatePreferences;
+class SampleCatalog;
+class CategoriesProvider;
+class PromptsProvider;
 
 // The four start-up overrides of the state container.
 inline const Slot<PersistenceService*> persistenceProvider{
@@ -32,6 +37,15 @@ inline const Slot<std::optional<quint32>> accentColorProvider{
 inline const Slot<AppSettingsEffects*> appSettingsEffectsProvider{
     QStringLiteral("appSettingsEffectsProvider"), QStringLiteral("appSettingsEffectsProvider not initialized"), {}, {}};
 extern const Slot<SettingsNotifier*> settingsProvider;
+
+// The typed database over the sync service's database, the holders' view of the
+// preferences, the sample catalogue (empty until the library pages give theirs) and the
+// two data-model holders; each built on its first read.
+extern const Slot<AppDatabase*> databaseProvider;
+extern const Slot<StatePreferences*> statePreferencesProvider;
+extern const Slot<const SampleCatalog*> sampleCatalogProvider;
+extern const Slot<CategoriesProvider*> categoriesProvider;
+extern const Slot<PromptsProvider*> promptsProvider;
 
 // The docked window's service and its watcher (withAutoHideSuppressed, the pin action),
 // given once the window is set up.

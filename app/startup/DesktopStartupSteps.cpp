@@ -5,8 +5,10 @@
 #include "app/preferences/PersistenceService.h"
 #include "app/theme/SystemAccentColor.h"
 #include "app/window/WindowIntegration.h"
+#include "data/DatabaseFile.h"
 #include "i18n/locale/TranslationSettings.h"
 #include "engine/platform/NullTray.h"
+#include "sync/service/LocalPowerSyncService.h"
 
 #include <cstdlib>
 
@@ -24,8 +26,11 @@ QCoro::Task<PersistenceService*> DesktopStartupSteps::initPreferences() {
 }
 
 QCoro::Task<PowerSyncService*> DesktopStartupSteps::createSyncService(PersistenceService&) {
-    // The sync service and its database are created here once that subsystem exists.
-    co_return nullptr;
+    // No backend is configured in this build: the signed-out service over the library
+    // file. Opening fails start-up when the file cannot be opened or its schema is refused.
+    const QString path = databaseFilePath();
+    m_syncService = co_await LocalPowerSyncService::open(path);
+    co_return m_syncService.get();
 }
 
 QCoro::Task<void> DesktopStartupSteps::registerPluralRules() { co_await m_translations.installZeroOneOtherRules(); }

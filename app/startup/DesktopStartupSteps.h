@@ -44,6 +44,7 @@ private:
     PlatformFacilities m_facilities;
     std::unique_ptr<WindowIntegration> m_window;
     std::unique_ptr<TrayHelper> m_tray;
+    std::unique_ptr<PowerSyncService> m_syncService;
 };
 
 } // namespace lw

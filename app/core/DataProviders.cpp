@@ -1,0 +1,60 @@
+// SPDX-License-Identifier: MIT
+// The data headers come first: SettingsState.h declares a qHash in namespace lw that
+// would hide the qHash overloads the table layer's inline functions call.
+#include "data/AppDatabase.h"
+#include "data/state/CategoriesProvider.h"
+#include "data/state/PromptsProvider.h"
+#include "data/state/SampleCatalog.h"
+#include "sync/service/PowerSyncService.h"
+
+#include "app/core/PersistenceStatePreferences.h"
+#include "app/core/Providers.h"
+#include "app/settings/SettingsNotifier.h"
+
+namespace lw {
+
+// All of these are created once, on their first read, and kept for the rest of the
+// process.
+
+const Slot<AppDatabase*> databaseProvider{
+    QStringLiteral("databaseProvider"), {}, {}, [](Container& container) -> AppDatabase* {
+        return new AppDatabase(container.read(powerSyncServiceProvider)->syncDatabase());
+    }};
+
+const Slot<StatePreferences*> statePreferencesProvider{
+    QStringLiteral("statePreferencesProvider"), {}, {}, [](Container& container) -> StatePreferences* {
+        return new PersistenceStatePreferences(*container.read(persistenceProvider));
+    }};
+
+const Slot<const SampleCatalog*> sampleCatalogProvider{
+    QStringLiteral("sampleCatalogProvider"), {}, {}, [](Container&) -> const SampleCatalog* {
+        static const EmptySampleCatalog none;
+        return &none;
+    }};
+
+const Slot<CategoriesProvider*> categoriesProvider{
+    QStringLiteral("categoriesProvider"), {}, {}, [](Container& container) -> CategoriesProvider* {
+        auto* holder = new CategoriesProvider(*container.read(statePreferencesProvider), *container.read(databaseProvider),
+                                              *container.read(powerSyncServiceProvider), *container.read(sampleCatalogProvider));
+        // Catalogue-linked categories show their names in the new language.
+        QObject::connect(container.read(settingsProvider), &SettingsNotifier::changed, holder,
+                         [holder](const SettingsState& previous, const SettingsState& next) {
+                             if (previous.locale != next.locale)
+                                 holder->remapCategoryRows();
+                         });
+        return holder;
+    }};
+
+const Slot<PromptsProvider*> promptsProvider{
+    QStringLiteral("promptsProvider"), {}, {}, [](Container& container) -> PromptsProvider* {
+        auto* holder = new PromptsProvider(*container.read(statePreferencesProvider), *container.read(databaseProvider),
+                                           *container.read(powerSyncServiceProvider), *container.read(sampleCatalogProvider));
+        QObject::connect(container.read(settingsProvider), &SettingsNotifier::changed, holder,
+                         [holder](const SettingsState& previous, const SettingsState& next) {
+                             if (previous.locale != next.locale)
+                                 holder->remapPromptRows();
+                         });
+        return holder;
+    }};
+
+} // namespace lw
