@@ -244,6 +244,42 @@ private Q_SLOTS:
         QVERIFY(f->preferences.values.contains(u"prompt_inputs_p2"_s));
     }
 
+    // Through the holder: one transaction, the category first, each origin at most once.
+    void restoringTwoThousandThroughTheHolder() {
+        const DateTime deleted = StateFixture::at(u"2024-02-01T00:00:00Z"_s);
+        f->insertCategory<PromptCategoriesLocalCompanion>(u"c1"_s, u"device-1"_s, 0, deleted);
+        awaitTask(f->db->batch([&](Batch& batch) {
+            for (int i = 0; i < 2000; ++i) {
+                PromptEntriesLocalCompanion c;
+                c.id = u"t%1"_s.arg(i, 4, 10, QChar(u'0'));
+                c.userId = u"device-1"_s;
+                c.originId = u"o%1"_s.arg(i % 1500);
+                c.categoryId = u"c1"_s;
+                c.title = u"t"_s;
+                c.prompt = u"p"_s;
+                c.createdAt = deleted;
+                c.updatedAt = DateTime::fromMicrosecondsSinceEpoch(deleted.microsecondsSinceEpoch() + i);
+                c.deletedAt = deleted;
+                c.sortOrder = double(10 + i);
+                batch.insert(c);
+            }
+        }));
+        build();
+        QTRY_COMPARE(holder->state().prompts.size(), 2003);
+        awaitTask(holder->dispatch(TrashPromptsAction{[](const PromptEntry& p) { return p.id.startsWith(u"t"_s); }, std::nullopt}));
+        QHash<QString, QStringList> liveByOrigin;
+        for (const auto& row : f->rows<PromptEntriesLocalTable>()) {
+            if (!row.deletedAt && row.id.startsWith(u"t"_s))
+                liveByOrigin[row.originId].append(row.id);
+        }
+        QCOMPARE(liveByOrigin.size(), 1500);
+        for (auto it = liveByOrigin.cbegin(); it != liveByOrigin.cend(); ++it)
+            QCOMPARE(it.value().size(), 1);
+        // of o0 the later row (t1500) came back
+        QCOMPARE(liveByOrigin.value(u"o0"_s), QStringList{u"t1500"_s});
+        QVERIFY(!f->rows<PromptCategoriesLocalTable>().first().deletedAt);
+    }
+
     void collapseActionsPublishAtOnce() {
         build();
         spy->clear();
