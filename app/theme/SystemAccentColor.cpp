@@ -31,8 +31,8 @@ QVariant unwrap(QVariant value) {
     return value;
 }
 
-QCoro::Task<std::optional<QVariant>> callPortal(const QString& method, std::chrono::milliseconds timeout) {
-    QDBusConnection bus = QDBusConnection::sessionBus();
+QCoro::Task<std::optional<QVariant>> callPortal(QDBusConnection bus, QString method,
+                                                std::chrono::milliseconds timeout) {
     if (!bus.isConnected())
         co_return std::nullopt;
     QDBusMessage message = QDBusMessage::createMethodCall(
@@ -65,10 +65,17 @@ QCoro::Task<quint32> SystemAccentColor::resolve(std::vector<Source> sources) {
 }
 
 QCoro::Task<std::optional<quint32>> SystemAccentColor::readPortal(std::chrono::milliseconds timeout) {
-    std::optional<QVariant> value = co_await callPortal(QStringLiteral("ReadOne"), timeout);
+    // Awaited into a local first: GCC 12 mishandles `co_return co_await`.
+    const std::optional<quint32> accent = co_await readPortal(QDBusConnection::sessionBus(), timeout);
+    co_return accent;
+}
+
+QCoro::Task<std::optional<quint32>> SystemAccentColor::readPortal(QDBusConnection bus,
+                                                                  std::chrono::milliseconds timeout) {
+    std::optional<QVariant> value = co_await callPortal(bus, QStringLiteral("ReadOne"), timeout);
     // Portals before version 2 know only Read.
     if (!value)
-        value = co_await callPortal(QStringLiteral("Read"), timeout);
+        value = co_await callPortal(bus, QStringLiteral("Read"), timeout);
     co_return value ? fromPortalValue(*value) : std::nullopt;
 }
 

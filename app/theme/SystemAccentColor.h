@@ -10,6 +10,8 @@
 #include <optional>
 #include <vector>
 
+class QDBusConnection;
+
 namespace lw {
 
 // The desktop's accent colour, as the theme's seed when the user chose none.
@@ -25,6 +27,9 @@ public:
     // The desktop portal's "accent-color" of "org.freedesktop.appearance" on the session
     // bus; none when there is no bus or portal, on a timeout, or for an unset colour.
     [[nodiscard]] static QCoro::Task<std::optional<quint32>> readPortal(std::chrono::milliseconds timeout);
+    // The same on the given bus (a private one in tests); each call waits at most `timeout`.
+    [[nodiscard]] static QCoro::Task<std::optional<quint32>> readPortal(QDBusConnection bus,
+                                                                        std::chrono::milliseconds timeout);
 
     // An (ddd) RGB triple in 0..1, also wrapped in one or two D-Bus variants as the
     // portal's ReadOne and Read answer; any component outside 0..1 means unset.
