@@ -4,11 +4,59 @@
 #include "app/desktop/HotkeyHelper.h"
 #include "engine/platform/KeyUsageTable.h"
 
+#include <QHash>
 #include <QUuid>
 
 namespace lw {
 
 using namespace Qt::Literals::StringLiterals;
+
+namespace {
+
+// Shift turns a US key into its upper symbol, and Qt reports the symbol; the hotkey
+// names the physical key, so the symbol goes back to the key it sits on.
+int unshiftedKey(int qtKey) {
+    switch (qtKey) {
+    case Qt::Key_Backtab: return Qt::Key_Tab;
+    case Qt::Key_Exclam: return Qt::Key_1;
+    case Qt::Key_At: return Qt::Key_2;
+    case Qt::Key_NumberSign: return Qt::Key_3;
+    case Qt::Key_Dollar: return Qt::Key_4;
+    case Qt::Key_Percent: return Qt::Key_5;
+    case Qt::Key_AsciiCircum: return Qt::Key_6;
+    case Qt::Key_Ampersand: return Qt::Key_7;
+    case Qt::Key_Asterisk: return Qt::Key_8;
+    case Qt::Key_ParenLeft: return Qt::Key_9;
+    case Qt::Key_ParenRight: return Qt::Key_0;
+    case Qt::Key_Underscore: return Qt::Key_Minus;
+    case Qt::Key_Plus: return Qt::Key_Equal;
+    case Qt::Key_BraceLeft: return Qt::Key_BracketLeft;
+    case Qt::Key_BraceRight: return Qt::Key_BracketRight;
+    case Qt::Key_Bar: return Qt::Key_Backslash;
+    case Qt::Key_Colon: return Qt::Key_Semicolon;
+    case Qt::Key_QuoteDbl: return Qt::Key_Apostrophe;
+    case Qt::Key_Less: return Qt::Key_Comma;
+    case Qt::Key_Greater: return Qt::Key_Period;
+    case Qt::Key_Question: return Qt::Key_Slash;
+    case Qt::Key_AsciiTilde: return Qt::Key_QuoteLeft;
+    default: return qtKey;
+    }
+}
+
+QString modifierCap(const QString& modifier) {
+#ifdef Q_OS_MACOS
+    static const QHash<QString, QString> caps{{u"alt"_s, u"⌥"_s},      {u"capsLock"_s, u"⇪"_s},
+                                              {u"control"_s, u"⌃"_s},  {u"fn"_s, u"fn"_s},
+                                              {u"meta"_s, u"⌘"_s},     {u"shift"_s, u"⇧"_s}};
+#else
+    static const QHash<QString, QString> caps{{u"alt"_s, u"Alt"_s},       {u"capsLock"_s, u"CapsLock"_s},
+                                              {u"control"_s, u"Ctrl"_s},  {u"fn"_s, u"Fn"_s},
+                                              {u"meta"_s, u"Super"_s},    {u"shift"_s, u"Shift"_s}};
+#endif
+    return caps.value(modifier);
+}
+
+} // namespace
 
 void HotkeyRecorder::start(const QString& storedText) {
     m_recorded.reset();
@@ -23,28 +71,60 @@ void HotkeyRecorder::start(const QString& storedText) {
 }
 
 bool HotkeyRecorder::recordKey(int qtKey, int qtModifiers) {
-    const std::optional<KeyUsage> key = KeyUsageTable::byQtKey(qtKey);
+    const auto mods = Qt::KeyboardModifiers(qtModifiers);
+    const std::optional<KeyUsage> key =
+        KeyUsageTable::byQtKey((mods & Qt::ShiftModifier) ? unshiftedKey(qtKey) : qtKey);
     if (!key)
         return false;
+#ifdef Q_OS_MACOS
+    // Qt on macOS reports Command as Control and Control as Meta.
+    const bool control = mods & Qt::MetaModifier;
+    const bool meta = mods & Qt::ControlModifier;
+#else
+    // Qt reports the Super (Windows) key as Meta on Linux.
+    const bool control = mods & Qt::ControlModifier;
+    const bool meta = mods & Qt::MetaModifier;
+#endif
     QStringList modifiers;
-    const auto mods = Qt::KeyboardModifiers(qtModifiers);
-    if (mods & Qt::ControlModifier)
+    if (control)
         modifiers.append(u"control"_s);
     if (mods & Qt::AltModifier)
         modifiers.append(u"alt"_s);
     if (mods & Qt::ShiftModifier)
         modifiers.append(u"shift"_s);
-    // Qt reports the Super (Windows) key as Meta on Linux.
-    if (mods & Qt::MetaModifier)
+    if (meta)
         modifiers.append(u"meta"_s);
     m_recorded = HotKeyCombination{key->usageCode, modifiers, QUuid::createUuid().toString(QUuid::WithoutBraces)};
     Q_EMIT recordedChanged();
     return true;
 }
 
+HotkeyRecorder::KeyResult HotkeyRecorder::keyPressed(int qtKey, int qtModifiers) {
+    // Modifier-free Escape is how the keyboard leaves the dialog; with modifiers it
+    // records like any other key.
+    const auto mods = Qt::KeyboardModifiers(qtModifiers) & ~Qt::KeypadModifier;
+    if (qtKey == Qt::Key_Escape && mods == Qt::NoModifier)
+        return Cancel;
+    return recordKey(qtKey, qtModifiers) ? Recorded : Ignored;
+}
+
+QStringList HotkeyRecorder::settingKeyCaps(const QString& storedText) const {
+    return keyCapsOf(HotkeyHelper::parseHotkey(storedText, HotkeyHelper::defaultToggleHotkey()));
+}
+
+QStringList HotkeyRecorder::keyCapsOf(const HotKeyCombination& hotkey) {
+    QStringList caps;
+    for (const QString& m : hotkey.modifiers)
+        caps.append(modifierCap(m));
+    // The key alone labels as its cap, with the label's fallbacks.
+    caps.append(HotkeyHelper::hotkeyLabel(HotKeyCombination{hotkey.usageCode, {}, {}}));
+    caps.removeAll(QString());
+    return caps;
+}
+
 QString HotkeyRecorder::label() const { return m_recorded ? HotkeyHelper::hotkeyLabel(*m_recorded) : QString(); }
 
-QStringList HotkeyRecorder::keyCaps() const { return label().isEmpty() ? QStringList() : label().split(u'+'); }
+QStringList HotkeyRecorder::keyCaps() const { return m_recorded ? keyCapsOf(*m_recorded) : QStringList(); }
 
 QString HotkeyRecorder::storedText() const {
     return m_recorded ? HotkeyHelper::encodeHotkey(*m_recorded) : QString();

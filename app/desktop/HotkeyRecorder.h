@@ -13,7 +13,8 @@ namespace lw {
 // The state of the hotkey recorder dialog: the combination recorded so far, its key
 // caps and label. The view forwards each key press; presses of modifier keys alone and
 // keys that cannot be a hotkey leave the recording as it was.
-class HotkeyRecorder final : public QObject {
+// Not final: QML creates its instances through a subclass.
+class HotkeyRecorder : public QObject {
     Q_OBJECT
     Q_PROPERTY(bool hasHotkey READ hasHotkey NOTIFY recordedChanged)
     Q_PROPERTY(QString label READ label NOTIFY recordedChanged)
@@ -21,18 +22,35 @@ class HotkeyRecorder final : public QObject {
     Q_PROPERTY(QString storedText READ storedText NOTIFY recordedChanged)
 
 public:
+    // What one key press of the view did.
+    enum KeyResult {
+        Ignored,  // a modifier alone or a key no hotkey can use: the recording stays
+        Recorded, // the press is the new recording
+        Cancel,   // Escape without modifiers: the view closes with no result
+    };
+    Q_ENUM(KeyResult)
+
     explicit HotkeyRecorder(QObject* parent = nullptr) : QObject(parent) {}
 
     // Starts from the stored text (empty: nothing recorded).
     Q_INVOKABLE void start(const QString& storedText);
     // A key press of the view: Qt key code and Qt keyboard modifiers. True when recorded.
     Q_INVOKABLE bool recordKey(int qtKey, int qtModifiers);
+    // A key press of the dialog, Escape included.
+    Q_INVOKABLE lw::HotkeyRecorder::KeyResult keyPressed(int qtKey, int qtModifiers);
+    // The key caps of a stored setting; an unusable text shows the default hotkey, as
+    // the settings do.
+    Q_INVOKABLE QStringList settingKeyCaps(const QString& storedText) const;
 
     [[nodiscard]] bool hasHotkey() const { return m_recorded.has_value(); }
     [[nodiscard]] QString label() const;
     [[nodiscard]] QStringList keyCaps() const;
     [[nodiscard]] QString storedText() const;
     [[nodiscard]] const std::optional<HotKeyCombination>& recorded() const { return m_recorded; }
+
+    // One cap per modifier in the hotkey's order, in the platform's naming ("⌘" on
+    // macOS, "Super" elsewhere), then the key's cap.
+    [[nodiscard]] static QStringList keyCapsOf(const HotKeyCombination& hotkey);
 
 Q_SIGNALS:
     void recordedChanged();

@@ -8,6 +8,7 @@ import LanternWise.App
 //   Navigator.pushPage(aboutPage, {}, Navigator.slideUpTransition, result => …)
 //   Navigator.openPage(editor, { promptId: id })          // hides the toast first
 //   Navigator.showConfirmDialog(title, message, ok => …)
+//   Navigator.showHotkeyRecorder(title, storedText, hotkey => …)
 QtObject {
     id: nav
 
@@ -22,6 +23,7 @@ QtObject {
     // Loaded on first use: naming the dialog's type here would make the two files
     // depend on each other.
     property Component confirmDialog: null
+    property Component hotkeyRecorderDialog: null
 
     // Pushes the page built from `component` with `properties`; `onClosed(result)` runs
     // when it leaves the stack (result undefined when it was closed without one).
@@ -80,6 +82,18 @@ QtObject {
             message: message,
             barrierDismissible: barrierDismissible === undefined ? true : barrierDismissible
         })
+        if (onResult)
+            dialog.finished.connect(onResult)
+        dialog.open()
+        return dialog
+    }
+
+    // `onResult(hotkey)`: the stored text of the recorded hotkey for "OK"; null for
+    // "Cancel", Escape and a tap outside. `initial` is the stored text to start from.
+    function showHotkeyRecorder(title, initial, onResult) {
+        if (!hotkeyRecorderDialog)
+            hotkeyRecorderDialog = Qt.createComponent("qrc:/qt/qml/LanternWise/App/HotkeyRecorderDialog.qml")
+        const dialog = hotkeyRecorderDialog.createObject(dialogParent, { title: title, initialHotkey: initial || "" })
         if (onResult)
             dialog.finished.connect(onResult)
         dialog.open()

@@ -105,7 +105,7 @@ private Q_SLOTS:
         QVERIFY(!recorder.recordKey(Qt::Key_Shift, Qt::ShiftModifier));
         QVERIFY(recorder.recordKey(Qt::Key_P, int(Qt::ShiftModifier | Qt::MetaModifier)));
         QCOMPARE(recorder.storedText(), QStringLiteral(R"({"usageCode":458771,"modifiers":["meta","shift"]})"));
-        QCOMPARE(recorder.keyCaps(), (QStringList{"Shift", "Cmd", "P"}));
+        QCOMPARE(recorder.keyCaps(), (QStringList{"Shift", "Super", "P"}));
         recorder.start(QStringLiteral(R"({"usageCode":458771,"modifiers":["meta","shift"]})"));
         QCOMPARE(recorder.label(), QStringLiteral("Cmd+Shift+P"));
     }

@@ -1,0 +1,139 @@
+// SPDX-License-Identifier: MIT
+import QtQuick
+import QtQuick.Controls
+import QtQuick.Controls.Material
+import QtQuick.Layouts
+import LanternWise.App
+import LanternWise.I18n
+
+// Records a new hotkey. finished(storedText) with the recorded combination for "OK";
+// finished(null) for "Cancel", Escape and a tap outside.
+//   Navigator.showHotkeyRecorder(title, currentStoredText, hotkey => …)
+Dialog {
+    id: dialog
+
+    // The stored text of the hotkey to start from; empty starts with none.
+    property string initialHotkey
+    // What finished() reports: set by "OK" only.
+    property var answer: null
+
+    signal finished(var hotkey)
+
+    parent: Overlay.overlay
+    anchors.centerIn: Overlay.overlay
+    width: Math.min(parent ? parent.width - 48 : 416, 416)
+    modal: true
+    focus: true
+    closePolicy: Popup.CloseOnEscape | Popup.CloseOnPressOutside
+    padding: 24
+    topPadding: 20
+
+    Material.background: Theme.surfaceContainerHigh
+
+    HotkeyRecorder {
+        id: recorder
+    }
+    // Before the first frame, so OK starts enabled when there is an initial hotkey.
+    Component.onCompleted: recorder.start(initialHotkey)
+
+    background: Rectangle {
+        radius: 28
+        color: Theme.surfaceContainerHigh
+    }
+
+    header: Label {
+        text: dialog.title
+        visible: text.length > 0
+        font: Theme.headlineSmall
+        color: Theme.onSurface
+        wrapMode: Text.Wrap
+        padding: 24
+        bottomPadding: 0
+    }
+
+    contentItem: ColumnLayout {
+        spacing: 10
+
+        Rectangle {
+            Layout.alignment: Qt.AlignHCenter
+            Layout.preferredWidth: Math.min(320, dialog.availableWidth)
+            Layout.preferredHeight: 64
+            radius: 16
+            color: "transparent"
+            border.width: recorderView.activeFocus ? 2 : 1
+            border.color: recorderView.activeFocus ? Theme.primary : Theme.outline
+
+            // Takes every key while focused, so Tab, Return and Space can be recorded too.
+            Item {
+                id: recorderView
+                objectName: "hotkeyRecorderView"
+                anchors.fill: parent
+                focus: true
+                Keys.onPressed: event => {
+                    if (recorder.keyPressed(event.key, event.modifiers) === HotkeyRecorder.Cancel)
+                        dialog.reject()
+                    event.accepted = true
+                }
+                Keys.onReleased: event => event.accepted = true
+
+                KeyCapView {
+                    anchors.centerIn: parent
+                    keyCaps: recorder.keyCaps
+                }
+                TapHandler {
+                    onTapped: recorderView.forceActiveFocus()
+                }
+            }
+        }
+
+        Label {
+            Layout.fillWidth: true
+            horizontalAlignment: Text.AlignHCenter
+            text: Tr.text("hotkeyRecorderHint")
+            font: Theme.bodySmall
+            color: Theme.onSurfaceVariant
+            wrapMode: Text.Wrap
+        }
+    }
+
+    footer: Item {
+        implicitHeight: buttons.implicitHeight + 24
+        RowLayout {
+            id: buttons
+            anchors.fill: parent
+            anchors.leftMargin: 24
+            anchors.rightMargin: 24
+            anchors.bottomMargin: 16
+            anchors.topMargin: 8
+            spacing: 8
+            Item { Layout.fillWidth: true }
+            // The buttons never take the focus: keys keep going to the recorder.
+            Button {
+                objectName: "hotkeyCancel"
+                flat: true
+                focusPolicy: Qt.NoFocus
+                font: Theme.labelLarge
+                text: Tr.text("commonCancel")
+                Material.foreground: Theme.primary
+                onClicked: dialog.reject()
+            }
+            Button {
+                objectName: "hotkeyOk"
+                text: Tr.text("commonOk")
+                enabled: recorder.hasHotkey
+                focusPolicy: Qt.NoFocus
+                highlighted: true
+                font: Theme.labelLarge
+                Material.background: Theme.primary
+                Material.foreground: Theme.onPrimary
+                onClicked: dialog.accept()
+            }
+        }
+    }
+
+    onAccepted: answer = recorder.storedText
+    onClosed: {
+        finished(answer)
+        destroy()
+    }
+}
