@@ -102,7 +102,8 @@ SettingsState SettingsState::fromMap(const QVariantMap& map) {
     return s;
 }
 
-size_t qHash(const SettingsState& s, size_t seed) {
+size_t SettingsState::hashValue(size_t seed) const {
+    const SettingsState& s = *this;
     QtPrivate::QHashCombine combine;
     seed = combine(seed, static_cast<int>(s.themeMode));
     seed = combine(seed, s.primaryColor ? static_cast<qint64>(*s.primaryColor) : -1);

@@ -32,6 +32,11 @@ struct SettingsState {
 
     bool operator==(const SettingsState&) const = default;
 
+    // A hidden friend: a free qHash in namespace lw would hide Qt's overloads from every
+    // file that includes this header before using them.
+    friend size_t qHash(const SettingsState& state, size_t seed = 0) { return state.hashValue(seed); }
+    [[nodiscard]] size_t hashValue(size_t seed) const;
+
     // SettingsState(themeMode: ThemeMode.system, ..., aiEngines: [ChatGPT, Perplexity])
     [[nodiscard]] QString toString() const;
 
@@ -39,8 +44,6 @@ struct SettingsState {
     [[nodiscard]] QVariantMap toMap() const;
     [[nodiscard]] static SettingsState fromMap(const QVariantMap& map);
 };
-
-[[nodiscard]] size_t qHash(const SettingsState& state, size_t seed = 0);
 
 // Changes for settingsCopyWith. For the two optional fields the outer optional means
 // "given"; a given nullopt clears the field.

@@ -35,6 +35,7 @@ public:
     [[nodiscard]] QString deletedPermanentlyCount(qint64 count) const {
         return counted(QStringLiteral("trashDeletedPermanentlyCount"), count);
     }
+    [[nodiscard]] QString restored() const { return text(QStringLiteral("trashRestored")); }
     [[nodiscard]] QString restoredCount(qint64 count) const { return counted(QStringLiteral("trashRestoredCount"), count); }
     [[nodiscard]] QString movedToTrashCount(qint64 count) const {
         return counted(QStringLiteral("trashMovedToTrashCount"), count);
