@@ -1,15 +1,12 @@
 // SPDX-License-Identifier: MIT
-// The data headers come first: SettingsState.h declares a qHash in namespace lw that
-// would hide the qHash overloads the table layer's inline functions call.
+#include "app/core/PersistenceStatePreferences.h"
+#include "app/core/Providers.h"
+#include "app/settings/SettingsNotifier.h"
 #include "data/AppDatabase.h"
 #include "data/state/CategoriesProvider.h"
 #include "data/state/PromptsProvider.h"
 #include "data/state/SampleCatalog.h"
 #include "sync/service/PowerSyncService.h"
-
-#include "app/core/PersistenceStatePreferences.h"
-#include "app/core/Providers.h"
-#include "app/settings/SettingsNotifier.h"
 
 namespace lw {
 
