@@ -6,6 +6,7 @@
 #include "app/core/Providers.h"
 #include "app/qml/RootView.h"
 #include "app/desktop/DesktopIntegration.h"
+#include "app/desktop/TerminationHandshake.h"
 #include "app/settings/AppSettingsEffects.h"
 #include "app/startup/Bootstrap.h"
 #include "app/startup/DesktopStartupSteps.h"
@@ -13,6 +14,7 @@
 #include "engine/AppHost.h"
 #include "engine/log/Logger.h"
 #include "i18n/locale/TranslationSettings.h"
+#include "sync/service/PowerSyncService.h"
 
 #include <QCoreApplication>
 #include <QQmlContext>
@@ -38,6 +40,13 @@ AppRuntime& runtime() {
     return r;
 }
 
+// The quit handshake's first step: the sync service lets go of its connection.
+TerminationHandshake::Disconnect syncDisconnect(PowerSyncService* sync) {
+    if (!sync)
+        return {};
+    return [sync]() { return sync->disconnectSyncDatabase(); };
+}
+
 QCoro::Task<void> runApp(AppHost host) {
     try {
         AppRuntime& rt = runtime();
@@ -51,6 +60,8 @@ QCoro::Task<void> runApp(AppHost host) {
         rt.desktop = std::make_unique<DesktopIntegration>(host.facilities, host.messenger, rt.steps->tray());
         rt.desktop->attach(*rt.container, *rt.settingsEffects,
                            rt.steps->window() ? rt.steps->window()->service() : nullptr);
+        if (TerminationHandshake* handshake = rt.desktop->handshake())
+            handshake->setDisconnect(syncDisconnect(rt.container->read(powerSyncServiceProvider)));
         // The shell's Control+Q quits through the termination handshake.
         if (host.view)
             host.view->rootContext()->setContextProperty(QStringLiteral("desktopIntegration"), rt.desktop.get());
