@@ -2,51 +2,21 @@
 #include "data/state/CategoriesProvider.h"
 
 #include "data/AppDatabase.h"
+#include "data/state/HolderRows.h"
 #include "data/state/RowUpdateLog.h"
 #include "data/state/SampleCatalog.h"
 #include "data/state/SampleLink.h"
-#include "data/state/SortOrderRules.h"
 #include "data/state/StatePreferences.h"
 #include "engine/Errors.h"
 #include "sync/service/PowerSyncService.h"
 
 #include <QPointer>
 
-#include <algorithm>
-
 namespace lw {
 
 using namespace Qt::Literals::StringLiterals;
 
 namespace {
-
-QString sideName(bool local) { return local ? u"local"_s : u"sync"_s; }
-
-template<typename Row>
-QStringList idsOf(const QList<Row>& rows) {
-    QStringList ids;
-    ids.reserve(rows.size());
-    for (const Row& row : rows)
-        ids.append(row.id);
-    return ids;
-}
-
-// Merged rows first, then sort_order, created_at and id.
-template<typename Row>
-QList<Row> mergedFirst(QList<Row> rows, const QSet<QString>& merged) {
-    std::stable_sort(rows.begin(), rows.end(), [&merged](const Row& a, const Row& b) {
-        const bool am = merged.contains(a.id);
-        const bool bm = merged.contains(b.id);
-        if (am != bm)
-            return am;
-        if (a.sortOrder != b.sortOrder)
-            return a.sortOrder < b.sortOrder;
-        if (a.createdAt.instant() != b.createdAt.instant())
-            return a.createdAt.instant() < b.createdAt.instant();
-        return a.id < b.id;
-    });
-    return rows;
-}
 
 bool sameCategories(const QList<PromptCategory>& a, const QList<PromptCategory>& b) { return a == b; }
 
@@ -56,8 +26,7 @@ CategoriesProvider::CategoriesProvider(StatePreferences& preferences, AppDatabas
                                        const SampleCatalog& catalog, QObject* parent)
     : QObject(parent), m_preferences(preferences), m_database(database), m_categoryStore(database), m_syncService(syncService),
       m_catalog(catalog) {
-    m_usingLocal = !m_syncService.isSyncEnabled();
-    m_dataUserId = categoriesDataUserId();
+    m_source.enterCurrent();
     subscribeCategoryRows();
     connect(&m_syncService, &PowerSyncService::signedIn, this, [this](bool) { switchCategoryDataSource(u"auth"_s); },
             Qt::QueuedConnection);
@@ -67,49 +36,32 @@ CategoriesProvider::CategoriesProvider(StatePreferences& preferences, AppDatabas
 
 CategoriesProvider::~CategoriesProvider() = default;
 
-QString CategoriesProvider::categoriesDataUserId() {
-    return m_syncService.isSyncEnabled() ? m_preferences.getOrCreateActiveUserId() : m_preferences.getOrCreateDeviceId();
-}
-
-WriteTarget CategoriesProvider::writeTarget() {
-    WriteTarget target;
-    target.useLocal = !m_syncService.isSyncEnabled();
-    target.deviceId = m_preferences.getOrCreateDeviceId();
-    target.userId = target.useLocal ? target.deviceId : m_preferences.getOrCreateActiveUserId();
-    return target;
-}
-
 void CategoriesProvider::subscribeCategoryRows() {
     m_rowSubscription.reset();
-    if (!m_dataUserId || m_dataUserId->isEmpty()) {
+    if (!m_source.hasDataUser()) {
         setState(CategoriesState{{}, true});
         return;
     }
     if (!m_syncService.isSyncEnabled())
-        m_rowSubscription = m_categoryStore.watchLocalCategoryRows(*m_dataUserId, [this](QList<PromptCategoryLocal> rows) {
+        m_rowSubscription = m_categoryStore.watchLocalCategoryRows(*m_source.dataUserId(), [this](QList<PromptCategoryLocal> rows) {
             onLocalCategoryRows(std::move(rows));
         });
     else
-        m_rowSubscription = m_categoryStore.watchCategoryRows(*m_dataUserId, [this](QList<PromptCategoryRow> rows) {
+        m_rowSubscription = m_categoryStore.watchCategoryRows(*m_source.dataUserId(), [this](QList<PromptCategoryRow> rows) {
             onSyncedCategoryRows(std::move(rows));
         });
 }
 
 void CategoriesProvider::switchCategoryDataSource(const QString& reason) {
-    const bool oldLocal = m_usingLocal.value_or(!m_syncService.isSyncEnabled());
-    const bool newLocal = !m_syncService.isSyncEnabled();
-    const QString newUserId = categoriesDataUserId();
-    if (m_dataUserId == newUserId && oldLocal == newLocal)
+    const std::optional<DataSourceSwitch> change = m_source.pendingSwitch();
+    if (!change)
         return;
-    m_log.info(u"Category data source changed: "_s + sideName(oldLocal) + u" -> "_s + sideName(newLocal) + u", userId="_s + newUserId +
-               u", reason="_s + reason);
-    m_usingLocal = newLocal;
-    m_dataUserId = newUserId;
+    m_log.info(change->logText(u"Category"_s, reason));
+    m_source.enter(*change);
     m_syncedRows.clear();
     m_localRows.clear();
-    m_storedSortOrders.clear();
+    m_sortOrders.clear();
     m_createdAtById.clear();
-    m_pendingSortOrders.clear();
     setState(CategoriesState{{}, false});
     subscribeCategoryRows();
 }
@@ -129,7 +81,7 @@ void CategoriesProvider::onLocalCategoryRows(QList<PromptCategoryLocal> rows) {
 template<typename Row>
 void CategoriesProvider::onCategoryRows(QList<Row> previous, const QList<Row>& delivered, bool synced) {
     const QSet<QString> merged = synced ? m_syncService.mergedCategoryIds() : QSet<QString>();
-    const QList<Row> ordered = merged.isEmpty() ? delivered : mergedFirst(delivered, merged);
+    const QList<Row> ordered = merged.isEmpty() ? delivered : holderrows::mergedFirst(delivered, merged);
 
     QHash<QString, double> stored;
     QHash<QString, DateTime> createdAt;
@@ -142,20 +94,14 @@ void CategoriesProvider::onCategoryRows(QList<Row> previous, const QList<Row>& d
         createdAt.insert(row.id, row.createdAt);
         records.append(categoryRowToRecord(m_catalog, row));
     }
-    m_storedSortOrders = std::move(stored);
-    for (auto it = m_pendingSortOrders.begin(); it != m_pendingSortOrders.end();) {
-        if (m_storedSortOrders.contains(it.key()))
-            it = m_pendingSortOrders.erase(it);
-        else
-            ++it;
-    }
+    m_sortOrders.replaceStored(std::move(stored));
     m_createdAtById = std::move(createdAt);
 
     RowUpdateLog log;
     log.source = synced ? u"sync"_s : u"local"_s;
-    log.userId = m_dataUserId.value_or(m_preferences.getOrCreateDeviceId());
-    log.previousIds = idsOf(previous);
-    log.nextIds = idsOf(ordered);
+    log.userId = m_source.logUserId();
+    log.previousIds = holderrows::idsOf(previous);
+    log.nextIds = holderrows::idsOf(ordered);
     if (synced)
         log.mergeLocalCount = merged.size();
     log.dispatched = publishCategories(std::move(records));
@@ -189,21 +135,11 @@ void CategoriesProvider::setState(CategoriesState state) {
     Q_EMIT stateChanged(m_state);
 }
 
-double CategoriesProvider::nextCategorySortOrder(bool newOnTop) const {
-    return sortorder::next(m_storedSortOrders, m_pendingSortOrders, newOnTop);
-}
+double CategoriesProvider::nextCategorySortOrder(bool newOnTop) const { return m_sortOrders.next(newOnTop); }
 
-std::optional<double> CategoriesProvider::knownCategorySortOrder(const QString& id) const {
-    if (const auto it = m_pendingSortOrders.constFind(id); it != m_pendingSortOrders.cend())
-        return *it;
-    if (const auto it = m_storedSortOrders.constFind(id); it != m_storedSortOrders.cend())
-        return *it;
-    return std::nullopt;
-}
+std::optional<double> CategoriesProvider::knownCategorySortOrder(const QString& id) const { return m_sortOrders.known(id); }
 
-bool CategoriesProvider::hasKnownCategorySortOrder(const QString& id) const {
-    return m_pendingSortOrders.contains(id) || m_storedSortOrders.contains(id);
-}
+bool CategoriesProvider::hasKnownCategorySortOrder(const QString& id) const { return m_sortOrders.hasKnown(id); }
 
 DateTime CategoriesProvider::knownCategoryCreatedAt(const QString& id) const {
     const auto it = m_createdAtById.constFind(id);
@@ -216,13 +152,6 @@ const PromptCategory* CategoriesProvider::currentCategory(const QString& id) con
             return &category;
     }
     return nullptr;
-}
-
-void CategoriesProvider::restorePending(const QString& id, const std::optional<double>& previous) {
-    if (previous)
-        m_pendingSortOrders.insert(id, *previous);
-    else
-        m_pendingSortOrders.remove(id);
 }
 
 } // namespace lw

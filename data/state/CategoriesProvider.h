@@ -6,6 +6,8 @@
 #include "data/state/CategoriesState.h"
 #include "data/state/CategoryActions.h"
 #include "data/state/CategoryStore.h"
+#include "data/state/HolderDataSource.h"
+#include "data/state/SortOrderBook.h"
 #include "data/state/WriteTarget.h"
 #include "engine/log/Logger.h"
 
@@ -50,15 +52,14 @@ public:
     [[nodiscard]] double nextCategorySortOrder(bool newOnTop) const;
     [[nodiscard]] std::optional<double> knownCategorySortOrder(const QString& id) const;
     [[nodiscard]] bool hasKnownCategorySortOrder(const QString& id) const;
-    [[nodiscard]] const QHash<QString, double>& pendingSortOrders() const { return m_pendingSortOrders; }
-    [[nodiscard]] const std::optional<QString>& dataUserId() const { return m_dataUserId; }
+    [[nodiscard]] const QHash<QString, double>& pendingSortOrders() const { return m_sortOrders.pending(); }
+    [[nodiscard]] const std::optional<QString>& dataUserId() const { return m_source.dataUserId(); }
 
 Q_SIGNALS:
     void stateChanged(const lw::CategoriesState& state);
 
 private:
-    QString categoriesDataUserId();
-    [[nodiscard]] WriteTarget writeTarget();
+    [[nodiscard]] WriteTarget writeTarget() { return m_source.writeTarget(); }
     void subscribeCategoryRows();
     void switchCategoryDataSource(const QString& reason);
     void onSyncedCategoryRows(QList<PromptCategoryRow> rows);
@@ -69,7 +70,6 @@ private:
     void setState(CategoriesState state);
     [[nodiscard]] const PromptCategory* currentCategory(const QString& id) const;
     [[nodiscard]] DateTime knownCategoryCreatedAt(const QString& id) const;
-    void restorePending(const QString& id, const std::optional<double>& previous);
 
     StatePreferences& m_preferences;
     AppDatabase& m_database;
@@ -78,15 +78,14 @@ private:
     const SampleCatalog& m_catalog;
     Logger m_log{QStringLiteral("CategoriesProvider")};
 
+    HolderDataSource m_source{m_syncService, m_preferences};
+
     CategoriesState m_state;
     std::unique_ptr<WatchSubscription> m_rowSubscription;
-    QHash<QString, double> m_storedSortOrders;
-    QHash<QString, double> m_pendingSortOrders;
+    SortOrderBook m_sortOrders;
     QHash<QString, DateTime> m_createdAtById;
     QList<PromptCategoryRow> m_syncedRows;
     QList<PromptCategoryLocal> m_localRows;
-    std::optional<QString> m_dataUserId;
-    std::optional<bool> m_usingLocal;
 };
 
 } // namespace lw

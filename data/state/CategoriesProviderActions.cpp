@@ -6,7 +6,6 @@
 #include "data/state/CurrentError.h"
 #include "data/state/SampleLink.h"
 #include "data/state/SampleCatalog.h"
-#include "data/state/SortOrderRules.h"
 #include "sync/service/PowerSyncService.h"
 
 #include <QPointer>
@@ -52,12 +51,11 @@ QCoro::Task<> CategoriesProvider::dispatch(UpsertCategoryAction action) {
     const qint64 color = samplelink::sampleCategoryNumber(m_catalog, originId, category.color);
     const qint64 icon = samplelink::sampleCategoryNumber(m_catalog, originId, category.icon);
 
-    const std::optional<double> previousPending =
-        m_pendingSortOrders.contains(category.id) ? std::optional<double>(m_pendingSortOrders.value(category.id)) : std::nullopt;
+    const std::optional<double> previousPending = m_sortOrders.pendingOf(category.id);
     const bool known = hasKnownCategorySortOrder(category.id);
     const double sortOrder = known ? *knownCategorySortOrder(category.id) : nextCategorySortOrder(action.newOnTop);
     if (!known)
-        m_pendingSortOrders.insert(category.id, sortOrder);
+        m_sortOrders.setPending(category.id, sortOrder);
 
     QPointer<CategoriesProvider> self(this);
     bool useLocal = !m_syncService.isSyncEnabled();
@@ -80,7 +78,7 @@ QCoro::Task<> CategoriesProvider::dispatch(UpsertCategoryAction action) {
     } catch (...) {
         if (self) {
             if (previousPending || !known)
-                restorePending(category.id, previousPending);
+                m_sortOrders.restorePending(category.id, previousPending);
             m_log.warning(u"Failed to upsert category "_s + category.id + u" (useLocal: "_s + flag(useLocal) + u", reassignSortOrder: "_s +
                               flag(action.reassignSortOrder) + u")"_s,
                           currentErrorText());
@@ -104,13 +102,11 @@ QCoro::Task<> CategoriesProvider::dispatch(UpsertCategoriesAction action) {
     for (const PromptCategory& category : std::as_const(action.categories)) {
         const QString originId = samplelink::categoryOriginToStore(existingById.value(category.id, nullptr), category);
         if (!previousPending.contains(category.id)) {
-            previousPending.insert(category.id, m_pendingSortOrders.contains(category.id)
-                                                    ? std::optional<double>(m_pendingSortOrders.value(category.id))
-                                                    : std::nullopt);
+            previousPending.insert(category.id, m_sortOrders.pendingOf(category.id));
             touched.append(category.id);
         }
         const double sortOrder = nextCategorySortOrder(action.newOnTop);
-        m_pendingSortOrders.insert(category.id, sortOrder);
+        m_sortOrders.setPending(category.id, sortOrder);
 
         CategoryValues v;
         v.id = category.id;
@@ -133,7 +129,7 @@ QCoro::Task<> CategoriesProvider::dispatch(UpsertCategoriesAction action) {
     } catch (...) {
         if (self) {
             for (const QString& id : std::as_const(touched))
-                restorePending(id, previousPending.value(id));
+                m_sortOrders.restorePending(id, previousPending.value(id));
             m_log.warning(u"Failed to upsert categories batch (count: "_s + QString::number(count) + u", useLocal: "_s +
                               flag(target.useLocal) + u", reassignSortOrder: "_s + flag(action.reassignSortOrder) + u")"_s,
                           currentErrorText());
@@ -146,12 +142,9 @@ QCoro::Task<> CategoriesProvider::dispatch(ReorderCategoriesAction action) {
     QStringList current;
     for (const PromptCategory& category : std::as_const(m_state.categories))
         current.append(category.id);
-    const std::optional<SortOrderChanges> changes = sortorder::reorderChanges(current, action.ids, m_storedSortOrders);
-    if (!changes || changes->empty())
+    const std::optional<SortOrderChanges> changes = m_sortOrders.enterReorder(current, action.ids);
+    if (!changes)
         co_return;
-    // Entered before the write, so a place computed meanwhile sees the new order.
-    for (const auto& [id, position] : *changes)
-        m_storedSortOrders.insert(id, position);
     const WriteTarget target = writeTarget();
     co_await CategoryStore::writeCategorySortOrders(m_database, target.useLocal, *changes, target.deviceId);
 }

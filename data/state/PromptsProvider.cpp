@@ -2,51 +2,22 @@
 #include "data/state/PromptsProvider.h"
 
 #include "data/AppDatabase.h"
+#include "data/state/HolderRows.h"
 #include "data/state/CurrentError.h"
 #include "data/state/PromptUiPreferences.h"
 #include "data/state/RowUpdateLog.h"
 #include "data/state/SampleCatalog.h"
 #include "data/state/SampleLink.h"
-#include "data/state/SortOrderRules.h"
 #include "data/state/StatePreferences.h"
 #include "sync/service/PowerSyncService.h"
 
 #include <QPointer>
-
-#include <algorithm>
 
 namespace lw {
 
 using namespace Qt::Literals::StringLiterals;
 
 namespace {
-
-QString sideName(bool local) { return local ? u"local"_s : u"sync"_s; }
-
-template<typename Row>
-QStringList idsOf(const QList<Row>& rows) {
-    QStringList ids;
-    ids.reserve(rows.size());
-    for (const Row& row : rows)
-        ids.append(row.id);
-    return ids;
-}
-
-template<typename Row>
-QList<Row> mergedFirst(QList<Row> rows, const QSet<QString>& merged) {
-    std::stable_sort(rows.begin(), rows.end(), [&merged](const Row& a, const Row& b) {
-        const bool am = merged.contains(a.id);
-        const bool bm = merged.contains(b.id);
-        if (am != bm)
-            return am;
-        if (a.sortOrder != b.sortOrder)
-            return a.sortOrder < b.sortOrder;
-        if (a.createdAt.instant() != b.createdAt.instant())
-            return a.createdAt.instant() < b.createdAt.instant();
-        return a.id < b.id;
-    });
-    return rows;
-}
 
 QSet<QString> toSet(const QStringList& ids) { return QSet<QString>(ids.begin(), ids.end()); }
 
@@ -64,10 +35,9 @@ PromptsProvider::PromptsProvider(StatePreferences& preferences, AppDatabase& dat
                                  const SampleCatalog& catalog, QObject* parent)
     : QObject(parent), m_preferences(preferences), m_database(database), m_promptStore(database), m_categoryStore(database),
       m_syncService(syncService), m_catalog(catalog) {
-    m_usingLocal = !m_syncService.isSyncEnabled();
-    m_dataUserId = promptsDataUserId();
+    m_source.enterCurrent();
     if (m_syncService.isSyncEnabled())
-        m_lastSyncedUserId = m_dataUserId;
+        m_lastSyncedUserId = m_source.dataUserId();
     m_collapsedIds = promptui::readCollapsedPromptIds(m_preferences);
     m_state = PromptsState{{}, false, toSet(m_collapsedIds)};
     subscribePromptRows();
@@ -83,43 +53,32 @@ PromptsProvider::PromptsProvider(StatePreferences& preferences, AppDatabase& dat
 
 PromptsProvider::~PromptsProvider() = default;
 
-QString PromptsProvider::promptsDataUserId() {
-    return m_syncService.isSyncEnabled() ? m_preferences.getOrCreateActiveUserId() : m_preferences.getOrCreateDeviceId();
-}
-
-WriteTarget PromptsProvider::writeTarget() {
-    WriteTarget target;
-    target.useLocal = !m_syncService.isSyncEnabled();
-    target.deviceId = m_preferences.getOrCreateDeviceId();
-    target.userId = target.useLocal ? target.deviceId : m_preferences.getOrCreateActiveUserId();
-    return target;
-}
-
 void PromptsProvider::startDetached(QCoro::Task<> task, QString failure) { runLogged(std::move(task), m_log, std::move(failure)); }
 
 void PromptsProvider::subscribePromptRows() {
     m_rowSubscription.reset();
-    if (!m_dataUserId || m_dataUserId->isEmpty()) {
+    if (!m_source.hasDataUser()) {
         m_collapsedIds.clear();
         setState(PromptsState{{}, true, {}});
         return;
     }
     if (!m_syncService.isSyncEnabled())
-        m_rowSubscription = m_promptStore.watchLocalPromptRows(*m_dataUserId, [this](QList<PromptEntryLocal> rows) {
+        m_rowSubscription = m_promptStore.watchLocalPromptRows(*m_source.dataUserId(), [this](QList<PromptEntryLocal> rows) {
             onLocalPromptRows(std::move(rows));
         });
     else
         m_rowSubscription =
-            m_promptStore.watchPromptRows(*m_dataUserId, [this](QList<PromptEntryRow> rows) { onSyncedPromptRows(std::move(rows)); });
+            m_promptStore.watchPromptRows(*m_source.dataUserId(), [this](QList<PromptEntryRow> rows) { onSyncedPromptRows(std::move(rows)); });
 }
 
 QCoro::Task<> PromptsProvider::switchPromptDataSource(QString reason) {
     QPointer<PromptsProvider> self(this);
-    const bool oldLocal = m_usingLocal.value_or(!m_syncService.isSyncEnabled());
-    const bool newLocal = !m_syncService.isSyncEnabled();
-    const QString newUserId = promptsDataUserId();
-    if (m_dataUserId == newUserId && oldLocal == newLocal)
+    const std::optional<DataSourceSwitch> pending = m_source.pendingSwitch();
+    if (!pending)
         co_return;
+    const DataSourceSwitch change = *pending;
+    const bool newLocal = change.newLocal;
+    const QString& newUserId = change.newUserId;
 
     QStringList collapsed;
     if (newLocal) {
@@ -145,12 +104,9 @@ QCoro::Task<> PromptsProvider::switchPromptDataSource(QString reason) {
     m_collapsedIds = collapsed;
     m_syncedRows.clear();
     m_localRows.clear();
-    m_storedSortOrders.clear();
-    m_log.info(u"Prompt data source changed: "_s + sideName(oldLocal) + u" -> "_s + sideName(newLocal) + u", userId="_s + newUserId +
-               u", reason="_s + reason);
-    m_usingLocal = newLocal;
-    m_dataUserId = newUserId;
-    m_pendingSortOrders.clear();
+    m_sortOrders.clear();
+    m_log.info(change.logText(u"Prompt"_s, reason));
+    m_source.enter(change);
     setState(PromptsState{{}, false, toSet(m_collapsedIds)});
     subscribePromptRows();
 }
@@ -170,7 +126,7 @@ void PromptsProvider::onLocalPromptRows(QList<PromptEntryLocal> rows) {
 template<typename Row>
 void PromptsProvider::onPromptRows(QList<Row> previous, const QList<Row>& delivered, bool synced) {
     const QSet<QString> merged = synced ? m_syncService.mergedPromptIds() : QSet<QString>();
-    const QList<Row> ordered = merged.isEmpty() ? delivered : mergedFirst(delivered, merged);
+    const QList<Row> ordered = merged.isEmpty() ? delivered : holderrows::mergedFirst(delivered, merged);
 
     QHash<QString, double> stored;
     stored.reserve(ordered.size());
@@ -183,21 +139,15 @@ void PromptsProvider::onPromptRows(QList<Row> previous, const QList<Row>& delive
             liveIds.insert(row.id);
         records.append(promptRowToRecord(m_catalog, row));
     }
-    m_storedSortOrders = std::move(stored);
-    for (auto it = m_pendingSortOrders.begin(); it != m_pendingSortOrders.end();) {
-        if (m_storedSortOrders.contains(it.key()))
-            it = m_pendingSortOrders.erase(it);
-        else
-            ++it;
-    }
-    const QStringList nextIds = idsOf(ordered);
+    m_sortOrders.replaceStored(std::move(stored));
+    const QStringList nextIds = holderrows::idsOf(ordered);
     pruneCollapsedPromptIds(nextIds);
     startDetached(promptui::pruneRememberedInputs(m_preferences, liveIds), u"Failed to prune remembered inputs"_s);
 
     RowUpdateLog log;
     log.source = synced ? u"sync"_s : u"local"_s;
-    log.userId = m_dataUserId.value_or(m_preferences.getOrCreateDeviceId());
-    log.previousIds = idsOf(previous);
+    log.userId = m_source.logUserId();
+    log.previousIds = holderrows::idsOf(previous);
     log.nextIds = nextIds;
     if (synced)
         log.mergeLocalCount = merged.size();
@@ -252,28 +202,11 @@ PromptsState PromptsProvider::stateWithCurrentCollapsed() const {
     return PromptsState{m_state.prompts, m_state.loaded, toSet(m_collapsedIds)};
 }
 
-double PromptsProvider::nextPromptSortOrder(bool newOnTop) const {
-    return sortorder::next(m_storedSortOrders, m_pendingSortOrders, newOnTop);
-}
+double PromptsProvider::nextPromptSortOrder(bool newOnTop) const { return m_sortOrders.next(newOnTop); }
 
-std::optional<double> PromptsProvider::knownPromptSortOrder(const QString& id) const {
-    if (const auto it = m_pendingSortOrders.constFind(id); it != m_pendingSortOrders.cend())
-        return *it;
-    if (const auto it = m_storedSortOrders.constFind(id); it != m_storedSortOrders.cend())
-        return *it;
-    return std::nullopt;
-}
+std::optional<double> PromptsProvider::knownPromptSortOrder(const QString& id) const { return m_sortOrders.known(id); }
 
-bool PromptsProvider::hasKnownPromptSortOrder(const QString& id) const {
-    return m_pendingSortOrders.contains(id) || m_storedSortOrders.contains(id);
-}
-
-void PromptsProvider::restorePending(const QString& id, const std::optional<double>& previous) {
-    if (previous)
-        m_pendingSortOrders.insert(id, *previous);
-    else
-        m_pendingSortOrders.remove(id);
-}
+bool PromptsProvider::hasKnownPromptSortOrder(const QString& id) const { return m_sortOrders.hasKnown(id); }
 
 QCoro::Task<bool> PromptsProvider::setPromptCollapsed(QString id, bool collapsed) {
     if (collapsed == m_collapsedIds.contains(id))

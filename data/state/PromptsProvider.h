@@ -4,9 +4,11 @@
 #include "data/Tables.h"
 #include "data/WatchSubscription.h"
 #include "data/state/CategoryStore.h"
+#include "data/state/HolderDataSource.h"
 #include "data/state/PromptActions.h"
 #include "data/state/PromptStore.h"
 #include "data/state/PromptsState.h"
+#include "data/state/SortOrderBook.h"
 #include "data/state/WriteTarget.h"
 #include "engine/log/Logger.h"
 
@@ -55,15 +57,14 @@ public:
     [[nodiscard]] double nextPromptSortOrder(bool newOnTop) const;
     [[nodiscard]] std::optional<double> knownPromptSortOrder(const QString& id) const;
     [[nodiscard]] bool hasKnownPromptSortOrder(const QString& id) const;
-    [[nodiscard]] const QHash<QString, double>& pendingSortOrders() const { return m_pendingSortOrders; }
+    [[nodiscard]] const QHash<QString, double>& pendingSortOrders() const { return m_sortOrders.pending(); }
     [[nodiscard]] const QStringList& collapsedIds() const { return m_collapsedIds; }
 
 Q_SIGNALS:
     void stateChanged(const lw::PromptsState& state);
 
 private:
-    QString promptsDataUserId();
-    [[nodiscard]] WriteTarget writeTarget();
+    [[nodiscard]] WriteTarget writeTarget() { return m_source.writeTarget(); }
     void subscribePromptRows();
     QCoro::Task<> switchPromptDataSource(QString reason);
     void onSyncedPromptRows(QList<PromptEntryRow> rows);
@@ -76,7 +77,6 @@ private:
     [[nodiscard]] PromptsState stateWithCurrentCollapsed() const;
     QCoro::Task<bool> setPromptCollapsed(QString id, bool collapsed);
     QCoro::Task<bool> setPromptsCollapsed(QStringList ids, bool collapsed);
-    void restorePending(const QString& id, const std::optional<double>& previous);
     void startDetached(QCoro::Task<> task, QString failure);
 
     StatePreferences& m_preferences;
@@ -87,17 +87,16 @@ private:
     const SampleCatalog& m_catalog;
     Logger m_log{QStringLiteral("PromptsProvider")};
 
+    HolderDataSource m_source{m_syncService, m_preferences};
+
     PromptsState m_state;
     std::unique_ptr<WatchSubscription> m_rowSubscription;
     // Insertion order kept; each id once.
     QStringList m_collapsedIds;
-    QHash<QString, double> m_storedSortOrders;
-    QHash<QString, double> m_pendingSortOrders;
+    SortOrderBook m_sortOrders;
     QList<PromptEntryRow> m_syncedRows;
     QList<PromptEntryLocal> m_localRows;
-    std::optional<QString> m_dataUserId;
     std::optional<QString> m_lastSyncedUserId;
-    std::optional<bool> m_usingLocal;
 };
 
 } // namespace lw

@@ -49,13 +49,12 @@ QCoro::Task<> PromptsProvider::dispatch(SavePromptAction action) {
     const QString originId = samplelink::promptOriginToStore(existing, entry);
 
     // Entered before the first wait, so a save that starts meanwhile counts this place.
-    const std::optional<double> previousPending =
-        m_pendingSortOrders.contains(entry.id) ? std::optional<double>(m_pendingSortOrders.value(entry.id)) : std::nullopt;
+    const std::optional<double> previousPending = m_sortOrders.pendingOf(entry.id);
     std::optional<double> sortOrder = knownPromptSortOrder(entry.id);
     const bool isNew = !sortOrder;
     if (isNew) {
         sortOrder = nextPromptSortOrder(action.newOnTop);
-        m_pendingSortOrders.insert(entry.id, *sortOrder);
+        m_sortOrders.setPending(entry.id, *sortOrder);
     }
 
     QPointer<PromptsProvider> self(this);
@@ -69,7 +68,7 @@ QCoro::Task<> PromptsProvider::dispatch(SavePromptAction action) {
     } catch (...) {
         if (self) {
             if (previousPending || isNew)
-                restorePending(entry.id, previousPending);
+                m_sortOrders.restorePending(entry.id, previousPending);
             m_log.warning(u"Failed to upsert prompt "_s + entry.id + u" (useLocal: "_s + flag(useLocal) + u", reassignSortOrder: "_s +
                               flag(action.reassignSortOrder) + u")"_s,
                           currentErrorText());
@@ -97,15 +96,13 @@ QCoro::Task<> PromptsProvider::dispatch(SavePromptsAction action) {
     for (const PromptEntry& entry : std::as_const(action.prompts)) {
         origins.append(samplelink::promptOriginToStore(existingById.value(entry.id, nullptr), entry));
         if (!previousPending.contains(entry.id)) {
-            previousPending.insert(entry.id, m_pendingSortOrders.contains(entry.id)
-                                                 ? std::optional<double>(m_pendingSortOrders.value(entry.id))
-                                                 : std::nullopt);
+            previousPending.insert(entry.id, m_sortOrders.pendingOf(entry.id));
             touched.append(entry.id);
         }
         if (!hasKnownPromptSortOrder(entry.id))
             newIds.append(entry.id);
         const double sortOrder = nextPromptSortOrder(action.newOnTop);
-        m_pendingSortOrders.insert(entry.id, sortOrder);
+        m_sortOrders.setPending(entry.id, sortOrder);
         placed.append({entry.id, sortOrder});
     }
 
@@ -123,7 +120,7 @@ QCoro::Task<> PromptsProvider::dispatch(SavePromptsAction action) {
     } catch (...) {
         if (self) {
             for (const QString& id : std::as_const(touched))
-                restorePending(id, previousPending.value(id));
+                m_sortOrders.restorePending(id, previousPending.value(id));
             m_log.warning(u"Failed to upsert prompts batch (count: "_s + QString::number(count) + u", useLocal: "_s + flag(useLocal) +
                               u", reassignSortOrder: "_s + flag(action.reassignSortOrder) + u")"_s,
                           currentErrorText());

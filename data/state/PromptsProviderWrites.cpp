@@ -5,7 +5,6 @@
 #include "data/AppDatabase.h"
 #include "data/state/IdChunks.h"
 #include "data/state/PromptUiPreferences.h"
-#include "data/state/SortOrderRules.h"
 
 #include <QPointer>
 
@@ -111,12 +110,9 @@ QCoro::Task<> PromptsProvider::dispatch(ReorderPromptsAction action) {
     QStringList current;
     for (const PromptEntry& prompt : std::as_const(m_state.prompts))
         current.append(prompt.id);
-    const std::optional<SortOrderChanges> changes = sortorder::reorderChanges(current, action.ids, m_storedSortOrders);
-    if (!changes || changes->empty())
+    const std::optional<SortOrderChanges> changes = m_sortOrders.enterReorder(current, action.ids);
+    if (!changes)
         co_return;
-    // Entered before the write, so a place computed meanwhile sees the new order.
-    for (const auto& [id, position] : *changes)
-        m_storedSortOrders.insert(id, position);
     const WriteTarget target = writeTarget();
     co_await PromptStore::writePromptSortOrders(m_database, target.useLocal, *changes, target.deviceId);
 }

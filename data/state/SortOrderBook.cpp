@@ -1,0 +1,57 @@
+// SPDX-License-Identifier: MIT
+#include "data/state/SortOrderBook.h"
+
+#include "data/state/SortOrderRules.h"
+
+namespace lw {
+
+double SortOrderBook::next(bool newOnTop) const { return sortorder::next(m_stored, m_pending, newOnTop); }
+
+std::optional<double> SortOrderBook::known(const QString& id) const {
+    if (const auto it = m_pending.constFind(id); it != m_pending.cend())
+        return *it;
+    if (const auto it = m_stored.constFind(id); it != m_stored.cend())
+        return *it;
+    return std::nullopt;
+}
+
+bool SortOrderBook::hasKnown(const QString& id) const { return m_pending.contains(id) || m_stored.contains(id); }
+
+std::optional<double> SortOrderBook::pendingOf(const QString& id) const {
+    return m_pending.contains(id) ? std::optional<double>(m_pending.value(id)) : std::nullopt;
+}
+
+void SortOrderBook::setPending(const QString& id, double sortOrder) { m_pending.insert(id, sortOrder); }
+
+void SortOrderBook::restorePending(const QString& id, const std::optional<double>& previous) {
+    if (previous)
+        m_pending.insert(id, *previous);
+    else
+        m_pending.remove(id);
+}
+
+void SortOrderBook::replaceStored(QHash<QString, double> stored) {
+    m_stored = std::move(stored);
+    for (auto it = m_pending.begin(); it != m_pending.end();) {
+        if (m_stored.contains(it.key()))
+            it = m_pending.erase(it);
+        else
+            ++it;
+    }
+}
+
+std::optional<SortOrderChanges> SortOrderBook::enterReorder(const QStringList& current, const QStringList& ids) {
+    std::optional<SortOrderChanges> changes = sortorder::reorderChanges(current, ids, m_stored);
+    if (!changes || changes->empty())
+        return std::nullopt;
+    for (const auto& [id, position] : *changes)
+        m_stored.insert(id, position);
+    return changes;
+}
+
+void SortOrderBook::clear() {
+    m_stored.clear();
+    m_pending.clear();
+}
+
+} // namespace lw
