@@ -23,6 +23,7 @@ QCoro::Task<std::unique_ptr<Container>> bootstrapApp(QStringList arguments, Star
                                                      LogRoot::Sink logSink) {
     configureLogging(arguments, std::move(logSink));
 
+    co_await steps.registerUrlProtocol();
     PersistenceService* persistence = co_await steps.initPreferences();
     PowerSyncService* sync = co_await steps.createSyncService(*persistence);
     co_await steps.registerPluralRules();

@@ -1,14 +1,19 @@
 // SPDX-License-Identifier: MIT
 #include "app/startup/DesktopStartupSteps.h"
 
+#include "app/desktop/PlatformCheck.h"
 #include "app/desktop/TrayHelper.h"
 #include "app/preferences/PersistenceService.h"
+#include "app/startup/UrlProtocolRegistration.h"
+#include "app/startup/UrlSchemeRegistry.h"
 #include "app/theme/SystemAccentColor.h"
 #include "app/window/WindowIntegration.h"
 #include "data/DatabaseFile.h"
 #include "i18n/locale/TranslationSettings.h"
 #include "engine/platform/NullTray.h"
 #include "sync/service/LocalPowerSyncService.h"
+
+#include <QCoreApplication>
 
 #include <cstdlib>
 
@@ -19,6 +24,12 @@ DesktopStartupSteps::DesktopStartupSteps(TranslationSettings& translations, Pref
     : m_translations(translations), m_language(translations), m_paths(std::move(paths)), m_facilities(facilities) {}
 
 DesktopStartupSteps::~DesktopStartupSteps() = default;
+
+QCoro::Task<void> DesktopStartupSteps::registerUrlProtocol() {
+    if (isPlatformIn({TargetPlatform::Windows}))
+        lw::registerUrlProtocol(*makeNativeUrlSchemeRegistry(), QCoreApplication::applicationFilePath());
+    co_return;
+}
 
 QCoro::Task<PersistenceService*> DesktopStartupSteps::initPreferences() {
     m_persistence = co_await lw::initPreferences(m_language, m_paths);

@@ -22,6 +22,7 @@ public:
     DesktopStartupSteps(TranslationSettings& translations, PreferencePaths paths, PlatformFacilities facilities = {});
     ~DesktopStartupSteps() override;
 
+    QCoro::Task<void> registerUrlProtocol() override;
     QCoro::Task<PersistenceService*> initPreferences() override;
     QCoro::Task<PowerSyncService*> createSyncService(PersistenceService& persistence) override;
     QCoro::Task<void> registerPluralRules() override;

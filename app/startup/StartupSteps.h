@@ -17,6 +17,8 @@ class StartupSteps {
 public:
     virtual ~StartupSteps() = default;
 
+    // Registers the application's URL scheme (Windows only; elsewhere it does nothing).
+    virtual QCoro::Task<void> registerUrlProtocol() = 0;
     virtual QCoro::Task<PersistenceService*> initPreferences() = 0;
     virtual QCoro::Task<PowerSyncService*> createSyncService(PersistenceService& persistence) = 0;
     // Registers the zero/one/other plural rule for the locales without a rule of their own.

@@ -30,6 +30,10 @@ public:
             throw StateError(name + QStringLiteral(" failed"));
     }
 
+    QCoro::Task<void> registerUrlProtocol() override {
+        step(QStringLiteral("protocol"));
+        co_return;
+    }
     QCoro::Task<PersistenceService*> initPreferences() override {
         step(QStringLiteral("preferences"));
         co_return kPersistence;
@@ -79,7 +83,7 @@ private Q_SLOTS:
     void stepsRunInOrderAndFillTheContainer() {
         FakeSteps steps;
         auto container = boot(steps);
-        QCOMPARE(steps.order, (QStringList{"preferences", "sync", "plurals", "tray", "windows", "geometry", "accent"}));
+        QCOMPARE(steps.order, (QStringList{"protocol", "preferences", "sync", "plurals", "tray", "windows", "geometry", "accent"}));
         QCOMPARE(container->read(persistenceProvider), kPersistence);
         QCOMPARE(container->read(powerSyncServiceProvider), kSync);
         QCOMPARE(container->read(launchArgumentsProvider), QStringList{});
@@ -91,7 +95,7 @@ private Q_SLOTS:
         FakeSteps steps;
         steps.desktop = false;
         boot(steps);
-        QCOMPARE(steps.order, (QStringList{"preferences", "sync", "plurals", "accent"}));
+        QCOMPARE(steps.order, (QStringList{"protocol", "preferences", "sync", "plurals", "accent"}));
     }
 
     void trayFailureIsLoggedAndStartUpContinues() {
