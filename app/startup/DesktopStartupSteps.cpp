@@ -54,8 +54,9 @@ QCoro::Task<void> DesktopStartupSteps::initTray() {
         Tray& tray = m_facilities.tray ? *m_facilities.tray : noTray;
         m_tray = std::make_unique<TrayHelper>(tray, m_translations, m_facilities.desktopSleep,
                                               [](int code) { std::exit(code); });
-        // The menu follows the language.
-        QObject::connect(&m_translations, &TranslationSettings::translationsChanged, m_tray.get(),
+        // The menu follows the interface language. Loading other languages' texts (the
+        // language picker loads all of them) does not change the menu.
+        QObject::connect(&m_translations, &TranslationSettings::localeChanged, m_tray.get(),
                          [tray = m_tray.get()] { tray->initTray(); });
     }
     co_await m_tray->initTray();
