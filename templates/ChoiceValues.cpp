@@ -2,6 +2,7 @@
 #include "templates/ChoiceValues.h"
 
 #include "templates/TemplateField.h"
+#include "templates/TemplateScanner.h"
 #include "templates/TemplateText.h"
 
 namespace lw {
@@ -30,18 +31,12 @@ QString ChoiceValues::resolveChoiceValue(const QStringList& options, QStringView
 QStringList ChoiceValues::splitAtUnescapedCommas(const QString& value) {
     QStringList pieces;
     qsizetype start = 0;
-    qsizetype backslashes = 0;
+    TemplateScanner scanner;
     for (qsizetype i = 0; i < value.size(); ++i) {
-        const QChar c = value[i];
-        if (c == u'\\') {
-            ++backslashes;
-            continue;
-        }
-        if (c == u',' && backslashes % 2 == 0) {
+        if (scanner.isUnescaped(value[i], u',')) {
             pieces.append(value.mid(start, i - start));
             start = i + 1;
         }
-        backslashes = 0;
     }
     pieces.append(value.mid(start));
     return pieces;
@@ -54,22 +49,17 @@ QStringList ChoiceValues::splitAtSeparator(const QString& value, const QString& 
     const qsizetype n = value.size();
     const qsizetype len = separator.size();
     qsizetype start = 0;
-    qsizetype backslashes = 0;
+    TemplateScanner scanner;
     qsizetype j = 0;
     while (j <= n - len) {
-        if (value[j] == u'\\') {
-            ++backslashes;
-            ++j;
-            continue;
-        }
-        if (backslashes % 2 == 0 && QStringView(value).mid(j, len) == separator) {
+        // The characters of a matched separator are skipped unread: after it the parity starts
+        // afresh, exactly as after any other unescaped character.
+        if (scanner.unescaped(value[j]) && QStringView(value).mid(j, len) == separator) {
             pieces.append(value.mid(start, j - start));
             j += len;
             start = j;
-            backslashes = 0;
             continue;
         }
-        backslashes = 0;
         ++j;
     }
     pieces.append(value.mid(start));

@@ -5,6 +5,7 @@
 #include "templates/ColorValues.h"
 #include "templates/DateTimeFormats.h"
 #include "templates/NumberValues.h"
+#include "templates/TemplateScanner.h"
 #include "templates/TemplateText.h"
 
 #include <limits>
@@ -20,25 +21,13 @@ using T = TemplateText;
 // character closes it. Calls stop(i) on every unescaped character outside quoted runs.
 template <typename Stop>
 std::optional<qsizetype> scanOutsideQuotes(QStringView text, Stop stop) {
-    qsizetype backslashes = 0;
-    QChar quote;
+    TemplateScanner scanner;
     for (qsizetype i = 0; i < text.size(); ++i) {
         const QChar c = text[i];
-        if (c == u'\\') {
-            ++backslashes;
+        if (!scanner.outsideQuotes(text, i))
             continue;
-        }
-        const bool escaped = backslashes % 2 == 1;
-        backslashes = 0;
-        if (escaped)
-            continue;
-        if (!quote.isNull()) {
-            if (c == quote && T::isQuoteMark(text, i))
-                quote = QChar();
-            continue;
-        }
         if (T::isQuoteMark(text, i)) {
-            quote = c;
+            scanner.openQuote(c);
             continue;
         }
         if (stop(i, c))
@@ -159,29 +148,17 @@ void applyMultiselectSpec(FieldSpecParser::TemplateFieldSpec& spec, QStringView 
 } // namespace
 
 std::optional<qsizetype> FieldSpecParser::indexOfDefaultSeparator(QStringView inner) {
-    qsizetype backslashes = 0;
+    TemplateScanner scanner;
     qsizetype depth = 0;
-    QChar quote;
     for (qsizetype i = 0; i + 1 < inner.size(); ++i) {
         const QChar c = inner[i];
-        if (c == u'\\') {
-            ++backslashes;
+        if (!scanner.outsideQuotes(inner, i))
             continue;
-        }
-        const bool escaped = backslashes % 2 == 1;
-        backslashes = 0;
-        if (escaped)
-            continue;
-        if (!quote.isNull()) {
-            if (c == quote && T::isQuoteMark(inner, i))
-                quote = QChar();
-            continue;
-        }
         if (c == u'"') {
-            quote = c;
+            scanner.openQuote(c);
         } else if (c == u'\'') {
             if (!T::isInWordApostrophe(inner, i) && (depth > 0 || T::opensQuote(inner, i)))
-                quote = c;
+                scanner.openQuote(c);
         } else if (c == u'(') {
             ++depth;
         } else if (c == u')') {
@@ -195,16 +172,10 @@ std::optional<qsizetype> FieldSpecParser::indexOfDefaultSeparator(QStringView in
 }
 
 std::optional<qsizetype> FieldSpecParser::indexOfUnescapedPipe(QStringView spec) {
-    qsizetype backslashes = 0;
+    TemplateScanner scanner;
     for (qsizetype i = 0; i < spec.size(); ++i) {
-        const QChar c = spec[i];
-        if (c == u'\\') {
-            ++backslashes;
-            continue;
-        }
-        if (c == u'|' && backslashes % 2 == 0)
+        if (scanner.isUnescaped(spec[i], u'|'))
             return i;
-        backslashes = 0;
     }
     return std::nullopt;
 }
@@ -229,18 +200,12 @@ QStringList FieldSpecParser::splitOptions(QStringView optionsText) {
     if (optionsText.isEmpty())
         return items;
     qsizetype start = 0;
-    qsizetype backslashes = 0;
+    TemplateScanner scanner;
     for (qsizetype i = 0; i < optionsText.size(); ++i) {
-        const QChar c = optionsText[i];
-        if (c == u'\\') {
-            ++backslashes;
-            continue;
-        }
-        if (c == u'|' && backslashes % 2 == 0) {
+        if (scanner.isUnescaped(optionsText[i], u'|')) {
             items.append(optionsText.mid(start, i - start).toString());
             start = i + 1;
         }
-        backslashes = 0;
     }
     items.append(optionsText.mid(start).toString());
     return items;
@@ -257,19 +222,13 @@ std::optional<QStringView> FieldSpecParser::matchTypeCall(QStringView head, QStr
         return QStringView();
     if (h[i] != u'(')
         return std::nullopt;
-    qsizetype backslashes = 0;
+    TemplateScanner scanner;
     for (qsizetype j = i + 1; j < h.size(); ++j) {
-        const QChar c = h[j];
-        if (c == u'\\') {
-            ++backslashes;
-            continue;
-        }
-        if (c == u')' && backslashes % 2 == 0) {
+        if (scanner.isUnescaped(h[j], u')')) {
             if (!T::trimmedView(h.mid(j + 1)).isEmpty())
                 return std::nullopt;
             return h.mid(i + 1, j - i - 1);
         }
-        backslashes = 0;
     }
     return std::nullopt;
 }

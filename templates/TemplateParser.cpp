@@ -4,6 +4,7 @@
 #include "templates/ChoiceValues.h"
 #include "templates/DateTimeFormats.h"
 #include "templates/FieldSpecParser.h"
+#include "templates/TemplateScanner.h"
 #include "templates/TemplateText.h"
 
 namespace lw {
@@ -21,43 +22,23 @@ void appendLiteral(TemplateSegments& segments, QStringView literal) {
 } // namespace
 
 std::optional<qsizetype> TemplateParser::findFieldStart(QStringView text, qsizetype from) {
-    qsizetype backslashes = 0;
-    for (qsizetype j = from - 1; j >= 0 && text[j] == u'\\'; --j)
-        ++backslashes;
+    TemplateScanner scanner = TemplateScanner::startingAt(text, from);
     for (qsizetype i = from; i < text.size(); ++i) {
-        const QChar c = text[i];
-        if (c == u'\\') {
-            ++backslashes;
-            continue;
-        }
-        if (c == u'[' && backslashes % 2 == 0)
+        if (scanner.isUnescaped(text[i], u'['))
             return i;
-        backslashes = 0;
     }
     return std::nullopt;
 }
 
 std::optional<TemplateParser::FieldEnd> TemplateParser::findFieldEnd(QStringView text, qsizetype open) {
-    qsizetype backslashes = 0;
+    TemplateScanner scanner;
     qsizetype depth = 0;
     qsizetype level = 1;
-    QChar quote;
     bool nested = false;
     for (qsizetype i = open + 1; i < text.size(); ++i) {
         const QChar c = text[i];
-        if (c == u'\\') {
-            ++backslashes;
+        if (!scanner.outsideQuotes(text, i))
             continue;
-        }
-        const bool escaped = backslashes % 2 == 1;
-        backslashes = 0;
-        if (escaped)
-            continue;
-        if (!quote.isNull()) {
-            if (c == quote && T::isQuoteMark(text, i))
-                quote = QChar();
-            continue;
-        }
         if (c == u'(') {
             ++depth;
         } else if (c == u')') {
@@ -67,7 +48,7 @@ std::optional<TemplateParser::FieldEnd> TemplateParser::findFieldEnd(QStringView
             // Quotes protect brackets only inside an argument list; an apostrophe inside a word
             // ("інтерв'ю") is no quote even there.
             if (depth > 0 && T::isQuoteMark(text, i))
-                quote = c;
+                scanner.openQuote(c);
         } else if (c == u'[') {
             nested = true;
             ++level;
