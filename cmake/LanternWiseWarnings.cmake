@@ -1,6 +1,7 @@
 # Every target links lw_warnings, so warnings and sanitizers are set in one place.
 add_library(lw_warnings INTERFACE)
-target_compile_options(lw_warnings INTERFACE -Wall -Wextra -Wpedantic -Wno-unused-parameter)
+# Change structs are built with designated initialisers that name only the changed fields.
+target_compile_options(lw_warnings INTERFACE -Wall -Wextra -Wpedantic -Wno-unused-parameter -Wno-missing-field-initializers)
 # Coroutines in GCC 12 need the flag explicitly.
 target_compile_options(lw_warnings INTERFACE -fcoroutines)
 if(LW_WITH_ASAN)
