@@ -26,7 +26,8 @@ public:
     static inline const QString kIconPath = QStringLiteral("assets/img/menubar-36.png");
     static inline const QStringList kEntries{QStringLiteral("open"), QStringLiteral("close")};
 
-    // `hardExit` ends the process at once (std::exit in the running application).
+    // `hardExit` ends the process without the handshake (leaving the event loop at once in
+    // the running application).
     TrayHelper(Tray& tray, TranslationSettings& translations, DesktopSleep* sleep,
                std::function<void(int)> hardExit, TargetPlatform platform = currentPlatform(),
                QObject* parent = nullptr);

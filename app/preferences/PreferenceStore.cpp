@@ -103,10 +103,11 @@ PreferenceStore::OpenReport PreferenceStore::open() {
         m_values = parse(bytes);
     } catch (const FormatError& e) {
         // Keep the broken file for inspection next to the new one; never overwrite it.
-        QString aside = m_filePath + QStringLiteral(".corrupt-") +
-                        QDateTime::currentDateTimeUtc().toString(QStringLiteral("yyyyMMdd'T'HHmmsszzz"));
+        const QString stem = m_filePath + QStringLiteral(".corrupt-") +
+                             QDateTime::currentDateTimeUtc().toString(QStringLiteral("yyyyMMdd'T'HHmmsszzz"));
+        QString aside = stem;
         for (int n = 1; QFile::exists(aside); ++n)
-            aside = aside.section(QLatin1Char('~'), 0, 0) + QStringLiteral("~%1").arg(n);
+            aside = stem + QStringLiteral("~%1").arg(n);
         if (!QFile::rename(m_filePath, aside))
             throw StateError(QStringLiteral("Cannot move the broken preference file %1 aside").arg(m_filePath));
         report.recoveredFromCorruptFile = true;

@@ -15,8 +15,6 @@
 
 #include <QCoreApplication>
 
-#include <cstdlib>
-
 namespace lw {
 
 DesktopStartupSteps::DesktopStartupSteps(TranslationSettings& translations, PreferencePaths paths,
@@ -53,7 +51,10 @@ QCoro::Task<void> DesktopStartupSteps::initTray() {
         static NullTray noTray;
         Tray& tray = m_facilities.tray ? *m_facilities.tray : noTray;
         m_tray = std::make_unique<TrayHelper>(tray, m_translations, m_facilities.desktopSleep,
-                                              [](int code) { std::exit(code); });
+                                              // Leaves the event loop at once, so the runner's own
+                                              // teardown still runs (std::exit would destroy the
+                                              // app's services while the window still uses them).
+                                              [](int code) { QCoreApplication::exit(code); });
         // The menu follows the interface language. Loading other languages' texts (the
         // language picker loads all of them) does not change the menu.
         QObject::connect(&m_translations, &TranslationSettings::localeChanged, m_tray.get(),
