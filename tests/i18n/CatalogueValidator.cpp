@@ -142,6 +142,23 @@ QStringList fieldSignature(const QString& prompt) {
     return signature;
 }
 
+bool keepsEnglishText(const QString& key) {
+    // The editor's placeholder for an empty choice has no translation in any locale.
+    return key == u"editorNotSelected"_s;
+}
+
+QStringList missingKeys(AppLocale locale, const TranslationCatalog& texts, const TranslationCatalog& english) {
+    QStringList problems;
+    QStringList keys = english.keys();
+    keys.sort();
+    for (const QString& key : keys) {
+        if (!keepsEnglishText(key) && !texts.contains(key)) {
+            problems.append(appLocaleTag(locale) + u": missing key "_s + key);
+        }
+    }
+    return problems;
+}
+
 QStringList validateCatalogue(AppLocale locale, const TranslationCatalog& texts, const TranslationCatalog& english) {
     QStringList problems;
     const QString tag = appLocaleTag(locale);
@@ -151,6 +168,10 @@ QStringList validateCatalogue(AppLocale locale, const TranslationCatalog& texts,
         const TranslationNode* englishNode = english.find(key);
         if (englishNode == nullptr) {
             problems.append(tag + u": unknown key "_s + key);
+            continue;
+        }
+        if (locale != AppLocale::en && keepsEnglishText(key)) {
+            problems.append(tag + u": "_s + key + u" keeps the English text in every locale"_s);
             continue;
         }
         const TranslationNode& node = *texts.find(key);

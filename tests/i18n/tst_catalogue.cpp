@@ -40,6 +40,16 @@ lw::TranslationCatalog fixture(const QString& name) {
     return catalog;
 }
 
+// The locales whose language files carry every text: for these a key missing from the
+// file fails, since it would show in English. One line per locale; add a locale here
+// once its file is complete.
+const QList<AppLocale>& completeLocales() {
+    static const QList<AppLocale> locales = {
+        AppLocale::en,
+    };
+    return locales;
+}
+
 } // namespace
 
 class TestCatalogue : public QObject {
@@ -65,6 +75,18 @@ private slots:
         QVERIFY2(problems.isEmpty(), qPrintable(problems.join(u'\n')));
         QCOMPARE(std::get<QString>(*texts.find(u"ownLanguageName"_s)), lw::builtInLanguageName(locale));
         QCOMPARE(std::get<QString>(*texts.find(u"appName"_s)), u"LanternWise"_s);
+    }
+
+    void completeFileHasEveryKey_data() {
+        QTest::addColumn<AppLocale>("locale");
+        for (AppLocale locale : completeLocales()) {
+            QTest::newRow(qPrintable(lw::appLocaleTag(locale))) << locale;
+        }
+    }
+    void completeFileHasEveryKey() {
+        QFETCH(AppLocale, locale);
+        const QStringList missing = lw::test::missingKeys(locale, shipped(locale), m_english);
+        QVERIFY2(missing.isEmpty(), qPrintable(missing.join(u'\n')));
     }
 
     // Every English plural message supplies exactly one and other (plus the zero of the
@@ -144,6 +166,8 @@ private slots:
         QTest::newRow("ru level default") << u"learning_path_level_default.json"_s << AppLocale::ru << QString();
         // Apostrophes inside words, also in parentheses, keep options and defaults.
         QTest::newRow("uk apostrophes") << u"apostrophes_in_options.json"_s << AppLocale::uk << QString();
+        QTest::newRow("kept English key translated") << u"not_selected_translated.json"_s << AppLocale::de
+                                                     << u"editorNotSelected keeps the English text"_s;
     }
     void validatorFindsFaults() {
         QFETCH(QString, file);
@@ -156,6 +180,30 @@ private slots:
         }
         QCOMPARE(problems.size(), 1);
         QVERIFY2(problems.first().contains(problem), qPrintable(problems.first()));
+    }
+
+    // Completeness: the English texts less one key miss exactly that key; the key that
+    // stays English may be absent.
+    void completenessFindsMissingKey_data() {
+        QTest::addColumn<QString>("dropped");
+        QTest::addColumn<QStringList>("missing");
+        QTest::newRow("interface text") << u"commonCancel"_s << QStringList{u"fr: missing key commonCancel"_s};
+        QTest::newRow("sample prompt") << u"sampleWritingToneAdjustmentPrompt"_s
+                                       << QStringList{u"fr: missing key sampleWritingToneAdjustmentPrompt"_s};
+        QTest::newRow("plural message") << u"trashDaysLeft"_s << QStringList{u"fr: missing key trashDaysLeft"_s};
+        QTest::newRow("kept English") << u"editorNotSelected"_s << QStringList{};
+    }
+    void completenessFindsMissingKey() {
+        QFETCH(QString, dropped);
+        QFETCH(QStringList, missing);
+        QVERIFY(m_english.contains(dropped));
+        lw::TranslationCatalog texts;
+        for (const QString& key : m_english.keys()) {
+            if (key != dropped) {
+                texts.insert(key, *m_english.find(key));
+            }
+        }
+        QCOMPARE(lw::test::missingKeys(AppLocale::fr, texts, m_english), missing);
     }
 };
 
