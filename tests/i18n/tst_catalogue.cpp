@@ -41,11 +41,12 @@ lw::TranslationCatalog fixture(const QString& name) {
 }
 
 // The locales whose language files carry every text: for these a key missing from the
-// file fails, since it would show in English. One line per locale; add a locale here
-// once its file is complete.
+// file fails, since it would show in English. One line per locale, in declaration order;
+// add a locale here once its file is complete.
 const QList<AppLocale>& completeLocales() {
     static const QList<AppLocale> locales = {
         AppLocale::en,
+        AppLocale::de,
     };
     return locales;
 }
