@@ -47,6 +47,7 @@ const QList<AppLocale>& completeLocales() {
     static const QList<AppLocale> locales = {
         AppLocale::en,
         AppLocale::de,
+        AppLocale::es,
     };
     return locales;
 }
