@@ -48,6 +48,7 @@ const QList<AppLocale>& completeLocales() {
         AppLocale::en,
         AppLocale::de,
         AppLocale::es,
+        AppLocale::fr,
     };
     return locales;
 }
