@@ -49,6 +49,7 @@ const QList<AppLocale>& completeLocales() {
         AppLocale::de,
         AppLocale::es,
         AppLocale::fr,
+        AppLocale::it,
     };
     return locales;
 }
