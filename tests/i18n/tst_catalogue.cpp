@@ -50,6 +50,7 @@ const QList<AppLocale>& completeLocales() {
         AppLocale::es,
         AppLocale::fr,
         AppLocale::it,
+        AppLocale::nl,
     };
     return locales;
 }
