@@ -51,6 +51,7 @@ const QList<AppLocale>& completeLocales() {
         AppLocale::fr,
         AppLocale::it,
         AppLocale::nl,
+        AppLocale::pt,
     };
     return locales;
 }
