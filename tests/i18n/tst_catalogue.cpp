@@ -50,8 +50,12 @@ const QList<AppLocale>& completeLocales() {
         AppLocale::es,
         AppLocale::fr,
         AppLocale::it,
+        AppLocale::ja,
+        AppLocale::ko,
         AppLocale::nl,
         AppLocale::pt,
+        AppLocale::zhHans,
+        AppLocale::zhHant,
     };
     return locales;
 }
