@@ -46,14 +46,19 @@ lw::TranslationCatalog fixture(const QString& name) {
 const QList<AppLocale>& completeLocales() {
     static const QList<AppLocale> locales = {
         AppLocale::en,
+        AppLocale::ar,
         AppLocale::de,
         AppLocale::es,
         AppLocale::fr,
+        AppLocale::id,
         AppLocale::it,
         AppLocale::ja,
         AppLocale::ko,
         AppLocale::nl,
         AppLocale::pt,
+        AppLocale::ru,
+        AppLocale::tr,
+        AppLocale::uk,
         AppLocale::zhHans,
         AppLocale::zhHant,
     };
