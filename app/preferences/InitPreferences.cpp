@@ -39,8 +39,13 @@ QCoro::Task<std::unique_ptr<PersistenceService>> initPreferences(LanguageControl
         if (report.recoveredFromCorruptFile)
             kLog.warning(QStringLiteral("The preference file could not be read; it was moved to %1 and the "
                                         "preferences start from their defaults")
-                             .arg(report.movedAsidePath),
+                             .arg(report.setAsidePath),
                          report.problem);
+        for (const auto& [key, problem] : report.droppedKeys)
+            kLog.warning(QStringLiteral("The preference \"%1\" could not be read and was left out; the file as it "
+                                        "was is kept as %2")
+                             .arg(key, report.setAsidePath),
+                         problem);
     } catch (const std::exception& e) {
         throw StateError(QStringLiteral("Failed to initialize the preference store: ") + errorText(e));
     }

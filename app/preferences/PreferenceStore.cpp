@@ -2,6 +2,7 @@
 #include "app/preferences/PreferenceStore.h"
 
 #include "engine/Errors.h"
+#include "engine/log/Logger.h"
 
 #include <QDateTime>
 #include <QDir>
@@ -11,12 +12,35 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QSaveFile>
+#include <QTimer>
 
 namespace lw {
 
 namespace {
 
 const QString kDoubleTag = QStringLiteral("double");
+const Logger kLog{QStringLiteral("PersistenceService")};
+
+// The error text, empty when the file now holds `bytes`. Runs on the writer thread.
+QString writeAtomically(const QString& path, const QByteArray& bytes) {
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly))
+        return QStringLiteral("Cannot write the preference file %1: %2").arg(path, file.errorString());
+    file.write(bytes);
+    if (!file.commit())
+        return QStringLiteral("Cannot write the preference file %1: %2").arg(path, file.errorString());
+    return {};
+}
+
+// A free name beside the store's file for a copy of it that is kept for inspection.
+QString setAsideName(const QString& path) {
+    const QString stem =
+        path + QStringLiteral(".corrupt-") + QDateTime::currentDateTimeUtc().toString(QStringLiteral("yyyyMMdd'T'HHmmsszzz"));
+    QString aside = stem;
+    for (int n = 1; QFile::exists(aside); ++n)
+        aside = stem + QStringLiteral("~%1").arg(n);
+    return aside;
+}
 
 QJsonValue toJsonValue(const PreferenceValue& value) {
     return std::visit(
@@ -72,18 +96,38 @@ PreferenceValue fromJsonValue(const QString& key, const QJsonValue& json) {
 
 PreferenceStore::PreferenceStore(QString filePath) : m_filePath(std::move(filePath)) {}
 
-QMap<QString, PreferenceValue> PreferenceStore::parse(const QByteArray& bytes) {
+PreferenceStore::~PreferenceStore() {
+    if (m_inFlight.valid()) {
+        const QString error = m_inFlight.get();
+        if (error.isEmpty())
+            m_writtenGeneration = m_inFlightGeneration;
+    }
+    if (m_writtenGeneration == m_generation)
+        return;
+    const QString error = writeAtomically(m_filePath, toJson());
+    if (!error.isEmpty())
+        kLog.warning(QStringLiteral("Preferences changed last were not saved"), error);
+}
+
+PreferenceStore::ParsedFile PreferenceStore::parse(const QByteArray& bytes) {
     QJsonParseError error{};
     const QJsonDocument doc = QJsonDocument::fromJson(bytes, &error);
     if (error.error != QJsonParseError::NoError)
         throw FormatError(QStringLiteral("Preference file is not valid JSON: %1").arg(error.errorString()));
     if (!doc.isObject())
         throw FormatError(QStringLiteral("Preference file does not hold an object"));
-    QMap<QString, PreferenceValue> values;
+    ParsedFile parsed;
     const QJsonObject root = doc.object();
-    for (auto it = root.begin(); it != root.end(); ++it)
-        values.insert(it.key(), fromJsonValue(it.key(), it.value()));
-    return values;
+    for (auto it = root.begin(); it != root.end(); ++it) {
+        // A newer version or a hand edit may store a kind this version cannot read: leave out
+        // that key alone, so that one odd value does not reset every setting.
+        try {
+            parsed.values.insert(it.key(), fromJsonValue(it.key(), it.value()));
+        } catch (const FormatError& e) {
+            parsed.droppedKeys.append({it.key(), e.message()});
+        }
+    }
+    return parsed;
 }
 
 PreferenceStore::OpenReport PreferenceStore::open() {
@@ -100,20 +144,26 @@ PreferenceStore::OpenReport PreferenceStore::open() {
     const QByteArray bytes = file.readAll();
     file.close();
     try {
-        m_values = parse(bytes);
+        ParsedFile parsed = parse(bytes);
+        m_values = std::move(parsed.values);
+        report.droppedKeys = std::move(parsed.droppedKeys);
     } catch (const FormatError& e) {
         // Keep the broken file for inspection next to the new one; never overwrite it.
-        const QString stem = m_filePath + QStringLiteral(".corrupt-") +
-                             QDateTime::currentDateTimeUtc().toString(QStringLiteral("yyyyMMdd'T'HHmmsszzz"));
-        QString aside = stem;
-        for (int n = 1; QFile::exists(aside); ++n)
-            aside = stem + QStringLiteral("~%1").arg(n);
-        if (!QFile::rename(m_filePath, aside))
+        report.setAsidePath = setAsideName(m_filePath);
+        if (!QFile::rename(m_filePath, report.setAsidePath))
             throw StateError(QStringLiteral("Cannot move the broken preference file %1 aside").arg(m_filePath));
         report.recoveredFromCorruptFile = true;
-        report.movedAsidePath = aside;
         report.problem = e.message();
         m_values.clear();
+        return report;
+    }
+    if (!report.droppedKeys.isEmpty()) {
+        // The file as it was stays beside the store; the store's own file loses the dropped keys
+        // at the next rewrite, which is due now.
+        report.setAsidePath = setAsideName(m_filePath);
+        if (!QFile::copy(m_filePath, report.setAsidePath))
+            throw StateError(QStringLiteral("Cannot copy the preference file %1 aside").arg(m_filePath));
+        changed();
     }
     return report;
 }
@@ -161,33 +211,96 @@ QByteArray PreferenceStore::toJson() const {
     return QJsonDocument(root).toJson(QJsonDocument::Indented);
 }
 
-void PreferenceStore::persist() const {
-    QSaveFile file(m_filePath);
-    if (!file.open(QIODevice::WriteOnly))
-        throw StateError(QStringLiteral("Cannot write the preference file %1: %2").arg(m_filePath, file.errorString()));
-    file.write(toJson());
-    if (!file.commit())
-        throw StateError(QStringLiteral("Cannot write the preference file %1: %2").arg(m_filePath, file.errorString()));
+// Completes when every change made so far is in the file, or throws the error of the rewrite
+// that should have carried them.
+class PreferenceStore::Written {
+public:
+    Written(PreferenceStore& store, qint64 generation) : m_store(store), m_generation(generation) {}
+    [[nodiscard]] bool await_ready() const noexcept { return m_store.m_writtenGeneration >= m_generation; }
+    void await_suspend(std::coroutine_handle<> handle) {
+        m_store.m_waiters.push_back(Waiter{m_generation, handle, &m_error});
+    }
+    void await_resume() const {
+        if (!m_error.isEmpty())
+            throw StateError(m_error);
+    }
+
+private:
+    PreferenceStore& m_store;
+    qint64 m_generation;
+    QString m_error;
+};
+
+PreferenceStore::Written PreferenceStore::written() { return Written(*this, m_generation); }
+
+void PreferenceStore::changed() {
+    ++m_generation;
+    scheduleWrite();
+}
+
+void PreferenceStore::scheduleWrite() {
+    // One rewrite at a time; changes made meanwhile wait for the next one.
+    if (m_writeScheduled || m_inFlight.valid())
+        return;
+    m_writeScheduled = true;
+    QTimer::singleShot(0, m_context.get(), [this] { startWrite(); });
+}
+
+void PreferenceStore::startWrite() {
+    m_writeScheduled = false;
+    if (m_writtenGeneration == m_generation)
+        return;
+    m_inFlightGeneration = m_generation;
+    m_inFlight = std::async(std::launch::async, [this, context = m_context.get(), path = m_filePath, bytes = toJson()] {
+        QString error = writeAtomically(path, bytes);
+        // Back on the UI thread. The destructor waits for this task before it deletes the
+        // context, and with it the queued call.
+        QMetaObject::invokeMethod(context, [this] { finishWrite(); }, Qt::QueuedConnection);
+        return error;
+    });
+}
+
+void PreferenceStore::finishWrite() {
+    const QString error = m_inFlight.get();
+    const qint64 covered = m_inFlightGeneration;
+    if (error.isEmpty())
+        m_writtenGeneration = covered;
+    std::vector<Waiter> done;
+    std::vector<Waiter> waiting;
+    for (const Waiter& w : m_waiters)
+        (w.generation <= covered ? done : waiting).push_back(w);
+    m_waiters = std::move(waiting);
+    if (!error.isEmpty()) {
+        if (done.empty())
+            kLog.warning(QStringLiteral("Cannot save the preferences"), error);
+        for (const Waiter& w : done)
+            *w.error = error;
+    }
+    if (m_generation > covered)
+        scheduleWrite();
+    // Last: a resumed caller may go on to destroy the store.
+    for (const Waiter& w : done)
+        w.handle.resume();
 }
 
 void PreferenceStore::setNow(const QString& key, PreferenceValue value) {
     m_values.insert(key, std::move(value));
-    persist();
+    changed();
 }
 
 void PreferenceStore::removeNow(const QString& key) {
     m_values.remove(key);
-    persist();
+    changed();
 }
 
 QCoro::Task<void> PreferenceStore::set(QString key, PreferenceValue value) {
     setNow(key, std::move(value));
-    co_return;
+    co_await written();
 }
 
 QCoro::Task<void> PreferenceStore::remove(QString key) {
     removeNow(key);
-    co_return;
+    co_await written();
 }
 
 } // namespace lw

@@ -1,5 +1,7 @@
 // SPDX-License-Identifier: MIT
+#include "app/core/PersistenceStatePreferences.h"
 #include "app/core/ProcessFlags.h"
+#include "data/state/PromptUiPreferences.h"
 #include "engine/Errors.h"
 #include "app/preferences/InitPreferences.h"
 #include "app/preferences/PersistenceService.h"
@@ -15,6 +17,9 @@
 #include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QTest>
+
+#include <sys/inotify.h>
+#include <unistd.h>
 
 using namespace lw;
 using lw::test::awaitTask;
@@ -36,6 +41,39 @@ void writeFile(const QString& path, const QByteArray& bytes) {
     QVERIFY(f.open(QIODevice::WriteOnly));
     f.write(bytes);
 }
+
+// Counts how often a file is written or replaced, as the file system reports it: an atomic
+// rewrite renames a new file over the old one.
+class FileWrites {
+public:
+    explicit FileWrites(const QString& path) : m_name(QFileInfo(path).fileName().toLocal8Bit()) {
+        m_fd = inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
+        inotify_add_watch(m_fd, QFile::encodeName(QFileInfo(path).absolutePath()).constData(), IN_MOVED_TO | IN_CLOSE_WRITE);
+    }
+    FileWrites(const FileWrites&) = delete;
+    FileWrites& operator=(const FileWrites&) = delete;
+    ~FileWrites() { ::close(m_fd); }
+
+    int count() {
+        alignas(inotify_event) char buffer[16384];
+        for (;;) {
+            const ssize_t n = ::read(m_fd, buffer, sizeof buffer);
+            if (n <= 0)
+                return m_count;
+            for (ssize_t at = 0; at < n;) {
+                const auto* event = reinterpret_cast<const inotify_event*>(buffer + at);
+                if (event->len > 0 && m_name == event->name)
+                    ++m_count;
+                at += static_cast<ssize_t>(sizeof(inotify_event) + event->len);
+            }
+        }
+    }
+
+private:
+    QByteArray m_name;
+    int m_fd = -1;
+    int m_count = 0;
+};
 
 } // namespace
 
@@ -94,7 +132,6 @@ private Q_SLOTS:
         QTest::newRow("truncated json") << QByteArray("{\"version\":1,\"device_id\":\"abc");
         QTest::newRow("not an object") << QByteArray("[1,2]");
         QTest::newRow("binary garbage") << QByteArray("\x00\xff\xfe garbage", 12);
-        QTest::newRow("value of an unknown kind") << QByteArray(R"({"version":{"what":1}})");
     }
 
     void corruptFileIsMovedAsideAndTheDeviceIdSurvives() {
@@ -116,6 +153,103 @@ private Q_SLOTS:
         QVERIFY(kept.open(QIODevice::ReadOnly));
         QCOMPARE(kept.readAll(), broken);
         QVERIFY(std::any_of(records.cbegin(), records.cend(), [](const LogRecord& r) { return r.level == LogLevel::Warning; }));
+    }
+
+    void oneValueOfAnUnexpectedKindDropsOnlyThatKey_data() {
+        QTest::addColumn<QByteArray>("odd");
+        QTest::newRow("object") << QByteArray(R"({"what":1})");
+        QTest::newRow("null") << QByteArray("null");
+        QTest::newRow("list with a number") << QByteArray(R"(["a",2])");
+        QTest::newRow("double of a text") << QByteArray(R"({"double":"x"})");
+    }
+
+    void oneValueOfAnUnexpectedKindDropsOnlyThatKey() {
+        QFETCH(QByteArray, odd);
+        const QByteArray original = R"({"version":1,"device_id":"dev-1","theme_mode":"dark","window_width":)" + odd
+            + R"(,"keep_on_top":true})";
+        writeFile(paths().storeFile, original);
+
+        QList<LogRecord> records;
+        LogRoot::setSink([&](const LogRecord& r) { records << r; });
+        {
+            auto service = start();
+            QVERIFY(!processFlags().isFirstRun);
+            QCOMPARE(service->getOrCreateDeviceId(), QStringLiteral("dev-1"));
+            QCOMPARE(service->readThemeMode(), ThemeMode::Dark);
+            QCOMPARE(service->readKeepOnTop(), true);
+            QCOMPARE(service->readWindowWidth(), std::nullopt);
+        }
+        LogRoot::setSink({});
+
+        const auto warnings = std::count_if(records.cbegin(), records.cend(), [](const LogRecord& r) {
+            return r.level == LogLevel::Warning && r.message.contains(QStringLiteral("\"window_width\""));
+        });
+        QCOMPARE(warnings, qsizetype{1});
+        // The file as it was is kept beside the store; the store's file lost only that key.
+        const QDir dir = QFileInfo(paths().storeFile).absoluteDir();
+        const QStringList aside = dir.entryList({QStringLiteral("preferences.json.corrupt-*")}, QDir::Files);
+        QCOMPARE(aside.size(), 1);
+        QFile kept(dir.filePath(aside.first()));
+        QVERIFY(kept.open(QIODevice::ReadOnly));
+        QCOMPARE(kept.readAll(), original);
+        const QJsonObject file = readJson(paths().storeFile);
+        QCOMPARE(file.keys(), (QStringList{"device_id", "keep_on_top", "theme_mode", "version"}));
+
+        // Read again: nothing left to drop, no second copy.
+        records.clear();
+        LogRoot::setSink([&](const LogRecord& r) { records << r; });
+        auto again = start();
+        LogRoot::setSink({});
+        QVERIFY(std::none_of(records.cbegin(), records.cend(), [](const LogRecord& r) { return r.level >= LogLevel::Warning; }));
+        QCOMPARE(dir.entryList({QStringLiteral("preferences.json.corrupt-*")}, QDir::Files).size(), 1);
+    }
+
+    void removingManyKeysAtOnceWritesTheFileOnce() {
+        auto service = serviceWith(R"({"version":1,"device_id":"dev-1"})");
+        for (int i = 0; i < 500; ++i)
+            service->store().setNow(QStringLiteral("prompt_inputs_p%1").arg(i), QStringLiteral("{}"));
+        awaitTask(service->store().set(QStringLiteral("prompt_inputs_live"), QStringLiteral("{}")));
+
+        FileWrites writes(paths().storeFile);
+        PersistenceStatePreferences preferences(*service);
+        awaitTask(promptui::pruneRememberedInputs(preferences, {QStringLiteral("live")}));
+        QCOMPARE(writes.count(), 1);
+        QCOMPARE(readJson(paths().storeFile).keys(), (QStringList{"device_id", "prompt_inputs_live", "version"}));
+        QCOMPARE(service->store().keys(), (QStringList{"device_id", "prompt_inputs_live", "version"}));
+    }
+
+    void changesAreReadAtOnceAndWrittenOncePerBatch() {
+        auto service = serviceWith(R"({"version":1,"device_id":"dev-1"})");
+        FileWrites writes(paths().storeFile);
+        PreferenceStore& store = service->store();
+        store.setNow(prefkeys::keepOnTop, true);
+        store.setNow(prefkeys::windowWidth, 520.0);
+        store.removeNow(prefkeys::version);
+        QCOMPARE(service->readKeepOnTop(), true);
+        QCOMPARE(service->readWindowWidth(), std::optional<double>(520.0));
+        QVERIFY(!store.contains(prefkeys::version));
+        QTRY_COMPARE(readJson(paths().storeFile).value(QStringLiteral("window_width")).toObject().value("double").toDouble(),
+                     520.0);
+        QTest::qWait(50);
+        QCOMPARE(writes.count(), 1);
+        QCOMPARE(readJson(paths().storeFile).keys(), (QStringList{"device_id", "keep_on_top", "window_width"}));
+
+        // An awaited change completes with the file holding it.
+        awaitTask(store.set(prefkeys::edgeTrigger, true));
+        QCOMPARE(readJson(paths().storeFile).value(QStringLiteral("edge_trigger")).toBool(), true);
+        QCOMPARE(writes.count(), 2);
+    }
+
+    void pendingChangesAreWrittenWhenTheStoreCloses() {
+        {
+            auto service = serviceWith(R"({"version":1,"device_id":"dev-1"})");
+            // No event loop runs between the change and the end of the store, as at quit.
+            service->store().setNow(prefkeys::windowWidth, 544.0);
+            service->store().removeNow(prefkeys::version);
+        }
+        const QJsonObject file = readJson(paths().storeFile);
+        QCOMPARE(file.value(QStringLiteral("window_width")).toObject().value("double").toDouble(), 544.0);
+        QVERIFY(!file.contains(QStringLiteral("version")));
     }
 
     void valueKindsSurviveTheFile() {

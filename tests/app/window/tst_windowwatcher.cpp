@@ -150,7 +150,8 @@ private Q_SLOTS:
         f->window.rect.setWidth(555);
         Q_EMIT f->window.closeRequested();
         QCOMPARE(f->persistence->readWindowWidth(), std::optional<double>(555));
-        QCOMPARE(f->window.calls, QStringList{QStringLiteral("hide")});
+        // The window hides once the file holds the width.
+        QTRY_COMPARE(f->window.calls, QStringList{QStringLiteral("hide")});
         QCOMPARE(f->timers.pendingCount(), std::size_t(1));   // the cancelled width timer
         f->timers.advance(220);
     }
