@@ -3,6 +3,7 @@
 
 #include "templates/ChoiceValues.h"
 #include "templates/DateTimeFormats.h"
+#include "templates/FieldEnds.h"
 #include "templates/FieldSpecParser.h"
 #include "templates/TemplateScanner.h"
 #include "templates/TemplateText.h"
@@ -72,15 +73,22 @@ TemplateSegments TemplateParser::parseTemplate(const QString& text, DateTimeForm
     const qsizetype n = view.size();
     qsizetype p = 0;
     qsizetype s = 0;
+    // A scan that finds its field's end covers text that no later scan reads again; a scan that
+    // finds none reads to the end of the text. After the first of those, the ends of all later
+    // openings come from one pass instead, so that many unmatched "[" cost no more than one.
+    std::optional<FieldEnds> ends;
     while (p < n) {
         const auto open = findFieldStart(view, p);
         if (!open)
             break;
         const qsizetype o = *open;
-        const auto end = findFieldEnd(view, o);
+        const auto end = ends ? ends->at(o) : findFieldEnd(view, o);
         p = o + 1;
-        if (!end)
+        if (!end) {
+            if (!ends)
+                ends.emplace(view);
             continue;
+        }
         const qsizetype c = end->close;
         if (end->nested) {
             appendLiteral(segments, view.mid(s, c + 1 - s));
