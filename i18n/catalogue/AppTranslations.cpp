@@ -13,6 +13,11 @@
 #include "i18n/sections/ToastTexts.h"
 #include "i18n/sections/TrashTexts.h"
 
+#include "engine/log/Logger.h"
+
+#include <QMutex>
+#include <QSet>
+
 using namespace Qt::Literals::StringLiterals;
 
 namespace lw {
@@ -29,6 +34,26 @@ const Section& lazy(std::unique_ptr<Section>& slot, const AppTranslations& root)
 
 QString fill(const std::optional<QString>& form, const MessageArguments& arguments) {
     return formatMessage(*form, arguments);
+}
+
+// A key that no catalogue holds, not even the English one (a typo in a page, or a text a page
+// asks for before it was written): the page shows the key, so that the place is visible instead
+// of blank, and the log names it once per process.
+QString unknownKey(const QString& key) {
+    static QMutex mutex;
+    static QSet<QString> reported;
+    bool first = false;
+    {
+        const QMutexLocker lock(&mutex);
+        first = !reported.contains(key);
+        if (first)
+            reported.insert(key);
+    }
+    if (first) {
+        static const Logger logger{u"TranslationSettings"_s};
+        logger.warning(u"Unknown translation key, showing the key instead: "_s + key);
+    }
+    return key;
 }
 
 } // namespace
@@ -77,7 +102,7 @@ const TranslationNode* AppTranslations::node(const QString& key) const {
 QString AppTranslations::text(const QString& key) const {
     const TranslationNode* found = node(key);
     if (found == nullptr) {
-        return {};
+        return unknownKey(key);
     }
     if (const auto* plain = std::get_if<QString>(found)) {
         return *plain;
@@ -99,7 +124,7 @@ PluralResolver AppTranslations::pluralResolver() const {
 QString AppTranslations::plural(const QString& key, qint64 count, const MessageArguments& arguments) const {
     const TranslationNode* found = node(key);
     if (found == nullptr) {
-        return {};
+        return unknownKey(key);
     }
     MessageArguments filled = arguments;
     filled.insert(u"count"_s, countText(count));

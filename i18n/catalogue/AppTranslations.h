@@ -25,7 +25,8 @@ class TranslationSection;
 class TrashTexts;
 
 // All texts of one locale. A key reads, in turn, the overrides, the locale's own texts
-// and the English texts; a key that none of them holds reads as "". Sections are
+// and the English texts; a key that none of them holds reads as the key itself, with a
+// warning the first time. Sections are
 // created on their first read and kept for the root's life. Immutable once built;
 // used on the UI thread only.
 class AppTranslations {

@@ -156,6 +156,34 @@ private slots:
         QVERIFY(m_log.first().error.has_value());
     }
 
+    // A typo in a key shows the key instead of a blank text, and the log names it once.
+    void unknownKeyShowsTheKeyAndWarnsOnce() {
+        const auto root = settings().currentTranslations();
+        QCOMPARE(root->text(u"commonCancle"_s), u"commonCancle"_s);
+        QCOMPARE(root->text(u"commonCancle"_s), u"commonCancle"_s);
+        QCOMPARE(root->settings().text(u"commonCancle"_s), u"commonCancle"_s);
+        QCOMPARE(root->plural(u"trashDaysLefft"_s, 2), u"trashDaysLefft"_s);
+        QCOMPARE(root->format(u"librarySearchInn"_s, {{u"category"_s, u"Work"_s}}), u"librarySearchInn"_s);
+        QCOMPARE(m_log.size(), 3);
+        const QStringList keys{u"commonCancle"_s, u"trashDaysLefft"_s, u"librarySearchInn"_s};
+        for (qsizetype i = 0; i < keys.size(); ++i) {
+            QCOMPARE(m_log[i].level, lw::LogLevel::Warning);
+            QCOMPARE(m_log[i].loggerName, u"TranslationSettings"_s);
+            QVERIFY2(m_log[i].message.endsWith(keys[i]), qPrintable(m_log[i].message));
+        }
+    }
+
+    // A key the locale's file lacks reads as English, without a warning.
+    void keyMissingInTheLocaleReadsEnglish() {
+        m_source->replaced.insert(AppLocale::de, QByteArray(R"({"commonNext": "Weiter"})"));
+        await(settings().setAppLocale(AppLocale::de));
+        const auto root = settings().currentTranslations();
+        QCOMPARE(root->text(u"commonNext"_s), u"Weiter"_s);
+        QCOMPARE(root->text(u"commonCancel"_s), u"Cancel"_s);
+        QCOMPARE(root->plural(u"trashDaysLeft"_s, 2), u"2 days left"_s);
+        QVERIFY(m_log.isEmpty());
+    }
+
     void eachLocaleLoadsOnce() {
         await(settings().loadAllTranslations());
         QCOMPARE(m_source->reads.size(), 22);
