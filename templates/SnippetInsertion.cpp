@@ -17,6 +17,8 @@ SnippetInsertion::Result SnippetInsertion::insertAtSelection(const QString& text
         std::swap(start, end);
     }
     Result result;
+    result.replacedStart = start;
+    result.replacedEnd = end;
     result.text = text.left(start) + snippet + text.mid(end);
     const qsizetype offset = placeholder.isEmpty() ? -1 : snippet.indexOf(placeholder);
     if (offset < 0) {

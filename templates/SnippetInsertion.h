@@ -12,6 +12,10 @@ public:
         QString text;
         int selectionStart = 0;
         int selectionEnd = 0;
+        // The range of the old text that the snippet replaced, for editors that apply
+        // the change as one replacement (keeping their undo history).
+        int replacedStart = 0;
+        int replacedEnd = 0;
     };
 
     // A selection outside the text (or negative) inserts at the end; a selection is replaced.

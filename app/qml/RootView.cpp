@@ -7,10 +7,13 @@
 #include "app/qml/ThemeBackend.h"
 #include "app/qml/ToastController.h"
 #include "app/settings/SettingsNotifier.h"
+#include "data/state/CategoriesProvider.h"
+#include "data/state/PromptsProvider.h"
 #include "engine/AppHost.h"
 #include "engine/log/Logger.h"
 #include "i18n/locale/AppLocale.h"
 #include "i18n/locale/TranslationSettings.h"
+#include "templates/ui/PromptEditorServices.h"
 
 #include <QQmlEngine>
 #include <QQuickView>
@@ -18,6 +21,7 @@
 
 Q_IMPORT_QML_PLUGIN(LanternWise_AppPlugin)
 Q_IMPORT_QML_PLUGIN(LanternWise_I18nPlugin)
+Q_IMPORT_QML_PLUGIN(LanternWise_TemplatesPlugin)
 
 namespace lw {
 
@@ -35,6 +39,10 @@ RootView::RootView(AppHost& host, Container& container) {
     ToastController::setInstance(m_toasts.get());
     ThemeBackend::setInstance(m_theme.get());
     ShellBackend::setInstance(m_shell.get());
+    m_editorServices = std::make_unique<PromptEditorServices>(
+        *container.read(categoriesProvider), *container.read(promptsProvider), [settings] {
+            return PromptSaveOptions{settings->state().newOnTop, settings->state().expandDef};
+        });
 
     // The accent colour is the one resolved at start-up; it does not change afterwards.
     m_theme->setSystemAccentColor(container.read(accentColorProvider));

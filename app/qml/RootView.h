@@ -9,6 +9,7 @@ class Container;
 class ShellBackend;
 class ThemeBackend;
 class ToastController;
+class PromptEditorServices;
 struct AppHost;
 
 // The shell's QML services and the root view in the application's window. Built once
@@ -27,6 +28,7 @@ private:
     std::unique_ptr<ToastController> m_toasts;
     std::unique_ptr<ThemeBackend> m_theme;
     std::unique_ptr<ShellBackend> m_shell;
+    std::unique_ptr<PromptEditorServices> m_editorServices;
 };
 
 } // namespace lw

@@ -1,0 +1,45 @@
+// SPDX-License-Identifier: MIT
+#pragma once
+
+#include <QObject>
+#include <QPointer>
+
+#include <functional>
+
+namespace lw {
+
+class CategoriesProvider;
+class PromptsProvider;
+
+// Where a new prompt goes and whether it starts expanded, read from the settings at the
+// moment of a save.
+struct PromptSaveOptions {
+    bool newOnTop = true;
+    bool expandDef = true;
+};
+
+// What the editor and the other template pages need of the application: the two
+// holders and the settings a save reads. The application builds one at start-up and
+// makes it the instance the pages use.
+class PromptEditorServices : public QObject {
+    Q_OBJECT
+
+public:
+    PromptEditorServices(CategoriesProvider& categories, PromptsProvider& prompts,
+                         std::function<PromptSaveOptions()> saveOptions, QObject* parent = nullptr);
+    ~PromptEditorServices() override;
+
+    [[nodiscard]] CategoriesProvider& categories() const { return *m_categories; }
+    [[nodiscard]] PromptsProvider& prompts() const { return *m_prompts; }
+    [[nodiscard]] PromptSaveOptions saveOptions() const { return m_saveOptions ? m_saveOptions() : PromptSaveOptions{}; }
+
+    // The instance of the running application; null until start-up gave one.
+    static PromptEditorServices* instance();
+
+private:
+    CategoriesProvider* m_categories;
+    PromptsProvider* m_prompts;
+    std::function<PromptSaveOptions()> m_saveOptions;
+};
+
+} // namespace lw

@@ -1,0 +1,92 @@
+// SPDX-License-Identifier: MIT
+import QtQuick
+import QtQuick.Controls
+import QtQuick.Controls.Material
+import QtQuick.Layouts
+import LanternWise.App
+import LanternWise.I18n
+import LanternWise.Templates
+
+// The bottom sheet of the seventeen field kinds. Finishes with the chosen row, or with
+// no result when dismissed. The rows are built in the current language each time.
+SheetPanel {
+    id: sheet
+    objectName: "insertFieldMenu"
+    maxWidth: 440
+    contentPadding: 0
+
+    InsertFieldMenuModel { id: entries }
+
+    onOpened: list.forceActiveFocus()
+
+    ColumnLayout {
+        width: parent ? parent.width : 0
+        spacing: 8
+
+        Label {
+            Layout.fillWidth: true
+            Layout.topMargin: 16
+            text: Tr.text("editorInputControls")
+            font.family: Theme.headlineSmall.family
+            font.pixelSize: Theme.headlineSmall.pixelSize
+            font.weight: Font.Bold
+            color: Theme.onSurface
+            horizontalAlignment: Text.AlignHCenter
+        }
+
+        ListView {
+            id: list
+            objectName: "insertFieldList"
+            Layout.fillWidth: true
+            Layout.preferredHeight: Math.min(0.7 * (sheet.parent ? sheet.parent.height : 600), 390)
+            clip: true
+            model: entries
+            keyNavigationEnabled: true
+            currentIndex: 0
+            highlightFollowsCurrentItem: true
+            ScrollBar.vertical: ScrollBar { policy: ScrollBar.AlwaysOn }
+            footer: Item { width: 1; height: 16 }
+
+            Keys.onReturnPressed: sheet.done(currentIndex)
+            Keys.onEnterPressed: sheet.done(currentIndex)
+
+            delegate: ItemDelegate {
+                id: row
+                required property int index
+                required property string title
+                required property string snippet
+                required property int icon
+                objectName: "insertFieldRow" + index
+                width: ListView.view.width
+                highlighted: ListView.isCurrentItem
+                topPadding: 6
+                bottomPadding: 6
+                contentItem: RowLayout {
+                    spacing: 16
+                    Icon { codePoint: row.icon; size: 24; color: Theme.primary }
+                    ColumnLayout {
+                        Layout.fillWidth: true
+                        spacing: 0
+                        Label {
+                            Layout.fillWidth: true
+                            text: row.title
+                            font: Theme.bodyLarge
+                            color: Theme.onSurface
+                            elide: Text.ElideRight
+                        }
+                        Label {
+                            Layout.fillWidth: true
+                            text: row.snippet
+                            font: Theme.bodyMedium
+                            color: Theme.onSurfaceVariant
+                            wrapMode: Text.WrapAnywhere
+                            maximumLineCount: 2
+                            elide: Text.ElideRight
+                        }
+                    }
+                }
+                onClicked: sheet.done(index)
+            }
+        }
+    }
+}
