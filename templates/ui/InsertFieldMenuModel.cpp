@@ -65,7 +65,7 @@ QVariant InsertFieldMenuModel::data(const QModelIndex& index, int role) const {
 QHash<int, QByteArray> InsertFieldMenuModel::roleNames() const {
     return {{TitleRole, "title"},
             {SnippetRole, "snippet"},
-            {IconRole, "icon"},
+            {IconRole, "glyph"},
             {PlaceholderRole, "placeholder"}};
 }
 

@@ -16,7 +16,7 @@ class InsertFieldMenuModel : public QAbstractListModel {
     Q_PROPERTY(int count READ count CONSTANT)
 
 public:
-    // icon: a code point of the shipped Material Icons font.
+    // glyph: a code point of the shipped Material Icons font.
     enum Role { TitleRole = Qt::UserRole + 1, SnippetRole, IconRole, PlaceholderRole };
 
     explicit InsertFieldMenuModel(QObject* parent = nullptr);

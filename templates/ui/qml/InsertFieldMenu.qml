@@ -55,7 +55,7 @@ SheetPanel {
                 required property int index
                 required property string title
                 required property string snippet
-                required property int icon
+                required property int glyph
                 objectName: "insertFieldRow" + index
                 width: ListView.view.width
                 highlighted: ListView.isCurrentItem
@@ -63,7 +63,7 @@ SheetPanel {
                 bottomPadding: 6
                 contentItem: RowLayout {
                     spacing: 16
-                    Icon { codePoint: row.icon; size: 24; color: Theme.primary }
+                    Icon { codePoint: row.glyph; size: 24; color: Theme.primary }
                     ColumnLayout {
                         Layout.fillWidth: true
                         spacing: 0
