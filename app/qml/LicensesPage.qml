@@ -27,22 +27,38 @@ AppPage {
             font: Theme.headlineSmall
             color: Theme.onSurface
         }
+        // A tap on an entry shows or hides its licence text.
         delegate: ItemDelegate {
+            id: entry
             required property var modelData
+            property bool expanded: false
+            objectName: "license_" + modelData.name
             x: page.body.left
             width: page.body.width
+            onClicked: expanded = !expanded
             contentItem: ColumnLayout {
                 spacing: 2
                 Label {
                     Layout.fillWidth: true
-                    text: modelData.name
+                    text: entry.modelData.name
                     font: Theme.titleMedium
                     color: Theme.onSurface
                 }
                 Label {
                     Layout.fillWidth: true
-                    text: modelData.license
+                    text: entry.modelData.license
                     font: Theme.bodyMedium
+                    color: Theme.onSurfaceVariant
+                }
+                Label {
+                    objectName: "licenseText"
+                    Layout.fillWidth: true
+                    Layout.topMargin: 8
+                    visible: entry.expanded
+                    text: entry.expanded ? entry.modelData.text : ""
+                    textFormat: Text.PlainText
+                    wrapMode: Text.Wrap
+                    font: Theme.bodySmall
                     color: Theme.onSurfaceVariant
                 }
             }

@@ -2,6 +2,7 @@
 #include "app/qml/ShellBackend.h"
 
 #include "app/core/ProcessFlags.h"
+#include "app/qml/BundledLicenses.h"
 #include "app/qml/ToastController.h"
 #include "app/settings/SettingsNotifier.h"
 #include "engine/Errors.h"
@@ -126,12 +127,12 @@ QString ShellBackend::termsUrl() const { return QStringLiteral(LW_TERMS_URL); }
 QString ShellBackend::privacyUrl() const { return QStringLiteral(LW_PRIVACY_URL); }
 
 QVariantList ShellBackend::bundledLicenses() {
-    const auto entry = [](const char* name, const char* license) {
-        return QVariantMap{{QStringLiteral("name"), QString::fromUtf8(name)},
-                           {QStringLiteral("license"), QString::fromUtf8(license)}};
-    };
-    return {entry("Qt " QT_VERSION_STR, "LGPL-3.0-only"), entry("QCoro", "MIT"), entry("QtKeychain", "BSD-3-Clause"),
-            entry("SQLite", "Public Domain"), entry("Material Icons", "Apache-2.0"), entry("LanternWise", "MIT")};
+    QVariantList entries;
+    for (const BundledLicense& entry : lw::bundledLicenses())
+        entries << QVariantMap{{QStringLiteral("name"), entry.name},
+                               {QStringLiteral("license"), entry.license},
+                               {QStringLiteral("text"), entry.text()}};
+    return entries;
 }
 
 QString ShellBackend::localeBadge(const QString& tag) {

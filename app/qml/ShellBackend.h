@@ -38,7 +38,7 @@ class ShellBackend : public QObject {
     Q_PROPERTY(QString rightsLine READ rightsLine CONSTANT)
     Q_PROPERTY(QString termsUrl READ termsUrl CONSTANT)
     Q_PROPERTY(QString privacyUrl READ privacyUrl CONSTANT)
-    // {name, license} of each software package inside the application.
+    // {name, license, text} of each piece of software inside the application.
     Q_PROPERTY(QVariantList bundledLicenses READ bundledLicenses CONSTANT)
 
 public:

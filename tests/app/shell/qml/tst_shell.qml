@@ -20,6 +20,10 @@ Item {
         id: pageComponent
         AppPage { objectName: "pushed" }
     }
+    Component {
+        id: licensesComponent
+        LicensesPage {}
+    }
 
     TestCase {
         name: "Shell"
@@ -55,6 +59,21 @@ Item {
             wait(0)
             compare(Navigator.depth, 1)
             compare(root.navigator.currentItem.objectName, "testHome")
+        }
+
+        // The licences page lists the bundled software; a tap on an entry shows its licence text.
+        function test_licensesPageShowsTheLicenceText() {
+            const page = Navigator.pushPage(licensesComponent, {})
+            tryCompare(root.navigator, "busy", false)
+            const entry = findChild(page, "license_SQLite")
+            verify(entry)
+            const text = findChild(entry, "licenseText")
+            verify(!text.visible)
+            mouseClick(entry)
+            tryCompare(text, "visible", true)
+            verify(text.text.indexOf("May you do good and not evil.") >= 0)
+            mouseClick(entry)
+            tryCompare(text, "visible", false)
         }
 
         function test_secondToastReplacesFirst() {
