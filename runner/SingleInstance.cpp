@@ -63,47 +63,96 @@ QString SingleInstance::defaultServerName() {
     return QDir(QDir::tempPath()).filePath(QStringLiteral("LanternWise-%1.instance").arg(getuid()));
 }
 
-bool SingleInstance::forwardToRunningInstance(const QStringList& arguments, int timeoutMs) {
+SingleInstance::Contact SingleInstance::contactRunningInstance(const QStringList& arguments, int timeoutMs) {
     QLocalSocket socket;
     socket.connectToServer(m_serverName);
-    if (!socket.waitForConnected(timeoutMs))
-        return false;
+    if (!socket.waitForConnected(timeoutMs)) {
+        // No file, or a file nobody listens on: no instance runs. Anything else (a full
+        // queue of pending connections, a connection that does not complete) means one
+        // runs and is slow.
+        const auto error = socket.error();
+        if (error == QLocalSocket::ServerNotFoundError || error == QLocalSocket::ConnectionRefusedError)
+            return Contact::NoInstance;
+        if (error == QLocalSocket::SocketAccessError) {
+            kLog.warning(QStringLiteral("The instance socket cannot be used"), socket.errorString());
+            return Contact::NoInstance;
+        }
+        return Contact::Unresponsive;
+    }
     // A socket in a shared directory could belong to someone else: never hand them a
-    // deep link.
+    // deep link. listen() then finds the name taken and the process runs on its own.
     if (!peerIsSameUser(socket)) {
         kLog.warning(QStringLiteral("Running instance belongs to another user; starting on its own"));
-        return false;
+        return Contact::NoInstance;
     }
     socket.write(encode(arguments));
     if (!socket.waitForBytesWritten(timeoutMs))
-        return false;
+        return Contact::Unresponsive;
     QByteArray answer;
     while (!answer.endsWith('\n') && socket.waitForReadyRead(timeoutMs))
         answer += socket.readAll();
+    answer += socket.readAll();
     if (answer != kAccepted) {
-        kLog.warning(QStringLiteral("Running instance did not take the arguments"));
-        return false;
+        kLog.warning(QStringLiteral("Running instance did not answer in time"));
+        return Contact::Unresponsive;
     }
-    return true;
+    return Contact::Forwarded;
 }
 
-bool SingleInstance::listen() {
-    m_server = new QLocalServer(this);
-    m_server->setSocketOptions(QLocalServer::UserAccessOption);
+SingleInstance::Listen SingleInstance::listen() {
+    if (!m_server) {
+        m_server = new QLocalServer(this);
+        m_server->setSocketOptions(QLocalServer::UserAccessOption);
+        connect(m_server, &QLocalServer::newConnection, this, [this] {
+            while (QLocalSocket* socket = m_server->nextPendingConnection())
+                onConnection(socket);
+        });
+    }
+    if (m_server->isListening() || m_server->listen(m_serverName))
+        return Listen::Listening;
+    // The name exists. It is a leftover only when nobody accepts on it; a connection that
+    // succeeds, however slow its answer would be, belongs to a running instance.
+    QLocalSocket probe;
+    probe.connectToServer(m_serverName);
+    const bool accepted = probe.waitForConnected(kAnswerTimeoutMs);
+    const auto error = probe.error();
+    probe.abort();
+    if (accepted || (error != QLocalSocket::ServerNotFoundError && error != QLocalSocket::ConnectionRefusedError))
+        return Listen::Taken;
+    QLocalServer::removeServer(m_serverName);
     if (!m_server->listen(m_serverName)) {
-        // Nobody answered forwardToRunningInstance, so the socket file is left over from
-        // an instance that ended without removing it.
-        QLocalServer::removeServer(m_serverName);
-        if (!m_server->listen(m_serverName)) {
-            kLog.warning(QStringLiteral("Could not listen for later starts"), m_server->errorString());
-            return false;
+        kLog.warning(QStringLiteral("Could not listen for later starts"), m_server->errorString());
+        return Listen::Failed;
+    }
+    return Listen::Listening;
+}
+
+SingleInstance::Claim SingleInstance::claim(const QStringList& arguments, int attempts, int timeoutMs) {
+    bool taken = false;
+    for (int attempt = 0; attempt < attempts; ++attempt) {
+        switch (contactRunningInstance(arguments, timeoutMs)) {
+        case Contact::Forwarded:
+            return Claim::Forwarded;
+        case Contact::Unresponsive:
+            break;
+        case Contact::NoInstance:
+            switch (listen()) {
+            case Listen::Listening:
+            case Listen::Failed:
+                return Claim::Primary;
+            case Listen::Taken:
+                // Another user's socket on a shared name keeps refusing our hand-over;
+                // after one more look the process runs on its own, without serving.
+                if (taken)
+                    return Claim::Primary;
+                taken = true;
+                break;
+            }
+            break;
         }
     }
-    connect(m_server, &QLocalServer::newConnection, this, [this] {
-        while (QLocalSocket* socket = m_server->nextPendingConnection())
-            onConnection(socket);
-    });
-    return true;
+    kLog.warning(QStringLiteral("LanternWise is already running but does not answer; this start ends"));
+    return Claim::Unresponsive;
 }
 
 void SingleInstance::onConnection(QLocalSocket* socket) {

@@ -1,12 +1,16 @@
 // SPDX-License-Identifier: MIT
 // One instance per user: a later start hands its arguments to the running instance, a
-// socket left behind by a crashed instance is taken over, and malformed or oversized
-// messages are dropped without an activation.
+// socket left behind by a crashed instance is taken over, an instance that accepts but
+// does not answer is never replaced, and malformed or oversized messages are dropped
+// without an activation.
 #include "runner/SingleInstance.h"
 
 #include <QElapsedTimer>
 #include <QFile>
+#include <QFileInfo>
+#include <QLocalServer>
 #include <QLocalSocket>
+#include <QProcess>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
@@ -14,7 +18,12 @@
 #include <future>
 #include <thread>
 
+#include <signal.h>
+#include <sys/stat.h>
+
 using lw::SingleInstance;
+using Contact = SingleInstance::Contact;
+using Claim = SingleInstance::Claim;
 
 class TestSingleInstance : public QObject {
     Q_OBJECT
@@ -28,11 +37,11 @@ class TestSingleInstance : public QObject {
     std::future<bool> startLater(QStringList arguments) {
         return std::async(std::launch::async, [name = name(), arguments] {
             SingleInstance later(name);
-            return later.forwardToRunningInstance(arguments, 3000);
+            return later.contactRunningInstance(arguments, 3000) == Contact::Forwarded;
         });
     }
 
-    static bool waitFor(std::future<bool>& result) {
+    template <typename T> static T waitFor(std::future<T>& result) {
         QElapsedTimer clock;
         clock.start();
         while (result.wait_for(std::chrono::milliseconds(0)) != std::future_status::ready && clock.elapsed() < 5000)
@@ -58,7 +67,7 @@ class TestSingleInstance : public QObject {
 private Q_SLOTS:
     void laterStartHandsOverItsArguments() {
         SingleInstance running(name());
-        QVERIFY(running.listen());
+        QCOMPARE(running.listen(), SingleInstance::Listen::Listening);
         QSignalSpy activated(&running, &lw::InstanceActivation::activated);
 
         const QStringList arguments{QStringLiteral("lanternwise://login-callback?code=a b"), QStringLiteral("-v")};
@@ -75,23 +84,95 @@ private Q_SLOTS:
 
     void withoutARunningInstanceTheStartGoesOn() {
         SingleInstance alone(name());
-        QVERIFY(!alone.forwardToRunningInstance({QStringLiteral("x")}, 200));
+        QCOMPARE(alone.contactRunningInstance({QStringLiteral("x")}, 200), Contact::NoInstance);
+        QCOMPARE(alone.claim({QStringLiteral("x")}, 3, 200), Claim::Primary);
+        auto result = startLater({QStringLiteral("y")});
+        QVERIFY(waitFor(result));
     }
 
     void socketLeftByACrashedInstanceIsTakenOver() {
         {
             SingleInstance crashed(name());
-            QVERIFY(crashed.listen());
+            QCOMPARE(crashed.listen(), SingleInstance::Listen::Listening);
         }
         // QLocalServer removes its file when closed; a crash does not.
         QFile leftover(name());
         QVERIFY(leftover.open(QIODevice::WriteOnly));
         leftover.close();
         SingleInstance next(name());
-        QVERIFY(!next.forwardToRunningInstance({}, 200));
-        QVERIFY(next.listen());
+        QCOMPARE(next.claim({}, 3, 200), Claim::Primary);
         auto result = startLater({QStringLiteral("again")});
         QVERIFY(waitFor(result));
+    }
+
+    // An instance that accepts connections but does not answer (here: one that never
+    // reads them) is running: a later start retries, gives up, and leaves its socket
+    // alone instead of starting a second instance.
+    void slowInstanceIsNotTakenOver() {
+        QLocalServer silent;
+        QVERIFY(silent.listen(name()));
+        auto later = std::async(std::launch::async, [name = name()] {
+            SingleInstance next(name);
+            return next.claim({QStringLiteral("again")}, 2, 300);
+        });
+        QCOMPARE(waitFor(later), Claim::Unresponsive);
+        QVERIFY(silent.isListening());
+        QLocalSocket socket;
+        socket.connectToServer(name());
+        QVERIFY(socket.waitForConnected(500));
+        QVERIFY(silent.waitForNewConnection(500));
+    }
+
+    // The same with the real executable: a running instance stopped with SIGSTOP while a
+    // second one starts. The second ends (code 1) without touching the socket; once the
+    // first goes on, it is reachable again and a third start hands over to it.
+    void stoppedInstanceKeepsItsPlace() {
+        const QString runner = qEnvironmentVariable("LW_RUNNER");
+        if (runner.isEmpty())
+            QSKIP("LW_RUNNER is not set");
+        QTemporaryDir runtime;
+        QVERIFY(runtime.isValid());
+        QFile::setPermissions(runtime.path(), QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("XDG_RUNTIME_DIR"), runtime.path());
+        env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+        const QString socketPath = runtime.filePath(QStringLiteral("LanternWise.instance"));
+        const auto start = [&](QProcess& p) {
+            p.setProcessEnvironment(env);
+            p.setProcessChannelMode(QProcess::MergedChannels);
+            p.start(runner, {QStringLiteral("-startup")});
+            return p.waitForStarted(5000);
+        };
+
+        QProcess first;
+        QVERIFY(start(first));
+        QTRY_VERIFY_WITH_TIMEOUT(QFileInfo::exists(socketPath), 15000);
+        struct stat before {};
+        QCOMPARE(::stat(QFile::encodeName(socketPath).constData(), &before), 0);
+        // Let the first finish its start-up before it is stopped.
+        QTest::qWait(500);
+        QCOMPARE(::kill(pid_t(first.processId()), SIGSTOP), 0);
+
+        QProcess second;
+        QVERIFY(start(second));
+        const bool ended = second.waitForFinished(15000);
+        ::kill(pid_t(first.processId()), SIGCONT);
+        QVERIFY2(ended, "the second start kept running beside the stopped first one");
+        QCOMPARE(second.exitCode(), 1);
+        struct stat after {};
+        QCOMPARE(::stat(QFile::encodeName(socketPath).constData(), &after), 0);
+        QCOMPARE(after.st_ino, before.st_ino);
+        QCOMPARE(first.state(), QProcess::Running);
+
+        QProcess third;
+        QVERIFY(start(third));
+        QVERIFY(third.waitForFinished(10000));
+        QCOMPARE(third.exitCode(), 0);
+        QCOMPARE(first.state(), QProcess::Running);
+
+        first.terminate();
+        if (!first.waitForFinished(5000))
+            first.kill();
     }
 
     void malformedMessagesActivateNothing_data() {
@@ -105,7 +186,7 @@ private Q_SLOTS:
     void malformedMessagesActivateNothing() {
         QFETCH(QByteArray, bytes);
         SingleInstance running(name());
-        QVERIFY(running.listen());
+        QCOMPARE(running.listen(), SingleInstance::Listen::Listening);
         QSignalSpy activated(&running, &lw::InstanceActivation::activated);
         QVERIFY(!sendRaw(bytes));
         QTest::qWait(50);
