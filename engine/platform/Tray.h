@@ -18,8 +18,9 @@ struct TrayMenuItem {
 };
 
 // The tray (notification-area) icon with its context menu. Calls run on the UI thread
-// and report failure by throwing. A backend without a tray host answers isAvailable()
-// false and throws from setIcon().
+// and report failure by throwing. isAvailable() tells whether a tray host runs now; a
+// backend that can show an icon keeps it while there is none, so it appears when a host
+// starts. A backend that can never show one (NullTray) throws from setIcon().
 class Tray : public QObject {
     Q_OBJECT
 
@@ -33,7 +34,7 @@ public:
     // Removes the icon and its menu; nothing happens when there is none.
     virtual void remove() = 0;
     // Shows the icon from an image file; a template image is drawn in the panel's colour
-    // where the platform can tint it.
+    // where the platform can tint it, and readable on light and dark panels elsewhere.
     virtual void setIcon(const QString& imagePath, bool isTemplate) = 0;
     virtual void setMenu(const QList<TrayMenuItem>& items) = 0;
     virtual void setToolTip(const QString& text) = 0;

@@ -2,13 +2,21 @@
 #include "runner/desktop/QtTray.h"
 
 #include "engine/Errors.h"
+#include "engine/log/Logger.h"
+#include "runner/desktop/TrayIconArtwork.h"
 
 #include <QCursor>
 #include <QFileInfo>
+#include <QImage>
+#include <QPixmap>
 
 namespace lw {
 
 using namespace Qt::Literals::StringLiterals;
+
+namespace {
+const Logger kLog{u"TrayHelper"_s};
+} // namespace
 
 QtTray::QtTray() = default;
 
@@ -21,15 +29,23 @@ void QtTray::remove() {
     m_menu.reset();
 }
 
-void QtTray::setIcon(const QString& imagePath, bool isTemplate) {
-    if (!isAvailable())
-        throw AppError(u"No system tray is available"_s);
+QIcon QtTray::iconFor(const QString& imagePath, bool isTemplate) {
     const QString path = QFileInfo(imagePath).isRelative() ? u":/"_s + imagePath : imagePath;
-    QIcon icon(path);
-    if (icon.isNull() || icon.availableSizes().isEmpty())
+    const QImage image(path);
+    if (image.isNull())
         throw AppError(u"Cannot load the tray icon %1"_s.arg(imagePath));
-    icon.setIsMask(isTemplate);
+    // Panels here do not tint template images: they would show a black shape, lost on
+    // a dark panel.
+    return QIcon(QPixmap::fromImage(isTemplate ? TrayIconArtwork::forAnyPanel(image) : image));
+}
+
+void QtTray::setIcon(const QString& imagePath, bool isTemplate) {
+    const QIcon icon = iconFor(imagePath, isTemplate);
     if (!m_icon) {
+        // Created and shown also while no tray host runs (a start at login often comes
+        // before the panel): the icon appears as soon as a host starts.
+        if (!isAvailable())
+            kLog.info(u"No tray host yet; the tray icon appears when one starts"_s);
         m_icon = std::make_unique<QSystemTrayIcon>();
         connect(m_icon.get(), &QSystemTrayIcon::activated, this, [this](QSystemTrayIcon::ActivationReason reason) {
             if (reason == QSystemTrayIcon::Trigger)

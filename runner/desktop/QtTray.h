@@ -22,8 +22,13 @@ public:
 
     [[nodiscard]] bool isAvailable() const override { return QSystemTrayIcon::isSystemTrayAvailable(); }
     void remove() override;
-    // Relative paths name the application's bundled assets.
+    // Relative paths name the application's bundled assets. Works without a tray host
+    // too: the icon shows once one starts.
     void setIcon(const QString& imagePath, bool isTemplate) override;
+
+    // The icon shown for an image; a template image is made readable on light and dark
+    // panels. Throws when the image cannot be loaded.
+    [[nodiscard]] static QIcon iconFor(const QString& imagePath, bool isTemplate);
     void setMenu(const QList<TrayMenuItem>& items) override;
     void setToolTip(const QString& text) override;
     void popUpMenu() override;
