@@ -48,7 +48,7 @@ DesktopRunner::DesktopRunner(BinaryMessenger& messenger, QWindow& window, QObjec
         m_tray = std::make_unique<NullTray>();
     m_hotKeys = X11HotKeys::create();
     m_sleep = std::make_unique<LinuxDesktopSleep>();
-    m_panels = std::make_unique<QtFilePanels>();
+    m_panels = std::make_unique<QtFilePanels>(&window);
     m_channel = std::make_unique<MethodChannel>(NativeChannelHandler::kChannelName, messenger);
 
     std::function<std::optional<QPoint>()> pointer;

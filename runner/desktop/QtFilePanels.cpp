@@ -9,7 +9,14 @@ namespace {
 
 using namespace Qt::Literals::StringLiterals;
 
-std::optional<QString> run(QFileDialog& dialog, const FilePanelOptions& options) {
+std::optional<QString> run(QFileDialog& dialog, QWindow* parent, const FilePanelOptions& options) {
+    if (parent) {
+        // A window that stays on top of all others would cover a panel that does not.
+        if (parent->flags().testFlag(Qt::WindowStaysOnTopHint))
+            dialog.setWindowFlag(Qt::WindowStaysOnTopHint, true);
+        dialog.winId();
+        dialog.windowHandle()->setTransientParent(parent);
+    }
     if (!options.confirmButtonText.isEmpty())
         dialog.setLabelText(QFileDialog::Accept, options.confirmButtonText);
     if (!options.directoryPath.isEmpty())
@@ -33,14 +40,14 @@ std::optional<QString> QtFilePanels::chooseSaveFile(const FilePanelOptions& opti
     dialog.setFileMode(QFileDialog::AnyFile);
     if (!options.suggestedName.isEmpty())
         dialog.selectFile(options.suggestedName);
-    return run(dialog, options);
+    return run(dialog, m_parent, options);
 }
 
 std::optional<QString> QtFilePanels::chooseOpenFile(const FilePanelOptions& options) {
     QFileDialog dialog;
     dialog.setAcceptMode(QFileDialog::AcceptOpen);
     dialog.setFileMode(QFileDialog::ExistingFile);
-    return run(dialog, options);
+    return run(dialog, m_parent, options);
 }
 
 } // namespace lw

@@ -41,20 +41,13 @@ public:
 
     // The top-level window called `name` that belongs to process `pid`.
     [[nodiscard]] std::optional<WindowInfo> find(const QString& name, qint64 pid) {
-        auto tree = own(xcb_query_tree_reply(m_connection, xcb_query_tree(m_connection, root()), nullptr));
-        if (!tree)
-            return std::nullopt;
-        const xcb_window_t* children = xcb_query_tree_children(tree.get());
-        const int count = xcb_query_tree_children_length(tree.get());
-        for (int i = 0; i < count; ++i) {
-            const xcb_window_t w = children[i];
-            if (cardinal(w, atom("_NET_WM_PID")) != std::optional<quint32>(quint32(pid)))
-                continue;
-            if (text(w, XCB_ATOM_WM_NAME) != name)
-                continue;
-            return info(w);
-        }
-        return std::nullopt;
+        return first(name, pid, [](const WindowInfo&) { return true; });
+    }
+
+    // A mapped top-level window called `name` of process `pid` (a process may also have
+    // hidden ones of that name).
+    [[nodiscard]] std::optional<WindowInfo> findMapped(const QString& name, qint64 pid) {
+        return first(name, pid, [](const WindowInfo& w) { return w.mapped; });
     }
 
     [[nodiscard]] WindowInfo info(xcb_window_t w) {
@@ -99,6 +92,15 @@ public:
 
     [[nodiscard]] std::optional<quint32> cardinal(xcb_window_t w, const char* property) { return cardinal(w, atom(property)); }
 
+    // The window a dialog is transient for (WM_TRANSIENT_FOR), or 0.
+    [[nodiscard]] xcb_window_t transientFor(xcb_window_t w) {
+        auto reply = own(xcb_get_property_reply(
+            m_connection, xcb_get_property(m_connection, 0, w, XCB_ATOM_WM_TRANSIENT_FOR, XCB_ATOM_WINDOW, 0, 1), nullptr));
+        if (!reply || reply->format != 32 || xcb_get_property_value_length(reply.get()) < 4)
+            return 0;
+        return *static_cast<const xcb_window_t*>(xcb_get_property_value(reply.get()));
+    }
+
     // What a window manager sends when the user clicks a close button.
     void requestClose(xcb_window_t w) {
         xcb_client_message_event_t event{};
@@ -119,6 +121,23 @@ public:
     }
 
 private:
+    template <typename Accept>
+    std::optional<WindowInfo> first(const QString& name, qint64 pid, Accept accept) {
+        auto tree = own(xcb_query_tree_reply(m_connection, xcb_query_tree(m_connection, root()), nullptr));
+        if (!tree)
+            return std::nullopt;
+        const xcb_window_t* children = xcb_query_tree_children(tree.get());
+        const int count = xcb_query_tree_children_length(tree.get());
+        for (int i = 0; i < count; ++i) {
+            const xcb_window_t w = children[i];
+            if (cardinal(w, atom("_NET_WM_PID")) != std::optional<quint32>(quint32(pid)) || text(w, XCB_ATOM_WM_NAME) != name)
+                continue;
+            if (const WindowInfo window = info(w); accept(window))
+                return window;
+        }
+        return std::nullopt;
+    }
+
     xcb_atom_t atom(const char* name) {
         auto reply = own(
             xcb_intern_atom_reply(m_connection, xcb_intern_atom(m_connection, 0, uint16_t(std::strlen(name)), name), nullptr));

@@ -1,0 +1,65 @@
+// SPDX-License-Identifier: MIT
+// The runner's save and open panels on a real X server: each is a modal dialog transient
+// for the application's window (WM_TRANSIENT_FOR), and stays on top like that window, so
+// a window manager opens it above the always-on-top panel rather than beneath it.
+#include "runner/desktop/QtFilePanels.h"
+#include "tests/runner/X11Probe.h"
+
+#include <QApplication>
+#include <QFileDialog>
+#include <QTest>
+#include <QTimer>
+
+using namespace lw;
+
+class TestFilePanels : public QObject {
+    Q_OBJECT
+
+private Q_SLOTS:
+    void panelsOpenAboveTheWindow_data() {
+        QTest::addColumn<bool>("save");
+        QTest::newRow("save panel") << true;
+        QTest::newRow("open panel") << false;
+    }
+    void panelsOpenAboveTheWindow() {
+        QFETCH(bool, save);
+        test::X11Probe probe;
+        QVERIFY(probe.isConnected());
+        // The panel window's flags, as the runner gives them.
+        QWindow panel;
+        panel.setFlags(Qt::Tool | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint);
+        panel.setGeometry(800, 0, 480, 800);
+        panel.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&panel));
+
+        QtFilePanels panels(&panel);
+        QWindow* transientParent = nullptr;
+        xcb_window_t transientForX = 0;
+        QStringList states;
+        bool seen = false;
+        QTimer::singleShot(300, [&] {
+            auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
+            if (!dialog)
+                return;
+            seen = true;
+            transientParent = dialog->windowHandle()->transientParent();
+            transientForX = probe.transientFor(xcb_window_t(dialog->winId()));
+            states = probe.atomNames(xcb_window_t(dialog->winId()), "_NET_WM_STATE");
+            dialog->reject();
+        });
+        const std::optional<QString> chosen =
+            save ? panels.chooseSaveFile(FilePanelOptions{}) : panels.chooseOpenFile(FilePanelOptions{});
+        QVERIFY2(seen, "no modal file dialog appeared");
+        QVERIFY(!chosen);
+        QCOMPARE(transientParent, &panel);
+        QCOMPARE(transientForX, xcb_window_t(panel.winId()));
+        QVERIFY2(states.contains(QStringLiteral("_NET_WM_STATE_ABOVE")), qPrintable(states.join(u' ')));
+    }
+};
+
+int main(int argc, char** argv) {
+    QApplication app(argc, argv);
+    TestFilePanels test;
+    return QTest::qExec(&test, argc, argv);
+}
+#include "tst_filepanels_x11.moc"
