@@ -15,6 +15,7 @@ class SettingsNotifier;
 class AppSettingsEffects;
 class WindowService;
 class WindowWatcher;
+class ExternalOpener;
 class AppDatabase;
 class StatePreferences;
 class SampleCatalog;
@@ -53,5 +54,9 @@ inline const Slot<WindowService*> windowServiceProvider{
     QStringLiteral("windowServiceProvider"), QStringLiteral("windowServiceProvider not initialized"), {}, {}};
 inline const Slot<WindowWatcher*> windowWatcherProvider{
     QStringLiteral("windowWatcherProvider"), QStringLiteral("windowWatcherProvider not initialized"), {}, {}};
+// Links, file panels and AI services: everything that hands the focus to another window
+// starts here, with auto-hide suppressed (the send page's URL launcher, too).
+inline const Slot<ExternalOpener*> externalOpenerProvider{
+    QStringLiteral("externalOpenerProvider"), QStringLiteral("externalOpenerProvider not initialized"), {}, {}};
 
 } // namespace lw

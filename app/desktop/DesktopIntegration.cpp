@@ -11,6 +11,7 @@
 #include "app/desktop/WindowServiceActions.h"
 #include "app/settings/AppSettingsEffects.h"
 #include "app/settings/SettingsNotifier.h"
+#include "app/window/ExternalOpener.h"
 #include "engine/Errors.h"
 #include "engine/channel/MethodChannel.h"
 #include "engine/log/Logger.h"
@@ -79,7 +80,8 @@ DesktopIntegration::DesktopIntegration(const PlatformFacilities& facilities, Bin
 
 DesktopIntegration::~DesktopIntegration() = default;
 
-void DesktopIntegration::attach(Container& container, AppSettingsEffects& effects, WindowService* window) {
+void DesktopIntegration::attach(Container& container, AppSettingsEffects& effects, WindowService* window,
+                                ErrorSink showError) {
     if (window)
         m_window = std::make_unique<WindowServiceActions>(*window);
     else
@@ -88,8 +90,14 @@ void DesktopIntegration::attach(Container& container, AppSettingsEffects& effect
     if (m_tray)
         m_tray->attach(*actions);
 
+    if (container.has(windowWatcherProvider)) {
+        m_opener = std::make_unique<ExternalOpener>(*container.read(windowWatcherProvider), m_channel.get());
+        container.setOverride(externalOpenerProvider, m_opener.get());
+    }
+
     HotkeyHelper* hotkeys = m_hotkeys.get();
     hotkeys->setToggleAction([actions] { runDetached(actions->toggleWindow(), kHotkeyLog, u"Failed to toggle window"_s); });
+    hotkeys->setErrorSink(std::move(showError));
     effects.hotkeyHook = [hotkeys](QString text) -> QCoro::Task<void> { co_await hotkeys->applyHotkeySetting(text); };
 
     EdgeTriggerHelper* edge = m_edge.get();
@@ -99,7 +107,11 @@ void DesktopIntegration::attach(Container& container, AppSettingsEffects& effect
             co_await edge->applyEdgeTrigger(enabled, onRight);
         };
     }
+}
 
+void DesktopIntegration::applyStoredSettings(Container& container) {
+    HotkeyHelper* hotkeys = m_hotkeys.get();
+    EdgeTriggerHelper* edge = m_edge.get();
     // What the main page applies at its start: the stored hotkey and edge trigger now,
     // launch at login a second later.
     const SettingsState state = container.read(settingsProvider)->state();

@@ -5,6 +5,7 @@
 
 #include <QObject>
 
+#include <functional>
 #include <memory>
 
 namespace lw {
@@ -14,6 +15,7 @@ class AutoStartHelper;
 class BinaryMessenger;
 class Container;
 class EdgeTriggerHelper;
+class ExternalOpener;
 class HotkeyHelper;
 class MethodChannel;
 class TerminationHandshake;
@@ -30,19 +32,28 @@ class DesktopIntegration final : public QObject {
 
 public:
     static constexpr int kAutostartDelayMs = 1000;
+    // Shows an error message to the user (the window's error toast).
+    using ErrorSink = std::function<void(const QString&)>;
 
     DesktopIntegration(const PlatformFacilities& facilities, BinaryMessenger* messenger, TrayHelper* tray,
                        QObject* parent = nullptr);
     ~DesktopIntegration() override;
 
-    // Installs the settings hooks and applies the stored hotkey, edge trigger and (after
-    // 1 s) launch at login. `window` may be null when there is no window to show.
-    void attach(Container& container, AppSettingsEffects& effects, WindowService* window);
+    // Installs the settings hooks and the tray's clicks, and gives the container the
+    // external opener (over the container's window watcher, when there is one). `window`
+    // may be null when there is no window to show. `showError` tells the user about a
+    // refused hotkey, at start and after every change of the setting.
+    void attach(Container& container, AppSettingsEffects& effects, WindowService* window, ErrorSink showError);
+    // Once the root view exists (so a refusal can be shown): applies the stored hotkey
+    // and edge trigger now and launch at login after 1 s.
+    void applyStoredSettings(Container& container);
 
     // Control+Q and the tray's close entry.
     Q_INVOKABLE void quitApp();
 
     [[nodiscard]] TerminationHandshake* handshake() const { return m_handshake.get(); }
+    [[nodiscard]] HotkeyHelper* hotkeys() const { return m_hotkeys.get(); }
+    [[nodiscard]] ExternalOpener* opener() const { return m_opener.get(); }
 
 private:
     PlatformFacilities m_facilities;
@@ -53,6 +64,7 @@ private:
     std::unique_ptr<EdgeTriggerHelper> m_edge;
     std::unique_ptr<AutoStartHelper> m_autostart;
     std::unique_ptr<TerminationHandshake> m_handshake;
+    std::unique_ptr<ExternalOpener> m_opener;
 };
 
 } // namespace lw

@@ -137,7 +137,7 @@ QCoro::Task<void> HotkeyHelper::applyHotkeySetting(QString storedText, std::func
     const bool ok = co_await registerToggleHotkey(
         m_registered, [this] { if (m_toggle) m_toggle(); }, hotkey,
         [this](std::optional<HotKeyCombination> current) { m_registered = std::move(current); });
-    if (!ok && isMounted && isMounted() && m_showError) {
+    if (!ok && (!isMounted || isMounted()) && m_showError) {
         const auto texts = m_translations.currentTranslations();
         const QString label = hotkeyLabel(hotkey);
         QString message = texts ? texts->format(u"settingsHotkeyRegisterFailed"_s, {{u"hotkey"_s, label}}) : QString();

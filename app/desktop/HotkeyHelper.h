@@ -40,8 +40,9 @@ public:
     QCoro::Task<void> resetHotkeysOnce();
     QCoro::Task<bool> registerToggleHotkey(std::optional<HotKeyCombination> previous, Action onKeyDown,
                                            HotKeyCombination hotkey, SetCurrent setCurrent);
-    // Registers the stored hotkey with `onKeyDown` (the window toggle); a refusal while
-    // `isMounted` answers true shows the error message through `showError`.
+    // Registers the stored hotkey with the toggle action; a refusal is shown through the
+    // error sink unless `isMounted` is given and answers false (the page that asked for
+    // the change is gone).
     QCoro::Task<void> applyHotkeySetting(QString storedText, std::function<bool()> isMounted = {});
 
     void setToggleAction(Action action) { m_toggle = std::move(action); }

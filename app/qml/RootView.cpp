@@ -35,7 +35,8 @@ RootView::RootView(AppHost& host, Container& container) {
 
     m_toasts = std::make_unique<ToastController>(true);
     m_theme = std::make_unique<ThemeBackend>(nullptr);
-    m_shell = std::make_unique<ShellBackend>(translations, settings, m_toasts.get());
+    ExternalOpener* opener = container.has(externalOpenerProvider) ? container.read(externalOpenerProvider) : nullptr;
+    m_shell = std::make_unique<ShellBackend>(translations, settings, m_toasts.get(), opener);
     ToastController::setInstance(m_toasts.get());
     ThemeBackend::setInstance(m_theme.get());
     ShellBackend::setInstance(m_shell.get());

@@ -5,13 +5,13 @@
 #include "app/qml/BundledLicenses.h"
 #include "app/qml/ToastController.h"
 #include "app/settings/SettingsNotifier.h"
+#include "app/window/ExternalOpener.h"
 #include "engine/Errors.h"
 #include "engine/log/Logger.h"
 #include "i18n/locale/AppLocale.h"
 #include "i18n/locale/TranslationSettings.h"
 
 #include <QCoreApplication>
-#include <QDesktopServices>
 #include <QJSEngine>
 #include <QPointer>
 #include <QUrl>
@@ -70,10 +70,9 @@ QCoro::Task<void> runLoadAll(TranslationSettings& translations) {
 } // namespace
 
 ShellBackend::ShellBackend(TranslationSettings& translations, SettingsNotifier* settings, ToastController* toasts,
-                           QObject* parent)
+                           ExternalOpener* opener, QObject* parent)
     : QObject(parent), m_translations(translations), m_settings(settings), m_toasts(toasts),
-      m_clock([] { return QDate::currentDate(); }),
-      m_openUrl([](const QString& url) { QDesktopServices::openUrl(QUrl(url)); }),
+      m_clock([] { return QDate::currentDate(); }), m_opener(opener),
       m_quit([] { QCoreApplication::quit(); }) {
     if (m_settings)
         connect(m_settings, &SettingsNotifier::changed, this, [this](const SettingsState& prev, const SettingsState& next) {
@@ -87,7 +86,7 @@ void ShellBackend::setInstance(ShellBackend* instance) { g_instance = instance; 
 ShellBackend* ShellBackend::create(QQmlEngine*, QJSEngine*) {
     // A view loaded without start-up (a page preview) gets a shell without settings.
     if (!g_instance)
-        g_instance = new ShellBackend(TranslationSettings::instance(), nullptr, ToastController::instance(),
+        g_instance = new ShellBackend(TranslationSettings::instance(), nullptr, ToastController::instance(), nullptr,
                                       QCoreApplication::instance());
     QJSEngine::setObjectOwnership(g_instance, QJSEngine::CppOwnership);
     return g_instance;
@@ -172,7 +171,12 @@ void ShellBackend::finishFirstRun() {
 
 void ShellBackend::quit() { m_quit(); }
 
-void ShellBackend::openUrl(const QString& url) { m_openUrl(url); }
+void ShellBackend::openUrl(const QString& url) {
+    if (m_opener)
+        m_opener->openUrlDetached(url);
+    else
+        kLog.warning(QStringLiteral("No opener for ") + url);
+}
 
 void ShellBackend::changeWelcomeLanguage(const QString& tag) {
     runLanguageChange(this, m_translations, m_settings, m_toasts, parseAppLocaleTag(tag));

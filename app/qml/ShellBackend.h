@@ -14,6 +14,7 @@ class QQmlEngine;
 
 namespace lw {
 
+class ExternalOpener;
 class SettingsNotifier;
 class ToastController;
 class TranslationSettings;
@@ -43,18 +44,16 @@ class ShellBackend : public QObject {
 
 public:
     using Clock = std::function<QDate()>;
-    // Opens an outside address; the runner's window watcher wraps it so the docked
-    // window does not hide while the browser takes the focus.
-    using UrlOpener = std::function<void(const QString&)>;
 
+    // `opener` opens the about page's links with auto-hide suppressed, so the docked
+    // window does not hide while the browser takes the focus (null: links do nothing).
     ShellBackend(TranslationSettings& translations, SettingsNotifier* settings, ToastController* toasts,
-                 QObject* parent = nullptr);
+                 ExternalOpener* opener = nullptr, QObject* parent = nullptr);
 
     static void setInstance(ShellBackend* instance);
     static ShellBackend* create(QQmlEngine* qmlEngine, QJSEngine* jsEngine);
 
     void setClock(Clock clock) { m_clock = std::move(clock); }
-    void setUrlOpener(UrlOpener opener) { m_openUrl = std::move(opener); }
     void setQuitHandler(std::function<void()> quit) { m_quit = std::move(quit); }
 
     [[nodiscard]] bool firstRun() const;
@@ -97,7 +96,7 @@ private:
     SettingsNotifier* m_settings;
     ToastController* m_toasts;
     Clock m_clock;
-    UrlOpener m_openUrl;
+    ExternalOpener* m_opener;
     std::function<void()> m_quit;
 };
 

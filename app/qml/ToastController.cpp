@@ -1,12 +1,15 @@
 // SPDX-License-Identifier: MIT
 #include "app/qml/ToastController.h"
 
+#include "engine/log/Logger.h"
+
 #include <QCoreApplication>
 #include <QJSEngine>
 
 namespace lw {
 
 namespace {
+const Logger kLog{QStringLiteral("Toasts")};
 ToastController* g_instance = nullptr;
 } // namespace
 
@@ -18,6 +21,13 @@ ToastController::ToastController(bool desktop, QObject* parent) : QObject(parent
 void ToastController::setInstance(ToastController* instance) { g_instance = instance; }
 
 ToastController* ToastController::instance() { return g_instance; }
+
+void ToastController::showErrorToast(const QString& message) {
+    if (g_instance)
+        g_instance->showError(message);
+    else
+        kLog.info(QStringLiteral("No window for the message: ") + message);
+}
 
 ToastController* ToastController::create(QQmlEngine*, QJSEngine*) {
     if (!g_instance)
@@ -47,6 +57,7 @@ void ToastController::present(const QString& message, bool error, const QString&
     m_bottomMargin = bottomMargin < 0 ? kDefaultBottomMargin : bottomMargin;
     ++m_serial;
     m_timer.start(durationMs());
+    kLog.fine((error ? QStringLiteral("Error toast: ") : QStringLiteral("Toast: ")) + message);
     emit changed();
 }
 

@@ -39,6 +39,8 @@ public:
 
     static void setInstance(ToastController* instance);
     static ToastController* instance();
+    // An error toast in the root view's window; only logged while no root view exists.
+    static void showErrorToast(const QString& message);
     static ToastController* create(QQmlEngine* qmlEngine, QJSEngine* jsEngine);
 
     // An information toast; `action` is called when its label is pressed. A negative

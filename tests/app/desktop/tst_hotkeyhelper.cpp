@@ -6,34 +6,13 @@
 #include "engine/platform/HotKeys.h"
 #include "i18n/locale/TranslationSettings.h"
 #include "tests/support/AwaitTask.h"
+#include "tests/support/FakeHotKeys.h"
 
 #include <QtTest>
 
 using namespace lw;
 
-namespace {
-
-// Records registrations; refuses them while `refuse` is set.
-class FakeHotKeys final : public HotKeys {
-public:
-    QStringList log;
-    bool refuse = false;
-    [[nodiscard]] bool isAvailable() const override { return true; }
-    void registerHotKey(const QString& id, const GlobalKeyChord& chord) override {
-        if (refuse)
-            throw AppError(QStringLiteral("taken"));
-        log.append(QStringLiteral("register %1 %2").arg(chord.usageCode).arg(chord.modifiers.join(',')));
-        m_last = id;
-    }
-    void unregisterHotKey(const QString&) override { log.append(QStringLiteral("unregister")); }
-    void unregisterAll() override { log.append(QStringLiteral("unregisterAll")); }
-    void press() { Q_EMIT keyDown(m_last); }
-
-private:
-    QString m_last;
-};
-
-} // namespace
+using test::FakeHotKeys;
 
 class TestHotkeyHelper : public QObject {
     Q_OBJECT

@@ -206,17 +206,12 @@ private slots:
         QVERIFY(m_shell->rightsLine().size() > 7);
     }
 
-    // The about page's links go through the injected opener (the window watcher's
-    // wrapper), never straight to the desktop.
-    void linksOpenThroughTheOpener() {
-        QStringList opened;
-        m_shell->setUrlOpener([&opened](const QString& url) { opened << url; });
+    // The about page's links are three distinct web pages; the shell opens them through
+    // the external opener (tst_desktopintegration follows one to the browser).
+    void linksAreWebPages() {
         const QStringList links{m_shell->publisherUrl(), m_shell->termsUrl(), m_shell->privacyUrl()};
-        for (const QString& link : links) {
+        for (const QString& link : links)
             QVERIFY2(QUrl(link).isValid() && QUrl(link).scheme() == QLatin1String("https"), qPrintable(link));
-            m_shell->openUrl(link);
-        }
-        QCOMPARE(opened, links);
         QCOMPARE(QSet<QString>(links.begin(), links.end()).size(), 3);
         QVERIFY(!m_shell->publisherLabel().startsWith(QStringLiteral("https://")));
         QVERIFY(m_shell->publisherUrl().endsWith(m_shell->publisherLabel()));

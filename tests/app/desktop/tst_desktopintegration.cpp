@@ -1,0 +1,194 @@
+// SPDX-License-Identifier: MIT
+// The desktop wiring of the running application, built as start-up builds it (desktop
+// integration over the container's window watcher, the window's toast): a refused global
+// hotkey is shown at start and after a change of the setting, and every action that hands
+// the focus to another window (the about page's links, file panels) goes through the
+// container's external opener, so the docked window does not hide meanwhile.
+#include "app/core/Providers.h"
+#include "app/desktop/DesktopIntegration.h"
+#include "app/qml/ShellBackend.h"
+#include "app/qml/ToastController.h"
+#include "app/settings/AppSettingsEffects.h"
+#include "app/window/ExternalOpener.h"
+#include "app/window/WindowWatcher.h"
+#include "engine/channel/BinaryMessenger.h"
+#include "engine/channel/MethodChannel.h"
+#include "i18n/locale/TranslationSettings.h"
+#include "tests/app/window/WindowFixture.h"
+#include "tests/support/FakeHotKeys.h"
+
+#include <QDesktopServices>
+#include <QTest>
+#include <QUrl>
+
+using namespace lw;
+using lw::test::awaitTask;
+
+namespace {
+
+// Stands in for the browser: takes the address and, as a browser window does, the focus.
+class Browser final : public QObject {
+    Q_OBJECT
+public:
+    explicit Browser(test::FakeWindowManager& window) : m_window(window) {}
+    QStringList opened;
+public Q_SLOTS:
+    void open(const QUrl& url) {
+        opened.append(url.toString());
+        Q_EMIT m_window.blurred();
+    }
+
+private:
+    test::FakeWindowManager& m_window;
+};
+
+} // namespace
+
+class TestDesktopIntegration : public QObject {
+    Q_OBJECT
+
+    std::unique_ptr<test::WindowFixture> f;
+    std::unique_ptr<AppSettingsEffects> effects;
+    std::unique_ptr<SettingsNotifier> settings;
+    std::unique_ptr<WindowWatcher> watcher;
+    std::unique_ptr<Container> container;
+    test::FakeHotKeys keys;
+    std::unique_ptr<MessengerPair> messengers;
+    std::unique_ptr<MethodChannel> runnerChannel;
+    std::unique_ptr<DesktopIntegration> desktop;
+    std::unique_ptr<ToastController> toasts;
+
+    // What start-up does, in its order: the watcher's container, the desktop wiring with
+    // the window's error toast, the root view's toast, then the stored settings.
+    void startUp(bool withRootView) {
+        PlatformFacilities facilities;
+        facilities.hotKeys = &keys;
+        desktop = std::make_unique<DesktopIntegration>(facilities, &messengers->appSide(), nullptr);
+        desktop->attach(*container, *effects, f->service.get(), &ToastController::showErrorToast);
+        if (withRootView) {
+            toasts = std::make_unique<ToastController>(true);
+            ToastController::setInstance(toasts.get());
+        }
+        desktop->applyStoredSettings(*container);
+    }
+
+    int hidesAfterBlur() {
+        f->window.visible = true;
+        f->window.calls.clear();
+        Q_EMIT f->window.blurred();
+        return int(f->window.callsOf(QStringLiteral("hide")).size());
+    }
+
+private Q_SLOTS:
+    void init() {
+        f = std::make_unique<test::WindowFixture>();
+        awaitTask(f->persistence->writeBool(QStringLiteral("slide_animation"), false));
+        effects = std::make_unique<AppSettingsEffects>(TranslationSettings::instance());
+        settings = std::make_unique<SettingsNotifier>(*f->persistence, *effects);
+        f->service->setSettings(settings.get());
+        watcher = std::make_unique<WindowWatcher>(*f->service, *settings, f->timers);
+        container = std::make_unique<Container>();
+        container->setOverride(persistenceProvider, f->persistence.get());
+        container->setOverride(appSettingsEffectsProvider, effects.get());
+        container->setOverride(settingsProvider, settings.get());
+        container->setOverride(windowWatcherProvider, watcher.get());
+        keys.log.clear();
+        keys.refuse = false;
+        messengers = std::make_unique<MessengerPair>();
+        runnerChannel = std::make_unique<MethodChannel>(QStringLiteral("lanternwise.bramix/macos"), messengers->hostSide());
+    }
+    void cleanup() {
+        ToastController::setInstance(nullptr);
+        desktop.reset();
+        runnerChannel.reset();
+        messengers.reset();
+        toasts.reset();
+        container.reset();
+        watcher.reset();
+        settings.reset();
+        effects.reset();
+        f.reset();
+    }
+
+    void refusedHotkeyIsShownAtStartAndAfterAChange() {
+        keys.refuse = true;
+        startUp(true);
+        QTRY_VERIFY(toasts->visible());
+        QVERIFY(toasts->error());
+        QCOMPARE(toasts->message(), QStringLiteral("Failed to register Cmd+Shift+P"));
+
+        toasts->hide();
+        awaitTask(settings->setShowHideHotkey(HotKeyCombination{0x7003E, {QStringLiteral("control"), QStringLiteral("alt")}, QStringLiteral("id")}));
+        QTRY_VERIFY(toasts->visible());
+        QCOMPARE(toasts->message(), QStringLiteral("Failed to register Option+Ctrl+F5"));
+    }
+
+    void acceptedHotkeyShowsNothing() {
+        startUp(true);
+        QTRY_COMPARE(keys.log, (QStringList{"unregisterAll", "register 458771 meta,shift"}));
+        QVERIFY(!toasts->visible());
+    }
+
+    // Without a window to show it in, the refusal is only logged.
+    void refusalBeforeTheRootViewIsOnlyLogged() {
+        keys.refuse = true;
+        startUp(false);
+        QTest::qWait(20);
+        QVERIFY(!ToastController::instance());
+    }
+
+    // The about page's links: the shell opens them through the container's opener; the
+    // browser's taking the focus does not hide the window, nor does a focus loss within
+    // the 600 ms after; a later one does.
+    void linksKeepTheWindowWhileTheBrowserHasTheFocus() {
+        startUp(true);
+        ExternalOpener* opener = container->read(externalOpenerProvider);
+        Browser browser(f->window);
+        QDesktopServices::setUrlHandler(QStringLiteral("https"), &browser, "open");
+        ShellBackend shell(TranslationSettings::instance(), settings.get(), toasts.get(), opener);
+        f->window.visible = true;
+        f->window.calls.clear();
+        shell.openUrl(shell.termsUrl());
+        QDesktopServices::unsetUrlHandler(QStringLiteral("https"));
+        QCOMPARE(browser.opened, QStringList{shell.termsUrl()});
+        QCOMPARE(f->window.callsOf(QStringLiteral("hide")), QStringList());
+        QCOMPARE(watcher->autoHideSuppressCount(), 1);
+        f->run(592);
+        QCOMPARE(hidesAfterBlur(), 0);
+        f->run(16);
+        QCOMPARE(watcher->autoHideSuppressCount(), 0);
+        QCOMPARE(hidesAfterBlur(), 1);
+    }
+
+    // A file panel of the runner takes the focus while it is open: the window stays.
+    void filePanelsKeepTheWindow_data() {
+        QTest::addColumn<bool>("save");
+        QTest::newRow("save panel") << true;
+        QTest::newRow("open panel") << false;
+    }
+    void filePanelsKeepTheWindow() {
+        QFETCH(bool, save);
+        QString method;
+        int hidesWhileOpen = -1;
+        runnerChannel->setMethodCallHandler([&](MethodCall call) -> QCoro::Task<MethodResult> {
+            method = call.method;
+            hidesWhileOpen = hidesAfterBlur();
+            co_return MethodResult::success(QStringLiteral("/home/user/prompts.json"));
+        });
+        startUp(true);
+        ExternalOpener* opener = container->read(externalOpenerProvider);
+        QVariantMap arguments{{QStringLiteral("allowedExtensions"), QStringList{QStringLiteral("json")}}};
+        auto chosen = save ? opener->showSavePanel(arguments) : opener->showOpenPanel(arguments);
+        QTRY_COMPARE(hidesWhileOpen, 0);
+        QTest::qWait(20); // the answer reaches the opener, whose grace then starts
+        QCOMPARE(method, save ? QStringLiteral("showStandaloneSavePanel") : QStringLiteral("showStandaloneOpenPanel"));
+        f->run(600);
+        const std::optional<QString> path = awaitTask(std::move(chosen));
+        QVERIFY(path);
+        QCOMPARE(*path, QStringLiteral("/home/user/prompts.json"));
+        QCOMPARE(hidesAfterBlur(), 1);
+    }
+};
+
+QTEST_MAIN(TestDesktopIntegration)
+#include "tst_desktopintegration.moc"
