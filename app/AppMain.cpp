@@ -5,15 +5,19 @@
 #include "app/core/ProcessFlags.h"
 #include "app/core/Providers.h"
 #include "app/qml/RootView.h"
+#include "app/qml/StartupFailureView.h"
+#include "app/qml/ToastController.h"
 #include "app/desktop/DesktopIntegration.h"
 #include "app/desktop/TerminationHandshake.h"
 #include "app/settings/AppSettingsEffects.h"
 #include "app/startup/Bootstrap.h"
 #include "app/startup/DesktopStartupSteps.h"
 #include "app/window/WindowIntegration.h"
+#include "data/DatabaseFile.h"
 #include "engine/AppHost.h"
 #include "engine/log/Logger.h"
 #include "i18n/locale/TranslationSettings.h"
+#include "sync/client/DatabaseOpenError.h"
 #include "sync/service/PowerSyncService.h"
 
 #include <QCoreApplication>
@@ -33,6 +37,7 @@ struct AppRuntime {
     std::unique_ptr<Container> container;
     std::unique_ptr<RootView> rootView;
     std::unique_ptr<DesktopIntegration> desktop;
+    std::unique_ptr<StartupFailureView> failure;
 };
 
 AppRuntime& runtime() {
@@ -47,6 +52,15 @@ TerminationHandshake::Disconnect syncDisconnect(PowerSyncService* sync) {
     return [sync]() { return sync->disconnectSyncDatabase(); };
 }
 
+// A start from a launcher has no terminal: the reason stays on screen until the user
+// closes its window, which ends the process with exit code 1. Files are left as they are.
+void showStartupFailure(const QString& error, const QString& filePath) {
+    kInit.severe(QStringLiteral("Start-up failed"), error);
+    AppRuntime& rt = runtime();
+    rt.failure = std::make_unique<StartupFailureView>(error, filePath, [] { QCoreApplication::exit(1); });
+    rt.failure->show();
+}
+
 QCoro::Task<void> runApp(AppHost host) {
     try {
         AppRuntime& rt = runtime();
@@ -59,19 +73,22 @@ QCoro::Task<void> runApp(AppHost host) {
             window->attach(*rt.container, *rt.settingsEffects);
         rt.desktop = std::make_unique<DesktopIntegration>(host.facilities, host.messenger, rt.steps->tray());
         rt.desktop->attach(*rt.container, *rt.settingsEffects,
-                           rt.steps->window() ? rt.steps->window()->service() : nullptr);
+                           rt.steps->window() ? rt.steps->window()->service() : nullptr, &ToastController::showErrorToast);
         if (TerminationHandshake* handshake = rt.desktop->handshake())
             handshake->setDisconnect(syncDisconnect(rt.container->read(powerSyncServiceProvider)));
         // The shell's Control+Q quits through the termination handshake.
         if (host.view)
             host.view->rootContext()->setContextProperty(QStringLiteral("desktopIntegration"), rt.desktop.get());
         rt.rootView = std::make_unique<RootView>(host, *rt.container);
+        // After the root view: a refused hotkey is shown in its window.
+        rt.desktop->applyStoredSettings(*rt.container);
         kInit.fine(QStringLiteral("Start-up finished"));
         if (WindowIntegration* window = rt.steps->window(); window && processFlags().showWindowAtStart)
             window->showWindowDetached();
+    } catch (const DatabaseOpenError& e) {
+        showStartupFailure(errorText(e), databaseFilePath());
     } catch (const std::exception& e) {
-        kInit.severe(QStringLiteral("Start-up failed"), errorText(e));
-        QCoreApplication::exit(1);
+        showStartupFailure(errorText(e), {});
     }
 }
 
@@ -86,6 +103,12 @@ void stopApp() {
     // go first. The root view's singletons stay until the window and its engine are gone.
     rt.desktop.reset();
     rt.steps.reset();
+}
+
+void finishApp() {
+    AppRuntime& rt = runtime();
+    rt.rootView.reset();
+    rt.failure.reset();
 }
 
 } // namespace lw

@@ -16,4 +16,9 @@ Q_DECL_EXPORT void startApp(AppHost& host);
 // The runner calls it after its event loop ended, while those still exist.
 Q_DECL_EXPORT void stopApp();
 
+// Releases the root view's services (theme, messages, shell), which the window's views
+// use. The runner calls it once its window is gone, while the application object still
+// exists: their timers and animations cannot outlive it.
+Q_DECL_EXPORT void finishApp();
+
 } // namespace lw

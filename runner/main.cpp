@@ -22,29 +22,41 @@ int main(int argc, char* argv[]) {
     const QStringList arguments = QApplication::arguments().mid(1);
 
     // A later start hands its arguments to the running instance, which brings its
-    // window back, and ends.
+    // window back, and ends. An instance that runs but does not answer (stopped, or
+    // busy for seconds) is retried and never replaced by a second one.
     lw::SingleInstance instance(lw::SingleInstance::defaultServerName());
-    if (instance.forwardToRunningInstance(arguments))
+    switch (instance.claim(arguments)) {
+    case lw::SingleInstance::Claim::Forwarded:
         return 0;
-    instance.listen();
+    case lw::SingleInstance::Claim::Unresponsive:
+        return 1;
+    case lw::SingleInstance::Claim::Primary:
+        break;
+    }
 
-    lw::MainPanelWindow window;
-    lw::PanelWindowManager windowManager(window);
-    lw::QtScreenInfo screens;
+    int exitCode = 0;
+    {
+        lw::MainPanelWindow window;
+        lw::PanelWindowManager windowManager(window);
+        lw::QtScreenInfo screens;
 
-    lw::MessengerPair messengers;
-    lw::AppHost host;
-    host.arguments = arguments;
-    host.view = &window;
-    host.messenger = &messengers.appSide();
-    lw::DesktopRunner desktop(messengers.hostSide(), window);
-    desktop.provide(host.facilities);
-    host.facilities.windowManager = &windowManager;
-    host.facilities.screenInfo = &screens;
-    host.facilities.instanceActivation = &instance;
+        lw::MessengerPair messengers;
+        lw::AppHost host;
+        host.arguments = arguments;
+        host.view = &window;
+        host.messenger = &messengers.appSide();
+        lw::DesktopRunner desktop(messengers.hostSide(), window);
+        desktop.provide(host.facilities);
+        host.facilities.windowManager = &windowManager;
+        host.facilities.screenInfo = &screens;
+        host.facilities.instanceActivation = &instance;
 
-    lw::startApp(host);
-    const int exitCode = QApplication::exec();
-    lw::stopApp();
+        lw::startApp(host);
+        exitCode = QApplication::exec();
+        lw::stopApp();
+    }
+    // The window and its views are gone; the services they used go before the
+    // application object does.
+    lw::finishApp();
     return exitCode;
 }
