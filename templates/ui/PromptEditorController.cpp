@@ -22,13 +22,17 @@ namespace {
 
 const QString kSamplePrefix = u"sample:"_s;
 
-QVariantMap categoryItem(const PromptCategory& category) {
-    return {{u"id"_s, category.id}, {u"name"_s, category.name}, {u"icon"_s, category.icon}, {u"color"_s, category.color}};
-}
 
 std::shared_ptr<const AppTranslations> texts() { return TranslationSettings::instance().currentTranslations(); }
 
 } // namespace
+
+QVariantMap PromptEditorController::categoryItem(const PromptCategory& category) const {
+    return {{u"id"_s, category.id},
+            {u"name"_s, category.name},
+            {u"glyph"_s, m_services ? m_services->categoryGlyph(category.icon) : 0},
+            {u"color"_s, category.color}};
+}
 
 PromptEditorController::PromptEditorController(QObject* parent)
     : QObject(parent), m_services(PromptEditorServices::instance()) {

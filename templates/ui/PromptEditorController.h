@@ -41,8 +41,8 @@ class PromptEditorController : public QObject, public QQmlParserStatus {
     Q_PROPERTY(QString selectedCategoryId READ selectedCategoryId WRITE setSelectedCategoryId NOTIFY selectedCategoryChanged)
     Q_PROPERTY(int selectedCategoryIndex READ selectedCategoryIndex NOTIFY selectedCategoryChanged)
     Q_PROPERTY(QVariantMap selectedCategory READ selectedCategory NOTIFY selectedCategoryChanged)
-    // Each live category as {id, name, icon, color}; icon is a code point of the Material
-    // Design Icons font, color 24-bit RGB.
+    // Each live category as {id, name, glyph, color}: glyph is the code point that draws its
+    // icon in the shipped icon font (0 without one), color 24-bit RGB.
     Q_PROPERTY(QVariantList categories READ categories NOTIFY categoriesChanged)
     Q_PROPERTY(bool contentEmpty READ contentEmpty NOTIFY contentEmptyChanged)
     Q_PROPERTY(bool canSave READ canSave NOTIFY canSaveChanged)
@@ -132,6 +132,7 @@ Q_SIGNALS:
 
 private:
     void onCategories(const CategoriesState& state);
+    [[nodiscard]] QVariantMap categoryItem(const PromptCategory& category) const;
     void setSaving(bool saving);
     void setAllowPop();
     void closeEditorPage();

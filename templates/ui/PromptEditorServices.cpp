@@ -8,8 +8,10 @@ QPointer<PromptEditorServices> g_instance;
 }
 
 PromptEditorServices::PromptEditorServices(CategoriesProvider& categories, PromptsProvider& prompts,
-                                           std::function<PromptSaveOptions()> saveOptions, QObject* parent)
-    : QObject(parent), m_categories(&categories), m_prompts(&prompts), m_saveOptions(std::move(saveOptions)) {
+                                           std::function<PromptSaveOptions()> saveOptions,
+                                           std::function<int(qint64)> categoryGlyph, QObject* parent)
+    : QObject(parent), m_categories(&categories), m_prompts(&prompts), m_saveOptions(std::move(saveOptions)),
+      m_categoryGlyph(std::move(categoryGlyph)) {
     g_instance = this;
 }
 

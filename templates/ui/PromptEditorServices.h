@@ -25,13 +25,17 @@ class PromptEditorServices : public QObject {
     Q_OBJECT
 
 public:
+    // `categoryGlyph` maps a category's stored icon to the glyph of the shipped icon font
+    // that draws it (0 when it has none).
     PromptEditorServices(CategoriesProvider& categories, PromptsProvider& prompts,
-                         std::function<PromptSaveOptions()> saveOptions, QObject* parent = nullptr);
+                         std::function<PromptSaveOptions()> saveOptions,
+                         std::function<int(qint64)> categoryGlyph = {}, QObject* parent = nullptr);
     ~PromptEditorServices() override;
 
     [[nodiscard]] CategoriesProvider& categories() const { return *m_categories; }
     [[nodiscard]] PromptsProvider& prompts() const { return *m_prompts; }
     [[nodiscard]] PromptSaveOptions saveOptions() const { return m_saveOptions ? m_saveOptions() : PromptSaveOptions{}; }
+    [[nodiscard]] int categoryGlyph(qint64 icon) const { return m_categoryGlyph ? m_categoryGlyph(icon) : 0; }
 
     // The instance of the running application; null until start-up gave one.
     static PromptEditorServices* instance();
@@ -40,6 +44,7 @@ private:
     CategoriesProvider* m_categories;
     PromptsProvider* m_prompts;
     std::function<PromptSaveOptions()> m_saveOptions;
+    std::function<int(qint64)> m_categoryGlyph;
 };
 
 } // namespace lw
