@@ -13,7 +13,14 @@
 #include "engine/log/Logger.h"
 #include "i18n/locale/AppLocale.h"
 #include "i18n/locale/TranslationSettings.h"
+#include "app/window/WindowWatcher.h"
+#include "data/state/StatePreferences.h"
+#include "templates/HostPlatform.h"
+#include "templates/ProcessOpenCommandRunner.h"
+#include "templates/ui/DesktopUrlLauncher.h"
 #include "templates/ui/PromptEditorServices.h"
+#include "templates/ui/SendPageServices.h"
+#include "templates/ui/SystemPromptClipboard.h"
 
 #include <QQmlEngine>
 #include <QQuickView>
@@ -27,7 +34,45 @@ namespace lw {
 
 namespace {
 const Logger kLog{QStringLiteral("AppRoot")};
+
+QCoro::Task<> logFailure(QCoro::Task<> task) {
+    try {
+        co_await std::move(task);
+    } catch (const std::exception& e) {
+        kLog.warning(QStringLiteral("Saving a setting failed"), QString::fromUtf8(e.what()));
+    }
+}
 } // namespace
+
+// The browser and the clipboard of the send page, each used while losing the focus does
+// not hide the window (the browser or the app pasted into comes to the front).
+class SuppressedUrlLauncher final : public UrlLauncher {
+public:
+    SuppressedUrlLauncher(UrlLauncher& inner, WindowWatcher* watcher) : m_inner(inner), m_watcher(watcher) {}
+    QCoro::Task<bool> openExternal(const QString& address) override {
+        if (!m_watcher)
+            return m_inner.openExternal(address);
+        return m_watcher->withAutoHideSuppressed([inner = &m_inner, address] { return inner->openExternal(address); });
+    }
+
+private:
+    UrlLauncher& m_inner;
+    QPointer<WindowWatcher> m_watcher;
+};
+
+class SuppressedClipboard final : public PromptClipboard {
+public:
+    SuppressedClipboard(PromptClipboard& inner, WindowWatcher* watcher) : m_inner(inner), m_watcher(watcher) {}
+    QCoro::Task<> setText(const QString& text) override {
+        if (!m_watcher)
+            return m_inner.setText(text);
+        return m_watcher->withAutoHideSuppressed([inner = &m_inner, text] { return inner->setText(text); });
+    }
+
+private:
+    PromptClipboard& m_inner;
+    QPointer<WindowWatcher> m_watcher;
+};
 
 RootView::RootView(AppHost& host, Container& container) {
     TranslationSettings& translations = TranslationSettings::instance();
@@ -44,6 +89,21 @@ RootView::RootView(AppHost& host, Container& container) {
         *container.read(categoriesProvider), *container.read(promptsProvider), [settings] {
             return PromptSaveOptions{settings->state().newOnTop, settings->state().expandDef};
         });
+    WindowWatcher* watcher = container.has(windowWatcherProvider) ? container.read(windowWatcherProvider) : nullptr;
+    m_clipboard = std::make_unique<SystemPromptClipboard>();
+    m_urlLauncher = std::make_unique<DesktopUrlLauncher>();
+    m_openCommand = std::make_unique<ProcessOpenCommandRunner>();
+    m_suppressedClipboard = std::make_unique<SuppressedClipboard>(*m_clipboard, watcher);
+    m_suppressedLauncher = std::make_unique<SuppressedUrlLauncher>(*m_urlLauncher, watcher);
+    SendPageSettings sendSettings{
+        [settings] { return settings->state().aiEngines; },
+        [settings] { return settings->state().rememberInputs; },
+        [settings](const QString& name, bool enabled) { logFailure(settings->setAiEngineEnabled(name, enabled)); }};
+    m_sendServices = std::make_unique<SendPageServices>(
+        *m_editorServices, container.read(statePreferencesProvider)->keyStore(), *m_suppressedClipboard,
+        *m_suppressedLauncher, *m_openCommand, HostPlatform::current(), std::move(sendSettings));
+    QObject::connect(settings, &SettingsNotifier::changed, m_sendServices.get(),
+                     [services = m_sendServices.get()] { Q_EMIT services->settingsChanged(); });
 
     // The accent colour is the one resolved at start-up; it does not change afterwards.
     m_theme->setSystemAccentColor(container.read(accentColorProvider));

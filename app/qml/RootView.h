@@ -10,6 +10,10 @@ class ShellBackend;
 class ThemeBackend;
 class ToastController;
 class PromptEditorServices;
+class SendPageServices;
+class PromptClipboard;
+class UrlLauncher;
+class OpenCommandRunner;
 struct AppHost;
 
 // The shell's QML services and the root view in the application's window. Built once
@@ -29,6 +33,12 @@ private:
     std::unique_ptr<ThemeBackend> m_theme;
     std::unique_ptr<ShellBackend> m_shell;
     std::unique_ptr<PromptEditorServices> m_editorServices;
+    std::unique_ptr<PromptClipboard> m_clipboard;
+    std::unique_ptr<UrlLauncher> m_urlLauncher;
+    std::unique_ptr<OpenCommandRunner> m_openCommand;
+    std::unique_ptr<PromptClipboard> m_suppressedClipboard;
+    std::unique_ptr<UrlLauncher> m_suppressedLauncher;
+    std::unique_ptr<SendPageServices> m_sendServices;
 };
 
 } // namespace lw

@@ -1,0 +1,642 @@
+// SPDX-License-Identifier: MIT
+#include "templates/ui/SendPageController.h"
+
+#include "data/state/CategoriesProvider.h"
+#include "data/state/PromptActions.h"
+#include "data/state/PromptsProvider.h"
+#include "i18n/Translations.h"
+#include "templates/AiService.h"
+#include "templates/AiServiceDelivery.h"
+#include "templates/PromptClipboard.h"
+#include "templates/PromptComposer.h"
+#include "templates/RememberedInputs.h"
+#include "templates/TemplateParser.h"
+#include "templates/ui/PromptEditorServices.h"
+#include "templates/ui/SendPageServices.h"
+#include "templates/ui/TemplateLayoutPlan.h"
+
+#include <QDateTime>
+
+#include <exception>
+
+using namespace Qt::Literals::StringLiterals;
+
+namespace lw {
+
+namespace {
+
+std::shared_ptr<const AppTranslations> texts() { return TranslationSettings::instance().currentTranslations(); }
+
+// Content equality of the page: the origin id does not count.
+bool samePromptContent(const PromptEntry& a, const PromptEntry& b) {
+    return a.id == b.id && a.title == b.title && a.prompt == b.prompt && a.categoryId == b.categoryId &&
+           a.timestamp == b.timestamp && a.whenDeleted == b.whenDeleted;
+}
+
+bool sameCategoryContent(const PromptCategory& a, const PromptCategory& b) {
+    return a.id == b.id && a.name == b.name && a.color == b.color && a.icon == b.icon && a.whenDeleted == b.whenDeleted;
+}
+
+QString errorText(const std::exception_ptr& error) {
+    try {
+        std::rethrow_exception(error);
+    } catch (const std::exception& e) {
+        return QString::fromUtf8(e.what());
+    } catch (...) {
+        return u"unknown error"_s;
+    }
+}
+
+QString fieldHintText(const TemplateField& field) {
+    if (!field.optional)
+        return field.label;
+    if (field.label.isEmpty())
+        return texts()->text(u"inputOptional"_s);
+    return texts()->format(u"editorOptionalLabel"_s, {{u"label"_s, field.label}});
+}
+
+QVariantMap fieldDescriptor(int index, const TemplateField& field) {
+    QVariantMap out{{u"index"_s, index},
+                    {u"kind"_s, printedName(field.type)},
+                    {u"label"_s, field.label},
+                    {u"hint"_s, fieldHintText(field)},
+                    {u"block"_s, field.block},
+                    {u"trailing"_s, field.trailing},
+                    {u"readOnly"_s, field.type == TemplateFieldType::Stepper},
+                    {u"options"_s, field.options},
+                    {u"text"_s, field.controller ? field.controller->text() : field.defaultValue}};
+    if (field.minLines)
+        out.insert(u"minLines"_s, *field.minLines);
+    if (field.maxLines)
+        out.insert(u"maxLines"_s, *field.maxLines);
+    return out;
+}
+
+QVariantMap serviceDescriptor(const AiService& service) {
+    return {{u"name"_s, service.name}, {u"icon"_s, QString(QChar(static_cast<char16_t>(service.icon)))}};
+}
+
+} // namespace
+
+SendPageController::SendPageController(QObject* parent) : SendPageController(*SendPageServices::instance(), parent) {}
+
+SendPageController::SendPageController(SendPageServices& services, QObject* parent)
+    : QObject(parent), m_services(&services),
+      m_remembered(std::make_unique<RememberedInputs>(services.inputs())) {
+    m_remembered->setEnabled(services.rememberInputs());
+    m_remembered->setShownPromptSource([this] { return ShownPromptInputs{m_shownEntry.id, m_shownEntry.prompt, m_fields}; });
+    connect(m_remembered.get(), &RememberedInputs::saveFailed, this, [this](const QString& error) {
+        m_log.warning(u"Saving the prompt inputs failed"_s, error);
+    });
+    m_preparseTimer.setSingleShot(true);
+    m_preparseTimer.setInterval(kPrepareDelayMs);
+    connect(&m_preparseTimer, &QTimer::timeout, this, &SendPageController::prepareNext);
+    // Without a picture within this time the move runs without the outgoing image.
+    m_snapshotTimer.setSingleShot(true);
+    m_snapshotTimer.setInterval(250);
+    connect(&m_snapshotTimer, &QTimer::timeout, this, &SendPageController::continueMove);
+    m_slideTimer.setSingleShot(true);
+    m_slideTimer.setInterval(kSlideMs);
+    connect(&m_slideTimer, &QTimer::timeout, this, &SendPageController::endMove);
+
+    connect(&services.library().prompts(), &PromptsProvider::stateChanged, this, &SendPageController::onStoresChanged);
+    connect(&services.library().categories(), &CategoriesProvider::stateChanged, this,
+            &SendPageController::onStoresChanged);
+    connect(&services, &SendPageServices::settingsChanged, this, [this] {
+        m_remembered->setEnabled(m_services->rememberInputs());
+        Q_EMIT servicesChanged();
+    });
+}
+
+SendPageController::~SendPageController() {
+    finish();
+    for (auto& [direction, prepared] : m_prepared)
+        releaseSegments(prepared.segments);
+    releaseSegments(m_segments);
+}
+
+void SendPageController::componentComplete() {
+    if (!start(m_promptId, m_promptIds))
+        m_log.warning(u"The prompt to show is not in the library: "_s + m_promptId);
+}
+
+void SendPageController::setPromptId(const QString& id) {
+    if (m_started || id == m_promptId)
+        return;
+    m_promptId = id;
+    Q_EMIT inputsChanged();
+}
+
+void SendPageController::setPromptIds(const QStringList& ids) {
+    if (m_started || ids == m_promptIds)
+        return;
+    m_promptIds = ids;
+    Q_EMIT inputsChanged();
+}
+
+bool SendPageController::start(const QString& promptId, const QStringList& promptIds) {
+    m_promptId = promptId;
+    m_promptIds = promptIds;
+    m_started = true;
+    const std::optional<PromptEntry> entry = findPromptById(promptId);
+    if (!entry)
+        return false;
+    m_shownEntry = *entry;
+    // A prompt without a known category shows a placeholder category.
+    m_shownCategory = categoryOfPrompt(*entry);
+    TemplateSegments segments = TemplateParser::parseTemplate(m_shownEntry.prompt, m_formats);
+    const QList<TemplateFieldPtr> fields = TemplateParser::templateFields(segments);
+    m_remembered->restorePromptInputs(fields, m_shownEntry.id, m_shownEntry.prompt, m_values, true);
+    showSegments(std::move(segments));
+    Q_EMIT shownChanged();
+    Q_EMIT navigationChanged();
+    schedulePreparse();
+    return true;
+}
+
+QString SendPageController::displayTitle() const {
+    return titleBlank() ? m_shownEntry.prompt : m_shownEntry.title;
+}
+
+QVariantMap SendPageController::category() const {
+    return {{u"id"_s, m_shownCategory.id},
+            {u"name"_s, m_shownCategory.name},
+            {u"icon"_s, m_shownCategory.icon},
+            {u"color"_s, m_shownCategory.color}};
+}
+
+QVariantList SendPageController::fields() const {
+    QVariantList out;
+    out.reserve(m_fields.size());
+    for (int i = 0; i < m_fields.size(); ++i)
+        out.append(fieldDescriptor(i, *m_fields[i]));
+    return out;
+}
+
+QVariantList SendPageController::missingFieldList() const {
+    QVariantList out;
+    for (int i = 0; i < m_fields.size(); ++i) {
+        if (m_missing.contains(m_fields[i]))
+            out.append(i);
+    }
+    return out;
+}
+
+QVariantList SendPageController::enabledServices() const {
+    const QStringList chosen = m_services->aiEngines();
+    QVariantList out;
+    for (const AiService& service : AiService::all()) {
+        if (chosen.contains(service.name))
+            out.append(serviceDescriptor(service));
+    }
+    return out;
+}
+
+QVariantList SendPageController::chooserServices() const {
+    const QStringList enabled = m_chooserEnabled.value_or(m_services->aiEngines());
+    QVariantList out;
+    for (const AiService& service : AiService::all()) {
+        QVariantMap row = serviceDescriptor(service);
+        row.insert(u"enabled"_s, enabled.contains(service.name));
+        out.append(row);
+    }
+    return out;
+}
+
+void SendPageController::setBottomMargin(qreal margin) {
+    if (qFuzzyCompare(margin, m_bottomMargin))
+        return;
+    m_bottomMargin = margin;
+    Q_EMIT bottomMarginChanged();
+}
+
+const SendPageController::PreparedPrompt* SendPageController::preparedNeighbour(int direction) const {
+    const auto it = m_prepared.find(direction);
+    return it == m_prepared.end() ? nullptr : &it->second;
+}
+
+// --- store lookups and navigation
+
+std::optional<PromptEntry> SendPageController::findPromptById(const QString& id) const {
+    for (const PromptEntry& p : m_services->library().prompts().state().prompts) {
+        if (p.id == id)
+            return p;
+    }
+    return std::nullopt;
+}
+
+PromptCategory SendPageController::categoryOfPrompt(const PromptEntry& entry) const {
+    for (const PromptCategory& c : m_services->library().categories().state().categories) {
+        if (c.id == entry.categoryId)
+            return c;
+    }
+    return m_shownCategory;
+}
+
+QStringList SendPageController::navigablePromptIds() const {
+    QSet<QString> live;
+    for (const PromptEntry& p : m_services->library().prompts().state().prompts) {
+        if (!p.whenDeleted)
+            live.insert(p.id);
+    }
+    QStringList order;
+    for (const QString& id : m_promptIds) {
+        if (live.contains(id))
+            order.append(id);
+    }
+    if (live.contains(m_shownEntry.id) && !order.contains(m_shownEntry.id))
+        order.append(m_shownEntry.id);
+    return order;
+}
+
+std::optional<QString> SendPageController::adjacentPromptId(int n) const {
+    const QStringList order = navigablePromptIds();
+    const qsizetype i = order.indexOf(m_shownEntry.id);
+    if (i < 0 || i + n < 0 || i + n >= order.size())
+        return std::nullopt;
+    return order.at(i + n);
+}
+
+void SendPageController::onStoresChanged() {
+    if (!m_started || m_shownEntry.id.isEmpty())
+        return;
+    Q_EMIT navigationChanged();
+    const std::optional<PromptEntry> stored = findPromptById(m_shownEntry.id);
+    if (!stored || samePromptContent(*stored, m_shownEntry)) {
+        const PromptCategory watched = categoryOfPrompt(stored.value_or(m_shownEntry));
+        if (!sameCategoryContent(watched, m_shownCategory)) {
+            m_shownCategory = watched;
+            Q_EMIT shownChanged();
+        }
+        return;
+    }
+    // An edit elsewhere, or a move to the trash: the stored version replaces the shown one.
+    startDetached(switchSendPagePrompt(*stored, false, categoryOfPrompt(*stored), 0), u"Showing the stored prompt failed"_s);
+}
+
+// --- the body
+
+void SendPageController::showSegments(TemplateSegments segments) {
+    m_segments = std::move(segments);
+    m_fields = TemplateParser::templateFields(m_segments);
+    m_layoutRows = TemplateLayoutPlan::build(m_segments).toVariant();
+    m_missing.clear();
+    ++m_bodyGeneration;
+    Q_EMIT bodyChanged();
+    Q_EMIT missingFieldsChanged();
+}
+
+void SendPageController::releaseSegments(TemplateSegments& segments) {
+    for (TemplateSegment& segment : segments) {
+        if (segment.isField() && segment.fieldPtr()->controller)
+            segment.fieldPtr()->controller.reset();
+    }
+    segments.clear();
+}
+
+QString SendPageController::fieldText(int index) const {
+    if (index < 0 || index >= m_fields.size())
+        return {};
+    const TemplateField& field = *m_fields[index];
+    return field.controller ? field.controller->text() : field.defaultValue;
+}
+
+void SendPageController::setFieldText(int index, const QString& text) {
+    if (index < 0 || index >= m_fields.size())
+        return;
+    const TemplateFieldPtr& field = m_fields[index];
+    if (field->controller && field->controller->text() == text)
+        return;
+    if (field->controller)
+        field->controller->setTextCursorAtEnd(text);
+    m_remembered->scheduleSavePromptInputs();
+    if (m_missing.contains(field) && PromptComposer::fieldHasValue(field, m_values, text)) {
+        m_missing.removeAll(field);
+        Q_EMIT missingFieldsChanged();
+        if (m_missing.isEmpty())
+            Q_EMIT hideMessage();
+    }
+}
+
+void SendPageController::setMissing(QList<TemplateFieldPtr> missing) {
+    if (missing == m_missing)
+        return;
+    m_missing = std::move(missing);
+    Q_EMIT missingFieldsChanged();
+}
+
+std::optional<QString> SendPageController::composePromptText() {
+    PromptComposer::Result result = PromptComposer::composePromptText(m_segments, m_values);
+    setMissing(result.missingFields);
+    if (!result.text) {
+        Q_EMIT errorMessage(texts()->text(u"sendFillAllFields"_s));
+        return std::nullopt;
+    }
+    return result.text;
+}
+
+// --- actions
+
+void SendPageController::startDetached(QCoro::Task<> task, const QString& failure) {
+    // Nothing escapes into the event loop: the task reports its own failure.
+    [](QCoro::Task<> t, QPointer<SendPageController> self, QString what) -> QCoro::Task<> {
+        try {
+            co_await std::move(t);
+        } catch (...) {
+            const QString error = errorText(std::current_exception());
+            if (self) {
+                self->m_log.warning(what, error);
+                Q_EMIT self->errorMessage(error);
+            }
+        }
+    }(std::move(task), QPointer<SendPageController>(this), failure);
+}
+
+void SendPageController::copyPrompt() { startDetached(copyPromptText(), u"Copying the prompt failed"_s); }
+
+QCoro::Task<> SendPageController::copyPromptText() {
+    const std::optional<QString> text = composePromptText();
+    if (!text)
+        co_return;
+    QPointer<SendPageController> self(this);
+    PromptClipboard& clipboard = m_services->clipboard();
+    co_await clipboard.setText(*text);
+    if (self)
+        Q_EMIT self->infoMessage(texts()->text(u"commonCopiedToClipboard"_s));
+}
+
+void SendPageController::sendToService(const QString& name) {
+    const AiService* service = AiService::byName(name);
+    if (!service)
+        return;
+    startDetached(sendToAiService(*service), u"Sending the prompt failed"_s);
+}
+
+QCoro::Task<> SendPageController::sendToAiService(const AiService& service) {
+    const std::optional<QString> text = composePromptText();
+    if (!text)
+        co_return;
+    QPointer<SendPageController> self(this);
+    const AiService chosen = service;
+    AiServiceDelivery delivery(m_services->openCommand(), m_services->urlLauncher(), m_services->clipboard(),
+                               m_services->platform());
+    const AiServiceDelivery::Result result = co_await delivery.deliver(chosen, *text);
+    if (!self)
+        co_return;
+    const MessageArguments arguments{{u"service"_s, chosen.name}};
+    if (result.notice == AiServiceDelivery::Notice::PromptCopied)
+        Q_EMIT self->infoMessage(texts()->format(u"sendPromptCopiedFor"_s, arguments));
+    else if (result.notice == AiServiceDelivery::Notice::UnableToOpen)
+        Q_EMIT self->errorMessage(texts()->format(u"sendUnableToOpen"_s, arguments));
+}
+
+void SendPageController::resetInputs() {
+    TemplateSegments old = std::move(m_segments);
+    m_values.clear();
+    showSegments(TemplateParser::parseTemplate(m_shownEntry.prompt, m_formats));
+    releaseSegments(old);
+    // The defaults replace the remembered inputs 800 ms from now.
+    m_remembered->scheduleSavePromptInputs();
+    Q_EMIT infoMessage(texts()->text(u"sendInputsReset"_s));
+}
+
+void SendPageController::openChooser() {
+    m_chooserEnabled = m_services->aiEngines();
+    Q_EMIT chooserChanged();
+}
+
+void SendPageController::setServiceEnabled(const QString& name, bool enabled) {
+    QStringList set = m_chooserEnabled.value_or(m_services->aiEngines());
+    set.removeAll(name);
+    if (enabled)
+        set.append(name);
+    m_chooserEnabled = set;
+    Q_EMIT chooserChanged();
+    m_services->setAiEngineEnabled(name, enabled);
+    Q_EMIT servicesChanged();
+}
+
+void SendPageController::editFinished() { startDetached(afterEdit(), u"Showing the edited prompt failed"_s); }
+
+QCoro::Task<> SendPageController::afterEdit() {
+    const std::optional<PromptEntry> stored = findPromptById(m_shownEntry.id);
+    if (!stored) {
+        Q_EMIT closeRequested();
+        co_return;
+    }
+    const PromptEntry entry = *stored;
+    const PromptCategory category = categoryOfPrompt(entry);
+    co_await switchSendPagePrompt(entry, true, category, 0);
+}
+
+void SendPageController::moveShownPromptToTrash() {
+    const QString id = m_shownEntry.id;
+    TrashPromptsAction action{[id](const PromptEntry& p) { return p.id == id; }, std::nullopt};
+    startDetached(m_services->library().prompts().dispatch(std::move(action)), u"Moving the prompt to the trash failed"_s);
+}
+
+void SendPageController::contentPointerDown(int pointer, bool primaryOnly, qint64 timeMs, QPointF position) {
+    m_taps.pointerDown(pointer, primaryOnly, false, timeMs, position);
+}
+
+void SendPageController::contentPointerMove(int pointer, QPointF position) { m_taps.pointerMove(pointer, position); }
+
+void SendPageController::contentPointerUp(int pointer, qint64 timeMs) {
+    if (m_taps.pointerUp(pointer, timeMs))
+        Q_EMIT editRequested();
+}
+
+void SendPageController::contentPointerCancel(int pointer) { m_taps.pointerCancel(pointer); }
+
+void SendPageController::finish() {
+    m_preparseTimer.stop();
+    if (!m_started || m_finished)
+        return;
+    m_finished = true;
+    // Reads the raw values now, before anything is released.
+    startDetached(m_remembered->savePromptInputs(), u"Saving the prompt inputs failed"_s);
+}
+
+// --- preparing the neighbours
+
+void SendPageController::schedulePreparse(QList<int> directions) {
+    QList<int> queue;
+    for (int d : directions) {
+        if ((d == -1 || d == 1) && !queue.contains(d))
+            queue.append(d);
+    }
+    if (queue.isEmpty())
+        return;
+    m_preparseQueue = queue;
+    m_preparseTimer.start();
+}
+
+void SendPageController::prepareNext() {
+    if (m_preparseQueue.isEmpty())
+        return;
+    const int d = m_preparseQueue.takeFirst();
+    const std::optional<QString> id = adjacentPromptId(d);
+    const std::optional<PromptEntry> neighbour = id ? findPromptById(*id) : std::nullopt;
+    const auto it = m_prepared.find(d);
+    if (!neighbour) {
+        if (it != m_prepared.end()) {
+            releaseSegments(it->second.segments);
+            m_prepared.erase(it);
+        }
+    } else {
+        const PromptCategory category = categoryOfPrompt(*neighbour);
+        if (it == m_prepared.end() || !preparedIsCurrent(it->second, *neighbour, category)) {
+            PreparedPrompt fresh = preparePrompt(*neighbour);
+            if (it != m_prepared.end())
+                releaseSegments(it->second.segments);
+            m_prepared[d] = std::move(fresh);
+        }
+    }
+    if (!m_preparseQueue.isEmpty())
+        m_preparseTimer.start();
+}
+
+SendPageController::PreparedPrompt SendPageController::preparePrompt(const PromptEntry& entry) {
+    PreparedPrompt prepared{entry, categoryOfPrompt(entry), TemplateParser::parseTemplate(entry.prompt, m_formats)};
+    m_remembered->restorePromptInputs(TemplateParser::templateFields(prepared.segments), entry.id, entry.prompt,
+                                      m_values, false);
+    return prepared;
+}
+
+bool SendPageController::preparedIsCurrent(const PreparedPrompt& prepared, const PromptEntry& entry,
+                                           const PromptCategory& category) const {
+    return samePromptContent(prepared.entry, entry) && sameCategoryContent(prepared.category, category);
+}
+
+// --- switching and moving
+
+QCoro::Task<> SendPageController::switchSendPagePrompt(PromptEntry entry, bool saveFirst, PromptCategory category,
+                                                       int direction) {
+    QPointer<SendPageController> self(this);
+    const bool different = entry.id != m_shownEntry.id;
+    if (saveFirst) {
+        co_await m_remembered->savePromptInputs();
+        if (!self)
+            co_return;
+    }
+    if (!different && entry.prompt == m_shownEntry.prompt) {
+        m_shownEntry = entry;
+        m_shownCategory = category;
+        setMissing({});
+        Q_EMIT shownChanged();
+        Q_EMIT navigationChanged();
+        schedulePreparse(direction != 0 ? QList<int>{direction} : QList<int>{-1, 1});
+        co_return;
+    }
+    std::optional<TemplateSegments> reused;
+    if (different && direction != 0) {
+        const auto it = m_prepared.find(direction);
+        if (it != m_prepared.end()) {
+            if (preparedIsCurrent(it->second, entry, category))
+                reused = std::move(it->second.segments);
+            else
+                releaseSegments(it->second.segments);
+            m_prepared.erase(it);
+        }
+    }
+    TemplateSegments segments = reused ? std::move(*reused) : TemplateParser::parseTemplate(entry.prompt, m_formats);
+    m_values.clear();
+    m_remembered->restorePromptInputs(TemplateParser::templateFields(segments), entry.id, entry.prompt, m_values,
+                                      true);
+    const PromptEntry previousEntry = m_shownEntry;
+    const PromptCategory previousCategory = m_shownCategory;
+    TemplateSegments previous = std::move(m_segments);
+    m_shownEntry = entry;
+    m_shownCategory = category;
+    showSegments(std::move(segments));
+    if (different && direction != 0) {
+        // The prompt just left becomes the neighbour on the other side, inputs as left.
+        const auto other = m_prepared.find(-direction);
+        if (other != m_prepared.end())
+            releaseSegments(other->second.segments);
+        m_prepared[-direction] = PreparedPrompt{previousEntry, previousCategory, std::move(previous)};
+    } else {
+        releaseSegments(previous);
+    }
+    Q_EMIT shownChanged();
+    Q_EMIT navigationChanged();
+    schedulePreparse(direction != 0 ? QList<int>{direction} : QList<int>{-1, 1});
+}
+
+void SendPageController::showAdjacentPrompt(int direction) {
+    if (m_moving) {
+        if (m_moveQueue.size() >= kMoveQueueCapacity)
+            m_moveQueue.removeFirst();
+        m_moveQueue.append(direction < 0 ? -1 : 1);
+        return;
+    }
+    const std::optional<QString> id = adjacentPromptId(direction);
+    const std::optional<PromptEntry> target = id ? findPromptById(*id) : std::nullopt;
+    if (!target)
+        return;
+    m_moving = true;
+    m_moveTarget = target;
+    m_moveCategory = categoryOfPrompt(*target);
+    m_pendingDirection = direction < 0 ? -1 : 1;
+    Q_EMIT hideMessage();
+    m_snapshotTimer.start();
+    Q_EMIT snapshotRequested(m_pendingDirection);
+}
+
+void SendPageController::snapshotTaken() {
+    if (m_snapshotTimer.isActive()) {
+        m_snapshotTimer.stop();
+        continueMove();
+    }
+}
+
+void SendPageController::continueMove() {
+    if (!m_moveTarget)
+        return;
+    const PromptEntry target = *m_moveTarget;
+    m_moveTarget.reset();
+    m_moveDirection = m_pendingDirection;
+    Q_EMIT movingChanged();
+    startDetached(runMove(target, m_moveCategory, m_pendingDirection), u"Moving to another prompt failed"_s);
+}
+
+QCoro::Task<> SendPageController::runMove(PromptEntry target, PromptCategory category, int direction) {
+    QPointer<SendPageController> self(this);
+    try {
+        co_await switchSendPagePrompt(target, true, category, direction);
+    } catch (...) {
+        if (self)
+            self->endMove();
+        throw;
+    }
+    if (!self)
+        co_return;
+    m_slideTimer.start();
+    Q_EMIT slideStarted(direction);
+}
+
+void SendPageController::endMove() {
+    m_slideTimer.stop();
+    m_moving = false;
+    m_moveDirection = 0;
+    Q_EMIT movingChanged();
+    runQueuedNavigation();
+}
+
+void SendPageController::runQueuedNavigation() {
+    if (m_moving)
+        return;
+    const QStringList order = navigablePromptIds();
+    while (!m_moveQueue.isEmpty()) {
+        const int entry = m_moveQueue.takeFirst();
+        const qsizetype i = order.indexOf(m_shownEntry.id);
+        if (i < 0)
+            continue;
+        if (i + entry >= 0 && i + entry < order.size()) {
+            showAdjacentPrompt(entry);
+            return;
+        }
+    }
+}
+
+} // namespace lw

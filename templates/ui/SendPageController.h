@@ -1,0 +1,244 @@
+// SPDX-License-Identifier: MIT
+#pragma once
+
+#include "data/state/PromptCategory.h"
+#include "data/state/PromptEntry.h"
+#include "engine/log/Logger.h"
+#include "templates/DateTimeFormats.h"
+#include "templates/FieldValueNormalizer.h"
+#include "templates/TemplateSegment.h"
+#include "templates/ui/DoubleTapTracker.h"
+
+#include <QCoro/QCoroTask>
+#include <QObject>
+#include <QPointer>
+#include <QQmlParserStatus>
+#include <QTimer>
+#include <QVariantList>
+#include <QVariantMap>
+#include <QtQml/qqmlregistration.h>
+
+#include <map>
+#include <memory>
+#include <optional>
+
+namespace lw {
+
+class RememberedInputs;
+class SendPageServices;
+struct AiService;
+
+// The send page: the prompt shown with its parse and field values, remembered inputs
+// restored and saved, the composed text with its missing-field check, delivery by copy or
+// to an AI service, reset, edit and delete, the navigation order with the two prepared
+// neighbours, and moves between prompts with their queue. The page binds to it and forwards
+// the user's actions; what the page must do in return comes back as signals.
+class SendPageController : public QObject, public QQmlParserStatus {
+    Q_OBJECT
+    Q_INTERFACES(QQmlParserStatus)
+    QML_ELEMENT
+
+    // Inputs of the opener; read once, when the page is built.
+    Q_PROPERTY(QString promptId READ promptId WRITE setPromptId NOTIFY inputsChanged)
+    Q_PROPERTY(QStringList promptIds READ promptIds WRITE setPromptIds NOTIFY inputsChanged)
+
+    Q_PROPERTY(QString shownPromptId READ shownPromptId NOTIFY shownChanged)
+    Q_PROPERTY(QString displayTitle READ displayTitle NOTIFY shownChanged)
+    Q_PROPERTY(bool titleBlank READ titleBlank NOTIFY shownChanged)
+    // {id, name, icon, color}: icon a code point of the Material Design Icons font, color 24-bit RGB.
+    Q_PROPERTY(QVariantMap category READ category NOTIFY shownChanged)
+    // The body: layout rows (see TemplateLayoutPlan::toVariant) and one descriptor per field.
+    Q_PROPERTY(QVariantList layoutRows READ layoutRows NOTIFY bodyChanged)
+    Q_PROPERTY(QVariantList fields READ fields NOTIFY bodyChanged)
+    Q_PROPERTY(int bodyGeneration READ bodyGeneration NOTIFY bodyChanged)
+    // Positions of the fields marked as missing.
+    Q_PROPERTY(QVariantList missingFields READ missingFieldList NOTIFY missingFieldsChanged)
+    Q_PROPERTY(bool previousAvailable READ previousAvailable NOTIFY navigationChanged)
+    Q_PROPERTY(bool nextAvailable READ nextAvailable NOTIFY navigationChanged)
+    Q_PROPERTY(bool moving READ moving NOTIFY movingChanged)
+    Q_PROPERTY(int moveDirection READ moveDirection NOTIFY movingChanged)
+    // The bottom bar's services in table order: [{name, icon}]; the chooser's: [{name, icon, enabled}].
+    Q_PROPERTY(QVariantList enabledServices READ enabledServices NOTIFY servicesChanged)
+    Q_PROPERTY(QVariantList chooserServices READ chooserServices NOTIFY chooserChanged)
+    // No share sheet on this desktop.
+    Q_PROPERTY(bool shareAvailable READ shareAvailable CONSTANT)
+    Q_PROPERTY(int slideDuration READ slideDuration CONSTANT)
+    // Bottom clearance of the page's messages, set by the layout.
+    Q_PROPERTY(qreal bottomMargin READ bottomMargin WRITE setBottomMargin NOTIFY bottomMarginChanged)
+
+public:
+    static constexpr int kSlideMs = 700;
+    static constexpr int kPrepareDelayMs = 120;
+    static constexpr int kMoveQueueCapacity = 8;
+
+    // A neighbour parsed ahead with its remembered inputs; its fields belong to it until shown.
+    struct PreparedPrompt {
+        PromptEntry entry;
+        PromptCategory category;
+        TemplateSegments segments;
+    };
+
+    explicit SendPageController(QObject* parent = nullptr);
+    // Tests hand the services in; the page's instance takes the application's.
+    explicit SendPageController(SendPageServices& services, QObject* parent = nullptr);
+    ~SendPageController() override;
+
+    void classBegin() override {}
+    void componentComplete() override;
+
+    // Builds the state for the prompt (done by componentComplete for the page); false when
+    // the prompt is not in the store.
+    bool start(const QString& promptId, const QStringList& promptIds);
+
+    [[nodiscard]] QString promptId() const { return m_promptId; }
+    void setPromptId(const QString& id);
+    [[nodiscard]] QStringList promptIds() const { return m_promptIds; }
+    void setPromptIds(const QStringList& ids);
+
+    [[nodiscard]] QString shownPromptId() const { return m_shownEntry.id; }
+    [[nodiscard]] const PromptEntry& shownEntry() const { return m_shownEntry; }
+    [[nodiscard]] const PromptCategory& shownCategory() const { return m_shownCategory; }
+    [[nodiscard]] QString displayTitle() const;
+    [[nodiscard]] bool titleBlank() const { return m_shownEntry.title.trimmed().isEmpty(); }
+    [[nodiscard]] QVariantMap category() const;
+    [[nodiscard]] QVariantList layoutRows() const { return m_layoutRows; }
+    [[nodiscard]] QVariantList fields() const;
+    [[nodiscard]] int bodyGeneration() const { return m_bodyGeneration; }
+    [[nodiscard]] QVariantList missingFieldList() const;
+    [[nodiscard]] bool previousAvailable() const { return hasAdjacentPrompt(-1); }
+    [[nodiscard]] bool nextAvailable() const { return hasAdjacentPrompt(1); }
+    [[nodiscard]] bool moving() const { return m_moving; }
+    [[nodiscard]] int moveDirection() const { return m_moveDirection; }
+    [[nodiscard]] QVariantList enabledServices() const;
+    [[nodiscard]] QVariantList chooserServices() const;
+    [[nodiscard]] bool shareAvailable() const { return false; }
+    [[nodiscard]] int slideDuration() const { return kSlideMs; }
+    [[nodiscard]] qreal bottomMargin() const { return m_bottomMargin; }
+    void setBottomMargin(qreal margin);
+
+    [[nodiscard]] const TemplateSegments& shownSegments() const { return m_segments; }
+    [[nodiscard]] const QList<TemplateFieldPtr>& shownFields() const { return m_fields; }
+    [[nodiscard]] QList<int> moveQueue() const { return m_moveQueue; }
+    [[nodiscard]] const PreparedPrompt* preparedNeighbour(int direction) const;
+    [[nodiscard]] RememberedInputs& rememberedInputs() const { return *m_remembered; }
+
+    // The navigation order: the opener's ids that are live, the shown prompt appended when missing.
+    [[nodiscard]] QStringList navigablePromptIds() const;
+    [[nodiscard]] std::optional<QString> adjacentPromptId(int n) const;
+    [[nodiscard]] bool hasAdjacentPrompt(int n) const { return adjacentPromptId(n).has_value(); }
+
+    // --- fields
+    Q_INVOKABLE [[nodiscard]] QString fieldText(int index) const;
+    // A user change of a field's raw text: schedules the save and clears its missing mark.
+    Q_INVOKABLE void setFieldText(int index, const QString& text);
+    // The composed prompt; none after marking the missing fields and reporting the error.
+    std::optional<QString> composePromptText();
+
+    // --- actions
+    Q_INVOKABLE void copyPrompt();
+    QCoro::Task<> copyPromptText();
+    Q_INVOKABLE void sendToService(const QString& name);
+    QCoro::Task<> sendToAiService(const AiService& service);
+    Q_INVOKABLE void resetInputs();
+    // The chooser's check box.
+    Q_INVOKABLE void setServiceEnabled(const QString& name, bool enabled);
+    // The chooser opens: it starts from the current setting.
+    Q_INVOKABLE void openChooser();
+    // After the editor closed: shows the saved version, or closes when the prompt is gone.
+    Q_INVOKABLE void editFinished();
+    QCoro::Task<> afterEdit();
+    // After a confirmed delete: the shown prompt goes to the trash.
+    Q_INVOKABLE void moveShownPromptToTrash();
+
+    // --- moving between prompts
+    Q_INVOKABLE void showAdjacentPrompt(int direction);
+    // The page took its picture of the content (or could not): the move goes on.
+    Q_INVOKABLE void snapshotTaken();
+    QCoro::Task<> switchSendPagePrompt(PromptEntry entry, bool saveFirst, PromptCategory category, int direction);
+
+    // Pointer events on the content outside controls and buttons (times in ms); a completed
+    // double click asks the page to open the editor.
+    Q_INVOKABLE void contentPointerDown(int pointer, bool primaryOnly, qint64 timeMs, QPointF position);
+    Q_INVOKABLE void contentPointerMove(int pointer, QPointF position);
+    Q_INVOKABLE void contentPointerUp(int pointer, qint64 timeMs);
+    Q_INVOKABLE void contentPointerCancel(int pointer);
+
+    // Closing: a pending save is written now.
+    Q_INVOKABLE void finish();
+
+Q_SIGNALS:
+    void inputsChanged();
+    void shownChanged();
+    void bodyChanged();
+    void missingFieldsChanged();
+    void navigationChanged();
+    void movingChanged();
+    void servicesChanged();
+    void chooserChanged();
+    void bottomMarginChanged();
+    void infoMessage(const QString& message);
+    void errorMessage(const QString& message);
+    void hideMessage();
+    // The page hides the toast, moves the focus to its shortcut scope and takes a picture
+    // of its content, then calls snapshotTaken().
+    void snapshotRequested(int direction);
+    // The new prompt is shown: the page slides it in from the side of `direction`.
+    void slideStarted(int direction);
+    void closeRequested();
+    void editRequested();
+
+private:
+    void onStoresChanged();
+    void showSegments(TemplateSegments segments);
+    void releaseSegments(TemplateSegments& segments);
+    void schedulePreparse(QList<int> directions = {-1, 1});
+    void prepareNext();
+    PreparedPrompt preparePrompt(const PromptEntry& entry);
+    [[nodiscard]] bool preparedIsCurrent(const PreparedPrompt& prepared, const PromptEntry& entry,
+                                         const PromptCategory& category) const;
+    [[nodiscard]] std::optional<PromptEntry> findPromptById(const QString& id) const;
+    [[nodiscard]] PromptCategory categoryOfPrompt(const PromptEntry& entry) const;
+    void continueMove();
+    QCoro::Task<> runMove(PromptEntry target, PromptCategory category, int direction);
+    void endMove();
+    void runQueuedNavigation();
+    void setMissing(QList<TemplateFieldPtr> missing);
+    void startDetached(QCoro::Task<> task, const QString& failure);
+
+    SendPageServices* m_services = nullptr;
+    Logger m_log{QStringLiteral("PromptSendPage")};
+    std::unique_ptr<RememberedInputs> m_remembered;
+    DateTimeFormats m_formats;
+    FieldValueNormalizer m_values{m_formats};
+
+    QString m_promptId;
+    QStringList m_promptIds;
+    bool m_started = false;
+    bool m_finished = false;
+
+    PromptEntry m_shownEntry;
+    PromptCategory m_shownCategory;
+    TemplateSegments m_segments;
+    QList<TemplateFieldPtr> m_fields;
+    QVariantList m_layoutRows;
+    int m_bodyGeneration = 0;
+    QList<TemplateFieldPtr> m_missing;
+    qreal m_bottomMargin = 100.0;
+    std::optional<QStringList> m_chooserEnabled;
+
+    std::map<int, PreparedPrompt> m_prepared;
+    QList<int> m_preparseQueue;
+    QTimer m_preparseTimer;
+
+    bool m_moving = false;
+    int m_moveDirection = 0;
+    QList<int> m_moveQueue;
+    std::optional<PromptEntry> m_moveTarget;
+    PromptCategory m_moveCategory;
+    int m_pendingDirection = 0;
+    QTimer m_snapshotTimer;
+    QTimer m_slideTimer;
+    DoubleTapTracker m_taps;
+};
+
+} // namespace lw

@@ -1,0 +1,34 @@
+// SPDX-License-Identifier: MIT
+#include "templates/ui/SendPageServices.h"
+
+#include <QPointer>
+
+namespace lw {
+
+namespace {
+QPointer<SendPageServices> g_instance;
+}
+
+SendPageServices::SendPageServices(PromptEditorServices& library, RememberedInputsStore& inputs,
+                                   PromptClipboard& clipboard, UrlLauncher& urlLauncher,
+                                   OpenCommandRunner& openCommand, const HostPlatform& platform,
+                                   SendPageSettings settings, QObject* parent)
+    : QObject(parent), m_library(&library), m_inputs(&inputs), m_clipboard(&clipboard), m_urlLauncher(&urlLauncher),
+      m_openCommand(&openCommand), m_platform(&platform), m_settings(std::move(settings)) {
+    g_instance = this;
+}
+
+SendPageServices::~SendPageServices() = default;
+
+QStringList SendPageServices::aiEngines() const { return m_settings.aiEngines ? m_settings.aiEngines() : QStringList(); }
+
+bool SendPageServices::rememberInputs() const { return m_settings.rememberInputs ? m_settings.rememberInputs() : true; }
+
+void SendPageServices::setAiEngineEnabled(const QString& name, bool enabled) {
+    if (m_settings.setAiEngineEnabled)
+        m_settings.setAiEngineEnabled(name, enabled);
+}
+
+SendPageServices* SendPageServices::instance() { return g_instance.data(); }
+
+} // namespace lw

@@ -1,0 +1,199 @@
+// SPDX-License-Identifier: MIT
+#include "templates/ui/TemplateLayoutPlan.h"
+
+#include <QVariantMap>
+
+using namespace Qt::Literals::StringLiterals;
+
+namespace lw {
+
+namespace {
+
+using Item = TemplateLayoutPlan::Item;
+using ItemKind = TemplateLayoutPlan::ItemKind;
+using Row = TemplateLayoutPlan::Row;
+using RowKind = TemplateLayoutPlan::RowKind;
+
+Item fieldItem(int field) { return Item{ItemKind::Field, {}, field, 0}; }
+
+// Walks a literal run: calls `piece` for every non-empty text between line feeds and
+// `breaks` with the length of every run of line feeds.
+template <typename Piece, typename Breaks> void splitLines(const QString& text, Piece piece, Breaks breaks) {
+    qsizetype i = 0;
+    const qsizetype n = text.size();
+    while (i < n) {
+        qsizetype next = text.indexOf(u'\n', i);
+        if (next < 0)
+            next = n;
+        if (next > i)
+            piece(QStringView(text).mid(i, next - i));
+        int feeds = 0;
+        while (next < n && text.at(next) == u'\n') {
+            ++feeds;
+            ++next;
+        }
+        if (feeds > 0)
+            breaks(feeds);
+        i = next;
+    }
+}
+
+// The single paragraph: line feeds stay line breaks inside it, and block fields stay inline.
+QList<Row> paragraphRows(const TemplateSegments& segments) {
+    Row row;
+    int fieldIndex = 0;
+    bool lineEmpty = true;
+    for (const TemplateSegment& segment : segments) {
+        if (segment.isField()) {
+            row.items.append(fieldItem(fieldIndex++));
+            lineEmpty = false;
+            continue;
+        }
+        splitLines(
+            segment.text(),
+            [&](QStringView piece) {
+                TemplateLayoutPlan::appendWords(row.items, piece);
+                lineEmpty = false;
+            },
+            [&](int feeds) {
+                // An empty line before the break shows as an empty line of its own.
+                row.items.append(Item{ItemKind::LineBreak, {}, -1, feeds - 1 + (lineEmpty ? 1 : 0)});
+                lineEmpty = true;
+            });
+    }
+    return {row};
+}
+
+class RowBuilder {
+public:
+    QList<Row> rows;
+
+    void endLine() {
+        if (m_line.isEmpty())
+            return;
+        rows.append(Row{RowKind::Paragraph, std::move(m_line), -1});
+        m_line = {};
+        m_lineEnded = true;
+    }
+    void blankLines(int count) {
+        for (int i = 0; i < count; ++i)
+            rows.append(Row{RowKind::BlankLine, {}, -1});
+    }
+    void literal(const QString& text) {
+        splitLines(
+            text,
+            [&](QStringView piece) {
+                TemplateLayoutPlan::appendWords(m_line, piece);
+                m_lineEnded = false;
+            },
+            [&](int feeds) {
+                endLine();
+                // The first line feed only closes a line that a row already closed.
+                if (m_lineEnded) {
+                    m_lineEnded = false;
+                    --feeds;
+                }
+                blankLines(feeds);
+            });
+    }
+    void blockField(int field) {
+        endLine();
+        rows.append(Row{RowKind::BlockField, {}, field});
+        m_lineEnded = true;
+    }
+    void inlineField(int field) {
+        m_line.append(fieldItem(field));
+        m_lineEnded = false;
+    }
+    void trailingField(int field) {
+        rows.append(Row{RowKind::TrailingField, std::move(m_line), field});
+        m_line = {};
+        m_lineEnded = true;
+    }
+
+private:
+    QList<Item> m_line;
+    bool m_lineEnded = false;
+};
+
+QString rowKindName(RowKind kind) {
+    switch (kind) {
+    case RowKind::Paragraph: return u"paragraph"_s;
+    case RowKind::BlankLine: return u"blank"_s;
+    case RowKind::BlockField: return u"block"_s;
+    case RowKind::TrailingField: return u"trailing"_s;
+    }
+    return {};
+}
+
+} // namespace
+
+void TemplateLayoutPlan::appendWords(QList<Item>& items, QStringView text) {
+    qsizetype start = 0;
+    const qsizetype n = text.size();
+    qsizetype i = 0;
+    // Each word takes the spaces after it; leading spaces form a word of their own.
+    while (i < n) {
+        while (i < n && text.at(i) != u' ')
+            ++i;
+        while (i < n && text.at(i) == u' ')
+            ++i;
+        items.append(Item{ItemKind::Text, text.mid(start, i - start).toString(), -1, 0});
+        start = i;
+    }
+}
+
+TemplateLayoutPlan TemplateLayoutPlan::build(const TemplateSegments& segments) {
+    TemplateLayoutPlan plan;
+    for (const TemplateSegment& segment : segments) {
+        if (segment.isField() && segment.fieldPtr()->trailing && !segment.fieldPtr()->block) {
+            plan.singleParagraph = false;
+            break;
+        }
+    }
+    if (plan.singleParagraph) {
+        plan.rows = paragraphRows(segments);
+        return plan;
+    }
+    RowBuilder builder;
+    int fieldIndex = 0;
+    for (const TemplateSegment& segment : segments) {
+        if (!segment.isField()) {
+            builder.literal(segment.text());
+            continue;
+        }
+        const TemplateField& field = *segment.fieldPtr();
+        const int index = fieldIndex++;
+        if (field.block)
+            builder.blockField(index);
+        else if (field.trailing)
+            builder.trailingField(index);
+        else
+            builder.inlineField(index);
+    }
+    builder.endLine();
+    plan.rows = std::move(builder.rows);
+    return plan;
+}
+
+QVariantList TemplateLayoutPlan::toVariant() const {
+    QVariantList out;
+    out.reserve(rows.size());
+    for (const Row& row : rows) {
+        // Compact items: a word is its text, a field its position, a line break the negative
+        // number -1 - blankLines. One plain value per item keeps a large body cheap to hand over.
+        QVariantList items;
+        items.reserve(row.items.size());
+        for (const Item& item : row.items) {
+            switch (item.kind) {
+            case ItemKind::Text: items.append(item.text); break;
+            case ItemKind::Field: items.append(item.field); break;
+            case ItemKind::LineBreak: items.append(-1 - item.blankLines); break;
+            }
+        }
+        out.append(QVariantMap{{u"kind"_s, rowKindName(row.kind)}, {u"field"_s, row.field}, {u"items"_s, items}});
+    }
+    return out;
+}
+
+} // namespace lw

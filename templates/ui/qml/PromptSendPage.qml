@@ -1,0 +1,422 @@
+// SPDX-License-Identifier: MIT
+import QtQuick
+import QtQuick.Controls
+import QtQuick.Controls.Material
+import QtQuick.Layouts
+import LanternWise.App
+import LanternWise.I18n
+import LanternWise.Templates
+
+// Running one prompt: its template with a control for every field, the buttons below it
+// and the bottom bar with Copy, the chosen AI services and More. Moves to the previous or
+// next prompt of the opener's list without closing.
+AppPage {
+    id: page
+    objectName: "promptSendPage"
+
+    // Inputs of the opener.
+    property string promptId: ""
+    property var promptIds: []
+    // Called with the shown prompt's id after a confirmed Delete, once the page has closed;
+    // without one the page moves the prompt to the trash itself.
+    property var deleteAction: null
+
+    readonly property alias controller: send
+    readonly property var body: PageLayout.computeBodyInsets(width)
+    readonly property real labelLine: Math.ceil(labelMetrics.height)
+    readonly property real barInset: 4
+    readonly property real barHeight: 72 + labelLine + barInset
+    readonly property color barColor: Qt.rgba(Theme.surface.r, Theme.surface.g, Theme.surface.b,
+                                              (Theme.dark ? 234 : 243) / 255)
+    property real slideT: 1
+
+    background: Rectangle { color: Theme.surface }
+
+    // However the page was popped (close button, Escape): inputs saved, message hidden.
+    onClosed: {
+        send.finish()
+        Toasts.hide()
+    }
+
+    TextMetrics { id: labelMetrics; font: Theme.labelSmall; text: "Ag" }
+
+    SendPageController {
+        id: send
+        promptId: page.promptId
+        promptIds: page.promptIds
+        bottomMargin: page.barHeight - page.barInset + 8
+        onInfoMessage: message => Toasts.show(message, "", undefined, send.bottomMargin)
+        onErrorMessage: message => Toasts.showError(message, "", undefined, send.bottomMargin)
+        onHideMessage: Toasts.hide()
+        onCloseRequested: page.closeSendPage()
+        onEditRequested: page.editPrompt()
+        onSnapshotRequested: direction => {
+            shortcutScope.forceActiveFocus()
+            const started = liveContent.grabToImage(result => {
+                snapshot.source = result.url
+                send.snapshotTaken()
+            })
+            if (!started)
+                send.snapshotTaken()
+        }
+        onSlideStarted: direction => slide.restart()
+        onMovingChanged: if (!send.moving) snapshot.source = ""
+        onBodyGenerationChanged: scroller.contentY = 0
+    }
+
+    NumberAnimation {
+        id: slide
+        target: page
+        property: "slideT"
+        from: 0
+        to: 1
+        duration: send.slideDuration
+        easing.type: Easing.BezierSpline
+        easing.bezierCurve: [0.215, 0.61, 0.355, 1.0, 1.0, 1.0]
+    }
+
+    function closeSendPage() {
+        send.finish()
+        Toasts.hide()
+        page.close(undefined)
+    }
+
+    function textInputHasFocus() {
+        const item = Window.activeFocusItem
+        return item !== null && (item instanceof TextInput || item instanceof TextEdit)
+    }
+
+    function editPrompt() {
+        Navigator.openPage(editorPage, { promptId: send.shownPromptId, toastBottomMargin: send.bottomMargin },
+                           Navigator.defaultTransition, () => send.editFinished())
+    }
+
+    function deletePrompt() {
+        const id = send.shownPromptId
+        Navigator.showConfirmDialog(Tr.text("sendDeletePromptTitle"), Tr.text("trashItemWillMove"), ok => {
+            if (!ok)
+                return
+            const action = page.deleteAction
+            page.closeSendPage()
+            if (typeof action === "function")
+                action(id)
+            else
+                send.moveShownPromptToTrash()
+        })
+    }
+
+    function resetInputs() {
+        shortcutScope.forceActiveFocus()
+        send.resetInputs()
+    }
+
+    function move(direction) {
+        if (direction < 0 ? send.previousAvailable : send.nextAvailable)
+            send.showAdjacentPrompt(direction)
+    }
+
+    // The shortcut table: exact modifier sets, no key repeats. The unforced copy and arrow
+    // keys belong to a focused text input.
+    function handleKey(event) {
+        if (event.isAutoRepeat)
+            return
+        const mods = event.modifiers & ~Qt.KeypadModifier
+        const ctrlShift = Qt.ControlModifier | Qt.ShiftModifier
+        const metaShift = Qt.MetaModifier | Qt.ShiftModifier
+        const arrow = event.key === Qt.Key_Left ? -1 : (event.key === Qt.Key_Right ? 1 : 0)
+        if (arrow !== 0) {
+            if (mods === Qt.NoModifier) {
+                if (!textInputHasFocus())
+                    page.move(arrow)
+                event.accepted = !textInputHasFocus()
+            } else if (mods === ctrlShift || mods === metaShift || mods === Qt.AltModifier) {
+                page.move(arrow)
+                event.accepted = true
+            }
+        } else if (event.key === Qt.Key_C) {
+            if (mods === Qt.ControlModifier || mods === Qt.MetaModifier) {
+                if (!textInputHasFocus()) {
+                    send.copyPrompt()
+                    event.accepted = true
+                }
+            } else if (mods === ctrlShift || mods === metaShift) {
+                send.copyPrompt()
+                event.accepted = true
+            }
+        }
+    }
+
+    FocusScope {
+        id: shortcutScope
+        objectName: "PromptSendPageShortcuts"
+        anchors.fill: parent
+        focus: true
+        Keys.onPressed: event => page.handleKey(event)
+        Component.onCompleted: forceActiveFocus()
+
+        // The page as it looked before a move, sliding out.
+        Image {
+            id: snapshot
+            width: liveContent.width
+            height: liveContent.height
+            visible: send.moving && source != ""
+            x: send.moveDirection < 0 ? page.slideT * page.width : -page.slideT * page.width
+        }
+
+        Item {
+            id: liveContent
+            objectName: "sendContent"
+            width: parent.width
+            height: parent.height
+            enabled: !send.moving
+            x: send.moving ? (send.moveDirection < 0 ? -(1 - page.slideT) * page.width : (1 - page.slideT) * page.width) : 0
+
+            Rectangle { anchors.fill: parent; color: Theme.surface }
+
+            Flickable {
+                id: scroller
+                anchors.fill: parent
+                contentWidth: width
+                contentHeight: column.implicitHeight
+                boundsBehavior: Flickable.StopAtBounds
+                clip: true
+                ScrollBar.vertical: ScrollBar {}
+
+                // A click on the background gives the keys back to the page; a double click edits.
+                MouseArea {
+                    width: scroller.width
+                    height: Math.max(scroller.height, column.implicitHeight)
+                    acceptedButtons: Qt.AllButtons
+                    onPressed: mouse => {
+                        if (mouse.button === Qt.LeftButton && page.textInputHasFocus())
+                            shortcutScope.forceActiveFocus()
+                        send.contentPointerDown(0, mouse.buttons === Qt.LeftButton, Date.now(), Qt.point(mouse.x, mouse.y))
+                    }
+                    onPositionChanged: mouse => send.contentPointerMove(0, Qt.point(mouse.x, mouse.y))
+                    onReleased: send.contentPointerUp(0, Date.now())
+                    onCanceled: send.contentPointerCancel(0)
+                }
+
+                Column {
+                    id: column
+                    x: page.body.left
+                    width: scroller.width - page.body.left - page.body.right
+                    spacing: 0
+
+                    // Header: category, title, previous/next and close.
+                    Rectangle {
+                        width: parent.width
+                        height: 64
+                        color: page.barColor
+                        RowLayout {
+                            anchors.fill: parent
+                            anchors.leftMargin: 16
+                            anchors.rightMargin: 4
+                            spacing: 8
+                            CategoryMark {
+                                category: send.category
+                                size: 32
+                                ToolTip.visible: categoryHover.hovered
+                                ToolTip.text: send.category.name || ""
+                                HoverHandler { id: categoryHover }
+                            }
+                            Label {
+                                objectName: "sendTitle"
+                                Layout.fillWidth: true
+                                text: send.displayTitle
+                                font: Theme.titleLarge
+                                color: Theme.onSurface
+                                elide: Text.ElideRight
+                                maximumLineCount: 1
+                                textFormat: Text.PlainText
+                            }
+                            ToolButton {
+                                objectName: "previousButton"
+                                enabled: send.previousAvailable
+                                implicitWidth: 48
+                                implicitHeight: 48
+                                contentItem: Icon { codePoint: 0xE5CB; size: 32; color: parent.enabled ? Theme.onSurface : Theme.outlineVariant }
+                                ToolTip.visible: hovered
+                                ToolTip.text: Tr.text("navigationPrevious")
+                                onClicked: page.move(-1)
+                            }
+                            ToolButton {
+                                objectName: "nextButton"
+                                enabled: send.nextAvailable
+                                implicitWidth: 48
+                                implicitHeight: 48
+                                contentItem: Icon { codePoint: 0xE5CC; size: 32; color: parent.enabled ? Theme.onSurface : Theme.outlineVariant }
+                                ToolTip.visible: hovered
+                                ToolTip.text: Tr.text("welcomeNext")
+                                onClicked: page.move(1)
+                            }
+                            CloseIconButton { onClicked: page.closeSendPage() }
+                        }
+                    }
+
+                    Item { width: 1; height: 8 }
+
+                    TemplateBody {
+                        id: templateBody
+                        objectName: "templateBody"
+                        x: 16
+                        width: parent.width - 32
+                        rows: send.layoutRows
+                        fields: send.fields
+                        missing: send.missingFields
+                        controller: send
+                        screenWidth: page.width
+                    }
+
+                    Item { width: 1; height: 32 }
+
+                    Flow {
+                        width: parent.width
+                        spacing: 8
+                        layoutDirection: Qt.LeftToRight
+                        leftPadding: Math.max(0, (width - implicitRowWidth) / 2)
+                        readonly property real implicitRowWidth: resetButton.width + editButton.width + deleteButton.width + 16
+                        Button {
+                            id: resetButton
+                            objectName: "resetButton"
+                            flat: true
+                            text: Tr.text("sendReset")
+                            icon.source: ""
+                            onClicked: page.resetInputs()
+                        }
+                        Button {
+                            id: editButton
+                            objectName: "editButton"
+                            flat: true
+                            text: Tr.text("commonEdit")
+                            onClicked: page.editPrompt()
+                        }
+                        Button {
+                            id: deleteButton
+                            objectName: "deleteButton"
+                            flat: true
+                            text: Tr.text("commonDelete")
+                            Material.foreground: Theme.error
+                            onClicked: page.deletePrompt()
+                        }
+                    }
+
+                    Item { width: 1; height: 24 + page.barHeight }
+                }
+            }
+        }
+
+        // Bottom bar: Copy, the chosen services and More.
+        Item {
+            id: bar
+            objectName: "sendBar"
+            anchors.left: parent.left
+            anchors.right: parent.right
+            anchors.bottom: parent.bottom
+            height: page.barHeight
+
+            Rectangle {
+                anchors.fill: parent
+                gradient: Gradient {
+                    GradientStop { position: 0.0; color: "transparent" }
+                    GradientStop { position: 0.5; color: page.barColor }
+                    GradientStop { position: 1.0; color: page.barColor }
+                }
+            }
+
+            ListView {
+                id: barList
+                anchors.top: parent.top
+                anchors.topMargin: 8
+                anchors.bottom: parent.bottom
+                anchors.bottomMargin: page.barInset
+                anchors.horizontalCenter: parent.horizontalCenter
+                width: Math.min(parent.width, contentWidth)
+                orientation: ListView.Horizontal
+                boundsBehavior: Flickable.StopAtBounds
+                clip: true
+                header: Item { width: 8; height: 1 }
+                footer: Item { width: 8; height: 1 }
+                model: {
+                    const tiles = [{ kind: "copy" }]
+                    if (send.shareAvailable)
+                        tiles.push({ kind: "share" })
+                    tiles.push({ kind: "separator" })
+                    for (const service of send.enabledServices)
+                        tiles.push({ kind: "service", name: service.name })
+                    tiles.push({ kind: "more" })
+                    return tiles
+                }
+                delegate: Loader {
+                    required property var modelData
+                    sourceComponent: modelData.kind === "separator" ? separator : tile
+                    Component {
+                        id: separator
+                        Item {
+                            width: 19
+                            height: barList.height
+                            Rectangle {
+                                anchors.horizontalCenter: parent.horizontalCenter
+                                y: 8
+                                width: 3
+                                height: Math.max(0, barList.height - page.labelLine - 12 - 8)
+                                radius: 1.5
+                                color: Theme.outlineVariant
+                            }
+                        }
+                    }
+                    Component {
+                        id: tile
+                        SendBarButton {
+                            objectName: "sendTile_" + (modelData.name || modelData.kind)
+                            codePoint: modelData.kind === "copy" ? 0xE14D : (modelData.kind === "more" ? 0xE5D3 : 0)
+                            glyph: modelData.kind === "service" ? modelData.name.charAt(0) : ""
+                            label: modelData.kind === "copy" ? Tr.text("commonCopy")
+                                 : modelData.kind === "more" ? Tr.text("commonMore") : modelData.name
+                            onActivated: {
+                                if (modelData.kind === "copy")
+                                    send.copyPrompt()
+                                else if (modelData.kind === "more")
+                                    page.showChooser()
+                                else
+                                    send.sendToService(modelData.name)
+                            }
+                        }
+                    }
+                }
+
+                WheelHandler {
+                    target: null
+                    onWheel: event => {
+                        const limit = Math.max(0, barList.contentWidth - barList.width)
+                        if (limit <= 0)
+                            return
+                        barList.contentX = Math.max(barList.originX, Math.min(barList.originX + limit,
+                                                    barList.contentX - event.angleDelta.y))
+                    }
+                }
+            }
+        }
+    }
+
+    function showChooser() {
+        send.openChooser()
+        const sheet = chooserComponent.createObject(Overlay.overlay, { controller: send })
+        sheet.finished.connect(name => {
+            sheet.destroy()
+            if (name !== undefined && name !== null)
+                Qt.callLater(() => send.sendToService(name))
+        })
+        sheet.open()
+    }
+
+    Component {
+        id: editorPage
+        PromptEditPage {}
+    }
+
+    Component {
+        id: chooserComponent
+        AiServiceChooser {}
+    }
+}

@@ -1,0 +1,65 @@
+// SPDX-License-Identifier: MIT
+import QtQuick
+import QtQuick.Controls
+import LanternWise.App
+
+// A tile of the send page's bottom bar: a filled round icon button with its label below.
+Item {
+    id: tile
+
+    property int codePoint: 0
+    property string glyph: ""
+    property string label: ""
+    signal activated()
+
+    width: 72
+    height: 56 + labelText.implicitHeight + 4
+
+    Rectangle {
+        id: circle
+        anchors.horizontalCenter: parent.horizontalCenter
+        width: 56
+        height: 56
+        radius: 28
+        color: Theme.dark ? Theme.primaryContainer : Theme.primary
+        opacity: area.pressed ? 0.8 : 1
+        Icon {
+            anchors.centerIn: parent
+            visible: tile.codePoint > 0
+            codePoint: tile.codePoint
+            size: 24
+            color: Theme.dark ? Theme.onPrimaryContainer : Theme.onPrimary
+        }
+        Text {
+            anchors.centerIn: parent
+            visible: tile.codePoint === 0
+            text: tile.glyph
+            font.pixelSize: 24
+            font.weight: Font.DemiBold
+            color: Theme.dark ? Theme.onPrimaryContainer : Theme.onPrimary
+        }
+    }
+    Text {
+        id: labelText
+        anchors.top: circle.bottom
+        anchors.topMargin: 4
+        width: parent.width
+        horizontalAlignment: Text.AlignHCenter
+        text: tile.label
+        font: Theme.labelSmall
+        color: Theme.onSurface
+        elide: Text.ElideRight
+    }
+    MouseArea {
+        id: area
+        anchors.fill: parent
+        cursorShape: Qt.PointingHandCursor
+        hoverEnabled: true
+        onClicked: tile.activated()
+    }
+    ToolTip.visible: area.containsMouse
+    ToolTip.delay: 600
+    ToolTip.text: tile.label
+    Accessible.role: Accessible.Button
+    Accessible.name: tile.label
+}

@@ -1,0 +1,88 @@
+// SPDX-License-Identifier: MIT
+import QtQuick
+import QtQuick.Layouts
+import LanternWise.App
+
+// The template body along the controller's layout plan: paragraphs, blank rows, block
+// fields on rows of their own and rows that end with a trailing control.
+Column {
+    id: body
+
+    property var rows: []
+    property var fields: []
+    property var missing: []
+    property var controller: null
+    property bool preview: false
+    property real screenWidth: 640
+    readonly property real lineHeight: Math.ceil(metrics.height)
+
+    TextMetrics { id: metrics; font: Theme.bodyLarge; text: "Ag" }
+
+    Repeater {
+        model: body.rows
+        delegate: Loader {
+            required property var modelData
+            width: body.width
+            sourceComponent: {
+                switch (modelData.kind) {
+                case "blank": return blankRow
+                case "block": return blockRow
+                case "trailing": return trailingRow
+                default: return paragraphRow
+                }
+            }
+            Component {
+                id: paragraphRow
+                TemplateParagraph {
+                    width: body.width
+                    items: modelData.items
+                    fields: body.fields
+                    missing: body.missing
+                    controller: body.controller
+                    preview: body.preview
+                }
+            }
+            Component {
+                id: blankRow
+                Item { width: body.width; height: body.lineHeight }
+            }
+            Component {
+                id: blockRow
+                FieldInput {
+                    width: body.width
+                    field: body.fields[modelData.field] || ({})
+                    controller: body.controller
+                    preview: body.preview
+                    missing: body.missing.indexOf(modelData.field) >= 0
+                }
+            }
+            Component {
+                id: trailingRow
+                RowLayout {
+                    width: body.width
+                    spacing: 8
+                    TemplateParagraph {
+                        visible: modelData.items.length > 0
+                        Layout.fillWidth: true
+                        Layout.alignment: Qt.AlignVCenter
+                        items: modelData.items
+                        fields: body.fields
+                        missing: body.missing
+                        controller: body.controller
+                        preview: body.preview
+                    }
+                    FieldInput {
+                        readonly property real limit: modelData.items.length > 0
+                                                      ? 0.6 * Math.min(body.screenWidth, 640) : body.width
+                        Layout.alignment: Qt.AlignVCenter | Qt.AlignRight
+                        Layout.preferredWidth: Math.min(item ? item.implicitWidth : 96, limit)
+                        field: body.fields[modelData.field] || ({})
+                        controller: body.controller
+                        preview: body.preview
+                        missing: body.missing.indexOf(modelData.field) >= 0
+                    }
+                }
+            }
+        }
+    }
+}

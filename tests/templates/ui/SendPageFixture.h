@@ -1,0 +1,122 @@
+// SPDX-License-Identifier: MIT
+#pragma once
+
+#include "data/state/CategoriesProvider.h"
+#include "data/state/PromptsProvider.h"
+#include "templates/HostPlatform.h"
+#include "templates/OpenCommandRunner.h"
+#include "templates/PromptClipboard.h"
+#include "templates/UrlLauncher.h"
+#include "templates/ui/PromptEditorServices.h"
+#include "templates/ui/SendPageServices.h"
+#include "tests/data/state/StateFixture.h"
+#include "tests/templates/FakeRememberedInputsStore.h"
+
+#include <QTest>
+
+#include <memory>
+
+namespace lw::test {
+
+class RecordingPlatform : public HostPlatform {
+public:
+    bool mac = false;
+    [[nodiscard]] bool isMacOS() const override { return mac; }
+};
+
+class RecordingOpenCommand : public OpenCommandRunner {
+public:
+    QList<QStringList> calls;
+    QCoro::Task<bool> runOpenCommand(const QStringList& arguments) override {
+        calls.append(arguments);
+        co_return false;
+    }
+};
+
+class RecordingLauncher : public UrlLauncher {
+public:
+    QStringList opened;
+    bool works = true;
+    QCoro::Task<bool> openExternal(const QString& address) override {
+        opened.append(address);
+        co_return works;
+    }
+};
+
+class RecordingClipboard : public PromptClipboard {
+public:
+    std::optional<QString> text;
+    QCoro::Task<> setText(const QString& t) override {
+        text = t;
+        co_return;
+    }
+};
+
+// A real library file with the two holders, and the send page's services around them with
+// recording stand-ins for the open command and the browser. The clipboard is a recording one
+// unless the test hands the real one in.
+struct SendPageFixture {
+    StateFixture f;
+    std::unique_ptr<CategoriesProvider> categories;
+    std::unique_ptr<PromptsProvider> prompts;
+    std::unique_ptr<PromptEditorServices> library;
+    FakeRememberedInputsStore inputs;
+    RecordingPlatform platform;
+    RecordingOpenCommand openCommand;
+    RecordingLauncher launcher;
+    RecordingClipboard recordingClipboard;
+    QStringList aiEngines{QStringLiteral("ChatGPT"), QStringLiteral("Perplexity")};
+    bool rememberInputs = true;
+    std::unique_ptr<SendPageServices> services;
+
+    static inline const QString kDevice = QStringLiteral("device-1");
+
+    explicit SendPageFixture(PromptClipboard* clipboard = nullptr) {
+        f.insertCategory<PromptCategoriesLocalCompanion>(QStringLiteral("c1"), kDevice, 0);
+        categories = std::make_unique<CategoriesProvider>(f.preferences, *f.db, *f.service, f.catalog);
+        prompts = std::make_unique<PromptsProvider>(f.preferences, *f.db, *f.service, f.catalog);
+        library = std::make_unique<PromptEditorServices>(*categories, *prompts, [] { return PromptSaveOptions{}; });
+        SendPageSettings settings{[this] { return aiEngines; }, [this] { return rememberInputs; },
+                                  [this](const QString& name, bool enabled) {
+                                      aiEngines.removeAll(name);
+                                      if (enabled)
+                                          aiEngines.append(name);
+                                  }};
+        services = std::make_unique<SendPageServices>(*library, inputs, clipboard ? *clipboard : recordingClipboard,
+                                                      launcher, openCommand, platform, std::move(settings));
+        waitLoaded();
+    }
+
+    void waitLoaded() {
+        QTRY_VERIFY(categories->state().loaded && prompts->state().loaded);
+    }
+
+    // A prompt with the given text; the holders publish it before this returns.
+    void addPrompt(const QString& id, const QString& text, double order, bool trashed = false,
+                   const QString& title = {}) {
+        PromptEntriesLocalCompanion c;
+        c.id = id;
+        c.userId = kDevice;
+        c.originId = id;
+        c.categoryId = QStringLiteral("c1");
+        c.title = title.isEmpty() ? QStringLiteral("Title ") + id : title;
+        c.prompt = text;
+        c.createdAt = StateFixture::at(QStringLiteral("2024-03-01T08:00:00Z"));
+        c.updatedAt = StateFixture::at(QStringLiteral("2024-03-01T08:00:00Z"));
+        if (trashed)
+            c.deletedAt = StateFixture::at(QStringLiteral("2024-03-02T08:00:00Z"));
+        c.sortOrder = order;
+        awaitTask(f.db->insert(c));
+        QTRY_VERIFY(hasPrompt(id));
+    }
+
+    [[nodiscard]] bool hasPrompt(const QString& id) const {
+        for (const PromptEntry& p : prompts->state().prompts) {
+            if (p.id == id)
+                return true;
+        }
+        return false;
+    }
+};
+
+} // namespace lw::test

@@ -1,0 +1,338 @@
+// SPDX-License-Identifier: MIT
+#include "data/state/PromptActions.h"
+#include "templates/PromptInputs.h"
+#include "templates/RememberedInputs.h"
+#include "templates/TemplateParser.h"
+#include "templates/ui/DoubleTapTracker.h"
+#include "templates/ui/SendPageController.h"
+#include "templates/ui/TemplateLayoutPlan.h"
+#include "tests/templates/ui/SendPageFixture.h"
+
+#include <QSignalSpy>
+#include <QTest>
+
+using namespace Qt::Literals::StringLiterals;
+using namespace lw;
+using lw::test::awaitTask;
+using lw::test::SendPageFixture;
+
+namespace {
+
+// The plan in a short form: rows by "|", items by " ": words quoted, fields as #n, breaks
+// as /n (blank lines below); rows as P(...), B#n (block), T(...)#n (trailing), _ (blank).
+QString describe(const TemplateLayoutPlan& plan) {
+    QStringList rows;
+    for (const TemplateLayoutPlan::Row& row : plan.rows) {
+        QStringList items;
+        for (const TemplateLayoutPlan::Item& item : row.items) {
+            switch (item.kind) {
+            case TemplateLayoutPlan::ItemKind::Text: items.append(u"'"_s + item.text + u"'"_s); break;
+            case TemplateLayoutPlan::ItemKind::Field: items.append(u"#"_s + QString::number(item.field)); break;
+            case TemplateLayoutPlan::ItemKind::LineBreak: items.append(u"/"_s + QString::number(item.blankLines)); break;
+            }
+        }
+        switch (row.kind) {
+        case TemplateLayoutPlan::RowKind::Paragraph: rows.append(u"P("_s + items.join(u' ') + u")"_s); break;
+        case TemplateLayoutPlan::RowKind::BlankLine: rows.append(u"_"_s); break;
+        case TemplateLayoutPlan::RowKind::BlockField: rows.append(u"B#"_s + QString::number(row.field)); break;
+        case TemplateLayoutPlan::RowKind::TrailingField:
+            rows.append(u"T("_s + items.join(u' ') + u")#"_s + QString::number(row.field));
+            break;
+        }
+    }
+    return (plan.singleParagraph ? u"1:"_s : u"rows:"_s) + rows.join(u" | "_s);
+}
+
+} // namespace
+
+class TestSendPage : public QObject {
+    Q_OBJECT
+
+private:
+    std::unique_ptr<SendPageFixture> fx;
+
+    std::unique_ptr<SendPageController> pageFor(const QString& id, const QStringList& ids) {
+        auto page = std::make_unique<SendPageController>(*fx->services);
+        if (!page->start(id, ids))
+            qWarning("prompt %s missing", qPrintable(id));
+        return page;
+    }
+
+    // Runs a move to its end: the page takes no picture here, the slide runs its 700 ms.
+    static void finishMove(SendPageController& page) {
+        page.snapshotTaken();
+        QTRY_VERIFY_WITH_TIMEOUT(!page.moving(), 3000);
+    }
+
+private Q_SLOTS:
+    void init() { fx = std::make_unique<SendPageFixture>(); }
+    void cleanup() { fx.reset(); }
+
+    void layoutPlan_data() {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QString>("plan");
+        QTest::newRow("plain text") << u"Fix the text."_s << u"1:P('Fix ' 'the ' 'text.')"_s;
+        QTest::newRow("inline field") << u"Fix [Text] now"_s << u"1:P('Fix ' #0 ' ' 'now')"_s;
+        QTest::newRow("line feeds stay in the paragraph")
+            << u"a\nb\n\nc"_s << u"1:P('a' /0 'b' /1 'c')"_s;
+        QTest::newRow("block field stays inline without trailing fields")
+            << u"Text:\n[Body|textarea(3,8)]"_s << u"1:P('Text:' /0 #0)"_s;
+        QTest::newRow("only trailing field also block: one paragraph")
+            << u"Go [>Body|textarea(3,8)]"_s << u"1:P('Go ' #0)"_s;
+        QTest::newRow("text and trailing drop-down share a row")
+            << u"Tone: [>Tone|dropdown:calm|bold]"_s << u"rows:T('Tone: ')#0"_s;
+        QTest::newRow("trailing field at the start of a line stands alone")
+            << u"Intro\n[>Tone|dropdown:calm|bold]"_s << u"rows:P('Intro') | T()#0"_s;
+        QTest::newRow("two line feeds give one blank row")
+            << u"one\n\ntwo [>T|dropdown:a|b]"_s << u"rows:P('one') | _ | T('two ')#0"_s;
+        QTest::newRow("line feed after a block field adds no blank row")
+            << u"[Body|textarea(3,8)]\nnext [>T|dropdown:a|b]"_s << u"rows:B#0 | T('next ')#1"_s;
+    }
+    void layoutPlan() {
+        QFETCH(QString, text);
+        QFETCH(QString, plan);
+        QCOMPARE(describe(TemplateLayoutPlan::build(TemplateParser::parseTemplate(text))), plan);
+    }
+
+    void doubleClickToEdit_data() {
+        QTest::addColumn<qint64>("gapMs");
+        QTest::addColumn<double>("distance");
+        QTest::addColumn<double>("dragWhileDown");
+        QTest::addColumn<bool>("secondPrimaryOnly");
+        QTest::addColumn<bool>("edits");
+        QTest::newRow("quick and close") << qint64(200) << 40.0 << 0.0 << true << true;
+        QTest::newRow("150 px apart") << qint64(200) << 150.0 << 0.0 << true << false;
+        QTest::newRow("400 ms pause") << qint64(400) << 10.0 << 0.0 << true << false;
+        QTest::newRow("moved 20 px while down") << qint64(100) << 10.0 << 20.0 << true << false;
+        QTest::newRow("second press with another button") << qint64(100) << 10.0 << 0.0 << false << false;
+    }
+    void doubleClickToEdit() {
+        QFETCH(qint64, gapMs);
+        QFETCH(double, distance);
+        QFETCH(double, dragWhileDown);
+        QFETCH(bool, secondPrimaryOnly);
+        QFETCH(bool, edits);
+        DoubleTapTracker taps;
+        taps.pointerDown(1, true, false, 1000, {10, 10});
+        taps.pointerMove(1, {10 + dragWhileDown, 10});
+        QVERIFY(!taps.pointerUp(1, 1050));
+        taps.pointerDown(1, secondPrimaryOnly, false, 1050 + gapMs, {10 + distance, 10});
+        QCOMPARE(taps.pointerUp(1, 1100 + gapMs), edits);
+    }
+
+    void navigationOrder() {
+        fx->addPrompt(u"p1"_s, u"One"_s, 0);
+        fx->addPrompt(u"p2"_s, u"Two"_s, 1);
+        fx->addPrompt(u"gone"_s, u"Gone"_s, 2, true);
+        fx->addPrompt(u"p3"_s, u"Three"_s, 3);
+        // The shown prompt missing from the list is appended; trashed ids drop out.
+        auto page = pageFor(u"p3"_s, {u"p1"_s, u"gone"_s, u"p2"_s});
+        QCOMPARE(page->navigablePromptIds(), (QStringList{u"p1"_s, u"p2"_s, u"p3"_s}));
+        QCOMPARE(page->adjacentPromptId(-1), std::optional<QString>(u"p2"_s));
+        QVERIFY(!page->nextAvailable());
+        // A trashed prompt shown has no neighbours.
+        auto trashed = pageFor(u"gone"_s, {u"p1"_s, u"gone"_s, u"p2"_s});
+        QVERIFY(!trashed->previousAvailable() && !trashed->nextAvailable());
+    }
+
+    void restoresOnlyMatchingInputs_data() {
+        QTest::addColumn<QString>("storedFor");
+        QTest::addColumn<QStringList>("values");
+        QTest::addColumn<QStringList>("shown");
+        const QString text = u"Write [Topic] in [Tone|dropdown:calm|bold]"_s;
+        QTest::newRow("same text and length") << text << QStringList{u"rain"_s, u"bold"_s}
+                                              << QStringList{u"rain"_s, u"bold"_s};
+        QTest::newRow("other length") << text << QStringList{u"rain"_s} << QStringList{QString(), u"calm"_s};
+        QTest::newRow("other text") << (text + u"!"_s) << QStringList{u"rain"_s, u"bold"_s}
+                                    << QStringList{QString(), u"calm"_s};
+    }
+    void restoresOnlyMatchingInputs() {
+        QFETCH(QString, storedFor);
+        QFETCH(QStringList, values);
+        QFETCH(QStringList, shown);
+        fx->addPrompt(u"p1"_s, u"Write [Topic] in [Tone|dropdown:calm|bold]"_s, 0);
+        awaitTask(PromptInputs::storePromptInputs(fx->inputs, u"p1"_s, storedFor, values));
+        auto page = pageFor(u"p1"_s, {u"p1"_s});
+        QCOMPARE((QStringList{page->fieldText(0), page->fieldText(1)}), shown);
+    }
+
+    void untouchedInputsWriteNothing() {
+        const QString text = u"Write [Topic]"_s;
+        fx->addPrompt(u"p1"_s, text, 0);
+        awaitTask(PromptInputs::storePromptInputs(fx->inputs, u"p1"_s, text, {u"rain"_s}));
+        fx->inputs.log.clear();
+        {
+            auto page = pageFor(u"p1"_s, {u"p1"_s});
+            QCOMPARE(page->fieldText(0), u"rain"_s);
+            page->finish();
+        }
+        QTest::qWait(50);
+        QCOMPARE(fx->inputs.log, QStringList());
+        // A change is written once, 800 ms after the last keystroke.
+        auto page = pageFor(u"p1"_s, {u"p1"_s});
+        page->setFieldText(0, u"sun"_s);
+        page->setFieldText(0, u"sunny"_s);
+        QVERIFY(page->rememberedInputs().isSavePending());
+        QTRY_COMPARE_WITH_TIMEOUT(fx->inputs.log, QStringList{u"write prompt_inputs_p1"_s}, 3000);
+        QCOMPARE(PromptInputs::loadPromptInputs(fx->inputs, u"p1"_s, text).value(), QStringList{u"sunny"_s});
+    }
+
+    void nextAndBackReuseTheSameFields() {
+        fx->addPrompt(u"p1"_s, u"First [A]"_s, 0);
+        fx->addPrompt(u"p2"_s, u"Second [B]"_s, 1);
+        auto page = pageFor(u"p1"_s, {u"p1"_s, u"p2"_s});
+        page->setFieldText(0, u"typed"_s);
+        const TemplateFieldPtr first = page->shownFields().at(0);
+        QTRY_VERIFY(page->preparedNeighbour(1) != nullptr);
+        const TemplateFieldPtr prepared = TemplateParser::templateFields(page->preparedNeighbour(1)->segments).at(0);
+
+        page->showAdjacentPrompt(1);
+        finishMove(*page);
+        QCOMPARE(page->shownPromptId(), u"p2"_s);
+        QCOMPARE(page->shownFields().at(0), prepared);
+        // The prompt just left is the neighbour on the other side, as it was left.
+        QCOMPARE(TemplateParser::templateFields(page->preparedNeighbour(-1)->segments).at(0), first);
+
+        page->showAdjacentPrompt(-1);
+        finishMove(*page);
+        QCOMPARE(page->shownPromptId(), u"p1"_s);
+        QCOMPARE(page->shownFields().at(0), first);
+        QCOMPARE(page->fieldText(0), u"typed"_s);
+    }
+
+    void moveQueueDropsTheOldestPastEight() {
+        for (int i = 0; i < 4; ++i)
+            fx->addPrompt(u"p%1"_s.arg(i), u"Prompt %1"_s.arg(i), i);
+        auto page = pageFor(u"p0"_s, {u"p0"_s, u"p1"_s, u"p2"_s, u"p3"_s});
+        page->showAdjacentPrompt(1);
+        QVERIFY(page->moving());
+        // Nine more presses during the move: the oldest falls out.
+        for (int i = 0; i < 8; ++i)
+            page->showAdjacentPrompt(1);
+        page->showAdjacentPrompt(-1);
+        QCOMPARE(page->moveQueue(), (QList<int>{1, 1, 1, 1, 1, 1, 1, -1}));
+        QStringList shown;
+        connect(page.get(), &SendPageController::slideStarted, this, [&] { shown.append(page->shownPromptId()); });
+        // The queued moves run one after another, each after the previous slide; those past
+        // the end are dropped and the previous request behind them still runs.
+        QTRY_VERIFY_WITH_TIMEOUT(!page->moving() && page->moveQueue().isEmpty(), 15000);
+        QCOMPARE(shown, (QStringList{u"p1"_s, u"p2"_s, u"p3"_s, u"p2"_s}));
+    }
+
+    void missingRequiredFieldLaunchesNothing() {
+        fx->addPrompt(u"p1"_s, u"Write [Topic] [Extra|textarea]"_s, 0);
+        auto page = pageFor(u"p1"_s, {u"p1"_s});
+        QSignalSpy errors(page.get(), &SendPageController::errorMessage);
+        QSignalSpy hidden(page.get(), &SendPageController::hideMessage);
+        page->sendToService(u"Claude"_s);
+        page->copyPrompt();
+        QTest::qWait(20);
+        QCOMPARE(errors.size(), 2);
+        QCOMPARE(errors.first().first().toString(), u"Please fill in all template fields"_s);
+        QCOMPARE(page->missingFieldList(), (QVariantList{0, 1}));
+        QVERIFY(fx->openCommand.calls.isEmpty() && fx->launcher.opened.isEmpty());
+        QVERIFY(!fx->recordingClipboard.text);
+        // Filling one of two marked fields keeps the message; the last one hides it.
+        page->setFieldText(0, u"rain"_s);
+        QCOMPARE(page->missingFieldList(), QVariantList{1});
+        QCOMPARE(hidden.size(), 0);
+        page->setFieldText(1, u"more"_s);
+        QCOMPARE(hidden.size(), 1);
+    }
+
+    void delivery_data() {
+        QTest::addColumn<QString>("service");
+        QTest::addColumn<QStringList>("opened");
+        QTest::addColumn<QString>("clipboard");
+        QTest::addColumn<QString>("message");
+        const QString text = u"Fix rain & snow #1 ü"_s;
+        QTest::newRow("browser service: form-encoded q, clipboard untouched")
+            << u"ChatGPT"_s << QStringList{u"https://chatgpt.com/?q=Fix+rain+%26+snow+%231+%C3%BC"_s} << QString()
+            << QString();
+        QTest::newRow("copy-first service: copied and told")
+            << u"Claude"_s << QStringList{u"https://claude.ai/new?q=Fix+rain+%26+snow+%231+%C3%BC"_s} << text
+            << u"Prompt copied for Claude"_s;
+        QTest::newRow("Gemini: no prompt in the address")
+            << u"Gemini"_s << QStringList{u"https://gemini.google.com/app"_s} << text << u"Prompt copied for Gemini"_s;
+    }
+    void delivery() {
+        QFETCH(QString, service);
+        QFETCH(QStringList, opened);
+        QFETCH(QString, clipboard);
+        QFETCH(QString, message);
+        fx->addPrompt(u"p1"_s, u"Fix [Thing] #1 ü"_s, 0);
+        auto page = pageFor(u"p1"_s, {u"p1"_s});
+        page->setFieldText(0, u"rain & snow"_s);
+        QSignalSpy info(page.get(), &SendPageController::infoMessage);
+        page->sendToService(service);
+        QTRY_COMPARE(fx->launcher.opened, opened);
+        // Linux has no open command: nothing is run.
+        QVERIFY(fx->openCommand.calls.isEmpty());
+        QCOMPARE(fx->recordingClipboard.text.value_or(QString()), clipboard);
+        QTest::qWait(20);
+        QCOMPARE(info.isEmpty() ? QString() : info.first().first().toString(), message);
+    }
+
+    void unableToOpenIsAnError() {
+        fx->addPrompt(u"p1"_s, u"Plain"_s, 0);
+        fx->launcher.works = false;
+        auto page = pageFor(u"p1"_s, {u"p1"_s});
+        QSignalSpy errors(page.get(), &SendPageController::errorMessage);
+        page->sendToService(u"Perplexity"_s);
+        QTRY_COMPARE(errors.size(), 1);
+        QCOMPARE(errors.first().first().toString(), u"Unable to open Perplexity"_s);
+        QVERIFY(!fx->recordingClipboard.text);
+    }
+
+    void copyAndReset() {
+        fx->addPrompt(u"p1"_s, u"Say [Word::hi]"_s, 0);
+        auto page = pageFor(u"p1"_s, {u"p1"_s});
+        QSignalSpy info(page.get(), &SendPageController::infoMessage);
+        page->setFieldText(0, u"bye"_s);
+        page->copyPrompt();
+        QTRY_COMPARE(fx->recordingClipboard.text.value_or(QString()), u"Say bye"_s);
+        QCOMPARE(info.last().first().toString(), u"Copied to clipboard"_s);
+        page->resetInputs();
+        QCOMPARE(page->fieldText(0), u"hi"_s);
+        QCOMPARE(info.last().first().toString(), u"Prompt inputs reset"_s);
+        // 800 ms later the defaults are the remembered inputs.
+        QTRY_COMPARE_WITH_TIMEOUT(
+            PromptInputs::loadPromptInputs(fx->inputs, u"p1"_s, u"Say [Word::hi]"_s).value_or(QStringList()),
+            QStringList{u"hi"_s}, 3000);
+    }
+
+    void followsEditsMadeElsewhere() {
+        fx->addPrompt(u"p1"_s, u"Say [Word]"_s, 0);
+        auto page = pageFor(u"p1"_s, {u"p1"_s});
+        page->setFieldText(0, u"kept"_s);
+        const TemplateFieldPtr field = page->shownFields().at(0);
+        // A new title keeps every input and control.
+        PromptEntry edited = page->shownEntry();
+        edited.title = u"New title"_s;
+        awaitTask(fx->prompts->dispatch(SavePromptAction{edited}));
+        QTRY_COMPARE(page->displayTitle(), u"New title"_s);
+        QCOMPARE(page->shownFields().at(0), field);
+        QCOMPARE(page->fieldText(0), u"kept"_s);
+        // A new text is parsed again.
+        edited.prompt = u"Say [Word] twice"_s;
+        awaitTask(fx->prompts->dispatch(SavePromptAction{edited}));
+        QTRY_COMPARE(page->shownEntry().prompt, u"Say [Word] twice"_s);
+        QVERIFY(page->shownFields().at(0) != field);
+    }
+
+    void chooserKeepsItsOwnSet() {
+        fx->addPrompt(u"p1"_s, u"Plain"_s, 0);
+        fx->aiEngines = {u"Perplexity"_s, u"ChatGPT"_s};
+        auto page = pageFor(u"p1"_s, {u"p1"_s});
+        // Table order, not the order of the setting.
+        QCOMPARE(page->enabledServices().at(0).toMap().value(u"name"_s).toString(), u"ChatGPT"_s);
+        page->openChooser();
+        page->setServiceEnabled(u"ChatGPT"_s, false);
+        QCOMPARE(page->enabledServices().size(), 1);
+        QCOMPARE(page->chooserServices().size(), 6);
+        QVERIFY(!page->chooserServices().at(0).toMap().value(u"enabled"_s).toBool());
+    }
+};
+
+QTEST_GUILESS_MAIN(TestSendPage)
+#include "tst_sendpage.moc"

@@ -1,0 +1,177 @@
+// SPDX-License-Identifier: MIT
+// The send page as a user sees it, on a private X server: the five fully given sample
+// prompts opened, filled by typing, copied with Control+Shift+C, and the clipboard read back
+// through Qt and through xclip; a screenshot of each in the light and the dark theme.
+#include "app/qml/ShellBackend.h"
+#include "app/qml/ThemeBackend.h"
+#include "app/qml/ToastController.h"
+#include "app/settings/ThemeMode.h"
+#include "i18n/Translations.h"
+#include "templates/ui/SendPageController.h"
+#include "templates/ui/SystemPromptClipboard.h"
+#include "tests/templates/ui/SendPageFixture.h"
+
+#include <QClipboard>
+#include <QDir>
+#include <QGuiApplication>
+#include <QProcess>
+#include <QQmlEngine>
+#include <QQuickItem>
+#include <QQuickView>
+#include <QSignalSpy>
+#include <QStandardPaths>
+#include <QTest>
+#include <QtQml/qqmlextensionplugin.h>
+
+Q_IMPORT_QML_PLUGIN(LanternWise_AppPlugin)
+Q_IMPORT_QML_PLUGIN(LanternWise_I18nPlugin)
+Q_IMPORT_QML_PLUGIN(LanternWise_TemplatesPlugin)
+
+using namespace Qt::Literals::StringLiterals;
+using namespace lw;
+using lw::test::SendPageFixture;
+
+namespace {
+
+QList<QQuickItem*> inputsOf(QQuickItem* root) {
+    QList<QQuickItem*> out;
+    const QList<QQuickItem*> children = root->childItems();
+    for (QQuickItem* child : children) {
+        if (QString::fromUtf8(child->metaObject()->className()).startsWith(u"PlainFieldInput"_s))
+            out.append(child);
+        out.append(inputsOf(child));
+    }
+    return out;
+}
+
+QString xclipOutput(const QString& selection) {
+    QProcess xclip;
+    xclip.start(u"xclip"_s, {u"-o"_s, u"-selection"_s, selection});
+    // The clipboard's owner is this process: it must keep answering while xclip asks.
+    if (!QTest::qWaitFor([&] { return xclip.state() == QProcess::NotRunning; }, 5000))
+        return u"<xclip did not finish>"_s;
+    return QString::fromUtf8(xclip.readAllStandardOutput());
+}
+
+} // namespace
+
+class TestSendPageX11 : public QObject {
+    Q_OBJECT
+
+private:
+    SystemPromptClipboard clipboard;
+    std::unique_ptr<SendPageFixture> fx;
+    std::unique_ptr<ToastController> toasts;
+    std::unique_ptr<ThemeBackend> theme;
+    std::unique_ptr<ShellBackend> shell;
+    QDir shots;
+
+private Q_SLOTS:
+    void initTestCase() {
+        fx = std::make_unique<SendPageFixture>(&clipboard);
+        toasts = std::make_unique<ToastController>(true);
+        theme = std::make_unique<ThemeBackend>(nullptr);
+        shell = std::make_unique<ShellBackend>(TranslationSettings::instance(), nullptr, toasts.get());
+        ToastController::setInstance(toasts.get());
+        ThemeBackend::setInstance(theme.get());
+        ShellBackend::setInstance(shell.get());
+        shots = QDir(qEnvironmentVariable("LW_SCREENSHOT_DIR", QDir::currentPath() + u"/sendpage-screenshots"_s));
+        QVERIFY(shots.mkpath(u"."_s));
+    }
+
+    void cleanupTestCase() {
+        ShellBackend::setInstance(nullptr);
+        ThemeBackend::setInstance(nullptr);
+        ToastController::setInstance(nullptr);
+    }
+
+    void fillAndCopy_data() {
+        QTest::addColumn<QString>("key");
+        QTest::addColumn<bool>("dark");
+        for (const char* key : {"sampleWritingQuickProofreadPrompt", "sampleWritingStructuredExpansionPrompt",
+                                "sampleWritingExecutiveSummaryPrompt", "sampleTranslationLocalizedContentPrompt",
+                                "sampleImageGenAdvancedCompositionPrompt"}) {
+            QTest::addRow("%s light", key) << QString::fromLatin1(key) << false;
+            QTest::addRow("%s dark", key) << QString::fromLatin1(key) << true;
+        }
+    }
+    void fillAndCopy() {
+        QFETCH(QString, key);
+        QFETCH(bool, dark);
+        const QString text = TranslationSettings::instance().currentTranslations()->text(key);
+        QVERIFY(text.contains(u'['));
+        const QString id = key + (dark ? u"-dark"_s : u"-light"_s);
+        fx->addPrompt(id, text, fx->prompts->state().prompts.size(), false, key);
+        theme->setSettings(dark ? ThemeMode::Dark : ThemeMode::Light, std::nullopt);
+
+        QQuickView view;
+        view.engine()->addImportPath(u"qrc:/qt/qml"_s);
+        view.setResizeMode(QQuickView::SizeRootObjectToView);
+        view.setInitialProperties({{u"promptId"_s, id}, {u"promptIds"_s, QStringList{id}}});
+        view.setSource(QUrl(u"qrc:/qt/qml/LanternWise/SendPageHarness/harness/SendPageHarness.qml"_s));
+        for (const QQmlError& e : view.errors())
+            qWarning("%s", qPrintable(e.toString()));
+        QCOMPARE(view.status(), QQuickView::Ready);
+        view.resize(480, 900);
+        view.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&view));
+        QQuickItem* page = nullptr;
+        QTRY_VERIFY((page = view.rootObject()->findChild<QQuickItem*>(u"promptSendPage"_s)) != nullptr);
+        auto* send = qvariant_cast<SendPageController*>(page->property("controller"));
+        QVERIFY(send);
+        QCOMPARE(send->shownPromptId(), id);
+        QTest::qWait(400);
+
+        // Type into every text-kind field; the others keep their defaults.
+        const QList<QQuickItem*> inputs = inputsOf(page);
+        QCOMPARE(inputs.size(), send->shownFields().size());
+        for (int i = 0; i < inputs.size(); ++i) {
+            if (send->shownFields().at(i)->type != TemplateFieldType::Text)
+                continue;
+            inputs[i]->forceActiveFocus();
+            for (const QChar c : u"typed %1"_s.arg(i))
+                QTest::keyClick(&view, c.toLatin1());
+            QTRY_COMPARE(send->fieldText(i), u"typed %1"_s.arg(i));
+        }
+        QGuiApplication::clipboard()->clear();
+        QTest::keyClick(&view, Qt::Key_C, Qt::ControlModifier | Qt::ShiftModifier);
+        const std::optional<QString> composed = send->composePromptText();
+        QVERIFY(composed);
+        QTRY_COMPARE(QGuiApplication::clipboard()->text(), *composed);
+        if (!QStandardPaths::findExecutable(u"xclip"_s).isEmpty())
+            QCOMPARE(xclipOutput(u"clipboard"_s), *composed);
+        QTest::qWait(300);
+        QVERIFY(view.grabWindow().save(shots.filePath(id + u".png"_s)));
+    }
+
+    void missingFieldThenBrowser() {
+        const QString text = u"Summarise [TEXT] as [Tone|dropdown:calm|bold]"_s;
+        fx->addPrompt(u"browser"_s, text, 100);
+        fx->launcher.opened.clear();
+        QGuiApplication::clipboard()->setText(u"before"_s);
+        QTRY_COMPARE(QGuiApplication::clipboard()->text(), u"before"_s);
+        auto page = std::make_unique<SendPageController>(*fx->services);
+        QVERIFY(page->start(u"browser"_s, {u"browser"_s}));
+        QSignalSpy errors(page.get(), &SendPageController::errorMessage);
+        QSignalSpy info(page.get(), &SendPageController::infoMessage);
+        page->sendToService(u"ChatGPT"_s);
+        QTRY_COMPARE(errors.size(), 1);
+        QVERIFY(fx->launcher.opened.isEmpty());
+        // The browser service gets a form-encoded q and leaves the real clipboard alone.
+        page->setFieldText(0, u"a & b"_s);
+        page->sendToService(u"ChatGPT"_s);
+        QTRY_COMPARE(fx->launcher.opened, QStringList{u"https://chatgpt.com/?q=Summarise+a+%26+b+as+calm"_s});
+        QTest::qWait(100);
+        QCOMPARE(QGuiApplication::clipboard()->text(), u"before"_s);
+        // A copy-first service puts it on the real clipboard and says so.
+        page->sendToService(u"Grok"_s);
+        QTRY_COMPARE(QGuiApplication::clipboard()->text(), u"Summarise a & b as calm"_s);
+        QTRY_COMPARE(info.size(), 1);
+        QCOMPARE(info.first().first().toString(), u"Prompt copied for Grok"_s);
+        if (!QStandardPaths::findExecutable(u"xclip"_s).isEmpty())
+            QCOMPARE(xclipOutput(u"clipboard"_s), u"Summarise a & b as calm"_s);
+    }
+};
+
+QTEST_MAIN(TestSendPageX11)
+#include "tst_sendpage_x11.moc"
