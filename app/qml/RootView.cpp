@@ -13,11 +13,10 @@
 #include "engine/log/Logger.h"
 #include "i18n/locale/AppLocale.h"
 #include "i18n/locale/TranslationSettings.h"
-#include "app/window/WindowWatcher.h"
+#include "app/window/ExternalOpener.h"
 #include "data/state/StatePreferences.h"
 #include "templates/HostPlatform.h"
 #include "templates/ProcessOpenCommandRunner.h"
-#include "templates/ui/DesktopUrlLauncher.h"
 #include "templates/ui/PromptEditorServices.h"
 #include "templates/ui/SendPageServices.h"
 #include "templates/ui/SystemPromptClipboard.h"
@@ -44,34 +43,14 @@ QCoro::Task<> logFailure(QCoro::Task<> task) {
 }
 } // namespace
 
-// The browser and the clipboard of the send page, each used while losing the focus does
-// not hide the window (the browser or the app pasted into comes to the front).
-class SuppressedUrlLauncher final : public UrlLauncher {
+// Where the application has no window watcher there is no opener either: the send page then
+// reports that the service's page could not be opened.
+class NoBrowserLauncher final : public UrlLauncher {
 public:
-    SuppressedUrlLauncher(UrlLauncher& inner, WindowWatcher* watcher) : m_inner(inner), m_watcher(watcher) {}
     QCoro::Task<bool> openExternal(const QString& address) override {
-        if (!m_watcher)
-            return m_inner.openExternal(address);
-        return m_watcher->withAutoHideSuppressed([inner = &m_inner, address] { return inner->openExternal(address); });
+        kLog.warning(QStringLiteral("No browser launcher: not opened"), address);
+        co_return false;
     }
-
-private:
-    UrlLauncher& m_inner;
-    QPointer<WindowWatcher> m_watcher;
-};
-
-class SuppressedClipboard final : public PromptClipboard {
-public:
-    SuppressedClipboard(PromptClipboard& inner, WindowWatcher* watcher) : m_inner(inner), m_watcher(watcher) {}
-    QCoro::Task<> setText(const QString& text) override {
-        if (!m_watcher)
-            return m_inner.setText(text);
-        return m_watcher->withAutoHideSuppressed([inner = &m_inner, text] { return inner->setText(text); });
-    }
-
-private:
-    PromptClipboard& m_inner;
-    QPointer<WindowWatcher> m_watcher;
 };
 
 RootView::RootView(AppHost& host, Container& container) {
@@ -89,19 +68,20 @@ RootView::RootView(AppHost& host, Container& container) {
         *container.read(categoriesProvider), *container.read(promptsProvider), [settings] {
             return PromptSaveOptions{settings->state().newOnTop, settings->state().expandDef};
         });
-    WindowWatcher* watcher = container.has(windowWatcherProvider) ? container.read(windowWatcherProvider) : nullptr;
+    // The browser through the application's opener (inside withAutoHideSuppressed); the
+    // clipboard needs no such care, writing it keeps the focus.
     m_clipboard = std::make_unique<SystemPromptClipboard>();
-    m_urlLauncher = std::make_unique<DesktopUrlLauncher>();
     m_openCommand = std::make_unique<ProcessOpenCommandRunner>();
-    m_suppressedClipboard = std::make_unique<SuppressedClipboard>(*m_clipboard, watcher);
-    m_suppressedLauncher = std::make_unique<SuppressedUrlLauncher>(*m_urlLauncher, watcher);
+    if (!opener)
+        m_noBrowser = std::make_unique<NoBrowserLauncher>();
+    UrlLauncher& launcher = opener ? static_cast<UrlLauncher&>(*opener) : *m_noBrowser;
     SendPageSettings sendSettings{
         [settings] { return settings->state().aiEngines; },
         [settings] { return settings->state().rememberInputs; },
         [settings](const QString& name, bool enabled) { logFailure(settings->setAiEngineEnabled(name, enabled)); }};
     m_sendServices = std::make_unique<SendPageServices>(
-        *m_editorServices, container.read(statePreferencesProvider)->keyStore(), *m_suppressedClipboard,
-        *m_suppressedLauncher, *m_openCommand, HostPlatform::current(), std::move(sendSettings));
+        *m_editorServices, container.read(statePreferencesProvider)->keyStore(), *m_clipboard,
+        launcher, *m_openCommand, HostPlatform::current(), std::move(sendSettings));
     QObject::connect(settings, &SettingsNotifier::changed, m_sendServices.get(),
                      [services = m_sendServices.get()] { Q_EMIT services->settingsChanged(); });
 

@@ -34,10 +34,8 @@ private:
     std::unique_ptr<ShellBackend> m_shell;
     std::unique_ptr<PromptEditorServices> m_editorServices;
     std::unique_ptr<PromptClipboard> m_clipboard;
-    std::unique_ptr<UrlLauncher> m_urlLauncher;
+    std::unique_ptr<UrlLauncher> m_noBrowser;
     std::unique_ptr<OpenCommandRunner> m_openCommand;
-    std::unique_ptr<PromptClipboard> m_suppressedClipboard;
-    std::unique_ptr<UrlLauncher> m_suppressedLauncher;
     std::unique_ptr<SendPageServices> m_sendServices;
 };
 

@@ -3,10 +3,7 @@
 
 #include "templates/AiService.h"
 #include "templates/AiServiceDelivery.h"
-#include "templates/HostPlatform.h"
-#include "templates/OpenCommandRunner.h"
-#include "templates/PromptClipboard.h"
-#include "templates/UrlLauncher.h"
+#include "tests/templates/FakeDelivery.h"
 
 #include <QTest>
 
@@ -16,45 +13,6 @@ using namespace lw;
 using namespace lw::test;
 
 namespace {
-
-class FakePlatform : public HostPlatform {
-public:
-    bool mac = false;
-    [[nodiscard]] bool isMacOS() const override { return mac; }
-};
-
-class FakeOpenCommand : public OpenCommandRunner {
-public:
-    QList<QStringList> calls;
-    bool byNameWorks = false;
-    bool byAddressWorks = false;
-    QCoro::Task<bool> runOpenCommand(const QStringList& arguments) override {
-        calls.append(arguments);
-        co_return arguments.first() == u"-a" ? byNameWorks : byAddressWorks;
-    }
-};
-
-class FakeLauncher : public UrlLauncher {
-public:
-    QStringList opened;
-    bool works = true;
-    QCoro::Task<bool> openExternal(const QString& address) override {
-        opened.append(address);
-        co_return works;
-    }
-};
-
-class FakeClipboard : public PromptClipboard {
-public:
-    std::optional<QString> text;
-    bool throws = false;
-    QCoro::Task<> setText(const QString& t) override {
-        if (throws)
-            throw std::runtime_error("clipboard busy");
-        text = t;
-        co_return;
-    }
-};
 
 const QString prompt = QStringLiteral("Fix this & that #1");
 const QString encoded = QStringLiteral("Fix+this+%26+that+%231");

@@ -60,7 +60,13 @@ AppPage {
                 send.snapshotTaken()
         }
         onSlideStarted: direction => slide.restart()
-        onMovingChanged: if (!send.moving) snapshot.source = ""
+        onMovingChanged: {
+            // The picture stands in for the page from the moment the move has its direction.
+            if (send.moveDirection !== 0)
+                page.slideT = 0
+            if (!send.moving)
+                snapshot.source = ""
+        }
         onBodyGenerationChanged: scroller.contentY = 0
     }
 

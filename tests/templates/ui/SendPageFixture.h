@@ -3,13 +3,10 @@
 
 #include "data/state/CategoriesProvider.h"
 #include "data/state/PromptsProvider.h"
-#include "templates/HostPlatform.h"
-#include "templates/OpenCommandRunner.h"
-#include "templates/PromptClipboard.h"
-#include "templates/UrlLauncher.h"
 #include "templates/ui/PromptEditorServices.h"
 #include "templates/ui/SendPageServices.h"
 #include "tests/data/state/StateFixture.h"
+#include "tests/templates/FakeDelivery.h"
 #include "tests/templates/FakeRememberedInputsStore.h"
 
 #include <QTest>
@@ -18,42 +15,8 @@
 
 namespace lw::test {
 
-class RecordingPlatform : public HostPlatform {
-public:
-    bool mac = false;
-    [[nodiscard]] bool isMacOS() const override { return mac; }
-};
-
-class RecordingOpenCommand : public OpenCommandRunner {
-public:
-    QList<QStringList> calls;
-    QCoro::Task<bool> runOpenCommand(const QStringList& arguments) override {
-        calls.append(arguments);
-        co_return false;
-    }
-};
-
-class RecordingLauncher : public UrlLauncher {
-public:
-    QStringList opened;
-    bool works = true;
-    QCoro::Task<bool> openExternal(const QString& address) override {
-        opened.append(address);
-        co_return works;
-    }
-};
-
-class RecordingClipboard : public PromptClipboard {
-public:
-    std::optional<QString> text;
-    QCoro::Task<> setText(const QString& t) override {
-        text = t;
-        co_return;
-    }
-};
-
 // A real library file with the two holders, and the send page's services around them with
-// recording stand-ins for the open command and the browser. The clipboard is a recording one
+// the recording stand-ins for the open command and the browser. The clipboard is a recording one
 // unless the test hands the real one in.
 struct SendPageFixture {
     StateFixture f;
@@ -61,10 +24,10 @@ struct SendPageFixture {
     std::unique_ptr<PromptsProvider> prompts;
     std::unique_ptr<PromptEditorServices> library;
     FakeRememberedInputsStore inputs;
-    RecordingPlatform platform;
-    RecordingOpenCommand openCommand;
-    RecordingLauncher launcher;
-    RecordingClipboard recordingClipboard;
+    FakePlatform platform;
+    FakeOpenCommand openCommand;
+    FakeLauncher launcher;
+    FakeClipboard recordingClipboard;
     QStringList aiEngines{QStringLiteral("ChatGPT"), QStringLiteral("Perplexity")};
     bool rememberInputs = true;
     std::unique_ptr<SendPageServices> services;

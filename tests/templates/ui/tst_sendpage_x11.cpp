@@ -138,10 +138,12 @@ private Q_SLOTS:
         const std::optional<QString> composed = send->composePromptText();
         QVERIFY(composed);
         QTRY_COMPARE(QGuiApplication::clipboard()->text(), *composed);
-        if (!QStandardPaths::findExecutable(u"xclip"_s).isEmpty())
-            QCOMPARE(xclipOutput(u"clipboard"_s), *composed);
         QTest::qWait(300);
         QVERIFY(view.grabWindow().save(shots.filePath(id + u".png"_s)));
+        // Still pasteable into another program once the window is hidden.
+        view.hide();
+        if (!QStandardPaths::findExecutable(u"xclip"_s).isEmpty())
+            QCOMPARE(xclipOutput(u"clipboard"_s), *composed);
     }
 
     void missingFieldThenBrowser() {
