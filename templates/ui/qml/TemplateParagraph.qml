@@ -51,7 +51,8 @@ Flow {
             }
             Component {
                 id: lineBreak
-                Item { width: paragraph.width; height: (-1 - modelData) * paragraph.lineHeight }
+                // Full width ends the line; a positioner skips items of no height, so at least 1 px.
+                Item { width: paragraph.width; height: Math.max(1, (-1 - modelData) * paragraph.lineHeight) }
             }
         }
     }
