@@ -1,0 +1,215 @@
+// SPDX-License-Identifier: MIT
+// The backend's SQL on a real PostgreSQL: the guarded write rule of the four
+// procedures, per-user row security and delete_user_data.
+#include "tests/backend/PostgresFixture.h"
+
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QTest>
+
+using namespace lw;
+using namespace lw::devbackend;
+
+namespace {
+
+QJsonObject categoryRow(const QString& id, const QString& userId, const QString& name, const QString& updatedAt) {
+    return {{"id", id},           {"user_id", userId},           {"origin_id", id},
+            {"name", name},       {"color", 4278228903LL},       {"icon", 57344},
+            {"created_at", "2024-05-01T10:00:00.000Z"},          {"updated_at", updatedAt},
+            {"deleted_at", QJsonValue::Null},                    {"sort_order", 1.5},
+            {"last_modified_by", "device-1"}};
+}
+
+QJsonObject promptRow(const QString& id, const QString& userId, const QString& title, const QString& updatedAt) {
+    return {{"id", id},          {"user_id", userId},  {"origin_id", id},
+            {"category_id", "c"}, {"title", title},     {"prompt", "Summarise {{text}}"},
+            {"created_at", "2024-05-01T10:00:00.000Z"}, {"updated_at", updatedAt},
+            {"deleted_at", QJsonValue::Null},           {"sort_order", 2.0},
+            {"last_modified_by", "device-1"}};
+}
+
+QString json(const QJsonArray& rows) { return QString::fromUtf8(QJsonDocument(rows).toJson(QJsonDocument::Compact)); }
+
+} // namespace
+
+class TestBackendSql : public QObject {
+    Q_OBJECT
+
+    test::PostgresFixture pg;
+    QString userA;
+    QString userB;
+
+    int call(const QString& user, const QString& function, const QJsonArray& rows) {
+        return pg.db->asRequest(test::PostgresFixture::claimsOf(user), [&](PgConnection& c) {
+            return c.exec(QStringLiteral("SELECT public.%1($1::jsonb)").arg(function), {json(rows)}).text().toInt();
+        });
+    }
+
+    QString stored(const QString& table, const QString& column, const QString& id) {
+        return pg.db->connection()
+            .exec(QStringLiteral("SELECT %1::text FROM public.%2 WHERE id = $1").arg(column, table), {id})
+            .text();
+    }
+
+    QString expectRefused(const std::function<void()>& body) {
+        try {
+            body();
+        } catch (const PgError& error) {
+            return error.sqlState;
+        }
+        return QStringLiteral("accepted");
+    }
+
+private Q_SLOTS:
+    void initTestCase() {
+        QVERIFY(pg.dir.isValid());
+        try {
+            pg.start();
+        } catch (const std::exception& error) {
+            QFAIL(error.what());
+        }
+        userA = pg.addUser(QStringLiteral("a@example.test"));
+        userB = pg.addUser(QStringLiteral("b@example.test"));
+    }
+    void cleanupTestCase() { pg.stop(); }
+
+    void guardedWrites_data() {
+        QTest::addColumn<QString>("table");
+        QTest::addColumn<QString>("procedure");
+        QTest::addColumn<QString>("column");
+        QTest::addColumn<QString>("incoming");
+        QTest::addColumn<int>("written");
+        QTest::addColumn<QString>("value");
+        const QString stamp = QStringLiteral("2024-05-02T08:00:00.000Z");
+        for (const QString& table : {QStringLiteral("prompt_categories"), QStringLiteral("prompt_entries")}) {
+            const QString column = table == QLatin1String("prompt_categories") ? QStringLiteral("name") : QStringLiteral("title");
+            for (const QString& kind : {QStringLiteral("upsert"), QStringLiteral("patch")}) {
+                const QString procedure = kind + QLatin1Char('_') + table + QStringLiteral("_guarded");
+                const QByteArray tag = (table + QLatin1Char(' ') + kind).toUtf8();
+                QTest::newRow(tag + " older loses") << table << procedure << column << "2024-05-02T07:59:59.999Z" << 0 << "stored";
+                QTest::newRow(tag + " equal loses") << table << procedure << column << stamp << 0 << "stored";
+                QTest::newRow(tag + " equal in another zone loses") << table << procedure << column << "2024-05-02T10:00:00+02:00" << 0 << "stored";
+                QTest::newRow(tag + " newer by a microsecond wins") << table << procedure << column << "2024-05-02T08:00:00.000001Z" << 1 << "incoming";
+                QTest::newRow(tag + " newer wins") << table << procedure << column << "2024-05-03T08:00:00.000Z" << 1 << "incoming";
+            }
+        }
+    }
+    void guardedWrites() {
+        QFETCH(QString, table);
+        QFETCH(QString, procedure);
+        QFETCH(QString, column);
+        QFETCH(QString, incoming);
+        QFETCH(int, written);
+        QFETCH(QString, value);
+        const bool categories = table == QLatin1String("prompt_categories");
+        const QString id = QUuid::createUuid().toString(QUuid::WithoutBraces);
+        const QString stamp = QStringLiteral("2024-05-02T08:00:00.000Z");
+        const QString upsert = QStringLiteral("upsert_%1_guarded").arg(table);
+        const QJsonObject first = categories ? categoryRow(id, userA, "stored", stamp) : promptRow(id, userA, "stored", stamp);
+        QCOMPARE(call(userA, upsert, {first}), 1); // a new row is always written
+
+        QJsonObject change;
+        if (procedure.startsWith(QLatin1String("patch")))
+            change = {{"id", id}, {column, "incoming"}, {"updated_at", incoming}};
+        else
+            change = categories ? categoryRow(id, userA, "incoming", incoming) : promptRow(id, userA, "incoming", incoming);
+        QCOMPARE(call(userA, procedure, {change}), written);
+        QCOMPARE(stored(table, column, id), value);
+        // A patch leaves the columns it does not name alone.
+        QCOMPARE(stored(table, QStringLiteral("last_modified_by"), id), QStringLiteral("device-1"));
+    }
+
+    void duplicateIdsInOneCallKeepTheLatest() {
+        const QString id = QUuid::createUuid().toString(QUuid::WithoutBraces);
+        const QJsonArray rows{categoryRow(id, userA, "early", "2024-05-01T08:00:00Z"),
+                              categoryRow(id, userA, "late", "2024-05-01T09:00:00Z"),
+                              categoryRow(id, userA, "middle", "2024-05-01T08:30:00Z")};
+        QCOMPARE(call(userA, QStringLiteral("upsert_prompt_categories_guarded"), rows), 1);
+        QCOMPARE(stored(QStringLiteral("prompt_categories"), QStringLiteral("name"), id), QStringLiteral("late"));
+    }
+
+    void patchOfAMissingRowWritesNothing() {
+        QCOMPARE(call(userA, QStringLiteral("patch_prompt_entries_guarded"),
+                      {QJsonObject{{"id", "nope"}, {"title", "x"}, {"updated_at", "2030-01-01T00:00:00Z"}}}),
+                 0);
+        QCOMPARE(pg.db->connection().exec("SELECT count(*) FROM public.prompt_entries WHERE id = 'nope'").text(),
+                 QStringLiteral("0"));
+    }
+
+    void badRowsAreDataErrors() {
+        QCOMPARE(expectRefused([&] {
+                     pg.db->asRequest(test::PostgresFixture::claimsOf(userA), [&](PgConnection& c) {
+                         c.exec("SELECT public.upsert_prompt_entries_guarded('{}'::jsonb)");
+                     });
+                 }),
+                 QStringLiteral("22023"));
+        QCOMPARE(expectRefused([&] {
+                     call(userA, QStringLiteral("upsert_prompt_entries_guarded"),
+                          {promptRow("bad-time", userA, "t", "not a time")});
+                 }).left(2),
+                 QStringLiteral("22"));
+    }
+
+    void rowSecurityKeepsUsersApart() {
+        const QString id = QUuid::createUuid().toString(QUuid::WithoutBraces);
+        QCOMPARE(call(userA, QStringLiteral("upsert_prompt_entries_guarded"), {promptRow(id, userA, "A's", "2024-05-01T10:00:00Z")}), 1);
+        const QJsonObject asB = test::PostgresFixture::claimsOf(userB);
+
+        // Reading: B sees none of A's rows, not even by id.
+        QCOMPARE(pg.db->asRequest(asB, [&](PgConnection& c) {
+            return c.exec("SELECT count(*) FROM public.prompt_entries WHERE id = $1", {id}).text();
+        }), QStringLiteral("0"));
+        // Writing A's row through the guarded upsert, as B's row or with A's user id forged.
+        QCOMPARE(expectRefused([&] { call(userB, "upsert_prompt_entries_guarded", {promptRow(id, userB, "B's", "2030-01-01T00:00:00Z")}); }),
+                 QStringLiteral("42501"));
+        QCOMPARE(expectRefused([&] { call(userB, "upsert_prompt_entries_guarded", {promptRow(id, userA, "B's", "2030-01-01T00:00:00Z")}); }),
+                 QStringLiteral("42501"));
+        // A new row carrying A's id as its owner.
+        QCOMPARE(expectRefused([&] { call(userB, "upsert_prompt_categories_guarded", {categoryRow("forged-new", userA, "B's", "2030-01-01T00:00:00Z")}); }),
+                 QStringLiteral("42501"));
+        // Patches, updates and deletes of A's rows match nothing for B.
+        QCOMPARE(call(userB, "patch_prompt_entries_guarded", {QJsonObject{{"id", id}, {"title", "B's"}, {"updated_at", "2030-01-01T00:00:00Z"}}}), 0);
+        pg.db->asRequest(asB, [&](PgConnection& c) {
+            QCOMPARE(c.exec("UPDATE public.prompt_entries SET title = 'B''s' WHERE id = $1", {id}).affectedRows, 0);
+            QCOMPARE(c.exec("DELETE FROM public.prompt_entries WHERE id = $1", {id}).affectedRows, 0);
+            c.exec("SELECT public.delete_user_data()");
+        });
+        // B moving its own row to A is refused too.
+        const QString own = QUuid::createUuid().toString(QUuid::WithoutBraces);
+        QCOMPARE(call(userB, "upsert_prompt_entries_guarded", {promptRow(own, userB, "B's", "2024-05-01T10:00:00Z")}), 1);
+        QCOMPARE(expectRefused([&] { call(userB, "patch_prompt_entries_guarded", {QJsonObject{{"id", own}, {"user_id", userA}, {"updated_at", "2030-01-01T00:00:00Z"}}}); }),
+                 QStringLiteral("42501"));
+        QCOMPARE(stored("prompt_entries", "title", id), QStringLiteral("A's"));
+        QCOMPARE(stored("prompt_entries", "user_id", own), userB);
+    }
+
+    void anonymousGetsNothing() {
+        QCOMPARE(expectRefused([&] {
+                     pg.db->asRequest(QJsonObject{}, [&](PgConnection& c) { c.exec("SELECT * FROM public.prompt_categories"); });
+                 }),
+                 QStringLiteral("42501"));
+        QCOMPARE(expectRefused([&] {
+                     pg.db->asRequest(QJsonObject{}, [&](PgConnection& c) { c.exec("SELECT public.delete_user_data()"); });
+                 }),
+                 QStringLiteral("42501"));
+    }
+
+    void deleteUserDataRemovesOnlyTheCallersRows() {
+        const QString userC = pg.addUser(QStringLiteral("c@example.test"));
+        QCOMPARE(call(userC, "upsert_prompt_categories_guarded", {categoryRow("c-cat", userC, "n", "2024-05-01T10:00:00Z")}), 1);
+        QCOMPARE(call(userC, "upsert_prompt_entries_guarded", {promptRow("c-prompt", userC, "t", "2024-05-01T10:00:00Z")}), 1);
+        const QString before = pg.db->connection().exec("SELECT count(*) FROM public.prompt_entries WHERE user_id <> $1::uuid", {userC}).text();
+        pg.db->asRequest(test::PostgresFixture::claimsOf(userC), [&](PgConnection& c) { c.exec("SELECT public.delete_user_data()"); });
+        QCOMPARE(pg.db->connection().exec("SELECT count(*) FROM public.prompt_entries WHERE user_id = $1::uuid", {userC}).text(), QStringLiteral("0"));
+        QCOMPARE(pg.db->connection().exec("SELECT count(*) FROM public.prompt_categories WHERE user_id = $1::uuid", {userC}).text(), QStringLiteral("0"));
+        QCOMPARE(pg.db->connection().exec("SELECT count(*) FROM public.prompt_entries WHERE user_id <> $1::uuid", {userC}).text(), before);
+    }
+
+    void migrationsLoadTwice() {
+        // Starting the dev backend again on the same directory reloads the same files.
+        pg.db->load(QStringLiteral(LW_BACKEND_MIGRATIONS_DIR));
+    }
+};
+
+QTEST_GUILESS_MAIN(TestBackendSql)
+#include "tst_backend_sql.moc"
