@@ -5,7 +5,7 @@ CMAKE_FLAGS ?=
 ARGS ?=
 JOBS ?= $(shell nproc)
 
-.PHONY: deps configure build test run bench clean
+.PHONY: deps configure build test run bench devbackend clean
 
 deps:
 	./scripts/install-deps
@@ -21,6 +21,12 @@ test: build
 
 run: build
 	./$(BUILD_DIR)/runner/LanternWise $(ARGS)
+
+# A local backend for trying account sync by hand; prints the build settings to use.
+DEVBACKEND_DIR ?= $(BUILD_DIR)/devbackend-data
+devbackend: configure
+	cmake --build $(BUILD_DIR) --target lw-devbackend -j $(JOBS)
+	./$(BUILD_DIR)/tools/devbackend/lw-devbackend --dir $(DEVBACKEND_DIR) $(ARGS)
 
 bench: build
 	cmake --build $(BUILD_DIR) --target benchmarks

@@ -152,7 +152,7 @@ private Q_SLOTS:
 
     void rowSecurityKeepsUsersApart() {
         const QString id = QUuid::createUuid().toString(QUuid::WithoutBraces);
-        QCOMPARE(call(userA, QStringLiteral("upsert_prompt_entries_guarded"), {promptRow(id, userA, "A's", "2024-05-01T10:00:00Z")}), 1);
+        QCOMPARE(call(userA, QStringLiteral("upsert_prompt_entries_guarded"), {promptRow(id, userA, "A-row", "2024-05-01T10:00:00Z")}), 1);
         const QJsonObject asB = test::PostgresFixture::claimsOf(userB);
 
         // Reading: B sees none of A's rows, not even by id.
@@ -160,26 +160,26 @@ private Q_SLOTS:
             return c.exec("SELECT count(*) FROM public.prompt_entries WHERE id = $1", {id}).text();
         }), QStringLiteral("0"));
         // Writing A's row through the guarded upsert, as B's row or with A's user id forged.
-        QCOMPARE(expectRefused([&] { call(userB, "upsert_prompt_entries_guarded", {promptRow(id, userB, "B's", "2030-01-01T00:00:00Z")}); }),
+        QCOMPARE(expectRefused([&] { call(userB, "upsert_prompt_entries_guarded", {promptRow(id, userB, "B-row", "2030-01-01T00:00:00Z")}); }),
                  QStringLiteral("42501"));
-        QCOMPARE(expectRefused([&] { call(userB, "upsert_prompt_entries_guarded", {promptRow(id, userA, "B's", "2030-01-01T00:00:00Z")}); }),
+        QCOMPARE(expectRefused([&] { call(userB, "upsert_prompt_entries_guarded", {promptRow(id, userA, "B-row", "2030-01-01T00:00:00Z")}); }),
                  QStringLiteral("42501"));
         // A new row carrying A's id as its owner.
-        QCOMPARE(expectRefused([&] { call(userB, "upsert_prompt_categories_guarded", {categoryRow("forged-new", userA, "B's", "2030-01-01T00:00:00Z")}); }),
+        QCOMPARE(expectRefused([&] { call(userB, "upsert_prompt_categories_guarded", {categoryRow("forged-new", userA, "B-row", "2030-01-01T00:00:00Z")}); }),
                  QStringLiteral("42501"));
         // Patches, updates and deletes of A's rows match nothing for B.
-        QCOMPARE(call(userB, "patch_prompt_entries_guarded", {QJsonObject{{"id", id}, {"title", "B's"}, {"updated_at", "2030-01-01T00:00:00Z"}}}), 0);
+        QCOMPARE(call(userB, "patch_prompt_entries_guarded", {QJsonObject{{"id", id}, {"title", "B-row"}, {"updated_at", "2030-01-01T00:00:00Z"}}}), 0);
         pg.db->asRequest(asB, [&](PgConnection& c) {
-            QCOMPARE(c.exec("UPDATE public.prompt_entries SET title = 'B''s' WHERE id = $1", {id}).affectedRows, 0);
+            QCOMPARE(c.exec("UPDATE public.prompt_entries SET title = 'B-row' WHERE id = $1", {id}).affectedRows, 0);
             QCOMPARE(c.exec("DELETE FROM public.prompt_entries WHERE id = $1", {id}).affectedRows, 0);
             c.exec("SELECT public.delete_user_data()");
         });
         // B moving its own row to A is refused too.
         const QString own = QUuid::createUuid().toString(QUuid::WithoutBraces);
-        QCOMPARE(call(userB, "upsert_prompt_entries_guarded", {promptRow(own, userB, "B's", "2024-05-01T10:00:00Z")}), 1);
+        QCOMPARE(call(userB, "upsert_prompt_entries_guarded", {promptRow(own, userB, "B-row", "2024-05-01T10:00:00Z")}), 1);
         QCOMPARE(expectRefused([&] { call(userB, "patch_prompt_entries_guarded", {QJsonObject{{"id", own}, {"user_id", userA}, {"updated_at", "2030-01-01T00:00:00Z"}}}); }),
                  QStringLiteral("42501"));
-        QCOMPARE(stored("prompt_entries", "title", id), QStringLiteral("A's"));
+        QCOMPARE(stored("prompt_entries", "title", id), QStringLiteral("A-row"));
         QCOMPARE(stored("prompt_entries", "user_id", own), userB);
     }
 

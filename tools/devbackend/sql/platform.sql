@@ -23,6 +23,7 @@ create table if not exists auth.users (
     email                text not null unique,
     encrypted_password   text,
     email_confirmed_at   timestamptz,
+    confirmation_token   text,
     confirmation_sent_at timestamptz,
     recovery_sent_at     timestamptz,
     last_sign_in_at      timestamptz,

@@ -1,0 +1,133 @@
+// SPDX-License-Identifier: MIT
+// lw-devbackend: a local stand-in for the hosted backend and the sync service.
+//   lw-devbackend --dir DIR [--port N] [--confirm-email] [--token-lifetime S] [--ephemeral]
+// Starts PostgreSQL in DIR, loads the SQL of backend/, listens on 127.0.0.1 and prints
+// the build settings to use against it. Ends on SIGINT or SIGTERM, stopping PostgreSQL.
+#include "tools/devbackend/DevBackend.h"
+#include "tools/devbackend/PostgresCluster.h"
+
+#include <QCommandLineParser>
+#include <QCoreApplication>
+#include <QFile>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QSaveFile>
+#include <QSocketNotifier>
+
+#include <csignal>
+#include <cstdio>
+#include <sys/socket.h>
+#include <unistd.h>
+
+using namespace lw::devbackend;
+
+namespace {
+
+int signalPipe[2] = {-1, -1};
+
+void onSignal(int) {
+    const char byte = 1;
+    [[maybe_unused]] ssize_t n = ::write(signalPipe[1], &byte, 1);
+}
+
+// Key and signing secret of a directory: given on the command line, else generated
+// once and kept (mode 0600) beside the database so that a build keeps working.
+QJsonObject directorySecrets(const QString& dir) {
+    const QString path = dir + QStringLiteral("/devbackend-secrets.json");
+    QFile file(path);
+    if (file.open(QIODevice::ReadOnly)) {
+        const QJsonObject stored = QJsonDocument::fromJson(file.readAll()).object();
+        if (stored.value("publishable_key").isString() && stored.value("jwt_secret").isString())
+            return stored;
+    }
+    const QJsonObject fresh{{"publishable_key", QStringLiteral("sb_publishable_") + randomToken(31)},
+                            {"jwt_secret", randomToken(48)}};
+    QSaveFile out(path);
+    if (out.open(QIODevice::WriteOnly)) {
+        out.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+        out.write(QJsonDocument(fresh).toJson());
+        out.commit();
+    }
+    return fresh;
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    QCoreApplication app(argc, argv);
+    QCoreApplication::setApplicationName(QStringLiteral("lw-devbackend"));
+    QCommandLineParser parser;
+    parser.setApplicationDescription(QStringLiteral("Local development backend for LanternWise (loopback only)."));
+    parser.addHelpOption();
+    const QCommandLineOption dirOption(QStringLiteral("dir"), QStringLiteral("Directory of the database and the server log."), QStringLiteral("dir"));
+    const QCommandLineOption portOption(QStringLiteral("port"), QStringLiteral("Port on 127.0.0.1 (0: any free one)."), QStringLiteral("port"), QStringLiteral("54321"));
+    const QCommandLineOption keyOption(QStringLiteral("publishable-key"), QStringLiteral("Key clients send as apikey."), QStringLiteral("key"));
+    const QCommandLineOption secretFileOption(QStringLiteral("jwt-secret-file"), QStringLiteral("File holding the token signing secret."), QStringLiteral("file"));
+    const QCommandLineOption confirmOption(QStringLiteral("confirm-email"), QStringLiteral("Sign-ups wait for their confirmation link."));
+    const QCommandLineOption lifetimeOption(QStringLiteral("token-lifetime"), QStringLiteral("Access token lifetime in seconds."), QStringLiteral("seconds"), QStringLiteral("3600"));
+    const QCommandLineOption keepaliveOption(QStringLiteral("keepalive-ms"), QStringLiteral("Interval of sync keepalives."), QStringLiteral("ms"), QStringLiteral("20000"));
+    const QCommandLineOption migrationsOption(QStringLiteral("migrations"), QStringLiteral("Directory of the backend SQL."), QStringLiteral("dir"), QStringLiteral(LW_BACKEND_MIGRATIONS_DIR));
+    const QCommandLineOption ephemeralOption(QStringLiteral("ephemeral"), QStringLiteral("No fsync: for throw-away directories."));
+    parser.addOptions({dirOption, portOption, keyOption, secretFileOption, confirmOption, lifetimeOption, keepaliveOption,
+                       migrationsOption, ephemeralOption});
+    parser.process(app);
+    if (!parser.isSet(dirOption)) {
+        std::fprintf(stderr, "lw-devbackend: --dir is required\n");
+        return 2;
+    }
+
+    PostgresOptions pgOptions;
+    pgOptions.directory = parser.value(dirOption);
+    pgOptions.durable = !parser.isSet(ephemeralOption);
+    PostgresCluster cluster(pgOptions);
+    std::unique_ptr<BackendDatabase> db;
+    try {
+        cluster.start();
+        db = std::make_unique<BackendDatabase>(cluster.connectionString());
+        db->load(parser.value(migrationsOption));
+    } catch (const std::exception& error) {
+        std::fprintf(stderr, "lw-devbackend: %s\n", error.what());
+        return 1;
+    }
+
+    const QJsonObject secrets = directorySecrets(pgOptions.directory);
+    DevBackendSettings settings;
+    settings.publishableKey = parser.isSet(keyOption) ? parser.value(keyOption) : secrets.value("publishable_key").toString();
+    settings.jwtSecret = secrets.value("jwt_secret").toString().toUtf8();
+    if (parser.isSet(secretFileOption)) {
+        QFile secretFile(parser.value(secretFileOption));
+        if (!secretFile.open(QIODevice::ReadOnly)) {
+            std::fprintf(stderr, "lw-devbackend: cannot read the secret file\n");
+            return 2;
+        }
+        settings.jwtSecret = secretFile.readAll().trimmed();
+    }
+    settings.autoConfirm = !parser.isSet(confirmOption);
+    settings.accessTokenSeconds = parser.value(lifetimeOption).toInt();
+    settings.keepaliveMs = parser.value(keepaliveOption).toInt();
+
+    DevBackend backend(settings, *db);
+    if (!backend.listen(static_cast<quint16>(parser.value(portOption).toUInt()))) {
+        std::fprintf(stderr, "lw-devbackend: cannot listen on 127.0.0.1:%s\n", qPrintable(parser.value(portOption)));
+        return 1;
+    }
+
+    if (::socketpair(AF_UNIX, SOCK_STREAM, 0, signalPipe) != 0)
+        return 1;
+    QSocketNotifier notifier(signalPipe[0], QSocketNotifier::Read);
+    QObject::connect(&notifier, &QSocketNotifier::activated, &app, [] { QCoreApplication::quit(); });
+    std::signal(SIGINT, onSignal);
+    std::signal(SIGTERM, onSignal);
+
+    std::printf("LanternWise dev backend on %s (PostgreSQL in %s, server runs as %s)\n", qPrintable(backend.baseUrl()),
+                qPrintable(pgOptions.directory), PostgresCluster::runsServerAsPostgresUser() ? "postgres" : "this user");
+    std::printf("Build settings:\n  backend address  %s\n  publishable key  %s\n  sync endpoint    %s\n",
+                qPrintable(backend.baseUrl()), qPrintable(settings.publishableKey), qPrintable(backend.baseUrl()));
+    std::printf("Build against it:\n  make run CMAKE_FLAGS=\"%s\"\nStop with Control+C.\n", qPrintable(backend.buildSettingsText()));
+    std::fflush(stdout);
+
+    const int code = QCoreApplication::exec();
+    db.reset();
+    cluster.stop();
+    return code;
+}
