@@ -169,8 +169,8 @@ void SyncStreamService::sendCheckpoint(Stream& stream, bool diff) {
 
 void SyncStreamService::sendData(Stream& stream, qint64 after, qint64 upTo) {
     const PgResult ops = m_ctx.db.connection().exec(
-        QStringLiteral("SELECT op_id::text, op, object_type, object_id, data, checksum::text FROM devsync.ops "
-                       "WHERE bucket = $1 AND op_id > $2::bigint AND op_id <= $3::bigint ORDER BY op_id"),
+        QStringLiteral("SELECT op_id::text, op, object_type, object_id, data, checksum::text FROM devsync.ops AS o "
+                       "WHERE o.bucket = $1 AND o.op_id > $2::bigint AND o.op_id <= $3::bigint ORDER BY o.op_id"),
         {stream.bucket, QString::number(after), QString::number(upTo)});
     const int total = static_cast<int>(ops.rows.size());
     QString lineAfter = QString::number(after);
