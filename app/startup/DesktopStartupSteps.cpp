@@ -9,8 +9,11 @@
 #include "app/theme/SystemAccentColor.h"
 #include "app/window/WindowIntegration.h"
 #include "data/DatabaseFile.h"
+#include "engine/Errors.h"
+#include "engine/log/Logger.h"
 #include "i18n/locale/TranslationSettings.h"
 #include "engine/platform/NullTray.h"
+#include "sync/backend/SupabaseService.h"
 #include "sync/service/LocalPowerSyncService.h"
 
 #include <QCoreApplication>
@@ -35,8 +38,16 @@ QCoro::Task<PersistenceService*> DesktopStartupSteps::initPreferences() {
 }
 
 QCoro::Task<PowerSyncService*> DesktopStartupSteps::createSyncService(PersistenceService&) {
-    // No backend is configured in this build: the signed-out service over the library
-    // file. Opening fails start-up when the file cannot be opened or its schema is refused.
+    // The backend client first (a build without backend settings skips it): it restores
+    // the stored session and refreshes it when it expired. A backend that cannot be
+    // reached must not stop the application; the user stays signed in.
+    try {
+        co_await SupabaseService::initialiseBackend();
+    } catch (const std::exception& e) {
+        Logger(QStringLiteral("SupabaseService")).warning(QStringLiteral("Backend initialisation failed"), errorText(e));
+    }
+    // The signed-out service over the library file (the online sync service follows).
+    // Opening fails start-up when the file cannot be opened or its schema is refused.
     const QString path = databaseFilePath();
     m_syncService = co_await LocalPowerSyncService::open(path);
     co_return m_syncService.get();

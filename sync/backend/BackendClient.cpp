@@ -1,0 +1,453 @@
+// SPDX-License-Identifier: MIT
+#include "sync/backend/BackendClient.h"
+
+#include "engine/log/Logger.h"
+#include "sync/backend/BackendErrors.h"
+
+#include <QCoro/QCoroNetworkReply>
+#include <QCoro/QCoroSignal>
+#include <QCryptographicHash>
+#include <QDateTime>
+#include <QJsonDocument>
+#include <QNetworkReply>
+#include <QRandomGenerator>
+#include <QUrlQuery>
+
+namespace lw {
+
+namespace {
+
+constexpr int requestTimeoutMs = 30000;
+constexpr int autoRefreshTickMs = 10000;
+constexpr qint64 autoRefreshMarginSeconds = 30;
+
+const Logger& log() {
+    static const Logger logger(QStringLiteral("SupabaseService"));
+    return logger;
+}
+
+qint64 nowSeconds() { return QDateTime::currentSecsSinceEpoch(); }
+
+// Awaited calls take named values only (no literals inside co_await expressions).
+const QByteArray kGet("GET");
+const QByteArray kPost("POST");
+const QByteArray kPatch("PATCH");
+const QByteArray kDelete("DELETE");
+const QByteArray kNoBody;
+const QByteArray kNoPrefer;
+const QByteArray kEmptyPrefer("");
+const QByteArray kMergeDuplicates("resolution=merge-duplicates");
+const QString kNoBearer;
+
+QByteArray jsonBytes(const QJsonObject& object) { return QJsonDocument(object).toJson(QJsonDocument::Compact); }
+
+QJsonValue parseJson(const QByteArray& body) {
+    QJsonParseError error{};
+    const QJsonDocument doc = QJsonDocument::fromJson(body, &error);
+    if (error.error == QJsonParseError::NoError) {
+        if (doc.isObject())
+            return doc.object();
+        if (doc.isArray())
+            return doc.array();
+    }
+    // Scalars (a procedure's bare number or text) parse inside an array.
+    const QJsonDocument wrapped = QJsonDocument::fromJson("[" + body + "]", &error);
+    if (error.error == QJsonParseError::NoError && wrapped.array().size() == 1)
+        return wrapped.array().at(0);
+    return QJsonValue(QJsonValue::Undefined);
+}
+
+QString base64Url(const QByteArray& data) {
+    return QString::fromLatin1(data.toBase64(QByteArray::Base64UrlEncoding | QByteArray::OmitTrailingEquals));
+}
+
+// Column lists travel without white space outside double quotes.
+QString stripColumns(const QString& columns) {
+    QString out;
+    bool quoted = false;
+    for (const QChar ch : columns) {
+        if (ch == QLatin1Char('"'))
+            quoted = !quoted;
+        if (!quoted && ch.isSpace())
+            continue;
+        out.append(ch);
+    }
+    return out;
+}
+
+QString filterQuery(const QList<RestFilter>& filters) {
+    QUrlQuery query;
+    for (const RestFilter& f : filters)
+        query.addQueryItem(f.column, f.value);
+    return query.toString(QUrl::FullyEncoded);
+}
+
+} // namespace
+
+BackendClient::BackendClient(BackendSettings settings, std::unique_ptr<SessionStore> store, QObject* parent)
+    : QObject(parent), m_settings(std::move(settings)), m_store(std::move(store)) {
+    while (m_settings.projectUrl.endsWith(QLatin1Char('/')))
+        m_settings.projectUrl.chop(1);
+    if (!isAcceptedEndpoint(QUrl(m_settings.projectUrl)))
+        throw StateError(QStringLiteral("Backend address refused: it must be an https address (plain http only for loopback addresses)"));
+    m_autoRefresh.setInterval(autoRefreshTickMs);
+    connect(&m_autoRefresh, &QTimer::timeout, this, [this] { autoRefreshTick(); });
+}
+
+BackendClient::~BackendClient() = default;
+
+QUrl BackendClient::url(const QString& pathAndQuery) const { return QUrl(m_settings.projectUrl + pathAndQuery); }
+
+QCoro::Task<> BackendClient::initialize() {
+    const std::optional<QByteArray> stored = co_await m_store->load();
+    if (stored) {
+        m_session = Session::fromJson(QJsonDocument::fromJson(*stored).object());
+        if (!m_session)
+            co_await m_store->clear();
+    }
+    m_autoRefresh.start();
+}
+
+QCoro::Task<BackendClient::Answer> BackendClient::send(QByteArray method, QUrl target, QByteArray body,
+                                                       QList<QPair<QByteArray, QByteArray>> headers) {
+    QNetworkRequest request(target);
+    request.setTransferTimeout(requestTimeoutMs);
+    request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::ManualRedirectPolicy);
+    for (const auto& [key, value] : headers)
+        request.setRawHeader(key, value);
+    QNetworkReply* reply = m_network.sendCustomRequest(request, method, body);
+    co_await reply;
+    Answer answer;
+    answer.status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
+    answer.reason = reply->attribute(QNetworkRequest::HttpReasonPhraseAttribute).toString();
+    answer.body = reply->readAll();
+    answer.contentType = reply->header(QNetworkRequest::ContentTypeHeader).toByteArray();
+    // A connection that breaks, even after the status line, is a network failure and
+    // never an answer of the server.
+    const QNetworkReply::NetworkError error = reply->error();
+    if (answer.status == 0 || (error > QNetworkReply::NoError && error < QNetworkReply::ContentAccessDenied) ||
+        error == QNetworkReply::ProtocolFailure) {
+        answer.status = 0;
+        answer.transportError = reply->errorString();
+    }
+    reply->deleteLater();
+    co_return answer;
+}
+
+QCoro::Task<BackendClient::Answer> BackendClient::sendAuth(QByteArray method, QString pathAndQuery, QByteArray body, QString bearer) {
+    QList<QPair<QByteArray, QByteArray>> headers{{"apikey", m_settings.publishableKey.toUtf8()},
+                                                 {"Content-Type", "application/json"},
+                                                 {"X-Supabase-Api-Version", "2024-01-01"},
+                                                 {"X-Client-Info", "lanternwise/1.0"}};
+    if (!bearer.isEmpty())
+        headers.append({"Authorization", "Bearer " + bearer.toUtf8()});
+    const QUrl target = url(QStringLiteral("/auth/v1") + pathAndQuery);
+    Answer answer = co_await send(method, target, body, headers);
+    co_return answer;
+}
+
+void BackendClient::throwAuthError(const Answer& answer) {
+    if (answer.status == 0)
+        throw AuthRetryableFetchError(answer.transportError, 0);
+    if (answer.status >= 500)
+        throw AuthRetryableFetchError(QStringLiteral("The auth service answered %1").arg(answer.status), answer.status);
+    const QJsonObject body = parseJson(answer.body).toObject();
+    QString code = body.value(QStringLiteral("code")).isString() ? body.value(QStringLiteral("code")).toString()
+                                                                 : body.value(QStringLiteral("error_code")).toString();
+    if (code.isEmpty())
+        code = body.value(QStringLiteral("error")).toString();
+    QString message;
+    for (const char* key : {"msg", "message", "error_description", "error"}) {
+        if (body.value(QLatin1String(key)).isString()) {
+            message = body.value(QLatin1String(key)).toString();
+            break;
+        }
+    }
+    if (message.isEmpty())
+        message = answer.reason.isEmpty() ? QStringLiteral("Unknown error") : answer.reason;
+    throw AuthError(message, answer.status, code);
+}
+
+QCoro::Task<Session> BackendClient::takeSession(Answer answer, AuthEvent event) {
+    if (answer.status != 200)
+        throwAuthError(answer);
+    const std::optional<Session> session = Session::fromJson(parseJson(answer.body).toObject());
+    if (!session)
+        throw AuthError(QStringLiteral("The auth service sent no session"), answer.status);
+    m_session = session;
+    co_await storeSession();
+    Q_EMIT authEvent(event);
+    Session taken = *session;
+    co_return taken;
+}
+
+QCoro::Task<> BackendClient::storeSession() {
+    if (!m_session)
+        co_return;
+    try {
+        QByteArray data = jsonBytes(m_session->toJson());
+        co_await m_store->save(std::move(data));
+    } catch (const std::exception& error) {
+        log().warning(QStringLiteral("Could not keep the session for the next start"), errorText(error));
+    }
+}
+
+QCoro::Task<> BackendClient::dropSession() {
+    const bool had = m_session.has_value();
+    m_session.reset();
+    try {
+        co_await m_store->clear();
+    } catch (const std::exception& error) {
+        log().warning(QStringLiteral("Could not remove the stored session"), errorText(error));
+    }
+    if (had)
+        Q_EMIT authEvent(AuthEvent::SignedOut);
+}
+
+QCoro::Task<std::optional<Session>> BackendClient::signUp(QString email, QString password) {
+    const QByteArray body = jsonBytes({{"email", email}, {"password", password}});
+    const QString path = QStringLiteral("/signup");
+    Answer answer = co_await sendAuth(kPost, path, body, kNoBearer);
+    if (answer.status != 200)
+        throwAuthError(answer);
+    const QJsonObject json = parseJson(answer.body).toObject();
+    if (!json.contains(QStringLiteral("access_token")))
+        co_return std::nullopt; // the address must be confirmed first
+    Session session = co_await takeSession(std::move(answer), AuthEvent::SignedIn);
+    co_return session;
+}
+
+QCoro::Task<Session> BackendClient::signInWithPassword(QString email, QString password) {
+    const QByteArray body = jsonBytes({{"email", email}, {"password", password}});
+    const QString path = QStringLiteral("/token?grant_type=password");
+    Answer answer = co_await sendAuth(kPost, path, body, kNoBearer);
+    Session session = co_await takeSession(std::move(answer), AuthEvent::SignedIn);
+    co_return session;
+}
+
+QCoro::Task<std::optional<Session>> BackendClient::refreshSession() {
+    if (m_refreshing) {
+        co_await qCoro(this, &BackendClient::refreshFinished);
+        if (m_refreshError)
+            std::rethrow_exception(m_refreshError);
+        // A copy first: GCC 12 moves from a member named in co_return.
+        std::optional<Session> shared = m_session;
+        co_return shared;
+    }
+    if (!m_session)
+        throw AuthError(QStringLiteral("Auth session missing!"));
+    m_refreshing = true;
+    m_refreshError = nullptr;
+    try {
+        const QByteArray body = jsonBytes({{"refresh_token", m_session->refreshToken}});
+        const QString path = QStringLiteral("/token?grant_type=refresh_token");
+        Answer answer = co_await sendAuth(kPost, path, body, kNoBearer);
+        if (answer.status == 0 || answer.status >= 500)
+            throwAuthError(answer);
+        if (answer.status != 200) {
+            // The server refused the refresh token: this session is over.
+            co_await dropSession();
+            throwAuthError(answer);
+        }
+        co_await takeSession(std::move(answer), AuthEvent::TokenRefreshed);
+    } catch (...) {
+        m_refreshError = std::current_exception();
+    }
+    m_refreshing = false;
+    Q_EMIT refreshFinished();
+    if (m_refreshError)
+        std::rethrow_exception(m_refreshError);
+    std::optional<Session> refreshed = m_session;
+    co_return refreshed;
+}
+
+QCoro::Task<> BackendClient::autoRefreshTick() {
+    if (!m_session || m_refreshing || m_session->expiresAt - nowSeconds() > autoRefreshMarginSeconds)
+        co_return;
+    try {
+        co_await refreshSession();
+    } catch (const std::exception& error) {
+        log().warning(QStringLiteral("Automatic session refresh failed"), errorText(error));
+    }
+}
+
+QCoro::Task<> BackendClient::signOut() {
+    if (!m_session)
+        co_return;
+    const QString token = m_session->accessToken;
+    co_await dropSession();
+    try {
+        const QString path = QStringLiteral("/logout?scope=local");
+        co_await sendAuth(kPost, path, kNoBody, token);
+    } catch (...) {
+        // The local sign-out already happened; the server forgets the session by itself.
+    }
+}
+
+QCoro::Task<BackendUser> BackendClient::getUser() {
+    if (!m_session)
+        throw AuthError(QStringLiteral("Auth session missing!"));
+    const QString path = QStringLiteral("/user");
+    const QString token = m_session->accessToken;
+    const Answer answer = co_await sendAuth(kGet, path, kNoBody, token);
+    if (answer.status != 200)
+        throwAuthError(answer);
+    co_return BackendUser{parseJson(answer.body).toObject()};
+}
+
+QCoro::Task<> BackendClient::resetPasswordForEmail(QString email) {
+    const QByteArray body = jsonBytes({{"email", email}});
+    const QString path = QStringLiteral("/recover");
+    const Answer answer = co_await sendAuth(kPost, path, body, kNoBearer);
+    if (answer.status != 200)
+        throwAuthError(answer);
+}
+
+QUrl BackendClient::oauthSignInUrl(const QString& provider) {
+    QByteArray random(56, Qt::Uninitialized);
+    QRandomGenerator::system()->generate(reinterpret_cast<quint32*>(random.data()),
+                                         reinterpret_cast<quint32*>(random.data() + random.size()));
+    m_codeVerifier = base64Url(random);
+    const QString challenge = base64Url(QCryptographicHash::hash(m_codeVerifier.toLatin1(), QCryptographicHash::Sha256));
+    QUrl target = url(QStringLiteral("/auth/v1/authorize"));
+    QUrlQuery query;
+    query.addQueryItem(QStringLiteral("provider"), provider);
+    query.addQueryItem(QStringLiteral("redirect_to"), QString::fromLatin1(QUrl::toPercentEncoding(m_settings.authRedirectUrl)));
+    query.addQueryItem(QStringLiteral("code_challenge"), challenge);
+    query.addQueryItem(QStringLiteral("code_challenge_method"), QStringLiteral("s256"));
+    target.setQuery(query);
+    return target;
+}
+
+QCoro::Task<Session> BackendClient::exchangeCodeForSession(QUrl callback) {
+    const QUrlQuery query(callback);
+    const QUrlQuery fragment(callback.fragment());
+    for (const QUrlQuery* part : {&query, &fragment}) {
+        if (part->hasQueryItem(QStringLiteral("error"))) {
+            const QString description = part->queryItemValue(QStringLiteral("error_description"), QUrl::FullyDecoded);
+            throw AuthError(description.isEmpty() ? part->queryItemValue(QStringLiteral("error")) : description, 0,
+                            part->queryItemValue(QStringLiteral("error_code")));
+        }
+    }
+    const QString code = query.queryItemValue(QStringLiteral("code"), QUrl::FullyDecoded);
+    if (code.isEmpty())
+        throw AuthError(QStringLiteral("No code detected."));
+    if (m_codeVerifier.isEmpty())
+        throw AuthError(QStringLiteral("PKCE code verifier not found in storage."));
+    const QByteArray body = jsonBytes({{"auth_code", code}, {"code_verifier", m_codeVerifier}});
+    const QString path = QStringLiteral("/token?grant_type=pkce");
+    Answer answer = co_await sendAuth(kPost, path, body, kNoBearer);
+    m_codeVerifier.clear();
+    Session session = co_await takeSession(std::move(answer), AuthEvent::SignedIn);
+    co_return session;
+}
+
+QCoro::Task<BackendClient::Answer> BackendClient::sendRest(QByteArray method, QString pathAndQuery, QByteArray body, QByteArray prefer) {
+    const QByteArray key = m_settings.publishableKey.toUtf8();
+    QList<QPair<QByteArray, QByteArray>> headers{{"apikey", key}, {"Content-Type", "application/json"}, {"Accept", "application/json"}};
+    headers.append({"Authorization", "Bearer " + (m_session ? m_session->accessToken.toUtf8() : key)});
+    if (!prefer.isNull())
+        headers.append({"Prefer", prefer});
+    const QUrl target = url(QStringLiteral("/rest/v1") + pathAndQuery);
+    Answer answer = co_await send(method, target, body, headers);
+    if (answer.status == 0)
+        throw BackendNetworkError(answer.transportError);
+    if (answer.status < 200 || answer.status >= 300)
+        throwRestError(answer);
+    co_return answer;
+}
+
+void BackendClient::throwRestError(const Answer& answer) {
+    const QJsonValue parsed = parseJson(answer.body);
+    const QJsonObject body = parsed.toObject();
+    const auto text = [&](const char* key) -> std::optional<QString> {
+        const QJsonValue v = body.value(QLatin1String(key));
+        return v.isString() ? std::optional<QString>(v.toString()) : std::nullopt;
+    };
+    QString message = text("message").value_or(QString());
+    if (message.isEmpty())
+        message = parsed.isUndefined() ? QString::fromUtf8(answer.body.left(500)) : answer.reason;
+    throw RestError(message, answer.status, text("code"), text("details"), text("hint"));
+}
+
+QString BackendClient::inList(const QStringList& values) {
+    QStringList quoted;
+    for (QString v : values) {
+        v.replace(QLatin1Char('\\'), QLatin1String("\\\\"));
+        v.replace(QLatin1Char('"'), QLatin1String("\\\""));
+        quoted.append(QLatin1Char('"') + v + QLatin1Char('"'));
+    }
+    return QStringLiteral("in.(") + quoted.join(QLatin1Char(',')) + QLatin1Char(')');
+}
+
+QCoro::Task<QJsonArray> BackendClient::select(QString table, QString columns, QList<RestFilter> filters, std::optional<int> offset,
+                                              std::optional<int> limit) {
+    QList<RestFilter> all{{QStringLiteral("select"), stripColumns(columns)}};
+    all.append(filters);
+    if (offset)
+        all.append({QStringLiteral("offset"), QString::number(*offset)});
+    if (limit)
+        all.append({QStringLiteral("limit"), QString::number(*limit)});
+    const QString path = QLatin1Char('/') + table + QLatin1Char('?') + filterQuery(all);
+    const Answer answer = co_await sendRest(kGet, path, kNoBody, kNoPrefer);
+    co_return parseJson(answer.body).toArray();
+}
+
+QCoro::Task<> BackendClient::upsert(QString table, QJsonArray rows, QString onConflict) {
+    QStringList keys;
+    for (const QJsonValue& row : rows) {
+        for (const QString& key : row.toObject().keys()) {
+            if (!keys.contains(key))
+                keys.append(key);
+        }
+    }
+    QStringList quoted;
+    for (const QString& key : keys)
+        quoted.append(QLatin1Char('"') + key + QLatin1Char('"'));
+    const QString path = QLatin1Char('/') + table + QLatin1Char('?') +
+                         filterQuery({{QStringLiteral("on_conflict"), onConflict}, {QStringLiteral("columns"), quoted.join(QLatin1Char(','))}});
+    const QByteArray body = QJsonDocument(rows).toJson(QJsonDocument::Compact);
+    co_await sendRest(kPost, path, body, kMergeDuplicates);
+}
+
+QCoro::Task<> BackendClient::update(QString table, QJsonObject values, QList<RestFilter> filters) {
+    const QString path = QLatin1Char('/') + table + QLatin1Char('?') + filterQuery(filters);
+    const QByteArray body = jsonBytes(values);
+    co_await sendRest(kPatch, path, body, kEmptyPrefer);
+}
+
+QCoro::Task<> BackendClient::remove(QString table, QList<RestFilter> filters) {
+    const QString path = QLatin1Char('/') + table + QLatin1Char('?') + filterQuery(filters);
+    co_await sendRest(kDelete, path, kNoBody, kEmptyPrefer);
+}
+
+QCoro::Task<QJsonValue> BackendClient::rpc(QString function, QJsonObject params) {
+    const QString path = QStringLiteral("/rpc/") + function;
+    const QByteArray body = jsonBytes(params);
+    const Answer answer = co_await sendRest(kPost, path, body, kNoPrefer);
+    if (answer.status == 204 || answer.body.isEmpty())
+        co_return QJsonValue();
+    co_return parseJson(answer.body);
+}
+
+QCoro::Task<FunctionResponse> BackendClient::invokeFunction(QString name, QMap<QString, QString> headers) {
+    QList<QPair<QByteArray, QByteArray>> raw;
+    for (auto it = headers.cbegin(); it != headers.cend(); ++it)
+        raw.append({it.key().toUtf8(), it.value().toUtf8()});
+    const QUrl target = url(QStringLiteral("/functions/v1/") + name);
+    const Answer answer = co_await send(kPost, target, kNoBody, raw);
+    if (answer.status == 0)
+        throw BackendNetworkError(answer.transportError);
+    QJsonValue data;
+    if (answer.contentType.startsWith("application/json"))
+        data = answer.body.isEmpty() ? QJsonValue(QString()) : parseJson(answer.body);
+    else
+        data = QString::fromUtf8(answer.body);
+    if (data.isUndefined())
+        data = QString::fromUtf8(answer.body);
+    if (answer.status < 200 || answer.status >= 300)
+        throw FunctionError(answer.status, data, answer.reason);
+    co_return FunctionResponse{answer.status, data};
+}
+
+} // namespace lw

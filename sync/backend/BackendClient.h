@@ -1,0 +1,120 @@
+// SPDX-License-Identifier: MIT
+#pragma once
+
+#include "sync/backend/BackendSettings.h"
+#include "sync/backend/Session.h"
+#include "sync/backend/SessionStore.h"
+
+#include <QCoro/QCoroTask>
+#include <QJsonArray>
+#include <QJsonObject>
+#include <QMap>
+#include <QNetworkAccessManager>
+#include <QObject>
+#include <QTimer>
+#include <QUrl>
+
+#include <exception>
+#include <memory>
+#include <optional>
+
+namespace lw {
+
+// One filter of a table query, as column and PostgREST operator text ("eq.x",
+// "in.(\"a\",\"b\")", "is.null").
+struct RestFilter {
+    QString column;
+    QString value;
+};
+
+struct FunctionResponse {
+    int status = 0;
+    QJsonValue data;
+};
+
+// The client of the hosted backend over its public HTTP API: auth (session kept in
+// the session store and refreshed by itself while the application runs), REST tables
+// and procedures, functions. Every request carries the publishable key; tokens and the
+// key never reach a log.
+class BackendClient : public QObject {
+    Q_OBJECT
+
+public:
+    enum class AuthEvent { SignedIn, SignedOut, TokenRefreshed };
+    Q_ENUM(AuthEvent)
+
+    // Fails with StateError when the project address is neither https nor loopback http.
+    BackendClient(BackendSettings settings, std::unique_ptr<SessionStore> store, QObject* parent = nullptr);
+    ~BackendClient() override;
+
+    // Restores the stored session and starts the automatic refresh.
+    QCoro::Task<> initialize();
+
+    [[nodiscard]] const std::optional<Session>& currentSession() const { return m_session; }
+    [[nodiscard]] const BackendSettings& settings() const { return m_settings; }
+
+    // Sign-up: a session when the project confirms addresses itself, none when the
+    // address must be confirmed first.
+    QCoro::Task<std::optional<Session>> signUp(QString email, QString password);
+    QCoro::Task<Session> signInWithPassword(QString email, QString password);
+    // Rotates the refresh token. A refusal (4xx) drops the session, announces the
+    // sign-out and fails with AuthError; a network or server failure keeps the session
+    // and fails with AuthRetryableFetchError. Concurrent callers share one request.
+    QCoro::Task<std::optional<Session>> refreshSession();
+    // Drops the session here first (signed out), then ends it on the server; failures
+    // of that last step are ignored.
+    QCoro::Task<> signOut();
+    QCoro::Task<BackendUser> getUser();
+    QCoro::Task<> resetPasswordForEmail(QString email);
+    // The address to open in the browser for an OAuth sign-in with PKCE; the verifier
+    // stays here until the callback link arrives.
+    QUrl oauthSignInUrl(const QString& provider);
+    // Completes the sign-in from lanternwise://login-callback?code=…
+    QCoro::Task<Session> exchangeCodeForSession(QUrl callback);
+
+    QCoro::Task<QJsonArray> select(QString table, QString columns, QList<RestFilter> filters,
+                                   std::optional<int> offset = std::nullopt, std::optional<int> limit = std::nullopt);
+    QCoro::Task<> upsert(QString table, QJsonArray rows, QString onConflict = QStringLiteral("id"));
+    QCoro::Task<> update(QString table, QJsonObject values, QList<RestFilter> filters);
+    QCoro::Task<> remove(QString table, QList<RestFilter> filters);
+    QCoro::Task<QJsonValue> rpc(QString function, QJsonObject params = {});
+    QCoro::Task<FunctionResponse> invokeFunction(QString name, QMap<QString, QString> headers);
+
+    // "in.(" + each value double-quoted (with \" and \\ escaped) + ")".
+    [[nodiscard]] static QString inList(const QStringList& values);
+
+Q_SIGNALS:
+    void authEvent(lw::BackendClient::AuthEvent event);
+    void refreshFinished();
+
+private:
+    struct Answer {
+        int status = 0;
+        QByteArray body;
+        QByteArray contentType;
+        QString reason;
+        QString transportError;
+    };
+
+    QCoro::Task<Answer> send(QByteArray method, QUrl url, QByteArray body, QList<QPair<QByteArray, QByteArray>> headers);
+    QCoro::Task<Answer> sendAuth(QByteArray method, QString pathAndQuery, QByteArray body, QString bearer);
+    QCoro::Task<Answer> sendRest(QByteArray method, QString pathAndQuery, QByteArray body, QByteArray prefer);
+    [[noreturn]] static void throwAuthError(const Answer& answer);
+    [[noreturn]] static void throwRestError(const Answer& answer);
+    QCoro::Task<Session> takeSession(Answer answer, AuthEvent event);
+    QCoro::Task<> storeSession();
+    QCoro::Task<> dropSession();
+    QCoro::Task<> autoRefreshTick();
+    [[nodiscard]] QUrl url(const QString& pathAndQuery) const;
+
+    BackendSettings m_settings;
+    std::unique_ptr<SessionStore> m_store;
+    QNetworkAccessManager m_network;
+    std::optional<Session> m_session;
+    QTimer m_autoRefresh;
+    QString m_codeVerifier;
+    bool m_refreshing = false;
+    std::exception_ptr m_refreshError;
+};
+
+} // namespace lw

@@ -1,0 +1,59 @@
+// SPDX-License-Identifier: MIT
+#pragma once
+
+#include <QByteArray>
+#include <QCoro/QCoroTask>
+#include <QString>
+
+#include <memory>
+#include <optional>
+
+namespace lw {
+
+// Where the signed-in session (with its refresh token) is kept between runs. Never the
+// preference store and never a log.
+class SessionStore {
+public:
+    virtual ~SessionStore() = default;
+    virtual QCoro::Task<std::optional<QByteArray>> load() = 0;
+    virtual QCoro::Task<> save(QByteArray data) = 0;
+    virtual QCoro::Task<> clear() = 0;
+};
+
+// A file readable only by its owner (0600, in a 0700 directory), written atomically.
+class FileSessionStore : public SessionStore {
+public:
+    explicit FileSessionStore(QString path) : m_path(std::move(path)) {}
+    QCoro::Task<std::optional<QByteArray>> load() override;
+    QCoro::Task<> save(QByteArray data) override;
+    QCoro::Task<> clear() override;
+    [[nodiscard]] const QString& path() const { return m_path; }
+
+    // $XDG_DATA_HOME/LanternWise/session.json
+    [[nodiscard]] static QString defaultPath();
+
+private:
+    QString m_path;
+};
+
+// The desktop keyring (Secret Service or KWallet through QtKeychain); when no keyring
+// answers, the file store takes over for the rest of the run. A session left in the
+// file from an earlier run without a keyring moves into the keyring once it answers.
+class KeychainSessionStore : public SessionStore {
+public:
+    KeychainSessionStore(QString service, std::unique_ptr<FileSessionStore> fallback);
+    QCoro::Task<std::optional<QByteArray>> load() override;
+    QCoro::Task<> save(QByteArray data) override;
+    QCoro::Task<> clear() override;
+    [[nodiscard]] bool usesFallback() const { return m_useFallback; }
+
+private:
+    QString m_service;
+    std::unique_ptr<FileSessionStore> m_fallback;
+    bool m_useFallback = false;
+};
+
+// The store of a running application: the keyring with the file fallback.
+[[nodiscard]] std::unique_ptr<SessionStore> createDefaultSessionStore();
+
+} // namespace lw

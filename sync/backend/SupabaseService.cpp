@@ -1,0 +1,260 @@
+// SPDX-License-Identifier: MIT
+#include "sync/backend/SupabaseService.h"
+
+#include "engine/log/Logger.h"
+#include "sync/backend/BackendErrors.h"
+#include "sync/backend/SessionDiagnostics.h"
+
+#include <QDateTime>
+#include <QJsonDocument>
+
+namespace lw {
+
+namespace {
+
+const Logger& log() {
+    static const Logger logger(QStringLiteral("SupabaseService"));
+    return logger;
+}
+
+struct ServiceState {
+    BackendSettings settings = BackendSettings::fromBuild();
+    std::unique_ptr<BackendClient> client;
+    bool initialised = false;
+};
+
+ServiceState& state() {
+    static ServiceState s;
+    return s;
+}
+
+const QString sessionNotFound = QStringLiteral("Session not found. Please sign in again.");
+const QString sessionExpired = QStringLiteral("Session expired. Please sign in again.");
+
+qint64 nowSeconds() { return QDateTime::currentSecsSinceEpoch(); }
+
+QString dataText(const QJsonValue& value) {
+    if (value.isString())
+        return value.toString();
+    if (value.isObject())
+        return QString::fromUtf8(QJsonDocument(value.toObject()).toJson(QJsonDocument::Compact));
+    if (value.isArray())
+        return QString::fromUtf8(QJsonDocument(value.toArray()).toJson(QJsonDocument::Compact));
+    if (value.isNull() || value.isUndefined())
+        return QStringLiteral("null");
+    return value.toVariant().toString();
+}
+
+QString claimText(const QVariantMap& claims, const QString& key) {
+    if (!claims.contains(key) || claims.value(key).isNull())
+        return QStringLiteral("null");
+    const QVariant v = claims.value(key);
+    if (v.typeId() == QMetaType::QVariantList)
+        return v.toStringList().join(QLatin1Char(','));
+    if (v.typeId() == QMetaType::Double && v.toDouble() == static_cast<double>(v.toLongLong()))
+        return QString::number(v.toLongLong());
+    return v.toString();
+}
+
+} // namespace
+
+QCoro::Task<> SupabaseService::initialiseBackend() {
+    BackendSettings settings = BackendSettings::fromBuild();
+    if (!settings.isConfigured())
+        co_return;
+    std::unique_ptr<SessionStore> store = createDefaultSessionStore();
+    co_await initialiseBackend(std::move(settings), std::move(store));
+}
+
+QCoro::Task<> SupabaseService::initialiseBackend(BackendSettings settings, std::unique_ptr<SessionStore> store) {
+    ServiceState& s = state();
+    if (s.initialised)
+        co_return;
+    s.settings = settings;
+    auto client = std::make_unique<BackendClient>(std::move(settings), std::move(store));
+    co_await client->initialize();
+    s.client = std::move(client);
+    s.initialised = true;
+    try {
+        co_await ensureFreshSession(false, true);
+    } catch (const AuthError&) {
+        // Signed out by ensureFreshSession already.
+    }
+    startupSanityLog(QStringLiteral("supabase.initialize"));
+}
+
+bool SupabaseService::isBackendConfigured() { return state().settings.isConfigured(); }
+
+bool SupabaseService::isBackendInitialised() { return isBackendConfigured() && state().initialised; }
+
+BackendClient* SupabaseService::client() { return state().initialised ? state().client.get() : nullptr; }
+
+bool SupabaseService::hasSession() { return client() && client()->currentSession().has_value(); }
+
+std::optional<BackendUser> SupabaseService::currentUser() {
+    if (!state().initialised || !hasSession())
+        return std::nullopt;
+    return client()->currentSession()->user;
+}
+
+std::optional<QString> SupabaseService::currentUserId() {
+    if (!hasSession())
+        return std::nullopt;
+    return client()->currentSession()->user.id();
+}
+
+QCoro::Task<std::optional<Session>> SupabaseService::ensureFreshSession(bool forceRefresh, bool signOutOnFailure) {
+    if (!state().initialised)
+        co_return std::nullopt;
+    BackendClient* backend = client();
+    if (!backend->currentSession())
+        co_return std::nullopt;
+    if (!forceRefresh && !backend->currentSession()->isExpired(nowSeconds())) {
+        std::optional<Session> current = backend->currentSession();
+        co_return current;
+    }
+    log().info(forceRefresh ? QStringLiteral("Refreshing session on demand")
+                            : QStringLiteral("Session is expired. Attempting refresh before authenticated server call"));
+    bool authFailure = false;
+    std::optional<QString> failureText;
+    try {
+        const std::optional<Session> refreshed = co_await backend->refreshSession();
+        if (refreshed && !refreshed->isExpired(nowSeconds())) {
+            log().info(QStringLiteral("Session refresh succeeded"));
+            co_return refreshed;
+        }
+        log().warning(QStringLiteral("refreshSession returned ") + (refreshed ? QStringLiteral("expired") : QStringLiteral("null")) +
+                      QStringLiteral(" session"));
+        if (signOutOnFailure) {
+            co_await backend->signOut();
+            log().info(QStringLiteral("Signed out after unrecoverable session refresh failure"));
+            co_return std::nullopt;
+        }
+        throw AuthError(sessionExpired);
+    } catch (const AuthError& error) {
+        log().warning(QStringLiteral("Session refresh failed"), error.message());
+        if (!signOutOnFailure)
+            throw;
+        authFailure = true;
+    } catch (const std::exception& error) {
+        // Network, time-out, server failure: the user stays signed in.
+        log().warning(QStringLiteral("Session refresh failed"), errorText(error));
+        throw;
+    }
+    if (authFailure) {
+        co_await backend->signOut();
+        log().info(QStringLiteral("Signed out after auth refresh failure"));
+    }
+    co_return std::nullopt;
+}
+
+QCoro::Task<> SupabaseService::requireSession() {
+    const std::optional<Session> session = co_await ensureFreshSession(false, false);
+    if (!session) {
+        log().warning(QStringLiteral("No active session for authenticated server call"));
+        throw AuthError(sessionNotFound);
+    }
+}
+
+QCoro::Task<> SupabaseService::forceRefreshSession() {
+    const std::optional<Session> session = co_await ensureFreshSession(true, false);
+    if (!session) {
+        log().warning(QStringLiteral("No active session for forced refresh"));
+        throw AuthError(sessionNotFound);
+    }
+}
+
+QMap<QString, QString> SupabaseService::authHeaders() {
+    if (!hasSession())
+        throw AuthError(sessionNotFound);
+    return {{QStringLiteral("Authorization"), QStringLiteral("Bearer ") + client()->currentSession()->accessToken},
+            {QStringLiteral("apikey"), state().settings.publishableKey}};
+}
+
+QCoro::Task<> SupabaseService::deleteUserDataRpc() {
+    co_await requireSession();
+    try {
+        const QString function = QStringLiteral("delete_user_data");
+        const QJsonObject none;
+        co_await client()->rpc(function, none);
+    } catch (const std::exception& error) {
+        log().warning(QStringLiteral("delete_user_data RPC failed"), errorText(error));
+        throw;
+    }
+    log().info(QStringLiteral("delete_user_data RPC succeeded"));
+}
+
+QCoro::Task<> SupabaseService::deleteAccountFunction() {
+    co_await requireSession();
+    const QString function = QStringLiteral("delete_account");
+    bool retry = false;
+    try {
+        const QMap<QString, QString> headers = authHeaders();
+        const FunctionResponse response = co_await client()->invokeFunction(function, headers);
+        log().info(QStringLiteral("delete_account function succeeded. status=%1 data=%2").arg(response.status).arg(dataText(response.data)));
+    } catch (const FunctionError& error) {
+        log().warning(QStringLiteral("delete_account function failed. status=%1 reason=%2 details=%3")
+                          .arg(error.status())
+                          .arg(error.reason(), dataText(error.details())),
+                      error.message());
+        if (error.status() != 401)
+            throw;
+        retry = true;
+    } catch (const std::exception& error) {
+        log().warning(QStringLiteral("delete_account function failed with unexpected error"), errorText(error));
+        throw;
+    }
+    if (!retry)
+        co_return;
+    log().info(QStringLiteral("Refreshing session and retrying delete_account after 401"));
+    co_await forceRefreshSession();
+    const QMap<QString, QString> headers = authHeaders();
+    const FunctionResponse response = co_await client()->invokeFunction(function, headers);
+    log().info(QStringLiteral("delete_account function retry succeeded. status=%1 data=%2").arg(response.status).arg(dataText(response.data)));
+}
+
+void SupabaseService::startupSanityLog(const QString& stage) {
+    const QString prefix = QStringLiteral("Startup sanity [") + stage + QStringLiteral("]: ");
+    if (!state().initialised) {
+        log().info(prefix + QStringLiteral("Supabase not initialized"));
+        return;
+    }
+    const std::optional<QString> host = configuredHost(state().settings.projectUrl);
+    log().info(prefix + QStringLiteral("host=") + maskHost(host) + QStringLiteral(" sessionPresent=") +
+               (hasSession() ? QStringLiteral("true") : QStringLiteral("false")));
+    if (!hasSession())
+        return;
+    const std::optional<QVariantMap> claims = decodeJwtClaims(client()->currentSession()->accessToken);
+    if (!claims) {
+        log().warning(prefix + QStringLiteral("failed to decode JWT claims"));
+        return;
+    }
+    const QVariant sub = claims->value(QStringLiteral("sub"));
+    const std::optional<QString> iss = claims->contains(QStringLiteral("iss")) && !claims->value(QStringLiteral("iss")).isNull()
+                                           ? std::optional<QString>(claims->value(QStringLiteral("iss")).toString())
+                                           : std::nullopt;
+    log().info(prefix + QStringLiteral("iss=") + claimText(*claims, QStringLiteral("iss")) + QStringLiteral(" aud=") +
+               claimText(*claims, QStringLiteral("aud")) + QStringLiteral(" exp=") + claimText(*claims, QStringLiteral("exp")) +
+               QStringLiteral(" expIso=") + expiryIso(claims->value(QStringLiteral("exp"))) + QStringLiteral(" sub=") +
+               maskText(sub.isNull() || !sub.isValid() ? std::nullopt : std::optional<QString>(sub.toString())));
+    const std::optional<QString> issuer = issuerHost(iss);
+    if (host && issuer && *host != *issuer) {
+        log().warning(prefix + QStringLiteral("host/issuer mismatch configuredHost=") + *host + QStringLiteral(" issuerHost=") + *issuer +
+                      QStringLiteral(". Edge Function JWT verification may fail. Consider using the project-ref Supabase URL."));
+    }
+}
+
+QCoro::Task<> SupabaseService::signOut() {
+    if (!state().initialised)
+        co_return;
+    co_await client()->signOut();
+}
+
+void SupabaseService::resetForTests() {
+    ServiceState& s = state();
+    s.client.reset();
+    s.initialised = false;
+    s.settings = BackendSettings::fromBuild();
+}
+
+} // namespace lw

@@ -1,0 +1,316 @@
+// SPDX-License-Identifier: MIT
+// The backend client and the session service against the dev backend on a real
+// PostgreSQL: the refresh rules, start-up with a stored session, delete_account's
+// retry, and that no token, key or e-mail address ever reaches a log line.
+#include "engine/log/Logger.h"
+#include "sync/backend/BackendErrors.h"
+#include "sync/backend/SupabaseService.h"
+#include "tests/backend/DevBackendFixture.h"
+#include "tests/support/AwaitTask.h"
+
+#include <QSignalSpy>
+#include <QTest>
+
+using namespace lw;
+
+namespace {
+
+// Every record published to the log root, formatted as it would be printed.
+struct CapturedLog {
+    QStringList lines;
+    CapturedLog() {
+        LogRoot::setThreshold(LogLevel::All);
+        LogRoot::setSink([this](const LogRecord& record) { lines.append(formatLogRecord(record)); });
+    }
+    ~CapturedLog() { LogRoot::setSink(printLogRecord); }
+    [[nodiscard]] bool contains(const QString& text) const {
+        return std::any_of(lines.begin(), lines.end(), [&](const QString& l) { return l.contains(text); });
+    }
+};
+
+} // namespace
+
+class TestSessionService : public QObject {
+    Q_OBJECT
+
+    test::DevBackendFixture fx;
+    QTemporaryDir storeDir;
+
+    BackendSettings settings() const {
+        BackendSettings s;
+        s.projectUrl = fx.backend->baseUrl();
+        s.publishableKey = fx.backend->settings().publishableKey;
+        s.syncEndpoint = fx.backend->baseUrl();
+        return s;
+    }
+    QString storePath() const { return storeDir.path() + "/session.json"; }
+    void initialise() {
+        SupabaseService::resetForTests();
+        test::awaitTask(SupabaseService::initialiseBackend(settings(), std::make_unique<FileSessionStore>(storePath())));
+    }
+    void signIn(const QString& email) {
+        test::awaitTask(SupabaseService::client()->signUp(email, QStringLiteral("secret-pass")));
+        QVERIFY(SupabaseService::hasSession());
+    }
+
+private Q_SLOTS:
+    void initTestCase() {
+        LogRoot::installQtMessageHandler();
+        try {
+            fx.start();
+        } catch (const std::exception& error) {
+            QFAIL(error.what());
+        }
+    }
+    void cleanupTestCase() {
+        SupabaseService::resetForTests();
+        fx.stop();
+    }
+    void init() {
+        QFile::remove(storePath());
+        initialise();
+    }
+
+    void buildWithoutBackendSettingsStaysSignedOut() {
+        SupabaseService::resetForTests();
+        CapturedLog log;
+        // This test build has no backend settings: initialising does nothing.
+        test::awaitTask(SupabaseService::initialiseBackend());
+        QVERIFY(!SupabaseService::isBackendInitialised());
+        QVERIFY(!SupabaseService::currentUser());
+        QVERIFY(!test::awaitTask(SupabaseService::ensureFreshSession(true, true)));
+        SupabaseService::startupSanityLog(QStringLiteral("supabase.initialize"));
+        QVERIFY(log.contains("Startup sanity [supabase.initialize]: Supabase not initialized"));
+        initialise();
+        QVERIFY(SupabaseService::isBackendInitialised());
+    }
+
+    void fullSessionLogsNoSecrets() {
+        CapturedLog log;
+        BackendClient* client = SupabaseService::client();
+        QStringList secrets{fx.backend->settings().publishableKey};
+        const QString email = QStringLiteral("secret.person@example.test");
+        secrets << email;
+
+        const auto signedUp = test::awaitTask(client->signUp(email, QStringLiteral("secret-pass")));
+        QVERIFY(signedUp);
+        secrets << signedUp->accessToken << signedUp->refreshToken;
+        SupabaseService::startupSanityLog(QStringLiteral("powersync.listenToAuth"));
+        test::awaitTask(client->signOut());
+        QVERIFY(!SupabaseService::hasSession());
+
+        const Session signedIn = test::awaitTask(client->signInWithPassword(email, QStringLiteral("secret-pass")));
+        secrets << signedIn.accessToken << signedIn.refreshToken;
+        const auto refreshed = test::awaitTask(SupabaseService::ensureFreshSession(true, true));
+        QVERIFY(refreshed);
+        QVERIFY(refreshed->refreshToken != signedIn.refreshToken);
+        secrets << refreshed->accessToken << refreshed->refreshToken;
+        QCOMPARE(test::awaitTask(client->getUser()).email().value_or(QString()), email);
+        test::awaitTask(SupabaseService::deleteUserDataRpc());
+        // A failure path writes its error into the log too.
+        try {
+            test::awaitTask(client->signInWithPassword(email, QStringLiteral("wrong-pass")));
+            QFAIL("a wrong password signed in");
+        } catch (const AuthError& error) {
+            QCOMPARE(error.message(), QStringLiteral("Invalid login credentials"));
+            QCOMPARE(error.code(), QStringLiteral("invalid_credentials"));
+        }
+        SupabaseService::startupSanityLog(QStringLiteral("powersync.listenToAuth"));
+        test::awaitTask(SupabaseService::signOut());
+        QVERIFY(!SupabaseService::hasSession());
+
+        QVERIFY(log.contains("Refreshing session on demand"));
+        QVERIFY(log.contains("Session refresh succeeded"));
+        QVERIFY(log.contains("Startup sanity [powersync.listenToAuth]: host=1***.0.0.1 sessionPresent=true"));
+        QVERIFY(log.contains("sub=" + refreshed->user.id().left(3) + "***" + refreshed->user.id().right(2)));
+        QVERIFY(log.contains("delete_user_data RPC succeeded"));
+        QVERIFY(log.lines.size() >= 6);
+        for (const QString& line : log.lines) {
+            for (const QString& secret : secrets)
+                QVERIFY2(!line.contains(secret), qPrintable("secret in log line: " + line.left(80)));
+            QVERIFY2(!line.contains(refreshed->user.id()), "unmasked subject in the log");
+        }
+    }
+
+    void networkErrorKeepsTheUserSignedIn_data() {
+        QTest::addColumn<bool>("reset");
+        QTest::addColumn<int>("status");
+        QTest::newRow("connection broken") << true << 0;
+        QTest::newRow("server error") << false << 503;
+    }
+    void networkErrorKeepsTheUserSignedIn() {
+        QFETCH(bool, reset);
+        QFETCH(int, status);
+        signIn(QStringLiteral("net-%1@example.test").arg(QTest::currentDataTag()[0] == 'c' ? 1 : 2));
+        QSignalSpy events(SupabaseService::client(), &BackendClient::authEvent);
+        CapturedLog log;
+        fx.backend->faults().add({.pathPrefix = "/auth/v1/token", .status = status, .resetConnection = reset});
+        bool failed = false;
+        try {
+            test::awaitTask(SupabaseService::ensureFreshSession(true, true));
+        } catch (const AuthRetryableFetchError&) {
+            failed = true;
+        }
+        QVERIFY(failed);
+        QVERIFY(SupabaseService::hasSession());
+        QCOMPARE(events.count(), 0);
+        QVERIFY(log.contains("Session refresh failed"));
+        QVERIFY(!log.contains("Signed out"));
+        // The next refresh works with the same refresh token.
+        QVERIFY(test::awaitTask(SupabaseService::ensureFreshSession(true, true)));
+        QFile stored(storePath());
+        QVERIFY(stored.open(QIODevice::ReadOnly));
+        QCOMPARE(stored.permissions() & (QFileDevice::ReadGroup | QFileDevice::ReadOther), QFileDevice::Permissions());
+    }
+
+    void rejectedRefreshSignsOut() {
+        signIn(QStringLiteral("rejected@example.test"));
+        QSignalSpy events(SupabaseService::client(), &BackendClient::authEvent);
+        CapturedLog log;
+        // The session ends on the server (as a sign-out elsewhere does): its refresh token is refused.
+        QCOMPARE(fx.http.send("POST", "/auth/v1/logout?scope=global", {}, {test::HttpProbe::bearer(SupabaseService::client()->currentSession()->accessToken)}).status, 204);
+        const auto session = test::awaitTask(SupabaseService::ensureFreshSession(true, true));
+        QVERIFY(!session);
+        QVERIFY(!SupabaseService::hasSession());
+        QCOMPARE(events.count(), 1);
+        QCOMPARE(events.at(0).at(0).value<BackendClient::AuthEvent>(), BackendClient::AuthEvent::SignedOut);
+        QVERIFY(log.contains("Session refresh failed"));
+        QVERIFY(log.contains("Signed out after auth refresh failure"));
+        QVERIFY(!QFile::exists(storePath()));
+    }
+
+    void requireAndForceWithoutSession() {
+        for (auto call : {&SupabaseService::requireSession, &SupabaseService::forceRefreshSession}) {
+            try {
+                test::awaitTask(call());
+                QFAIL("succeeded without a session");
+            } catch (const AuthError& error) {
+                QCOMPARE(error.message(), QStringLiteral("Session not found. Please sign in again."));
+            }
+        }
+        QVERIFY_THROWS_EXCEPTION(AuthError, SupabaseService::authHeaders());
+    }
+
+    void forcedRefreshRejectedWithoutSignOutFlag() {
+        signIn(QStringLiteral("force@example.test"));
+        fx.backend->faults().add({.pathPrefix = "/auth/v1/token", .status = 400, .code = "refresh_token_not_found",
+                                  .message = "Invalid Refresh Token: Refresh Token Not Found"});
+        try {
+            test::awaitTask(SupabaseService::forceRefreshSession());
+            QFAIL("refresh accepted");
+        } catch (const AuthError& error) {
+            QCOMPARE(error.code(), QStringLiteral("refresh_token_not_found"));
+        }
+        QVERIFY(!SupabaseService::hasSession());
+    }
+
+    void storedSessionAtStartUp() {
+        // A stored session that expired while the application was closed is refreshed.
+        fx.backend->setAccessTokenSeconds(10);
+        signIn(QStringLiteral("restart@example.test"));
+        fx.backend->setAccessTokenSeconds(3600);
+        {
+            CapturedLog log;
+            initialise();
+            QVERIFY(log.contains("Session is expired. Attempting refresh before authenticated server call"));
+            QVERIFY(log.contains("Session refresh succeeded"));
+            QVERIFY(log.contains("Startup sanity [supabase.initialize]: host=1***.0.0.1 sessionPresent=true"));
+            QVERIFY(SupabaseService::hasSession());
+            QVERIFY(SupabaseService::currentUserId());
+        }
+        // One whose refresh token is no longer valid ends signed out.
+        fx.backend->setAccessTokenSeconds(10);
+        test::awaitTask(SupabaseService::client()->refreshSession());
+        fx.backend->setAccessTokenSeconds(3600);
+        QCOMPARE(fx.http.send("POST", "/auth/v1/logout?scope=global", {}, {test::HttpProbe::bearer(SupabaseService::client()->currentSession()->accessToken)}).status, 204);
+        CapturedLog log;
+        initialise();
+        QVERIFY(!SupabaseService::hasSession());
+        QVERIFY(log.contains("Startup sanity [supabase.initialize]: host=1***.0.0.1 sessionPresent=false"));
+    }
+
+    void deleteAccountRetriesOnceAfter401() {
+        signIn(QStringLiteral("delete-me@example.test"));
+        CapturedLog log;
+        fx.backend->faults().add({.pathPrefix = "/functions/v1/delete_account", .status = 401, .message = "Invalid JWT"});
+        test::awaitTask(SupabaseService::deleteAccountFunction());
+        QVERIFY(log.contains("delete_account function failed. status=401"));
+        QVERIFY(log.contains("Refreshing session and retrying delete_account after 401"));
+        QVERIFY(log.contains("delete_account function retry succeeded. status=200 data={\"deleted\":true}"));
+
+        signIn(QStringLiteral("delete-me-2@example.test"));
+        fx.backend->faults().add({.pathPrefix = "/functions/v1/delete_account", .status = 401});
+        fx.backend->faults().add({.pathPrefix = "/functions/v1/delete_account", .status = 500, .code = "boom"});
+        try {
+            test::awaitTask(SupabaseService::deleteAccountFunction());
+            QFAIL("second failure swallowed");
+        } catch (const FunctionError& error) {
+            QCOMPARE(error.status(), 500);
+            QCOMPARE(error.details().toObject().value("error").toString(), QStringLiteral("boom"));
+        }
+    }
+
+    void restThroughTheClient() {
+        signIn(QStringLiteral("rest@example.test"));
+        BackendClient* client = SupabaseService::client();
+        const QString me = *SupabaseService::currentUserId();
+        const QJsonObject row{{"id", "rest-1"}, {"user_id", me}, {"origin_id", "o\"1"}, {"category_id", "c"}, {"title", "t"},
+                              {"prompt", "p"}, {"created_at", "2024-05-01T10:00:00.000Z"}, {"updated_at", "2024-05-01T10:00:00.000Z"},
+                              {"sort_order", 1}};
+        test::awaitTask(client->upsert(QStringLiteral("prompt_entries"), QJsonArray{row}, QStringLiteral("id")));
+        const QJsonArray found = test::awaitTask(client->select(QStringLiteral("prompt_entries"), QStringLiteral("id, origin_id, title"),
+                                                                {{"user_id", "eq." + me}, {"origin_id", BackendClient::inList({"o\"1", "x"})}},
+                                                                0, 1000));
+        QCOMPARE(found.size(), 1);
+        test::awaitTask(client->update(QStringLiteral("prompt_entries"), QJsonObject{{"title", "t2"}}, {{"id", "eq.rest-1"}}));
+        const QJsonValue written = test::awaitTask(client->rpc(QStringLiteral("patch_prompt_entries_guarded"),
+                                                               QJsonObject{{"rows", QJsonArray{QJsonObject{{"id", "rest-1"}, {"title", "t3"},
+                                                                                                            {"updated_at", "2024-05-02T10:00:00Z"}}}}}));
+        QCOMPARE(written.toInt(), 1);
+        QJsonObject forged = row;
+        forged["id"] = "rest-2";
+        forged["user_id"] = QUuid::createUuid().toString(QUuid::WithoutBraces);
+        try {
+            test::awaitTask(client->upsert(QStringLiteral("prompt_entries"), QJsonArray{forged}, QStringLiteral("id")));
+            QFAIL("forged owner accepted");
+        } catch (const RestError& error) {
+            QCOMPARE(error.status(), 403);
+            QCOMPARE(error.code().value_or(QString()), QStringLiteral("42501"));
+        }
+        test::awaitTask(client->remove(QStringLiteral("prompt_entries"), {{"id", BackendClient::inList({"rest-1"})}}));
+        QCOMPARE(test::awaitTask(client->select(QStringLiteral("prompt_entries"), QStringLiteral("id"), {{"id", "eq.rest-1"}},
+                                                std::nullopt, std::nullopt)).size(), 0);
+    }
+
+    void plainHttpIsRefusedExceptLoopback() {
+        BackendSettings s = settings();
+        s.projectUrl = QStringLiteral("http://backend.example");
+        QVERIFY_THROWS_EXCEPTION(StateError, BackendClient(s, std::make_unique<FileSessionStore>(storePath())));
+        s.projectUrl = QStringLiteral("https://backend.example/");
+        BackendClient remote(s, std::make_unique<FileSessionStore>(storePath()));
+        QCOMPARE(remote.settings().projectUrl, QStringLiteral("https://backend.example"));
+    }
+
+    void oauthWithPkce() {
+        BackendClient* client = SupabaseService::client();
+        const QUrl authorize = client->oauthSignInUrl(QStringLiteral("google"));
+        const QUrlQuery query(authorize);
+        QCOMPARE(query.queryItemValue("code_challenge_method"), QStringLiteral("s256"));
+        QCOMPARE(query.queryItemValue("code_challenge").size(), 43);
+        // What the browser does on the test authorize page.
+        const auto consent = fx.http.send("POST", "/auth/v1/authorize",
+                                          (authorize.query(QUrl::FullyEncoded) + "&email=oauth-user%40example.test").toUtf8(), {}, false);
+        QCOMPARE(consent.status, 302);
+        const Session session = test::awaitTask(client->exchangeCodeForSession(QUrl(QString::fromUtf8(consent.header("Location")))));
+        QCOMPARE(session.user.appMetadata().value("provider").toString(), QStringLiteral("google"));
+        try {
+            test::awaitTask(client->exchangeCodeForSession(QUrl("lanternwise://login-callback#error=access_denied&error_description=Denied")));
+            QFAIL("error callback accepted");
+        } catch (const AuthError& error) {
+            QCOMPARE(error.message(), QStringLiteral("Denied"));
+        }
+    }
+};
+
+QTEST_GUILESS_MAIN(TestSessionService)
+#include "tst_sessionservice.moc"
