@@ -18,6 +18,15 @@ namespace {
 
 const QString sessionKey = QStringLiteral("session");
 
+// Runs one keyring job on the session entry to its end and gives its error.
+QCoro::Task<QKeychain::Error> runJob(QKeychain::Job* job) {
+    job->setAutoDelete(true);
+    job->setKey(sessionKey);
+    job->start();
+    co_await qCoro(job, &QKeychain::Job::finished);
+    co_return job->error();
+}
+
 } // namespace
 
 QString FileSessionStore::defaultPath() {
@@ -59,11 +68,7 @@ KeychainSessionStore::KeychainSessionStore(QString service, std::unique_ptr<File
 QCoro::Task<std::optional<QByteArray>> KeychainSessionStore::load() {
     if (!m_useFallback) {
         auto* job = new QKeychain::ReadPasswordJob(m_service);
-        job->setAutoDelete(true);
-        job->setKey(sessionKey);
-        job->start();
-        co_await qCoro(job, &QKeychain::Job::finished);
-        const QKeychain::Error error = job->error();
+        const QKeychain::Error error = co_await runJob(job);
         if (error == QKeychain::NoError) {
             QByteArray data = job->binaryData();
             co_return data.isEmpty() ? std::nullopt : std::optional<QByteArray>(std::move(data));
@@ -85,12 +90,9 @@ QCoro::Task<std::optional<QByteArray>> KeychainSessionStore::load() {
 QCoro::Task<> KeychainSessionStore::save(QByteArray data) {
     if (!m_useFallback) {
         auto* job = new QKeychain::WritePasswordJob(m_service);
-        job->setAutoDelete(true);
-        job->setKey(sessionKey);
         job->setBinaryData(data);
-        job->start();
-        co_await qCoro(job, &QKeychain::Job::finished);
-        if (job->error() == QKeychain::NoError)
+        const QKeychain::Error error = co_await runJob(job);
+        if (error == QKeychain::NoError)
             co_return;
         m_useFallback = true;
     }
@@ -100,10 +102,7 @@ QCoro::Task<> KeychainSessionStore::save(QByteArray data) {
 QCoro::Task<> KeychainSessionStore::clear() {
     if (!m_useFallback) {
         auto* job = new QKeychain::DeletePasswordJob(m_service);
-        job->setAutoDelete(true);
-        job->setKey(sessionKey);
-        job->start();
-        co_await qCoro(job, &QKeychain::Job::finished);
+        co_await runJob(job);
     }
     co_await m_fallback->clear();
 }
