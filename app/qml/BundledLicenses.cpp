@@ -17,6 +17,8 @@ QList<BundledLicense> makeLicenses() {
          {textFile("LanternWise-MIT.txt")}},
         {QStringLiteral("Qt " QT_VERSION_STR), QStringLiteral("LGPL-3.0-only"), {QStringLiteral("libQt6*")}, {lgpl3, gpl3}},
         {QStringLiteral("QCoro"), QStringLiteral("MIT"), {QStringLiteral("libQCoro6*")}, {textFile("QCoro-MIT.txt")}},
+        {QStringLiteral("QtKeychain"), QStringLiteral("BSD-2-Clause"), {QStringLiteral("libqt6keychain")},
+         {textFile("QtKeychain-BSD-2-Clause.txt")}},
         {QStringLiteral("SQLite"), QStringLiteral("Public domain"), {QStringLiteral("libsqlite3")},
          {textFile("SQLite-blessing.txt")}},
         {QStringLiteral("libxcb"), QStringLiteral("X11 (MIT)"), {QStringLiteral("libxcb")}, {textFile("libxcb-X11.txt")}},
