@@ -194,11 +194,13 @@ private Q_SLOTS:
     }
 
     void streamEndsWhenTheTokenExpires() {
-        fx.backend->setAccessTokenSeconds(1);
+        // Long enough to connect on a loaded machine, short enough to run out here.
+        fx.backend->setAccessTokenSeconds(3);
         const auto shortLived = fx.signUp("short@example.test");
         fx.backend->setAccessTokenSeconds(3600);
         StreamReader stream(fx.http.nam, fx.http.base + "/sync/stream", shortLived.accessToken, "{}");
-        QVERIFY(stream.waitForEnd(5000));
+        QVERIFY(stream.waitForEnd(10000));
+        QVERIFY(!stream.lines.isEmpty());
         QCOMPARE(stream.lines.last().value("token_expires_in").toInt(-1), 0);
         QCOMPARE(stream.reply->error(), QNetworkReply::NoError);
     }
