@@ -7,11 +7,13 @@
 #include "app/qml/RootView.h"
 #include "app/qml/StartupFailureView.h"
 #include "app/qml/ToastController.h"
+#include "app/qml/ToastHomeMessages.h"
 #include "app/desktop/DesktopIntegration.h"
 #include "app/desktop/TerminationHandshake.h"
 #include "app/settings/AppSettingsEffects.h"
 #include "app/startup/Bootstrap.h"
 #include "app/startup/DesktopStartupSteps.h"
+#include "app/startup/LibraryStartup.h"
 #include "app/window/WindowIntegration.h"
 #include "data/DatabaseFile.h"
 #include "engine/AppHost.h"
@@ -35,6 +37,8 @@ struct AppRuntime {
     std::unique_ptr<DesktopStartupSteps> steps;
     std::unique_ptr<AppSettingsEffects> settingsEffects;
     std::unique_ptr<Container> container;
+    ToastHomeMessages homeMessages;
+    std::unique_ptr<LibraryStartup> library;
     std::unique_ptr<RootView> rootView;
     std::unique_ptr<DesktopIntegration> desktop;
     std::unique_ptr<StartupFailureView> failure;
@@ -79,12 +83,16 @@ QCoro::Task<void> runApp(AppHost host) {
         // The shell's Control+Q quits through the termination handshake.
         if (host.view)
             host.view->rootContext()->setContextProperty(QStringLiteral("desktopIntegration"), rt.desktop.get());
+        // The holders (and with them the library file's tables) exist before any page.
+        rt.library = std::make_unique<LibraryStartup>(*rt.container, rt.steps->window(), rt.homeMessages);
         rt.rootView = std::make_unique<RootView>(host, *rt.container);
         // After the root view: a refused hotkey is shown in its window.
         rt.desktop->applyStoredSettings(*rt.container);
         kInit.fine(QStringLiteral("Start-up finished"));
+        // The window appears once both lists have loaded (at most 2 s), so it never
+        // shows a library that is still empty for a moment.
         if (WindowIntegration* window = rt.steps->window(); window && processFlags().showWindowAtStart)
-            window->showWindowDetached();
+            rt.library->showWindowWhenDataLoaded(*window);
     } catch (const DatabaseOpenError& e) {
         showStartupFailure(errorText(e), databaseFilePath());
     } catch (const std::exception& e) {
@@ -108,6 +116,8 @@ void stopApp() {
 void finishApp() {
     AppRuntime& rt = runtime();
     rt.rootView.reset();
+    // After the pages (which read through it), before the application object.
+    rt.library.reset();
     rt.failure.reset();
 }
 

@@ -10,7 +10,14 @@ import LanternWise.I18n
 Item {
     id: root
 
-    property Component home: Component { PlaceholderHomePage {} }
+    // The running application gives the library's home page (RootView sets homeUrl);
+    // without it (the shell's own tests) the placeholder stands in.
+    property url homeUrl: ""
+    property Component home: homeUrl.toString() !== "" ? Qt.createComponent(homeUrl) : placeholderHome
+    Component {
+        id: placeholderHome
+        PlaceholderHomePage {}
+    }
     readonly property alias navigator: stack
 
     Material.theme: Theme.dark ? Material.Dark : Material.Light

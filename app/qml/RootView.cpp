@@ -28,6 +28,7 @@
 Q_IMPORT_QML_PLUGIN(LanternWise_AppPlugin)
 Q_IMPORT_QML_PLUGIN(LanternWise_I18nPlugin)
 Q_IMPORT_QML_PLUGIN(LanternWise_TemplatesPlugin)
+Q_IMPORT_QML_PLUGIN(LanternWise_LibraryPlugin)
 
 namespace lw {
 
@@ -106,6 +107,7 @@ RootView::RootView(AppHost& host, Container& container) {
     QLocale::setDefault(toPlatformLocale(translations.currentAppLocale()));
     view->setTitle(QStringLiteral("LanternWise"));
     view->setResizeMode(QQuickView::SizeRootObjectToView);
+    view->setInitialProperties({{QStringLiteral("homeUrl"), QUrl(QStringLiteral("qrc:/qt/qml/LanternWise/Library/qml/HomePage.qml"))}});
     view->setSource(QUrl(QStringLiteral("qrc:/qt/qml/LanternWise/App/AppRoot.qml")));
     for (const QQmlError& error : view->errors())
         kLog.severe(QStringLiteral("Loading the root view failed: ") + error.toString());

@@ -46,6 +46,12 @@ void ToastController::showError(const QString& message, const QString& actionLab
     present(message, true, actionLabel, action, bottomMargin);
 }
 
+void ToastController::showNative(const QString& message, bool error, const QString& actionLabel,
+                                 std::function<void()> action, double bottomMargin) {
+    present(message, error, actionLabel, QJSValue(), bottomMargin);
+    m_nativeAction = std::move(action);
+}
+
 void ToastController::present(const QString& message, bool error, const QString& actionLabel,
                               const QJSValue& action, double bottomMargin) {
     m_timer.stop();
@@ -54,6 +60,7 @@ void ToastController::present(const QString& message, bool error, const QString&
     m_error = error;
     m_actionLabel = actionLabel;
     m_action = action;
+    m_nativeAction = nullptr;
     m_bottomMargin = bottomMargin < 0 ? kDefaultBottomMargin : bottomMargin;
     ++m_serial;
     m_timer.start(durationMs());
@@ -67,6 +74,7 @@ void ToastController::hide() {
         return;
     m_visible = false;
     m_action = QJSValue();
+    m_nativeAction = nullptr;
     emit changed();
 }
 
@@ -74,9 +82,12 @@ void ToastController::triggerAction() {
     if (!m_visible)
         return;
     QJSValue action = m_action;
+    std::function<void()> native = m_nativeAction;
     hide();
     if (action.isCallable())
         action.call();
+    if (native)
+        native();
 }
 
 } // namespace lw

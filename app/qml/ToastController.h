@@ -7,6 +7,8 @@
 #include <QTimer>
 #include <QtQml/qqmlregistration.h>
 
+#include <functional>
+
 class QJSEngine;
 class QQmlEngine;
 
@@ -49,6 +51,9 @@ public:
                           double bottomMargin = -1);
     Q_INVOKABLE void showError(const QString& message, const QString& actionLabel = {}, const QJSValue& action = {},
                                double bottomMargin = -1);
+    // The same for C++ callers, whose action is a function.
+    void showNative(const QString& message, bool error, const QString& actionLabel = {},
+                    std::function<void()> action = {}, double bottomMargin = -1);
     Q_INVOKABLE void hide();
     Q_INVOKABLE void triggerAction();
 
@@ -75,6 +80,7 @@ private:
     bool m_error = false;
     QString m_actionLabel;
     QJSValue m_action;
+    std::function<void()> m_nativeAction;
     double m_bottomMargin = kDefaultBottomMargin;
     int m_serial = 0;
     QTimer m_timer;

@@ -2,6 +2,7 @@
 #include "data/state/CategoriesProvider.h"
 
 #include "data/AppDatabase.h"
+#include "data/state/CurrentError.h"
 #include "data/state/HolderRows.h"
 #include "data/state/RowUpdateLog.h"
 #include "data/state/SampleCatalog.h"
@@ -43,13 +44,20 @@ void CategoriesProvider::subscribeCategoryRows() {
         return;
     }
     if (!m_syncService.isSyncEnabled())
-        m_rowSubscription = m_categoryStore.watchLocalCategoryRows(*m_source.dataUserId(), [this](QList<PromptCategoryLocal> rows) {
-            onLocalCategoryRows(std::move(rows));
-        });
+        m_rowSubscription = m_categoryStore.watchLocalCategoryRows(
+            *m_source.dataUserId(), [this](QList<PromptCategoryLocal> rows) { onLocalCategoryRows(std::move(rows)); },
+            [this](std::exception_ptr error) { onCategoryRowsFailed(error); });
     else
-        m_rowSubscription = m_categoryStore.watchCategoryRows(*m_source.dataUserId(), [this](QList<PromptCategoryRow> rows) {
-            onSyncedCategoryRows(std::move(rows));
-        });
+        m_rowSubscription = m_categoryStore.watchCategoryRows(
+            *m_source.dataUserId(), [this](QList<PromptCategoryRow> rows) { onSyncedCategoryRows(std::move(rows)); },
+            [this](std::exception_ptr error) { onCategoryRowsFailed(error); });
+}
+
+void CategoriesProvider::onCategoryRowsFailed(std::exception_ptr error) {
+    const QString text = exceptionText(error);
+    m_log.warning(u"Category rows could not be read"_s, text);
+    // No stale list: the pages show the failure instead.
+    setState(CategoriesState{{}, false, text});
 }
 
 void CategoriesProvider::switchCategoryDataSource(const QString& reason) {

@@ -64,6 +64,7 @@ private:
     void switchCategoryDataSource(const QString& reason);
     void onSyncedCategoryRows(QList<PromptCategoryRow> rows);
     void onLocalCategoryRows(QList<PromptCategoryLocal> rows);
+    void onCategoryRowsFailed(std::exception_ptr error);
     template<typename Row>
     void onCategoryRows(QList<Row> previous, const QList<Row>& rows, bool synced);
     bool publishCategories(QList<PromptCategory> categories);

@@ -13,6 +13,9 @@ namespace lw {
 struct CategoriesState {
     QList<PromptCategory> categories;
     bool loaded = false;
+    // The text of the failure when the last read of the rows failed (rows then empty,
+    // not loaded); empty otherwise.
+    QString error;
 
     friend bool operator==(const CategoriesState&, const CategoriesState&) = default;
 };

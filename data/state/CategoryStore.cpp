@@ -26,13 +26,15 @@ QCoro::Task<> restoreIn(DatabaseSession& session, bool useLocal, QSet<QString> r
 } // namespace
 
 std::unique_ptr<WatchSubscription> CategoryStore::watchCategoryRows(const QString& userId,
-                                                                   std::function<void(QList<PromptCategoryRow>)> onRows) {
-    return storewrites::watchUserRows<PromptCategoriesTable>(m_database, userId, std::move(onRows));
+                                                                   std::function<void(QList<PromptCategoryRow>)> onRows,
+        std::function<void(std::exception_ptr)> onError) {
+    return storewrites::watchUserRows<PromptCategoriesTable>(m_database, userId, std::move(onRows), std::move(onError));
 }
 
 std::unique_ptr<WatchSubscription> CategoryStore::watchLocalCategoryRows(const QString& userId,
-                                                                        std::function<void(QList<PromptCategoryLocal>)> onRows) {
-    return storewrites::watchUserRows<PromptCategoriesLocalTable>(m_database, userId, std::move(onRows));
+                                                                        std::function<void(QList<PromptCategoryLocal>)> onRows,
+        std::function<void(std::exception_ptr)> onError) {
+    return storewrites::watchUserRows<PromptCategoriesLocalTable>(m_database, userId, std::move(onRows), std::move(onError));
 }
 
 QCoro::Task<> CategoryStore::upsertCategory(DatabaseSession& session, bool useLocal, CategoryValues values) {

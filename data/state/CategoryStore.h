@@ -34,9 +34,11 @@ public:
 
     // Every row of the user, trashed included, by sort_order, created_at, id.
     [[nodiscard]] std::unique_ptr<WatchSubscription> watchCategoryRows(const QString& userId,
-                                                                       std::function<void(QList<PromptCategoryRow>)> onRows);
+                                                                       std::function<void(QList<PromptCategoryRow>)> onRows,
+        std::function<void(std::exception_ptr)> onError = {});
     [[nodiscard]] std::unique_ptr<WatchSubscription> watchLocalCategoryRows(const QString& userId,
-                                                                            std::function<void(QList<PromptCategoryLocal>)> onRows);
+                                                                            std::function<void(QList<PromptCategoryLocal>)> onRows,
+        std::function<void(std::exception_ptr)> onError = {});
 
     // UPDATE by id with every present column; when no row changed, INSERT OR IGNORE.
     // created_at defaults to now, updated_at is always now.

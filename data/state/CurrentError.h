@@ -18,4 +18,13 @@ namespace lw {
     }
 }
 
+// The text of a stored exception.
+[[nodiscard]] inline QString exceptionText(const std::exception_ptr& error) {
+    try {
+        std::rethrow_exception(error);
+    } catch (...) {
+        return currentErrorText();
+    }
+}
+
 } // namespace lw

@@ -9,13 +9,15 @@ namespace lw {
 
 using namespace Qt::Literals::StringLiterals;
 
-std::unique_ptr<WatchSubscription> PromptStore::watchPromptRows(const QString& userId, std::function<void(QList<PromptEntryRow>)> onRows) {
-    return storewrites::watchUserRows<PromptEntriesTable>(m_database, userId, std::move(onRows));
+std::unique_ptr<WatchSubscription> PromptStore::watchPromptRows(const QString& userId, std::function<void(QList<PromptEntryRow>)> onRows,
+        std::function<void(std::exception_ptr)> onError) {
+    return storewrites::watchUserRows<PromptEntriesTable>(m_database, userId, std::move(onRows), std::move(onError));
 }
 
 std::unique_ptr<WatchSubscription> PromptStore::watchLocalPromptRows(const QString& userId,
-                                                                    std::function<void(QList<PromptEntryLocal>)> onRows) {
-    return storewrites::watchUserRows<PromptEntriesLocalTable>(m_database, userId, std::move(onRows));
+                                                                    std::function<void(QList<PromptEntryLocal>)> onRows,
+        std::function<void(std::exception_ptr)> onError) {
+    return storewrites::watchUserRows<PromptEntriesLocalTable>(m_database, userId, std::move(onRows), std::move(onError));
 }
 
 QCoro::Task<> PromptStore::upsertPrompt(DatabaseSession& session, bool useLocal, EntryValues values) {

@@ -32,9 +32,11 @@ public:
     [[nodiscard]] AppDatabase& database() const { return m_database; }
 
     [[nodiscard]] std::unique_ptr<WatchSubscription> watchPromptRows(const QString& userId,
-                                                                     std::function<void(QList<PromptEntryRow>)> onRows);
+                                                                     std::function<void(QList<PromptEntryRow>)> onRows,
+        std::function<void(std::exception_ptr)> onError = {});
     [[nodiscard]] std::unique_ptr<WatchSubscription> watchLocalPromptRows(const QString& userId,
-                                                                          std::function<void(QList<PromptEntryLocal>)> onRows);
+                                                                          std::function<void(QList<PromptEntryLocal>)> onRows,
+        std::function<void(std::exception_ptr)> onError = {});
 
     static QCoro::Task<> upsertPrompt(DatabaseSession& session, bool useLocal, EntryValues values);
     static QCoro::Task<> upsertPrompts(DatabaseSession& session, bool useLocal, QList<EntryValues> values);

@@ -62,13 +62,20 @@ void PromptsProvider::subscribePromptRows() {
         setState(PromptsState{{}, true, {}});
         return;
     }
+    auto onError = [this](std::exception_ptr error) { onPromptRowsFailed(error); };
     if (!m_syncService.isSyncEnabled())
-        m_rowSubscription = m_promptStore.watchLocalPromptRows(*m_source.dataUserId(), [this](QList<PromptEntryLocal> rows) {
-            onLocalPromptRows(std::move(rows));
-        });
+        m_rowSubscription = m_promptStore.watchLocalPromptRows(
+            *m_source.dataUserId(), [this](QList<PromptEntryLocal> rows) { onLocalPromptRows(std::move(rows)); }, onError);
     else
-        m_rowSubscription =
-            m_promptStore.watchPromptRows(*m_source.dataUserId(), [this](QList<PromptEntryRow> rows) { onSyncedPromptRows(std::move(rows)); });
+        m_rowSubscription = m_promptStore.watchPromptRows(
+            *m_source.dataUserId(), [this](QList<PromptEntryRow> rows) { onSyncedPromptRows(std::move(rows)); }, onError);
+}
+
+void PromptsProvider::onPromptRowsFailed(std::exception_ptr error) {
+    const QString text = exceptionText(error);
+    m_log.warning(u"Prompt rows could not be read"_s, text);
+    // No stale list: the pages show the failure instead.
+    setState(PromptsState{{}, false, toSet(m_collapsedIds), text});
 }
 
 QCoro::Task<> PromptsProvider::switchPromptDataSource(QString reason) {

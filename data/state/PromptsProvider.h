@@ -69,6 +69,7 @@ private:
     QCoro::Task<> switchPromptDataSource(QString reason);
     void onSyncedPromptRows(QList<PromptEntryRow> rows);
     void onLocalPromptRows(QList<PromptEntryLocal> rows);
+    void onPromptRowsFailed(std::exception_ptr error);
     template<typename Row>
     void onPromptRows(QList<Row> previous, const QList<Row>& rows, bool synced);
     void pruneCollapsedPromptIds(const QStringList& ids);

@@ -15,6 +15,8 @@ struct PromptsState {
     QList<PromptEntry> prompts;
     bool loaded = false;
     QSet<QString> collapsedIds;
+    // As CategoriesState::error.
+    QString error;
 
     friend bool operator==(const PromptsState&, const PromptsState&) = default;
 };

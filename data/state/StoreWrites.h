@@ -29,10 +29,11 @@ namespace lw::storewrites {
 // Every row of the user, trashed included, by sort_order, created_at, id.
 template<typename Table>
 [[nodiscard]] std::unique_ptr<WatchSubscription> watchUserRows(AppDatabase& database, const QString& userId,
-                                                               std::function<void(QList<typename Table::Row>)> onRows) {
+                                                               std::function<void(QList<typename Table::Row>)> onRows,
+                                                               std::function<void(std::exception_ptr)> onError = {}) {
     using namespace Qt::Literals::StringLiterals;
     QList<OrderingTerm> order{OrderingTerm::asc(u"sort_order"_s), OrderingTerm::asc(u"created_at"_s), OrderingTerm::asc(u"id"_s)};
-    return database.watch<Table>(userIdEquals(userId), std::move(order), std::move(onRows));
+    return database.watch<Table>(userIdEquals(userId), std::move(order), std::move(onRows), std::move(onError));
 }
 
 // The ids in text order, so slices and statements come out the same on every run.

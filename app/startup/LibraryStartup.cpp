@@ -1,0 +1,110 @@
+// SPDX-License-Identifier: MIT
+#include "app/startup/LibraryStartup.h"
+
+#include "app/core/Container.h"
+#include "app/core/Providers.h"
+#include "app/settings/SettingsNotifier.h"
+#include "app/window/WindowIntegration.h"
+#include "app/window/WindowService.h"
+#include "app/window/WindowWatcher.h"
+#include "data/state/CategoriesProvider.h"
+#include "data/state/PromptsProvider.h"
+#include "engine/log/Logger.h"
+#include "i18n/locale/TranslationSettings.h"
+#include "library/TrashPurgeScheduler.h"
+#include "sync/service/PowerSyncService.h"
+
+#include <QCoro/QCoroSignal>
+#include <QElapsedTimer>
+
+namespace lw {
+
+namespace {
+const Logger kInit{QStringLiteral("Init")};
+} // namespace
+
+AppHomeEnvironment::AppHomeEnvironment(SettingsNotifier& settings, PowerSyncService& sync, WindowIntegration* window)
+    : m_settings(settings), m_window(window) {
+    connect(&m_settings, &SettingsNotifier::changed, this, &HomeEnvironment::changed);
+    connect(&sync, &PowerSyncService::signedIn, this, [this](bool signedIn) {
+        m_signedIn = signedIn;
+        Q_EMIT changed();
+    });
+}
+
+bool AppHomeEnvironment::keepOnTop() const { return m_settings.state().keepOnTop; }
+bool AppHomeEnvironment::hideTopBarOnScroll() const { return m_settings.state().hideTopBarOnScroll; }
+bool AppHomeEnvironment::hideBottomBarOnScroll() const { return m_settings.state().hideBottomBarOnScroll; }
+bool AppHomeEnvironment::newOnTop() const { return m_settings.state().newOnTop; }
+bool AppHomeEnvironment::expandDef() const { return m_settings.state().expandDef; }
+
+QCoro::Task<> AppHomeEnvironment::togglePinWindow() {
+    if (m_window && m_window->watcher())
+        co_await m_window->watcher()->togglePinWindow();
+    else
+        co_await m_settings.setKeepOnTop(!m_settings.state().keepOnTop);
+}
+
+QCoro::Task<> AppHomeEnvironment::hideWindow() {
+    if (m_window && m_window->service())
+        co_await m_window->service()->hideWindow();
+}
+
+QCoro::Task<bool> AppHomeEnvironment::withAutoHideSuppressed(std::function<QCoro::Task<bool>()> action) {
+    if (m_window && m_window->watcher()) {
+        const bool result = co_await m_window->watcher()->withAutoHideSuppressed(std::move(action));
+        co_return result;
+    }
+    const bool result = co_await action();
+    co_return result;
+}
+
+LibraryStartup::LibraryStartup(Container& container, WindowIntegration* window, HomeMessages& messages) {
+    CategoriesProvider& categories = *container.read(categoriesProvider);
+    PromptsProvider& prompts = *container.read(promptsProvider);
+    PowerSyncService& sync = *container.read(powerSyncServiceProvider);
+    m_environment = std::make_unique<AppHomeEnvironment>(*container.read(settingsProvider), sync, window);
+    m_context.reset(new LibraryContext{categories, prompts, *container.read(databaseProvider), sync,
+                                       *container.read(statePreferencesProvider), *m_environment, messages,
+                                       []() -> const AppTranslations& {
+                                           // The settings keep every loaded root for the process.
+                                           return *TranslationSettings::instance().currentTranslations();
+                                       }});
+    m_purge = std::make_unique<TrashPurgeScheduler>(*m_context);
+    LibraryContext::setCurrent(m_context.get());
+}
+
+LibraryStartup::~LibraryStartup() {
+    if (LibraryContext::current() == m_context.get())
+        LibraryContext::setCurrent(nullptr);
+}
+
+QCoro::Task<bool> waitForInitialData(CategoriesProvider& categories, PromptsProvider& prompts, std::chrono::milliseconds limit) {
+    QElapsedTimer clock;
+    clock.start();
+    while (!(categories.state().loaded && prompts.state().loaded)) {
+        const auto left = limit - std::chrono::milliseconds(clock.elapsed());
+        if (left <= std::chrono::milliseconds(0))
+            co_return false;
+        // A change between the check and the subscription is caught by the loop's check.
+        if (!categories.state().loaded)
+            co_await qCoro(&categories, &CategoriesProvider::stateChanged, left);
+        else
+            co_await qCoro(&prompts, &PromptsProvider::stateChanged, left);
+    }
+    co_return true;
+}
+
+QCoro::Task<> LibraryStartup::showWindowWhenDataLoaded(WindowIntegration& window, std::chrono::milliseconds limit) {
+    try {
+        const bool loaded = co_await waitForInitialData(m_context->categories, m_context->prompts, limit);
+        if (!loaded)
+            kInit.info(QStringLiteral("Showing the window before the lists have loaded"));
+        if (window.service())
+            co_await window.service()->showWindow();
+    } catch (const std::exception& e) {
+        kInit.warning(QStringLiteral("Showing the window failed"), QString::fromUtf8(e.what()));
+    }
+}
+
+} // namespace lw

@@ -1,0 +1,73 @@
+// SPDX-License-Identifier: MIT
+#pragma once
+
+#include "library/HomeServices.h"
+#include "library/LibraryContext.h"
+
+#include <QCoro/QCoroTask>
+
+#include <chrono>
+#include <memory>
+
+namespace lw {
+
+class CategoriesProvider;
+class Container;
+class PowerSyncService;
+class PromptsProvider;
+class SettingsNotifier;
+class TrashPurgeScheduler;
+class WindowIntegration;
+
+// The library pages' view of the shell: the settings holder, the sign-in state of the
+// sync service and the docked window (absent off the desktop).
+class AppHomeEnvironment final : public HomeEnvironment {
+public:
+    AppHomeEnvironment(SettingsNotifier& settings, PowerSyncService& sync, WindowIntegration* window);
+
+    [[nodiscard]] bool keepOnTop() const override;
+    [[nodiscard]] bool hideTopBarOnScroll() const override;
+    [[nodiscard]] bool hideBottomBarOnScroll() const override;
+    [[nodiscard]] bool newOnTop() const override;
+    [[nodiscard]] bool expandDef() const override;
+    [[nodiscard]] bool signedIn() const override { return m_signedIn; }
+    [[nodiscard]] bool isDesktop() const override { return true; }
+    QCoro::Task<> togglePinWindow() override;
+    QCoro::Task<> hideWindow() override;
+    QCoro::Task<bool> withAutoHideSuppressed(std::function<QCoro::Task<bool>()> action) override;
+
+private:
+    SettingsNotifier& m_settings;
+    WindowIntegration* m_window;
+    bool m_signedIn = false;
+};
+
+// Start-up of the library: builds the category and prompt holders of the container
+// (which opens the library file through the table layer), the context the pages read
+// and write through, and the trash purge; publishes the context for the pages.
+class LibraryStartup {
+public:
+    LibraryStartup(Container& container, WindowIntegration* window, HomeMessages& messages);
+    ~LibraryStartup();
+
+    LibraryStartup(const LibraryStartup&) = delete;
+    LibraryStartup& operator=(const LibraryStartup&) = delete;
+
+    [[nodiscard]] LibraryContext& context() { return *m_context; }
+    [[nodiscard]] TrashPurgeScheduler& purge() { return *m_purge; }
+
+    // Shows the window once both lists have loaded, or after `limit`; a failure is logged.
+    QCoro::Task<> showWindowWhenDataLoaded(WindowIntegration& window,
+                                           std::chrono::milliseconds limit = std::chrono::milliseconds(2000));
+
+private:
+    std::unique_ptr<AppHomeEnvironment> m_environment;
+    std::unique_ptr<LibraryContext> m_context;
+    std::unique_ptr<TrashPurgeScheduler> m_purge;
+};
+
+// Completes when both holders report loaded (true) or when `limit` has passed (false).
+QCoro::Task<bool> waitForInitialData(CategoriesProvider& categories, PromptsProvider& prompts,
+                                     std::chrono::milliseconds limit);
+
+} // namespace lw

@@ -1,0 +1,659 @@
+// SPDX-License-Identifier: MIT
+#include "library/HomeController.h"
+
+#include "data/state/CategoriesProvider.h"
+#include "data/state/PromptsProvider.h"
+#include "i18n/catalogue/AppTranslations.h"
+#include "i18n/sections/HomeTexts.h"
+#include "library/LibraryContext.h"
+#include "library/CategoryAppearance.h"
+#include "library/TextHighlight.h"
+#include "library/TrashRules.h"
+#include "library/UiTask.h"
+
+#include <QPointer>
+#include <QTimer>
+
+#include <stdexcept>
+
+namespace lw {
+
+using namespace Qt::Literals::StringLiterals;
+
+namespace {
+
+LibraryContext& requireContext() {
+    LibraryContext* context = LibraryContext::current();
+    if (!context)
+        throw std::logic_error("libraryContext not initialized");
+    return *context;
+}
+
+} // namespace
+
+HomeController::HomeController(QObject* parent) : HomeController(requireContext(), parent) {}
+
+HomeController::HomeController(LibraryContext& context, QObject* parent) : QObject(parent), m_context(context) {
+    connectHolders();
+    m_categories = m_context.categories.state();
+    m_prompts = m_context.prompts.state();
+    rebuild(Rebuild::Categories);
+}
+
+HomeController::~HomeController() = default;
+
+void HomeController::connectHolders() {
+    connect(&m_context.categories, &CategoriesProvider::stateChanged, this, [this](const CategoriesState& state) {
+        m_categories = state;
+        rebuild(Rebuild::Categories);
+    });
+    connect(&m_context.prompts, &PromptsProvider::stateChanged, this, [this](const PromptsState& state) {
+        m_prompts = state;
+        rebuild(Rebuild::Prompts);
+    });
+    connect(&m_context.environment, &HomeEnvironment::changed, this, [this] {
+        if (!m_context.environment.hideBottomBarOnScroll())
+            m_bottomBarShown = true;
+        notify();
+    });
+}
+
+// ---------------------------------------------------------------- derived values
+
+void HomeController::rebuild(Rebuild inputs) {
+    if (inputs == Rebuild::Categories || inputs == Rebuild::Prompts) {
+        m_liveCategories = liveCategories(m_categories.categories);
+        m_categoryById.clear();
+        for (const PromptCategory& c : std::as_const(m_categories.categories))
+            m_categoryById.insert(c.id, &c);
+        m_liveCountByCategory.clear();
+        m_trashedCountByCategory.clear();
+        m_liveCount = 0;
+        m_trashCount = 0;
+        for (const PromptEntry& p : std::as_const(m_prompts.prompts)) {
+            if (isLive(p)) {
+                ++m_liveCount;
+                ++m_liveCountByCategory[p.categoryId];
+            } else {
+                ++m_trashCount;
+                ++m_trashedCountByCategory[p.categoryId];
+            }
+        }
+        m_searchIndex.rebuild(m_categories.categories, m_prompts.prompts);
+    }
+    if (inputs != Rebuild::State) {
+        const PromptFilter filter{m_trashView, m_categoryFilterId, {}};
+        m_listBeforeSearch = promptsBeforeSearch(m_categories.categories, m_prompts.prompts, filter);
+    }
+    const QString query = searchQuery(m_searchText);
+    if (query.isEmpty()) {
+        m_visible = m_listBeforeSearch;
+    } else {
+        m_visible.clear();
+        for (const PromptEntry& p : std::as_const(m_listBeforeSearch)) {
+            if (m_searchIndex.matches(p, query))
+                m_visible.append(p);
+        }
+    }
+    if (!m_context.environment.hideBottomBarOnScroll())
+        m_bottomBarShown = true;
+    checkVanishedFilter();
+    applyModels();
+    logTransitions();
+    Q_EMIT changed();
+}
+
+void HomeController::logTransitions() {
+    if (m_currentTab != m_loggedTab)
+        m_log.fine(u"Tab: "_s + homeTabName(m_currentTab));
+    if (m_listMode != m_loggedMode)
+        m_log.fine(u"List mode: "_s + homeTabModeName(m_listMode));
+    if (m_searchOpen != m_loggedSearch)
+        m_log.fine(m_searchOpen ? u"Search opened"_s : u"Search closed"_s);
+    m_loggedTab = m_currentTab;
+    m_loggedMode = m_listMode;
+    m_loggedSearch = m_searchOpen;
+}
+
+PromptCardRow HomeController::cardRow(const PromptEntry& prompt) const {
+    PromptCardRow row;
+    row.entry = prompt;
+    if (const PromptCategory* c = m_categoryById.value(prompt.categoryId, nullptr)) {
+        row.categoryName = c->name;
+        row.categoryColor = c->color;
+        row.categoryIcon = c->icon;
+    } else {
+        // The placeholder of a missing category: the theme's primary colour is the
+        // view's, so the colour is left to it (0 marks it).
+        row.categoryIcon = kPlaceholderCategoryIcon;
+        row.categoryColor = -1;
+    }
+    const bool stored = m_prompts.collapsedIds.contains(prompt.id);
+    switch (m_listMode) {
+    case HomeTabMode::Select:
+        row.collapsed = true;
+        break;
+    case HomeTabMode::Reorder:
+    case HomeTabMode::ReorderDrag:
+        row.collapsed = m_reorderCompact || stored;
+        break;
+    case HomeTabMode::View:
+        row.collapsed = stored;
+        break;
+    }
+    row.selected = m_listMode == HomeTabMode::Select && m_selectedItemIds.contains(prompt.id);
+    row.categoryIsFilter = m_categoryFilterId && prompt.categoryId == *m_categoryFilterId;
+    row.daysLeft = prompt.whenDeleted ? daysLeftInTrash(prompt, m_context.now()) : 0;
+    return row;
+}
+
+void HomeController::applyModels() {
+    // Selection look-ups: a set keeps select-all on 10,000 cards linear.
+    QList<PromptCardRow> cards;
+    cards.reserve(m_visible.size());
+    if (m_listMode == HomeTabMode::Select && m_selectedItemIds.size() > 16) {
+        const QSet<QString> selected(m_selectedItemIds.begin(), m_selectedItemIds.end());
+        for (const PromptEntry& p : std::as_const(m_visible)) {
+            PromptCardRow row = cardRow(p);
+            row.selected = selected.contains(p.id);
+            cards.append(std::move(row));
+        }
+    } else {
+        for (const PromptEntry& p : std::as_const(m_visible))
+            cards.append(cardRow(p));
+    }
+    m_promptModel.apply(std::move(cards));
+
+    const QSet<QString> selectedSet(m_selectedItemIds.begin(), m_selectedItemIds.end());
+    QList<CategoryRow> rows;
+    rows.reserve(m_liveCategories.size());
+    for (const PromptCategory& c : std::as_const(m_liveCategories)) {
+        rows.append(CategoryRow{c, m_liveCountByCategory.value(c.id), m_trashedCountByCategory.value(c.id),
+                                m_listMode == HomeTabMode::Select && m_currentTab == HomeTab::Categories &&
+                                    selectedSet.contains(c.id)});
+    }
+    m_categoryModel.apply(std::move(rows));
+
+    QList<ReorderGroupRow> groups;
+    if (m_pendingGroups) {
+        for (const ReorderGroup& g : std::as_const(*m_pendingGroups)) {
+            ReorderGroupRow row;
+            row.category = CategoryRow{g.category, qint64(g.prompts.size()), 0, false};
+            for (const PromptEntry& p : g.prompts)
+                row.prompts.append(cardRow(p));
+            row.expanded = !m_collapsedGroupIds.contains(g.category.id);
+            groups.append(std::move(row));
+        }
+    }
+    m_reorderModel.apply(std::move(groups));
+}
+
+void HomeController::checkVanishedFilter() {
+    if (m_trashView || !m_categoryFilterId || m_filterResetScheduled)
+        return;
+    for (const PromptCategory& c : std::as_const(m_liveCategories)) {
+        if (c.id == *m_categoryFilterId)
+            return;
+    }
+    m_filterResetScheduled = true;
+    afterFrame([this] {
+        m_filterResetScheduled = false;
+        m_categoryFilterId.reset();
+        rebuild(Rebuild::Filter);
+    });
+}
+
+void HomeController::notify() { rebuild(Rebuild::State); }
+
+void HomeController::afterFrame(std::function<void()> step) {
+    QTimer::singleShot(0, this, std::move(step));
+}
+
+void HomeController::scrollListToTopAfterFrame() {
+    afterFrame([this] {
+        Q_EMIT jumpToTopRequested();
+        showBottomBar();
+    });
+}
+
+void HomeController::animateListToTop() { Q_EMIT animateToTopRequested(); }
+
+void HomeController::start(QCoro::Task<> task, std::function<void()> restore) {
+    runUiTask(QPointer<QObject>(this), m_log, m_context.messages, std::move(task), std::move(restore));
+}
+
+bool HomeController::promptsLoaded() const { return m_prompts.loaded; }
+bool HomeController::categoriesLoaded() const { return m_categories.loaded; }
+
+QString HomeController::loadError() const {
+    return !m_prompts.error.isEmpty() ? m_prompts.error : m_categories.error;
+}
+
+int HomeController::filterPositionValue() const {
+    return filterPosition(m_liveCategories, PromptFilter{m_trashView, m_categoryFilterId, {}});
+}
+
+QString HomeController::filterCategoryName() const {
+    const int position = filterPositionValue();
+    return position >= 1 ? m_liveCategories[position - 1].name : QString();
+}
+
+QVariantList HomeController::filterEntries() const {
+    QVariantList entries;
+    entries.append(QVariantMap{{u"value"_s, 0}, {u"kind"_s, u"all"_s}, {u"count"_s, m_liveCount}});
+    for (qsizetype i = 0; i < m_liveCategories.size(); ++i) {
+        const PromptCategory& c = m_liveCategories[i];
+        entries.append(QVariantMap{{u"value"_s, int(i) + 1},
+                                   {u"kind"_s, u"category"_s},
+                                   {u"label"_s, c.name},
+                                   {u"color"_s, colorFromRgb(c.color)},
+                                   {u"glyph"_s, categoryIconGlyph(c.icon)},
+                                   {u"count"_s, m_liveCountByCategory.value(c.id)}});
+    }
+    entries.append(QVariantMap{{u"value"_s, -1}, {u"kind"_s, u"trash"_s}, {u"count"_s, m_trashCount}});
+    return entries;
+}
+
+bool HomeController::allCollapsed() const {
+    for (const PromptEntry& p : std::as_const(m_listBeforeSearch)) {
+        if (!m_prompts.collapsedIds.contains(p.id))
+            return false;
+    }
+    return true;
+}
+
+bool HomeController::browsing() const {
+    return m_listMode == HomeTabMode::View && !m_searchOpen && !m_dropHover && m_prompts.loaded && m_categories.loaded;
+}
+
+bool HomeController::bottomBarVisible() const {
+    return browsing() && (!m_context.environment.hideBottomBarOnScroll() || m_bottomBarShown);
+}
+
+bool HomeController::stripVisible() const {
+    return browsing() && m_context.environment.hideBottomBarOnScroll() && !m_bottomBarShown;
+}
+
+bool HomeController::floatingTopBar() const { return m_context.environment.hideTopBarOnScroll() && !m_searchOpen; }
+
+bool HomeController::closeMode() const {
+    return m_currentTab == HomeTab::Settings || (m_currentTab == HomeTab::Prompts && m_trashView);
+}
+
+bool HomeController::pullToSyncEnabled() const { return m_listMode == HomeTabMode::View && !m_searchOpen && !m_dropHover; }
+bool HomeController::keepOnTop() const { return m_context.environment.keepOnTop(); }
+bool HomeController::signedIn() const { return m_context.environment.signedIn(); }
+bool HomeController::desktop() const { return m_context.environment.isDesktop(); }
+
+QString HomeController::emptyTextKey() const {
+    if (!m_visible.isEmpty() || !m_prompts.loaded)
+        return {};
+    if (m_trashView)
+        return u"libraryNoItems"_s;
+    if (m_searchOpen && filterPositionValue() >= 1)
+        return u"libraryNoMatchingItemsIn"_s;
+    if (m_searchOpen)
+        return u"libraryNoMatchingItems"_s;
+    return u"libraryEmptyPrompts"_s;
+}
+
+QString HomeController::searchHint() const {
+    const int position = filterPositionValue();
+    const AppTranslations& texts = m_context.texts();
+    if (position >= 1 && position <= m_liveCategories.size())
+        return texts.home().searchInCategory(m_liveCategories[position - 1].name);
+    return texts.text(u"librarySearch"_s);
+}
+
+QStringList HomeController::livePromptIds() const {
+    QStringList ids;
+    for (const PromptEntry& p : allPromptsInDisplayOrder(m_categories.categories, m_prompts.prompts))
+        ids.append(p.id);
+    return ids;
+}
+
+QStringList HomeController::selectableItemIds() const {
+    QStringList ids;
+    if (m_currentTab == HomeTab::Categories) {
+        for (const PromptCategory& c : std::as_const(m_liveCategories))
+            ids.append(c.id);
+    } else {
+        for (const PromptEntry& p : std::as_const(m_visible))
+            ids.append(p.id);
+    }
+    return ids;
+}
+
+const PromptEntry* HomeController::promptById(const QString& id) const {
+    for (const PromptEntry& p : std::as_const(m_prompts.prompts)) {
+        if (p.id == id)
+            return &p;
+    }
+    return nullptr;
+}
+
+const PromptCategory* HomeController::categoryById(const QString& id) const { return m_categoryById.value(id, nullptr); }
+
+std::optional<PromptEntry> HomeController::findLivePrompt(const QString& id) const {
+    const PromptEntry* p = promptById(id);
+    if (p && isLive(*p))
+        return *p;
+    return std::nullopt;
+}
+
+QString HomeController::highlight(const QString& text, const QString& highlightCss) const {
+    return highlightedRichText(text, m_searchText, highlightCss);
+}
+
+QString HomeController::linkText(const QString& text, const QString& linkCss) { return linkRichText(text, linkCss); }
+
+// ---------------------------------------------------------------- tabs and Back
+
+void HomeController::selectHomeTab(int index, bool resetPreviousToPrompts, bool clearPromptFilter) {
+    if (index < 0 || index > 2)
+        return;
+    const auto target = HomeTab(index);
+    if (target == m_currentTab)
+        return;
+    m_previousTab = resetPreviousToPrompts ? HomeTab::Prompts : m_currentTab;
+    if (target != HomeTab::Prompts)
+        closeSearch();
+    m_currentTab = target;
+    m_listMode = HomeTabMode::View;
+    m_selectedItemIds.clear();
+    bool filterChanged = false;
+    if (clearPromptFilter) {
+        filterChanged = m_trashView || m_categoryFilterId;
+        m_trashView = false;
+        m_categoryFilterId.reset();
+    }
+    rebuild(filterChanged ? Rebuild::Filter : Rebuild::State);
+    m_context.messages.hideToast();
+    animateListToTop();
+}
+
+bool HomeController::popAllowed() const {
+    return m_currentTab == HomeTab::Prompts && m_listMode == HomeTabMode::View && !m_trashView && !m_categoryFilterId &&
+           !m_searchOpen;
+}
+
+bool HomeController::onPopRequest() {
+    if (popAllowed())
+        return true;
+    leaveHomeMode();
+    return false;
+}
+
+bool HomeController::leaveHomeMode() {
+    if (m_listMode == HomeTabMode::Select) {
+        exitSelectMode();
+        return true;
+    }
+    if (isReorderMode(m_listMode)) {
+        cancelReorder();
+        return true;
+    }
+    if (m_currentTab != m_previousTab) {
+        selectHomeTab(int(m_previousTab), true);
+        return true;
+    }
+    if (m_currentTab != HomeTab::Prompts) {
+        selectHomeTab(int(HomeTab::Prompts));
+        return true;
+    }
+    if (m_trashView || m_categoryFilterId) {
+        clearPromptFilter();
+        return true;
+    }
+    if (m_searchOpen) {
+        closeSearch();
+        return true;
+    }
+    return false;
+}
+
+void HomeController::closeFromFab() {
+    if (m_currentTab == HomeTab::Settings) {
+        const HomeTab back = m_previousTab == HomeTab::Settings ? HomeTab::Prompts : m_previousTab;
+        selectHomeTab(int(back), true);
+    } else if (m_currentTab == HomeTab::Prompts && m_trashView) {
+        clearPromptFilter();
+    }
+}
+
+bool HomeController::handleKey(int key, const QString& text, int modifiers, bool isPress, bool isRepeat) {
+    if (modifiers & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier))
+        return false;
+    if (key == Qt::Key_Escape) {
+        if (m_searchOpen) {
+            if (isPress && !isRepeat)
+                closeSearch();
+            return true;
+        }
+        if (m_listMode == HomeTabMode::View) {
+            if (isPress && !isRepeat)
+                start(m_context.environment.hideWindow());
+            return true;
+        }
+        return false;
+    }
+    if (key == Qt::Key_Backspace && m_searchOpen && m_searchText.isEmpty()) {
+        if (isPress)
+            closeSearch();
+        return true;
+    }
+    const bool excluded = key == Qt::Key_Backspace || key == Qt::Key_Delete || key == Qt::Key_Escape ||
+                          key == Qt::Key_Return || key == Qt::Key_Enter || key == Qt::Key_Tab;
+    if (isPress && !isRepeat && !excluded && m_currentTab == HomeTab::Prompts && m_listMode == HomeTabMode::View &&
+        !m_searchOpen && !text.trimmed().isEmpty()) {
+        openSearch(text);
+        return true;
+    }
+    return false;
+}
+
+// ---------------------------------------------------------------- search
+
+void HomeController::openSearch(const QString& initialText) {
+    if (m_currentTab != HomeTab::Prompts || m_listMode != HomeTabMode::View)
+        return;
+    m_searchOpen = true;
+    if (!initialText.isEmpty())
+        m_searchText = initialText;
+    rebuild(Rebuild::State);
+    Q_EMIT searchFocusRequested(true);
+    animateListToTop();
+}
+
+void HomeController::closeSearch() {
+    if (!m_searchOpen && m_searchText.isEmpty())
+        return;
+    m_searchOpen = false;
+    m_searchText.clear();
+    rebuild(Rebuild::State);
+    Q_EMIT searchFocusRequested(false);
+}
+
+void HomeController::setSearchText(const QString& text) {
+    if (text == m_searchText)
+        return;
+    m_searchText = text;
+    rebuild(Rebuild::State);
+}
+
+// ---------------------------------------------------------------- filter and trash view
+
+void HomeController::applyPromptFilter(int value) {
+    if (value == -1) {
+        m_trashView = true;
+        m_categoryFilterId.reset();
+    } else if (value >= 1 && value <= m_liveCategories.size()) {
+        m_trashView = false;
+        m_categoryFilterId = m_liveCategories[value - 1].id;
+    } else {
+        m_trashView = false;
+        m_categoryFilterId.reset();
+    }
+    m_previousTab = m_currentTab;
+    rebuild(Rebuild::Filter);
+    scrollListToTopAfterFrame();
+}
+
+void HomeController::openTrashView() {
+    m_previousTab = HomeTab::Prompts;
+    m_currentTab = HomeTab::Prompts;
+    m_trashView = true;
+    m_categoryFilterId.reset();
+    m_listMode = HomeTabMode::View;
+    m_selectedItemIds.clear();
+    rebuild(Rebuild::Filter);
+    scrollListToTopAfterFrame();
+}
+
+void HomeController::clearPromptFilter() {
+    m_trashView = false;
+    m_categoryFilterId.reset();
+    rebuild(Rebuild::Filter);
+    animateListToTop();
+}
+
+void HomeController::showCategoryPrompts(const QString& categoryId) {
+    Q_EMIT jumpToTopRequested();
+    m_previousTab = m_currentTab;
+    m_currentTab = HomeTab::Prompts;
+    m_categoryFilterId = categoryId;
+    m_trashView = false;
+    m_listMode = HomeTabMode::View;
+    m_selectedItemIds.clear();
+    rebuild(Rebuild::Filter);
+}
+
+void HomeController::togglePromptCategoryFilter(const QString& categoryId) {
+    afterFrame([this, categoryId] {
+        if (m_categoryFilterId == categoryId)
+            m_categoryFilterId.reset();
+        else
+            m_categoryFilterId = categoryId;
+        m_previousTab = HomeTab::Prompts;
+        rebuild(Rebuild::Filter);
+        Q_EMIT jumpToTopRequested();
+    });
+}
+
+// ---------------------------------------------------------------- select mode
+
+void HomeController::enterSelectMode(const QString& id) {
+    closeSearch();
+    m_listMode = HomeTabMode::Select;
+    m_selectedItemIds.clear();
+    if (!id.isEmpty())
+        m_selectedItemIds.append(id);
+    rebuild(Rebuild::State);
+    scrollListToTopAfterFrame();
+}
+
+void HomeController::onPromptLongPress(const QString& id) {
+    if (m_listMode == HomeTabMode::Select) {
+        if (!m_selectedItemIds.contains(id))
+            selectItem(id);
+    } else if (m_listMode == HomeTabMode::View) {
+        enterSelectMode(id);
+    }
+}
+
+void HomeController::onCategoryLongPress(const QString& id) { onPromptLongPress(id); }
+
+void HomeController::onPromptChecked(const QString& id) {
+    if (m_listMode != HomeTabMode::Select)
+        return;
+    if (m_selectedItemIds.contains(id))
+        deselectItem(id);
+    else
+        selectItem(id);
+}
+
+void HomeController::onCategoryRowTap(const QString& id) {
+    if (isReorderMode(m_listMode))
+        return;
+    if (m_listMode == HomeTabMode::Select)
+        onPromptChecked(id);
+    else
+        showCategoryPrompts(id);
+}
+
+void HomeController::selectItem(const QString& id) {
+    if (m_selectedItemIds.contains(id))
+        return;
+    m_selectedItemIds.append(id);
+    rebuild(Rebuild::State);
+}
+
+void HomeController::deselectItem(const QString& id) {
+    m_selectedItemIds.removeAll(id);
+    if (m_selectedItemIds.isEmpty())
+        exitSelectMode();
+    else
+        rebuild(Rebuild::State);
+}
+
+void HomeController::selectAllItems() {
+    m_selectedItemIds = selectableItemIds();
+    rebuild(Rebuild::State);
+}
+
+void HomeController::invertSelection() {
+    const QSet<QString> before(m_selectedItemIds.begin(), m_selectedItemIds.end());
+    QStringList inverted;
+    for (const QString& id : selectableItemIds()) {
+        if (!before.contains(id))
+            inverted.append(id);
+    }
+    m_selectedItemIds = inverted;
+    rebuild(Rebuild::State);
+}
+
+void HomeController::exitSelectMode() {
+    m_listMode = HomeTabMode::View;
+    m_selectedItemIds.clear();
+    rebuild(Rebuild::State);
+}
+
+// ---------------------------------------------------------------- bars
+
+void HomeController::showBottomBar() {
+    if (m_bottomBarShown)
+        return;
+    m_bottomBarShown = true;
+    Q_EMIT changed();
+}
+
+void HomeController::onListScrolled(double offset, double minimum, double maximum, int userDirection) {
+    const bool shownBefore = m_bottomBarShown;
+    const bool hiddenBefore = m_topBarHidden;
+    if (m_context.environment.hideBottomBarOnScroll())
+        m_bottomBarShown = offset <= minimum || offset >= maximum || offset < m_lastScrollOffset;
+    else
+        m_bottomBarShown = true;
+    m_lastScrollOffset = offset;
+    if (floatingTopBar()) {
+        if (offset <= minimum)
+            m_topBarHidden = false;
+        else if (userDirection > 0)
+            m_topBarHidden = true;
+        else if (userDirection < 0)
+            m_topBarHidden = false;
+    } else {
+        m_topBarHidden = false;
+    }
+    if (shownBefore != m_bottomBarShown || hiddenBefore != m_topBarHidden)
+        Q_EMIT changed();
+}
+
+void HomeController::setDropHover(bool hover) {
+    if (hover == m_dropHover)
+        return;
+    m_dropHover = hover;
+    Q_EMIT changed();
+}
+
+} // namespace lw

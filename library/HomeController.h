@@ -1,0 +1,340 @@
+// SPDX-License-Identifier: MIT
+#pragma once
+
+#include "data/state/CategoriesState.h"
+#include "data/state/PromptsState.h"
+#include "engine/log/Logger.h"
+#include "library/CategoryListModel.h"
+#include "library/HomeModes.h"
+#include "library/HomeServices.h"
+#include "library/PromptListModel.h"
+#include "library/PromptListRules.h"
+#include "library/ReorderGroupModel.h"
+#include "library/ReorderGroups.h"
+
+#include <QCoro/QCoroTask>
+#include <QObject>
+#include <QPointer>
+#include <QRectF>
+#include <QStringList>
+#include <QVariantList>
+#include <QtQml/qqmlregistration.h>
+
+#include <optional>
+
+namespace lw {
+
+struct LibraryContext;
+
+// The main page's state: tabs, list modes, search, category filter, trash view,
+// insertion-ordered selection, reorder groups and reveals, with every operation that
+// changes it. The page creates one; the lists it shows are the three keyed models,
+// which follow the holders and the state without ever being reset.
+class HomeController : public QObject {
+    Q_OBJECT
+    QML_ELEMENT
+    Q_PROPERTY(int currentTab READ currentTabIndex NOTIFY changed)
+    Q_PROPERTY(int previousTab READ previousTabIndex NOTIFY changed)
+    // 0 view, 1 select, 2 reorder, 3 reorderDrag
+    Q_PROPERTY(int listMode READ listModeIndex NOTIFY changed)
+    Q_PROPERTY(bool trashView READ trashView NOTIFY changed)
+    Q_PROPERTY(QString categoryFilterId READ categoryFilterIdText NOTIFY changed)
+    Q_PROPERTY(bool searchOpen READ searchOpen NOTIFY changed)
+    Q_PROPERTY(QString searchText READ searchText NOTIFY changed)
+    Q_PROPERTY(QStringList selectedItemIds READ selectedItemIds NOTIFY changed)
+    Q_PROPERTY(int selectedCount READ selectedCount NOTIFY changed)
+    Q_PROPERTY(bool bottomBarShown READ bottomBarShown NOTIFY changed)
+    Q_PROPERTY(bool topBarHidden READ topBarHidden NOTIFY changed)
+    Q_PROPERTY(bool dropHover READ dropHover WRITE setDropHover NOTIFY changed)
+    Q_PROPERTY(QString highlightedPromptId READ highlightedPromptId NOTIFY changed)
+    Q_PROPERTY(QString highlightedCategoryId READ highlightedCategoryId NOTIFY changed)
+    Q_PROPERTY(bool reorderCompact READ reorderCompact NOTIFY changed)
+    // Derived values.
+    Q_PROPERTY(bool promptsLoaded READ promptsLoaded NOTIFY changed)
+    Q_PROPERTY(bool categoriesLoaded READ categoriesLoaded NOTIFY changed)
+    Q_PROPERTY(QString loadError READ loadError NOTIFY changed)
+    Q_PROPERTY(int filterPosition READ filterPositionValue NOTIFY changed)
+    Q_PROPERTY(QString filterCategoryName READ filterCategoryName NOTIFY changed)
+    Q_PROPERTY(QVariantList filterEntries READ filterEntries NOTIFY changed)
+    Q_PROPERTY(int liveCount READ liveCount NOTIFY changed)
+    Q_PROPERTY(int trashCount READ trashCount NOTIFY changed)
+    Q_PROPERTY(int liveCategoryCount READ liveCategoryCount NOTIFY changed)
+    Q_PROPERTY(bool listBeforeSearchEmpty READ listBeforeSearchEmpty NOTIFY changed)
+    Q_PROPERTY(bool allCollapsed READ allCollapsed NOTIFY changed)
+    Q_PROPERTY(bool browsing READ browsing NOTIFY changed)
+    Q_PROPERTY(bool bottomBarVisible READ bottomBarVisible NOTIFY changed)
+    Q_PROPERTY(bool stripVisible READ stripVisible NOTIFY changed)
+    Q_PROPERTY(bool floatingTopBar READ floatingTopBar NOTIFY changed)
+    Q_PROPERTY(bool closeMode READ closeMode NOTIFY changed)
+    Q_PROPERTY(bool pullToSyncEnabled READ pullToSyncEnabled NOTIFY changed)
+    Q_PROPERTY(bool keepOnTop READ keepOnTop NOTIFY changed)
+    Q_PROPERTY(bool signedIn READ signedIn NOTIFY changed)
+    Q_PROPERTY(bool desktop READ desktop CONSTANT)
+    // The empty list's text: "" while the list has items or is loading, else the key
+    // of the text ("libraryNoItems", …); the filtered form is "libraryNoMatchingItemsIn".
+    Q_PROPERTY(QString emptyTextKey READ emptyTextKey NOTIFY changed)
+    Q_PROPERTY(QString searchHint READ searchHint NOTIFY changed)
+    Q_PROPERTY(QStringList livePromptIds READ livePromptIds NOTIFY changed)
+    Q_PROPERTY(QObject* prompts READ promptModel CONSTANT)
+    Q_PROPERTY(QObject* categories READ categoryModel CONSTANT)
+    Q_PROPERTY(QObject* reorderGroups READ reorderModel CONSTANT)
+    // The page's navigator (a PageRequests); it must implement HomeNavigator.
+    Q_PROPERTY(QObject* navigator READ navigatorObject WRITE setNavigatorObject NOTIFY navigatorChanged)
+
+public:
+    // Built by the page: takes the application's LibraryContext::current().
+    explicit HomeController(QObject* parent = nullptr);
+    explicit HomeController(LibraryContext& context, QObject* parent = nullptr);
+    ~HomeController() override;
+
+    // --- tabs and Back
+    Q_INVOKABLE void selectHomeTab(int index, bool resetPreviousToPrompts = false, bool clearPromptFilter = false);
+    // The route guard: true when a pop request may go on; false runs leaveHomeMode.
+    Q_INVOKABLE bool onPopRequest();
+    [[nodiscard]] bool popAllowed() const;
+    Q_INVOKABLE bool leaveHomeMode();
+    // The floating button of the settings tab, and of the trash view.
+    Q_INVOKABLE void closeFromFab();
+    // The page's keys; true when handled.
+    Q_INVOKABLE bool handleKey(int key, const QString& text, int modifiers, bool isPress, bool isRepeat);
+
+    // --- search
+    Q_INVOKABLE void openSearch(const QString& initialText = {});
+    Q_INVOKABLE void closeSearch();
+    Q_INVOKABLE void setSearchText(const QString& text);
+
+    // --- filter and trash view
+    Q_INVOKABLE void applyPromptFilter(int value);
+    Q_INVOKABLE void openTrashView();
+    Q_INVOKABLE void clearPromptFilter();
+    Q_INVOKABLE void showCategoryPrompts(const QString& categoryId);
+    Q_INVOKABLE void togglePromptCategoryFilter(const QString& categoryId);
+
+    // --- select mode
+    Q_INVOKABLE void enterSelectMode(const QString& id = {});
+    Q_INVOKABLE void onPromptLongPress(const QString& id);
+    Q_INVOKABLE void onCategoryLongPress(const QString& id);
+    Q_INVOKABLE void onPromptChecked(const QString& id);
+    Q_INVOKABLE void onCategoryRowTap(const QString& id);
+    Q_INVOKABLE void selectItem(const QString& id);
+    Q_INVOKABLE void deselectItem(const QString& id);
+    Q_INVOKABLE void selectAllItems();
+    Q_INVOKABLE void invertSelection();
+    Q_INVOKABLE void exitSelectMode();
+
+    // --- reorder mode
+    Q_INVOKABLE void enterReorderMode();
+    Q_INVOKABLE void moveReorderGroup(int from, int to);
+    Q_INVOKABLE void movePromptInGroup(const QString& categoryId, int from, int to);
+    Q_INVOKABLE void toggleReorderGroup(const QString& categoryId);
+    Q_INVOKABLE void reorderDragStarted();
+    Q_INVOKABLE void reorderDragEnded();
+    Q_INVOKABLE void cancelReorder();
+    Q_INVOKABLE void finishReorder();
+
+    // --- bars
+    Q_INVOKABLE void showBottomBar();
+    // The outermost list's scroll updates: offset, range and the direction of a user
+    // scroll (1 the content moves up, -1 down, 0 idle).
+    Q_INVOKABLE void onListScrolled(double offset, double minimum, double maximum, int userDirection);
+    void setDropHover(bool hover);
+
+    // --- card and row actions (each catches its own failure: logged, error toast)
+    Q_INVOKABLE void onCardTap(const QString& promptId);
+    Q_INVOKABLE void runPrompt(const QString& promptId);
+    Q_INVOKABLE void editPrompt(const QString& promptId);
+    Q_INVOKABLE void setPromptCollapsed(const QString& promptId, bool collapsed);
+    Q_INVOKABLE void setVisiblePromptsCollapsed(bool collapsed);
+    Q_INVOKABLE void trashOnePrompt(const QString& promptId);
+    Q_INVOKABLE void restorePrompt(const QString& promptId);
+    Q_INVOKABLE void deletePromptPermanently(const QString& promptId);
+    Q_INVOKABLE void editCategory(const QString& categoryId);
+    Q_INVOKABLE void deleteCategoryFromRow(const QString& categoryId);
+    Q_INVOKABLE void togglePinWindow();
+    Q_INVOKABLE void openSampleLibrary();
+
+    // --- bulk actions of select mode
+    Q_INVOKABLE void trashSelectedPrompts();
+    Q_INVOKABLE void shareSelectedPrompts(const QRectF& anchor);
+    Q_INVOKABLE void restoreSelected();
+    Q_INVOKABLE void deleteSelectedPermanently();
+    Q_INVOKABLE void emptyTrash();
+    Q_INVOKABLE void trashSelectedCategories();
+
+    // --- new items
+    Q_INVOKABLE void startNewPrompt();
+    Q_INVOKABLE void startNewCategory();
+
+    // Rich text of a card's title or text with the search matches marked.
+    Q_INVOKABLE [[nodiscard]] QString highlight(const QString& text, const QString& highlightCss) const;
+    Q_INVOKABLE [[nodiscard]] static QString linkText(const QString& text, const QString& linkCss);
+    Q_INVOKABLE [[nodiscard]] bool hasSearchQuery() const { return !searchQuery(m_searchText).isEmpty(); }
+
+    // The awaitable forms, for flows and tests.
+    QCoro::Task<> trashOnePromptTask(QString promptId);
+    QCoro::Task<> restorePromptTask(QString promptId);
+    QCoro::Task<> deletePromptPermanentlyTask(QString promptId);
+    QCoro::Task<> trashSelectedPromptsTask();
+    QCoro::Task<> shareSelectedPromptsTask(QRectF anchor);
+    QCoro::Task<> restoreSelectedTask();
+    QCoro::Task<> deleteSelectedPermanentlyTask();
+    QCoro::Task<> emptyTrashTask();
+    QCoro::Task<> trashSelectedCategoriesTask();
+    QCoro::Task<> deleteCategoryFromRowTask(QString categoryId);
+    QCoro::Task<> finishReorderTask();
+    QCoro::Task<> setVisiblePromptsCollapsedTask(bool collapsed);
+    QCoro::Task<> startNewPromptTask();
+    QCoro::Task<std::optional<QString>> startNewCategoryTask(bool reveal, bool showHint);
+    QCoro::Task<> revealNewPrompt(QString promptId);
+    QCoro::Task<> revealNewCategory(QString categoryId);
+
+    // State read by the properties and the tests.
+    [[nodiscard]] HomeTab currentTab() const { return m_currentTab; }
+    [[nodiscard]] HomeTab previousTab() const { return m_previousTab; }
+    [[nodiscard]] HomeTabMode listMode() const { return m_listMode; }
+    [[nodiscard]] int currentTabIndex() const { return int(m_currentTab); }
+    [[nodiscard]] int previousTabIndex() const { return int(m_previousTab); }
+    [[nodiscard]] int listModeIndex() const { return int(m_listMode); }
+    [[nodiscard]] bool trashView() const { return m_trashView; }
+    [[nodiscard]] const std::optional<QString>& categoryFilterId() const { return m_categoryFilterId; }
+    [[nodiscard]] QString categoryFilterIdText() const { return m_categoryFilterId.value_or(QString()); }
+    [[nodiscard]] bool searchOpen() const { return m_searchOpen; }
+    [[nodiscard]] QString searchText() const { return m_searchText; }
+    [[nodiscard]] QStringList selectedItemIds() const { return m_selectedItemIds; }
+    [[nodiscard]] int selectedCount() const { return int(m_selectedItemIds.size()); }
+    [[nodiscard]] bool bottomBarShown() const { return m_bottomBarShown; }
+    [[nodiscard]] bool topBarHidden() const { return m_topBarHidden; }
+    [[nodiscard]] bool dropHover() const { return m_dropHover; }
+    [[nodiscard]] QString highlightedPromptId() const { return m_highlightedPromptId.value_or(QString()); }
+    [[nodiscard]] QString highlightedCategoryId() const { return m_highlightedCategoryId.value_or(QString()); }
+    [[nodiscard]] bool reorderCompact() const { return m_reorderCompact; }
+    [[nodiscard]] const std::optional<QList<ReorderGroup>>& pendingGroups() const { return m_pendingGroups; }
+    [[nodiscard]] const QSet<QString>& collapsedGroupIds() const { return m_collapsedGroupIds; }
+    [[nodiscard]] int reorderGeneration() const { return m_reorderGeneration; }
+
+    [[nodiscard]] bool promptsLoaded() const;
+    [[nodiscard]] bool categoriesLoaded() const;
+    [[nodiscard]] QString loadError() const;
+    [[nodiscard]] int filterPositionValue() const;
+    [[nodiscard]] QString filterCategoryName() const;
+    [[nodiscard]] QVariantList filterEntries() const;
+    [[nodiscard]] int liveCount() const { return m_liveCount; }
+    [[nodiscard]] int trashCount() const { return m_trashCount; }
+    [[nodiscard]] int liveCategoryCount() const { return int(m_liveCategories.size()); }
+    [[nodiscard]] bool listBeforeSearchEmpty() const { return m_listBeforeSearch.isEmpty(); }
+    [[nodiscard]] bool allCollapsed() const;
+    [[nodiscard]] bool browsing() const;
+    [[nodiscard]] bool bottomBarVisible() const;
+    [[nodiscard]] bool stripVisible() const;
+    [[nodiscard]] bool floatingTopBar() const;
+    [[nodiscard]] bool closeMode() const;
+    [[nodiscard]] bool pullToSyncEnabled() const;
+    [[nodiscard]] bool keepOnTop() const;
+    [[nodiscard]] bool signedIn() const;
+    [[nodiscard]] bool desktop() const;
+    [[nodiscard]] QString emptyTextKey() const;
+    [[nodiscard]] QString searchHint() const;
+    [[nodiscard]] QStringList livePromptIds() const;
+    [[nodiscard]] const QList<PromptEntry>& visibleList() const { return m_visible; }
+    [[nodiscard]] const QList<PromptEntry>& listBeforeSearch() const { return m_listBeforeSearch; }
+    [[nodiscard]] QStringList selectableItemIds() const;
+
+    void setNavigator(HomeNavigator* navigator) { m_navigator = navigator; }
+    [[nodiscard]] QObject* navigatorObject() const { return m_navigatorObject; }
+    void setNavigatorObject(QObject* navigator);
+
+    [[nodiscard]] PromptListModel* promptModel() { return &m_promptModel; }
+    [[nodiscard]] CategoryListModel* categoryModel() { return &m_categoryModel; }
+    [[nodiscard]] ReorderGroupModel* reorderModel() { return &m_reorderModel; }
+
+Q_SIGNALS:
+    void changed();
+    void navigatorChanged();
+    // The view moves its list: at once to the top, animated to the top, or to an item.
+    void jumpToTopRequested();
+    void animateToTopRequested();
+    void scrollToPromptRequested(int index);
+    void scrollToCategoryRequested(int index);
+    // The search field takes the keyboard focus (true) or gives it back to the page.
+    void searchFocusRequested(bool focus);
+
+private:
+    enum class Rebuild { State, Prompts, Categories, Filter };
+
+    void connectHolders();
+    // Recomputes the derived lists and applies them to the models. `inputs` says which
+    // inputs changed, so a keystroke does not regroup 10,000 prompts.
+    void rebuild(Rebuild inputs);
+    void applyModels();
+    void checkVanishedFilter();
+    // FINE records of tab, mode and search changes, for diagnostics ("-v").
+    void logTransitions();
+    void notify();
+    void afterFrame(std::function<void()> step);
+    void scrollListToTopAfterFrame();
+    void animateListToTop();
+    void start(QCoro::Task<> task, std::function<void()> restore = {});
+    [[nodiscard]] bool listsReady();
+    [[nodiscard]] const PromptEntry* promptById(const QString& id) const;
+    [[nodiscard]] const PromptCategory* categoryById(const QString& id) const;
+    [[nodiscard]] std::optional<PromptEntry> findLivePrompt(const QString& id) const;
+    [[nodiscard]] PromptCardRow cardRow(const PromptEntry& prompt) const;
+    void leaveReorderState();
+    [[nodiscard]] HomeNavigator& navigator() const;
+    [[nodiscard]] HomeMessages::Action openTrashAction();
+    [[nodiscard]] std::function<QCoro::Task<bool>()> shareAction(QString text, QRectF anchor);
+    // Polls `getter` every 16 ms for at most 2 s while the page lives.
+    QCoro::Task<bool> waitForValue(std::function<bool()> getter);
+    [[nodiscard]] std::function<bool()> livePromptArrived(QString id) const;
+    [[nodiscard]] std::function<bool()> liveCategoryArrived(QString id) const;
+
+    LibraryContext& m_context;
+    HomeNavigator* m_navigator = nullptr;
+    QPointer<QObject> m_navigatorObject;
+    Logger m_log{QStringLiteral("HomePage")};
+
+    HomeTab m_currentTab = HomeTab::Prompts;
+    HomeTab m_previousTab = HomeTab::Prompts;
+    HomeTabMode m_listMode = HomeTabMode::View;
+    std::optional<QString> m_categoryFilterId;
+    bool m_filterResetScheduled = false;
+    bool m_trashView = false;
+    bool m_searchOpen = false;
+    QString m_searchText;
+    double m_lastScrollOffset = 0;
+    bool m_bottomBarShown = false;
+    bool m_topBarHidden = false;
+    bool m_dropHover = false;
+    QStringList m_selectedItemIds;
+    std::optional<QList<ReorderGroup>> m_pendingGroups;
+    QSet<QString> m_collapsedGroupIds;
+    bool m_reorderCompact = false;
+    int m_reorderGeneration = 0;
+    std::optional<QString> m_highlightedPromptId;
+    std::optional<QString> m_highlightedCategoryId;
+    HomeTab m_loggedTab = HomeTab::Prompts;
+    HomeTabMode m_loggedMode = HomeTabMode::View;
+    bool m_loggedSearch = false;
+
+    // Copies of the holders' last states (cheap: the lists are shared), so the derived
+    // look-ups below stay valid between two publications.
+    CategoriesState m_categories;
+    PromptsState m_prompts;
+
+    // Derived from the holders and the state.
+    QList<PromptCategory> m_liveCategories;
+    QHash<QString, const PromptCategory*> m_categoryById;
+    QHash<QString, qint64> m_liveCountByCategory;
+    QHash<QString, qint64> m_trashedCountByCategory;
+    QList<PromptEntry> m_listBeforeSearch;
+    QList<PromptEntry> m_visible;
+    SearchIndex m_searchIndex;
+    int m_liveCount = 0;
+    int m_trashCount = 0;
+
+    PromptListModel m_promptModel;
+    CategoryListModel m_categoryModel;
+    ReorderGroupModel m_reorderModel;
+};
+
+} // namespace lw

@@ -1,0 +1,630 @@
+// SPDX-License-Identifier: MIT
+// The main page's actions that write through the holders or open other pages.
+#include "library/HomeController.h"
+
+#include "data/state/CategoriesProvider.h"
+#include "data/state/PromptListOrdering.h"
+#include "data/state/PromptsProvider.h"
+#include "data/state/RestoredCountMessage.h"
+#include "i18n/catalogue/AppTranslations.h"
+#include "i18n/sections/ConfirmTexts.h"
+#include "library/LibraryContext.h"
+#include "library/LibraryOperations.h"
+#include "library/TrashRules.h"
+
+#include <QCoro/QCoroTimer>
+#include <QElapsedTimer>
+#include <QTimer>
+
+#include <stdexcept>
+
+namespace lw {
+
+using namespace Qt::Literals::StringLiterals;
+using namespace std::chrono_literals;
+
+namespace {
+
+// Actions are built outside the coroutines: GCC 12 mishandles capturing lambdas created
+// inside a coroutine body.
+PromptPredicate idIs(QString id) {
+    return [id = std::move(id)](const PromptEntry& p) { return p.id == id; };
+}
+
+PromptPredicate idIn(const QStringList& ids) {
+    QSet<QString> set(ids.begin(), ids.end());
+    return [set = std::move(set)](const PromptEntry& p) { return isSelectedItem(p, set); };
+}
+
+TrashPromptsAction trashAction(PromptPredicate predicate, std::optional<DateTime> time) {
+    return TrashPromptsAction{std::move(predicate), time};
+}
+
+QCoro::Task<bool> shareAndReport(HomeNavigator* navigator, QString text, QRectF anchor) {
+    const ShareResult result = co_await navigator->shareText(std::move(text), anchor);
+    co_return result == ShareResult::Success;
+}
+
+QString dataStillLoading(const LibraryContext& context) { return context.texts().text(u"commonDataStillLoading"_s); }
+
+} // namespace
+
+void HomeController::setNavigatorObject(QObject* navigator) {
+    if (navigator == m_navigatorObject)
+        return;
+    m_navigatorObject = navigator;
+    m_navigator = dynamic_cast<HomeNavigator*>(navigator);
+    Q_EMIT navigatorChanged();
+}
+
+HomeNavigator& HomeController::navigator() const {
+    if (!m_navigator)
+        throw std::logic_error("HomePage navigator not initialized");
+    return *m_navigator;
+}
+
+HomeMessages::Action HomeController::openTrashAction() {
+    QPointer<HomeController> self(this);
+    return HomeMessages::Action{m_context.texts().text(u"commonOpen"_s), [self] {
+                                    if (self)
+                                        self->openTrashView();
+                                }};
+}
+
+bool HomeController::listsReady() {
+    if (m_prompts.loaded && m_categories.loaded && loadError().isEmpty())
+        return true;
+    m_context.messages.showToast(dataStillLoading(m_context));
+    return false;
+}
+
+// ---------------------------------------------------------------- cards
+
+void HomeController::onCardTap(const QString& promptId) {
+    if (m_listMode == HomeTabMode::Select) {
+        onPromptChecked(promptId);
+        return;
+    }
+    if (isReorderMode(m_listMode))
+        return;
+    setPromptCollapsed(promptId, !m_prompts.collapsedIds.contains(promptId));
+}
+
+void HomeController::setPromptCollapsed(const QString& promptId, bool collapsed) {
+    start(m_context.prompts.dispatch(SetPromptCollapsedAction{promptId, collapsed}));
+}
+
+void HomeController::setVisiblePromptsCollapsed(bool collapsed) { start(setVisiblePromptsCollapsedTask(collapsed)); }
+
+QCoro::Task<> HomeController::setVisiblePromptsCollapsedTask(bool collapsed) {
+    QPointer<HomeController> self(this);
+    QStringList ids;
+    for (const PromptEntry& p : std::as_const(m_listBeforeSearch))
+        ids.append(p.id);
+    SetPromptsCollapsedAction action{ids, collapsed};
+    co_await m_context.prompts.dispatch(std::move(action));
+    if (self)
+        animateListToTop();
+}
+
+void HomeController::runPrompt(const QString& promptId) {
+    m_context.messages.hideToast();
+    start([](HomeController* self, QString id, QStringList ids) -> QCoro::Task<> {
+        co_await self->navigator().openSendPage(std::move(id), std::move(ids));
+    }(this, promptId, livePromptIds()));
+}
+
+void HomeController::editPrompt(const QString& promptId) {
+    m_context.messages.hideToast();
+    start([](HomeController* self, QString id) -> QCoro::Task<> {
+        std::optional<QString> none;
+        co_await self->navigator().openPromptEditor(std::optional<QString>(id), none);
+    }(this, promptId));
+}
+
+void HomeController::trashOnePrompt(const QString& promptId) { start(trashOnePromptTask(promptId)); }
+
+QCoro::Task<> HomeController::trashOnePromptTask(QString promptId) {
+    QPointer<HomeController> self(this);
+    TrashPromptsAction action = trashAction(idIs(promptId), m_context.now());
+    co_await m_context.prompts.dispatch(std::move(action));
+    if (!self)
+        co_return;
+    if (isReorderMode(m_listMode) && m_pendingGroups) {
+        for (ReorderGroup& g : *m_pendingGroups) {
+            for (qsizetype i = g.prompts.size() - 1; i >= 0; --i) {
+                if (g.prompts[i].id == promptId)
+                    g.prompts.removeAt(i);
+            }
+        }
+        rebuild(Rebuild::State);
+    }
+    m_context.messages.showToast(movedToTrashMessage(1, m_context.texts()), openTrashAction());
+}
+
+void HomeController::restorePrompt(const QString& promptId) { start(restorePromptTask(promptId)); }
+
+QCoro::Task<> HomeController::restorePromptTask(QString promptId) {
+    QPointer<HomeController> self(this);
+    const PromptEntry* prompt = promptById(promptId);
+    if (!prompt)
+        co_return;
+    QList<PromptEntry> prompts{*prompt};
+    co_await restoreTrashedCategoriesOf(m_context, prompts);
+    if (!self)
+        co_return;
+    TrashPromptsAction action = trashAction(idIs(promptId), std::nullopt);
+    co_await m_context.prompts.dispatch(std::move(action));
+    if (!self)
+        co_return;
+    m_context.messages.showToast(restoredCountMessage(1, m_context.texts()));
+}
+
+void HomeController::deletePromptPermanently(const QString& promptId) { start(deletePromptPermanentlyTask(promptId)); }
+
+QCoro::Task<> HomeController::deletePromptPermanentlyTask(QString promptId) {
+    QPointer<HomeController> self(this);
+    QString title = m_context.texts().text(u"trashDeletePermanentlyTitle"_s);
+    QString message = m_context.texts().text(u"commonCannotBeUndone"_s);
+    const bool confirmed = co_await navigator().confirm(std::move(title), std::move(message));
+    if (!confirmed || !self)
+        co_return;
+    PurgePromptsAction action{idIs(promptId)};
+    co_await m_context.prompts.dispatch(std::move(action));
+    if (!self)
+        co_return;
+    co_await purgeOrphanTrashedCategories(m_context);
+    if (!self)
+        co_return;
+    m_context.messages.showToast(deletedPermanentlyMessage(1, m_context.texts()));
+}
+
+void HomeController::togglePinWindow() { start(m_context.environment.togglePinWindow()); }
+
+void HomeController::openSampleLibrary() {
+    start([](HomeController* self) -> QCoro::Task<> { co_await self->navigator().openSampleLibrary(); }(this));
+}
+
+// ---------------------------------------------------------------- bulk actions
+
+void HomeController::trashSelectedPrompts() { start(trashSelectedPromptsTask()); }
+
+QCoro::Task<> HomeController::trashSelectedPromptsTask() {
+    QPointer<HomeController> self(this);
+    const qint64 count = m_selectedItemIds.size();
+    TrashPromptsAction action = trashAction(idIn(m_selectedItemIds), m_context.now());
+    co_await m_context.prompts.dispatch(std::move(action));
+    if (!self)
+        co_return;
+    m_context.messages.showToast(movedToTrashMessage(count, m_context.texts()), openTrashAction());
+    exitSelectMode();
+}
+
+std::function<QCoro::Task<bool>()> HomeController::shareAction(QString text, QRectF anchor) {
+    HomeNavigator* nav = &navigator();
+    return [nav, text = std::move(text), anchor] { return shareAndReport(nav, text, anchor); };
+}
+
+void HomeController::shareSelectedPrompts(const QRectF& anchor) { start(shareSelectedPromptsTask(anchor)); }
+
+QCoro::Task<> HomeController::shareSelectedPromptsTask(QRectF anchor) {
+    QPointer<HomeController> self(this);
+    QStringList texts;
+    for (const QString& id : std::as_const(m_selectedItemIds)) {
+        for (const PromptEntry& p : std::as_const(m_listBeforeSearch)) {
+            if (p.id == id) {
+                texts.append(p.prompt);
+                break;
+            }
+        }
+    }
+    if (texts.isEmpty()) {
+        exitSelectMode();
+        co_return;
+    }
+    bool shared = false;
+    QString failure;
+    try {
+        auto action = shareAction(texts.join(u"\n\n"_s), anchor);
+        shared = co_await m_context.environment.withAutoHideSuppressed(std::move(action));
+    } catch (const std::exception& e) {
+        failure = QString::fromUtf8(e.what());
+        if (failure.isEmpty())
+            failure = u"Share failed"_s;
+    }
+    if (!self)
+        co_return;
+    if (!failure.isEmpty()) {
+        exitSelectMode();
+        m_context.messages.showErrorToast(failure);
+        co_return;
+    }
+    if (shared)
+        exitSelectMode();
+}
+
+void HomeController::restoreSelected() { start(restoreSelectedTask()); }
+
+QCoro::Task<> HomeController::restoreSelectedTask() {
+    QPointer<HomeController> self(this);
+    const qint64 count = m_selectedItemIds.size();
+    const QSet<QString> selected(m_selectedItemIds.begin(), m_selectedItemIds.end());
+    QList<PromptEntry> prompts;
+    for (const PromptEntry& p : std::as_const(m_prompts.prompts)) {
+        if (selected.contains(p.id))
+            prompts.append(p);
+    }
+    co_await restoreTrashedCategoriesOf(m_context, prompts);
+    if (!self)
+        co_return;
+    TrashPromptsAction action = trashAction(idIn(m_selectedItemIds), std::nullopt);
+    co_await m_context.prompts.dispatch(std::move(action));
+    if (!self)
+        co_return;
+    m_context.messages.showToast(restoredCountMessage(count, m_context.texts()));
+    exitSelectMode();
+}
+
+void HomeController::deleteSelectedPermanently() { start(deleteSelectedPermanentlyTask()); }
+
+QCoro::Task<> HomeController::deleteSelectedPermanentlyTask() {
+    QPointer<HomeController> self(this);
+    const qint64 count = m_selectedItemIds.size();
+    const QStringList ids = m_selectedItemIds;
+    QString title = m_context.texts().text(u"trashDeletePermanentlyTitle"_s);
+    QString message = m_context.texts().confirm().itemCount(count);
+    const bool confirmed = co_await navigator().confirm(std::move(title), std::move(message));
+    if (!confirmed || !self)
+        co_return;
+    PurgePromptsAction action{idIn(ids)};
+    co_await m_context.prompts.dispatch(std::move(action));
+    if (!self)
+        co_return;
+    co_await purgeOrphanTrashedCategories(m_context);
+    if (!self)
+        co_return;
+    m_context.messages.showToast(deletedPermanentlyMessage(count, m_context.texts()));
+    exitSelectMode();
+}
+
+void HomeController::emptyTrash() { start(emptyTrashTask()); }
+
+QCoro::Task<> HomeController::emptyTrashTask() {
+    // The trash list of a list still loading (or of a failed read) is not the trash.
+    if (!listsReady())
+        co_return;
+    QStringList ids;
+    for (const PromptEntry& p : trashedPromptsInOrder(m_categories.categories, m_prompts.prompts))
+        ids.append(p.id);
+    m_selectedItemIds = ids;
+    rebuild(Rebuild::State);
+    co_await deleteSelectedPermanentlyTask();
+}
+
+void HomeController::trashSelectedCategories() { start(trashSelectedCategoriesTask()); }
+
+QCoro::Task<> HomeController::trashSelectedCategoriesTask() {
+    QPointer<HomeController> self(this);
+    // Which prompts are live is read from the prompt list: refuse while it is not there.
+    if (!listsReady())
+        co_return;
+    const QSet<QString> selected(m_selectedItemIds.begin(), m_selectedItemIds.end());
+    QList<PromptCategory> chosen;
+    for (const PromptCategory& c : std::as_const(m_liveCategories)) {
+        if (selected.contains(c.id))
+            chosen.append(c);
+    }
+    if (chosen.isEmpty()) {
+        exitSelectMode();
+        co_return;
+    }
+    QSet<QString> ids;
+    for (const PromptCategory& c : chosen)
+        ids.insert(c.id);
+    qint64 live = 0;
+    for (const PromptEntry& p : std::as_const(m_prompts.prompts)) {
+        if (isLive(p) && ids.contains(p.categoryId))
+            ++live;
+    }
+    const AppTranslations& texts = m_context.texts();
+    QString title = chosen.size() == 1 ? deleteCategoryTitle(chosen.first().name, live, texts)
+                                       : deleteCategoriesTitle(chosen.size(), live, texts);
+    QString message = live == 0 ? texts.text(u"commonCannotBeUndone"_s) : trashConfirmMessage(live + chosen.size(), texts);
+    const bool confirmed = co_await navigator().confirm(std::move(title), std::move(message));
+    if (!confirmed || !self)
+        co_return;
+    DeleteCategoriesAction action{ids, m_context.now()};
+    co_await m_context.prompts.dispatch(std::move(action));
+    if (!self)
+        co_return;
+    const qint64 count = chosen.size();
+    if (live == 0)
+        m_context.messages.showToast(deletedPermanentlyMessage(count, m_context.texts()));
+    else
+        m_context.messages.showToast(movedToTrashMessage(count, m_context.texts()), openTrashAction());
+    exitSelectMode();
+}
+
+void HomeController::editCategory(const QString& categoryId) {
+    start([](HomeController* self, QString id) -> QCoro::Task<> {
+        co_await self->navigator().openCategoryDialog(std::optional<QString>(id), false);
+    }(this, categoryId));
+}
+
+void HomeController::deleteCategoryFromRow(const QString& categoryId) { start(deleteCategoryFromRowTask(categoryId)); }
+
+QCoro::Task<> HomeController::deleteCategoryFromRowTask(QString categoryId) {
+    QPointer<HomeController> self(this);
+    if (!listsReady())
+        co_return;
+    const PromptCategory* category = categoryById(categoryId);
+    if (!category || !isLive(*category))
+        co_return;
+    const qint64 live = m_liveCountByCategory.value(categoryId);
+    const AppTranslations& texts = m_context.texts();
+    QString title = deleteCategoryTitle(category->name, live, texts);
+    QString message = live > 0 ? trashConfirmMessage(live + 1, texts) : texts.text(u"commonCannotBeUndone"_s);
+    const bool confirmed = co_await navigator().confirm(std::move(title), std::move(message));
+    if (!confirmed || !self)
+        co_return;
+    bool hadLive = false;
+    for (const PromptEntry& p : m_context.prompts.state().prompts) {
+        if (isLive(p) && p.categoryId == categoryId) {
+            hadLive = true;
+            break;
+        }
+    }
+    DeleteCategoryAction action{categoryId, m_context.now()};
+    co_await m_context.prompts.dispatch(std::move(action));
+    if (!self)
+        co_return;
+    if (hadLive)
+        m_context.messages.showToast(movedToTrashMessage(live == 0 ? 1 : live, m_context.texts()), openTrashAction());
+    else
+        m_context.messages.showToast(deletedPermanentlyMessage(1, m_context.texts()));
+}
+
+// ---------------------------------------------------------------- reorder mode
+
+void HomeController::enterReorderMode() {
+    if (m_currentTab == HomeTab::Prompts) {
+        if (m_trashView || !searchQuery(m_searchText).isEmpty())
+            return;
+        closeSearch();
+    }
+    const bool all = !m_categoryFilterId || m_currentTab == HomeTab::Categories;
+    QList<ReorderGroup> groups = buildReorderGroups(m_categories.categories, m_prompts.prompts, all, m_categoryFilterId);
+    if (groups.isEmpty())
+        return;
+    m_listMode = HomeTabMode::Reorder;
+    m_selectedItemIds.clear();
+    m_collapsedGroupIds.clear();
+    if (m_currentTab == HomeTab::Categories) {
+        for (const ReorderGroup& g : groups)
+            m_collapsedGroupIds.insert(g.category.id);
+    }
+    m_pendingGroups = std::move(groups);
+    m_reorderCompact = false;
+    const int generation = ++m_reorderGeneration;
+    rebuild(Rebuild::State);
+    afterFrame([this, generation] {
+        if (isReorderMode(m_listMode) && m_reorderGeneration == generation) {
+            m_reorderCompact = true;
+            rebuild(Rebuild::State);
+        }
+    });
+    Q_EMIT jumpToTopRequested();
+}
+
+void HomeController::moveReorderGroup(int from, int to) {
+    if (!m_pendingGroups || from == to || from < 0 || to < 0 || from >= m_pendingGroups->size() ||
+        to >= m_pendingGroups->size())
+        return;
+    m_pendingGroups->move(from, to);
+    rebuild(Rebuild::State);
+}
+
+void HomeController::movePromptInGroup(const QString& categoryId, int from, int to) {
+    if (!m_pendingGroups || from == to)
+        return;
+    for (ReorderGroup& g : *m_pendingGroups) {
+        if (g.category.id != categoryId)
+            continue;
+        if (from < 0 || to < 0 || from >= g.prompts.size() || to >= g.prompts.size())
+            return;
+        g.prompts.move(from, to);
+        rebuild(Rebuild::State);
+        return;
+    }
+}
+
+void HomeController::toggleReorderGroup(const QString& categoryId) {
+    if (m_collapsedGroupIds.contains(categoryId))
+        m_collapsedGroupIds.remove(categoryId);
+    else
+        m_collapsedGroupIds.insert(categoryId);
+    rebuild(Rebuild::State);
+}
+
+void HomeController::reorderDragStarted() {
+    if (m_listMode != HomeTabMode::Reorder)
+        return;
+    m_listMode = HomeTabMode::ReorderDrag;
+    Q_EMIT changed();
+}
+
+void HomeController::reorderDragEnded() {
+    if (m_listMode != HomeTabMode::ReorderDrag)
+        return;
+    m_listMode = HomeTabMode::Reorder;
+    Q_EMIT changed();
+}
+
+void HomeController::leaveReorderState() {
+    m_listMode = HomeTabMode::View;
+    m_pendingGroups.reset();
+    m_collapsedGroupIds.clear();
+    m_reorderCompact = false;
+    ++m_reorderGeneration;
+    rebuild(Rebuild::State);
+}
+
+void HomeController::cancelReorder() {
+    leaveReorderState();
+    animateListToTop();
+}
+
+void HomeController::finishReorder() { start(finishReorderTask()); }
+
+QCoro::Task<> HomeController::finishReorderTask() {
+    if (!m_pendingGroups) {
+        cancelReorder();
+        co_return;
+    }
+    QStringList promptOrder = mergedPromptOrder(m_prompts.prompts, *m_pendingGroups);
+    QStringList categoryOrder = groupCategoryOrder(*m_pendingGroups);
+    cancelReorder();
+    if (categoryOrder.size() > 1) {
+        ReorderCategoriesAction categories{std::move(categoryOrder)};
+        co_await m_context.categories.dispatch(std::move(categories));
+    }
+    ReorderPromptsAction prompts{std::move(promptOrder)};
+    co_await m_context.prompts.dispatch(std::move(prompts));
+}
+
+// ---------------------------------------------------------------- new items
+
+std::function<bool()> HomeController::livePromptArrived(QString id) const {
+    QPointer<const HomeController> self(this);
+    return [self, id = std::move(id)] { return self && self->findLivePrompt(id).has_value(); };
+}
+
+std::function<bool()> HomeController::liveCategoryArrived(QString id) const {
+    QPointer<const HomeController> self(this);
+    return [self, id = std::move(id)] {
+        if (!self)
+            return false;
+        const PromptCategory* c = self->categoryById(id);
+        return c && isLive(*c);
+    };
+}
+
+QCoro::Task<bool> HomeController::waitForValue(std::function<bool()> getter) {
+    QPointer<HomeController> self(this);
+    QElapsedTimer clock;
+    clock.start();
+    while (self) {
+        if (getter())
+            co_return true;
+        if (clock.nsecsElapsed() >= 2'000'000'000LL)
+            co_return false;
+        co_await QCoro::sleepFor(16ms);
+    }
+    co_return false;
+}
+
+void HomeController::startNewPrompt() { start(startNewPromptTask()); }
+
+QCoro::Task<> HomeController::startNewPromptTask() {
+    QPointer<HomeController> self(this);
+    if (m_liveCategories.isEmpty()) {
+        const std::optional<QString> created = co_await startNewCategoryTask(false, true);
+        if (!self)
+            co_return;
+        if (!created && m_liveCategories.isEmpty())
+            co_return;
+    }
+    QSet<QString> before;
+    for (const PromptEntry& p : std::as_const(m_prompts.prompts)) {
+        if (isLive(p))
+            before.insert(p.id);
+    }
+    m_context.messages.hideToast();
+    std::optional<QString> none;
+    std::optional<QString> initialCategory = m_categoryFilterId;
+    std::optional<QString> saved = co_await navigator().openPromptEditor(none, initialCategory);
+    if (!self)
+        co_return;
+    if (!saved) {
+        for (const PromptEntry& p : std::as_const(m_prompts.prompts)) {
+            if (isLive(p) && !before.contains(p.id)) {
+                saved = p.id;
+                break;
+            }
+        }
+    }
+    if (saved)
+        co_await revealNewPrompt(*saved);
+}
+
+QCoro::Task<> HomeController::revealNewPrompt(QString promptId) {
+    QPointer<HomeController> self(this);
+    auto arrived = livePromptArrived(promptId);
+    co_await waitForValue(std::move(arrived));
+    if (!self || m_currentTab != HomeTab::Prompts || m_trashView)
+        co_return;
+    const int index = m_promptModel.indexOfPrompt(promptId);
+    if (index < 0)
+        co_return;
+    if (m_highlightedPromptId != promptId) {
+        m_highlightedPromptId = promptId;
+        Q_EMIT changed();
+    }
+    Q_EMIT scrollToPromptRequested(index);
+    co_await QCoro::sleepFor(32ms);
+    if (self && m_highlightedPromptId == promptId) {
+        m_highlightedPromptId.reset();
+        m_bottomBarShown = true;
+        Q_EMIT changed();
+    }
+}
+
+void HomeController::startNewCategory() {
+    start([](HomeController* self) -> QCoro::Task<> { co_await self->startNewCategoryTask(true, false); }(this));
+}
+
+QCoro::Task<std::optional<QString>> HomeController::startNewCategoryTask(bool reveal, bool showHint) {
+    QPointer<HomeController> self(this);
+    QSet<QString> before;
+    for (const PromptCategory& c : std::as_const(m_liveCategories))
+        before.insert(c.id);
+    std::optional<QString> none;
+    std::optional<QString> id = co_await navigator().openCategoryDialog(none, showHint);
+    if (!self)
+        co_return id;
+    if (!id) {
+        for (const PromptCategory& c : std::as_const(m_liveCategories)) {
+            if (!before.contains(c.id)) {
+                id = c.id;
+                break;
+            }
+        }
+    }
+    if (reveal && id)
+        co_await revealNewCategory(*id);
+    co_return id;
+}
+
+QCoro::Task<> HomeController::revealNewCategory(QString categoryId) {
+    QPointer<HomeController> self(this);
+    auto arrived = liveCategoryArrived(categoryId);
+    co_await waitForValue(std::move(arrived));
+    if (!self || m_currentTab != HomeTab::Categories)
+        co_return;
+    const int index = m_categoryModel.indexOfCategory(categoryId);
+    if (index < 0)
+        co_return;
+    if (m_highlightedCategoryId != categoryId) {
+        m_highlightedCategoryId = categoryId;
+        Q_EMIT changed();
+    }
+    Q_EMIT scrollToCategoryRequested(index);
+    co_await QCoro::sleepFor(32ms);
+    if (self && m_highlightedCategoryId == categoryId) {
+        m_highlightedCategoryId.reset();
+        m_bottomBarShown = true;
+        Q_EMIT changed();
+    }
+}
+
+} // namespace lw

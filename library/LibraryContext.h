@@ -1,0 +1,39 @@
+// SPDX-License-Identifier: MIT
+#pragma once
+
+#include "data/DateTime.h"
+#include "library/HomeServices.h"
+
+#include <functional>
+
+namespace lw {
+
+class AppDatabase;
+class AppTranslations;
+class CategoriesProvider;
+class PowerSyncService;
+class PromptsProvider;
+class StatePreferences;
+
+// Everything the library pages read and write through. The application builds one at
+// start-up (the holders of the state container, its database, sync service and
+// preferences, and its shell adapters) and publishes it with setCurrent(); the pages
+// created by the view take it from there. Tests build their own.
+struct LibraryContext {
+    CategoriesProvider& categories;
+    PromptsProvider& prompts;
+    AppDatabase& database;
+    PowerSyncService& sync;
+    StatePreferences& preferences;
+    HomeEnvironment& environment;
+    HomeMessages& messages;
+    // The texts of the current language, read when a message is built.
+    std::function<const AppTranslations&()> texts;
+    // Now in UTC.
+    std::function<DateTime()> now = [] { return nowUtc(); };
+
+    static void setCurrent(LibraryContext* context);
+    [[nodiscard]] static LibraryContext* current();
+};
+
+} // namespace lw

@@ -1,0 +1,65 @@
+// SPDX-License-Identifier: MIT
+import QtQuick
+import QtQuick.Controls
+import LanternWise.App
+import LanternWise.I18n
+import LanternWise.Library
+
+// The categories tab: one row per live category, or the empty or loading state.
+ListView {
+    id: list
+    objectName: "categoryList"
+
+    required property var home
+    property var body
+    property real bottomRoom: 0
+
+    model: home.categories
+    boundsBehavior: Flickable.StopAtBounds
+    leftMargin: body.left
+    rightMargin: body.right
+    topMargin: 4
+    clip: true
+    ScrollBar.vertical: ScrollBar {}
+    footer: Item { width: 1; height: list.bottomRoom }
+
+    onContentYChanged: home.onListScrolled(contentY - originY, 0, Math.max(0, contentHeight - height),
+                                           verticalVelocity > 0 ? 1 : verticalVelocity < 0 ? -1 : 0)
+
+    delegate: CategoryRow {
+        required property var model
+        width: ListView.view.width - ListView.view.leftMargin - ListView.view.rightMargin
+        home: list.home
+        categoryId: model.categoryId
+        name: model.name
+        categoryColor: model.categoryColor
+        glyph: model.glyph
+        count: model.livePromptCount
+        selected: model.selected
+        selectMode: list.home.listMode === 1
+        onTapped: list.home.onCategoryRowTap(model.categoryId)
+        onLongPressed: list.home.onCategoryLongPress(model.categoryId)
+    }
+
+    add: Transition {
+        NumberAnimation { property: "opacity"; from: 0; to: 1; duration: 300; easing.type: Easing.OutCubic }
+    }
+    remove: Transition { NumberAnimation { property: "opacity"; to: 0; duration: 300; easing.type: Easing.OutCubic } }
+    displaced: Transition { NumberAnimation { property: "y"; duration: 300; easing.type: Easing.OutCubic } }
+
+    LinkLabel {
+        anchors.centerIn: parent
+        width: parent.width - 32
+        visible: list.count === 0 && list.home.categoriesLoaded
+        controller: list.home
+        source: Tr.text("libraryEmptyCategories")
+        onLinkActivated2: list.home.openSampleLibrary()
+    }
+    BusyIndicator {
+        anchors.centerIn: parent
+        width: 32
+        height: 32
+        running: visible
+        visible: list.count === 0 && !list.home.categoriesLoaded
+    }
+}

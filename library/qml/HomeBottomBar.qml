@@ -1,0 +1,116 @@
+// SPDX-License-Identifier: MIT
+import QtQuick
+import QtQuick.Controls
+import QtQuick.Controls.Material
+import QtQuick.Layouts
+import LanternWise.App
+import LanternWise.I18n
+import LanternWise.Library
+
+// The bottom bar: the three tabs, the gap of the docked floating button and the
+// account switch; its height animates with bottomBarVisible.
+Item {
+    id: bar
+
+    required property var home
+    property var body
+    readonly property real fullHeight: 56
+
+    height: home.bottomBarVisible ? fullHeight : 0
+    clip: true
+    Behavior on height { NumberAnimation { duration: 375; easing.type: Easing.InOutCubic } }
+
+    TintedBackground {
+        anchors.fill: parent
+        opacity: Theme.dark ? 0.93 : 0.95
+    }
+    // Taps between the items stay on the bar.
+    MouseArea { anchors.fill: parent }
+
+    component TabItem: ItemDelegate {
+        id: tabItem
+        property var home
+        property int tab
+        property int codePoint
+        property int selectedCodePoint
+        property string label
+        readonly property bool current: home.currentTab === tab
+        Layout.fillWidth: true
+        Layout.preferredWidth: 1
+        Layout.fillHeight: true
+        onClicked: home.selectHomeTab(tab)
+        contentItem: Column {
+            spacing: 4
+            Icon {
+                anchors.horizontalCenter: parent.horizontalCenter
+                codePoint: tabItem.current ? tabItem.selectedCodePoint : tabItem.codePoint
+                color: tabItem.current ? Theme.primary : Qt.rgba(Theme.onSurface.r, Theme.onSurface.g, Theme.onSurface.b, 0.64)
+            }
+            Label {
+                width: parent.width
+                horizontalAlignment: Text.AlignHCenter
+                text: tabItem.label
+                font: Theme.labelSmall
+                elide: Text.ElideRight
+                color: tabItem.current ? Theme.primary : Qt.rgba(Theme.onSurface.r, Theme.onSurface.g, Theme.onSurface.b, 0.64)
+            }
+        }
+    }
+
+    RowLayout {
+        y: 0
+        width: parent.width - bar.body.left - bar.body.right
+        x: bar.body.left
+        height: bar.fullHeight
+        spacing: 0
+        TabItem {
+            home: bar.home
+            objectName: "promptsTab"
+            tab: 0
+            codePoint: HomeIcons.promptsTab
+            selectedCodePoint: HomeIcons.promptsTabSelected
+            label: Tr.text("libraryPrompts")
+        }
+        TabItem {
+            home: bar.home
+            objectName: "categoriesTab"
+            tab: 1
+            codePoint: HomeIcons.categoriesTab
+            selectedCodePoint: HomeIcons.categoriesTabSelected
+            label: Tr.text("libraryCategories")
+        }
+        Item { Layout.preferredWidth: 48 }
+        TabItem {
+            home: bar.home
+            objectName: "settingsTab"
+            tab: 2
+            codePoint: HomeIcons.settingsTab
+            selectedCodePoint: HomeIcons.settingsTabSelected
+            label: Tr.text("settingsTitle")
+        }
+        ItemDelegate {
+            objectName: "accountItem"
+            Layout.fillWidth: true
+            Layout.preferredWidth: 1
+            Layout.fillHeight: true
+            contentItem: Column {
+                spacing: 4
+                Switch {
+                    anchors.horizontalCenter: parent.horizontalCenter
+                    height: 24
+                    scale: 24 / Math.max(1, implicitHeight)
+                    checked: bar.home.signedIn
+                    enabled: false
+                }
+                Label {
+                    width: parent.width
+                    horizontalAlignment: Text.AlignHCenter
+                    text: Tr.text("syncTitle")
+                    font: Theme.labelSmall
+                    elide: Text.ElideRight
+                    color: Qt.rgba(Theme.onSurface.r, Theme.onSurface.g, Theme.onSurface.b, 0.64)
+                }
+            }
+        }
+    }
+}

@@ -1,0 +1,44 @@
+// SPDX-License-Identifier: MIT
+import QtQuick
+import QtQuick.Controls
+import LanternWise.App
+import LanternWise.I18n
+import LanternWise.Library
+
+// The floating button docked in the bottom bar: a close glyph turned by 1/8 of a turn
+// reads as "+"; on the settings tab and in the trash view it turns back to "×".
+RoundButton {
+    id: fab
+    objectName: "mainFab"
+
+    required property var home
+    readonly property bool closeMode: home.closeMode
+
+    width: 56
+    height: 56
+    radius: 16
+    ToolTip.visible: hovered
+    ToolTip.delay: 600
+    ToolTip.text: closeMode ? Tr.text("commonClose") : home.currentTab === 1 ? Tr.text("categoryDialogNewTitle") : Tr.text("editorNewPrompt")
+    Accessible.name: ToolTip.text
+    background: Rectangle {
+        radius: 16
+        color: fab.closeMode ? Theme.secondaryFixedDim : (Theme.dark ? Theme.primaryContainer : Theme.primary)
+        Behavior on color { ColorAnimation { duration: 375; easing.type: Easing.InOutCubic } }
+    }
+    contentItem: Icon {
+        codePoint: HomeIcons.close
+        size: 28
+        rotation: fab.closeMode ? 0 : 45
+        color: fab.closeMode ? Theme.onSecondaryFixedVariant : (Theme.dark ? Theme.onPrimaryContainer : Theme.onPrimary)
+        Behavior on rotation { NumberAnimation { duration: 375; easing.type: Easing.InOutCubic } }
+    }
+    onClicked: {
+        if (closeMode)
+            home.closeFromFab()
+        else if (home.currentTab === 1)
+            home.startNewCategory()
+        else
+            home.startNewPrompt()
+    }
+}

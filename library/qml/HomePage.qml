@@ -1,0 +1,279 @@
+// SPDX-License-Identifier: MIT
+import QtQuick
+import QtQuick.Controls
+import QtQuick.Controls.Material
+import QtQuick.Layouts
+import LanternWise.App
+import LanternWise.I18n
+import LanternWise.Library
+
+// The application's home route: the prompts, categories and settings tabs with their
+// list modes. State and actions are the controller's; this page lays them out.
+AppPage {
+    id: page
+    objectName: "homePage"
+    canDismiss: false
+
+    // The pages opened from here; later parts of the application point these to theirs.
+    property url editorPageUrl: Qt.resolvedUrl("PlainTitlePage.qml")
+    property url sendPageUrl: Qt.resolvedUrl("PlainTitlePage.qml")
+    property url sampleLibraryPageUrl: Qt.resolvedUrl("PlainTitlePage.qml")
+
+    readonly property alias home: controller
+    readonly property var body: PageLayout.computeBodyInsets(width)
+    readonly property real bottomRoom: controller.bottomBarVisible ? 56 + 8 + 28 : 8
+    property bool welcomeOpened: false
+
+    HomeController {
+        id: controller
+        navigator: requests
+    }
+    PageRequests {
+        id: requests
+        onRequested: (id, kind, args) => page.answer(id, kind, args)
+    }
+    Component { id: welcomePage; WelcomePage {} }
+    Component { id: aboutPage; AboutPage {} }
+    Component { id: categoryDialog; CategoryEditDialog {} }
+
+    function openByUrl(url, properties, requestId) {
+        const component = Qt.createComponent(url)
+        const opened = Navigator.openPage(component, properties, Navigator.defaultTransition,
+                                          result => requests.finish(requestId, result))
+        if (!opened)
+            requests.finish(requestId, undefined)
+    }
+
+    function answer(id, kind, args) {
+        switch (kind) {
+        case "confirm":
+            Navigator.showConfirmDialog(args.title, args.message, ok => requests.finish(id, ok))
+            break
+        case "editor":
+            openByUrl(editorPageUrl, { title: args.promptId ? Tr.text("commonEdit") : Tr.text("editorNewPrompt"),
+                                       promptId: args.promptId || "", initialCategoryId: args.initialCategoryId || "" }, id)
+            break
+        case "send":
+            openByUrl(sendPageUrl, { title: Tr.text("sendRun"), promptId: args.promptId, promptIds: args.promptIds }, id)
+            break
+        case "sampleLibrary":
+            openByUrl(sampleLibraryPageUrl, { title: Tr.text("sampleLibraryTitle") }, id)
+            break
+        case "categoryDialog": {
+            const dialog = Navigator.pushPage(categoryDialog, { categoryId: args.categoryId || "", showHint: args.showHint },
+                                              Navigator.defaultTransition, result => requests.finish(id, result))
+            if (!dialog)
+                requests.finish(id, undefined)
+            break
+        }
+        case "share":
+            // No share sheet on this desktop: the text goes to the clipboard.
+            if (requests.copyText(args.text)) {
+                Toasts.show(Tr.text("commonCopiedToClipboard"))
+                requests.finish(id, "success")
+            } else {
+                requests.finish(id, "unavailable")
+            }
+            break
+        default:
+            requests.finish(id, undefined)
+        }
+    }
+
+    function openWelcome() {
+        const welcome = Navigator.pushPage(welcomePage, {}, Navigator.defaultTransition)
+        if (!welcome)
+            return
+        welcome.onDone = function() {
+            Shell.finishFirstRun()
+            welcome.close(true)
+        }
+    }
+
+    StackView.onActivated: {
+        keys.forceActiveFocus()
+        if (Shell.firstRun && !welcomeOpened) {
+            welcomeOpened = true
+            Qt.callLater(openWelcome)
+        }
+        // The bottom bar first shows 500 ms after the start, when the list is at its top.
+        startupTimer.start()
+    }
+    Timer {
+        id: startupTimer
+        interval: 500
+        onTriggered: if (currentList().contentY <= currentList().originY) controller.showBottomBar()
+    }
+
+    function currentList() {
+        if (controller.listMode >= 2)
+            return reorderList
+        return controller.currentTab === 1 ? categoryList : controller.currentTab === 2 ? settingsList : promptList
+    }
+
+    Connections {
+        target: controller
+        function onJumpToTopRequested() { page.currentList().positionViewAtBeginning() }
+        function onAnimateToTopRequested() {
+            const list = page.currentList()
+            toTop.target = list
+            toTop.from = list.contentY
+            toTop.to = list.originY
+            toTop.restart()
+        }
+        function onScrollToPromptRequested(index) { promptList.positionViewAtIndex(index, ListView.Beginning) }
+        function onScrollToCategoryRequested(index) { categoryList.positionViewAtIndex(index, ListView.Beginning) }
+        function onSearchFocusRequested(focus) { if (!focus) keys.forceActiveFocus() }
+    }
+    NumberAnimation {
+        id: toTop
+        property: "contentY"
+        duration: 500
+        easing.type: Easing.Bezier
+        easing.bezierCurve: [0.4, 0.0, 0.2, 1.0, 1, 1]
+    }
+
+    FocusScope {
+        id: keys
+        objectName: "homeKeys"
+        anchors.fill: parent
+        focus: true
+        Keys.onPressed: event => {
+            if (controller.handleKey(event.key, event.text, event.modifiers, true, event.isAutoRepeat)) {
+                event.accepted = true
+            } else if (event.key === Qt.Key_Escape && event.modifiers === Qt.NoModifier) {
+                // The route guard: a refused pop leaves the current mode instead.
+                controller.onPopRequest()
+                event.accepted = true
+            }
+        }
+
+        HomeTopBar {
+            id: topBar
+            anchors.left: parent.left
+            anchors.right: parent.right
+            y: controller.floatingTopBar && controller.topBarHidden ? -height : 0
+            visible: !controller.dropHover
+            z: 2
+            home: controller
+            body: page.body
+            onShareClicked: anchor => controller.shareSelectedPrompts(anchor)
+            Behavior on y { NumberAnimation { duration: 375; easing.type: Easing.InOutCubic } }
+        }
+
+        Item {
+            id: content
+            anchors.left: parent.left
+            anchors.right: parent.right
+            anchors.top: topBar.bottom
+            anchors.bottom: parent.bottom
+            visible: !controller.dropHover
+
+            PromptList {
+                id: promptList
+                anchors.fill: parent
+                visible: controller.currentTab === 0 && controller.listMode < 2
+                home: controller
+                body: page.body
+                bottomRoom: page.bottomRoom
+            }
+            CategoryList {
+                id: categoryList
+                anchors.fill: parent
+                visible: controller.currentTab === 1 && controller.listMode < 2
+                home: controller
+                body: page.body
+                bottomRoom: page.bottomRoom
+            }
+            ReorderList {
+                id: reorderList
+                objectName: "reorderList"
+                anchors.fill: parent
+                anchors.leftMargin: page.body.left
+                anchors.rightMargin: page.body.right
+                visible: controller.listMode >= 2
+                home: controller
+                bottomRoom: page.bottomRoom
+            }
+            SettingsTab {
+                id: settingsList
+                anchors.fill: parent
+                visible: controller.currentTab === 2
+                body: page.body
+                onAboutClicked: Navigator.pushPage(aboutPage, {}, Navigator.slideUpTransition)
+            }
+        }
+
+        // Shown while a file is dragged over the window.
+        Column {
+            anchors.centerIn: parent
+            visible: controller.dropHover
+            spacing: 16
+            Icon { anchors.horizontalCenter: parent.horizontalCenter; codePoint: HomeIcons.importFile; size: 128; color: Theme.primary }
+            Label { text: Tr.text("libraryDropJsonHint"); font: Theme.titleMedium; color: Theme.onSurface }
+        }
+
+        HomeBottomBar {
+            id: bottomBar
+            anchors.left: parent.left
+            anchors.right: parent.right
+            anchors.bottom: parent.bottom
+            z: 3
+            home: controller
+            body: page.body
+        }
+        HomeFab {
+            anchors.horizontalCenter: parent.horizontalCenter
+            anchors.bottom: parent.bottom
+            anchors.bottomMargin: 28
+            z: 4
+            visible: controller.bottomBarVisible
+            home: controller
+        }
+
+        // While the bar hides on scroll: a strip that brings it back, and Back to top.
+        Item {
+            objectName: "bottomStrip"
+            anchors.left: parent.left
+            anchors.right: parent.right
+            anchors.bottom: parent.bottom
+            height: 48
+            z: 3
+            opacity: controller.stripVisible ? 1 : 0
+            enabled: controller.stripVisible
+            Behavior on opacity { NumberAnimation { duration: 375; easing.type: Easing.InOutCubic } }
+            Rectangle {
+                anchors.fill: parent
+                gradient: Gradient {
+                    GradientStop { position: 0.0; color: "transparent" }
+                    GradientStop { position: 0.5; color: Qt.rgba(Theme.surface.r, Theme.surface.g, Theme.surface.b, Theme.dark ? 0.85 : 0.78) }
+                }
+            }
+            MouseArea {
+                anchors.left: parent.left
+                anchors.right: parent.right
+                anchors.bottom: parent.bottom
+                height: 32
+                onClicked: controller.showBottomBar()
+            }
+            IconButton {
+                anchors.horizontalCenter: parent.horizontalCenter
+                anchors.bottom: parent.bottom
+                codePoint: HomeIcons.backToTop
+                iconSize: 32
+                iconColor: hovered ? Theme.onSurfaceVariant : Qt.rgba(Theme.onSurfaceVariant.r, Theme.onSurfaceVariant.g, Theme.onSurfaceVariant.b, 152 / 255)
+                tip: Tr.text("libraryBackToTop")
+                onClicked: controller.animateToTopRequested()
+            }
+        }
+
+        DropArea {
+            anchors.fill: parent
+            z: 5
+            onEntered: controller.dropHover = true
+            onExited: controller.dropHover = false
+            // Importing the dropped file comes with the import; the notice goes away.
+            onDropped: controller.dropHover = false
+        }
+    }
+}

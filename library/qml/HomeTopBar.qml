@@ -1,0 +1,216 @@
+// SPDX-License-Identifier: MIT
+import QtQuick
+import QtQuick.Controls
+import QtQuick.Controls.Material
+import QtQuick.Layouts
+import LanternWise.App
+import LanternWise.I18n
+import LanternWise.Library
+
+// The main page's top bar: title, leading button and actions for each tab and mode.
+Item {
+    id: bar
+
+    required property var home
+    property var body
+    readonly property int mode: home.listMode
+    readonly property alias searchField: field
+    signal shareClicked(var anchor)
+
+    height: 56
+
+    RowLayout {
+        anchors.fill: parent
+        anchors.leftMargin: bar.body.left + 4
+        anchors.rightMargin: bar.body.right + 4
+        spacing: 4
+
+        IconButton {
+            objectName: "closeModeButton"
+            visible: bar.mode === 1 || bar.mode === 2
+            codePoint: HomeIcons.close
+            tip: Tr.text("commonCancel")
+            onClicked: bar.mode === 1 ? bar.home.exitSelectMode() : bar.home.cancelReorder()
+        }
+
+        // Title
+        Item {
+            Layout.fillWidth: true
+            Layout.fillHeight: true
+
+            PromptFilterChooser {
+                anchors.verticalCenter: parent.verticalCenter
+                width: parent.width
+                visible: bar.home.currentTab === 0 && bar.mode === 0 && !bar.home.searchOpen
+                home: bar.home
+            }
+            RowLayout {
+                anchors.fill: parent
+                visible: bar.home.currentTab === 0 && bar.mode === 0 && bar.home.searchOpen
+                Icon { codePoint: HomeIcons.search; size: 32; color: Theme.onSurfaceVariant }
+                TextField {
+                    id: field
+                    objectName: "searchField"
+                    Layout.fillWidth: true
+                    placeholderText: bar.home.searchHint
+                    font: Theme.titleLarge
+                    background: Item {}
+                    onTextEdited: bar.home.setSearchText(text)
+                    Keys.onPressed: event => {
+                        if (bar.home.handleKey(event.key, event.text, event.modifiers, true, event.isAutoRepeat))
+                            event.accepted = true
+                    }
+                }
+                IconButton {
+                    codePoint: HomeIcons.clear
+                    tip: Tr.text("commonCancel")
+                    onClicked: bar.home.closeSearch()
+                }
+            }
+            Label {
+                anchors.fill: parent
+                anchors.leftMargin: 12
+                verticalAlignment: Text.AlignVCenter
+                visible: bar.mode === 1 || bar.mode === 2 || (bar.mode === 0 && bar.home.currentTab !== 0)
+                text: bar.mode === 1 ? String(bar.home.selectedCount)
+                    : bar.mode === 2 ? Tr.text("libraryReorder")
+                    : bar.home.currentTab === 1 ? Tr.text("libraryCategories") : Tr.text("settingsTitle")
+                font: Theme.titleLarge
+                color: Theme.onSurface
+                elide: Text.ElideRight
+            }
+            RowLayout {
+                anchors.fill: parent
+                anchors.leftMargin: 12
+                visible: bar.mode === 3
+                spacing: 12
+                Icon { codePoint: HomeIcons.drag; color: Theme.onSurfaceVariant }
+                Label {
+                    Layout.fillWidth: true
+                    text: Tr.text("libraryDragToReorder")
+                    font: Theme.titleLarge
+                    color: Theme.onSurface
+                    elide: Text.ElideRight
+                }
+            }
+        }
+
+        // Prompts tab, view mode, search closed.
+        IconButton {
+            objectName: "pinButton"
+            visible: bar.home.currentTab === 0 && bar.mode === 0 && !bar.home.searchOpen && bar.home.desktop
+            codePoint: HomeIcons.pin
+            iconColor: bar.home.keepOnTop ? Theme.primary : Theme.onSurfaceVariant
+            tip: Tr.text(bar.home.keepOnTop ? "windowUnpin" : "windowPin")
+            onClicked: bar.home.togglePinWindow()
+            background: Rectangle {
+                anchors.centerIn: parent
+                width: 48
+                height: 48
+                radius: 24
+                visible: bar.home.keepOnTop
+                color: Qt.rgba(Theme.outline.r, Theme.outline.g, Theme.outline.b, 44 / 255)
+            }
+        }
+        IconButton {
+            objectName: "collapseAllButton"
+            visible: bar.home.currentTab === 0 && bar.mode === 0 && !bar.home.searchOpen
+            enabled: !bar.home.listBeforeSearchEmpty
+            codePoint: bar.home.allCollapsed ? HomeIcons.unfold : HomeIcons.fold
+            tip: Tr.text(bar.home.allCollapsed ? "libraryExpandAll" : "libraryCollapseAll")
+            onClicked: bar.home.setVisiblePromptsCollapsed(!bar.home.allCollapsed)
+        }
+        IconButton {
+            objectName: "searchButton"
+            visible: bar.home.currentTab === 0 && bar.mode === 0 && !bar.home.searchOpen
+            enabled: !bar.home.listBeforeSearchEmpty
+            codePoint: HomeIcons.search
+            iconSize: 32
+            tip: Tr.text("librarySearch")
+            onClicked: bar.home.openSearch("")
+        }
+        // Categories tab, view mode.
+        Button {
+            objectName: "reorderCategoriesButton"
+            visible: bar.home.currentTab === 1 && bar.mode === 0
+            enabled: bar.home.liveCategoryCount > 0
+            flat: true
+            text: Tr.text("libraryReorder")
+            onClicked: bar.home.enterReorderMode()
+        }
+        // Reorder: finish.
+        Button {
+            objectName: "finishReorderButton"
+            visible: bar.mode === 2
+            flat: true
+            text: Tr.text("commonSave")
+            onClicked: bar.home.finishReorder()
+        }
+        // Select mode.
+        IconButton {
+            id: shareButton
+            objectName: "shareButton"
+            visible: bar.mode === 1 && bar.home.currentTab === 0 && !bar.home.trashView
+            enabled: bar.home.selectedCount > 0
+            codePoint: HomeIcons.share
+            tip: Tr.text("commonShare")
+            onClicked: {
+                const p = shareButton.mapToItem(null, 0, 0)
+                bar.shareClicked(Qt.rect(p.x, p.y, shareButton.width, shareButton.height))
+            }
+        }
+        IconButton {
+            objectName: "trashSelectedButton"
+            visible: bar.mode === 1 && !(bar.home.currentTab === 0 && bar.home.trashView)
+            enabled: bar.home.selectedCount > 0
+            codePoint: HomeIcons.trashCan
+            tip: Tr.text("commonDelete")
+            onClicked: bar.home.currentTab === 1 ? bar.home.trashSelectedCategories() : bar.home.trashSelectedPrompts()
+        }
+        IconButton {
+            objectName: "restoreSelectedButton"
+            visible: bar.mode === 1 && bar.home.currentTab === 0 && bar.home.trashView
+            enabled: bar.home.selectedCount > 0
+            codePoint: HomeIcons.restore
+            tip: Tr.text("trashRestore")
+            onClicked: bar.home.restoreSelected()
+        }
+        IconButton {
+            objectName: "deleteSelectedButton"
+            visible: bar.mode === 1 && bar.home.currentTab === 0 && bar.home.trashView
+            enabled: bar.home.selectedCount > 0
+            codePoint: HomeIcons.deleteForever
+            iconColor: Theme.error
+            tip: Tr.text("commonDelete")
+            onClicked: bar.home.deleteSelectedPermanently()
+        }
+        IconButton {
+            id: selectMenuButton
+            objectName: "selectMenuButton"
+            visible: bar.mode === 1
+            codePoint: HomeIcons.menu
+            tip: Tr.text("libraryMenu")
+            onClicked: selectMenu.popup(selectMenuButton, 0, selectMenuButton.height)
+        }
+    }
+
+    Menu {
+        id: selectMenu
+        Material.background: Theme.surfaceContainerHigh
+        MenuItem { objectName: "selectAllItem"; text: Tr.text("librarySelectAll"); onTriggered: bar.home.selectAllItems() }
+        MenuItem { objectName: "invertItem"; text: Tr.text("libraryInvertSelection"); onTriggered: bar.home.invertSelection() }
+    }
+
+    Connections {
+        target: bar.home
+        function onSearchFocusRequested(focus) {
+            if (focus) {
+                field.text = bar.home.searchText
+                field.cursorPosition = field.text.length
+                field.forceActiveFocus()
+            } else {
+                field.text = ""
+            }
+        }
+    }
+}

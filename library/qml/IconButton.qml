@@ -1,0 +1,26 @@
+// SPDX-License-Identifier: MIT
+import QtQuick
+import QtQuick.Controls
+import LanternWise.App
+
+// A 48 px icon button with a tooltip.
+ToolButton {
+    id: button
+    property int codePoint
+    property real iconSize: 24
+    property color iconColor: Theme.onSurfaceVariant
+    property string tip
+
+    implicitWidth: 48
+    implicitHeight: 48
+    contentItem: Icon {
+        codePoint: button.codePoint
+        size: button.iconSize
+        color: button.iconColor
+        opacity: button.enabled ? 1 : 0.38
+    }
+    ToolTip.visible: hovered && tip !== ""
+    ToolTip.delay: 600
+    ToolTip.text: tip
+    Accessible.name: tip
+}

@@ -1,0 +1,248 @@
+// SPDX-License-Identifier: MIT
+import QtQuick
+import QtQuick.Controls
+import QtQuick.Controls.Material
+import QtQuick.Layouts
+import LanternWise.App
+import LanternWise.I18n
+import LanternWise.Library
+
+// One prompt of the lists: header with the category badge, the title and the mode's
+// controls; below it the text and a footer while expanded. All it shows comes from the
+// model row; all it does goes to the page's controller.
+Item {
+    id: card
+
+    required property var home
+    required property var row
+    property int index: 0
+    property bool reorderMode: home.listMode >= 2
+    readonly property bool selectMode: home.listMode === 1
+    readonly property bool trashed: row.trashed
+    readonly property bool collapsed: row.collapsed
+    readonly property color categoryColor: row.categoryColor !== undefined && row.categoryColor !== null ? row.categoryColor : Theme.primary
+    readonly property string highlightCss: "rgba(" + Math.round(Theme.primary.r * 255) + "," + Math.round(Theme.primary.g * 255) + ","
+                                           + Math.round(Theme.primary.b * 255) + "," + (Theme.dark ? 64 : 48) / 255 + ")"
+    readonly property bool searching: home.searchText.trim() !== ""
+    // Pressing the drag handle in reorder mode.
+    // The drag handle: pressed, moved (scene y) and released.
+    signal handlePressed(real sceneY)
+    signal handleMoved(real sceneY)
+    signal handleReleased()
+
+    implicitHeight: frame.height + 8
+
+    Rectangle {
+        id: frame
+        objectName: "promptCard"
+        x: card.reorderMode ? 40 : 8
+        width: card.width - x - 8
+        height: column.height
+        radius: 16
+        color: card.row.selected ? Theme.primaryContainer : Theme.surface
+        border.width: 1
+        border.color: Qt.rgba(Theme.primary.r, Theme.primary.g, Theme.primary.b, Theme.dark ? 0.3 : 0.4)
+        clip: true
+
+        Column {
+            id: column
+            width: parent.width
+
+            // Header
+            Item {
+                id: header
+                width: parent.width
+                height: Math.max(card.reorderMode ? 56 : 56, titleText.implicitHeight + 16)
+
+                MouseArea {
+                    anchors.fill: parent
+                    acceptedButtons: Qt.LeftButton
+                    onClicked: card.home.onCardTap(card.row.promptId)
+                    onPressAndHold: if (!card.reorderMode) card.home.onPromptLongPress(card.row.promptId)
+                }
+
+                RowLayout {
+                    anchors.fill: parent
+                    anchors.leftMargin: card.reorderMode ? 16 : 4
+                    anchors.rightMargin: 4
+                    spacing: 4
+
+                    IconButton {
+                        objectName: "categoryBadge"
+                        visible: !card.reorderMode
+                        codePoint: card.row.categoryGlyph
+                        iconColor: card.categoryColor
+                        tip: card.row.categoryName
+                        enabled: !card.selectMode && !card.trashed && !card.home.trashView
+                        onClicked: card.home.togglePromptCategoryFilter(card.row.categoryId)
+                        background: Rectangle {
+                            anchors.centerIn: parent
+                            width: 40
+                            height: 40
+                            radius: 20
+                            color: Theme.surfaceContainerHigh
+                            visible: card.row.categoryIsFilter
+                        }
+                    }
+                    Label {
+                        id: titleText
+                        Layout.fillWidth: true
+                        text: card.searching ? card.home.highlight(card.row.displayTitle, card.highlightCss) : card.row.displayTitle
+                        textFormat: card.searching ? Text.RichText : Text.PlainText
+                        font: Theme.titleMedium
+                        color: Theme.onSurface
+                        maximumLineCount: 2
+                        elide: Text.ElideRight
+                        wrapMode: Text.Wrap
+                    }
+                    IconButton {
+                        objectName: "selectCheck"
+                        visible: card.selectMode
+                        codePoint: card.row.selected ? HomeIcons.checked : HomeIcons.unchecked
+                        iconColor: card.row.selected ? Theme.primary : Theme.onSurfaceVariant
+                        onClicked: card.home.onPromptChecked(card.row.promptId)
+                    }
+                    IconButton {
+                        visible: !card.selectMode && card.trashed && !card.reorderMode
+                        codePoint: HomeIcons.restore
+                        tip: Tr.text("trashRestore")
+                        onClicked: card.home.restorePrompt(card.row.promptId)
+                    }
+                    IconButton {
+                        visible: !card.selectMode && card.trashed && !card.reorderMode
+                        codePoint: HomeIcons.deleteForever
+                        iconColor: Theme.error
+                        tip: Tr.text("commonDelete")
+                        onClicked: card.home.deletePromptPermanently(card.row.promptId)
+                    }
+                    IconButton {
+                        objectName: "runButton"
+                        visible: !card.selectMode && !card.trashed && !card.reorderMode && card.collapsed
+                        codePoint: HomeIcons.run
+                        iconColor: Theme.primary
+                        tip: Tr.text("sendRun")
+                        onClicked: card.home.runPrompt(card.row.promptId)
+                    }
+                    IconButton {
+                        id: menuButton
+                        objectName: "cardMenuButton"
+                        visible: !card.selectMode && !card.trashed && !card.reorderMode
+                        codePoint: HomeIcons.menu
+                        tip: Tr.text("libraryMenu")
+                        onClicked: cardMenu.popup(menuButton, 0, menuButton.height)
+                    }
+                    Item {
+                        // Room under the drag handle.
+                        visible: card.reorderMode
+                        Layout.preferredWidth: 52
+                    }
+                }
+
+                // The drag handle covers the end of the header in reorder mode.
+                Item {
+                    objectName: "cardDragHandle"
+                    visible: card.reorderMode
+                    anchors.right: parent.right
+                    anchors.top: parent.top
+                    anchors.bottom: parent.bottom
+                    width: 52
+                    Icon {
+                        anchors.centerIn: parent
+                        anchors.horizontalCenterOffset: -2
+                        codePoint: HomeIcons.cardHandle
+                        color: Theme.onSurfaceVariant
+                    }
+                    MouseArea {
+                        anchors.fill: parent
+                        cursorShape: pressed ? Qt.ClosedHandCursor : Qt.OpenHandCursor
+                        preventStealing: true
+                        onPressed: mouse => card.handlePressed(mapToItem(null, mouse.x, mouse.y).y)
+                        onPositionChanged: mouse => card.handleMoved(mapToItem(null, mouse.x, mouse.y).y)
+                        onReleased: card.handleReleased()
+                        onCanceled: card.handleReleased()
+                    }
+                }
+            }
+
+            // Body
+            Item {
+                width: parent.width
+                height: card.collapsed ? 0 : body.implicitHeight
+                clip: true
+                Behavior on height { NumberAnimation { duration: 375; easing.type: Easing.InOutCubic } }
+
+                Column {
+                    id: body
+                    width: parent.width
+                    Label {
+                        x: 16
+                        width: parent.width - 32
+                        text: card.searching ? card.home.highlight(card.row.promptText, card.highlightCss) : card.row.promptText
+                        textFormat: card.searching ? Text.RichText : Text.PlainText
+                        wrapMode: Text.Wrap
+                        font: Theme.bodyMedium
+                        color: Theme.onSurface
+                        MouseArea {
+                            anchors.fill: parent
+                            enabled: !card.trashed && !card.reorderMode
+                            onPressAndHold: card.home.runPrompt(card.row.promptId)
+                            onDoubleClicked: card.home.runPrompt(card.row.promptId)
+                        }
+                    }
+                    RowLayout {
+                        x: 16
+                        width: parent.width - 24
+                        height: 48
+                        Label {
+                            Layout.fillWidth: true
+                            text: Tr.plural("libraryCharacterCount", card.row.characterCount)
+                                  + (card.row.sample ? Tr.text("libraryCardSampleSuffix") : "")
+                            font: Theme.bodySmall
+                            color: Theme.onSurfaceMuted
+                            elide: Text.ElideRight
+                        }
+                        Label {
+                            visible: card.trashed
+                            text: Tr.plural("trashDaysLeft", card.row.daysLeft)
+                            font.pixelSize: Theme.bodySmall.pixelSize
+                            font.weight: Font.Bold
+                            color: Theme.onSurfaceMuted
+                        }
+                        IconButton {
+                            visible: !card.trashed && !card.reorderMode
+                            codePoint: HomeIcons.run
+                            iconSize: 26
+                            iconColor: Theme.primary
+                            tip: Tr.text("sendRun")
+                            onClicked: card.home.runPrompt(card.row.promptId)
+                        }
+                        IconButton {
+                            visible: !card.trashed && !card.reorderMode
+                            codePoint: HomeIcons.edit
+                            iconSize: 18
+                            iconColor: Theme.primary
+                            tip: Tr.text("commonEdit")
+                            onClicked: card.home.editPrompt(card.row.promptId)
+                        }
+                    }
+                }
+            }
+        }
+    }
+
+    Menu {
+        id: cardMenu
+        Material.background: Theme.surfaceContainerHigh
+        MenuItem { text: Tr.text("sendRun"); onTriggered: card.home.runPrompt(card.row.promptId) }
+        MenuItem { text: Tr.text("commonEdit"); onTriggered: card.home.editPrompt(card.row.promptId) }
+        MenuItem { objectName: "menuSelect"; text: Tr.text("commonSelect"); onTriggered: card.home.onPromptLongPress(card.row.promptId) }
+        MenuItem { objectName: "menuReorder"; text: Tr.text("libraryReorder"); onTriggered: card.home.enterReorderMode() }
+        MenuSeparator {}
+        MenuItem {
+            objectName: "menuDelete"
+            text: Tr.text("commonDelete")
+            Material.foreground: Theme.error
+            onTriggered: card.home.trashOnePrompt(card.row.promptId)
+        }
+    }
+}

@@ -1,0 +1,106 @@
+// SPDX-License-Identifier: MIT
+import QtQuick
+import QtQuick.Controls
+import QtQuick.Controls.Material
+import LanternWise.App
+import LanternWise.I18n
+import LanternWise.Library
+
+// The prompts tab's list: one card per visible prompt, the trash banner above the trash,
+// and the empty or loading state.
+ListView {
+    id: list
+    objectName: "promptList"
+
+    required property var home
+    property var body
+    property real bottomRoom: 0
+
+    model: home.prompts
+    boundsBehavior: Flickable.StopAtBounds
+    leftMargin: body.left
+    rightMargin: body.right
+    clip: true
+    cacheBuffer: 400
+    ScrollBar.vertical: ScrollBar {}
+
+    onContentYChanged: home.onListScrolled(contentY - originY, 0, Math.max(0, contentHeight - height),
+                                           verticalVelocity > 0 ? 1 : verticalVelocity < 0 ? -1 : 0)
+
+    header: Column {
+        width: list.width - list.leftMargin - list.rightMargin
+        visible: list.home.trashView
+        height: visible ? implicitHeight : 0
+        spacing: 8
+        topPadding: 8
+        bottomPadding: 8
+        Label {
+            width: parent.width
+            horizontalAlignment: Text.AlignHCenter
+            wrapMode: Text.Wrap
+            text: Tr.text("trashAutoDeleteNotice")
+            color: Theme.onSurfaceMuted
+            font: Theme.bodyMedium
+        }
+        Button {
+            objectName: "emptyTrashButton"
+            anchors.horizontalCenter: parent.horizontalCenter
+            flat: true
+            enabled: !list.home.listBeforeSearchEmpty
+            text: Tr.text("trashEmptyNow")
+            onClicked: list.home.emptyTrash()
+        }
+        Rectangle {
+            width: parent.width
+            height: 1
+            visible: list.home.listBeforeSearchEmpty
+            color: Theme.outlineVariant
+        }
+    }
+    footer: Item { width: 1; height: list.bottomRoom }
+
+    delegate: PromptCard {
+        required property var model
+        width: ListView.view.width - ListView.view.leftMargin - ListView.view.rightMargin
+        home: list.home
+        row: model
+    }
+
+    add: Transition {
+        NumberAnimation { property: "opacity"; from: 0; to: 1; duration: 300; easing.type: Easing.OutCubic }
+        NumberAnimation { property: "scale"; from: 0.25; to: 1; duration: 300; easing.type: Easing.OutCubic }
+    }
+    remove: Transition {
+        NumberAnimation { property: "opacity"; to: 0; duration: 300; easing.type: Easing.OutCubic }
+    }
+    displaced: Transition { NumberAnimation { property: "y"; duration: 300; easing.type: Easing.OutCubic } }
+
+    LinkLabel {
+        objectName: "promptsEmptyText"
+        anchors.centerIn: parent
+        width: parent.width - 32
+        visible: list.count === 0 && list.home.emptyTextKey !== ""
+        controller: list.home
+        source: list.home.emptyTextKey === "libraryNoMatchingItemsIn"
+                ? Tr.format("libraryNoMatchingItemsIn", { category: list.home.filterCategoryName })
+                : list.home.emptyTextKey !== "" ? Tr.text(list.home.emptyTextKey) : ""
+        onLinkActivated2: list.home.emptyTextKey === "libraryNoMatchingItemsIn" ? list.home.clearPromptFilter()
+                                                                                 : list.home.openSampleLibrary()
+    }
+    Label {
+        anchors.centerIn: parent
+        width: parent.width - 32
+        visible: list.home.loadError !== ""
+        horizontalAlignment: Text.AlignHCenter
+        wrapMode: Text.Wrap
+        text: Tr.text("syncStatusError") + "\n" + list.home.loadError
+        color: Theme.error
+    }
+    BusyIndicator {
+        anchors.centerIn: parent
+        width: 32
+        height: 32
+        running: visible
+        visible: list.count === 0 && !list.home.promptsLoaded && list.home.loadError === ""
+    }
+}

@@ -1,0 +1,164 @@
+// SPDX-License-Identifier: MIT
+#pragma once
+
+#include "data/state/CategoriesProvider.h"
+#include "data/state/PromptsProvider.h"
+#include "i18n/locale/TranslationSettings.h"
+#include "library/HomeServices.h"
+#include "library/LibraryContext.h"
+#include "tests/data/state/StateFixture.h"
+
+#include <QTest>
+
+#include <deque>
+#include <memory>
+
+namespace lw::test {
+
+class FakeHomeEnvironment final : public HomeEnvironment {
+public:
+    [[nodiscard]] bool keepOnTop() const override { return pinned; }
+    [[nodiscard]] bool hideTopBarOnScroll() const override { return hideTopBar; }
+    [[nodiscard]] bool hideBottomBarOnScroll() const override { return hideBottomBar; }
+    [[nodiscard]] bool newOnTop() const override { return newItemsOnTop; }
+    [[nodiscard]] bool expandDef() const override { return true; }
+    [[nodiscard]] bool signedIn() const override { return false; }
+    [[nodiscard]] bool isDesktop() const override { return true; }
+    QCoro::Task<> togglePinWindow() override {
+        pinned = !pinned;
+        co_return;
+    }
+    QCoro::Task<> hideWindow() override {
+        ++hides;
+        co_return;
+    }
+    QCoro::Task<bool> withAutoHideSuppressed(std::function<QCoro::Task<bool>()> action) override {
+        ++suppressed;
+        const bool result = co_await action();
+        co_return result;
+    }
+
+    bool pinned = false;
+    bool hideTopBar = false;
+    bool hideBottomBar = true;
+    bool newItemsOnTop = false;
+    int hides = 0;
+    int suppressed = 0;
+};
+
+class FakeHomeMessages final : public HomeMessages {
+public:
+    struct Shown {
+        QString text;
+        bool error = false;
+        QString actionLabel;
+    };
+    void showToast(const QString& text, std::optional<Action> action) override {
+        shown.append(Shown{text, false, action ? action->label : QString()});
+        lastAction = action;
+    }
+    void showErrorToast(const QString& text) override { shown.append(Shown{text, true, {}}); }
+    void hideToast() override { ++hidden; }
+    [[nodiscard]] QString lastText() const { return shown.isEmpty() ? QString() : shown.last().text; }
+
+    QList<Shown> shown;
+    std::optional<Action> lastAction;
+    int hidden = 0;
+};
+
+// Answers every request from queues filled by the test; records what was asked.
+class FakeHomeNavigator final : public HomeNavigator {
+public:
+    QCoro::Task<bool> confirm(QString title, QString message) override {
+        confirmations.append({title, message});
+        const bool answer = confirmAnswers.empty() ? true : confirmAnswers.front();
+        if (!confirmAnswers.empty())
+            confirmAnswers.pop_front();
+        co_return answer;
+    }
+    QCoro::Task<std::optional<QString>> openPromptEditor(std::optional<QString> promptId,
+                                                         std::optional<QString> initialCategoryId) override {
+        editorRequests.append({promptId.value_or(QString()), initialCategoryId.value_or(QString())});
+        if (onEditor)
+            co_await onEditor();
+        co_return editorResult;
+    }
+    QCoro::Task<> openSendPage(QString promptId, QStringList promptIds) override {
+        sendRequests.append({promptId, promptIds});
+        co_return;
+    }
+    QCoro::Task<std::optional<QString>> openCategoryDialog(std::optional<QString> categoryId, bool showHint) override {
+        categoryDialogs.append({categoryId.value_or(QString()), showHint});
+        co_return categoryDialogResult;
+    }
+    QCoro::Task<bool> openSampleLibrary() override {
+        ++sampleLibraries;
+        co_return false;
+    }
+    QCoro::Task<ShareResult> shareText(QString text, QRectF) override {
+        shared.append(text);
+        if (shareThrows)
+            throw std::runtime_error("share sheet crashed");
+        co_return shareResult;
+    }
+
+    std::deque<bool> confirmAnswers;
+    QList<QPair<QString, QString>> confirmations;
+    QList<QPair<QString, QString>> editorRequests;
+    std::function<QCoro::Task<>()> onEditor;
+    std::optional<QString> editorResult;
+    QList<QPair<QString, QStringList>> sendRequests;
+    QList<QPair<QString, bool>> categoryDialogs;
+    std::optional<QString> categoryDialogResult;
+    int sampleLibraries = 0;
+    QStringList shared;
+    ShareResult shareResult = ShareResult::Success;
+    bool shareThrows = false;
+};
+
+// A real library file with both holders over it and the fakes of the shell.
+struct LibraryFixture {
+    StateFixture state;
+    TranslationSettings translations;
+    FakeHomeEnvironment environment;
+    FakeHomeMessages messages;
+    FakeHomeNavigator navigator;
+    std::unique_ptr<CategoriesProvider> categories;
+    std::unique_ptr<PromptsProvider> prompts;
+    std::unique_ptr<LibraryContext> context;
+    DateTime now = StateFixture::at(QStringLiteral("2024-06-30T12:00:00Z"));
+
+    static inline const QString device = QStringLiteral("device-1");
+
+    void category(const QString& id, double sort, std::optional<DateTime> deleted = std::nullopt, const QString& origin = {}) {
+        state.insertCategory<PromptCategoriesLocalCompanion>(id, device, sort, deleted, origin);
+    }
+    void prompt(const QString& id, const QString& categoryId, double sort, std::optional<DateTime> deleted = std::nullopt) {
+        state.insertPrompt<PromptEntriesLocalCompanion>(id, device, sort, deleted, {}, categoryId);
+    }
+
+    // Builds the holders and the context and waits until both lists have loaded.
+    void start() {
+        categories = std::make_unique<CategoriesProvider>(state.preferences, *state.db, *state.service, state.catalog);
+        prompts = std::make_unique<PromptsProvider>(state.preferences, *state.db, *state.service, state.catalog);
+        context.reset(new LibraryContext{*categories, *prompts, *state.db, *state.service, state.preferences, environment,
+                                         messages, [this]() -> const AppTranslations& { return *translations.currentTranslations(); },
+                                         [this] { return now; }});
+        QTRY_VERIFY(categories->state().loaded && prompts->state().loaded);
+    }
+
+    [[nodiscard]] QStringList promptIdsInOrder() {
+        QStringList ids;
+        for (const auto& row : state.rows<PromptEntriesLocalTable>())
+            ids.append(row.id);
+        return ids;
+    }
+    [[nodiscard]] QStringList categoryIdsInOrder() {
+        QStringList ids;
+        for (const auto& row : state.rows<PromptCategoriesLocalTable>())
+            ids.append(row.id);
+        return ids;
+    }
+};
+
+} // namespace lw::test

@@ -1,0 +1,456 @@
+// SPDX-License-Identifier: MIT
+// The main page's state machine and actions over real holders on a library file.
+#include "library/HomeController.h"
+#include "library/LibraryOperations.h"
+#include "library/TrashRules.h"
+#include "tests/library/LibraryFixture.h"
+
+#include <QAbstractItemModelTester>
+#include <QSignalSpy>
+#include <QTest>
+
+using namespace Qt::Literals::StringLiterals;
+using namespace lw;
+using lw::test::awaitTask;
+using lw::test::LibraryFixture;
+using lw::test::StateFixture;
+
+namespace {
+
+QStringList idsOf(const QList<PromptEntry>& prompts) {
+    QStringList ids;
+    for (const auto& p : prompts)
+        ids.append(p.id);
+    return ids;
+}
+
+
+DateTime minusMicros(const DateTime& t, qint64 us) { return DateTime::fromMicrosecondsSinceEpoch(t.microsecondsSinceEpoch() - us); }
+
+// Steps that bring the page into a state before Back or Escape.
+enum class Setup {
+    Plain,
+    Select,
+    Reorder,
+    CategoriesTab,
+    SettingsFromCategories,
+    CategoryFromCategoriesTab,
+    TrashView,
+    FilterWithSearch,
+    SearchOpen,
+};
+
+void apply(HomeController& home, Setup setup) {
+    switch (setup) {
+    case Setup::Plain:
+        break;
+    case Setup::Select:
+        home.enterSelectMode(u"a1"_s);
+        break;
+    case Setup::Reorder:
+        home.enterReorderMode();
+        break;
+    case Setup::CategoriesTab:
+        home.selectHomeTab(1);
+        break;
+    case Setup::SettingsFromCategories:
+        home.selectHomeTab(1);
+        home.selectHomeTab(2);
+        break;
+    case Setup::CategoryFromCategoriesTab:
+        home.selectHomeTab(1);
+        home.showCategoryPrompts(u"A"_s);
+        break;
+    case Setup::TrashView:
+        home.applyPromptFilter(-1);
+        break;
+    case Setup::FilterWithSearch:
+        home.applyPromptFilter(1);
+        home.openSearch(u"a"_s);
+        break;
+    case Setup::SearchOpen:
+        home.openSearch(u"zz"_s);
+        break;
+    }
+}
+
+// "tab/previous/mode/trash/filter/search" of the page.
+QString describe(const HomeController& home) {
+    return u"%1/%2/%3/%4/%5/%6"_s.arg(home.currentTabIndex())
+        .arg(home.previousTabIndex())
+        .arg(home.listModeIndex())
+        .arg(home.trashView() ? u"trash"_s : u"-"_s)
+        .arg(home.categoryFilterIdText().isEmpty() ? u"-"_s : home.categoryFilterIdText())
+        .arg(home.searchOpen() ? u"search:"_s + home.searchText() : u"-"_s);
+}
+
+} // namespace
+
+Q_DECLARE_METATYPE(Setup)
+
+class TestHomeController : public QObject {
+    Q_OBJECT
+
+    std::unique_ptr<LibraryFixture> f;
+    std::unique_ptr<HomeController> home;
+
+    // Two live categories A and B, a trashed one C; live a1, a2 (A), b1 (B); trashed t1 (A).
+    void startLibrary() {
+        f->category(u"A"_s, 0);
+        f->category(u"B"_s, 1);
+        f->category(u"C"_s, 2, StateFixture::at(u"2024-06-01T00:00:00Z"_s));
+        f->prompt(u"a1"_s, u"A"_s, 0);
+        f->prompt(u"t1"_s, u"A"_s, 1, StateFixture::at(u"2024-06-02T00:00:00Z"_s));
+        f->prompt(u"a2"_s, u"A"_s, 2);
+        f->prompt(u"b1"_s, u"B"_s, 3);
+        startHome();
+    }
+
+    void startHome() {
+        f->start();
+        home = std::make_unique<HomeController>(*f->context);
+        home->setNavigator(&f->navigator);
+    }
+
+private Q_SLOTS:
+    void init() { f = std::make_unique<LibraryFixture>(); }
+    void cleanup() {
+        home.reset();
+        f.reset();
+    }
+
+    void backFollowsTheLeaveChain_data() {
+        QTest::addColumn<Setup>("setup");
+        QTest::addColumn<QStringList>("afterEachBack");
+        // After each Back: tab/previous/mode/trash/filter/search; "accepted" when the pop went on.
+        QTest::newRow("select mode is left") << Setup::Select << QStringList{u"0/0/0/-/-/-"_s, u"accepted"_s};
+        QTest::newRow("reorder is cancelled") << Setup::Reorder << QStringList{u"0/0/0/-/-/-"_s, u"accepted"_s};
+        QTest::newRow("categories tab returns to prompts") << Setup::CategoriesTab << QStringList{u"0/0/0/-/-/-"_s, u"accepted"_s};
+        QTest::newRow("settings opened from categories returns there, then to prompts")
+            << Setup::SettingsFromCategories << QStringList{u"1/0/0/-/-/-"_s, u"0/0/0/-/-/-"_s, u"accepted"_s};
+        QTest::newRow("a category opened from the categories tab returns to it, the filter stays")
+            << Setup::CategoryFromCategoriesTab
+            << QStringList{u"1/0/0/-/A/-"_s, u"0/0/0/-/A/-"_s, u"0/0/0/-/-/-"_s, u"accepted"_s};
+        QTest::newRow("trash view back to all prompts") << Setup::TrashView << QStringList{u"0/0/0/-/-/-"_s, u"accepted"_s};
+        QTest::newRow("filter cleared first, the search stays open with its text, then closes")
+            << Setup::FilterWithSearch << QStringList{u"0/0/0/-/-/search:a"_s, u"0/0/0/-/-/-"_s, u"accepted"_s};
+        QTest::newRow("open search closes") << Setup::SearchOpen << QStringList{u"0/0/0/-/-/-"_s, u"accepted"_s};
+        QTest::newRow("nothing to leave: the pop goes on") << Setup::Plain << QStringList{u"accepted"_s};
+    }
+
+    void backFollowsTheLeaveChain() {
+        QFETCH(Setup, setup);
+        QFETCH(QStringList, afterEachBack);
+        startLibrary();
+        apply(*home, setup);
+        for (const QString& expected : afterEachBack) {
+            const bool accepted = home->onPopRequest();
+            QCOMPARE(accepted ? u"accepted"_s : describe(*home), expected);
+        }
+    }
+
+    void escapeIsHandledByThePageFirst_data() {
+        QTest::addColumn<Setup>("setup");
+        QTest::addColumn<bool>("handled");
+        QTest::addColumn<QString>("after");
+        QTest::addColumn<int>("hides");
+        QTest::newRow("search open: closes the search") << Setup::SearchOpen << true << u"0/0/0/-/-/-"_s << 0;
+        QTest::newRow("filter and search: only the search closes") << Setup::FilterWithSearch << true << u"0/0/0/-/A/-"_s << 0;
+        QTest::newRow("view mode: hides the window") << Setup::Plain << true << u"0/0/0/-/-/-"_s << 1;
+        QTest::newRow("trash view: hides the window, the trash stays") << Setup::TrashView << true << u"0/0/0/trash/-/-"_s << 1;
+        QTest::newRow("select mode: left to the route guard") << Setup::Select << false << u"0/0/1/-/-/-"_s << 0;
+        QTest::newRow("reorder mode: left to the route guard") << Setup::Reorder << false << u"0/0/2/-/-/-"_s << 0;
+    }
+
+    void escapeIsHandledByThePageFirst() {
+        QFETCH(Setup, setup);
+        QFETCH(bool, handled);
+        QFETCH(QString, after);
+        QFETCH(int, hides);
+        startLibrary();
+        apply(*home, setup);
+        QCOMPARE(home->handleKey(Qt::Key_Escape, QString(), Qt::NoModifier, true, false), handled);
+        QCOMPARE(describe(*home), after);
+        QCOMPARE(f->environment.hides, hides);
+    }
+
+    void typingOpensTheSearchAndBackspaceClosesIt() {
+        startLibrary();
+        QVERIFY(!home->handleKey(Qt::Key_A, u"a"_s, Qt::ControlModifier, true, false));
+        QVERIFY(home->handleKey(Qt::Key_B, u"b"_s, Qt::NoModifier, true, false));
+        QCOMPARE(describe(*home), u"0/0/0/-/-/search:b"_s);
+        QCOMPARE(idsOf(home->visibleList()), QStringList{u"b1"_s}); // the title "Title b1"
+        home->setSearchText({});
+        QVERIFY(home->handleKey(Qt::Key_Backspace, {}, Qt::NoModifier, true, true));
+        QVERIFY(!home->searchOpen());
+        QVERIFY(!home->handleKey(Qt::Key_Tab, u"\t"_s, Qt::NoModifier, true, false));
+    }
+
+    void selectionKeepsInsertionOrder() {
+        startLibrary();
+        home->onPromptLongPress(u"b1"_s);
+        QCOMPARE(home->listMode(), HomeTabMode::Select);
+        home->onPromptChecked(u"a1"_s);
+        home->onPromptChecked(u"a2"_s);
+        // A long press never deselects.
+        home->onPromptLongPress(u"a1"_s);
+        QCOMPARE(home->selectedItemIds(), (QStringList{u"b1"_s, u"a1"_s, u"a2"_s}));
+        home->onPromptChecked(u"a1"_s);
+        QCOMPARE(home->selectedItemIds(), (QStringList{u"b1"_s, u"a2"_s}));
+        home->onPromptChecked(u"b1"_s);
+        home->onPromptChecked(u"a2"_s);
+        QCOMPARE(home->listMode(), HomeTabMode::View);
+    }
+
+    void invertSelection() {
+        startLibrary();
+        home->enterSelectMode(u"a2"_s);
+        home->invertSelection();
+        QCOMPARE(home->selectedItemIds(), (QStringList{u"a1"_s, u"b1"_s}));
+        home->selectAllItems();
+        home->invertSelection();
+        QCOMPARE(home->selectedItemIds(), QStringList());
+        QCOMPARE(home->listMode(), HomeTabMode::Select);
+        // The categories tab selects category ids.
+        home->selectHomeTab(1);
+        home->onCategoryLongPress(u"B"_s);
+        home->invertSelection();
+        QCOMPARE(home->selectedItemIds(), QStringList{u"A"_s});
+    }
+
+    void allPromptsAreGroupedByCategoryWithOrphansLast() {
+        f->category(u"A"_s, 0);
+        f->category(u"B"_s, 1);
+        f->category(u"T"_s, 2, StateFixture::at(u"2024-06-01T00:00:00Z"_s));
+        f->prompt(u"b1"_s, u"B"_s, 0);
+        f->prompt(u"a1"_s, u"A"_s, 1);
+        f->prompt(u"x1"_s, u"Z"_s, 2);
+        f->prompt(u"t1"_s, u"T"_s, 3);
+        f->prompt(u"a2"_s, u"A"_s, 4);
+        f->prompt(u"x2"_s, u"Z"_s, 5);
+        startHome();
+        QCOMPARE(idsOf(home->visibleList()), (QStringList{u"a1"_s, u"a2"_s, u"b1"_s, u"x1"_s, u"x2"_s, u"t1"_s}));
+        QCOMPARE(home->liveCount(), 6);
+        // The chooser: all prompts, the two live categories, the trash.
+        QCOMPARE(home->filterEntries().size(), 4);
+        // A prompt of a trashed category is found by that category's name.
+        home->openSearch(u"  category T "_s);
+        QCOMPARE(idsOf(home->visibleList()), QStringList{u"t1"_s});
+    }
+
+    void reorderMergeFillsTheGroupedSlots() {
+        startLibrary();
+        home->enterReorderMode();
+        QCOMPARE(home->pendingGroups()->size(), 2);
+        home->reorderDragStarted();
+        QCOMPARE(home->listMode(), HomeTabMode::ReorderDrag);
+        home->movePromptInGroup(u"A"_s, 1, 0);
+        home->reorderDragEnded();
+        // Nothing is written while dragging.
+        QTest::qWait(50);
+        QCOMPARE(f->promptIdsInOrder(), (QStringList{u"a1"_s, u"t1"_s, u"a2"_s, u"b1"_s}));
+        awaitTask(home->finishReorderTask());
+        QCOMPARE(home->listMode(), HomeTabMode::View);
+        QCOMPARE(f->promptIdsInOrder(), (QStringList{u"a2"_s, u"t1"_s, u"a1"_s, u"b1"_s}));
+        QCOMPARE(f->categoryIdsInOrder(), (QStringList{u"A"_s, u"B"_s, u"C"_s}));
+    }
+
+    void reorderIsRefusedInTheTrashAndWithASearch() {
+        startLibrary();
+        home->applyPromptFilter(-1);
+        home->enterReorderMode();
+        QCOMPARE(home->listMode(), HomeTabMode::View);
+        home->clearPromptFilter();
+        home->openSearch(u"x"_s);
+        home->enterReorderMode();
+        QCOMPARE(home->listMode(), HomeTabMode::View);
+        // With a category filter only that category's group is offered.
+        home->closeSearch();
+        home->applyPromptFilter(2);
+        home->enterReorderMode();
+        QCOMPARE(home->pendingGroups()->size(), 1);
+        QCOMPARE(home->pendingGroups()->first().category.id, u"B"_s);
+        // Escape: not the page's; Back cancels and nothing is written.
+        home->onPopRequest();
+        QVERIFY(!home->pendingGroups());
+    }
+
+    void purgeKeepsExactlyThirtyDays() {
+        f->category(u"C"_s, 0, minusMicros(f->now, kTrashRetentionMicroseconds));
+        f->prompt(u"exact"_s, u"A"_s, 0, minusMicros(f->now, kTrashRetentionMicroseconds));
+        f->prompt(u"older"_s, u"C"_s, 1, minusMicros(f->now, kTrashRetentionMicroseconds + 1));
+        f->prompt(u"live"_s, u"A"_s, 2);
+        f->start();
+        awaitTask(purgeExpiredTrash(*f->context));
+        QCOMPARE(f->promptIdsInOrder(), (QStringList{u"exact"_s, u"live"_s}));
+        // Its last prompt gone, the trashed category goes too.
+        QCOMPARE(f->categoryIdsInOrder(), QStringList());
+    }
+
+    void listModelsApplyChangesWithoutReset() {
+        startLibrary();
+        QAbstractItemModelTester tester(home->promptModel(), QAbstractItemModelTester::FailureReportingMode::QtTest);
+        QSignalSpy resets(home->promptModel(), &QAbstractItemModel::modelReset);
+        QSignalSpy inserts(home->promptModel(), &QAbstractItemModel::rowsInserted);
+        QSignalSpy removes(home->promptModel(), &QAbstractItemModel::rowsRemoved);
+        QSignalSpy changes(home->promptModel(), &QAbstractItemModel::dataChanged);
+        home->enterSelectMode(u"a1"_s);
+        home->exitSelectMode();
+        // Select mode changes card data only.
+        QCOMPARE(inserts.count() + removes.count(), 0);
+        QVERIFY(changes.count() > 0);
+        home->applyPromptFilter(-1);
+        QCOMPARE(home->promptModel()->count(), 1);
+        home->applyPromptFilter(0);
+        home->setSearchText(u"b1"_s);
+        QCOMPARE(home->promptModel()->count(), 1);
+        home->setSearchText({});
+        awaitTask(home->trashOnePromptTask(u"a2"_s));
+        QTRY_COMPARE(home->promptModel()->count(), 2);
+        QCOMPARE(resets.count(), 0);
+        QCOMPARE(f->messages.lastText(), u"Moved to Trash"_s);
+        QCOMPARE(f->messages.shown.last().actionLabel, u"Open"_s);
+    }
+
+    void deletingACategoryAsksWithItsCounts() {
+        startLibrary();
+        f->navigator.confirmAnswers = {false, true};
+        awaitTask(home->deleteCategoryFromRowTask(u"A"_s));
+        QCOMPARE(f->navigator.confirmations.first(),
+                 qMakePair(u"Delete \"Category A\" and 2 prompts inside?"_s, u"Items will be moved to Trash."_s));
+        QCOMPARE(f->promptIdsInOrder().size(), 4);
+        awaitTask(home->deleteCategoryFromRowTask(u"A"_s));
+        QCOMPARE(f->messages.lastText(), u"(2) Moved to Trash"_s);
+        QTRY_COMPARE(home->trashCount(), 3);
+        // Two categories without live prompts are deleted at once.
+        home->selectHomeTab(1);
+        home->onCategoryLongPress(u"B"_s);
+        awaitTask(home->trashOnePromptTask(u"b1"_s));
+        f->category(u"D"_s, 5);
+        QTRY_COMPARE(home->liveCategoryCount(), 2);
+        home->selectItem(u"D"_s);
+        awaitTask(home->trashSelectedCategoriesTask());
+        QCOMPARE(f->navigator.confirmations.last(),
+                 qMakePair(u"Delete 2 categories and 0 prompts?"_s, u"This action cannot be undone."_s));
+        QCOMPARE(f->messages.lastText(), u"(2) Deleted permanently"_s);
+        QCOMPARE(home->listMode(), HomeTabMode::View);
+    }
+
+    void emptyTrashNamesTheCountAndIgnoresTheSearch() {
+        startLibrary();
+        awaitTask(home->trashOnePromptTask(u"a1"_s));
+        awaitTask(home->trashOnePromptTask(u"b1"_s));
+        QTRY_COMPARE(home->trashCount(), 3);
+        home->openTrashView();
+        home->openSearch(u"t1"_s);
+        QCOMPARE(home->visibleList().size(), 1);
+        awaitTask(home->emptyTrashTask());
+        QCOMPARE(f->navigator.confirmations.last(), qMakePair(u"Delete permanently?"_s, u"3 items"_s));
+        QCOMPARE(f->messages.lastText(), u"(3) Deleted permanently"_s);
+        QCOMPARE(f->promptIdsInOrder(), QStringList{u"a2"_s});
+    }
+
+    void restoringBringsTheCategoryBackFirst() {
+        f->category(u"C"_s, 0, StateFixture::at(u"2024-06-01T00:00:00Z"_s));
+        f->prompt(u"c1"_s, u"C"_s, 0, StateFixture::at(u"2024-06-01T00:00:00Z"_s));
+        startHome();
+        home->openTrashView();
+        home->enterSelectMode(u"c1"_s);
+        awaitTask(home->restoreSelectedTask());
+        QCOMPARE(f->messages.lastText(), u"Restored"_s);
+        QTRY_COMPARE(home->liveCategoryCount(), 1);
+        QTRY_COMPARE(home->liveCount(), 1);
+    }
+
+    void shareJoinsTextsInSelectionOrder() {
+        startLibrary();
+        home->enterSelectMode(u"b1"_s);
+        home->selectItem(u"a1"_s);
+        f->navigator.shareResult = ShareResult::Dismissed;
+        awaitTask(home->shareSelectedPromptsTask({}));
+        QCOMPARE(f->navigator.shared.last(), u"Text b1\n\nText a1"_s);
+        QCOMPARE(home->selectedCount(), 2); // dismissed: still selected
+        f->navigator.shareThrows = true;
+        awaitTask(home->shareSelectedPromptsTask({}));
+        QCOMPARE(home->listMode(), HomeTabMode::View);
+        QVERIFY(f->messages.shown.last().error);
+        QCOMPARE(f->environment.suppressed, 2);
+    }
+
+    void aPageActionsFailureBecomesAnErrorToast() {
+        startLibrary();
+        home->setNavigator(nullptr);
+        home->runPrompt(u"a1"_s);
+        QTRY_COMPARE(f->messages.shown.size(), 1);
+        QVERIFY(f->messages.shown.first().error);
+        QVERIFY(f->state.messages(u"HomePage"_s).contains(u"Action failed"_s));
+    }
+
+    void destructivePlansWaitForTheLists() {
+        f->category(u"A"_s, 0);
+        // The prompt table cannot be read: the prompt list reports the failure.
+        awaitTask(f->state.db->customSelect(u"DROP TABLE prompt_entries_local"_s));
+        startHomeWithoutWaiting();
+        QTRY_VERIFY(!home->loadError().isEmpty());
+        QVERIFY(!home->promptsLoaded());
+        QVERIFY(f->state.messages(u"PromptsProvider"_s).contains(u"Prompt rows could not be read"_s));
+        home->selectHomeTab(1);
+        home->enterSelectMode(u"A"_s);
+        awaitTask(home->trashSelectedCategoriesTask());
+        awaitTask(home->deleteCategoryFromRowTask(u"A"_s));
+        awaitTask(home->emptyTrashTask());
+        QCOMPARE(f->navigator.confirmations.size(), 0);
+        QCOMPARE(f->messages.lastText(), u"Data is still loading. Try again in a moment."_s);
+        QCOMPARE(f->categoryIdsInOrder(), QStringList{u"A"_s});
+    }
+
+    void newPromptIsRevealedInTheFilteredList() {
+        startLibrary();
+        home->applyPromptFilter(1);
+        QSignalSpy scrolls(home.get(), &HomeController::scrollToPromptRequested);
+        LibraryFixture* fixture = f.get();
+        f->navigator.editorResult = u"new"_s;
+        f->navigator.onEditor = [fixture]() -> QCoro::Task<> {
+            fixture->prompt(u"new"_s, u"A"_s, 9);
+            co_return;
+        };
+        awaitTask(home->startNewPromptTask());
+        QCOMPARE(f->navigator.editorRequests.last().second, u"A"_s);
+        QCOMPARE(scrolls.count(), 1);
+        QCOMPARE(scrolls.first().first().toInt(), 2);
+        QVERIFY(home->highlightedPromptId().isEmpty());
+        QVERIFY(home->bottomBarShown());
+    }
+
+    void newPromptWithoutCategoriesAsksForOneFirst() {
+        startHome();
+        awaitTask(home->startNewPromptTask());
+        QCOMPARE(f->navigator.categoryDialogs.size(), 1);
+        QVERIFY(f->navigator.categoryDialogs.first().second);
+        QCOMPARE(f->navigator.editorRequests.size(), 0);
+    }
+
+    void vanishedFilterResetsOnceAfterTheFrame() {
+        startLibrary();
+        home->applyPromptFilter(2);
+        awaitTask(f->prompts->dispatch(DeleteCategoryAction{u"B"_s, f->now}));
+        QTRY_VERIFY(home->categoryFilterId() == std::nullopt);
+        QCOMPARE(home->visibleList().size(), 2);
+    }
+
+private:
+    void startHomeWithoutWaiting() {
+        f->categories = std::make_unique<CategoriesProvider>(f->state.preferences, *f->state.db, *f->state.service, f->state.catalog);
+        f->prompts = std::make_unique<PromptsProvider>(f->state.preferences, *f->state.db, *f->state.service, f->state.catalog);
+        LibraryFixture* fixture = f.get();
+        f->context.reset(new LibraryContext{*f->categories, *f->prompts, *f->state.db, *f->state.service, f->state.preferences,
+                                            f->environment, f->messages,
+                                            [fixture]() -> const AppTranslations& { return *fixture->translations.currentTranslations(); },
+                                            [fixture] { return fixture->now; }});
+        home = std::make_unique<HomeController>(*f->context);
+        home->setNavigator(&f->navigator);
+    }
+};
+
+QTEST_GUILESS_MAIN(TestHomeController)
+#include "tst_homecontroller.moc"

@@ -1,0 +1,198 @@
+// SPDX-License-Identifier: MIT
+// The rules of the library pages that need no page: highlighting, days in the trash,
+// the category dialog, the keyed list models and the purge schedule.
+#include "library/CategoryAppearance.h"
+#include "library/CategoryDialogController.h"
+#include "library/PromptListModel.h"
+#include "library/TextHighlight.h"
+#include "library/TrashPurgeScheduler.h"
+#include "library/TrashRules.h"
+#include "tests/library/LibraryFixture.h"
+
+#include <QAbstractItemModelTester>
+#include <QSignalSpy>
+#include <QTest>
+
+using namespace Qt::Literals::StringLiterals;
+using namespace lw;
+using lw::test::awaitTask;
+using lw::test::LibraryFixture;
+using lw::test::StateFixture;
+
+namespace {
+
+QList<PromptCardRow> cards(const QStringList& ids, const QString& title = u"T"_s) {
+    QList<PromptCardRow> rows;
+    for (const QString& id : ids) {
+        PromptCardRow row;
+        row.entry.id = id;
+        row.entry.title = title;
+        rows.append(row);
+    }
+    return rows;
+}
+
+QStringList modelIds(const PromptListModel& model) {
+    QStringList ids;
+    for (const auto& row : model.rows())
+        ids.append(row.entry.id);
+    return ids;
+}
+
+} // namespace
+
+class TestLibraryRules : public QObject {
+    Q_OBJECT
+
+private Q_SLOTS:
+    void matchesAreFoundInTheTextAsWritten_data() {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QString>("search");
+        QTest::addColumn<QList<qsizetype>>("starts");
+        QTest::newRow("case kept, non-overlapping") << u"Abcab"_s << u"ab"_s << QList<qsizetype>{0, 3};
+        QTest::newRow("query trimmed and lower-cased") << u"xABCx"_s << u"  ABC "_s << QList<qsizetype>{1};
+        // Lower-casing "İ" gives two code units; positions must still point into the
+        // original text.
+        QTest::newRow("dotted capital I before the match") << u"İstanbul istanbul"_s << u"istanbul"_s << QList<qsizetype>{9};
+        QTest::newRow("overlapping occurrences") << u"aaaa"_s << u"aa"_s << QList<qsizetype>{0, 2};
+        QTest::newRow("blank query marks nothing") << u"abc"_s << u"   "_s << QList<qsizetype>{};
+    }
+
+    void matchesAreFoundInTheTextAsWritten() {
+        QFETCH(QString, text);
+        QFETCH(QString, search);
+        QFETCH(QList<qsizetype>, starts);
+        QList<qsizetype> found;
+        for (const TextRange& r : searchMatches(text, search)) {
+            found.append(r.start);
+            QCOMPARE(text.mid(r.start, r.length).toLower(), search.trimmed().toLower());
+        }
+        QCOMPARE(found, starts);
+    }
+
+    void highlightedTextEscapesAndKeepsLines() {
+        const QString html = highlightedRichText(u"<b>Ab\nab"_s, u"ab"_s, u"rgba(1,2,3,0.2)"_s);
+        QVERIFY(html.contains(u"&lt;b&gt;"_s));
+        QCOMPARE(html.count(u"background-color"_s), 2);
+        QVERIFY(html.contains(u"<br>"_s));
+    }
+
+    void daysLeftInTheTrash_data() {
+        QTest::addColumn<qint64>("ageMicros");
+        QTest::addColumn<qint64>("daysLeft");
+        QTest::addColumn<QString>("text");
+        QTest::newRow("29 days 23 hours: one day") << (29 * kDayMicroseconds + 23 * 3'600'000'000LL) << qint64(1) << u"1 day left"_s;
+        QTest::newRow("31 days, not purged yet") << 31 * kDayMicroseconds << qint64(0) << u"0 days left"_s;
+        QTest::newRow("deleted in the future") << -2 * kDayMicroseconds << qint64(30) << u"30 days left"_s;
+        QTest::newRow("just now") << qint64(0) << qint64(30) << u"30 days left"_s;
+    }
+
+    void daysLeftInTheTrash() {
+        QFETCH(qint64, ageMicros);
+        QFETCH(qint64, daysLeft);
+        QFETCH(QString, text);
+        const DateTime now = StateFixture::at(u"2024-06-30T12:00:00Z"_s);
+        PromptEntry p;
+        p.whenDeleted = DateTime::fromMicrosecondsSinceEpoch(now.microsecondsSinceEpoch() - ageMicros);
+        QCOMPARE(daysLeftInTrash(p, now), daysLeft);
+        TranslationSettings translations;
+        QCOMPARE(translations.currentTranslations()->plural(u"trashDaysLeft"_s, daysLeft), text);
+    }
+
+    void trashMessagesUseTheOneItemTextOnlyForOne() {
+        TranslationSettings translations;
+        const AppTranslations& t = *translations.currentTranslations();
+        QCOMPARE(movedToTrashMessage(1, t), u"Moved to Trash"_s);
+        QCOMPARE(movedToTrashMessage(0, t), u"(0) Moved to Trash"_s);
+        QCOMPARE(deletedPermanentlyMessage(3, t), u"(3) Deleted permanently"_s);
+        QCOMPARE(deleteCategoryTitle(u"Work"_s, 0, t), u"Delete \"Work\"?"_s);
+        QCOMPARE(deleteCategoryTitle(u"Work"_s, 1, t), u"Delete \"Work\" and 1 prompt inside?"_s);
+        QCOMPARE(deleteCategoriesTitle(2, 1, t), u"Delete 2 categories and 1 prompt?"_s);
+    }
+
+    void categoryAppearance() {
+        QCOMPARE(categoryPalette().size(), 19);
+        QCOMPARE(categoryIcons().size(), 53);
+        QCOMPARE(colorToRgb(colorFromRgb(16007990)), qint64(16007990));
+        QCOMPARE(colorFromRgb(0xF44336), QColor(0xF4, 0x43, 0x36));
+        QCOMPARE(categoryIconData(0), qint64(983627));
+        QCOMPARE(categoryIconData(984376), qint64(984376));
+        QCOMPARE(categoryIconGlyph(12345), categoryIconGlyph(983627));
+        // 400 px of body: 8 cells of 44 px.
+        QCOMPARE(CategoryDialogController::gridWidth(400), 352);
+        QCOMPARE(CategoryDialogController::gridWidth(10), 0);
+    }
+
+    void keyedModelMovesInsertsAndRemovesWithoutReset() {
+        PromptListModel model;
+        QAbstractItemModelTester tester(&model, QAbstractItemModelTester::FailureReportingMode::QtTest);
+        QSignalSpy resets(&model, &QAbstractItemModel::modelReset);
+        QSignalSpy moves(&model, &QAbstractItemModel::rowsMoved);
+        QSignalSpy changes(&model, &QAbstractItemModel::dataChanged);
+        const QList<QStringList> steps{
+            {u"a"_s, u"b"_s, u"c"_s, u"d"_s, u"e"_s},
+            {u"b"_s, u"c"_s, u"d"_s, u"e"_s, u"a"_s},
+            {u"e"_s, u"x"_s, u"b"_s, u"d"_s},
+            {u"d"_s, u"b"_s, u"e"_s, u"y"_s, u"z"_s},
+            {},
+            {u"a"_s},
+        };
+        for (const QStringList& ids : steps) {
+            model.apply(cards(ids));
+            QCOMPARE(modelIds(model), ids);
+        }
+        QCOMPARE(resets.count(), 0);
+        QVERIFY(moves.count() > 0);
+        model.apply(cards({u"a"_s}, u"changed"_s));
+        QCOMPARE(changes.count(), 1);
+    }
+
+    void secondSaveWhileSavingWritesOneCategory() {
+        LibraryFixture f;
+        f.start();
+        CategoryDialogController dialog(*f.context);
+        dialog.setCategoryId({});
+        dialog.setName(u"  Work  "_s);
+        QSignalSpy saved(&dialog, &CategoryDialogController::saved);
+        dialog.save();
+        dialog.save();
+        QTRY_COMPARE(saved.count(), 1);
+        QTest::qWait(50);
+        QCOMPARE(saved.count(), 1);
+        const auto rows = f.state.rows<PromptCategoriesLocalTable>();
+        QCOMPARE(rows.size(), 1);
+        QCOMPARE(rows.first().name, u"Work"_s);
+        QCOMPARE(rows.first().color, qint64(16007990));
+        QCOMPARE(rows.first().icon, qint64(983627));
+        QCOMPARE(rows.first().originId, rows.first().id);
+    }
+
+    void editingASampleCategoryUnlinksOnlyWhenChanged() {
+        LibraryFixture f;
+        f.category(u"s"_s, 0, std::nullopt, u"sample:none"_s);
+        f.start();
+        CategoryDialogController dialog(*f.context);
+        dialog.setCategoryId(u"s"_s);
+        QVERIFY(awaitTask(dialog.saveTask()));
+        QCOMPARE(f.messages.shown.size(), 0);
+        dialog.setSelectedColor(240116);
+        QVERIFY(awaitTask(dialog.saveTask()));
+        QCOMPARE(f.messages.lastText(), u"The edited category is no longer linked to the sample library"_s);
+    }
+
+    void purgeRunsOnceTheListsLoadAndDaily() {
+        LibraryFixture f;
+        const DateTime old = DateTime::fromMicrosecondsSinceEpoch(f.now.microsecondsSinceEpoch() - kTrashRetentionMicroseconds - 1);
+        f.prompt(u"old"_s, u"A"_s, 0, old);
+        f.prompt(u"live"_s, u"A"_s, 1);
+        f.start();
+        TrashPurgeScheduler scheduler(*f.context);
+        QSignalSpy purged(&scheduler, &TrashPurgeScheduler::purged);
+        QTRY_COMPARE(purged.count(), 1);
+        QCOMPARE(f.promptIdsInOrder(), QStringList{u"live"_s});
+        QCOMPARE(TrashPurgeScheduler::kIntervalMs, 86'400'000);
+    }
+};
+
+QTEST_GUILESS_MAIN(TestLibraryRules)
+#include "tst_libraryrules.moc"
