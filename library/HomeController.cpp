@@ -627,16 +627,16 @@ void HomeController::showBottomBar() {
     Q_EMIT changed();
 }
 
-void HomeController::onListScrolled(double offset, double minimum, double maximum, int userDirection) {
+void HomeController::onListScrolled(double offset, bool atStart, bool atEnd, int userDirection) {
     const bool shownBefore = m_bottomBarShown;
     const bool hiddenBefore = m_topBarHidden;
     if (m_context.environment.hideBottomBarOnScroll())
-        m_bottomBarShown = offset <= minimum || offset >= maximum || offset < m_lastScrollOffset;
+        m_bottomBarShown = atStart || atEnd || offset < m_lastScrollOffset;
     else
         m_bottomBarShown = true;
     m_lastScrollOffset = offset;
     if (floatingTopBar()) {
-        if (offset <= minimum)
+        if (atStart)
             m_topBarHidden = false;
         else if (userDirection > 0)
             m_topBarHidden = true;

@@ -134,9 +134,9 @@ public:
 
     // --- bars
     Q_INVOKABLE void showBottomBar();
-    // The outermost list's scroll updates: offset, range and the direction of a user
-    // scroll (1 the content moves up, -1 down, 0 idle).
-    Q_INVOKABLE void onListScrolled(double offset, double minimum, double maximum, int userDirection);
+    // The outermost list's scroll updates: offset, whether it is at either end of its
+    // range, and the direction of a user scroll (1 the content moves up, -1 down, 0 idle).
+    Q_INVOKABLE void onListScrolled(double offset, bool atStart, bool atEnd, int userDirection);
     void setDropHover(bool hover);
 
     // --- card and row actions (each catches its own failure: logged, error toast)

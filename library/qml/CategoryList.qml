@@ -23,7 +23,7 @@ ListView {
     ScrollBar.vertical: ScrollBar {}
     footer: Item { width: 1; height: list.bottomRoom }
 
-    onContentYChanged: home.onListScrolled(contentY - originY, 0, Math.max(0, contentHeight - height),
+    onContentYChanged: home.onListScrolled(contentY, atYBeginning, atYEnd,
                                            verticalVelocity > 0 ? 1 : verticalVelocity < 0 ? -1 : 0)
 
     delegate: CategoryRow {

@@ -50,14 +50,14 @@ AppPage {
             Navigator.showConfirmDialog(args.title, args.message, ok => requests.finish(id, ok))
             break
         case "editor":
-            openByUrl(editorPageUrl, { title: args.promptId ? Tr.text("commonEdit") : Tr.text("editorNewPrompt"),
+            openByUrl(editorPageUrl, { heading: args.promptId ? Tr.text("commonEdit") : Tr.text("editorNewPrompt"),
                                        promptId: args.promptId || "", initialCategoryId: args.initialCategoryId || "" }, id)
             break
         case "send":
-            openByUrl(sendPageUrl, { title: Tr.text("sendRun"), promptId: args.promptId, promptIds: args.promptIds }, id)
+            openByUrl(sendPageUrl, { heading: Tr.text("sendRun"), promptId: args.promptId, promptIds: args.promptIds }, id)
             break
         case "sampleLibrary":
-            openByUrl(sampleLibraryPageUrl, { title: Tr.text("sampleLibraryTitle") }, id)
+            openByUrl(sampleLibraryPageUrl, { heading: Tr.text("sampleLibraryTitle") }, id)
             break
         case "categoryDialog": {
             const dialog = Navigator.pushPage(categoryDialog, { categoryId: args.categoryId || "", showHint: args.showHint },

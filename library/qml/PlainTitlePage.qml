@@ -8,7 +8,7 @@ import LanternWise.App
 AppPage {
     id: page
     objectName: "plainTitlePage"
-    property string title
+    property string heading
     // What the page will be opened with.
     property string promptId
     property string initialCategoryId
@@ -22,7 +22,7 @@ AppPage {
         Label {
             anchors.fill: parent
             anchors.leftMargin: 8
-            text: page.title
+            text: page.heading
             font: Theme.titleLarge
             color: Theme.onSurface
             elide: Text.ElideRight

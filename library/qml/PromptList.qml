@@ -24,7 +24,7 @@ ListView {
     cacheBuffer: 400
     ScrollBar.vertical: ScrollBar {}
 
-    onContentYChanged: home.onListScrolled(contentY - originY, 0, Math.max(0, contentHeight - height),
+    onContentYChanged: home.onListScrolled(contentY, atYBeginning, atYEnd,
                                            verticalVelocity > 0 ? 1 : verticalVelocity < 0 ? -1 : 0)
 
     header: Column {

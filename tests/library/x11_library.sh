@@ -44,9 +44,10 @@ start_app() {
   "$runner" -v >>"$log" 2>&1 &
   app_pid=$!
   wait_visible || { fail "the window did not appear"; return 1; }
+  # The window slides in; its place is read once it has arrived.
+  sleep 1.5
   eval "$(xdotool getwindowgeometry --shell "$(window)")"
   wx=$X; wy=$Y; ww=$WIDTH; wh=$HEIGHT
-  sleep 1
 }
 stop_app() {
   kill -TERM "$app_pid" 2>/dev/null
@@ -106,7 +107,7 @@ cell=$(( (ww - 48) / 4 ))
 bar_y=$((wh - 28))
 
 # 3. Typing a letter opens the search; Escape closes it.
-click $((ww / 2)) 28
+# The window took the keyboard focus when it was shown.
 xdotool type --delay 80 "w"
 wait_log "[HomePage] Search opened" || fail "typing a letter did not open the search"
 shot 03-search
@@ -142,14 +143,31 @@ echo "category order: $before -> $after"
 click $((cell / 2)) "$bar_y"
 wait_log "Tab: HomeTab.prompts" || fail "the prompts tab did not open"
 first=$(q "SELECT p.id FROM prompt_entries_local p JOIN prompt_categories_local c ON c.id = p.category_id ORDER BY c.sort_order, p.sort_order LIMIT 1")
-long_press 200 84
-click $((ww - 4 - 48 - 24)) 28   # select mode: the delete button
-[ -n "$(q "SELECT deleted_at FROM prompt_entries_local WHERE id = '$first'")" ] || fail "$first not trashed"
-shot 06-trashed
-click $((ww - 48)) $((wh - 38))  # the toast's open-trash action
-wait_log "Tab: HomeTab.prompts" >/dev/null
-shot 07-trash-view
-echo "trash rows: $(q "SELECT id || ' ' || deleted_at FROM prompt_entries_local WHERE deleted_at IS NOT NULL")"
+deleted() { q "SELECT coalesce(deleted_at, 'live') FROM prompt_entries_local WHERE id = '$first'"; }
+trash_first() {
+  long_press 200 84
+  click $((ww - 4 - 48 - 24)) 28   # select mode: the delete button
+  [ "$(deleted)" != live ] || fail "$first not trashed"
+  click $((ww - 48)) $((wh - 38))  # the toast's open-trash action
+  sleep 0.5
+}
+trash_first
+echo "trashed: $first at $(deleted)"
+shot 06-trash-view
+click $((ww - 88)) 173           # the trashed card's restore button
+sleep 0.5
+[ "$(deleted)" = live ] || fail "$first not restored ($(deleted))"
+click $((ww / 2)) $((wh - 56))   # the floating button closes the trash view
+sleep 0.5
+trash_first
+click $((ww - 36)) 173           # delete permanently
+sleep 0.8
+shot 07-confirm
+xdotool key Return
+sleep 0.8
+[ -z "$(q "SELECT id FROM prompt_entries_local WHERE id = '$first'")" ] || fail "$first still stored after deleting it permanently"
+echo "rows after the permanent delete: $(q 'SELECT count(*) FROM prompt_entries_local') prompts"
+shot 08-after-purge
 exit_code=0
 [ $failures -eq 0 ] || exit_code=1
 stop_app
