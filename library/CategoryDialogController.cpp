@@ -17,18 +17,7 @@ namespace lw {
 
 using namespace Qt::Literals::StringLiterals;
 
-namespace {
-
-LibraryContext& requireContext() {
-    LibraryContext* context = LibraryContext::current();
-    if (!context)
-        throw std::logic_error("libraryContext not initialized");
-    return *context;
-}
-
-} // namespace
-
-CategoryDialogController::CategoryDialogController(QObject* parent) : CategoryDialogController(requireContext(), parent) {}
+CategoryDialogController::CategoryDialogController(QObject* parent) : CategoryDialogController(LibraryContext::require(), parent) {}
 
 CategoryDialogController::CategoryDialogController(LibraryContext& context, QObject* parent)
     : QObject(parent), m_context(context), m_newId(idGenerator().v4()), m_color(kDefaultCategoryColor), m_icon(kDefaultCategoryIcon) {}

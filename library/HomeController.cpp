@@ -20,18 +20,7 @@ namespace lw {
 
 using namespace Qt::Literals::StringLiterals;
 
-namespace {
-
-LibraryContext& requireContext() {
-    LibraryContext* context = LibraryContext::current();
-    if (!context)
-        throw std::logic_error("libraryContext not initialized");
-    return *context;
-}
-
-} // namespace
-
-HomeController::HomeController(QObject* parent) : HomeController(requireContext(), parent) {}
+HomeController::HomeController(QObject* parent) : HomeController(LibraryContext::require(), parent) {}
 
 HomeController::HomeController(LibraryContext& context, QObject* parent) : QObject(parent), m_context(context) {
     connectHolders();

@@ -283,6 +283,17 @@ private:
     [[nodiscard]] HomeNavigator& navigator() const;
     [[nodiscard]] HomeMessages::Action openTrashAction();
     [[nodiscard]] std::function<QCoro::Task<bool>()> shareAction(QString text, QRectF anchor);
+    // Bringing a new item into view: wait until it is in its holder, give its card the
+    // highlight, and ask the view to scroll to it.
+    struct Reveal {
+        std::function<bool()> arrived;
+        HomeTab tab;
+        QString id;
+        std::optional<QString> HomeController::*highlighted;
+        void (HomeController::*scroll)(int);
+        std::function<int()> index;
+    };
+    QCoro::Task<> reveal(Reveal target);
     // Polls `getter` every 16 ms for at most 2 s while the page lives.
     QCoro::Task<bool> waitForValue(std::function<bool()> getter);
     [[nodiscard]] std::function<bool()> livePromptArrived(QString id) const;

@@ -558,22 +558,29 @@ QCoro::Task<> HomeController::startNewPromptTask() {
 }
 
 QCoro::Task<> HomeController::revealNewPrompt(QString promptId) {
+    return reveal(Reveal{livePromptArrived(promptId), HomeTab::Prompts, promptId, &HomeController::m_highlightedPromptId,
+                         &HomeController::scrollToPromptRequested, [this, promptId] {
+                             return m_trashView ? -1 : m_promptModel.indexOfPrompt(promptId);
+                         }});
+}
+
+QCoro::Task<> HomeController::reveal(Reveal target) {
     QPointer<HomeController> self(this);
-    auto arrived = livePromptArrived(promptId);
-    co_await waitForValue(std::move(arrived));
-    if (!self || m_currentTab != HomeTab::Prompts || m_trashView)
+    co_await waitForValue(target.arrived);
+    if (!self || m_currentTab != target.tab)
         co_return;
-    const int index = m_promptModel.indexOfPrompt(promptId);
+    const int index = target.index();
     if (index < 0)
         co_return;
-    if (m_highlightedPromptId != promptId) {
-        m_highlightedPromptId = promptId;
+    std::optional<QString>& highlighted = this->*target.highlighted;
+    if (highlighted != target.id) {
+        highlighted = target.id;
         Q_EMIT changed();
     }
-    Q_EMIT scrollToPromptRequested(index);
+    Q_EMIT(this->*target.scroll)(index);
     co_await QCoro::sleepFor(32ms);
-    if (self && m_highlightedPromptId == promptId) {
-        m_highlightedPromptId.reset();
+    if (self && this->*target.highlighted == target.id) {
+        (this->*target.highlighted).reset();
         m_bottomBarShown = true;
         Q_EMIT changed();
     }
@@ -606,25 +613,9 @@ QCoro::Task<std::optional<QString>> HomeController::startNewCategoryTask(bool re
 }
 
 QCoro::Task<> HomeController::revealNewCategory(QString categoryId) {
-    QPointer<HomeController> self(this);
-    auto arrived = liveCategoryArrived(categoryId);
-    co_await waitForValue(std::move(arrived));
-    if (!self || m_currentTab != HomeTab::Categories)
-        co_return;
-    const int index = m_categoryModel.indexOfCategory(categoryId);
-    if (index < 0)
-        co_return;
-    if (m_highlightedCategoryId != categoryId) {
-        m_highlightedCategoryId = categoryId;
-        Q_EMIT changed();
-    }
-    Q_EMIT scrollToCategoryRequested(index);
-    co_await QCoro::sleepFor(32ms);
-    if (self && m_highlightedCategoryId == categoryId) {
-        m_highlightedCategoryId.reset();
-        m_bottomBarShown = true;
-        Q_EMIT changed();
-    }
+    return reveal(Reveal{liveCategoryArrived(categoryId), HomeTab::Categories, categoryId,
+                         &HomeController::m_highlightedCategoryId, &HomeController::scrollToCategoryRequested,
+                         [this, categoryId] { return m_categoryModel.indexOfCategory(categoryId); }});
 }
 
 } // namespace lw

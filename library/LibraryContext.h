@@ -34,6 +34,8 @@ struct LibraryContext {
 
     static void setCurrent(LibraryContext* context);
     [[nodiscard]] static LibraryContext* current();
+    // The current context; throws when the application has published none.
+    [[nodiscard]] static LibraryContext& require();
 };
 
 } // namespace lw

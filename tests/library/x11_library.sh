@@ -102,9 +102,12 @@ sqlite3 "$db" <"$home/seed.sql" || fail "seeding failed"
 
 start_app || exit 1
 shot 02-prompts
-# The bottom bar's items: four equal cells with a 48 px gap in the middle.
+# The bottom bar's items: four equal cells with a 48 px gap in the middle. While the bar
+# is hidden (it hides on scroll), the strip in its place brings it back; a click in the
+# middle of the bottom edge hits the strip, or the bar's free gap.
 cell=$(( (ww - 48) / 4 ))
 bar_y=$((wh - 28))
+tab() { click $((ww / 2)) $((wh - 8)); sleep 0.5; click "$1" "$bar_y"; }
 
 # 3. Typing a letter opens the search; Escape closes it.
 # The window took the keyboard focus when it was shown.
@@ -120,11 +123,13 @@ wait_log "List mode: HomeTabMode.select" || fail "a long press did not enter sel
 shot 04-select
 xdotool key Escape
 wait_log "List mode: HomeTabMode.view" || fail "Escape did not leave select mode"
+sleep 0.5
+shot 04b-after-select
 
 # 5. Reorder on the categories tab: dragging the first category below the third writes
 # nothing; saving writes the new order.
 before=$(q "SELECT group_concat(id, ' ') FROM (SELECT id FROM prompt_categories_local ORDER BY sort_order)")
-click $((cell + cell / 2)) "$bar_y"
+tab $((cell + cell / 2))
 wait_log "Tab: HomeTab.categories" || fail "the categories tab did not open"
 click $((ww - 50)) 28
 wait_log "List mode: HomeTabMode.reorder" || fail "the reorder button did not enter reorder mode"
@@ -140,18 +145,19 @@ after=$(q "SELECT group_concat(id, ' ') FROM (SELECT id FROM prompt_categories_l
 echo "category order: $before -> $after"
 
 # 6. A prompt trashed, restored and deleted permanently.
-click $((cell / 2)) "$bar_y"
+tab $((cell / 2))
 wait_log "Tab: HomeTab.prompts" || fail "the prompts tab did not open"
 first=$(q "SELECT p.id FROM prompt_entries_local p JOIN prompt_categories_local c ON c.id = p.category_id ORDER BY c.sort_order, p.sort_order LIMIT 1")
 deleted() { q "SELECT coalesce(deleted_at, 'live') FROM prompt_entries_local WHERE id = '$first'"; }
 trash_first() {
   long_press 200 84
+  shot "06-select-$1"
   click $((ww - 4 - 48 - 24)) 28   # select mode: the delete button
   [ "$(deleted)" != live ] || fail "$first not trashed"
   click $((ww - 48)) $((wh - 38))  # the toast's open-trash action
   sleep 0.5
 }
-trash_first
+trash_first 1
 echo "trashed: $first at $(deleted)"
 shot 06-trash-view
 click $((ww - 88)) 173           # the trashed card's restore button
@@ -159,7 +165,8 @@ sleep 0.5
 [ "$(deleted)" = live ] || fail "$first not restored ($(deleted))"
 click $((ww / 2)) $((wh - 56))   # the floating button closes the trash view
 sleep 0.5
-trash_first
+shot 06b-closed-trash
+trash_first 2
 click $((ww - 36)) 173           # delete permanently
 sleep 0.8
 shot 07-confirm
