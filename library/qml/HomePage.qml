@@ -14,8 +14,9 @@ AppPage {
     objectName: "homePage"
     canDismiss: false
 
-    // The pages opened from here; later parts of the application point these to theirs.
-    property url editorPageUrl: Qt.resolvedUrl("PlainTitlePage.qml")
+    // The pages opened from here: the editor, and stand-ins that show only their heading
+    // until the send page and the sample library exist.
+    property url editorPageUrl: "qrc:/qt/qml/LanternWise/Templates/qml/PromptEditPage.qml"
     property url sendPageUrl: Qt.resolvedUrl("PlainTitlePage.qml")
     property url sampleLibraryPageUrl: Qt.resolvedUrl("PlainTitlePage.qml")
 
@@ -50,8 +51,9 @@ AppPage {
             Navigator.showConfirmDialog(args.title, args.message, ok => requests.finish(id, ok))
             break
         case "editor":
-            openByUrl(editorPageUrl, { heading: args.promptId ? Tr.text("commonEdit") : Tr.text("editorNewPrompt"),
-                                       promptId: args.promptId || "", initialCategoryId: args.initialCategoryId || "" }, id)
+            openByUrl(editorPageUrl, { promptId: args.promptId || "",
+                                       initialCategoryId: args.initialCategoryId ? args.initialCategoryId : undefined,
+                                       toastBottomMargin: page.bottomRoom }, id)
             break
         case "send":
             openByUrl(sendPageUrl, { heading: Tr.text("sendRun"), promptId: args.promptId, promptIds: args.promptIds }, id)

@@ -45,7 +45,7 @@ start_app() {
   app_pid=$!
   wait_visible || { fail "the window did not appear"; return 1; }
   # The window slides in; its place is read once it has arrived.
-  sleep 1.5
+  sleep 2
   eval "$(xdotool getwindowgeometry --shell "$(window)")"
   wx=$X; wy=$Y; ww=$WIDTH; wh=$HEIGHT
 }
@@ -163,6 +163,7 @@ shot 06-trash-view
 click $((ww - 88)) 173           # the trashed card's restore button
 sleep 0.5
 [ "$(deleted)" = live ] || fail "$first not restored ($(deleted))"
+sleep 4.5                        # the "Restored" message covers the floating button for 4 s
 click $((ww / 2)) $((wh - 56))   # the floating button closes the trash view
 sleep 0.5
 shot 06b-closed-trash
@@ -170,7 +171,7 @@ trash_first 2
 click $((ww - 36)) 173           # delete permanently
 sleep 0.8
 shot 07-confirm
-xdotool key Return
+click $((ww - 80)) $((wh / 2 + 52))  # the confirmation's OK
 sleep 0.8
 [ -z "$(q "SELECT id FROM prompt_entries_local WHERE id = '$first'")" ] || fail "$first still stored after deleting it permanently"
 echo "rows after the permanent delete: $(q 'SELECT count(*) FROM prompt_entries_local') prompts"
