@@ -65,6 +65,9 @@ void seed(CategoriesProvider& categories, PromptsProvider& prompts) {
                                    u"category-"_s + QString::number(i % names.size()), now, std::nullopt});
     }
     wait(prompts.dispatch(SavePromptsAction{entries, false, true, true}));
+    // The trash action judges the holder's rows: wait until the saved ones have arrived.
+    while (prompts.state().prompts.size() < entries.size())
+        settle(20);
     const QSet<QString> trashed{u"prompt-3"_s, u"prompt-10"_s, u"prompt-17"_s};
     wait(prompts.dispatch(TrashPromptsAction{[trashed](const PromptEntry& p) { return trashed.contains(p.id); }, now}));
 }
