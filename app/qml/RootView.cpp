@@ -13,6 +13,7 @@
 #include "engine/log/Logger.h"
 #include "i18n/locale/AppLocale.h"
 #include "i18n/locale/TranslationSettings.h"
+#include "library/CategoryAppearance.h"
 #include "app/window/ExternalOpener.h"
 #include "data/state/StatePreferences.h"
 #include "templates/HostPlatform.h"
@@ -68,7 +69,8 @@ RootView::RootView(AppHost& host, Container& container) {
     m_editorServices = std::make_unique<PromptEditorServices>(
         *container.read(categoriesProvider), *container.read(promptsProvider), [settings] {
             return PromptSaveOptions{settings->state().newOnTop, settings->state().expandDef};
-        });
+        },
+        [](qint64 icon) { return categoryIconGlyph(icon); });
     // The browser through the application's opener (inside withAutoHideSuppressed); the
     // clipboard needs no such care, writing it keeps the focus.
     m_clipboard = std::make_unique<SystemPromptClipboard>();

@@ -14,10 +14,10 @@ AppPage {
     objectName: "homePage"
     canDismiss: false
 
-    // The pages opened from here: the editor, and stand-ins that show only their heading
-    // until the send page and the sample library exist.
+    // The pages opened from here: the editor, the send page, and a stand-in that shows only
+    // its heading until the sample library exists.
     property url editorPageUrl: "qrc:/qt/qml/LanternWise/Templates/qml/PromptEditPage.qml"
-    property url sendPageUrl: Qt.resolvedUrl("PlainTitlePage.qml")
+    property url sendPageUrl: "qrc:/qt/qml/LanternWise/Templates/qml/PromptSendPage.qml"
     property url sampleLibraryPageUrl: Qt.resolvedUrl("PlainTitlePage.qml")
 
     readonly property alias home: controller
@@ -56,7 +56,8 @@ AppPage {
                                        toastBottomMargin: page.bottomRoom }, id)
             break
         case "send":
-            openByUrl(sendPageUrl, { heading: Tr.text("sendRun"), promptId: args.promptId, promptIds: args.promptIds }, id)
+            openByUrl(sendPageUrl, { promptId: args.promptId, promptIds: args.promptIds,
+                                     deleteAction: promptId => controller.trashOnePrompt(promptId) }, id)
             break
         case "sampleLibrary":
             openByUrl(sampleLibraryPageUrl, { heading: Tr.text("sampleLibraryTitle") }, id)
