@@ -11,6 +11,7 @@
 #include "app/desktop/DesktopIntegration.h"
 #include "app/desktop/TerminationHandshake.h"
 #include "app/settings/AppSettingsEffects.h"
+#include "app/settings/SettingsStartup.h"
 #include "app/startup/Bootstrap.h"
 #include "app/startup/DesktopStartupSteps.h"
 #include "app/startup/LibraryStartup.h"
@@ -19,6 +20,7 @@
 #include "engine/AppHost.h"
 #include "engine/log/Logger.h"
 #include "i18n/locale/TranslationSettings.h"
+#include "library/LibraryContext.h"
 #include "sync/client/DatabaseOpenError.h"
 #include "sync/service/PowerSyncService.h"
 
@@ -39,6 +41,7 @@ struct AppRuntime {
     std::unique_ptr<Container> container;
     ToastHomeMessages homeMessages;
     std::unique_ptr<LibraryStartup> library;
+    std::unique_ptr<SettingsStartup> settingsPage;
     std::unique_ptr<RootView> rootView;
     std::unique_ptr<DesktopIntegration> desktop;
     std::unique_ptr<StartupFailureView> failure;
@@ -85,6 +88,9 @@ QCoro::Task<void> runApp(AppHost host) {
             host.view->rootContext()->setContextProperty(QStringLiteral("desktopIntegration"), rt.desktop.get());
         // The holders (and with them the library file's tables) exist before any page.
         rt.library = std::make_unique<LibraryStartup>(*rt.container, rt.steps->window(), rt.homeMessages);
+        rt.settingsPage = std::make_unique<SettingsStartup>(
+            *rt.container, rt.library->context().environment, rt.homeMessages, rt.desktop->autostart(),
+            rt.steps->window() ? rt.steps->window()->service() : nullptr);
         rt.rootView = std::make_unique<RootView>(host, *rt.container);
         // After the root view: a refused hotkey is shown in its window.
         rt.desktop->applyStoredSettings(*rt.container);

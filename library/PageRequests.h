@@ -43,8 +43,11 @@ Q_SIGNALS:
     void requested(int requestId, const QString& kind, const QVariantMap& arguments);
     void finished(int requestId, const QVariant& result);
 
-private:
+protected:
+    // Emits `requested` and completes with the view's answer.
     QCoro::Task<QVariant> request(QString kind, QVariantMap arguments);
+
+private:
 
     int m_nextId = 1;
     QHash<int, QVariant> m_answers;

@@ -54,6 +54,8 @@ public:
     [[nodiscard]] TerminationHandshake* handshake() const { return m_handshake.get(); }
     [[nodiscard]] HotkeyHelper* hotkeys() const { return m_hotkeys.get(); }
     [[nodiscard]] ExternalOpener* opener() const { return m_opener.get(); }
+    // Launch at login; null where there is no runner channel.
+    [[nodiscard]] AutoStartHelper* autostart() const { return m_autostart.get(); }
 
 private:
     PlatformFacilities m_facilities;

@@ -30,6 +30,7 @@ Q_IMPORT_QML_PLUGIN(LanternWise_AppPlugin)
 Q_IMPORT_QML_PLUGIN(LanternWise_I18nPlugin)
 Q_IMPORT_QML_PLUGIN(LanternWise_TemplatesPlugin)
 Q_IMPORT_QML_PLUGIN(LanternWise_LibraryPlugin)
+Q_IMPORT_QML_PLUGIN(LanternWise_SettingsPlugin)
 
 namespace lw {
 

@@ -1,6 +1,10 @@
 // SPDX-License-Identifier: MIT
 #include "app/qml/WelcomeController.h"
 
+#include "i18n/catalogue/AppTranslations.h"
+#include "i18n/locale/TranslationSettings.h"
+#include "i18n/sections/WelcomeTexts.h"
+
 #include <algorithm>
 #include <cmath>
 
@@ -8,32 +12,41 @@ namespace lw {
 
 namespace {
 
-struct Slide {
-    // Material Icons: collections_bookmark and auto_awesome.
-    int icon;
-    const char* titleKey;
-    const char* bodyKey;
-};
+// Material Icons: collections_bookmark and auto_awesome.
+constexpr int kSlideIcons[] = {0xE431, 0xE65F};
 
-constexpr Slide kSlides[] = {
-    {0xE431, "welcomeLibraryTitle", "welcomeLibraryBody"},
-    {0xE65F, "welcomeTemplatesTitle", "welcomeTemplatesBody"},
-};
+const WelcomeTexts& texts() {
+    // The settings keep every loaded root for the process.
+    return TranslationSettings::instance().currentTranslations()->welcome();
+}
 
 } // namespace
 
-WelcomeController::WelcomeController(QObject* parent) : QObject(parent) {}
+WelcomeController::WelcomeController(QObject* parent) : QObject(parent) {
+    TranslationSettings& translations = TranslationSettings::instance();
+    connect(&translations, &TranslationSettings::localeChanged, this, &WelcomeController::textsChanged);
+    connect(&translations, &TranslationSettings::translationsChanged, this, &WelcomeController::textsChanged);
+    connect(this, &WelcomeController::currentIndexChanged, this, &WelcomeController::textsChanged);
+}
 
+// The first slide of the tree is the introduction above the cards; the cards show the
+// second and third.
 QVariantList WelcomeController::slides() const {
+    const WelcomeSlidesTexts& slides = texts().slides();
+    const WelcomeSlideTexts* cards[] = {&slides.second(), &slides.third()};
     QVariantList list;
-    for (const Slide& s : kSlides)
-        list.append(QVariantMap{{QStringLiteral("icon"), s.icon},
-                                {QStringLiteral("titleKey"), QString::fromLatin1(s.titleKey)},
-                                {QStringLiteral("bodyKey"), QString::fromLatin1(s.bodyKey)}});
+    for (int i = 0; i < int(std::size(cards)); ++i)
+        list.append(QVariantMap{{QStringLiteral("icon"), kSlideIcons[i]},
+                                {QStringLiteral("title"), cards[i]->title()},
+                                {QStringLiteral("body"), cards[i]->body()}});
     return list;
 }
 
-int WelcomeController::count() const { return int(std::size(kSlides)); }
+QString WelcomeController::headline() const { return texts().slides().first().title(); }
+QString WelcomeController::subtitle() const { return texts().slides().first().body(); }
+QString WelcomeController::buttonLabel() const { return onLastSlide() ? texts().getStarted() : texts().next(); }
+
+int WelcomeController::count() const { return int(std::size(kSlideIcons)); }
 
 void WelcomeController::setCurrentIndex(int index) {
     index = std::clamp(index, 0, count() - 1);

@@ -12,8 +12,12 @@ namespace lw {
 class WelcomeController : public QObject {
     Q_OBJECT
     QML_ELEMENT
-    // {icon (code point), titleKey, bodyKey} per slide, in order.
-    Q_PROPERTY(QVariantList slides READ slides CONSTANT)
+    // {icon (code point), title, body} per slide, in order, in the current language.
+    Q_PROPERTY(QVariantList slides READ slides NOTIFY textsChanged)
+    // The introduction above the slides and the button's label.
+    Q_PROPERTY(QString headline READ headline NOTIFY textsChanged)
+    Q_PROPERTY(QString subtitle READ subtitle NOTIFY textsChanged)
+    Q_PROPERTY(QString buttonLabel READ buttonLabel NOTIFY textsChanged)
     Q_PROPERTY(int count READ count CONSTANT)
     Q_PROPERTY(int currentIndex READ currentIndex WRITE setCurrentIndex NOTIFY currentIndexChanged)
     Q_PROPERTY(bool onLastSlide READ onLastSlide NOTIFY currentIndexChanged)
@@ -37,6 +41,9 @@ public:
     void setCurrentIndex(int index);
     [[nodiscard]] bool onLastSlide() const { return m_current == count() - 1; }
     [[nodiscard]] QString buttonLabelKey() const;
+    [[nodiscard]] QString headline() const;
+    [[nodiscard]] QString subtitle() const;
+    [[nodiscard]] QString buttonLabel() const;
     [[nodiscard]] bool animating() const { return m_animating; }
     [[nodiscard]] bool finishing() const { return m_finishing; }
 
@@ -65,6 +72,7 @@ public:
 
 signals:
     void currentIndexChanged();
+    void textsChanged();
     void animatingChanged();
     void finishingChanged();
     void pointerOverSlidesChanged();

@@ -66,7 +66,7 @@ AppPage {
             Text {
                 id: titleText
                 width: welcome.slideTextWidth(page.cardWidth)
-                text: Tr.text(modelData.titleKey)
+                text: modelData.title
                 font.pixelSize: Theme.titleLarge.pixelSize
                 font.bold: true
                 wrapMode: Text.Wrap
@@ -74,7 +74,7 @@ AppPage {
             Text {
                 id: bodyText
                 width: welcome.slideTextWidth(page.cardWidth)
-                text: Tr.text(modelData.bodyKey)
+                text: modelData.body
                 font: Theme.bodyMedium
                 wrapMode: Text.Wrap
             }
@@ -100,7 +100,7 @@ AppPage {
             Label {
                 Layout.alignment: Qt.AlignHCenter
                 Layout.preferredWidth: page.body.width - 32
-                text: Tr.text("welcomeHeadline")
+                text: welcome.headline
                 font.pixelSize: Theme.headlineSmall.pixelSize
                 font.bold: true
                 color: Theme.onSurface
@@ -111,7 +111,7 @@ AppPage {
             Label {
                 Layout.alignment: Qt.AlignHCenter
                 Layout.preferredWidth: page.body.width - 32
-                text: Tr.text("welcomeSubtitle")
+                text: welcome.subtitle
                 font: Theme.bodyLarge
                 color: Theme.onSurfaceMuted
                 horizontalAlignment: Text.AlignHCenter
@@ -137,8 +137,8 @@ AppPage {
                     width: page.cardWidth
                     height: slides.height
                     icon: modelData.icon
-                    title: Tr.text(modelData.titleKey)
-                    body: Tr.text(modelData.bodyKey)
+                    title: modelData.title
+                    body: modelData.body
                 }
                 onCurrentIndexChanged: welcome.currentIndex = currentIndex
 
@@ -213,7 +213,7 @@ AppPage {
         id: fab
         objectName: "welcomeFab"
         backdropColor: Theme.surface
-        text: Tr.text(welcome.buttonLabelKey)
+        text: welcome.buttonLabel
         busy: welcome.finishing
         onClicked: {
             if (welcome.onLastSlide)

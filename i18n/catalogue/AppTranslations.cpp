@@ -2,6 +2,7 @@
 #include "i18n/catalogue/AppTranslations.h"
 
 #include "i18n/sections/AboutTexts.h"
+#include "i18n/sections/AccountTexts.h"
 #include "i18n/sections/AiServiceTexts.h"
 #include "i18n/sections/CommonTexts.h"
 #include "i18n/sections/ConfirmTexts.h"
@@ -10,8 +11,10 @@
 #include "i18n/sections/HomeTexts.h"
 #include "i18n/sections/InputFieldTexts.h"
 #include "i18n/sections/SampleLibraryTexts.h"
+#include "i18n/sections/SettingsTexts.h"
 #include "i18n/sections/ToastTexts.h"
 #include "i18n/sections/TrashTexts.h"
+#include "i18n/sections/WelcomeTexts.h"
 
 #include "engine/log/Logger.h"
 
@@ -59,8 +62,11 @@ QString unknownKey(const QString& key) {
 } // namespace
 
 struct AppTranslations::Sections {
-    std::unique_ptr<TranslationSection> settings, account, welcome, promptList, categoryList, categoryDialog,
+    std::unique_ptr<TranslationSection> promptList, categoryList, categoryDialog,
         signIn, colorPicker, themeColorDialog, hotkey, tray, languageDialog, deleteData;
+    std::unique_ptr<SettingsTexts> settings;
+    std::unique_ptr<AccountTexts> account;
+    std::unique_ptr<WelcomeTexts> welcome;
     std::unique_ptr<SampleLibraryTexts> sampleLibrary;
     std::unique_ptr<EditorTexts> editor;
     std::unique_ptr<ToastTexts> toast;
@@ -157,10 +163,10 @@ QString AppTranslations::appName() const {
     return text(u"appName"_s);
 }
 
-const TranslationSection& AppTranslations::settings() const { return lazy(m_sections->settings, *this); }
-const TranslationSection& AppTranslations::account() const { return lazy(m_sections->account, *this); }
+const SettingsTexts& AppTranslations::settings() const { return lazy(m_sections->settings, *this); }
+const AccountTexts& AppTranslations::account() const { return lazy(m_sections->account, *this); }
 const SampleLibraryTexts& AppTranslations::sampleLibrary() const { return lazy(m_sections->sampleLibrary, *this); }
-const TranslationSection& AppTranslations::welcome() const { return lazy(m_sections->welcome, *this); }
+const WelcomeTexts& AppTranslations::welcome() const { return lazy(m_sections->welcome, *this); }
 const EditorTexts& AppTranslations::editor() const { return lazy(m_sections->editor, *this); }
 const ToastTexts& AppTranslations::toast() const { return lazy(m_sections->toast, *this); }
 const ConfirmTexts& AppTranslations::confirm() const { return lazy(m_sections->confirm, *this); }

@@ -12,6 +12,7 @@
 namespace lw {
 
 class AboutTexts;
+class AccountTexts;
 class AiServiceTexts;
 class CommonTexts;
 class ConfirmTexts;
@@ -20,9 +21,11 @@ class ErrorTexts;
 class HomeTexts;
 class InputFieldTexts;
 class SampleLibraryTexts;
+class SettingsTexts;
 class ToastTexts;
 class TranslationSection;
 class TrashTexts;
+class WelcomeTexts;
 
 // All texts of one locale. A key reads, in turn, the overrides, the locale's own texts
 // and the English texts; a key that none of them holds reads as the key itself, with a
@@ -57,10 +60,10 @@ public:
     [[nodiscard]] QString ownLanguageName() const;
     [[nodiscard]] QString appName() const;
 
-    [[nodiscard]] const TranslationSection& settings() const;
-    [[nodiscard]] const TranslationSection& account() const;
+    [[nodiscard]] const SettingsTexts& settings() const;
+    [[nodiscard]] const AccountTexts& account() const;
     [[nodiscard]] const SampleLibraryTexts& sampleLibrary() const;
-    [[nodiscard]] const TranslationSection& welcome() const;
+    [[nodiscard]] const WelcomeTexts& welcome() const;
     [[nodiscard]] const EditorTexts& editor() const;
     [[nodiscard]] const ToastTexts& toast() const;
     [[nodiscard]] const ConfirmTexts& confirm() const;

@@ -16,6 +16,7 @@ public:
     [[nodiscard]] QString failedToRegister(const QString& hotkey) const {
         return format(QStringLiteral("settingsHotkeyRegisterFailed"), {{QStringLiteral("hotkey"), hotkey}});
     }
+    [[nodiscard]] QString startupUpdateFailed() const { return text(QStringLiteral("settingsStartupUpdateFailed")); }
 };
 
 } // namespace lw

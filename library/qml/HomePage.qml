@@ -204,6 +204,14 @@ AppPage {
                 visible: controller.currentTab === 2
                 body: page.body
                 onAboutClicked: Navigator.pushPage(aboutPage, {}, Navigator.slideUpTransition)
+                onShowPrompts: controller.selectHomeTab(0, false, false)
+                openSampleLibrary: done => {
+                    const opened = Navigator.openPage(Qt.createComponent(page.sampleLibraryPageUrl),
+                                                      { title: Tr.text("sampleLibraryTitle") },
+                                                      Navigator.defaultTransition, result => done(result === true))
+                    if (!opened)
+                        done(false)
+                }
             }
         }
 

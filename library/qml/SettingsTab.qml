@@ -1,28 +1,23 @@
 // SPDX-License-Identifier: MIT
 import QtQuick
-import QtQuick.Controls
-import LanternWise.App
-import LanternWise.I18n
-import LanternWise.Library
+import LanternWise.Settings
 
-// The settings tab until the settings pages exist: the entries already built.
-ListView {
-    id: list
-    objectName: "settingsList"
+// The settings tab of the main page. The settings list and its page state (the sync
+// spin, the pictures that failed) exist only while the tab is shown.
+Loader {
+    id: tab
 
     property var body
+    // (done(added)) opens the sample library.
+    property var openSampleLibrary: null
     signal aboutClicked()
+    signal showPrompts()
 
-    leftMargin: body.left
-    rightMargin: body.right
-    model: 1
-    delegate: ItemDelegate {
-        objectName: "aboutEntry"
-        width: ListView.view.width - ListView.view.leftMargin - ListView.view.rightMargin
-        height: 56
-        text: Tr.text("settingsAbout")
-        font: Theme.titleMedium
-        icon.width: 0
-        onClicked: list.aboutClicked()
+    active: visible
+    sourceComponent: SettingsList {
+        body: tab.body
+        openSampleLibrary: tab.openSampleLibrary
+        onAboutClicked: tab.aboutClicked()
+        onShowPrompts: tab.showPrompts()
     }
 }

@@ -20,8 +20,8 @@ class TestWelcomeController : public QObject {
     Q_OBJECT
 
 private slots:
-    // Two slides in this order; their keys must exist in the English texts, or the page
-    // shows empty cards.
+    // Two slides in this order with their English texts from the section tree (an unknown
+    // key would show empty cards); the introduction above them is the tree's first slide.
     void slidesReadTheirEnglishTexts() {
         TranslationSettings translations;
         const auto english = translations.currentTranslations();
@@ -38,11 +38,13 @@ private slots:
                            "fields, then run them again with one click.")};
         for (int i = 0; i < 2; ++i) {
             const QVariantMap slide = slides[i].toMap();
-            QCOMPARE(english->text(slide.value(QStringLiteral("titleKey")).toString()), titles[i]);
-            QCOMPARE(english->text(slide.value(QStringLiteral("bodyKey")).toString()), bodies[i]);
+            QCOMPARE(slide.value(QStringLiteral("title")).toString(), titles[i]);
+            QCOMPARE(slide.value(QStringLiteral("body")).toString(), bodies[i]);
             QVERIFY(slide.value(QStringLiteral("icon")).toInt() > 0);
         }
         QVERIFY(slides[0].toMap().value(QStringLiteral("icon")) != slides[1].toMap().value(QStringLiteral("icon")));
+        QCOMPARE(welcome.headline(), QStringLiteral("Make sense of your prompts with LanternWise"));
+        QVERIFY(welcome.subtitle().startsWith(QStringLiteral("Grow a collection of proven prompts")));
     }
 
     // "Next" on every slide but the last, "Get started" on the last; both keys resolve.
@@ -56,6 +58,7 @@ private slots:
         welcome.setCurrentIndex(1);
         QVERIFY(welcome.onLastSlide());
         QCOMPARE(english->text(welcome.buttonLabelKey()), QStringLiteral("Get started"));
+        QCOMPARE(welcome.buttonLabel(), QStringLiteral("Get started"));
         QCOMPARE(changed.count(), 1);
     }
 

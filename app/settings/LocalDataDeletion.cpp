@@ -1,0 +1,45 @@
+// SPDX-License-Identifier: MIT
+#include "app/settings/LocalDataDeletion.h"
+
+#include "app/preferences/PersistenceService.h"
+#include "app/settings/SettingsPageServices.h"
+#include "data/AppDatabase.h"
+#include "data/DatabaseSession.h"
+#include "data/Filter.h"
+#include "data/Tables.h"
+#include "data/state/PromptUiPreferences.h"
+
+namespace lw {
+
+QStringList stagingSnapshotKeys() {
+    return {QStringLiteral("local_staging_snapshot_user_id"),
+            QStringLiteral("local_staging_snapshot_categories"),
+            QStringLiteral("local_staging_snapshot_prompts"),
+            QStringLiteral("local_staging_snapshot_category_updated_ats"),
+            QStringLiteral("local_staging_snapshot_prompt_updated_ats"),
+            QStringLiteral("local_staging_snapshot_category_origin_ids"),
+            QStringLiteral("local_staging_snapshot_prompt_origin_ids")};
+}
+
+namespace {
+
+// Prompts go before categories, as in every write that changes both tables.
+QCoro::Task<> deleteUserRows(DatabaseSession& session, QString userId) {
+    co_await session.deleteWhere<PromptEntriesLocalTable>(userIdEquals(userId));
+    co_await session.deleteWhere<PromptCategoriesLocalTable>(userIdEquals(userId));
+}
+
+} // namespace
+
+QCoro::Task<> LocalDataDeletion::deleteLocalData() {
+    const QString deviceId = m_persistence.getOrCreateDeviceId();
+    auto body = [deviceId](DatabaseSession& session) { return deleteUserRows(session, deviceId); };
+    co_await m_database.transaction(std::move(body));
+    // Each removal is awaited before the next: a failure leaves that key and the later ones.
+    for (const QString& key : stagingSnapshotKeys())
+        co_await m_persistence.store().remove(key);
+    co_await promptui::clearPromptUiPreferences(m_preferences);
+    co_await m_account.clearSyncedCacheUnlessSyncing();
+}
+
+} // namespace lw

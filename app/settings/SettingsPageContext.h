@@ -1,0 +1,30 @@
+// SPDX-License-Identifier: MIT
+#pragma once
+
+namespace lw {
+
+class HomeMessages;
+class LocalDataDeletion;
+class SettingsAccount;
+class SettingsNotifier;
+class SettingsPlatform;
+class TranslationSettings;
+class TranslationSource;
+
+// Everything the settings pages read and write through. The application builds one at
+// start-up and publishes it with setCurrent(); the controllers the view creates take it
+// from there. Tests build their own.
+struct SettingsPageContext {
+    SettingsNotifier& settings;
+    SettingsAccount& account;
+    SettingsPlatform& platform;
+    HomeMessages& messages;
+    LocalDataDeletion& localData;
+    TranslationSettings& translations;
+    const TranslationSource& translationFiles;
+
+    static void setCurrent(SettingsPageContext* context);
+    [[nodiscard]] static SettingsPageContext* current();
+};
+
+} // namespace lw

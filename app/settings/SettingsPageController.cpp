@@ -1,0 +1,647 @@
+// SPDX-License-Identifier: MIT
+#include "app/settings/SettingsPageController.h"
+
+#include "app/desktop/HotkeyHelper.h"
+#include "app/desktop/HotkeyRecorder.h"
+#include "app/settings/LocalDataDeletion.h"
+#include "app/settings/SettingsNotifier.h"
+#include "app/settings/SettingsPageServices.h"
+#include "app/settings/SettingsRows.h"
+#include "engine/log/Logger.h"
+#include "i18n/catalogue/AppTranslations.h"
+#include "i18n/locale/TranslationFileExport.h"
+#include "i18n/locale/TranslationSettings.h"
+#include "i18n/sections/AccountTexts.h"
+#include "i18n/sections/CommonTexts.h"
+#include "i18n/sections/ErrorTexts.h"
+#include "i18n/sections/SettingsTexts.h"
+#include "library/HomeServices.h"
+#include "library/UiTask.h"
+
+#include <QClipboard>
+#include <QCoro/QCoroSignal>
+#include <QCoro/QCoroTimer>
+#include <QGuiApplication>
+
+#include <stdexcept>
+
+namespace lw {
+
+using namespace Qt::Literals::StringLiterals;
+
+namespace {
+
+const Logger kLog{u"SettingsSliverList"_s};
+
+SettingsPageContext*& currentContext() {
+    static SettingsPageContext* context = nullptr;
+    return context;
+}
+
+SettingsPageContext& requireContext() {
+    SettingsPageContext* context = SettingsPageContext::current();
+    if (!context)
+        throw std::logic_error("the settings page context is not set");
+    return *context;
+}
+
+QVariantMap row(const QString& key, const QString& kind, const QString& title, const QString& subtitle = {}) {
+    return {{u"key"_s, key}, {u"kind"_s, kind}, {u"title"_s, title}, {u"subtitle"_s, subtitle},
+            {u"value"_s, false}, {u"danger"_s, false}};
+}
+
+QVariantMap switchRow(const QString& key, const QString& title, bool value) {
+    QVariantMap r = row(key, u"switch"_s, title);
+    r.insert(u"value"_s, value);
+    return r;
+}
+
+QVariantMap section(const QString& key, const QString& title, const QVariantList& rows) {
+    return {{u"key"_s, key}, {u"title"_s, title}, {u"rows"_s, rows}};
+}
+
+std::optional<ThemeMode> themeModeOfIndex(int index) {
+    switch (index) {
+    case 0:
+        return ThemeMode::System;
+    case 1:
+        return ThemeMode::Light;
+    case 2:
+        return ThemeMode::Dark;
+    default:
+        return std::nullopt;
+    }
+}
+
+} // namespace
+
+void SettingsPageContext::setCurrent(SettingsPageContext* context) { currentContext() = context; }
+SettingsPageContext* SettingsPageContext::current() { return currentContext(); }
+
+SettingsPageController::SettingsPageController(QObject* parent) : SettingsPageController(requireContext(), parent) {}
+
+SettingsPageController::SettingsPageController(SettingsPageContext& context, QObject* parent)
+    : QObject(parent), m_context(&context) {
+    m_spin.setSingleShot(true);
+    m_spin.setInterval(kSyncSpinMs);
+    connect(&m_spin, &QTimer::timeout, this, &SettingsPageController::changed);
+    connect(&context.settings, &SettingsNotifier::changed, this, &SettingsPageController::changed);
+    connect(&context.account, &SettingsAccount::changed, this, &SettingsPageController::changed);
+    connect(&context.translations, &TranslationSettings::localeChanged, this, &SettingsPageController::changed);
+    connect(&context.translations, &TranslationSettings::translationsChanged, this, &SettingsPageController::changed);
+}
+
+SettingsPageController::~SettingsPageController() = default;
+
+const SettingsState& SettingsPageController::state() const { return m_context->settings.state(); }
+
+const AppTranslations& SettingsPageController::tr() const {
+    // The settings keep every loaded root for the process.
+    return *m_context->translations.currentTranslations();
+}
+
+void SettingsPageController::setRequests(SettingsRequests* requests) {
+    if (m_requests == requests)
+        return;
+    m_requests = requests;
+    Q_EMIT requestsChanged();
+}
+
+void SettingsPageController::setDataTransfer(bool available) {
+    if (available == m_dataTransfer)
+        return;
+    m_dataTransfer = available;
+    Q_EMIT changed();
+}
+
+int SettingsPageController::themeMode() const {
+    switch (state().themeMode) {
+    case ThemeMode::Light:
+        return 1;
+    case ThemeMode::Dark:
+        return 2;
+    case ThemeMode::System:
+        break;
+    }
+    return 0;
+}
+
+bool SettingsPageController::windowOnRight() const { return state().windowOnRight; }
+
+QColor SettingsPageController::accentColor() const {
+    return QColor::fromRgba(accentColorInEffect(state().primaryColor, m_context->platform.systemAccentColor()));
+}
+
+bool SettingsPageController::dynamicColor() const { return !state().primaryColor.has_value(); }
+
+QString SettingsPageController::hotkeyText() const {
+    return HotkeyHelper::encodeHotkey(
+        HotkeyHelper::parseHotkey(state().showHideHotkey, HotkeyHelper::defaultToggleHotkey()));
+}
+
+QStringList SettingsPageController::hotkeyCaps() const {
+    return HotkeyRecorder::keyCapsOf(
+        HotkeyHelper::parseHotkey(state().showHideHotkey, HotkeyHelper::defaultToggleHotkey()));
+}
+
+QString SettingsPageController::languageTag() const {
+    return state().locale ? appLocaleTag(*state().locale) : QString();
+}
+
+QVariantList SettingsPageController::languages() const {
+    QVariantList items{QVariantMap{{u"tag"_s, QString()}, {u"title"_s, tr().settings().languageSetting().system()}}};
+    for (AppLocale locale : allAppLocales())
+        items.append(QVariantMap{{u"tag"_s, appLocaleTag(locale)},
+                                 {u"title"_s, m_context->translations.languageDisplayName(locale)}});
+    return items;
+}
+
+QVariantMap SettingsPageController::texts() const {
+    const SettingsTexts& settings = tr().settings();
+    const AccountTexts& account = tr().account();
+    return {{u"language"_s, settings.language()},
+            {u"editTranslation"_s, settings.editTranslation()},
+            {u"accentColor"_s, settings.accentColor()},
+            {u"dynamicColor"_s, settings.dynamicColor()},
+            {u"palette"_s, tr().text(u"settingsPickerPalette"_s)},
+            {u"custom"_s, tr().text(u"settingsPickerCustom"_s)},
+            {u"left"_s, settings.windowSide().left()},
+            {u"right"_s, settings.windowSide().right()},
+            {u"light"_s, settings.themeMode().light()},
+            {u"system"_s, settings.themeMode().system()},
+            {u"dark"_s, settings.themeMode().dark()},
+            {u"hotkeyTitle"_s, settings.showApp()},
+            {u"cancel"_s, tr().common().text(u"commonCancel"_s)},
+            {u"ok"_s, tr().common().ok()},
+            {u"copy"_s, tr().common().text(u"commonCopy"_s)},
+            {u"deleteChoose"_s, tr().text(u"accountDeleteChoose"_s)},
+            {u"deleteDataOnly"_s, tr().text(u"accountDeleteDataOnly"_s)},
+            {u"deleteDataOnlyHint"_s, tr().text(u"accountDeleteDataOnlyHint"_s)},
+            {u"deleteUserAccount"_s, tr().text(u"accountDeleteUserAccount"_s)},
+            {u"deleteAccountHint"_s, tr().text(u"accountDeleteAccountHint"_s)},
+            {u"deleteSignInHint"_s, tr().text(u"accountDeleteSignInHint"_s)},
+            {u"syncNow"_s, account.syncNow()}};
+}
+
+QVariantList SettingsPageController::sections() const {
+    const SettingsState& s = state();
+    const SettingsTexts& texts = tr().settings();
+    const AccountTexts& account = tr().account();
+    const SettingsGroupTexts& groups = texts.group();
+    const bool desktop = m_context->platform.isDesktop();
+    const SyncStatusView sync = m_context->account.syncStatus();
+    const bool spinning = syncSpinning();
+    QVariantList result;
+
+    QVariantList accountRows;
+    if (sync.configured) {
+        const std::optional<AccountUser> user = m_context->account.currentUser();
+        QVariantMap r = row(u"account"_s, u"account"_s, account.localUser(), account.thisDeviceOnly());
+        r.insert(u"button"_s, account.signIn());
+        r.insert(u"signedIn"_s, sync.signedIn && user.has_value());
+        if (sync.signedIn && user) {
+            const QString title = !user->displayName.isEmpty() ? user->displayName
+                                  : user->provider == "apple"_L1 ? tr().text(u"accountAppleAccount"_s)
+                                  : user->provider == "google"_L1 ? tr().text(u"accountGoogleAccount"_s)
+                                                                  : tr().text(u"accountEmailSignIn"_s);
+            const QString subtitle = user->applePrivateRelay ? tr().text(u"accountEmailHiddenByApple"_s)
+                                     : user->email.isEmpty() ? tr().text(u"accountEmailUnavailable"_s)
+                                                             : user->email;
+            r.insert(u"title"_s, title);
+            r.insert(u"subtitle"_s, subtitle);
+            r.insert(u"button"_s, account.signOut());
+            const std::optional<QUrl> avatar = accountAvatarUrl(user->avatarUrl);
+            if (avatar && !m_failedAvatars.contains(avatar->toString()))
+                r.insert(u"avatar"_s, avatar->toString());
+        }
+        accountRows.append(r);
+    }
+    QVariantMap syncRow = row(u"sync"_s, u"sync"_s, account.syncStatusTitle(),
+                              syncStatusText(account.syncStatus(), sync, spinning));
+    syncRow.insert(u"icon"_s, syncIconName(syncStatusIcon(sync, spinning)));
+    syncRow.insert(u"button"_s, sync.configured ? account.syncNow() : QString());
+    accountRows.append(syncRow);
+    result.append(section(u"account"_s, groups.account(), accountRows));
+
+    result.append(section(u"prompts"_s, groups.prompts(),
+                          {switchRow(u"rememberInputs"_s, texts.rememberInputs(), s.rememberInputs),
+                           switchRow(u"newOnTop"_s, texts.newItemsAtTop(), s.newOnTop),
+                           switchRow(u"expandDef"_s, texts.expandByDefault(), s.expandDef),
+                           row(u"samplePrompts"_s, u"plain"_s, texts.samplePrompts())}));
+
+    QVariantList backup;
+    if (m_dataTransfer) {
+        backup.append(row(u"exportData"_s, u"plain"_s, texts.exportData(), texts.exportDataHint()));
+        backup.append(row(u"importData"_s, u"plain"_s, texts.importData(), texts.importDataHint()));
+    }
+    QVariantMap deleteRow = row(u"deleteAllData"_s, u"plain"_s, account.deleteAllData());
+    deleteRow.insert(u"danger"_s, true);
+    backup.append(deleteRow);
+    result.append(section(u"backup"_s, groups.backupRestore(), backup));
+
+    const QString language = s.locale ? m_context->translations.languageDisplayName(*s.locale)
+                                      : texts.languageSetting().system();
+    result.append(section(u"colorsUi"_s, groups.colorsUi(),
+                          {row(u"language"_s, u"plain"_s, texts.language(), language),
+                           row(u"theme"_s, u"theme"_s, texts.theme(), themeModeLabel(texts.themeMode(), s.themeMode)),
+                           row(u"accentColor"_s, u"accent"_s, texts.accentColor(),
+                               accentColorLabel(texts.themeColor(), s.primaryColor))}));
+
+    QVariantList appearance;
+    if (desktop) {
+        QVariantMap side = row(u"position"_s, u"side"_s, texts.position(), texts.windowSide().label(s.windowOnRight));
+        side.insert(u"value"_s, s.windowOnRight);
+        appearance.append(side);
+        appearance.append(switchRow(u"slideAnimation"_s, texts.animateSliding(), s.slideAnimation));
+        appearance.append(switchRow(u"edgeTrigger"_s, texts.showAtScreenEdge(), s.edgeTrigger));
+    }
+    appearance.append(switchRow(u"hideTopBarOnScroll"_s, texts.hideTopBar(), s.hideTopBarOnScroll));
+    appearance.append(switchRow(u"hideBottomBarOnScroll"_s, texts.hideBottomBar(), s.hideBottomBarOnScroll));
+    result.append(section(u"appearance"_s, groups.appearance(), appearance));
+
+    if (desktop)
+        result.append(section(u"hotkeys"_s, groups.hotkeys(), {row(u"hotkey"_s, u"hotkey"_s, texts.showApp())}));
+
+    QVariantList application;
+    if (desktop)
+        application.append(switchRow(u"autostart"_s, texts.startAutomatically(), s.autostart));
+    application.append(row(u"sendFeedback"_s, u"plain"_s, texts.sendFeedback()));
+    application.append(row(u"homepage"_s, u"plain"_s, texts.homepage()));
+    application.append(row(u"about"_s, u"plain"_s, texts.about(), m_context->platform.appVersion()));
+    result.append(section(u"application"_s, groups.application(), application));
+    return result;
+}
+
+void SettingsPageController::start(QCoro::Task<> task, const QString& failure) {
+    Q_UNUSED(failure);
+    runUiTask(this, kLog, m_context->messages, std::move(task));
+}
+
+void SettingsPageController::setSwitch(const QString& key, bool value) {
+    SettingsNotifier& n = m_context->settings;
+    if (key == "rememberInputs"_L1)
+        start(n.setRememberInputs(value), key);
+    else if (key == "newOnTop"_L1)
+        start(n.setNewOnTop(value), key);
+    else if (key == "expandDef"_L1)
+        start(n.setExpandDef(value), key);
+    else if (key == "slideAnimation"_L1)
+        start(n.setSlideAnimation(value), key);
+    else if (key == "edgeTrigger"_L1)
+        start(n.setEdgeTrigger(value), key);
+    else if (key == "hideTopBarOnScroll"_L1)
+        start(n.setHideTopBarOnScroll(value), key);
+    else if (key == "hideBottomBarOnScroll"_L1)
+        start(n.setHideBottomBarOnScroll(value), key);
+    else if (key == "autostart"_L1)
+        start(autostartToggled(value), key);
+    else if (key == "position"_L1)
+        chooseWindowSide(value);
+}
+
+void SettingsPageController::activate(const QString& key) {
+    const SettingsState& s = state();
+    static const QStringList switches{u"rememberInputs"_s, u"newOnTop"_s, u"expandDef"_s, u"slideAnimation"_s,
+                                      u"edgeTrigger"_s, u"hideTopBarOnScroll"_s, u"hideBottomBarOnScroll"_s,
+                                      u"autostart"_s};
+    if (switches.contains(key)) {
+        const QVariantMap values{{u"rememberInputs"_s, s.rememberInputs}, {u"newOnTop"_s, s.newOnTop},
+                                 {u"expandDef"_s, s.expandDef}, {u"slideAnimation"_s, s.slideAnimation},
+                                 {u"edgeTrigger"_s, s.edgeTrigger}, {u"hideTopBarOnScroll"_s, s.hideTopBarOnScroll},
+                                 {u"hideBottomBarOnScroll"_s, s.hideBottomBarOnScroll}, {u"autostart"_s, s.autostart}};
+        setSwitch(key, !values.value(key).toBool());
+    } else if (key == "theme"_L1) {
+        start(themeModeChosen(nextThemeMode(s.themeMode)), key);
+    } else if (key == "position"_L1) {
+        chooseWindowSide(!s.windowOnRight);
+    } else if (key == "samplePrompts"_L1) {
+        start(openSampleLibrary(), key);
+    } else if (key == "deleteAllData"_L1) {
+        start(deleteAllData(), key);
+    } else if (key == "account"_L1) {
+        if (m_context->account.syncStatus().signedIn)
+            start(signOutFromSettings(), key);
+        else
+            start([](SettingsPageController* self) -> QCoro::Task<> { co_await self->requireSignedInForSync(); }(this),
+                  key);
+    } else if (key == "sync"_L1) {
+        start(syncNowFromSettings(), key);
+    } else if (key == "language"_L1) {
+        Q_EMIT languageDialogRequested();
+    } else if (key == "accentColor"_L1) {
+        openAccentDialog();
+        Q_EMIT accentDialogRequested();
+    } else if (key == "hotkey"_L1) {
+        Q_EMIT hotkeyRecorderRequested(tr().settings().showApp(), hotkeyText());
+    } else if (key == "about"_L1) {
+        Q_EMIT aboutRequested();
+    } else if (key == "exportData"_L1) {
+        Q_EMIT exportRequested();
+    } else if (key == "importData"_L1) {
+        Q_EMIT importRequested();
+    } else if (key == "sendFeedback"_L1) {
+        const QUrl url(m_context->platform.isApplePlatform() ? QStringLiteral(LW_APP_STORE_URL)
+                                                             : QStringLiteral(LW_GOOGLE_PLAY_URL));
+        SettingsPlatform* platform = &m_context->platform;
+        start([](SettingsPlatform* p, QUrl u) -> QCoro::Task<> {
+            auto open = [p, u]() -> QCoro::Task<bool> { co_return p->openUrl(u, true); };
+            co_await p->withAutoHideSuppressed(std::move(open));
+        }(platform, url), key);
+    } else if (key == "homepage"_L1) {
+        SettingsPlatform* platform = &m_context->platform;
+        start([](SettingsPlatform* p) -> QCoro::Task<> {
+            auto open = [p]() -> QCoro::Task<bool> { co_return p->openUrl(QUrl(QStringLiteral(LW_PRODUCT_URL)), false); };
+            co_await p->withAutoHideSuppressed(std::move(open));
+        }(platform), key);
+    }
+}
+
+void SettingsPageController::chooseThemeMode(int mode) {
+    if (const std::optional<ThemeMode> chosen = themeModeOfIndex(mode))
+        start(themeModeChosen(*chosen), u"theme"_s);
+}
+
+void SettingsPageController::chooseWindowSide(bool right) {
+    start(m_context->settings.setWindowOnRight(right), u"position"_s);
+}
+
+void SettingsPageController::applyRecordedHotkey(const QString& storedText) {
+    if (storedText.isEmpty())
+        return;
+    const HotKeyCombination hotkey = HotkeyHelper::parseHotkey(storedText, HotkeyHelper::defaultToggleHotkey());
+    QPointer<SettingsPageController> self(this);
+    start(m_context->settings.setShowHideHotkey(hotkey, [self] { return !self.isNull(); }), u"hotkey"_s);
+}
+
+QCoro::Task<> SettingsPageController::themeModeChosen(ThemeMode mode) {
+    QPointer<SettingsPageController> self(this);
+    SettingsPlatform* platform = &m_context->platform;
+    co_await m_context->settings.setThemeMode(mode);
+    QTimer wait;
+    wait.setSingleShot(true);
+    wait.start(kBrightnessDelayMs);
+    co_await qCoro(&wait, &QTimer::timeout);
+    if (self)
+        co_await platform->applyWindowBrightness();
+}
+
+QCoro::Task<> SettingsPageController::autostartToggled(bool value) {
+    QPointer<SettingsPageController> self(this);
+    SettingsPageContext* context = m_context;
+    co_await context->settings.setAutostart(value);
+    const bool ok = co_await context->platform.applyAutostart(value);
+    if (!ok && self)
+        context->messages.showErrorToast(self->tr().error().startupUpdateFailed());
+}
+
+QCoro::Task<> SettingsPageController::openSampleLibrary() {
+    if (!m_requests)
+        co_return;
+    QPointer<SettingsPageController> self(this);
+    const bool added = co_await m_requests->openSampleLibrary();
+    if (added && self)
+        Q_EMIT self->showPromptsRequested();
+}
+
+// --- accent colour dialog ---
+
+void SettingsPageController::openAccentDialog() { m_restoreColor = state().primaryColor; }
+
+void SettingsPageController::pickAccentColor(const QColor& color) {
+    if (!color.isValid())
+        return;
+    start(m_context->settings.setPrimaryColor(color.rgba() | 0xFF000000u), u"accentColor"_s);
+}
+
+void SettingsPageController::toggleDynamicColor() {
+    start(m_context->settings.toggleDynamicColor(), u"accentColor"_s);
+}
+
+void SettingsPageController::cancelAccentDialog() { start(cancelAccent(), u"accentColor"_s); }
+
+QCoro::Task<> SettingsPageController::cancelAccent() {
+    const std::optional<quint32> restore = m_restoreColor;
+    co_await m_context->settings.setPrimaryColor(restore);
+}
+
+QString SettingsPageController::colorCode(const QColor& color) { return accentColorCode(color.rgba()); }
+
+QColor SettingsPageController::parseColorCode(const QString& code) {
+    const std::optional<quint32> parsed = parseAccentColorCode(code);
+    return parsed ? QColor::fromRgba(*parsed) : QColor();
+}
+
+void SettingsPageController::copyToClipboard(const QString& text) {
+    if (QClipboard* clipboard = QGuiApplication::clipboard())
+        clipboard->setText(text);
+}
+
+QString SettingsPageController::clipboardText() {
+    QClipboard* clipboard = QGuiApplication::clipboard();
+    return clipboard ? clipboard->text() : QString();
+}
+
+// --- language dialog ---
+
+void SettingsPageController::chooseLanguage(const QString& tag) {
+    std::optional<AppLocale> locale;
+    if (!tag.isEmpty()) {
+        // The dialog offers the 22 tags only; anything else reads as English.
+        locale = parseAppLocaleTag(tag);
+    }
+    start(languageChosen(locale), u"language"_s);
+}
+
+QCoro::Task<> SettingsPageController::languageChosen(std::optional<AppLocale> locale) {
+    QPointer<SettingsPageController> self(this);
+    SettingsPageContext* context = m_context;
+    // The tray follows the language change itself (its menu is rebuilt in the new texts).
+    co_await context->settings.changeLocaleSetting(locale);
+    if (self)
+        Q_EMIT self->languageDialogDone();
+}
+
+void SettingsPageController::loadLanguageNames() {
+    QPointer<SettingsPageController> self(this);
+    start([](TranslationSettings* translations, QPointer<SettingsPageController> page) -> QCoro::Task<> {
+        co_await translations->loadAllTranslations();
+        if (page)
+            Q_EMIT page->changed();
+    }(&m_context->translations, self), u"language"_s);
+}
+
+void SettingsPageController::exportTranslation() { start(exportTranslationFile(), u"editTranslation"_s); }
+
+QCoro::Task<> SettingsPageController::exportTranslationFile() {
+    if (!m_requests)
+        co_return;
+    QPointer<SettingsPageController> self(this);
+    SettingsPageContext* context = m_context;
+    QPointer<SettingsRequests> requests = m_requests;
+    const std::optional<AppLocale> setting = state().locale;
+    const QString name = TranslationFileExport::suggestedFileName(tr().appName(), setting);
+    std::optional<QString> path;
+    auto choose = [requests, name, &path]() -> QCoro::Task<bool> {
+        if (requests)
+            path = co_await requests->chooseSavePath(name);
+        co_return path.has_value();
+    };
+    co_await context->platform.withAutoHideSuppressed(std::move(choose));
+    if (!path)
+        co_return;
+    try {
+        TranslationFileExport::exportTo(context->translationFiles, setting, *path);
+    } catch (const TranslationExportError& e) {
+        kLog.warning(u"Translation export failed"_s, QString::fromUtf8(e.what()));
+        if (self)
+            context->messages.showErrorToast(QString::fromUtf8(e.what()));
+    }
+}
+
+// --- account, sync and deletion ---
+
+void SettingsPageController::avatarFailed(const QString& url) {
+    if (m_failedAvatars.contains(url))
+        return;
+    m_failedAvatars.insert(url);
+    Q_EMIT changed();
+}
+
+QString SettingsPageController::identityLabel() const {
+    const std::optional<AccountUser> user = m_context->account.currentUser();
+    if (!user)
+        return u"@email"_s;
+    if (!user->displayName.isEmpty())
+        return user->displayName;
+    if (user->provider == "apple"_L1)
+        return tr().text(u"accountAppleAccount"_s);
+    return user->email.isEmpty() ? u"@email"_s : user->email;
+}
+
+QCoro::Task<bool> SettingsPageController::requireSignedInForSync() {
+    SettingsAccount* account = &m_context->account;
+    const SyncStatusView status = account->syncStatus();
+    if (!status.configured)
+        co_return false;
+    if (!status.signedIn) {
+        co_await account->showAuthSheet();
+        co_return false;
+    }
+    co_return account->currentUser().has_value();
+}
+
+QCoro::Task<> SettingsPageController::syncNowFromSettings() {
+    QPointer<SettingsPageController> self(this);
+    SettingsPageContext* context = m_context;
+    const bool allowed = co_await requireSignedInForSync();
+    if (!allowed || !self)
+        co_return;
+    m_spin.start();
+    Q_EMIT changed();
+    const bool synced = co_await context->account.syncNow();
+    if (!self)
+        co_return;
+    const AccountTexts& texts = tr().account();
+    if (synced)
+        context->messages.showToast(texts.synced());
+    else
+        context->messages.showErrorToast(texts.syncFailed());
+}
+
+QCoro::Task<> SettingsPageController::signOutFromSettings() {
+    if (!m_requests)
+        co_return;
+    QPointer<SettingsPageController> self(this);
+    SettingsPageContext* context = m_context;
+    const AccountTexts& texts = tr().account();
+    QString title = texts.signOutConfirm();
+    QString message = texts.signOutAccount(identityLabel());
+    const bool confirmed = co_await m_requests->confirm(std::move(title), std::move(message));
+    if (!confirmed)
+        co_return;
+    co_await context->account.signOut();
+    if (self)
+        context->messages.showToast(self->tr().account().signedOut());
+}
+
+QCoro::Task<> SettingsPageController::deleteAllData() {
+    if (!m_requests)
+        co_return;
+    QPointer<SettingsPageController> self(this);
+    const bool hasUser = m_context->account.currentUser().has_value();
+    const std::optional<DeleteDataAction> choice = co_await m_requests->chooseDeleteData(hasUser);
+    if (!choice || !self)
+        co_return;
+    const bool signedIn = m_context->account.currentUser().has_value();
+    if (*choice == DeleteDataAction::DataOnly && !signedIn)
+        co_await deleteLocalBranch();
+    else
+        co_await deleteOnlineBranch(*choice);
+}
+
+QCoro::Task<> SettingsPageController::deleteLocalBranch() {
+    QPointer<SettingsPageController> self(this);
+    SettingsPageContext* context = m_context;
+    const AccountTexts& texts = tr().account();
+    QString title = texts.deleteDataConfirm();
+    QString message = texts.deleteDataWarning();
+    const bool confirmed = co_await m_requests->confirm(std::move(title), std::move(message));
+    if (!confirmed || !self)
+        co_return;
+    try {
+        co_await context->localData.deleteLocalData();
+    } catch (const std::exception& e) {
+        kLog.warning(u"Delete local data action failed."_s, QString::fromUtf8(e.what()));
+        if (self)
+            context->messages.showErrorToast(self->tr().account().deleteLocalFailed());
+        co_return;
+    }
+    if (!self)
+        co_return;
+    context->messages.showToast(tr().account().localDataDeleted());
+    Q_EMIT showPromptsRequested();
+}
+
+QCoro::Task<> SettingsPageController::deleteOnlineBranch(DeleteDataAction choice) {
+    QPointer<SettingsPageController> self(this);
+    SettingsPageContext* context = m_context;
+    SettingsAccount& account = context->account;
+    if (!account.currentUser())
+        co_await account.showAuthSheet();
+    if (!self)
+        co_return;
+    const std::optional<AccountUser> user = account.currentUser();
+    if (!user)
+        co_return;
+    const QString identity = identityLabel();
+    const AccountTexts& texts = tr().account();
+    const bool deleteAccount = choice == DeleteDataAction::Account;
+    QString title = deleteAccount ? texts.deleteAccountFor(identity) : texts.deleteDataFor(identity);
+    QString message = deleteAccount ? texts.deleteAccountWarning() : texts.deleteDataWarning();
+    const bool confirmed = co_await m_requests->confirm(std::move(title), std::move(message));
+    if (!confirmed || !self)
+        co_return;
+    // The logs name the user by id, never by e-mail address.
+    const QString logged = u"action="_s + deleteDataActionText(choice) + u" user="_s + user->id;
+    const bool syncWasEnabled = account.syncStatus().enabled;
+    kLog.info(u"Starting delete online action. "_s + logged);
+    try {
+        co_await account.deleteOnlineData(deleteAccount);
+        if (!syncWasEnabled)
+            co_await context->localData.deleteLocalData();
+        kLog.info(u"Delete online action completed. "_s + logged);
+    } catch (const std::exception& e) {
+        kLog.warning(u"Delete online action failed. "_s + logged, QString::fromUtf8(e.what()));
+        if (self) {
+            const AccountTexts& failed = self->tr().account();
+            context->messages.showErrorToast(deleteAccount ? failed.deleteAccountFailed() : failed.deleteOnlineFailed());
+        }
+        co_return;
+    }
+    if (!self)
+        co_return;
+    context->messages.showToast(deleteAccount ? tr().account().accountDeleted() : tr().account().allDataDeleted());
+    Q_EMIT showPromptsRequested();
+}
+
+} // namespace lw

@@ -1,0 +1,148 @@
+// SPDX-License-Identifier: MIT
+#pragma once
+
+#include "app/settings/SettingsPageContext.h"
+#include "app/settings/SettingsRequests.h"
+#include "app/settings/ThemeMode.h"
+#include "i18n/locale/AppLocale.h"
+
+#include <QColor>
+#include <QElapsedTimer>
+#include <QObject>
+#include <QPointer>
+#include <QSet>
+#include <QTimer>
+#include <QVariantList>
+#include <QtQml/qqmlregistration.h>
+
+#include <optional>
+
+namespace lw {
+
+class AppTranslations;
+struct SettingsState;
+
+// The settings page: its sections and rows built from the current settings, sync state
+// and texts, and every row's action. The view shows `sections` and calls back with the
+// row's key; rows never keep copies of settings, each rebuild reads the current state.
+class SettingsPageController : public QObject {
+    Q_OBJECT
+    QML_ELEMENT
+    Q_PROPERTY(QVariantList sections READ sections NOTIFY changed)
+    Q_PROPERTY(lw::SettingsRequests* requests READ requests WRITE setRequests NOTIFY requestsChanged)
+    Q_PROPERTY(int themeMode READ themeMode NOTIFY changed)
+    Q_PROPERTY(bool windowOnRight READ windowOnRight NOTIFY changed)
+    Q_PROPERTY(QColor accentColor READ accentColor NOTIFY changed)
+    Q_PROPERTY(bool dynamicColor READ dynamicColor NOTIFY changed)
+    Q_PROPERTY(QString hotkeyText READ hotkeyText NOTIFY changed)
+    Q_PROPERTY(QStringList hotkeyCaps READ hotkeyCaps NOTIFY changed)
+    Q_PROPERTY(bool syncSpinning READ syncSpinning NOTIFY changed)
+    Q_PROPERTY(QString languageTag READ languageTag NOTIFY changed)
+    Q_PROPERTY(QVariantList languages READ languages NOTIFY changed)
+    Q_PROPERTY(QVariantMap texts READ texts NOTIFY changed)
+    // Whether the view has the JSON export and import to offer; their rows show only then.
+    Q_PROPERTY(bool dataTransfer READ dataTransfer WRITE setDataTransfer NOTIFY changed)
+
+public:
+    static constexpr int kSyncSpinMs = 2000;
+    static constexpr int kBrightnessDelayMs = 500;
+
+    // The view's controller, over SettingsPageContext::current().
+    explicit SettingsPageController(QObject* parent = nullptr);
+    SettingsPageController(SettingsPageContext& context, QObject* parent = nullptr);
+    ~SettingsPageController() override;
+
+    [[nodiscard]] QVariantList sections() const;
+    [[nodiscard]] SettingsRequests* requests() const { return m_requests; }
+    void setRequests(SettingsRequests* requests);
+    // 0 system, 1 light, 2 dark.
+    [[nodiscard]] int themeMode() const;
+    [[nodiscard]] bool windowOnRight() const;
+    [[nodiscard]] QColor accentColor() const;
+    [[nodiscard]] bool dynamicColor() const;
+    // The stored text of the hotkey in effect (the default for a missing or broken text).
+    [[nodiscard]] QString hotkeyText() const;
+    [[nodiscard]] QStringList hotkeyCaps() const;
+    [[nodiscard]] bool syncSpinning() const { return m_spin.isActive(); }
+    // "" while the device language is followed.
+    [[nodiscard]] QString languageTag() const;
+    // The language dialog's items: {tag: "", title: "System"}, then the 22 languages.
+    [[nodiscard]] QVariantList languages() const;
+    // The texts of the page's dialogs, from the section tree.
+    [[nodiscard]] QVariantMap texts() const;
+    [[nodiscard]] bool dataTransfer() const { return m_dataTransfer; }
+    void setDataTransfer(bool available);
+
+    // A tap on a row (for switches: on the row beside the switch).
+    Q_INVOKABLE void activate(const QString& row);
+    // A switch moved to `value`.
+    Q_INVOKABLE void setSwitch(const QString& row, bool value);
+    Q_INVOKABLE void chooseThemeMode(int mode);
+    Q_INVOKABLE void chooseWindowSide(bool right);
+    // The recorder dialog closed with a hotkey (its stored text).
+    Q_INVOKABLE void applyRecordedHotkey(const QString& storedText);
+
+    // The accent colour dialog. open → the restore colour is fixed for the dialog's life.
+    Q_INVOKABLE void openAccentDialog();
+    Q_INVOKABLE void pickAccentColor(const QColor& color);
+    Q_INVOKABLE void toggleDynamicColor();
+    Q_INVOKABLE void cancelAccentDialog();
+    Q_INVOKABLE [[nodiscard]] static QString colorCode(const QColor& color);
+    // An invalid colour when the text is no colour code.
+    Q_INVOKABLE [[nodiscard]] static QColor parseColorCode(const QString& code);
+    Q_INVOKABLE static void copyToClipboard(const QString& text);
+    Q_INVOKABLE [[nodiscard]] static QString clipboardText();
+
+    // The language dialog: "" follows the device language.
+    Q_INVOKABLE void chooseLanguage(const QString& tag);
+    Q_INVOKABLE void exportTranslation();
+    // Loads every language's texts so that each item shows its own name.
+    Q_INVOKABLE void loadLanguageNames();
+
+    // The row actions as tasks, awaited by the tests.
+    QCoro::Task<> themeModeChosen(ThemeMode mode);
+    QCoro::Task<> autostartToggled(bool value);
+    QCoro::Task<> openSampleLibrary();
+    QCoro::Task<> deleteAllData();
+    QCoro::Task<> syncNowFromSettings();
+    QCoro::Task<> signOutFromSettings();
+    QCoro::Task<bool> requireSignedInForSync();
+    QCoro::Task<> languageChosen(std::optional<AppLocale> locale);
+    QCoro::Task<> exportTranslationFile();
+    QCoro::Task<> cancelAccent();
+
+    // The avatar image failed to load: the row shows the icon from then on.
+    Q_INVOKABLE void avatarFailed(const QString& url);
+
+Q_SIGNALS:
+    void changed();
+    void requestsChanged();
+    // Rows whose view lives in QML.
+    void accentDialogRequested();
+    void languageDialogRequested();
+    void hotkeyRecorderRequested(const QString& title, const QString& storedText);
+    void aboutRequested();
+    void exportRequested();
+    void importRequested();
+    // The language dialog's choice was applied.
+    void languageDialogDone();
+    // The main page goes back to its prompts.
+    void showPromptsRequested();
+
+private:
+    [[nodiscard]] const SettingsState& state() const;
+    [[nodiscard]] const AppTranslations& tr() const;
+    [[nodiscard]] QString identityLabel() const;
+    void start(QCoro::Task<> task, const QString& failure);
+    QCoro::Task<> deleteLocalBranch();
+    QCoro::Task<> deleteOnlineBranch(DeleteDataAction choice);
+
+    SettingsPageContext* m_context;
+    QPointer<SettingsRequests> m_requests;
+    QTimer m_spin;
+    QSet<QString> m_failedAvatars;
+    std::optional<quint32> m_restoreColor;
+    bool m_dataTransfer = false;
+};
+
+} // namespace lw

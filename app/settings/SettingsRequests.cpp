@@ -1,0 +1,36 @@
+// SPDX-License-Identifier: MIT
+#include "app/settings/SettingsRequests.h"
+
+#include <QUrl>
+
+namespace lw {
+
+using namespace Qt::Literals::StringLiterals;
+
+QString deleteDataActionText(DeleteDataAction action) {
+    return action == DeleteDataAction::Account ? u"DeleteDataAction.account"_s : u"DeleteDataAction.dataOnly"_s;
+}
+
+QCoro::Task<std::optional<DeleteDataAction>> SettingsRequests::chooseDeleteData(bool hasUser) {
+    QVariantMap args{{u"hasUser"_s, hasUser}};
+    const QVariant result = co_await request(u"deleteChoice"_s, std::move(args));
+    const QString choice = result.toString();
+    if (choice == "dataOnly"_L1)
+        co_return DeleteDataAction::DataOnly;
+    if (choice == "account"_L1)
+        co_return DeleteDataAction::Account;
+    co_return std::nullopt;
+}
+
+QCoro::Task<std::optional<QString>> SettingsRequests::chooseSavePath(QString suggestedName) {
+    QVariantMap args{{u"suggestedName"_s, suggestedName}};
+    const QVariant result = co_await request(u"savePanel"_s, std::move(args));
+    // File dialogs answer with a file URL.
+    const QUrl url = result.toUrl();
+    const QString path = url.isLocalFile() ? url.toLocalFile() : result.toString();
+    if (!result.isValid() || path.isEmpty())
+        co_return std::nullopt;
+    co_return path;
+}
+
+} // namespace lw

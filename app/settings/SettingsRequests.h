@@ -1,0 +1,30 @@
+// SPDX-License-Identifier: MIT
+#pragma once
+
+#include "library/PageRequests.h"
+
+#include <optional>
+
+namespace lw {
+
+enum class DeleteDataAction { DataOnly, Account };
+
+// "DeleteDataAction.dataOnly" / "DeleteDataAction.account": the form the logs use.
+[[nodiscard]] QString deleteDataActionText(DeleteDataAction action);
+
+// The dialogs the settings page waits for, answered by the view like the main page's
+// requests (confirmations and the sample library come from there).
+class SettingsRequests : public PageRequests {
+    Q_OBJECT
+    QML_ELEMENT
+
+public:
+    using PageRequests::PageRequests;
+
+    // The "Choose what to delete" sheet; none when it was dismissed. Kind "deleteChoice".
+    virtual QCoro::Task<std::optional<DeleteDataAction>> chooseDeleteData(bool hasUser);
+    // The save panel with a suggested file name; the chosen path or none. Kind "savePanel".
+    virtual QCoro::Task<std::optional<QString>> chooseSavePath(QString suggestedName);
+};
+
+} // namespace lw

@@ -1,0 +1,31 @@
+// SPDX-License-Identifier: MIT
+#include "app/settings/SettingsStartup.h"
+
+#include "app/core/Container.h"
+#include "app/core/Providers.h"
+#include "app/settings/AppSettingsPlatform.h"
+#include "app/settings/LocalDataDeletion.h"
+#include "app/settings/SettingsPageContext.h"
+#include "i18n/catalogue/TranslationSource.h"
+#include "i18n/locale/TranslationSettings.h"
+
+namespace lw {
+
+SettingsStartup::SettingsStartup(Container& container, HomeEnvironment& environment, HomeMessages& messages,
+                                 AutoStartHelper* autostart, WindowService* window)
+    : m_platform(std::make_unique<AppSettingsPlatform>(container, environment, autostart, window)),
+      m_account(std::make_unique<SignedOutSettingsAccount>(*container.read(powerSyncServiceProvider))),
+      m_files(std::make_unique<ResourceTranslationSource>()) {
+    m_localData = std::make_unique<LocalDataDeletion>(*container.read(databaseProvider), *container.read(persistenceProvider),
+                                                      *container.read(statePreferencesProvider), *m_account);
+    m_context.reset(new SettingsPageContext{*container.read(settingsProvider), *m_account, *m_platform, messages,
+                                            *m_localData, TranslationSettings::instance(), *m_files});
+    SettingsPageContext::setCurrent(m_context.get());
+}
+
+SettingsStartup::~SettingsStartup() {
+    if (SettingsPageContext::current() == m_context.get())
+        SettingsPageContext::setCurrent(nullptr);
+}
+
+} // namespace lw

@@ -1,0 +1,39 @@
+// SPDX-License-Identifier: MIT
+#pragma once
+
+#include <memory>
+
+namespace lw {
+
+class AppSettingsPlatform;
+class AutoStartHelper;
+class Container;
+class HomeEnvironment;
+class HomeMessages;
+class LocalDataDeletion;
+class ResourceTranslationSource;
+class SignedOutSettingsAccount;
+class WindowService;
+struct SettingsPageContext;
+
+// Builds the settings pages' context over the state container's holders, the sync
+// service and the desktop, and publishes it for the view's controllers while it lives.
+class SettingsStartup {
+public:
+    SettingsStartup(Container& container, HomeEnvironment& environment, HomeMessages& messages,
+                    AutoStartHelper* autostart, WindowService* window);
+    ~SettingsStartup();
+    SettingsStartup(const SettingsStartup&) = delete;
+    SettingsStartup& operator=(const SettingsStartup&) = delete;
+
+    [[nodiscard]] SettingsPageContext& context() const { return *m_context; }
+
+private:
+    std::unique_ptr<AppSettingsPlatform> m_platform;
+    std::unique_ptr<SignedOutSettingsAccount> m_account;
+    std::unique_ptr<LocalDataDeletion> m_localData;
+    std::unique_ptr<ResourceTranslationSource> m_files;
+    std::unique_ptr<SettingsPageContext> m_context;
+};
+
+} // namespace lw

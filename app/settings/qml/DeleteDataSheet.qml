@@ -1,0 +1,44 @@
+// SPDX-License-Identifier: MIT
+import QtQuick
+import QtQuick.Controls
+import QtQuick.Controls.Material
+import LanternWise.App
+import LanternWise.Settings
+
+// "Choose what to delete": data only, or the user account (in the error colour).
+SheetPanel {
+    id: sheet
+    objectName: "deleteDataSheet"
+
+    property bool hasUser: false
+    property var texts: ({})
+
+    title: texts.deleteChoose || ""
+    maxWidth: 440
+
+    Column {
+        width: parent.width
+        topPadding: 8
+        ItemDelegate {
+            objectName: "deleteDataOnly"
+            width: parent.width
+            contentItem: Column {
+                Label { text: sheet.texts.deleteDataOnly || ""; font: Theme.bodyLarge; color: Theme.onSurface }
+                Label { text: sheet.texts.deleteDataOnlyHint || ""; font: Theme.bodyMedium; color: Theme.onSurfaceVariant }
+            }
+            onClicked: sheet.done("dataOnly")
+        }
+        ItemDelegate {
+            objectName: "deleteUserAccount"
+            width: parent.width
+            contentItem: Column {
+                Label { text: sheet.texts.deleteUserAccount || ""; font: Theme.bodyLarge; color: Theme.error }
+                Label {
+                    text: (sheet.hasUser ? sheet.texts.deleteAccountHint : sheet.texts.deleteSignInHint) || ""
+                    font: Theme.bodyMedium; color: Theme.error
+                }
+            }
+            onClicked: sheet.done("account")
+        }
+    }
+}

@@ -1,0 +1,125 @@
+// SPDX-License-Identifier: MIT
+import QtQuick
+import QtQuick.Controls
+import QtQuick.Controls.Material
+import QtQuick.Dialogs
+import LanternWise.App
+import LanternWise.I18n
+import LanternWise.Settings
+
+// The settings list: one card per section of the controller, and the dialogs its rows
+// open. The main page places it as its settings mode.
+ListView {
+    id: list
+    objectName: "settingsList"
+
+    property var body: ({ left: 0, right: 0 })
+    property real bottomRoom: 8
+    // Answers "sampleLibrary" requests; given by the main page.
+    property var openSampleLibrary: null
+    // The JSON export and import of the library; their rows show only when both are given.
+    property var exportData: null
+    property var importData: null
+    readonly property alias controller: page
+
+    signal aboutClicked()
+    signal showPrompts()
+
+    leftMargin: body.left + 12
+    rightMargin: body.right + 12
+    topMargin: 8
+    bottomMargin: bottomRoom
+    spacing: 12
+    clip: true
+    model: page.sections
+    delegate: SettingsSection {
+        required property var modelData
+        width: ListView.view.width - ListView.view.leftMargin - ListView.view.rightMargin
+        section: modelData
+        controller: page
+        onRowTapped: row => page.activate(row.key)
+    }
+
+    SettingsPageController {
+        id: page
+        requests: requests
+        onAboutRequested: list.aboutClicked()
+        onShowPromptsRequested: list.showPrompts()
+        dataTransfer: list.exportData !== null && list.importData !== null
+        onExportRequested: list.exportData()
+        onImportRequested: list.importData()
+        onAccentDialogRequested: accentDialog.createObject(list, { controller: page }).open()
+        onLanguageDialogRequested: {
+            page.loadLanguageNames()
+            const dialog = languageDialog.createObject(list)
+            dialog.open()
+        }
+        onLanguageDialogDone: list.languageDialogClosed()
+        onHotkeyRecorderRequested: (title, stored) => Navigator.showHotkeyRecorder(title, stored, hotkey => {
+            if (hotkey)
+                page.applyRecordedHotkey(hotkey)
+        })
+    }
+    signal languageDialogClosed()
+
+    SettingsRequests {
+        id: requests
+        onRequested: (id, kind, args) => list.answer(id, kind, args)
+    }
+
+    function answer(id, kind, args) {
+        switch (kind) {
+        case "confirm":
+            Navigator.showConfirmDialog(args.title, args.message, ok => requests.finish(id, ok))
+            break
+        case "deleteChoice": {
+            const sheet = deleteSheet.createObject(list, { hasUser: args.hasUser, texts: page.texts })
+            sheet.finished.connect(result => { requests.finish(id, result); sheet.destroy() })
+            sheet.open()
+            break
+        }
+        case "savePanel": {
+            const panel = savePanel.createObject(list, { suggestedName: args.suggestedName })
+            panel.accepted.connect(() => { requests.finish(id, panel.selectedFile); panel.destroy() })
+            panel.rejected.connect(() => { requests.finish(id, undefined); panel.destroy() })
+            panel.open()
+            break
+        }
+        case "sampleLibrary":
+            if (list.openSampleLibrary)
+                list.openSampleLibrary(added => requests.finish(id, added))
+            else
+                requests.finish(id, false)
+            break
+        default:
+            requests.finish(id, undefined)
+        }
+    }
+
+    Component { id: accentDialog; AccentColorDialog {} }
+    Component { id: deleteSheet; DeleteDataSheet {} }
+    Component {
+        id: languageDialog
+        LanguageDialog {
+            items: page.languages
+            selectedTag: page.languageTag
+            title: page.texts.language
+            exportTooltip: page.texts.editTranslation
+            cancelText: page.texts.cancel
+            showExport: ShellBackend.desktop
+            iconFamily: Icons.family
+            onChosen: tag => page.chooseLanguage(tag)
+            onExportClicked: page.exportTranslation()
+            Component.onCompleted: list.languageDialogClosed.connect(close)
+        }
+    }
+    Component {
+        id: savePanel
+        FileDialog {
+            property string suggestedName
+            fileMode: FileDialog.SaveFile
+            selectedFile: "file:///" + suggestedName
+            currentFolder: ""
+        }
+    }
+}
