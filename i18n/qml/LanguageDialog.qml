@@ -18,6 +18,14 @@ Dialog {
     property string cancelText
     property bool showExport: false
     property string iconFamily
+    // The colours of the application's theme (popups live outside the root view).
+    property bool dark: false
+    property color accent: Material.accent
+    property color surfaceColor: Material.background
+
+    Material.theme: dark ? Material.Dark : Material.Light
+    Material.accent: accent
+    Material.background: surfaceColor
 
     signal chosen(string tag)
     signal exportClicked()

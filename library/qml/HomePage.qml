@@ -111,7 +111,7 @@ AppPage {
     function currentList() {
         if (controller.listMode >= 2)
             return reorderList
-        return controller.currentTab === 1 ? categoryList : controller.currentTab === 2 ? settingsList : promptList
+        return controller.currentTab === 1 ? categoryList : controller.currentTab === 2 && settingsList.item ? settingsList.item : promptList
     }
 
     Connections {

@@ -24,6 +24,11 @@ Dialog {
 
     parent: Overlay.overlay
     anchors.centerIn: parent
+    // Popups live in the window's overlay, outside the root view's Material settings.
+    Material.theme: Theme.dark ? Material.Dark : Material.Light
+    Material.accent: Theme.primary
+    Material.primary: Theme.primary
+    Material.background: Theme.surfaceContainerHigh
     modal: true
     closePolicy: Popup.CloseOnEscape | Popup.CloseOnPressOutside
     width: Math.min(parent ? parent.width - 24 : 300, 300)

@@ -106,8 +106,11 @@ ListView {
             title: page.texts.language
             exportTooltip: page.texts.editTranslation
             cancelText: page.texts.cancel
-            showExport: ShellBackend.desktop
+            showExport: Shell.desktop
             iconFamily: Icons.family
+            dark: Theme.dark
+            accent: Theme.primary
+            surfaceColor: Theme.surfaceContainerHigh
             onChosen: tag => page.chooseLanguage(tag)
             onExportClicked: page.exportTranslation()
             Component.onCompleted: list.languageDialogClosed.connect(close)

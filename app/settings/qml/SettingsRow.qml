@@ -128,6 +128,9 @@ ItemDelegate {
         // hotkey as key caps
         KeyCapView {
             visible: tile.row.kind === "hotkey"
+            // Key caps read in the order of the keys in both directions.
+            LayoutMirroring.enabled: false
+            LayoutMirroring.childrenInherit: true
             keyCaps: tile.controller ? tile.controller.hotkeyCaps : []
         }
         // account and sync buttons

@@ -14,7 +14,6 @@ Pane {
 
     padding: 0
     Material.elevation: 1
-    Material.roundedScale: Material.MediumScale
     background: Rectangle {
         radius: 12
         color: Theme.surfaceContainerLow

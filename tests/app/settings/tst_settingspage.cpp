@@ -4,6 +4,7 @@
 #include "i18n/catalogue/AppTranslations.h"
 #include "i18n/sections/AccountTexts.h"
 #include "i18n/sections/SettingsTexts.h"
+#include "i18n/sections/WelcomeTexts.h"
 #include "tests/app/settings/SettingsPageFixture.h"
 
 #include <QFile>

@@ -1,0 +1,128 @@
+#!/usr/bin/env bash
+# The settings tab in the running application on a private X server (started by
+# run-with-xvfb), driven as a user drives it: three taps on the theme row store light →
+# system → dark → light; "Delete all data" → "Data only" while signed out deletes this
+# device user's rows of the two local-only tables (and no other user's), the staged
+# snapshot keys and the prompt preferences, checked in the files.
+# Usage: x11_settings.sh LANTERNWISE
+set -u
+runner=$1
+for tool in xdotool sqlite3 python3; do
+  command -v "$tool" >/dev/null 2>&1 || { echo "$tool is not installed; skipping"; exit 77; }
+done
+
+home=$(mktemp -d "${TMPDIR:-/tmp}/lw-x11-settings.XXXXXX")
+app_pid=""
+cleanup() {
+  [ -n "$app_pid" ] && kill -9 "$app_pid" 2>/dev/null
+  [ -n "${LW_KEEP_HOME:-}" ] || rm -rf "$home"
+}
+trap cleanup EXIT
+export HOME=$home XDG_CONFIG_HOME=$home/config XDG_DATA_HOME=$home/data XDG_CACHE_HOME=$home/cache
+export XDG_RUNTIME_DIR=$home/runtime XDG_STATE_HOME=$home/state
+mkdir -p "$XDG_RUNTIME_DIR" && chmod 700 "$XDG_RUNTIME_DIR"
+db=$XDG_DATA_HOME/LanternWise/lantern_wise.db
+prefs=$XDG_CONFIG_HOME/LanternWise/preferences.json
+log=$home/app.log
+failures=0
+fail() { echo "FAIL: $*"; failures=$((failures + 1)); }
+q() { sqlite3 "$db" "$1"; }
+pref() { python3 -c 'import json,sys; v=json.load(open(sys.argv[1])).get(sys.argv[2]); print("" if v is None else v)' "$prefs" "$1"; }
+
+window() { xdotool search --onlyvisible --name '^LanternWise$' 2>/dev/null | head -n1; }
+wait_visible() {
+  for _ in $(seq 1 100); do [ -n "$(window)" ] && return 0; sleep 0.1; done
+  return 1
+}
+start_app() {
+  : >"$log"
+  "$runner" -v >>"$log" 2>&1 &
+  app_pid=$!
+  wait_visible || { fail "the window did not appear"; return 1; }
+  # The window slides in from the edge: its place counts once the slide is over.
+  sleep 1
+  eval "$(xdotool getwindowgeometry --shell "$(window)")"
+  wx=$X; wy=$Y; ww=$WIDTH; wh=$HEIGHT
+  [ -n "${LW_SHOTS:-}" ] && echo "window $wx,$wy ${ww}x$wh"
+  sleep 1
+}
+stop_app() {
+  kill -TERM "$app_pid" 2>/dev/null
+  for _ in $(seq 1 30); do kill -0 "$app_pid" 2>/dev/null || break; sleep 0.1; done
+  wait "$app_pid" 2>/dev/null
+  app_pid=""
+}
+at() { xdotool mousemove --sync $((wx + $1)) $((wy + $2)); }
+click() { at "$1" "$2"; xdotool click 1; sleep 0.6; }
+# wait_pref KEY VALUE: the stored value within 3 s.
+wait_pref() {
+  for _ in $(seq 1 30); do [ "$(pref "$1")" = "$2" ] && return 0; sleep 0.1; done
+  return 1
+}
+shot() { # with LW_SHOTS=<dir> and an Xvfb started with -fbdir LW_FBDIR: one PNG per step
+  [ -n "${LW_SHOTS:-}" ] && [ -n "${LW_FBDIR:-}" ] && \
+    "$(dirname "$0")/../../../scripts/xwd-to-png" "$LW_FBDIR/Xvfb_screen0" "$LW_SHOTS/$1.png" "$wx" "$wy" "$ww" "$wh"
+  return 0
+}
+
+# 1. A fresh start creates the profile; then two users' rows, a staged snapshot, the
+# collapsed prompts and remembered inputs, and the light theme are put in place.
+start_app || exit 1
+stop_app
+device=$(cat "$XDG_DATA_HOME/LanternWise/device_id")
+t="2024-05-01T08:00:00.000Z"
+for user in "$device" other-user; do
+  q "INSERT INTO prompt_categories_local (id, user_id, origin_id, name, color, icon, created_at, updated_at, deleted_at, sort_order, last_modified_by)
+     VALUES ('c-$user', '$user', 'c-$user', 'Writing', 16007990, 983627, '$t', '$t', NULL, 1, '$user');
+     INSERT INTO prompt_entries_local (id, user_id, origin_id, title, prompt, category_id, created_at, updated_at, deleted_at, sort_order, last_modified_by)
+     VALUES ('p-$user', '$user', 'p-$user', 'A prompt', 'Text', 'c-$user', '$t', '$t', NULL, 1, '$user');" || fail "seeding $user"
+done
+python3 - "$prefs" <<'PY'
+import json, sys
+path = sys.argv[1]
+data = json.load(open(path))
+for key in ["user_id", "categories", "prompts", "category_updated_ats", "prompt_updated_ats",
+            "category_origin_ids", "prompt_origin_ids"]:
+    data["local_staging_snapshot_" + key] = "{}"
+data["local_staging_snapshot_user_id"] = "account-1"
+data["collapsed_prompt_ids"] = ["p-x"]
+data["theme_mode"] = "light"
+json.dump(data, open(path, "w"))
+PY
+
+start_app || exit 1
+cell=$(( (ww - 48) / 4 ))
+bar_y=$((wh - 28))
+click $((2 * cell + 48 + cell / 2)) "$bar_y"
+shot 01-settings
+
+# 2. Three taps on the theme row (beside its buttons): light → system → dark → light.
+for mode in system dark light; do
+  click 120 "${LW_THEME_Y:-692}"
+  wait_pref theme_mode "$mode" || fail "the theme row stored $(pref theme_mode), not $mode"
+done
+shot 02-theme
+
+# 3. "Delete all data" → "Data only" → OK.
+click 120 "${LW_DELETE_Y:-527}"
+shot 03-choice
+click $((ww / 2)) $((wh - ${LW_DATA_ONLY_FROM_BOTTOM:-110}))
+shot 04-confirm
+click $((ww / 2 + ${LW_OK_DX:-150})) $((wh / 2 + ${LW_OK_DY:-60}))
+sleep 1
+shot 05-deleted
+[ "$(q "SELECT count(*) FROM prompt_entries_local WHERE user_id = '$device'")" = 0 ] || fail "the device user's prompts are left"
+[ "$(q "SELECT count(*) FROM prompt_categories_local WHERE user_id = '$device'")" = 0 ] || fail "the device user's categories are left"
+[ "$(q "SELECT count(*) FROM prompt_entries_local WHERE user_id = 'other-user'")" = 1 ] || fail "another user's prompt was deleted"
+[ "$(q "SELECT count(*) FROM prompt_categories_local WHERE user_id = 'other-user'")" = 1 ] || fail "another user's category was deleted"
+for key in user_id categories prompts category_updated_ats prompt_updated_ats category_origin_ids prompt_origin_ids; do
+  [ -z "$(pref "local_staging_snapshot_$key")" ] || fail "local_staging_snapshot_$key is left"
+done
+[ -z "$(pref collapsed_prompt_ids)" ] || fail "the collapsed prompts are left"
+echo "rows left: $(q "SELECT group_concat(id, ' ') FROM (SELECT id FROM prompt_entries_local UNION ALL SELECT id FROM prompt_categories_local)")"
+
+exit_code=0
+[ $failures -eq 0 ] || exit_code=1
+stop_app
+echo "$failures failure(s)"
+exit $exit_code
