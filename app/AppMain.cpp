@@ -20,7 +20,6 @@
 #include "engine/AppHost.h"
 #include "engine/log/Logger.h"
 #include "i18n/locale/TranslationSettings.h"
-#include "library/LibraryContext.h"
 #include "sync/client/DatabaseOpenError.h"
 #include "sync/service/PowerSyncService.h"
 
@@ -88,9 +87,9 @@ QCoro::Task<void> runApp(AppHost host) {
             host.view->rootContext()->setContextProperty(QStringLiteral("desktopIntegration"), rt.desktop.get());
         // The holders (and with them the library file's tables) exist before any page.
         rt.library = std::make_unique<LibraryStartup>(*rt.container, rt.steps->window(), rt.homeMessages);
-        rt.settingsPage = std::make_unique<SettingsStartup>(
-            *rt.container, rt.library->context().environment, rt.homeMessages, rt.desktop->autostart(),
-            rt.steps->window() ? rt.steps->window()->service() : nullptr);
+        rt.settingsPage = std::make_unique<SettingsStartup>(*rt.container, rt.homeMessages, rt.desktop->opener(),
+                                                            rt.desktop->autostart(),
+                                                            rt.steps->window() ? rt.steps->window()->service() : nullptr);
         rt.rootView = std::make_unique<RootView>(host, *rt.container);
         // After the root view: a refused hotkey is shown in its window.
         rt.desktop->applyStoredSettings(*rt.container);
@@ -122,6 +121,7 @@ void stopApp() {
 void finishApp() {
     AppRuntime& rt = runtime();
     rt.rootView.reset();
+    rt.settingsPage.reset();
     // After the pages (which read through it), before the application object.
     rt.library.reset();
     rt.failure.reset();

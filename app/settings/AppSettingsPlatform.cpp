@@ -6,13 +6,12 @@
 #include "app/desktop/AutoStartHelper.h"
 #include "app/desktop/PlatformCheck.h"
 #include "app/qml/ThemeBackend.h"
+#include "app/window/ExternalOpener.h"
 #include "app/window/WindowService.h"
-#include "library/HomeServices.h"
 #include "sync/client/SyncDatabase.h"
 #include "sync/service/PowerSyncService.h"
 
 #include <QCoreApplication>
-#include <QDesktopServices>
 
 #include <stdexcept>
 
@@ -37,10 +36,6 @@ QCoro::Task<bool> AppSettingsPlatform::applyAutostart(bool enable) {
     co_return ok;
 }
 
-QCoro::Task<bool> AppSettingsPlatform::withAutoHideSuppressed(std::function<QCoro::Task<bool>()> action) {
-    const bool result = co_await m_environment.withAutoHideSuppressed(std::move(action));
-    co_return result;
-}
 
 QCoro::Task<> AppSettingsPlatform::applyWindowBrightness() {
     if (m_window) {
@@ -50,10 +45,20 @@ QCoro::Task<> AppSettingsPlatform::applyWindowBrightness() {
     co_return;
 }
 
-bool AppSettingsPlatform::openUrl(const QUrl& url, bool external) {
-    // The desktop launcher always hands an address to another application.
-    Q_UNUSED(external);
-    return QDesktopServices::openUrl(url);
+QCoro::Task<bool> AppSettingsPlatform::openUrl(QUrl url) {
+    if (!m_opener)
+        co_return false;
+    const QString address = url.toString();
+    const bool opened = co_await m_opener->openUrl(address);
+    co_return opened;
+}
+
+QCoro::Task<std::optional<QString>> AppSettingsPlatform::chooseSavePath(QString suggestedName) {
+    if (!m_opener)
+        throw std::runtime_error("No save panel on this platform");
+    QVariantMap arguments{{QStringLiteral("suggestedName"), suggestedName}};
+    std::optional<QString> path = co_await m_opener->showSavePanel(std::move(arguments));
+    co_return path;
 }
 
 SignedOutSettingsAccount::SignedOutSettingsAccount(PowerSyncService& sync, QObject* parent)

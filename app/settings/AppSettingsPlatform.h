@@ -9,29 +9,29 @@ namespace lw {
 
 class AutoStartHelper;
 class Container;
-class HomeEnvironment;
+class ExternalOpener;
 class PowerSyncService;
 class WindowService;
 
 // The settings page's facilities in the running application.
 class AppSettingsPlatform final : public SettingsPlatform {
 public:
-    AppSettingsPlatform(Container& container, HomeEnvironment& environment, AutoStartHelper* autostart,
-                        WindowService* window)
-        : m_container(container), m_environment(environment), m_autostart(autostart), m_window(window) {}
+    // `opener` opens pages and save panels (none: nothing can be opened).
+    AppSettingsPlatform(Container& container, ExternalOpener* opener, AutoStartHelper* autostart, WindowService* window)
+        : m_container(container), m_opener(opener), m_autostart(autostart), m_window(window) {}
 
     [[nodiscard]] bool isDesktop() const override;
     [[nodiscard]] bool isApplePlatform() const override;
     [[nodiscard]] std::optional<quint32> systemAccentColor() const override;
     [[nodiscard]] QString appVersion() const override;
     QCoro::Task<bool> applyAutostart(bool enable) override;
-    QCoro::Task<bool> withAutoHideSuppressed(std::function<QCoro::Task<bool>()> action) override;
     QCoro::Task<> applyWindowBrightness() override;
-    bool openUrl(const QUrl& url, bool external) override;
+    QCoro::Task<bool> openUrl(QUrl url) override;
+    QCoro::Task<std::optional<QString>> chooseSavePath(QString suggestedName) override;
 
 private:
     Container& m_container;
-    HomeEnvironment& m_environment;
+    ExternalOpener* m_opener;
     AutoStartHelper* m_autostart;
     WindowService* m_window;
 };

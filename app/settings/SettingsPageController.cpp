@@ -340,20 +340,18 @@ void SettingsPageController::activate(const QString& key) {
     } else if (key == "importData"_L1) {
         Q_EMIT importRequested();
     } else if (key == "sendFeedback"_L1) {
+        // The App Store page on Apple's platforms, the Google Play page everywhere else.
         const QUrl url(m_context->platform.isApplePlatform() ? QStringLiteral(LW_APP_STORE_URL)
                                                              : QStringLiteral(LW_GOOGLE_PLAY_URL));
-        SettingsPlatform* platform = &m_context->platform;
-        start([](SettingsPlatform* p, QUrl u) -> QCoro::Task<> {
-            auto open = [p, u]() -> QCoro::Task<bool> { co_return p->openUrl(u, true); };
-            co_await p->withAutoHideSuppressed(std::move(open));
-        }(platform, url), key);
+        start(openPage(url), key);
     } else if (key == "homepage"_L1) {
-        SettingsPlatform* platform = &m_context->platform;
-        start([](SettingsPlatform* p) -> QCoro::Task<> {
-            auto open = [p]() -> QCoro::Task<bool> { co_return p->openUrl(QUrl(QStringLiteral(LW_PRODUCT_URL)), false); };
-            co_await p->withAutoHideSuppressed(std::move(open));
-        }(platform), key);
+        start(openPage(QUrl(QStringLiteral(LW_PRODUCT_URL))), key);
     }
+}
+
+QCoro::Task<> SettingsPageController::openPage(QUrl url) {
+    // Whether the page could be opened is not shown.
+    co_await m_context->platform.openUrl(std::move(url));
 }
 
 void SettingsPageController::chooseThemeMode(int mode) {
@@ -473,20 +471,11 @@ void SettingsPageController::loadLanguageNames() {
 void SettingsPageController::exportTranslation() { start(exportTranslationFile(), u"editTranslation"_s); }
 
 QCoro::Task<> SettingsPageController::exportTranslationFile() {
-    if (!m_requests)
-        co_return;
     QPointer<SettingsPageController> self(this);
     SettingsPageContext* context = m_context;
-    QPointer<SettingsRequests> requests = m_requests;
     const std::optional<AppLocale> setting = state().locale;
-    const QString name = TranslationFileExport::suggestedFileName(tr().appName(), setting);
-    std::optional<QString> path;
-    auto choose = [requests, name, &path]() -> QCoro::Task<bool> {
-        if (requests)
-            path = co_await requests->chooseSavePath(name);
-        co_return path.has_value();
-    };
-    co_await context->platform.withAutoHideSuppressed(std::move(choose));
+    QString name = TranslationFileExport::suggestedFileName(tr().appName(), setting);
+    const std::optional<QString> path = co_await context->platform.chooseSavePath(std::move(name));
     if (!path)
         co_return;
     try {

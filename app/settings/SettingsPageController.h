@@ -12,6 +12,7 @@
 #include <QPointer>
 #include <QSet>
 #include <QTimer>
+#include <QUrl>
 #include <QVariantList>
 #include <QtQml/qqmlregistration.h>
 
@@ -134,6 +135,7 @@ private:
     [[nodiscard]] const AppTranslations& tr() const;
     [[nodiscard]] QString identityLabel() const;
     void start(QCoro::Task<> task, const QString& failure);
+    QCoro::Task<> openPage(QUrl url);
     QCoro::Task<> deleteLocalBranch();
     QCoro::Task<> deleteOnlineBranch(DeleteDataAction choice);
 

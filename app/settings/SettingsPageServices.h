@@ -80,11 +80,14 @@ public:
     [[nodiscard]] virtual QString appVersion() const = 0;
     // True when the system's launch-at-login state now follows `enable`; never throws.
     virtual QCoro::Task<bool> applyAutostart(bool enable) = 0;
-    virtual QCoro::Task<bool> withAutoHideSuppressed(std::function<QCoro::Task<bool>()> action) = 0;
     // Hands the theme's brightness to the window (nothing to do on Linux).
     virtual QCoro::Task<> applyWindowBrightness() = 0;
-    // The platform's URL launcher; `external` asks for another application.
-    virtual bool openUrl(const QUrl& url, bool external) = 0;
+    // Opens the address the desktop's default way, keeping the window up meanwhile; false
+    // when nothing could open it.
+    virtual QCoro::Task<bool> openUrl(QUrl url) = 0;
+    // The save panel with a suggested file name, keeping the window up meanwhile; the
+    // chosen path, or none when the user cancelled.
+    virtual QCoro::Task<std::optional<QString>> chooseSavePath(QString suggestedName) = 0;
 };
 
 } // namespace lw

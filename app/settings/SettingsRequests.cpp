@@ -1,8 +1,6 @@
 // SPDX-License-Identifier: MIT
 #include "app/settings/SettingsRequests.h"
 
-#include <QUrl>
-
 namespace lw {
 
 using namespace Qt::Literals::StringLiterals;
@@ -20,17 +18,6 @@ QCoro::Task<std::optional<DeleteDataAction>> SettingsRequests::chooseDeleteData(
     if (choice == "account"_L1)
         co_return DeleteDataAction::Account;
     co_return std::nullopt;
-}
-
-QCoro::Task<std::optional<QString>> SettingsRequests::chooseSavePath(QString suggestedName) {
-    QVariantMap args{{u"suggestedName"_s, suggestedName}};
-    const QVariant result = co_await request(u"savePanel"_s, std::move(args));
-    // File dialogs answer with a file URL.
-    const QUrl url = result.toUrl();
-    const QString path = url.isLocalFile() ? url.toLocalFile() : result.toString();
-    if (!result.isValid() || path.isEmpty())
-        co_return std::nullopt;
-    co_return path;
 }
 
 } // namespace lw

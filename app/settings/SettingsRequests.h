@@ -23,8 +23,6 @@ public:
 
     // The "Choose what to delete" sheet; none when it was dismissed. Kind "deleteChoice".
     virtual QCoro::Task<std::optional<DeleteDataAction>> chooseDeleteData(bool hasUser);
-    // The save panel with a suggested file name; the chosen path or none. Kind "savePanel".
-    virtual QCoro::Task<std::optional<QString>> chooseSavePath(QString suggestedName);
 };
 
 } // namespace lw

@@ -8,7 +8,7 @@ namespace lw {
 class AppSettingsPlatform;
 class AutoStartHelper;
 class Container;
-class HomeEnvironment;
+class ExternalOpener;
 class HomeMessages;
 class LocalDataDeletion;
 class ResourceTranslationSource;
@@ -20,8 +20,8 @@ struct SettingsPageContext;
 // service and the desktop, and publishes it for the view's controllers while it lives.
 class SettingsStartup {
 public:
-    SettingsStartup(Container& container, HomeEnvironment& environment, HomeMessages& messages,
-                    AutoStartHelper* autostart, WindowService* window);
+    SettingsStartup(Container& container, HomeMessages& messages, ExternalOpener* opener, AutoStartHelper* autostart,
+                    WindowService* window);
     ~SettingsStartup();
     SettingsStartup(const SettingsStartup&) = delete;
     SettingsStartup& operator=(const SettingsStartup&) = delete;

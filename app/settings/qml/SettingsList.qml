@@ -2,7 +2,6 @@
 import QtQuick
 import QtQuick.Controls
 import QtQuick.Controls.Material
-import QtQuick.Dialogs
 import LanternWise.App
 import LanternWise.I18n
 import LanternWise.Settings
@@ -78,13 +77,6 @@ ListView {
             sheet.open()
             break
         }
-        case "savePanel": {
-            const panel = savePanel.createObject(list, { suggestedName: args.suggestedName })
-            panel.accepted.connect(() => { requests.finish(id, panel.selectedFile); panel.destroy() })
-            panel.rejected.connect(() => { requests.finish(id, undefined); panel.destroy() })
-            panel.open()
-            break
-        }
         case "sampleLibrary":
             if (list.openSampleLibrary)
                 list.openSampleLibrary(added => requests.finish(id, added))
@@ -114,15 +106,6 @@ ListView {
             onChosen: tag => page.chooseLanguage(tag)
             onExportClicked: page.exportTranslation()
             Component.onCompleted: list.languageDialogClosed.connect(close)
-        }
-    }
-    Component {
-        id: savePanel
-        FileDialog {
-            property string suggestedName
-            fileMode: FileDialog.SaveFile
-            selectedFile: "file:///" + suggestedName
-            currentFolder: ""
         }
     }
 }

@@ -70,18 +70,17 @@ public:
         autostartCalls.append(enable);
         co_return autostartWorks;
     }
-    QCoro::Task<bool> withAutoHideSuppressed(std::function<QCoro::Task<bool>()> action) override {
-        ++suppressed;
-        const bool result = co_await action();
-        co_return result;
-    }
     QCoro::Task<> applyWindowBrightness() override {
         ++brightness;
         co_return;
     }
-    bool openUrl(const QUrl& url, bool external) override {
-        opened.append({url, external});
-        return true;
+    QCoro::Task<bool> openUrl(QUrl url) override {
+        opened.append(url);
+        co_return true;
+    }
+    QCoro::Task<std::optional<QString>> chooseSavePath(QString suggestedName) override {
+        suggestedNames.append(suggestedName);
+        co_return savePath;
     }
 
     bool desktop = true;
@@ -90,9 +89,10 @@ public:
     QString version = QStringLiteral("1.2.3");
     bool autostartWorks = true;
     QList<bool> autostartCalls;
-    int suppressed = 0;
     int brightness = 0;
-    QList<QPair<QUrl, bool>> opened;
+    QList<QUrl> opened;
+    std::optional<QString> savePath;
+    QStringList suggestedNames;
 };
 
 // The view's dialogs, answered from queues.
@@ -113,10 +113,6 @@ public:
         deleteChoices.append(hasUser);
         co_return deleteChoice;
     }
-    QCoro::Task<std::optional<QString>> chooseSavePath(QString suggestedName) override {
-        suggestedNames.append(suggestedName);
-        co_return savePath;
-    }
 
     std::deque<bool> confirmAnswers;
     QList<QPair<QString, QString>> confirmations;
@@ -124,8 +120,6 @@ public:
     bool samplesAdded = false;
     std::optional<DeleteDataAction> deleteChoice;
     QList<bool> deleteChoices;
-    std::optional<QString> savePath;
-    QStringList suggestedNames;
 };
 
 class RecordingSettingsEffects final : public SettingsEffects {

@@ -360,10 +360,12 @@ private Q_SLOTS:
         f.page->activate(u"sendFeedback"_s);
         f.page->activate(u"homepage"_s);
         QTRY_COMPARE(f.platform.opened.size(), 2);
-        QVERIFY(f.platform.opened.at(0).first.host().contains(u"play.google.com"_s));
-        QCOMPARE(f.platform.opened.at(0).second, true);
-        QCOMPARE(f.platform.opened.at(1).second, false);
-        QCOMPARE(f.platform.suppressed, 2);
+        QCOMPARE(f.platform.opened.at(0).host(), u"play.google.com"_s);
+        QCOMPARE(f.platform.opened.at(1).toString(), u"https://lanternwise.app"_s);
+        f.platform.apple = true;
+        f.page->activate(u"sendFeedback"_s);
+        QTRY_COMPARE(f.platform.opened.size(), 3);
+        QCOMPARE(f.platform.opened.at(2).host(), u"apps.apple.com"_s);
     }
 
     // "Delete all data" while signed out: only the device user's local rows go, with
@@ -498,15 +500,14 @@ private Q_SLOTS:
         const QString path = f.library.state.dir.filePath(u"out.json"_s);
         awaitTask(f.page->exportTranslationFile());
         QVERIFY(!QFile::exists(path));
-        f.requests.savePath = path;
+        f.platform.savePath = path;
         awaitTask(f.page->exportTranslationFile());
-        QCOMPARE(f.requests.suggestedNames.last(), FETCHED(QString, suggested));
+        QCOMPARE(f.platform.suggestedNames.last(), FETCHED(QString, suggested));
         QFile shipped(u":/assets/i18n/"_s + FETCHED(QString, file) + u".json"_s);
         QVERIFY(shipped.open(QIODevice::ReadOnly));
         QFile written(path);
         QVERIFY(written.open(QIODevice::ReadOnly));
         QCOMPARE(written.readAll(), shipped.readAll());
-        QCOMPARE(f.platform.suppressed, 2);
     }
 
     // Sections and sub-sections are made on their first read and kept; a locale's tree

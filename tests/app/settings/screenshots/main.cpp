@@ -67,7 +67,7 @@ int main(int argc, char* argv[]) {
     container->setOverride(appSettingsEffectsProvider, &effects);
     ToastHomeMessages messages;
     LibraryStartup library(*container, nullptr, messages);
-    SettingsStartup settingsPage(*container, library.context().environment, messages, nullptr, nullptr);
+    SettingsStartup settingsPage(*container, messages, nullptr, nullptr, nullptr);
     processFlags().isFirstRun = false;
 
     RootView root(host, *container);
