@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 #pragma once
 
+#include "data/state/PromptActions.h"
 #include "data/state/CategoriesState.h"
 #include "data/state/PromptsState.h"
 #include "engine/log/Logger.h"
@@ -178,6 +179,9 @@ public:
     QCoro::Task<> shareSelectedPromptsTask(QRectF anchor);
     QCoro::Task<> restoreSelectedTask();
     QCoro::Task<> deleteSelectedPermanentlyTask();
+    // Asks, deletes the matching prompts for good with their orphaned trashed categories and
+    // reports `count`; false when declined or the page went meanwhile.
+    QCoro::Task<bool> purgePromptsConfirmed(PromptPredicate predicate, qint64 count, QString message);
     QCoro::Task<> emptyTrashTask();
     QCoro::Task<> trashSelectedCategoriesTask();
     QCoro::Task<> deleteCategoryFromRowTask(QString categoryId);

@@ -163,20 +163,25 @@ QCoro::Task<> HomeController::restorePromptTask(QString promptId) {
 void HomeController::deletePromptPermanently(const QString& promptId) { start(deletePromptPermanentlyTask(promptId)); }
 
 QCoro::Task<> HomeController::deletePromptPermanentlyTask(QString promptId) {
+    QString message = m_context.texts().text(u"commonCannotBeUndone"_s);
+    co_await purgePromptsConfirmed(idIs(promptId), 1, std::move(message));
+}
+
+QCoro::Task<bool> HomeController::purgePromptsConfirmed(PromptPredicate predicate, qint64 count, QString message) {
     QPointer<HomeController> self(this);
     QString title = m_context.texts().text(u"trashDeletePermanentlyTitle"_s);
-    QString message = m_context.texts().text(u"commonCannotBeUndone"_s);
     const bool confirmed = co_await navigator().confirm(std::move(title), std::move(message));
     if (!confirmed || !self)
-        co_return;
-    PurgePromptsAction action{idIs(promptId)};
+        co_return false;
+    PurgePromptsAction action{std::move(predicate)};
     co_await m_context.prompts.dispatch(std::move(action));
     if (!self)
-        co_return;
+        co_return false;
     co_await purgeOrphanTrashedCategories(m_context);
     if (!self)
-        co_return;
-    m_context.messages.showToast(deletedPermanentlyMessage(1, m_context.texts()));
+        co_return false;
+    m_context.messages.showToast(deletedPermanentlyMessage(count, m_context.texts()));
+    co_return true;
 }
 
 void HomeController::togglePinWindow() { start(m_context.environment.togglePinWindow()); }
@@ -271,20 +276,10 @@ QCoro::Task<> HomeController::deleteSelectedPermanentlyTask() {
     QPointer<HomeController> self(this);
     const qint64 count = m_selectedItemIds.size();
     const QStringList ids = m_selectedItemIds;
-    QString title = m_context.texts().text(u"trashDeletePermanentlyTitle"_s);
     QString message = m_context.texts().confirm().itemCount(count);
-    const bool confirmed = co_await navigator().confirm(std::move(title), std::move(message));
-    if (!confirmed || !self)
-        co_return;
-    PurgePromptsAction action{idIn(ids)};
-    co_await m_context.prompts.dispatch(std::move(action));
-    if (!self)
-        co_return;
-    co_await purgeOrphanTrashedCategories(m_context);
-    if (!self)
-        co_return;
-    m_context.messages.showToast(deletedPermanentlyMessage(count, m_context.texts()));
-    exitSelectMode();
+    const bool purged = co_await purgePromptsConfirmed(idIn(ids), count, std::move(message));
+    if (purged && self)
+        exitSelectMode();
 }
 
 void HomeController::emptyTrash() { start(emptyTrashTask()); }
