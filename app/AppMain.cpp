@@ -21,9 +21,10 @@
 #include "engine/log/Logger.h"
 #include "i18n/locale/TranslationSettings.h"
 #include "sync/client/DatabaseOpenError.h"
-#include "sync/service/PowerSyncService.h"
+#include "sync/service/AccountPowerSyncService.h"
 
 #include <QCoreApplication>
+#include <QGuiApplication>
 #include <QQmlContext>
 #include <QQuickView>
 
@@ -58,6 +59,14 @@ TerminationHandshake::Disconnect syncDisconnect(PowerSyncService* sync) {
     return [sync]() { return sync->disconnectSyncDatabase(); };
 }
 
+// Coming back to the foreground revives a sync connection that may have gone meanwhile.
+void followAppLifecycle(AccountPowerSyncService* sync) {
+    if (!sync || !qGuiApp)
+        return;
+    QObject::connect(qGuiApp, &QGuiApplication::applicationStateChanged, sync,
+                     [sync](Qt::ApplicationState state) { sync->onAppLifecycleChange(state == Qt::ApplicationActive); });
+}
+
 // A start from a launcher has no terminal: the reason stays on screen until the user
 // closes its window, which ends the process with exit code 1. Files are left as they are.
 void showStartupFailure(const QString& error, const QString& filePath) {
@@ -90,6 +99,7 @@ QCoro::Task<void> runApp(AppHost host) {
         rt.settingsPage = std::make_unique<SettingsStartup>(*rt.container, rt.homeMessages, rt.desktop->opener(),
                                                             rt.desktop->autostart(),
                                                             rt.steps->window() ? rt.steps->window()->service() : nullptr);
+        followAppLifecycle(rt.steps->syncService());
         rt.rootView = std::make_unique<RootView>(host, *rt.container);
         // After the root view: a refused hotkey is shown in its window.
         rt.desktop->applyStoredSettings(*rt.container);

@@ -6,7 +6,8 @@
 #include "data/state/CategoriesProvider.h"
 #include "data/state/PromptsProvider.h"
 #include "data/state/SampleCatalog.h"
-#include "sync/service/PowerSyncService.h"
+#include "sync/service/AccountPowerSyncService.h"
+#include "sync/service/SyncProvider.h"
 
 namespace lw {
 
@@ -52,6 +53,14 @@ const Slot<PromptsProvider*> promptsProvider{
                                  holder->remapPromptRows();
                          });
         return holder;
+    }};
+
+const Slot<SyncProvider*> syncProvider{
+    QStringLiteral("syncProvider"), {}, {}, [](Container& container) -> SyncProvider* {
+        auto* service = qobject_cast<AccountPowerSyncService*>(container.read(powerSyncServiceProvider));
+        if (!service)
+            throw StateError(QStringLiteral("syncProvider not initialized"));
+        return new SyncProvider(*service);
     }};
 
 } // namespace lw

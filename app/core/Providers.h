@@ -21,6 +21,7 @@ class StatePreferences;
 class SampleCatalog;
 class CategoriesProvider;
 class PromptsProvider;
+class SyncProvider;
 
 // The four start-up overrides of the state container.
 inline const Slot<PersistenceService*> persistenceProvider{
@@ -47,6 +48,10 @@ extern const Slot<StatePreferences*> statePreferencesProvider;
 extern const Slot<const SampleCatalog*> sampleCatalogProvider;
 extern const Slot<CategoriesProvider*> categoriesProvider;
 extern const Slot<PromptsProvider*> promptsProvider;
+
+// The sync status holder the pages watch, built on its first read over the sync service
+// (which must be the application's own).
+extern const Slot<SyncProvider*> syncProvider;
 
 // The docked window's service and its watcher (withAutoHideSuppressed, the pin action),
 // given once the window is set up.

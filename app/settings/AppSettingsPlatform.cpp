@@ -8,8 +8,9 @@
 #include "app/qml/ThemeBackend.h"
 #include "app/window/ExternalOpener.h"
 #include "app/window/WindowService.h"
-#include "sync/client/SyncDatabase.h"
-#include "sync/service/PowerSyncService.h"
+#include "sync/backend/AccountIdentity.h"
+#include "sync/backend/SupabaseService.h"
+#include "sync/service/SyncProvider.h"
 
 #include <QCoreApplication>
 
@@ -61,27 +62,50 @@ QCoro::Task<std::optional<QString>> AppSettingsPlatform::chooseSavePath(QString 
     co_return path;
 }
 
-SignedOutSettingsAccount::SignedOutSettingsAccount(PowerSyncService& sync, QObject* parent)
-    : SettingsAccount(parent), m_sync(sync) {
-    connect(&sync, &PowerSyncService::signedIn, this, &SettingsAccount::changed);
-    connect(&sync, &PowerSyncService::syncEnabled, this, &SettingsAccount::changed);
+SyncSettingsAccount::SyncSettingsAccount(SyncProvider& sync, QObject* parent) : SettingsAccount(parent), m_sync(sync) {
+    connect(&sync, &SyncProvider::stateChanged, this, &SettingsAccount::changed);
 }
 
-SyncStatusView SignedOutSettingsAccount::syncStatus() const {
-    SyncStatusView status;
-    status.enabled = m_sync.isSyncEnabled();
-    return status;
+SyncStatusView SyncSettingsAccount::syncStatus() const {
+    const SyncState& state = m_sync.state();
+    SyncStatusView view;
+    view.configured = state.configured;
+    view.signedIn = state.signedIn;
+    view.enabled = state.enabled;
+    view.connecting = state.status.connecting;
+    view.downloading = state.status.downloading;
+    view.uploading = state.status.uploading;
+    view.uploadError = state.status.uploadError.has_value();
+    view.downloadError = state.status.downloadError.has_value();
+    return view;
 }
 
-QCoro::Task<> SignedOutSettingsAccount::deleteOnlineData(bool) {
-    throw std::runtime_error("No account is signed in");
+std::optional<AccountUser> SyncSettingsAccount::currentUser() const {
+    const std::optional<BackendUser> user = SupabaseService::currentUser();
+    if (!user)
+        return std::nullopt;
+    AccountUser shown;
+    shown.id = user->id();
+    shown.email = user->email().value_or(QString());
+    shown.provider = authProviderOf(user).value_or(QString());
+    shown.displayName = displayNameFromMetadata(user).value_or(QString());
+    shown.applePrivateRelay = isApplePrivateRelayUser(user);
+    shown.avatarUrl = accountAvatarUrl(true, user).value_or(QString());
+    return shown;
+}
+
+QCoro::Task<bool> SyncSettingsAccount::syncNow() {
+    const bool synced = co_await m_sync.syncNow();
+    co_return synced;
+}
+
+QCoro::Task<> SyncSettingsAccount::signOut() { co_await SupabaseService::signOut(); }
+
+QCoro::Task<> SyncSettingsAccount::deleteOnlineData(bool) {
+    throw std::runtime_error("Deleting online data is not available in this build");
     co_return;
 }
 
-QCoro::Task<> SignedOutSettingsAccount::clearSyncedCacheUnlessSyncing() {
-    if (m_sync.isSyncEnabled())
-        co_return;
-    co_await m_sync.syncDatabase().disconnectAndClear();
-}
+QCoro::Task<> SyncSettingsAccount::clearSyncedCacheUnlessSyncing() { co_await m_sync.clearLocalSyncedCache(); }
 
 } // namespace lw

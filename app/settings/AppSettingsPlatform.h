@@ -10,7 +10,7 @@ namespace lw {
 class AutoStartHelper;
 class Container;
 class ExternalOpener;
-class PowerSyncService;
+class SyncProvider;
 class WindowService;
 
 // The settings page's facilities in the running application.
@@ -36,23 +36,22 @@ private:
     WindowService* m_window;
 };
 
-// The account rows while this build has no backend: sync is not configured, nobody is
-// signed in, and the sync service's own state (whether it syncs) is read from it.
-class SignedOutSettingsAccount final : public SettingsAccount {
+// The account rows over the sync status holder and the backend session.
+class SyncSettingsAccount final : public SettingsAccount {
 public:
-    explicit SignedOutSettingsAccount(PowerSyncService& sync, QObject* parent = nullptr);
+    explicit SyncSettingsAccount(SyncProvider& sync, QObject* parent = nullptr);
 
     [[nodiscard]] SyncStatusView syncStatus() const override;
-    [[nodiscard]] std::optional<AccountUser> currentUser() const override { return std::nullopt; }
-    // There is no sign-in sheet without a backend: it closes at once.
+    [[nodiscard]] std::optional<AccountUser> currentUser() const override;
+    // The sign-in sheet is not part of this build yet: it closes at once.
     QCoro::Task<> showAuthSheet() override { co_return; }
-    QCoro::Task<bool> syncNow() override { co_return false; }
-    QCoro::Task<> signOut() override { co_return; }
+    QCoro::Task<bool> syncNow() override;
+    QCoro::Task<> signOut() override;
     QCoro::Task<> deleteOnlineData(bool account) override;
     QCoro::Task<> clearSyncedCacheUnlessSyncing() override;
 
 private:
-    PowerSyncService& m_sync;
+    SyncProvider& m_sync;
 };
 
 } // namespace lw

@@ -14,7 +14,7 @@ namespace lw {
 SettingsStartup::SettingsStartup(Container& container, HomeMessages& messages, ExternalOpener* opener,
                                  AutoStartHelper* autostart, WindowService* window)
     : m_platform(std::make_unique<AppSettingsPlatform>(container, opener, autostart, window)),
-      m_account(std::make_unique<SignedOutSettingsAccount>(*container.read(powerSyncServiceProvider))),
+      m_account(std::make_unique<SyncSettingsAccount>(*container.read(syncProvider))),
       m_files(std::make_unique<ResourceTranslationSource>()) {
     m_localData = std::make_unique<LocalDataDeletion>(*container.read(databaseProvider), *container.read(persistenceProvider),
                                                       *container.read(statePreferencesProvider), *m_account);

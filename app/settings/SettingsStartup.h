@@ -12,7 +12,7 @@ class ExternalOpener;
 class HomeMessages;
 class LocalDataDeletion;
 class ResourceTranslationSource;
-class SignedOutSettingsAccount;
+class SyncSettingsAccount;
 class WindowService;
 struct SettingsPageContext;
 
@@ -30,7 +30,7 @@ public:
 
 private:
     std::unique_ptr<AppSettingsPlatform> m_platform;
-    std::unique_ptr<SignedOutSettingsAccount> m_account;
+    std::unique_ptr<SyncSettingsAccount> m_account;
     std::unique_ptr<LocalDataDeletion> m_localData;
     std::unique_ptr<ResourceTranslationSource> m_files;
     std::unique_ptr<SettingsPageContext> m_context;

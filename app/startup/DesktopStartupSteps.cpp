@@ -14,7 +14,9 @@
 #include "i18n/locale/TranslationSettings.h"
 #include "engine/platform/NullTray.h"
 #include "sync/backend/SupabaseService.h"
-#include "sync/service/LocalPowerSyncService.h"
+#include "app/core/PersistenceSyncPreferences.h"
+#include "data/AppSchema.h"
+#include "sync/service/AccountPowerSyncService.h"
 
 #include <QCoreApplication>
 
@@ -37,7 +39,7 @@ QCoro::Task<PersistenceService*> DesktopStartupSteps::initPreferences() {
     co_return m_persistence.get();
 }
 
-QCoro::Task<PowerSyncService*> DesktopStartupSteps::createSyncService(PersistenceService&) {
+QCoro::Task<PowerSyncService*> DesktopStartupSteps::createSyncService(PersistenceService& persistence) {
     // The backend client first (a build without backend settings skips it): it restores
     // the stored session and refreshes it when it expired. A backend that cannot be
     // reached must not stop the application; the user stays signed in.
@@ -46,10 +48,11 @@ QCoro::Task<PowerSyncService*> DesktopStartupSteps::createSyncService(Persistenc
     } catch (const std::exception& e) {
         Logger(QStringLiteral("SupabaseService")).warning(QStringLiteral("Backend initialisation failed"), errorText(e));
     }
-    // The signed-out service over the library file (the online sync service follows).
-    // Opening fails start-up when the file cannot be opened or its schema is refused.
+    // The sync service over the library file, with the data model's schema. Opening
+    // fails start-up when the file cannot be opened or its schema is refused.
     const QString path = databaseFilePath();
-    m_syncService = co_await LocalPowerSyncService::open(path);
+    m_syncPreferences = std::make_unique<PersistenceSyncPreferences>(persistence);
+    m_syncService = co_await AccountPowerSyncService::create(path, syncSchema(), syncDatabaseOptions(), *m_syncPreferences);
     co_return m_syncService.get();
 }
 

@@ -10,6 +10,8 @@
 
 namespace lw {
 
+class AccountPowerSyncService;
+class SyncPreferences;
 class TranslationSettings;
 class TrayHelper;
 class WindowIntegration;
@@ -34,6 +36,8 @@ public:
 
     // The docked window, once initWindowManagement() has run.
     [[nodiscard]] WindowIntegration* window() const { return m_window.get(); }
+    // The sync service, once createSyncService() has run.
+    [[nodiscard]] AccountPowerSyncService* syncService() const { return m_syncService.get(); }
     // The tray, once initTray() has run on a desktop.
     [[nodiscard]] TrayHelper* tray() const { return m_tray.get(); }
 
@@ -45,7 +49,8 @@ private:
     PlatformFacilities m_facilities;
     std::unique_ptr<WindowIntegration> m_window;
     std::unique_ptr<TrayHelper> m_tray;
-    std::unique_ptr<PowerSyncService> m_syncService;
+    std::unique_ptr<SyncPreferences> m_syncPreferences;
+    std::unique_ptr<AccountPowerSyncService> m_syncService;
 };
 
 } // namespace lw

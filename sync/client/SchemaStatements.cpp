@@ -32,6 +32,18 @@ QStringList SchemaStatements::clientTables() {
         u"CREATE TABLE IF NOT EXISTS ps_crud (id INTEGER PRIMARY KEY AUTOINCREMENT, data TEXT, tx_id INTEGER)"_s,
         u"CREATE TABLE IF NOT EXISTS ps_tx (id INTEGER PRIMARY KEY NOT NULL, current_tx INTEGER, next_tx INTEGER)"_s,
         u"CREATE TABLE IF NOT EXISTS ps_kv (key TEXT PRIMARY KEY NOT NULL, value BLOB)"_s,
+        // Download state: per bucket the last op received and applied, the two checksum
+        // accumulators and (for the $local bucket) the write checkpoint waited for.
+        u"CREATE TABLE IF NOT EXISTS ps_buckets (name TEXT PRIMARY KEY NOT NULL, last_op INTEGER NOT NULL DEFAULT 0, "
+        u"last_applied_op INTEGER NOT NULL DEFAULT 0, add_checksum INTEGER NOT NULL DEFAULT 0, "
+        u"op_checksum INTEGER NOT NULL DEFAULT 0, target_op INTEGER NOT NULL DEFAULT 0)"_s,
+        // The downloaded operations still in force, one per bucket and row key.
+        u"CREATE TABLE IF NOT EXISTS ps_oplog (bucket TEXT NOT NULL, op_id INTEGER NOT NULL, row_type TEXT, row_id TEXT, "
+        u"key TEXT, data TEXT, checksum INTEGER NOT NULL)"_s,
+        u"CREATE INDEX IF NOT EXISTS ps_oplog_by_key ON ps_oplog (bucket, key)"_s,
+        u"CREATE INDEX IF NOT EXISTS ps_oplog_by_row ON ps_oplog (row_type, row_id)"_s,
+        // Rows whose visible state must be worked out again at the next apply.
+        u"CREATE TABLE IF NOT EXISTS ps_updated_rows (row_type TEXT NOT NULL, row_id TEXT NOT NULL, PRIMARY KEY (row_type, row_id))"_s,
     };
 }
 

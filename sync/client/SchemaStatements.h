@@ -19,8 +19,9 @@ public:
         QString sql; // as SQLite keeps it in sqlite_schema
     };
 
-    // ps_crud (the upload queue), ps_tx (the write-transaction counter) and ps_kv
-    // (the client's own key/value state).
+    // ps_crud (the upload queue), ps_tx (the write-transaction counter), ps_kv (the
+    // client's own key/value state) and the download state (ps_buckets, ps_oplog,
+    // ps_updated_rows).
     [[nodiscard]] static QStringList clientTables();
     [[nodiscard]] static QString createTable(const SyncTable& table);
     [[nodiscard]] static QStringList createIndexes(const SyncTable& table);

@@ -6,6 +6,7 @@
 #include "sync/client/SqliteConnection.h"
 #include "sync/client/SqliteError.h"
 #include "sync/client/SyncSchemaError.h"
+#include "sync/client/SyncStreamingClient.h"
 #include "sync/client/WorkerReply.h"
 #include "engine/log/Diagnostics.h"
 
@@ -42,6 +43,8 @@ SyncDatabase::SyncDatabase(QString path, SyncSchema schema, SyncDatabaseOptions 
 }
 
 SyncDatabase::~SyncDatabase() {
+    delete m_stream;
+    m_stream = nullptr;
     if (m_thread.isRunning()) {
         // Jobs still queued run first; the connection closes on its own thread.
         QMetaObject::invokeMethod(m_worker, [this] { m_connection.reset(); }, Qt::BlockingQueuedConnection);

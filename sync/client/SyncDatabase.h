@@ -6,6 +6,7 @@
 #include "sync/client/DownloadedRow.h"
 #include "sync/client/SqlExecutor.h"
 #include "sync/client/SqliteConnection.h"
+#include "sync/client/SyncConnector.h"
 #include "sync/client/SyncDatabaseOptions.h"
 #include "sync/client/SyncSchema.h"
 #include "sync/client/SyncStatus.h"
@@ -26,6 +27,7 @@
 
 namespace lw {
 
+class SyncStreamingClient;
 
 // The sync client's local database: one SQLite connection on a worker thread of its
 // own. Opening creates the schema's tables with their indexes and the client's own
@@ -45,6 +47,7 @@ public:
     [[nodiscard]] const QString& path() const { return m_path; }
     [[nodiscard]] const SyncSchema& schema() const { return m_schema; }
     [[nodiscard]] bool isOpen() const { return m_open; }
+    [[nodiscard]] const QString& loggerName() const { return m_options.loggerName; }
 
     // Checks the schema, opens the file and applies the schema. Throws SyncSchemaError
     // or DatabaseOpenError (naming the file). Ready once it completes.
@@ -63,7 +66,8 @@ public:
     // Upload queue.
     // The oldest queued write transaction, or none when the queue is empty.
     QCoro::Task<std::optional<CrudTransaction>> nextCrudTransaction();
-    // Removes the transaction's entries (and any older ones) from the queue.
+    // Removes the transaction's entries (and any older ones) from the queue; downloads
+    // then wait for a write checkpoint that covers them.
     QCoro::Task<> completeCrudTransaction(CrudTransaction transaction);
     QCoro::Task<UploadQueueStats> uploadQueueStats();
 
@@ -72,8 +76,12 @@ public:
     QCoro::Task<> applyDownloadedRows(QList<DownloadedRow> rows);
 
     [[nodiscard]] const SyncStatus& status() const { return m_status; }
-    // Ends the connection to the sync service (none is open before the online part
-    // connects).
+    // Connects to the sync service with the connector's credentials and keeps the
+    // connection by itself (downloads, uploads through the connector, reconnects after
+    // failures) until disconnect(). An open connection is replaced.
+    QCoro::Task<> connectToService(std::shared_ptr<SyncConnector> connector, SyncConnectOptions options = {});
+    [[nodiscard]] bool isConnectionActive() const;
+    // Ends the connection to the sync service.
     QCoro::Task<> disconnect();
     // Disconnects, then removes the rows of the synced tables, the upload queue and the
     // client's sync state in one transaction; local-only tables stay as they are.
@@ -86,6 +94,7 @@ Q_SIGNALS:
 
 private:
     friend class SyncTransaction;
+    friend class SyncStreamingClient;
 
     // Runs `job` on the worker thread without waiting for the transaction lock.
     QCoro::Task<> dispatch(std::function<void(SqliteConnection&)> work, Work kind);
@@ -96,6 +105,7 @@ private:
     void runWork(SqliteConnection& connection, const std::function<void(SqliteConnection&)>& work, Work kind);
     void applySchema(SqliteConnection& connection);
     void setStatus(const SyncStatus& status);
+    void ensureStreamingClient();
     const SyncTable& syncedTable(const QString& name) const;
 
     QString m_path;
@@ -110,6 +120,7 @@ private:
     bool m_opening = false;
     int m_savepointDepth = 0; // worker thread only
     SyncStatus m_status;
+    SyncStreamingClient* m_stream = nullptr; // child, created on the first connect
 };
 
 template<typename Body>

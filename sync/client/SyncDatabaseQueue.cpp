@@ -3,6 +3,8 @@
 #include "sync/client/SyncDatabase.h"
 
 #include "sync/client/SchemaStatements.h"
+#include "sync/client/SyncBuckets.h"
+#include "sync/client/SyncStreamingClient.h"
 #include "sync/client/SqliteConnection.h"
 #include "sync/client/SqliteError.h"
 #include "engine/log/Diagnostics.h"
@@ -65,6 +67,9 @@ std::function<void(SqliteConnection&)> clearJob(QStringList syncedTables) {
         for (const auto& table : syncedTables)
             c.execute(u"DELETE FROM "_s + table);
         c.execute(u"DELETE FROM ps_crud"_s);
+        c.execute(u"DELETE FROM ps_buckets"_s);
+        c.execute(u"DELETE FROM ps_oplog"_s);
+        c.execute(u"DELETE FROM ps_updated_rows"_s);
         // The client id names this installation to the sync service and stays.
         c.execute(u"DELETE FROM ps_kv WHERE key <> 'client_id'"_s);
     };
@@ -108,10 +113,14 @@ QCoro::Task<std::optional<CrudTransaction>> SyncDatabase::nextCrudTransaction() 
     co_return coResult;
 }
 
+namespace {
+std::function<void(SqliteConnection&)> completeUploadJob(qint64 lastClientId) {
+    return [lastClientId](SqliteConnection& c) { SyncBuckets::completeUpload(c, lastClientId); };
+}
+} // namespace
+
 QCoro::Task<> SyncDatabase::completeCrudTransaction(CrudTransaction transaction) {
-    const QString sql = u"DELETE FROM ps_crud WHERE id <= ?"_s;
-    const QVariantList params{transaction.lastClientId()};
-    co_await execute(sql, params);
+    co_await runOnConnection(completeUploadJob(transaction.lastClientId()), Work::Write);
 }
 
 QCoro::Task<UploadQueueStats> SyncDatabase::uploadQueueStats() {
@@ -163,7 +172,36 @@ void SyncDatabase::setStatus(const SyncStatus& status) {
     Q_EMIT statusChanged(m_status);
 }
 
+QCoro::Task<> SyncDatabase::connectToService(std::shared_ptr<SyncConnector> connector, SyncConnectOptions options) {
+    if (!m_open)
+        throw SqliteError(SQLITE_MISUSE, u"Database %1 is not open"_s.arg(m_path));
+    ensureStreamingClient();
+    if (!m_status.hasSynced) {
+        const std::optional<QVariantMap> synced = co_await getOptional(u"SELECT value FROM ps_kv WHERE key = 'last_synced_at'"_s);
+        SyncStatus status = m_status;
+        status.hasSynced = synced.has_value();
+        if (synced)
+            status.lastSyncedAt = QDateTime::fromString(synced->value(u"value"_s).toString(), Qt::ISODateWithMs);
+        setStatus(status);
+    }
+    m_stream->start(std::move(connector), options);
+}
+
+void SyncDatabase::ensureStreamingClient() {
+    if (m_stream)
+        return;
+    m_stream = new SyncStreamingClient(*this);
+    QObject::connect(this, &SyncDatabase::tablesChanged, m_stream, [stream = m_stream](const QSet<QString>& tables) {
+        if (tables.contains(u"ps_crud"_s))
+            stream->scheduleUpload();
+    });
+}
+
+bool SyncDatabase::isConnectionActive() const { return m_stream && m_stream->isActive(); }
+
 QCoro::Task<> SyncDatabase::disconnect() {
+    if (m_stream)
+        m_stream->stop();
     SyncStatus status = m_status;
     status.connected = false;
     status.connecting = false;

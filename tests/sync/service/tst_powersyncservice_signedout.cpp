@@ -1,7 +1,12 @@
 // SPDX-License-Identifier: MIT
 #include "data/AppDatabase.h"
-#include "sync/service/LocalPowerSyncService.h"
+#include "data/AppSchema.h"
+#include "sync/backend/SupabaseService.h"
+#include "sync/client/SyncDatabase.h"
+#include "sync/service/AccountPowerSyncService.h"
+#include "sync/service/SyncProvider.h"
 #include "tests/support/AwaitTask.h"
+#include "tests/sync/service/MemorySyncPreferences.h"
 
 #include <QSignalSpy>
 #include <QTemporaryDir>
@@ -11,14 +16,16 @@ using namespace Qt::Literals::StringLiterals;
 using namespace lw;
 using lw::test::awaitTask;
 
-class TestLocalPowerSyncService : public QObject {
+class TestSignedOutPowerSyncService : public QObject {
     Q_OBJECT
 
 private Q_SLOTS:
+    // A build without backend settings: nobody can sign in, sync never starts.
     void opensTheLibraryFileSignedOut() {
         QTemporaryDir dir;
         const QString path = dir.filePath(u"lantern_wise.db"_s);
-        auto service = awaitTask(LocalPowerSyncService::open(path));
+        test::MemorySyncPreferences preferences;
+        auto service = awaitTask(AccountPowerSyncService::create(path, syncSchema(), syncDatabaseOptions(), preferences));
         QSignalSpy signedIn(service.get(), &PowerSyncService::signedIn);
         QSignalSpy enabled(service.get(), &PowerSyncService::syncEnabled);
         QVERIFY(!service->isSyncEnabled());
@@ -35,6 +42,14 @@ private Q_SLOTS:
 
         AppDatabase db(service->syncDatabase());
         QVERIFY(awaitTask(db.select<PromptEntriesLocalTable>()).isEmpty());
+        // The status holder's refresh finds no session and changes nothing.
+        SyncProvider holder(*service);
+        QVERIFY(!holder.state().enabled);
+        QVERIFY(!holder.state().signedIn);
+        QVERIFY(!holder.state().configured);
+        awaitTask(holder.refreshesDone());
+        QVERIFY(!awaitTask(holder.syncNow()));
+        QVERIFY(!service->syncDatabase().isConnectionActive());
         awaitTask(service->disconnectSyncDatabase());
         QTest::qWait(20);
         QCOMPARE(signedIn.count(), 0);
@@ -43,9 +58,11 @@ private Q_SLOTS:
 
     void unopenableFileFailsTheFactory() {
         QTemporaryDir dir;
-        QVERIFY_THROWS_EXCEPTION(std::exception, (void)awaitTask(LocalPowerSyncService::open(dir.path())));
+        test::MemorySyncPreferences preferences;
+        QVERIFY_THROWS_EXCEPTION(std::exception, (void)awaitTask(AccountPowerSyncService::create(dir.path(), syncSchema(),
+                                                                                                  syncDatabaseOptions(), preferences)));
     }
 };
 
-QTEST_GUILESS_MAIN(TestLocalPowerSyncService)
-#include "tst_localpowersyncservice.moc"
+QTEST_GUILESS_MAIN(TestSignedOutPowerSyncService)
+#include "tst_powersyncservice_signedout.moc"

@@ -1,0 +1,25 @@
+// SPDX-License-Identifier: MIT
+#pragma once
+
+#include "sync/service/SyncPreferences.h"
+
+namespace lw {
+
+class PersistenceService;
+
+// The sync service's preference keys in the application's preference store.
+class PersistenceSyncPreferences final : public SyncPreferences {
+public:
+    explicit PersistenceSyncPreferences(PersistenceService& persistence) : m_persistence(persistence) {}
+
+    QString getOrCreateDeviceId() override;
+    QString getOrCreateActiveUserId() override;
+    [[nodiscard]] std::optional<QString> readString(const QString& key) const override;
+    QCoro::Task<> writeString(QString key, QString value) override;
+    QCoro::Task<> remove(QString key) override;
+
+private:
+    PersistenceService& m_persistence;
+};
+
+} // namespace lw

@@ -1,0 +1,209 @@
+// SPDX-License-Identifier: MIT
+#include "sync/service/PowerSyncSupabase.h"
+
+#include "sync/backend/BackendErrors.h"
+#include "sync/backend/SupabaseService.h"
+#include "sync/client/SyncDatabase.h"
+#include "sync/service/UploadBackend.h"
+#include "sync/service/UploadBatcher.h"
+#include "sync/service/UploadDiscardedError.h"
+#include "engine/log/Diagnostics.h"
+
+#include <QCoro/QCoroSignal>
+#include <QRegularExpression>
+#include <QTimer>
+#include <QUrl>
+
+#include <stdexcept>
+
+using namespace Qt::Literals::StringLiterals;
+
+namespace lw {
+
+namespace {
+
+constexpr int prefetchBoundMs = 5000;
+
+// SQLSTATE class 22: data exceptions (a value of the wrong type, too long, …); sending
+// the same data again can never succeed.
+const QList<QRegularExpression>& fatalUploadCodes() {
+    static const QList<QRegularExpression> codes{QRegularExpression(u"^22...$"_s)};
+    return codes;
+}
+
+bool isFatal(const QString& code) {
+    for (const QRegularExpression& pattern : fatalUploadCodes()) {
+        if (pattern.match(code).hasMatch())
+            return true;
+    }
+    return false;
+}
+
+void checkEndpoint(const QString& endpoint) {
+    const QUrl url(endpoint);
+    const QString scheme = url.scheme().toLower();
+    if (!url.isValid() || url.host().isEmpty() || (scheme != u"http"_s && scheme != u"https"_s))
+        throw std::invalid_argument(("Invalid argument (syncEndpoint): " + endpoint).toStdString());
+}
+
+} // namespace
+
+PowerSyncSupabase::PowerSyncSupabase(std::function<bool()> isSyncEnabled, UploadBackend& backend, QString syncEndpoint, QObject* parent)
+    : QObject(parent), m_isSyncEnabled(std::move(isSyncEnabled)), m_backend(backend), m_syncEndpoint(std::move(syncEndpoint)),
+      m_log(u"PowerSyncSupabase"_s) {}
+
+PowerSyncSupabase::~PowerSyncSupabase() = default;
+
+QString PowerSyncSupabase::entryLabel(const CrudEntry& entry) {
+    return CrudEntry::opName(entry.op) + u' ' + entry.table + u' ' + entry.id;
+}
+
+// --- credentials ---
+
+QCoro::Task<std::optional<SyncCredentials>> PowerSyncSupabase::fetchCredentials() {
+    if (m_refreshPending)
+        co_await qCoro(this, &PowerSyncSupabase::refreshEnded);
+    const std::optional<Session> session = co_await SupabaseService::ensureFreshSession(false, true);
+    if (!session)
+        co_return std::nullopt;
+    SyncCredentials credentials;
+    credentials.endpoint = m_syncEndpoint;
+    credentials.token = session->accessToken;
+    credentials.userId = session->user.id();
+    if (session->expiresAt > 0)
+        credentials.expiresAt = QDateTime::fromSecsSinceEpoch(session->expiresAt);
+    checkEndpoint(credentials.endpoint);
+    co_return credentials;
+}
+
+void PowerSyncSupabase::prefetchCredentials() {
+    const quint64 generation = ++m_refreshGeneration;
+    m_refreshPending = true;
+    runPrefetch(generation);
+    // Only the wait is bounded; the refresh itself goes on.
+    QTimer::singleShot(prefetchBoundMs, this, [this, generation] { endRefresh(generation); });
+}
+
+QCoro::Task<> PowerSyncSupabase::runPrefetch(quint64 generation) {
+    try {
+        co_await SupabaseService::ensureFreshSession(true, true);
+    } catch (const std::exception&) {
+        // The next credentials fetch meets the same failure and reports it.
+    }
+    endRefresh(generation);
+}
+
+void PowerSyncSupabase::endRefresh(quint64 generation) {
+    if (generation != m_refreshGeneration || !m_refreshPending)
+        return;
+    m_refreshPending = false;
+    Q_EMIT refreshEnded();
+}
+
+// --- upload ---
+
+QString PowerSyncSupabase::runCounts(const UploadBatcher& batcher) const {
+    return u"pendingPutRows: %1, pendingGuardedPutRows: %2, pendingGuardedPatchRows: %3, pendingDeleteIds: %4"_s.arg(batcher.pendingPutRows())
+        .arg(batcher.pendingGuardedPutRows())
+        .arg(batcher.pendingGuardedPatchRows())
+        .arg(batcher.pendingDeleteIds());
+}
+
+QCoro::Task<> PowerSyncSupabase::dropTransaction(SyncDatabase& database, CrudTransaction transaction) {
+    co_await database.completeCrudTransaction(std::move(transaction));
+}
+
+QCoro::Task<> PowerSyncSupabase::uploadPendingChanges(SyncDatabase& database) {
+    if (!m_isSyncEnabled()) {
+        m_log.info(u"Skipping PowerSync upload because sync is disabled"_s);
+        co_return;
+    }
+    const std::optional<CrudTransaction> transaction = co_await database.nextCrudTransaction();
+    if (!transaction || transaction->crud.isEmpty())
+        co_return;
+    const qint64 crudOps = transaction->crud.size();
+    const qint64 head = transaction->crud.first().clientId;
+    m_log.info(u"PowerSync upload transaction start: "_s + Diagnostics{{u"crudOps"_s, crudOps}}.toString());
+
+    UploadBatcher batcher(m_backend, m_log);
+    std::optional<RestError> refused;
+    try {
+        for (const CrudEntry& entry : transaction->crud)
+            co_await batcher.add(entry);
+        co_await batcher.flushAll();
+    } catch (const RestError& error) {
+        refused = error;
+    }
+
+    if (!refused) {
+        const UploadBatcher::Counters& n = batcher.counters();
+        if (n.skippedEmptyPatches > 0)
+            m_log.info(u"Skipped %1 empty PATCH ops in upload transaction"_s.arg(n.skippedEmptyPatches));
+        m_log.info(u"PowerSync upload transaction summary: "_s +
+                   Diagnostics{{u"crudOps"_s, crudOps},
+                               {u"touchedTables"_s, batcher.touchedTables()},
+                               {u"opCounts"_s, batcher.opCounts()},
+                               {u"guardedPutCount"_s, n.guardedPutCount},
+                               {u"batchedPutCount"_s, n.batchedPutCount},
+                               {u"guardedPatchCount"_s, n.guardedPatchCount},
+                               {u"directPatchCount"_s, n.directPatchCount},
+                               {u"batchedDeleteCount"_s, n.batchedDeleteCount},
+                               {u"putFlushCount"_s, n.putFlushCount},
+                               {u"putRowsFlushed"_s, n.putRowsFlushed},
+                               {u"putRowsDeduped"_s, n.putRowsDeduped},
+                               {u"guardedPutFlushCount"_s, n.guardedPutFlushCount},
+                               {u"guardedPutRowsFlushed"_s, n.guardedPutRowsFlushed},
+                               {u"guardedPutRowsDeduped"_s, n.guardedPutRowsDeduped},
+                               {u"guardedPatchFlushCount"_s, n.guardedPatchFlushCount},
+                               {u"guardedPatchRowsFlushed"_s, n.guardedPatchRowsFlushed},
+                               {u"guardedPatchRowsDeduped"_s, n.guardedPatchRowsDeduped},
+                               {u"deleteFlushCount"_s, n.deleteFlushCount},
+                               {u"deleteRowsFlushed"_s, n.deleteRowsFlushed},
+                               {u"skippedEmptyPatches"_s, n.skippedEmptyPatches}}
+                       .toString());
+        co_await database.completeCrudTransaction(*transaction);
+        m_permanentFailures.remove(head);
+        co_return;
+    }
+
+    const QString code = refused->code().value_or(QString());
+    const QString lastOp = batcher.lastEntry() ? entryLabel(*batcher.lastEntry()) : QString();
+    const QString opCounts = formatDiagnosticValue(batcher.opCounts());
+    if (isFatal(code)) {
+        m_log.severe(u"PowerSync upload error - discarding %1 (code: %2, crudOps: %3, opCounts: %4, %5)"_s.arg(lastOp, code)
+                         .arg(crudOps)
+                         .arg(opCounts, runCounts(batcher)),
+                     refused->message());
+        co_await dropTransaction(database, *transaction);
+        co_return;
+    }
+    if (code == u"42501"_s) {
+        m_log.warning(u"PowerSync upload denied by row-level security; leaving CRUD pending (crudOps: %1, opCounts: %2)"_s.arg(crudOps).arg(opCounts),
+                      refused->message());
+    } else if (code == u"23505"_s) {
+        m_log.warning(u"PowerSync upload hit a duplicate key constraint; leaving CRUD pending for retry after merge conflict resolution "
+                      u"(crudOps: %1, opCounts: %2, lastOp: %3, %4)"_s.arg(crudOps)
+                          .arg(opCounts, lastOp, runCounts(batcher)),
+                      refused->message());
+    } else {
+        throw *refused;
+    }
+    // Both refusals may clear up (a merge resolves the conflict, a policy is fixed), but
+    // a transaction that keeps failing must not hold back every later change.
+    const int attempts = ++m_permanentFailures[head];
+    if (attempts < maxPermanentAttempts)
+        throw *refused;
+    m_permanentFailures.remove(head);
+    const QString dropped = u"Upload of %1 refused (code %2) %3 times; its transaction was dropped: %4"_s.arg(lastOp, code)
+                                .arg(attempts)
+                                .arg(refused->message());
+    m_log.severe(u"PowerSync upload error - discarding %1 (code: %2, crudOps: %3, opCounts: %4, attempts: %5)"_s.arg(lastOp, code)
+                     .arg(crudOps)
+                     .arg(opCounts)
+                     .arg(attempts),
+                 refused->message());
+    co_await dropTransaction(database, *transaction);
+    throw UploadDiscardedError(dropped);
+}
+
+} // namespace lw

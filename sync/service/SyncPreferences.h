@@ -1,0 +1,31 @@
+// SPDX-License-Identifier: MIT
+#pragma once
+
+#include <QCoro/QCoroTask>
+#include <QString>
+
+#include <optional>
+
+namespace lw {
+
+// The preference keys the sync service reads and writes, given by the application.
+class SyncPreferences {
+public:
+    static constexpr const char* activeUserIdKey = "active_user_id";
+    static constexpr const char* lastSignedInUserIdKey = "last_signed_in_user_id";
+
+    SyncPreferences() = default;
+    SyncPreferences(const SyncPreferences&) = delete;
+    SyncPreferences& operator=(const SyncPreferences&) = delete;
+    virtual ~SyncPreferences() = default;
+
+    // Both store a new id without waiting when none is stored.
+    virtual QString getOrCreateDeviceId() = 0;
+    virtual QString getOrCreateActiveUserId() = 0;
+
+    [[nodiscard]] virtual std::optional<QString> readString(const QString& key) const = 0;
+    virtual QCoro::Task<> writeString(QString key, QString value) = 0;
+    virtual QCoro::Task<> remove(QString key) = 0;
+};
+
+} // namespace lw

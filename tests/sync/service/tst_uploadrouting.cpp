@@ -1,0 +1,214 @@
+// SPDX-License-Identifier: MIT
+// The connector's upload of one queued transaction: routes, runs and chunks in queue
+// order, the timestamp forms sent, and how refusals are sorted (dropped at once, kept
+// for a bounded number of attempts, or kept).
+#include "sync/backend/BackendErrors.h"
+#include "sync/client/SyncDatabase.h"
+#include "sync/service/PowerSyncSupabase.h"
+#include "sync/service/UploadBackend.h"
+#include "sync/service/UploadDiscardedError.h"
+#include "sync/service/UploadRows.h"
+#include "tests/support/AwaitTask.h"
+
+#include <QJsonDocument>
+#include <QTemporaryDir>
+#include <QTest>
+
+using namespace Qt::Literals::StringLiterals;
+using namespace lw;
+using test::awaitTask;
+
+namespace {
+
+struct Call {
+    QString kind; // upsert, update, remove, rpc
+    QString target;
+    int rows = 0;
+    QString filter;
+};
+
+class FakeUploads final : public UploadBackend {
+public:
+    QList<Call> calls;
+    std::optional<QString> refuseWith; // SQLSTATE of a refusal for every request
+    QJsonValue rpcResult = 200;
+
+    QCoro::Task<> upsert(QString table, QJsonArray rows, QString) override {
+        refuse();
+        calls.append({u"upsert"_s, table, int(rows.size()), {}});
+        co_return;
+    }
+    QCoro::Task<> update(QString table, QJsonObject, QList<RestFilter> filters) override {
+        refuse();
+        calls.append({u"update"_s, table, 1, filters.first().value});
+        co_return;
+    }
+    QCoro::Task<> remove(QString table, QList<RestFilter> filters) override {
+        refuse();
+        calls.append({u"remove"_s, table, int(filters.first().value.count(u'"') / 2), filters.first().value});
+        co_return;
+    }
+    QCoro::Task<QJsonValue> rpc(QString function, QJsonObject params) override {
+        refuse();
+        calls.append({u"rpc"_s, function, int(params.value(u"rows"_s).toArray().size()), {}});
+        lastRows = params.value(u"rows"_s).toArray();
+        co_return rpcResult;
+    }
+    QJsonArray lastRows;
+
+private:
+    void refuse() const {
+        if (refuseWith)
+            throw RestError(u"refused"_s, 400, refuseWith);
+    }
+};
+
+SyncSchema schema() {
+    SyncTable entries;
+    entries.name = u"prompt_entries"_s;
+    entries.columns = {{u"title"_s, SyncColumnType::Text, false}, {u"created_at"_s, SyncColumnType::Text, false},
+                       {u"updated_at"_s, SyncColumnType::Text, false}};
+    SyncTable other = entries;
+    other.name = u"notes"_s;
+    return SyncSchema{{entries, other}};
+}
+
+} // namespace
+
+class TestUploadRouting : public QObject {
+    Q_OBJECT
+
+    QTemporaryDir dir;
+    std::unique_ptr<SyncDatabase> db;
+    FakeUploads backend;
+    std::unique_ptr<PowerSyncSupabase> connector;
+    bool enabled = true;
+
+    void put(const QString& table, const QString& id, const QString& updatedAt = u"2024-05-01T10:00:00.000Z"_s) {
+        awaitTask(db->execute(u"INSERT OR REPLACE INTO %1 (id, title, updated_at) VALUES (?, 'secret title', ?)"_s.arg(table), {id, updatedAt}));
+    }
+    // Several writes in one local transaction form one queued transaction.
+    void inOneTransaction(const QStringList& statements) {
+        awaitTask(db->writeTransaction([statements](SyncTransaction& tx) -> QCoro::Task<> {
+            for (const QString& sql : statements)
+                co_await tx.execute(sql);
+        }));
+    }
+    qint64 queued() { return awaitTask(db->get(u"SELECT count(*) AS n FROM ps_crud"_s)).value(u"n"_s).toLongLong(); }
+
+private Q_SLOTS:
+    void init() {
+        db = std::make_unique<SyncDatabase>(dir.filePath(u"upload.db"_s), schema());
+        awaitTask(db->open());
+        awaitTask(db->execute(u"DELETE FROM ps_crud"_s));
+        backend.calls.clear();
+        backend.refuseWith.reset();
+        enabled = true;
+        connector = std::make_unique<PowerSyncSupabase>([this] { return enabled; }, backend, u"http://127.0.0.1:1"_s);
+    }
+    void cleanup() {
+        connector.reset();
+        db.reset();
+        QFile::remove(dir.filePath(u"upload.db"_s));
+    }
+
+    void manyGuardedPutsGoOutInChunksOf200() {
+        QStringList statements;
+        for (int i = 0; i < 450; ++i)
+            statements.append(u"INSERT INTO prompt_entries (id, title, updated_at) VALUES ('e%1', 't', '2024-05-01T10:00:00.000Z')"_s.arg(i));
+        inOneTransaction(statements);
+        awaitTask(connector->uploadPendingChanges(*db));
+        QCOMPARE(backend.calls.size(), 3);
+        QCOMPARE(backend.calls[0].target, u"upsert_prompt_entries_guarded"_s);
+        QCOMPARE((QList<int>{backend.calls[0].rows, backend.calls[1].rows, backend.calls[2].rows}), (QList<int>{200, 200, 50}));
+        QCOMPARE(queued(), 0);
+    }
+
+    void operationsKeepTheirOrder_data() {
+        QTest::addColumn<QStringList>("statements");
+        QTest::addColumn<QStringList>("expected"); // kind:target:rows
+        QTest::newRow("put, delete, put") << QStringList{u"INSERT INTO prompt_entries (id, updated_at) VALUES ('a', '2024-05-01T10:00:00Z')"_s,
+                                                         u"DELETE FROM prompt_entries WHERE id = 'b'"_s,
+                                                         u"INSERT INTO prompt_entries (id, updated_at) VALUES ('c', '2024-05-01T10:00:00Z')"_s}
+                                          << QStringList{u"rpc:upsert_prompt_entries_guarded:1"_s, u"remove:prompt_entries:1"_s,
+                                                         u"rpc:upsert_prompt_entries_guarded:1"_s};
+        QTest::newRow("put without a date goes plain") << QStringList{u"INSERT INTO prompt_entries (id, updated_at) VALUES ('a', 'soon')"_s,
+                                                                      u"INSERT INTO notes (id, updated_at) VALUES ('n', '2024-05-01T10:00:00Z')"_s}
+                                                       << QStringList{u"upsert:prompt_entries:1"_s, u"upsert:notes:1"_s};
+        QTest::newRow("guarded patch, direct patch") << QStringList{u"UPDATE prompt_entries SET title = 'x', updated_at = '2024-06-01T10:00:00Z' WHERE id = 'p'"_s,
+                                                                    u"UPDATE notes SET title = 'y' WHERE id = 'q'"_s}
+                                                     << QStringList{u"rpc:patch_prompt_entries_guarded:1"_s, u"update:notes:1"_s};
+    }
+    void operationsKeepTheirOrder() {
+        QFETCH(QStringList, statements);
+        QFETCH(QStringList, expected);
+        awaitTask(db->execute(u"INSERT INTO prompt_entries (id, updated_at) VALUES ('b', '2024-01-01T00:00:00Z'), ('p', '2024-01-01T00:00:00Z')"_s));
+        awaitTask(db->execute(u"INSERT INTO notes (id) VALUES ('q')"_s));
+        awaitTask(db->execute(u"DELETE FROM ps_crud"_s));
+        inOneTransaction(statements);
+        awaitTask(connector->uploadPendingChanges(*db));
+        QStringList seen;
+        for (const Call& call : backend.calls)
+            seen.append(u"%1:%2:%3"_s.arg(call.kind, call.target).arg(call.rows));
+        QCOMPARE(seen, expected);
+    }
+
+    void timestampsAreSentAsUtcText() {
+        awaitTask(db->execute(u"INSERT INTO prompt_entries (id, created_at, updated_at) VALUES ('t', 0, '2024-05-01T10:00:00+02:00')"_s));
+        awaitTask(connector->uploadPendingChanges(*db));
+        const QJsonObject row = backend.lastRows.at(0).toObject();
+        QCOMPARE(row.value(u"created_at"_s).toString(), u"1970-01-01T00:00:00.000Z"_s);
+        QCOMPARE(row.value(u"updated_at"_s).toString(), u"2024-05-01T10:00:00+02:00"_s);
+    }
+
+    void refusalsAreSorted_data() {
+        QTest::addColumn<QString>("code");
+        QTest::addColumn<int>("attemptsUntilGone"); // 0: stays queued
+        QTest::newRow("data error 22P02 drops at once") << u"22P02"_s << 1;
+        QTest::newRow("duplicate key 23505 kept, bounded") << u"23505"_s << PowerSyncSupabase::maxPermanentAttempts;
+        QTest::newRow("permission 42501 kept, bounded") << u"42501"_s << PowerSyncSupabase::maxPermanentAttempts;
+        QTest::newRow("not-null 23502 kept") << u"23502"_s << 0;
+    }
+    void refusalsAreSorted() {
+        QFETCH(QString, code);
+        QFETCH(int, attemptsUntilGone);
+        put(u"prompt_entries"_s, u"r1"_s);
+        backend.refuseWith = code;
+        const int tries = attemptsUntilGone > 0 ? attemptsUntilGone : PowerSyncSupabase::maxPermanentAttempts + 2;
+        bool discardedReported = false;
+        for (int i = 1; i <= tries; ++i) {
+            QCOMPARE(queued(), 1);
+            try {
+                awaitTask(connector->uploadPendingChanges(*db));
+            } catch (const UploadDiscardedError&) {
+                discardedReported = true;
+            } catch (const RestError& e) {
+                QCOMPARE(e.code().value_or(QString()), code);
+            }
+        }
+        QCOMPARE(queued(), attemptsUntilGone > 0 ? 0 : 1);
+        // Dropping after repeated refusals is reported as the upload's error.
+        QCOMPARE(discardedReported, attemptsUntilGone > 1);
+    }
+
+    void disabledSyncLeavesTheQueue() {
+        put(u"prompt_entries"_s, u"d1"_s);
+        enabled = false;
+        awaitTask(connector->uploadPendingChanges(*db));
+        QVERIFY(backend.calls.isEmpty());
+        QCOMPARE(queued(), 1);
+    }
+
+    void rowHelpers() {
+        QCOMPARE(UploadRows::affectedRowCount(QJsonValue(199)), std::optional<qint64>(199));
+        QCOMPARE(UploadRows::affectedRowCount(QJsonArray{u"7"_s}), std::optional<qint64>(7));
+        QCOMPARE(UploadRows::affectedRowCount(QJsonObject{}), std::nullopt);
+        const QList<QVariantMap> rows{{{u"id"_s, u"a"_s}, {u"n"_s, 1}}, {{u"id"_s, u"a"_s}, {u"n"_s, 2}}, {{u"id"_s, 5}}, {{u"id"_s, u"b"_s}}};
+        const QList<QVariantMap> unique = UploadRows::dedupeById(rows);
+        QCOMPARE(unique.size(), 2);
+        QCOMPARE(unique.first().value(u"n"_s).toInt(), 1);
+    }
+};
+
+QTEST_GUILESS_MAIN(TestUploadRouting)
+#include "tst_uploadrouting.moc"
