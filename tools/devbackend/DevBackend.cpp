@@ -114,7 +114,8 @@ void DevBackend::dispatch(const HttpRequest& request, QTcpSocket* socket) {
     if (fault && fault->delayMs > 0) {
         Fault rest = *fault;
         rest.delayMs = 0;
-        const bool more = rest.status > 0 || rest.resetConnection || rest.cutStreamAfterLines >= 0 || rest.wrongChecksum;
+        const bool more = rest.status > 0 || rest.resetConnection || rest.cutStreamAfterLines >= 0 || rest.wrongChecksum ||
+                          rest.stallStreamAfterLines >= 0;
         QPointer<QTcpSocket> guard(socket);
         QTimer::singleShot(fault->delayMs, this, [this, request, guard, rest, more] {
             if (!guard)

@@ -20,6 +20,7 @@ struct Fault {
     int delayMs = 0;             // wait this long first
     int cutStreamAfterLines = -1; // sync stream: end it after this many lines, mid-line
     bool wrongChecksum = false;  // sync stream: the next checkpoint carries a wrong checksum
+    int stallStreamAfterLines = -1; // sync stream: send nothing more after this many lines, keep it open
 };
 
 class FaultPlan {

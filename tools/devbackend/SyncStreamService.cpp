@@ -24,6 +24,7 @@ struct SyncStreamService::Stream {
     qint64 sentOpId = -1; // last_op_id of the last checkpoint sent
     QString sentWriteCheckpoint;
     int linesBeforeCut = -1;
+    int linesBeforeStall = -1;
     bool wrongChecksum = false;
     QTimer keepalive;
     bool closed = false;
@@ -124,6 +125,7 @@ std::optional<HttpResponse> SyncStreamService::handle(const HttpRequest& request
     if (fault) {
         stream->linesBeforeCut = fault->cutStreamAfterLines;
         stream->wrongChecksum = fault->wrongChecksum;
+        stream->linesBeforeStall = fault->stallStreamAfterLines;
     }
     m_streams.append(stream);
 
@@ -208,6 +210,11 @@ void SyncStreamService::sendLine(Stream& stream, const QJsonObject& line) {
     }
     if (stream.linesBeforeCut > 0)
         --stream.linesBeforeCut;
+    // A stalled stream stays open but goes silent, as a server that hangs mid-download.
+    if (stream.linesBeforeStall == 0)
+        return;
+    if (stream.linesBeforeStall > 0)
+        --stream.linesBeforeStall;
     writeChunk(stream.socket, text);
 }
 

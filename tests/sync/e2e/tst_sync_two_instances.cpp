@@ -1,0 +1,228 @@
+// SPDX-License-Identifier: MIT
+// End to end: application instances (separate XDG directories, one account) against the
+// dev backend, which runs in this process so that the test can stop it and inject stream
+// faults. Each instance is lw_sync_instance: the App library's start-up driven by line
+// commands.
+#include "tests/backend/DevBackendFixture.h"
+
+#include <QElapsedTimer>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <signal.h>
+
+using namespace Qt::Literals::StringLiterals;
+using namespace lw;
+
+namespace {
+
+class Instance {
+public:
+    Instance(const QString& home, const QString& backend, const QString& key) {
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(u"XDG_CONFIG_HOME"_s, home + u"/config"_s);
+        env.insert(u"XDG_DATA_HOME"_s, home + u"/data"_s);
+        env.insert(u"XDG_CACHE_HOME"_s, home + u"/cache"_s);
+        env.insert(u"QT_QPA_PLATFORM"_s, u"offscreen"_s);
+        // No keyring: the session goes to the 0600 file in the instance's data directory.
+        env.insert(u"DBUS_SESSION_BUS_ADDRESS"_s, u"unix:path=/nonexistent/bus"_s);
+        m_process.setProcessEnvironment(env);
+        m_process.setProcessChannelMode(QProcess::SeparateChannels);
+        m_process.setStandardErrorFile(home + u"/log.txt"_s, QIODevice::Append);
+        m_logPath = home + u"/log.txt"_s;
+        m_process.start(QStringLiteral(LW_SYNC_INSTANCE_PROGRAM), {u"--backend"_s, backend, u"--key"_s, key});
+        m_ready = m_process.waitForStarted(10000) && readLine(60000) == u"ready"_s;
+    }
+    ~Instance() {
+        if (m_process.state() == QProcess::Running) {
+            m_process.write("quit\n");
+            if (!m_process.waitForFinished(5000))
+                m_process.kill();
+            m_process.waitForFinished(5000);
+        }
+    }
+
+    [[nodiscard]] bool ready() const { return m_ready; }
+
+    // Sends one command and returns the reply after "ok" (the in-process backend keeps
+    // serving meanwhile); "error …" when the instance reported one.
+    QString command(const QString& line, int ms = 30000) {
+        m_process.write((line + u'\n').toUtf8());
+        const QString reply = readLine(ms);
+        if (reply.startsWith(u"ok"_s))
+            return reply.mid(3);
+        return reply.isEmpty() ? u"error no answer"_s : reply;
+    }
+
+    // True once `expectation` holds for the reply to `line`, polled until `ms` passed.
+    bool waitFor(const QString& line, const std::function<bool(const QString&)>& expectation, int ms) {
+        QElapsedTimer clock;
+        clock.start();
+        while (clock.elapsed() < ms) {
+            if (expectation(command(line)))
+                return true;
+            QTest::qWait(50);
+        }
+        return false;
+    }
+
+    void kill9() {
+        ::kill(static_cast<pid_t>(m_process.processId()), SIGKILL);
+        m_process.waitForFinished(5000);
+    }
+
+    [[nodiscard]] QString log() const {
+        QFile file(m_logPath);
+        return file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll()) : QString();
+    }
+
+private:
+    QString readLine(int ms) {
+        QElapsedTimer clock;
+        clock.start();
+        while (clock.elapsed() < ms) {
+            const qsizetype end = m_buffer.indexOf('\n');
+            if (end >= 0) {
+                const QString line = QString::fromUtf8(m_buffer.left(end));
+                m_buffer.remove(0, end + 1);
+                return line;
+            }
+            if (m_process.state() != QProcess::Running)
+                return {};
+            QTest::qWait(5);
+            m_buffer += m_process.readAllStandardOutput();
+        }
+        return {};
+    }
+
+    QProcess m_process;
+    QByteArray m_buffer;
+    QString m_logPath;
+    bool m_ready = false;
+};
+
+bool connected(const QString& status) { return status.contains(u"enabled=1"_s) && status.contains(u"connected=1"_s); }
+bool settled(const QString& status) {
+    return connected(status) && status.contains(u"downloading=0"_s) && status.contains(u"uploading=0"_s) && status.contains(u"error=0"_s);
+}
+
+} // namespace
+
+class TestSyncTwoInstances : public QObject {
+    Q_OBJECT
+
+    test::DevBackendFixture fx;
+    test::DevBackendFixture::Account account;
+    QTemporaryDir homes;
+    std::unique_ptr<Instance> a;
+    std::unique_ptr<Instance> b;
+    const QString email = u"two@example.test"_s;
+
+    std::unique_ptr<Instance> startInstance(const QString& name) {
+        QDir(homes.path()).mkpath(name);
+        return std::make_unique<Instance>(homes.filePath(name), fx.backend->baseUrl(), fx.backend->settings().publishableKey);
+    }
+
+    quint16 port = 0;
+    devbackend::DevBackendSettings backendSettings;
+
+    void stopBackend() {
+        port = static_cast<quint16>(QUrl(fx.backend->baseUrl()).port());
+        backendSettings = fx.backend->settings();
+        fx.backend.reset();
+    }
+    void restartBackend() {
+        fx.backend = std::make_unique<devbackend::DevBackend>(backendSettings, *fx.db);
+        QVERIFY(fx.backend->listen(port));
+    }
+
+private Q_SLOTS:
+    void initTestCase() {
+        try {
+            fx.start(1000);
+        } catch (const std::exception& error) {
+            QFAIL(error.what());
+        }
+        account = fx.signUp(email);
+        a = startInstance(u"a"_s);
+        b = startInstance(u"b"_s);
+        QVERIFY(a->ready());
+        QVERIFY(b->ready());
+        QCOMPARE(a->command(u"signin %1 secret-pass"_s.arg(email)), QString());
+        QCOMPARE(b->command(u"signin %1 secret-pass"_s.arg(email)), QString());
+        QVERIFY(a->waitFor(u"status"_s, settled, 15000));
+        QVERIFY(b->waitFor(u"status"_s, settled, 15000));
+    }
+    void cleanupTestCase() {
+        a.reset();
+        b.reset();
+        fx.stop();
+    }
+
+    void promptSavedOnOneAppearsOnTheOther() {
+        QCOMPARE(a->command(u"save p1 Hello from A"_s), QString());
+        QVERIFY(b->waitFor(u"titles"_s, [](const QString& t) { return t.contains(u"p1=Hello from A"_s); }, 5000));
+        QCOMPARE(b->command(u"save p2 Answer from B"_s), QString());
+        QVERIFY(a->waitFor(u"titles"_s, [](const QString& t) { return t.contains(u"p2=Answer from B"_s); }, 5000));
+    }
+
+    void editsWhileTheBackendIsStoppedUploadAfterItRestarts() {
+        stopBackend();
+        QCOMPARE(a->command(u"save off1 Saved offline on A"_s), QString());
+        QCOMPARE(b->command(u"save off2 Saved offline on B"_s), QString());
+        QCOMPARE(a->command(u"save p1 Hello edited offline"_s), QString());
+        QTest::qWait(1500);
+        restartBackend();
+        const auto everything = [](const QString& t) {
+            return t.contains(u"off1=Saved offline on A"_s) && t.contains(u"off2=Saved offline on B"_s) && t.contains(u"p1=Hello edited offline"_s) &&
+                   t.contains(u"p2=Answer from B"_s);
+        };
+        QVERIFY(a->waitFor(u"titles"_s, everything, 30000));
+        QVERIFY(b->waitFor(u"titles"_s, everything, 30000));
+        QCOMPARE(a->command(u"titles"_s), b->command(u"titles"_s));
+    }
+
+    void streamDroppedMidCheckpointReconnectsAndLosesNothing() {
+        QCOMPARE(b->command(u"offline"_s), QString());
+        QCOMPARE(a->command(u"savemany bulk 250"_s), QString());
+        QVERIFY(a->waitFor(u"status"_s, settled, 15000));
+        // The checkpoint and one data line reach B, then its stream breaks mid-line.
+        fx.backend->faults().add({.pathPrefix = u"/sync/stream"_s, .cutStreamAfterLines = 2});
+        b->command(u"syncnow"_s);
+        QVERIFY(b->waitFor(u"count"_s, [](const QString& n) { return n.toInt() == 254; }, 20000));
+        QVERIFY(b->waitFor(u"status"_s, settled, 10000));
+        QCOMPARE(a->command(u"titles"_s), b->command(u"titles"_s));
+    }
+
+    void checksumMismatchDownloadsTheBucketAgain() {
+        fx.backend->faults().add({.pathPrefix = u"/sync/stream"_s, .wrongChecksum = true});
+        QCOMPARE(b->command(u"syncnow"_s), u"synced"_s);
+        QVERIFY(b->log().contains(u"Checksum mismatch; downloading buckets again"_s));
+        QCOMPARE(b->command(u"count"_s), u"254"_s);
+        QCOMPARE(a->command(u"titles"_s), b->command(u"titles"_s));
+    }
+
+    void killedInTheMiddleOfADownloadCompletesAtTheNextStart() {
+        // A third device's first download stops after a few data lines and hangs there.
+        fx.backend->faults().add({.pathPrefix = u"/sync/stream"_s, .stallStreamAfterLines = 2});
+        auto c = startInstance(u"c"_s);
+        QVERIFY(c->ready());
+        QCOMPARE(c->command(u"signin %1 secret-pass"_s.arg(email)), QString());
+        QString seen;
+        QVERIFY2(c->waitFor(u"oplog"_s, [&seen](const QString& n) { seen = n; return n.toInt() >= 50; }, 15000), qPrintable(seen));
+        QCOMPARE(c->command(u"count"_s), u"0"_s);
+        c->kill9();
+        c.reset();
+        // The same directories: the file opens, the stored session signs in again and the
+        // download completes.
+        c = startInstance(u"c"_s);
+        QVERIFY(c->ready());
+        QVERIFY(c->waitFor(u"count"_s, [](const QString& n) { return n.toInt() == 254; }, 20000));
+        QVERIFY(c->waitFor(u"status"_s, settled, 10000));
+        QCOMPARE(c->command(u"titles"_s), a->command(u"titles"_s));
+    }
+};
+
+QTEST_GUILESS_MAIN(TestSyncTwoInstances)
+#include "tst_sync_two_instances.moc"
