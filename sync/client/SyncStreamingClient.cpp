@@ -107,6 +107,12 @@ void SyncStreamingClient::start(std::shared_ptr<SyncConnector> connector, SyncCo
     m_active = true;
     m_failures = 0;
     ++m_session;
+    // A new connection starts without the errors of the one it replaces, so waiting for
+    // its outcome sees its own.
+    SyncStatus status = m_db.status();
+    status.downloadError.reset();
+    status.uploadError.reset();
+    m_db.setStatus(status);
     const quint64 iteration = ++m_iteration;
     runIteration(iteration);
 }
