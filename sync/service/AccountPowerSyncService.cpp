@@ -131,9 +131,10 @@ QCoro::Task<> AccountPowerSyncService::onAuthStateChange(BackendClient::AuthEven
             if (!isSyncEnabled())
                 break;
             if (m_connector) {
-                // Fresh credentials for the stream, then a reconnect once it is idle.
+                // The refreshed session as it is (a forced refresh here would announce
+                // another refresh, and so on); the reconnect once the connection is
+                // idle then streams with it.
                 std::shared_ptr<PowerSyncSupabase> connector = m_connector;
-                connector->prefetchCredentials();
                 co_await connector->fetchCredentials();
             }
             co_await deferredReconnect(u"token refreshed"_s);

@@ -238,6 +238,17 @@ private Q_SLOTS:
         QTRY_VERIFY_WITH_TIMEOUT(!db().status().uploadError, 5000);
     }
 
+    void refreshedTokenReconnectsOnce() {
+        LogCapture log;
+        awaitTask(SupabaseService::forceRefreshSession());
+        QTRY_COMPARE_WITH_TIMEOUT(log.count(u"Restarting PowerSync connection: {reason: token refreshed}"_s), 1, 5000);
+        QTest::qWait(1500);
+        // The reconnect takes the refreshed token as it is; it does not refresh again.
+        QCOMPARE(log.count(u"Refreshing session on demand"_s), 1);
+        QCOMPARE(log.count(u"Restarting PowerSync connection: {reason: token refreshed}"_s), 1);
+        QTRY_VERIFY_WITH_TIMEOUT(idleWithoutError(), 5000);
+    }
+
     void authenticationEventsAreHandledOneAtATime() {
         LogCapture log;
         SlowAccountSwitch slow(*service);
