@@ -5,7 +5,7 @@ CMAKE_FLAGS ?=
 ARGS ?=
 JOBS ?= $(shell nproc)
 
-.PHONY: deps configure build test run bench devbackend clean
+.PHONY: deps configure build test run bench fuzz devbackend clean
 
 deps:
 	./scripts/install-deps
@@ -31,6 +31,12 @@ devbackend: configure
 bench: build
 	cmake --build $(BUILD_DIR) --target benchmarks
 	./scripts/run-benchmarks $(BUILD_DIR)
+
+# Each libFuzzer target under tests/fuzz for FUZZ_SECONDS (make test runs them for 30 s).
+FUZZ_SECONDS ?= 300
+fuzz: build
+	for f in $(BUILD_DIR)/tests/fuzz/clang/fuzz_*; do [ -x "$$f" ] || continue; \
+	  echo "== $$(basename $$f) for $(FUZZ_SECONDS) s"; ./tests/fuzz/run-fuzzer "$$f" $(FUZZ_SECONDS) || exit 1; done
 
 clean:
 	rm -rf $(BUILD_DIR)

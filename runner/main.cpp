@@ -6,6 +6,7 @@
 #include "engine/AppHost.h"
 #include "engine/channel/BinaryMessenger.h"
 #include "runner/desktop/DesktopRunner.h"
+#include "runner/FrameTimingReport.h"
 #include "runner/MainPanelWindow.h"
 #include "runner/PanelWindowManager.h"
 #include "runner/QtScreenInfo.h"
@@ -37,6 +38,7 @@ int main(int argc, char* argv[]) {
     int exitCode = 0;
     {
         lw::MainPanelWindow window;
+        lw::reportFrameTimingIfRequested(window);
         lw::PanelWindowManager windowManager(window);
         lw::QtScreenInfo screens;
 

@@ -1,0 +1,281 @@
+// SPDX-License-Identifier: MIT
+// What a user feels first, measured on a private X server (the program restarts itself
+// under tests/support/run-with-xvfb unless LW_BENCH_PRIVATE_X is set):
+//  - start-up: from process start to the first frame of the home page and the resident
+//    memory 3 s later, for LanternWise with 1,000 prompts in 20 categories and for a
+//    minimal Material Qt Quick application with a 1,000-row list, in alternating rounds;
+//  - summon and hide: from the global hotkey press (XTEST) to the first frame of the slide;
+//  - idle: CPU time of the hidden application over a minute, edge trigger on.
+// Usage: bench_startup [--rounds N] [--presses N] [--idle-seconds N]
+#include "bench/startup/BenchProfile.h"
+#include "bench/startup/ChildProcess.h"
+#include "bench/startup/X11Watch.h"
+
+#include <QCoreApplication>
+
+#include <X11/keysym.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <optional>
+#include <vector>
+
+#include <unistd.h>
+
+using namespace Qt::Literals::StringLiterals;
+using namespace lw::bench;
+
+namespace {
+
+constexpr double kStartupRatioTarget = 1.5;
+constexpr double kMemoryRatioTarget = 1.3;
+constexpr double kSlideTargetMs = 30;
+constexpr double kIdleTargetSeconds = 0.5;
+const QByteArray kFrameLine = "lw-frame-timing shown ";
+
+struct Options {
+    int rounds = 5;
+    int presses = 20;
+    int idleSeconds = 60;
+};
+
+struct StartFigures {
+    double startMs = 0;
+    double residentMiB = 0;
+};
+
+double median(std::vector<double> values) {
+    if (values.empty())
+        return 0;
+    std::sort(values.begin(), values.end());
+    const std::size_t n = values.size();
+    return n % 2 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2;
+}
+
+const char* verdict(bool met) { return met ? "met" : "MISSED"; }
+
+void sleepUntil(qint64 ns) {
+    const qint64 left = ns - monotonicNs();
+    if (left > 0)
+        usleep(useconds_t(left / 1000));
+}
+
+// Starts the program, waits for its first frame and reads its resident memory 3 s later.
+std::optional<StartFigures> measureStart(const QString& program, const QStringList& arguments, const QStringList& environment) {
+    ChildProcess process(program, arguments, environment);
+    const std::optional<QByteArray> line = process.waitForLine(kFrameLine, 30000);
+    if (!line)
+        return std::nullopt;
+    const qint64 frameNs = line->trimmed().toLongLong();
+    sleepUntil(frameNs + 3000000000LL);
+    const std::optional<qint64> resident = residentKiB(process.pid());
+    if (!resident)
+        return std::nullopt;
+    return StartFigures{(frameNs - process.startedNs()) / 1e6, *resident / 1024.0};
+}
+
+struct SlideFigures {
+    std::vector<double> showMs;
+    std::vector<double> hideMs;
+    std::optional<double> idleCpu;
+};
+
+// The time of the first change of `window` after a hotkey press that shows a part of the
+// slide on screen: for a show the first move inside the screen after the map, for a hide
+// the first move (or the unmap when the window does not slide).
+std::optional<qint64> firstSlideStep(X11Watch& x, xcb_window_t window, bool show, int timeoutMs) {
+    const qint64 deadline = monotonicNs() + qint64(timeoutMs) * 1000000;
+    bool mapped = false;
+    for (;;) {
+        const int left = int((deadline - monotonicNs()) / 1000000);
+        if (left <= 0)
+            return std::nullopt;
+        const std::optional<X11Watch::Change> change = x.next(window, left);
+        if (!change)
+            return std::nullopt;
+        if (show) {
+            mapped = mapped || change->kind == X11Watch::Change::Mapped;
+            if (mapped && change->kind == X11Watch::Change::Moved && change->x < x.screenWidth())
+                return change->ns;
+        } else if (change->kind != X11Watch::Change::Mapped) {
+            return change->ns;
+        }
+    }
+}
+
+bool waitUntilHidden(X11Watch& x, xcb_window_t window, int timeoutMs) {
+    const qint64 deadline = monotonicNs() + qint64(timeoutMs) * 1000000;
+    while (x.isMapped(window)) {
+        if (monotonicNs() > deadline)
+            return false;
+        usleep(20000);
+    }
+    return true;
+}
+
+SlideFigures measureSlides(X11Watch& x, const QString& runner, const QStringList& environment, const Options& options) {
+    SlideFigures figures;
+    // A plain start: Qt creates the X window only when it is first shown. The first press
+    // hides it, and every measured show starts from the hidden window.
+    ChildProcess app(runner, {}, environment);
+    const std::optional<QByteArray> first = app.waitForLine(kFrameLine, 30000);
+    const std::optional<xcb_window_t> window = first ? x.findWindow(app.pid(), u"LanternWise"_s, 10000) : std::nullopt;
+    if (!window) {
+        std::fprintf(stderr, "bench_startup: the LanternWise window did not appear\n");
+        return figures;
+    }
+    // Start-up tasks (hotkey, edge trigger, trash purge) are done well within this.
+    sleepUntil(monotonicNs() + 3000000000LL);
+    x.typeChord({XK_Super_L, XK_Shift_L}, XK_p);
+    for (int i = 0; i < options.presses; ++i) {
+        if (!waitUntilHidden(x, *window, 3000))
+            break;
+        usleep(200000);
+        x.drain();
+        while (app.takeNumber(kFrameLine)) {
+        }
+        const qint64 showPressed = x.typeChord({XK_Super_L, XK_Shift_L}, XK_p);
+        const std::optional<qint64> shown = firstSlideStep(x, *window, true, 3000);
+        const std::optional<QByteArray> frame = app.waitForLine(kFrameLine, 3000);
+        if (!shown || !frame) {
+            std::fprintf(stderr, "bench_startup: press %d did not show the window\n", i + 1);
+            break;
+        }
+        figures.showMs.push_back((std::max(*shown, frame->trimmed().toLongLong()) - showPressed) / 1e6);
+        // Past the end of the slide in.
+        sleepUntil(showPressed + 900000000LL);
+        x.drain();
+        const qint64 hidePressed = x.typeChord({XK_Super_L, XK_Shift_L}, XK_p);
+        const std::optional<qint64> hidden = firstSlideStep(x, *window, false, 3000);
+        if (!hidden) {
+            std::fprintf(stderr, "bench_startup: press %d did not hide the window\n", i + 1);
+            break;
+        }
+        figures.hideMs.push_back((*hidden - hidePressed) / 1e6);
+    }
+    if (!waitUntilHidden(x, *window, 3000))
+        return figures;
+    usleep(2000000);
+    const std::optional<double> before = cpuSeconds(app.pid());
+    const qint64 end = monotonicNs() + qint64(options.idleSeconds) * 1000000000LL;
+    while (monotonicNs() < end) {
+        app.readAvailable();
+        usleep(200000);
+    }
+    const std::optional<double> after = cpuSeconds(app.pid());
+    if (before && after)
+        figures.idleCpu = *after - *before;
+    return figures;
+}
+
+Options parse(const QStringList& args) {
+    Options o;
+    for (qsizetype i = 1; i + 1 < args.size(); i += 2) {
+        const int value = args[i + 1].toInt();
+        if (args[i] == u"--rounds"_s)
+            o.rounds = std::max(1, value);
+        else if (args[i] == u"--presses"_s)
+            o.presses = std::max(1, value);
+        else if (args[i] == u"--idle-seconds"_s)
+            o.idleSeconds = std::max(1, value);
+    }
+    return o;
+}
+
+// Runs this program again on a private X server of its own.
+[[noreturn]] void restartUnderPrivateX(char** argv) {
+    setenv("LW_BENCH_PRIVATE_X", "1", 1);
+    std::vector<char*> args{const_cast<char*>(LW_RUN_WITH_XVFB)};
+    for (char** a = argv; *a; ++a)
+        args.push_back(*a);
+    args.push_back(nullptr);
+    execv(LW_RUN_WITH_XVFB, args.data());
+    std::perror("bench_startup: cannot run " LW_RUN_WITH_XVFB);
+    std::exit(1);
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    if (qEnvironmentVariable("LW_BENCH_PRIVATE_X") != u"1"_s)
+        restartUnderPrivateX(argv);
+    QCoreApplication app(argc, argv);
+    const Options options = parse(QCoreApplication::arguments());
+    X11Watch x;
+    if (!x.isConnected()) {
+        std::fprintf(stderr, "bench_startup: no X server\n");
+        return 1;
+    }
+    const QString display = qEnvironmentVariable("DISPLAY");
+    const QString runner = QStringLiteral(LW_RUNNER_PATH);
+    const QString minimal = QStringLiteral(LW_MINIMAL_APP_PATH);
+    BenchProfile profile(1000, 20);
+    const QStringList environment = profile.environment(display);
+
+    std::printf("start-up: process start to the first frame of the home page, resident memory 3 s later;\n"
+                "LanternWise with 1,000 prompts in 20 categories against a minimal Material Qt Quick list of 1,000 rows\n");
+    std::fflush(stdout);
+    // One unmeasured start of each fills the file caches.
+    (void)measureStart(runner, {}, environment);
+    (void)measureStart(minimal, {}, environment);
+    std::vector<double> appMs, appMiB, minimalMs, minimalMiB;
+    for (int round = 0; round < options.rounds; ++round) {
+        std::optional<StartFigures> a;
+        std::optional<StartFigures> m;
+        if (round % 2 == 0) {
+            a = measureStart(runner, {}, environment);
+            m = measureStart(minimal, {}, environment);
+        } else {
+            m = measureStart(minimal, {}, environment);
+            a = measureStart(runner, {}, environment);
+        }
+        if (!a || !m) {
+            std::fprintf(stderr, "bench_startup: round %d: %s gave no first frame\n", round + 1, a ? "the minimal application" : "LanternWise");
+            return 1;
+        }
+        appMs.push_back(a->startMs);
+        appMiB.push_back(a->residentMiB);
+        minimalMs.push_back(m->startMs);
+        minimalMiB.push_back(m->residentMiB);
+        std::printf("  round %d: LanternWise %7.1f ms %6.1f MiB | minimal %7.1f ms %6.1f MiB\n", round + 1, a->startMs,
+                    a->residentMiB, m->startMs, m->residentMiB);
+        std::fflush(stdout);
+    }
+
+    const SlideFigures slides = measureSlides(x, runner, environment, options);
+    bool complete = true;
+    if (slides.showMs.size() == std::size_t(options.presses) && slides.hideMs.size() == std::size_t(options.presses)) {
+        const double show = median(slides.showMs);
+        const double hide = median(slides.hideMs);
+        std::printf("summon: hotkey press to the first frame of the slide in: median %5.1f ms of %d, max %5.1f ms (target < %.0f ms: %s)\n",
+                    show, options.presses, *std::max_element(slides.showMs.begin(), slides.showMs.end()), kSlideTargetMs,
+                    verdict(show < kSlideTargetMs));
+        std::printf("hide: hotkey press to the first frame of the slide out: median %5.1f ms of %d, max %5.1f ms (target < %.0f ms: %s)\n",
+                    hide, options.presses, *std::max_element(slides.hideMs.begin(), slides.hideMs.end()), kSlideTargetMs,
+                    verdict(hide < kSlideTargetMs));
+    } else {
+        std::printf("summon and hide: only %zu of %d presses measured\n", slides.hideMs.size(), options.presses);
+        complete = false;
+    }
+    if (slides.idleCpu) {
+        std::printf("idle: CPU time over %d s hidden with the edge trigger on: %.2f s (target < %.2f s: %s)\n",
+                    options.idleSeconds, *slides.idleCpu, kIdleTargetSeconds * options.idleSeconds / 60.0,
+                    verdict(*slides.idleCpu < kIdleTargetSeconds * options.idleSeconds / 60.0));
+    } else {
+        std::printf("idle: not measured\n");
+        complete = false;
+    }
+
+    const double appStart = median(appMs), minimalStart = median(minimalMs);
+    const double appMemory = median(appMiB), minimalMemory = median(minimalMiB);
+    std::printf("start-up medians of %d rounds: LanternWise %.1f ms, minimal %.1f ms\n", options.rounds, appStart, minimalStart);
+    std::printf("resident memory medians: LanternWise %.1f MiB, minimal %.1f MiB\n", appMemory, minimalMemory);
+    const double startRatio = appStart / minimalStart;
+    const double memoryRatio = appMemory / minimalMemory;
+    std::printf("start-up ratio: %.2f (target <= %.1f: %s)\n", startRatio, kStartupRatioTarget,
+                verdict(startRatio <= kStartupRatioTarget));
+    std::printf("memory ratio: %.2f (target <= %.1f: %s)\n", memoryRatio, kMemoryRatioTarget,
+                verdict(memoryRatio <= kMemoryRatioTarget));
+    return complete ? 0 : 1;
+}
