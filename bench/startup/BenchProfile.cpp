@@ -11,6 +11,7 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 
+#include <cstdio>
 #include <stdexcept>
 
 using namespace Qt::Literals::StringLiterals;
@@ -28,6 +29,11 @@ QString dir(const QTemporaryDir& home, const QString& name) { return home.filePa
 BenchProfile::BenchProfile(int prompts, int categories) {
     if (!m_home.isValid())
         throw std::runtime_error("no temporary directory");
+    // For a look at the profile afterwards (or to start the application on it by hand).
+    if (!qEnvironmentVariableIsEmpty("LW_KEEP_HOME")) {
+        m_home.setAutoRemove(false);
+        std::fprintf(stderr, "bench_startup: the profile stays in %s\n", qPrintable(m_home.path()));
+    }
     for (const QString& d : {u"config/LanternWise"_s, u"data/LanternWise"_s, u"cache"_s, u"state"_s, u"runtime"_s})
         QDir().mkpath(dir(m_home, d));
     QFile::setPermissions(dir(m_home, u"runtime"_s), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);

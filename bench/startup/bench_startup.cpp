@@ -5,7 +5,8 @@
 //    memory 3 s later, for LanternWise with 1,000 prompts in 20 categories and for a
 //    minimal Material Qt Quick application with a 1,000-row list, in alternating rounds;
 //  - summon and hide: from the global hotkey press (XTEST) to the first frame of the slide;
-//  - idle: CPU time of the hidden application over a minute, edge trigger on.
+//  - idle: CPU time of the hidden application over a minute with the edge trigger on, once
+//    after the summon presses and once after a start at login (never shown).
 // Usage: bench_startup [--rounds N] [--presses N] [--idle-seconds N]
 #include "bench/startup/BenchProfile.h"
 #include "bench/startup/ChildProcess.h"
@@ -19,6 +20,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <optional>
+#include <utility>
 #include <vector>
 
 #include <unistd.h>
@@ -73,6 +75,27 @@ std::optional<StartFigures> measureStart(const QString& program, const QStringLi
     if (!resident)
         return std::nullopt;
     return StartFigures{(frameNs - process.startedNs()) / 1e6, *resident / 1024.0};
+}
+
+// CPU time the process uses over `seconds` while the benchmark only watches.
+std::optional<double> idleCpuSeconds(ChildProcess& app, int seconds) {
+    const std::optional<double> before = cpuSeconds(app.pid());
+    const qint64 end = monotonicNs() + qint64(seconds) * 1000000000LL;
+    while (monotonicNs() < end) {
+        app.readAvailable();
+        usleep(200000);
+    }
+    const std::optional<double> after = cpuSeconds(app.pid());
+    if (!before || !after)
+        return std::nullopt;
+    return *after - *before;
+}
+
+// A start at login keeps the window hidden from the start: nothing has been drawn yet.
+std::optional<double> idleAfterLoginStart(const QString& runner, const QStringList& environment, int seconds) {
+    ChildProcess app(runner, {u"-startup"_s}, environment);
+    sleepUntil(monotonicNs() + 5000000000LL);
+    return idleCpuSeconds(app, seconds);
 }
 
 struct SlideFigures {
@@ -157,15 +180,7 @@ SlideFigures measureSlides(X11Watch& x, const QString& runner, const QStringList
     if (!waitUntilHidden(x, *window, 3000))
         return figures;
     usleep(2000000);
-    const std::optional<double> before = cpuSeconds(app.pid());
-    const qint64 end = monotonicNs() + qint64(options.idleSeconds) * 1000000000LL;
-    while (monotonicNs() < end) {
-        app.readAvailable();
-        usleep(200000);
-    }
-    const std::optional<double> after = cpuSeconds(app.pid());
-    if (before && after)
-        figures.idleCpu = *after - *before;
+    figures.idleCpu = idleCpuSeconds(app, options.idleSeconds);
     return figures;
 }
 
@@ -258,13 +273,18 @@ int main(int argc, char** argv) {
         std::printf("summon and hide: only %zu of %d presses measured\n", slides.hideMs.size(), options.presses);
         complete = false;
     }
-    if (slides.idleCpu) {
-        std::printf("idle: CPU time over %d s hidden with the edge trigger on: %.2f s (target < %.2f s: %s)\n",
-                    options.idleSeconds, *slides.idleCpu, kIdleTargetSeconds * options.idleSeconds / 60.0,
-                    verdict(*slides.idleCpu < kIdleTargetSeconds * options.idleSeconds / 60.0));
-    } else {
-        std::printf("idle: not measured\n");
-        complete = false;
+    const std::optional<double> loginIdle = idleAfterLoginStart(runner, environment, options.idleSeconds);
+    const double idleTarget = kIdleTargetSeconds * options.idleSeconds / 60.0;
+    const std::pair<const char*, std::optional<double>> idles[] = {{"after summon and hide", slides.idleCpu},
+                                                                    {"after a start at login", loginIdle}};
+    for (const auto& [when, cpu] : idles) {
+        if (cpu) {
+            std::printf("idle %s: CPU time over %d s hidden with the edge trigger on: %.2f s (target < %.2f s: %s)\n", when,
+                        options.idleSeconds, *cpu, idleTarget, verdict(*cpu < idleTarget));
+        } else {
+            std::printf("idle %s: not measured\n", when);
+            complete = false;
+        }
     }
 
     const double appStart = median(appMs), minimalStart = median(minimalMs);

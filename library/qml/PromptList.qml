@@ -96,11 +96,16 @@ ListView {
         text: Tr.text("syncStatusError") + "\n" + list.home.loadError
         color: Theme.error
     }
-    BusyIndicator {
+    // Made only while loading: the indicator's fade-out runs on the render thread, and in a
+    // window that has not been shown (a start at login) it would tick the animation timer
+    // every 16 ms until the window first appears.
+    Loader {
         anchors.centerIn: parent
-        width: 32
-        height: 32
-        running: visible
-        visible: list.count === 0 && !list.home.promptsLoaded && list.home.loadError === ""
+        active: list.count === 0 && !list.home.promptsLoaded && list.home.loadError === ""
+        sourceComponent: BusyIndicator {
+            width: 32
+            height: 32
+            running: true
+        }
     }
 }

@@ -34,6 +34,9 @@ bool EdgeMonitorService::start(const std::optional<QVariantMap>& arguments) {
     m_zone.configure(arguments);
     if (!m_pointer)
         return false;
+    m_lastPosition.reset();
+    m_unchangedPolls = 0;
+    m_poll.setInterval(kPollIntervalMs);
     if (!m_poll.isActive())
         m_poll.start();
     return true;
@@ -57,6 +60,15 @@ void EdgeMonitorService::poll() {
     const std::optional<QPoint> position = m_pointer();
     if (position)
         m_zone.handlePoint(QPointF(*position), primaryScreenFrame());
+    // A pointer resting inside the zone keeps the fast rate: its dwell is being timed.
+    if (position != m_lastPosition || (m_zone.inZone() && m_zone.armed())) {
+        m_lastPosition = position;
+        m_unchangedPolls = 0;
+        if (m_poll.interval() != kPollIntervalMs)
+            m_poll.setInterval(kPollIntervalMs);
+    } else if (++m_unchangedPolls == kPollsBeforeResting) {
+        m_poll.setInterval(kRestingPollIntervalMs);
+    }
 }
 
 } // namespace lw

@@ -14,12 +14,17 @@ namespace lw {
 
 // The running pointer monitor: polls the pointer position (X11 gives every client the
 // pointer without a permission, so polling needs no grab), feeds it to the zone logic
-// with the primary display's frame, and runs its dwell check on a timer.
+// with the primary display's frame, and runs its dwell check on a timer. A pointer that
+// has not moved for a second is polled five times a second instead of fifty, which keeps
+// a hidden window's idle cost low; the first move brings the fast rate back.
 class EdgeMonitorService final : public QObject, public EdgeMonitorHost {
     Q_OBJECT
 
 public:
     static constexpr int kPollIntervalMs = 20;
+    static constexpr int kRestingPollIntervalMs = 200;
+    // Unchanged positions in a row before the pointer counts as resting.
+    static constexpr int kPollsBeforeResting = 50;
 
     // `pointer` answers the position in the screen's device pixels, nullopt when it
     // cannot be read; an empty `pointer` means the platform has no pointer to watch.
@@ -30,6 +35,7 @@ public:
     bool start(const std::optional<QVariantMap>& arguments);
     void stop();
     [[nodiscard]] bool isRunning() const { return m_poll.isActive(); }
+    [[nodiscard]] int pollIntervalMs() const { return m_poll.interval(); }
     [[nodiscard]] const EdgeZoneMonitor& zone() const { return m_zone; }
 
     [[nodiscard]] qint64 nowMs() const override { return m_clock.elapsed(); }
@@ -46,6 +52,8 @@ private:
     QElapsedTimer m_clock;
     QTimer m_poll;
     QTimer m_dwell;
+    std::optional<QPoint> m_lastPosition;
+    int m_unchangedPolls = 0;
 };
 
 } // namespace lw

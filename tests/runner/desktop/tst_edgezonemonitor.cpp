@@ -1,4 +1,5 @@
 // SPDX-License-Identifier: MIT
+#include "runner/desktop/EdgeMonitorService.h"
 #include "runner/desktop/EdgeZoneMonitor.h"
 
 #include <QtTest>
@@ -221,6 +222,20 @@ private Q_SLOTS:
         m_monitor->configure(settings(false, 1, 0, 800));
         m_monitor->handlePoint(QPointF(0, 500), kScreen);
         QCOMPARE(m_host->triggers, QList<bool>{false});
+    }
+
+    // The running monitor slows down for a pointer that stays put and speeds up again at
+    // its first move, so a hidden window costs little while the desk is idle.
+    void restingPointerIsPolledLessOften() {
+        QPoint position(400, 400);
+        EdgeMonitorService service([&position] { return std::optional<QPoint>(position); }, [](bool) {});
+        QVERIFY(service.start(std::nullopt));
+        QCOMPARE(service.pollIntervalMs(), EdgeMonitorService::kPollIntervalMs);
+        QTRY_COMPARE_WITH_TIMEOUT(service.pollIntervalMs(), EdgeMonitorService::kRestingPollIntervalMs, 5000);
+        position = QPoint(420, 400);
+        QTRY_COMPARE_WITH_TIMEOUT(service.pollIntervalMs(), EdgeMonitorService::kPollIntervalMs, 1000);
+        service.stop();
+        QVERIFY(!service.isRunning());
     }
 
 private:
