@@ -1,11 +1,11 @@
 // SPDX-License-Identifier: MIT
 #include "runner/FrameTimingReport.h"
 
+#include "runner/FrameTimingLine.h"
+
 #include <QQuickWindow>
 
 #include <atomic>
-#include <cstdio>
-#include <ctime>
 #include <memory>
 
 namespace lw {
@@ -22,13 +22,8 @@ void reportFrameTimingIfRequested(QQuickWindow& window) {
     QObject::connect(
         &window, &QQuickWindow::frameSwapped, &window,
         [pending] {
-            if (!pending->exchange(false))
-                return;
-            timespec now{};
-            clock_gettime(CLOCK_MONOTONIC, &now);
-            std::fprintf(stderr, "lw-frame-timing shown %lld\n",
-                         static_cast<long long>(now.tv_sec) * 1000000000LL + now.tv_nsec);
-            std::fflush(stderr);
+            if (pending->exchange(false))
+                printFrameTimingLine();
         },
         Qt::DirectConnection);
 }

@@ -2,13 +2,14 @@
 // The yardstick of bench_startup: about the smallest Material Qt Quick application that
 // shows a list of 1,000 rows. It prints the same frame line as LanternWise with
 // LW_FRAME_TIMING set, once its first frame is on screen.
+#include "runner/FrameTimingLine.h"
+
 #include <QGuiApplication>
 #include <QQmlApplicationEngine>
 #include <QQuickStyle>
 #include <QQuickWindow>
 
-#include <cstdio>
-#include <ctime>
+#include <cstdlib>
 
 static const char* const kView = R"(
 import QtQuick
@@ -39,11 +40,7 @@ int main(int argc, char* argv[]) {
                 if (reported)
                     return;
                 reported = true;
-                timespec now{};
-                clock_gettime(CLOCK_MONOTONIC, &now);
-                std::fprintf(stderr, "lw-frame-timing shown %lld\n",
-                             static_cast<long long>(now.tv_sec) * 1000000000LL + now.tv_nsec);
-                std::fflush(stderr);
+                lw::printFrameTimingLine();
             },
             Qt::DirectConnection);
     });

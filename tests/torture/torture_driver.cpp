@@ -5,7 +5,8 @@
 //   torture_driver run ACTION FILE       prints "started", does the action, prints "committed"
 //   torture_driver check ACTION FILE     prints "none" or "all" (exit 0), or what is wrong (exit 1)
 // Actions: import (10,000 prompts replace the library), reorder (1,000 prompts reversed),
-// trash (500 of 1,000 prompts).
+// trash (500 of 1,000 prompts), sync (a download of 2,000 prompts from the sync service:
+// ten data lines stored one by one, then the checkpoint that makes them rows).
 #include "data/AppDatabase.h"
 #include "data/AppSchema.h"
 #include "data/DateTimeTextConverter.h"
@@ -17,9 +18,13 @@
 #include "tests/support/AwaitTask.h"
 #include "tests/sync/service/FakePowerSyncService.h"
 #include "engine/log/Logger.h"
+#include "sync/client/SqliteConnection.h"
+#include "sync/client/SyncBuckets.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
+#include <QJsonArray>
+#include <QJsonObject>
 #include <QSet>
 
 #include <sqlite3.h>
@@ -39,6 +44,9 @@ constexpr int kImportedPrompts = 10000;
 constexpr int kImportedCategories = 20;
 constexpr int kListPrompts = 1000;
 constexpr int kTrashed = 500;
+constexpr int kDownloaded = 2000;
+constexpr int kOpsPerLine = 200;
+const QString kBucket = u"user_prompts[\"device-1\"]"_s;
 
 const DateTime kCreated = DateTimeTextConverter::fromText(u"2024-03-01T08:00:00Z"_s);
 
@@ -143,11 +151,62 @@ std::function<QCoro::Task<>(DatabaseSession&)> importBody(const SampleCatalog& c
     return [=, catalog = &catalog](DatabaseSession& s) { return importInSession(s, catalog, categories, prompts, device); };
 }
 
+quint32 opChecksum(int i) { return quint32(i) * 2654435761u + 17u; }
+
+// One "data" line of the sync stream: PUT operations of prompts first … first + count - 1.
+QJsonObject dataLine(int first, int count, const QString& user) {
+    const QString created = DateTimeTextConverter::toText(kCreated);
+    QJsonArray ops;
+    for (int i = first; i < first + count; ++i) {
+        const QString id = promptId("synced-", i);
+        const QJsonObject row{{u"user_id"_s, user},          {u"origin_id"_s, id},
+                              {u"category_id"_s, u"synced-category"_s}, {u"title"_s, u"Synced "_s + QString::number(i)},
+                              {u"prompt"_s, u"Synced text {{x}}"_s},    {u"created_at"_s, created},
+                              {u"updated_at"_s, created},               {u"sort_order"_s, double(i)},
+                              {u"last_modified_by"_s, user}};
+        ops.append(QJsonObject{{u"op_id"_s, QString::number(i + 1)}, {u"op"_s, u"PUT"_s}, {u"object_type"_s, u"prompt_entries"_s},
+                               {u"object_id"_s, id}, {u"data"_s, row}, {u"checksum"_s, qint64(opChecksum(i))}});
+    }
+    return QJsonObject{{u"bucket"_s, kBucket}, {u"data"_s, ops}};
+}
+
+std::function<void(SqliteConnection&)> storeJob(QJsonObject line) {
+    return [line = std::move(line)](SqliteConnection& c) { SyncBuckets::storeData(c, line); };
+}
+
+std::function<CheckpointOutcome(SqliteConnection&)> completeJob(SyncCheckpoint checkpoint, SyncSchema schema) {
+    return [checkpoint = std::move(checkpoint), schema = std::move(schema)](SqliteConnection& c) {
+        return SyncBuckets::completeCheckpoint(c, checkpoint, schema);
+    };
+}
+
+// What the streaming client does with a download: each data line stored in its own write,
+// then the checkpoint validated and applied in one.
+void runDownload(Library& library) {
+    const QString user = library.preferences.deviceId;
+    quint32 total = 0;
+    for (int first = 0; first < kDownloaded; first += kOpsPerLine) {
+        for (int i = first; i < first + kOpsPerLine; ++i)
+            total += opChecksum(i);
+        test::awaitTask(library.sync.runOnConnection(storeJob(dataLine(first, kOpsPerLine, user)), SqlExecutor::Work::Write));
+    }
+    SyncCheckpoint checkpoint;
+    checkpoint.lastOpId = kDownloaded;
+    checkpoint.buckets = {BucketChecksum{kBucket, total, kDownloaded}};
+    const CheckpointOutcome outcome = test::awaitTask(
+        library.sync.run<CheckpointOutcome>(completeJob(checkpoint, library.sync.schema()), SqlExecutor::Work::Write));
+    if (!outcome.applied || outcome.rowsWritten != kDownloaded)
+        throw std::runtime_error("the checkpoint was not applied");
+}
+
 void run(const QString& action, Library& library) {
-    if (action == u"import"_s) {
+    if (action == u"import"_s || action == u"sync"_s) {
         std::puts("started");
         std::fflush(stdout);
-        test::awaitTask(library.db.transaction(importBody(library.catalog, library.preferences.deviceId)));
+        if (action == u"import"_s)
+            test::awaitTask(library.db.transaction(importBody(library.catalog, library.preferences.deviceId)));
+        else
+            runDownload(library);
         return;
     }
     library.load();
@@ -207,6 +266,16 @@ QString outcome(const QString& action, Library& library) {
     }
     if (prompts.size() != kListPrompts)
         return u"partial: %1 prompts"_s.arg(prompts.size());
+    if (action == u"sync"_s) {
+        const auto synced = test::awaitTask(library.db.select<PromptEntriesTable>(
+            Filter(), {OrderingTerm::asc(u"sort_order"_s), OrderingTerm::asc(u"id"_s)}));
+        if (synced.isEmpty())
+            return u"none"_s;
+        bool all = synced.size() == kDownloaded;
+        for (qsizetype i = 0; all && i < synced.size(); ++i)
+            all = synced[i].id == promptId("synced-", int(i)) && synced[i].title == u"Synced "_s + QString::number(i);
+        return all ? u"all"_s : u"partial: %1 synced prompts"_s.arg(synced.size());
+    }
     if (action == u"reorder"_s) {
         bool unchanged = true;
         bool reversed = true;
@@ -233,8 +302,8 @@ QString outcome(const QString& action, Library& library) {
 int main(int argc, char** argv) {
     QCoreApplication app(argc, argv);
     const QStringList args = QCoreApplication::arguments();
-    if (args.size() != 4 || !QStringList{u"import"_s, u"reorder"_s, u"trash"_s}.contains(args[2])) {
-        std::fprintf(stderr, "usage: torture_driver prepare|run|check import|reorder|trash FILE\n");
+    if (args.size() != 4 || !QStringList{u"import"_s, u"reorder"_s, u"trash"_s, u"sync"_s}.contains(args[2])) {
+        std::fprintf(stderr, "usage: torture_driver prepare|run|check import|reorder|trash|sync FILE\n");
         return 2;
     }
     const QString& mode = args[1];

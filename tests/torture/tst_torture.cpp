@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: MIT
 // Kills torture_driver with SIGKILL at random points of an action (an import of 10,000
-// prompts, a reorder of 1,000, a trash of 500) and checks the library file after each
+// prompts, a reorder of 1,000, a trash of 500, a sync download of 2,000) and checks the library file after each
 // kill: PRAGMA integrity_check passes, the file opens with both lists loading, and it
 // holds either all or none of the action, all whenever the driver had reported the commit.
 // LW_TORTURE_SEED repeats a run (the seed is printed).
@@ -55,9 +55,10 @@ private Q_SLOTS:
         QTest::addColumn<QString>("action");
         QTest::addColumn<int>("kills");
         // 50 kills in all.
-        QTest::newRow("import of 10,000") << u"import"_s << 18;
-        QTest::newRow("reorder of 1,000") << u"reorder"_s << 16;
-        QTest::newRow("trash of 500") << u"trash"_s << 16;
+        QTest::newRow("import of 10,000") << u"import"_s << 14;
+        QTest::newRow("reorder of 1,000") << u"reorder"_s << 12;
+        QTest::newRow("trash of 500") << u"trash"_s << 12;
+        QTest::newRow("sync download of 2,000") << u"sync"_s << 12;
     }
 
     void killDuringAction() {
