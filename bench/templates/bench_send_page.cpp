@@ -10,7 +10,11 @@
 #include "templates/TemplateParser.h"
 #include "templates/ui/TemplateLayoutPlan.h"
 
+#include <QDir>
 #include <QElapsedTimer>
+#include <QFile>
+#include <QJsonDocument>
+#include <QJsonObject>
 
 #include <algorithm>
 #include <cstdio>
@@ -37,8 +41,31 @@ double medianMicros(int rounds, const std::function<void()>& prepare, const std:
 
 bool report(const char* name, double micros, double targetMicros) {
     const bool ok = micros < targetMicros;
-    std::printf("%-44s %10.1f us  (target < %.0f us) %s\n", name, micros, targetMicros, ok ? "ok" : "SLOW");
+    std::printf("%-44s %10.1f us  target < %.0f us: %s\n", name, micros, targetMicros, ok ? "met" : "NOT MET");
     return ok;
+}
+
+// The longest template of the sample library in any of the shipped languages, read from the
+// language files; the built-in stand-in when they cannot be read.
+QString longestSamplePrompt(QString* where) {
+    QString longest = bench::longestSample();
+    *where = QStringLiteral("built-in stand-in");
+    const QDir dir(QStringLiteral(LW_I18N_ASSETS_DIR));
+    for (const QString& name : dir.entryList({QStringLiteral("*.json")}, QDir::Files, QDir::Name)) {
+        QFile file(dir.filePath(name));
+        if (!file.open(QIODevice::ReadOnly))
+            continue;
+        const QJsonObject texts = QJsonDocument::fromJson(file.readAll()).object();
+        for (auto it = texts.begin(); it != texts.end(); ++it) {
+            const QString text = it.value().toString();
+            if (it.key().startsWith(QLatin1String("sample")) && it.key().endsWith(QLatin1String("Prompt")) &&
+                text.size() > longest.size()) {
+                longest = text;
+                *where = name + QLatin1Char(' ') + it.key();
+            }
+        }
+    }
+    return longest;
 }
 
 } // namespace
@@ -46,7 +73,9 @@ bool report(const char* name, double micros, double targetMicros) {
 int main() {
     std::printf("median of repeated runs; one page's date caches kept warm, as the send page keeps them\n");
     DateTimeFormats formats;
-    const QString sample = bench::longestSample();
+    QString where;
+    const QString sample = longestSamplePrompt(&where);
+    std::printf("longest sample prompt: %s, %lld characters\n", qPrintable(where), static_cast<long long>(sample.size()));
     volatile qsizetype sink = 0;
 
     const double open = medianMicros(500, [] {}, [&] {

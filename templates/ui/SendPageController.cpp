@@ -148,6 +148,7 @@ bool SendPageController::start(const QString& promptId, const QStringList& promp
     const QList<TemplateFieldPtr> fields = TemplateParser::templateFields(segments);
     m_remembered->restorePromptInputs(fields, m_shownEntry.id, m_shownEntry.prompt, m_values, true);
     showSegments(std::move(segments));
+    m_log.fine(u"Prompt shown: "_s + m_shownEntry.id);
     Q_EMIT shownChanged();
     Q_EMIT navigationChanged();
     schedulePreparse();
@@ -162,6 +163,7 @@ QVariantMap SendPageController::category() const {
     return {{u"id"_s, m_shownCategory.id},
             {u"name"_s, m_shownCategory.name},
             {u"icon"_s, m_shownCategory.icon},
+            {u"glyph"_s, m_services->library().categoryGlyph(m_shownCategory.icon)},
             {u"color"_s, m_shownCategory.color}};
 }
 
@@ -558,6 +560,7 @@ QCoro::Task<> SendPageController::switchSendPagePrompt(PromptEntry entry, bool s
     } else {
         releaseSegments(previous);
     }
+    m_log.fine(u"Prompt shown: "_s + m_shownEntry.id);
     Q_EMIT shownChanged();
     Q_EMIT navigationChanged();
     schedulePreparse(direction != 0 ? QList<int>{direction} : QList<int>{-1, 1});

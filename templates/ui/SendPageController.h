@@ -45,7 +45,8 @@ class SendPageController : public QObject, public QQmlParserStatus {
     Q_PROPERTY(QString shownPromptId READ shownPromptId NOTIFY shownChanged)
     Q_PROPERTY(QString displayTitle READ displayTitle NOTIFY shownChanged)
     Q_PROPERTY(bool titleBlank READ titleBlank NOTIFY shownChanged)
-    // {id, name, icon, color}: icon a code point of the Material Design Icons font, color 24-bit RGB.
+    // {id, name, icon, glyph, color}: icon a code point of the Material Design Icons font, glyph its
+    // glyph in the shipped icon font (0 for none), color 24-bit RGB.
     Q_PROPERTY(QVariantMap category READ category NOTIFY shownChanged)
     // The body: layout rows (see TemplateLayoutPlan::toVariant) and one descriptor per field.
     Q_PROPERTY(QVariantList layoutRows READ layoutRows NOTIFY bodyChanged)

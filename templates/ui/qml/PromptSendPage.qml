@@ -67,8 +67,18 @@ AppPage {
             if (!send.moving)
                 snapshot.source = ""
         }
-        onBodyGenerationChanged: scroller.contentY = 0
+        onShownChanged: {
+            if (send.shownPromptId === scrollPositions.currentPromptId)
+                return
+            // Another prompt: it comes back where it was scrolled to, and the keys go to the
+            // page once the new prompt is on screen, unless the user is typing somewhere.
+            scroller.showAt(scrollPositions.switchTo(send.shownPromptId, scroller.contentY))
+            Qt.callLater(page.focusShortcutsIfFree)
+        }
     }
+
+    PromptScrollPositions { id: scrollPositions }
+    Component.onCompleted: scrollPositions.switchTo(send.shownPromptId, 0)
 
     NumberAnimation {
         id: slide
@@ -111,9 +121,15 @@ AppPage {
         })
     }
 
+    function focusShortcutsIfFree() {
+        if (!textInputHasFocus() && !shortcutScope.activeFocus)
+            shortcutScope.forceActiveFocus()
+    }
+
     function resetInputs() {
         shortcutScope.forceActiveFocus()
         send.resetInputs()
+        Qt.callLater(page.focusShortcutsIfFree)
     }
 
     function move(direction) {
@@ -181,12 +197,28 @@ AppPage {
 
             Flickable {
                 id: scroller
+                objectName: "sendScroller"
                 anchors.fill: parent
                 contentWidth: width
                 contentHeight: column.implicitHeight
                 boundsBehavior: Flickable.StopAtBounds
                 clip: true
                 ScrollBar.vertical: ScrollBar {}
+
+                // A prompt's offset is applied while its body is still being laid out, so that
+                // a body that grows in steps ends at the offset and not clamped to a first step.
+                property real wantedY: -1
+                function showAt(offset) {
+                    wantedY = offset
+                    applyWantedY()
+                    settleScroll.restart()
+                }
+                function applyWantedY() {
+                    if (wantedY >= 0)
+                        contentY = Math.min(wantedY, Math.max(0, contentHeight - height))
+                }
+                onContentHeightChanged: applyWantedY()
+                Timer { id: settleScroll; interval: 400; onTriggered: scroller.wantedY = -1 }
 
                 // A click on the background gives the keys back to the page; a double click edits.
                 MouseArea {
@@ -241,7 +273,7 @@ AppPage {
                                 enabled: send.previousAvailable
                                 implicitWidth: 48
                                 implicitHeight: 48
-                                contentItem: Icon { codePoint: 0xE5CB; size: 32; color: parent.enabled ? Theme.onSurface : Theme.outlineVariant }
+                                contentItem: ChevronIcon { button: parent; codePoint: 0xE5CB }
                                 ToolTip.visible: hovered
                                 ToolTip.text: Tr.text("navigationPrevious")
                                 onClicked: page.move(-1)
@@ -251,7 +283,7 @@ AppPage {
                                 enabled: send.nextAvailable
                                 implicitWidth: 48
                                 implicitHeight: 48
-                                contentItem: Icon { codePoint: 0xE5CC; size: 32; color: parent.enabled ? Theme.onSurface : Theme.outlineVariant }
+                                contentItem: ChevronIcon { button: parent; codePoint: 0xE5CC }
                                 ToolTip.visible: hovered
                                 ToolTip.text: Tr.text("welcomeNext")
                                 onClicked: page.move(1)
@@ -282,27 +314,26 @@ AppPage {
                         layoutDirection: Qt.LeftToRight
                         leftPadding: Math.max(0, (width - implicitRowWidth) / 2)
                         readonly property real implicitRowWidth: resetButton.width + editButton.width + deleteButton.width + 16
-                        Button {
+                        FooterButton {
                             id: resetButton
                             objectName: "resetButton"
-                            flat: true
+                            glyph: 0xF053
                             text: Tr.text("sendReset")
-                            icon.source: ""
                             onClicked: page.resetInputs()
                         }
-                        Button {
+                        FooterButton {
                             id: editButton
                             objectName: "editButton"
-                            flat: true
+                            glyph: 0xE3C9
                             text: Tr.text("commonEdit")
                             onClicked: page.editPrompt()
                         }
-                        Button {
+                        FooterButton {
                             id: deleteButton
                             objectName: "deleteButton"
-                            flat: true
+                            glyph: 0xE92E
+                            tint: Theme.error
                             text: Tr.text("commonDelete")
-                            Material.foreground: Theme.error
                             onClicked: page.deletePrompt()
                         }
                     }
@@ -316,6 +347,8 @@ AppPage {
         Item {
             id: bar
             objectName: "sendBar"
+            // Nothing of the page takes input while it slides to another prompt.
+            enabled: !send.moving
             anchors.left: parent.left
             anchors.right: parent.right
             anchors.bottom: parent.bottom
@@ -414,6 +447,37 @@ AppPage {
                 Qt.callLater(() => send.sendToService(name))
         })
         sheet.open()
+    }
+
+    // Previous and next: the chevrons point the other way in right-to-left layouts.
+    component ChevronIcon: Icon {
+        property Item button
+        size: 32
+        color: button.enabled ? Theme.onSurface : Theme.outlineVariant
+        transform: Scale { origin.x: 16; xScale: button.mirrored ? -1 : 1 }
+    }
+
+    // A text button of the footer with its icon before the label, both in `tint`.
+    component FooterButton: Button {
+        id: footerButton
+        property int glyph: 0
+        property color tint: Theme.primary
+        flat: true
+        contentItem: Row {
+            spacing: 8
+            Icon {
+                anchors.verticalCenter: parent.verticalCenter
+                codePoint: footerButton.glyph
+                size: 18
+                color: footerButton.tint
+            }
+            Label {
+                anchors.verticalCenter: parent.verticalCenter
+                text: footerButton.text
+                font: footerButton.font
+                color: footerButton.tint
+            }
+        }
     }
 
     Component {

@@ -9,6 +9,7 @@
 #include "i18n/Translations.h"
 #include "templates/ui/SendPageController.h"
 #include "templates/ui/SystemPromptClipboard.h"
+#include "tests/support/AwaitTask.h"
 #include "tests/templates/ui/SendPageFixture.h"
 
 #include <QClipboard>
@@ -29,6 +30,7 @@ Q_IMPORT_QML_PLUGIN(LanternWise_TemplatesPlugin)
 
 using namespace Qt::Literals::StringLiterals;
 using namespace lw;
+using lw::test::awaitTask;
 using lw::test::SendPageFixture;
 
 namespace {
@@ -144,6 +146,99 @@ private Q_SLOTS:
         view.hide();
         if (!QStandardPaths::findExecutable(u"xclip"_s).isEmpty())
             QCOMPARE(xclipOutput(u"clipboard"_s), *composed);
+    }
+
+    // Moving to the next prompt and back: each prompt comes back at the place it was scrolled
+    // to, a prompt not shown before starts at the top, and the keys belong to the page after
+    // a move, also when a text field had the focus.
+    void movesKeepScrollAndFocus() {
+        QString tall;
+        for (int i = 0; i < 80; ++i)
+            tall += u"Line %1 of a long prompt about [Topic %1|dropdown:one|two].\n"_s.arg(i);
+        fx->addPrompt(u"tall-1"_s, tall + u"[Notes]"_s, 200);
+        fx->addPrompt(u"tall-2"_s, tall, 201);
+        theme->setSettings(ThemeMode::Light, std::nullopt);
+        QQuickView view;
+        view.engine()->addImportPath(u"qrc:/qt/qml"_s);
+        view.setResizeMode(QQuickView::SizeRootObjectToView);
+        view.setInitialProperties({{u"promptId"_s, u"tall-1"_s}, {u"promptIds"_s, QStringList{u"tall-1"_s, u"tall-2"_s}}});
+        view.setSource(QUrl(u"qrc:/qt/qml/LanternWise/SendPageHarness/harness/SendPageHarness.qml"_s));
+        QCOMPARE(view.status(), QQuickView::Ready);
+        view.resize(480, 700);
+        view.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&view));
+        QQuickItem* page = nullptr;
+        QTRY_VERIFY((page = view.rootObject()->findChild<QQuickItem*>(u"promptSendPage"_s)) != nullptr);
+        auto* send = qvariant_cast<SendPageController*>(page->property("controller"));
+        auto* scroller = page->findChild<QQuickItem*>(u"sendScroller"_s);
+        QVERIFY(send && scroller);
+        QTRY_VERIFY(scroller->property("contentHeight").toReal() > 1500);
+        scroller->setProperty("contentY", 600.0);
+        const QList<QQuickItem*> inputs = inputsOf(page);
+        inputs.last()->forceActiveFocus();
+        QTRY_VERIFY(inputs.last()->hasActiveFocus());
+
+        QTest::keyClick(&view, Qt::Key_Right, Qt::AltModifier);
+        QTRY_COMPARE(send->shownPromptId(), u"tall-2"_s);
+        QTRY_VERIFY_WITH_TIMEOUT(!send->moving(), 3000);
+        QCOMPARE(scroller->property("contentY").toReal(), 0.0);
+        QTRY_COMPARE(view.activeFocusItem()->objectName(), u"PromptSendPageShortcuts"_s);
+        scroller->setProperty("contentY", 250.0);
+
+        // The plain arrow key works now that the page has the keys.
+        QTest::keyClick(&view, Qt::Key_Left);
+        QTRY_COMPARE(send->shownPromptId(), u"tall-1"_s);
+        QTRY_VERIFY_WITH_TIMEOUT(!send->moving(), 3000);
+        QTRY_COMPARE(scroller->property("contentY").toReal(), 600.0);
+        QTest::keyClick(&view, Qt::Key_Right);
+        QTRY_COMPARE(send->shownPromptId(), u"tall-2"_s);
+        QTRY_VERIFY_WITH_TIMEOUT(!send->moving(), 3000);
+        QTRY_COMPARE(scroller->property("contentY").toReal(), 250.0);
+    }
+
+    // In a right-to-left layout the previous chevron stands right of the next one and both
+    // point the other way: previous to the right, next to the left.
+    void chevronsMirrorRightToLeft_data() {
+        QTest::addColumn<bool>("rightToLeft");
+        QTest::newRow("left to right") << false;
+        QTest::newRow("right to left") << true;
+    }
+    void chevronsMirrorRightToLeft() {
+        QFETCH(bool, rightToLeft);
+        TranslationSettings& translations = TranslationSettings::instance();
+        const AppLocale locale = rightToLeft ? AppLocale::ar : AppLocale::en;
+        awaitTask(translations.loadLocaleTexts(locale));
+        awaitTask(translations.setAppLocale(locale));
+        const QString tag = rightToLeft ? u"rtl-"_s : u"ltr-"_s;
+        const QStringList ids{tag + u"1"_s, tag + u"2"_s, tag + u"3"_s};
+        for (int i = 0; i < ids.size(); ++i)
+            fx->addPrompt(ids[i], u"Prompt [Field]"_s, 300 + i);
+        QQuickView view;
+        view.engine()->addImportPath(u"qrc:/qt/qml"_s);
+        view.setResizeMode(QQuickView::SizeRootObjectToView);
+        view.setInitialProperties({{u"promptId"_s, ids[1]}, {u"promptIds"_s, ids}});
+        view.setSource(QUrl(u"qrc:/qt/qml/LanternWise/SendPageHarness/harness/SendPageHarness.qml"_s));
+        QCOMPARE(view.status(), QQuickView::Ready);
+        view.resize(480, 600);
+        view.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&view));
+        QQuickItem* page = nullptr;
+        QTRY_VERIFY((page = view.rootObject()->findChild<QQuickItem*>(u"promptSendPage"_s)) != nullptr);
+        auto* previous = page->findChild<QQuickItem*>(u"previousButton"_s);
+        auto* next = page->findChild<QQuickItem*>(u"nextButton"_s);
+        QVERIFY(previous && next);
+        QTRY_VERIFY(previous->isEnabled() && next->isEnabled());
+        // Where the glyph's left edge lands: on its right when it is drawn mirrored.
+        auto pointsBack = [](QQuickItem* button) {
+            auto* glyph = qvariant_cast<QQuickItem*>(button->property("contentItem"));
+            return glyph->mapToScene(QPointF(0, 0)).x() > glyph->mapToScene(QPointF(glyph->width(), 0)).x();
+        };
+        const qreal previousX = previous->mapToScene(QPointF(0, 0)).x();
+        const qreal nextX = next->mapToScene(QPointF(0, 0)).x();
+        QCOMPARE(previousX > nextX, rightToLeft);
+        QCOMPARE(pointsBack(previous), rightToLeft);
+        QCOMPARE(pointsBack(next), rightToLeft);
+        awaitTask(translations.setAppLocale(AppLocale::en));
     }
 
     void missingFieldThenBrowser() {
