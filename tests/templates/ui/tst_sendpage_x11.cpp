@@ -55,6 +55,26 @@ QString xclipOutput(const QString& selection) {
     return QString::fromUtf8(xclip.readAllStandardOutput());
 }
 
+// Shows the harness's root view with the send page of `id`, which moves through `ids`; the
+// page, or null when it did not come up.
+QQuickItem* showSendPage(QQuickView& view, const QString& id, const QStringList& ids, int height) {
+    view.engine()->addImportPath(u"qrc:/qt/qml"_s);
+    view.setResizeMode(QQuickView::SizeRootObjectToView);
+    view.setInitialProperties({{u"promptId"_s, id}, {u"promptIds"_s, ids}});
+    view.setSource(QUrl(u"qrc:/qt/qml/LanternWise/SendPageHarness/harness/SendPageHarness.qml"_s));
+    for (const QQmlError& e : view.errors())
+        qWarning("%s", qPrintable(e.toString()));
+    if (view.status() != QQuickView::Ready)
+        return nullptr;
+    view.resize(480, height);
+    view.show();
+    if (!QTest::qWaitForWindowExposed(&view))
+        return nullptr;
+    QQuickItem* page = nullptr;
+    QTest::qWaitFor([&] { return (page = view.rootObject()->findChild<QQuickItem*>(u"promptSendPage"_s)) != nullptr; });
+    return page;
+}
+
 } // namespace
 
 class TestSendPageX11 : public QObject {
@@ -107,18 +127,8 @@ private Q_SLOTS:
         theme->setSettings(dark ? ThemeMode::Dark : ThemeMode::Light, std::nullopt);
 
         QQuickView view;
-        view.engine()->addImportPath(u"qrc:/qt/qml"_s);
-        view.setResizeMode(QQuickView::SizeRootObjectToView);
-        view.setInitialProperties({{u"promptId"_s, id}, {u"promptIds"_s, QStringList{id}}});
-        view.setSource(QUrl(u"qrc:/qt/qml/LanternWise/SendPageHarness/harness/SendPageHarness.qml"_s));
-        for (const QQmlError& e : view.errors())
-            qWarning("%s", qPrintable(e.toString()));
-        QCOMPARE(view.status(), QQuickView::Ready);
-        view.resize(480, 900);
-        view.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&view));
-        QQuickItem* page = nullptr;
-        QTRY_VERIFY((page = view.rootObject()->findChild<QQuickItem*>(u"promptSendPage"_s)) != nullptr);
+        QQuickItem* page = showSendPage(view, id, {id}, 900);
+        QVERIFY(page);
         auto* send = qvariant_cast<SendPageController*>(page->property("controller"));
         QVERIFY(send);
         QCOMPARE(send->shownPromptId(), id);
@@ -159,16 +169,8 @@ private Q_SLOTS:
         fx->addPrompt(u"tall-2"_s, tall, 201);
         theme->setSettings(ThemeMode::Light, std::nullopt);
         QQuickView view;
-        view.engine()->addImportPath(u"qrc:/qt/qml"_s);
-        view.setResizeMode(QQuickView::SizeRootObjectToView);
-        view.setInitialProperties({{u"promptId"_s, u"tall-1"_s}, {u"promptIds"_s, QStringList{u"tall-1"_s, u"tall-2"_s}}});
-        view.setSource(QUrl(u"qrc:/qt/qml/LanternWise/SendPageHarness/harness/SendPageHarness.qml"_s));
-        QCOMPARE(view.status(), QQuickView::Ready);
-        view.resize(480, 700);
-        view.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&view));
-        QQuickItem* page = nullptr;
-        QTRY_VERIFY((page = view.rootObject()->findChild<QQuickItem*>(u"promptSendPage"_s)) != nullptr);
+        QQuickItem* page = showSendPage(view, u"tall-1"_s, {u"tall-1"_s, u"tall-2"_s}, 700);
+        QVERIFY(page);
         auto* send = qvariant_cast<SendPageController*>(page->property("controller"));
         auto* scroller = page->findChild<QQuickItem*>(u"sendScroller"_s);
         QVERIFY(send && scroller);
@@ -214,16 +216,8 @@ private Q_SLOTS:
         for (int i = 0; i < ids.size(); ++i)
             fx->addPrompt(ids[i], u"Prompt [Field]"_s, 300 + i);
         QQuickView view;
-        view.engine()->addImportPath(u"qrc:/qt/qml"_s);
-        view.setResizeMode(QQuickView::SizeRootObjectToView);
-        view.setInitialProperties({{u"promptId"_s, ids[1]}, {u"promptIds"_s, ids}});
-        view.setSource(QUrl(u"qrc:/qt/qml/LanternWise/SendPageHarness/harness/SendPageHarness.qml"_s));
-        QCOMPARE(view.status(), QQuickView::Ready);
-        view.resize(480, 600);
-        view.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&view));
-        QQuickItem* page = nullptr;
-        QTRY_VERIFY((page = view.rootObject()->findChild<QQuickItem*>(u"promptSendPage"_s)) != nullptr);
+        QQuickItem* page = showSendPage(view, ids[1], ids, 600);
+        QVERIFY(page);
         auto* previous = page->findChild<QQuickItem*>(u"previousButton"_s);
         auto* next = page->findChild<QQuickItem*>(u"nextButton"_s);
         QVERIFY(previous && next);
