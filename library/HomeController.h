@@ -330,6 +330,7 @@ private:
     HomeTab m_loggedTab = HomeTab::Prompts;
     HomeTabMode m_loggedMode = HomeTabMode::View;
     bool m_loggedSearch = false;
+    qsizetype m_loggedListed = -1;
 
     // Copies of the holders' last states (cheap: the lists are shared), so the derived
     // look-ups below stay valid between two publications.

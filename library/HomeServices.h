@@ -38,6 +38,11 @@ public:
     virtual QCoro::Task<> hideWindow() = 0;
     // Runs `action` while losing the focus does not hide the window.
     virtual QCoro::Task<bool> withAutoHideSuppressed(std::function<QCoro::Task<bool>()> action) = 0;
+    // The runner's save panel for a JSON file with a suggested name, and its open panel
+    // for one JSON file, each with its confirm button's text, while the window stays up;
+    // the chosen path, or none when the user cancelled.
+    virtual QCoro::Task<std::optional<QString>> showExportSavePanel(QString confirmText, QString suggestedName) = 0;
+    virtual QCoro::Task<std::optional<QString>> showImportOpenPanel(QString confirmText) = 0;
 
 Q_SIGNALS:
     // A setting above or the sign-in state changed.

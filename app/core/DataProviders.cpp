@@ -6,6 +6,8 @@
 #include "data/state/CategoriesProvider.h"
 #include "data/state/PromptsProvider.h"
 #include "data/state/SampleCatalog.h"
+#include "i18n/locale/TranslationSettings.h"
+#include "library/SampleCatalogue.h"
 #include "sync/service/AccountPowerSyncService.h"
 #include "sync/service/SyncProvider.h"
 
@@ -26,8 +28,9 @@ const Slot<StatePreferences*> statePreferencesProvider{
 
 const Slot<const SampleCatalog*> sampleCatalogProvider{
     QStringLiteral("sampleCatalogProvider"), {}, {}, [](Container&) -> const SampleCatalog* {
-        static const EmptySampleCatalog none;
-        return &none;
+        // Linked rows show the catalogue in the language current at each look-up.
+        static const TranslatedSampleCatalog catalogue([] { return TranslationSettings::instance().currentTranslations(); });
+        return &catalogue;
     }};
 
 const Slot<CategoriesProvider*> categoriesProvider{

@@ -4,6 +4,7 @@
 #include "app/core/Container.h"
 #include "app/core/Providers.h"
 #include "app/settings/SettingsNotifier.h"
+#include "app/window/ExternalOpener.h"
 #include "app/window/WindowIntegration.h"
 #include "app/window/WindowService.h"
 #include "app/window/WindowWatcher.h"
@@ -23,8 +24,9 @@ namespace {
 const Logger kInit{QStringLiteral("Init")};
 } // namespace
 
-AppHomeEnvironment::AppHomeEnvironment(SettingsNotifier& settings, PowerSyncService& sync, WindowIntegration* window)
-    : m_settings(settings), m_window(window) {
+AppHomeEnvironment::AppHomeEnvironment(SettingsNotifier& settings, PowerSyncService& sync, WindowIntegration* window,
+                                       ExternalOpener* opener)
+    : m_settings(settings), m_window(window), m_opener(opener) {
     connect(&m_settings, &SettingsNotifier::changed, this, &HomeEnvironment::changed);
     connect(&sync, &PowerSyncService::signedIn, this, [this](bool signedIn) {
         m_signedIn = signedIn;
@@ -59,11 +61,41 @@ QCoro::Task<bool> AppHomeEnvironment::withAutoHideSuppressed(std::function<QCoro
     co_return result;
 }
 
+namespace {
+
+QVariantList jsonOnly() { return QVariantList{QStringLiteral("json")}; }
+
+} // namespace
+
+// The panels run through the opener, which keeps the docked window up while they have
+// the focus.
+QCoro::Task<std::optional<QString>> AppHomeEnvironment::showExportSavePanel(QString confirmText, QString suggestedName) {
+    if (!m_opener)
+        throw std::runtime_error("No save panel on this platform");
+    QVariantMap arguments{{QStringLiteral("suggestedName"), suggestedName},
+                          {QStringLiteral("confirmButtonText"), confirmText},
+                          {QStringLiteral("directoryPath"), QVariant()},
+                          {QStringLiteral("allowedExtensions"), jsonOnly()}};
+    std::optional<QString> path = co_await m_opener->showSavePanel(std::move(arguments));
+    co_return path;
+}
+
+QCoro::Task<std::optional<QString>> AppHomeEnvironment::showImportOpenPanel(QString confirmText) {
+    if (!m_opener)
+        throw std::runtime_error("No open panel on this platform");
+    QVariantMap arguments{{QStringLiteral("confirmButtonText"), confirmText},
+                          {QStringLiteral("directoryPath"), QVariant()},
+                          {QStringLiteral("allowedExtensions"), jsonOnly()}};
+    std::optional<QString> path = co_await m_opener->showOpenPanel(std::move(arguments));
+    co_return path;
+}
+
 LibraryStartup::LibraryStartup(Container& container, WindowIntegration* window, HomeMessages& messages) {
     CategoriesProvider& categories = *container.read(categoriesProvider);
     PromptsProvider& prompts = *container.read(promptsProvider);
     PowerSyncService& sync = *container.read(powerSyncServiceProvider);
-    m_environment = std::make_unique<AppHomeEnvironment>(*container.read(settingsProvider), sync, window);
+    ExternalOpener* opener = container.has(externalOpenerProvider) ? container.read(externalOpenerProvider) : nullptr;
+    m_environment = std::make_unique<AppHomeEnvironment>(*container.read(settingsProvider), sync, window, opener);
     m_context.reset(new LibraryContext{categories, prompts, *container.read(databaseProvider), sync,
                                        *container.read(statePreferencesProvider), *m_environment, messages,
                                        []() -> const AppTranslations& {

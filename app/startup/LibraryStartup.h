@@ -13,6 +13,7 @@ namespace lw {
 
 class CategoriesProvider;
 class Container;
+class ExternalOpener;
 class PowerSyncService;
 class PromptsProvider;
 class SettingsNotifier;
@@ -23,7 +24,9 @@ class WindowIntegration;
 // sync service and the docked window (absent off the desktop).
 class AppHomeEnvironment final : public HomeEnvironment {
 public:
-    AppHomeEnvironment(SettingsNotifier& settings, PowerSyncService& sync, WindowIntegration* window);
+    // `opener` (absent without a docked window) shows the runner's file panels.
+    AppHomeEnvironment(SettingsNotifier& settings, PowerSyncService& sync, WindowIntegration* window,
+                       ExternalOpener* opener);
 
     [[nodiscard]] bool keepOnTop() const override;
     [[nodiscard]] bool hideTopBarOnScroll() const override;
@@ -35,10 +38,13 @@ public:
     QCoro::Task<> togglePinWindow() override;
     QCoro::Task<> hideWindow() override;
     QCoro::Task<bool> withAutoHideSuppressed(std::function<QCoro::Task<bool>()> action) override;
+    QCoro::Task<std::optional<QString>> showExportSavePanel(QString confirmText, QString suggestedName) override;
+    QCoro::Task<std::optional<QString>> showImportOpenPanel(QString confirmText) override;
 
 private:
     SettingsNotifier& m_settings;
     WindowIntegration* m_window;
+    ExternalOpener* m_opener;
     bool m_signedIn = false;
 };
 

@@ -38,6 +38,8 @@ public:
     ~CategoriesProvider() override;
 
     [[nodiscard]] const CategoriesState& state() const { return m_state; }
+    // The catalogue linked rows are read and written through (the import stores with it).
+    [[nodiscard]] const SampleCatalog& catalog() const { return m_catalog; }
 
     QCoro::Task<> dispatch(UpsertCategoryAction action);
     QCoro::Task<> dispatch(UpsertCategoriesAction action);

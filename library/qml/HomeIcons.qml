@@ -23,6 +23,8 @@ QtObject {
     readonly property int unchecked: 0xE836
     readonly property int boxChecked: 0xE834
     readonly property int boxUnchecked: 0xE835
+    readonly property int boxIndeterminate: 0xE909
+    readonly property int check: 0xE5CA
     readonly property int cardHandle: 0xE945
     readonly property int rowHandle: 0xE25D
     readonly property int chevron: 0xE5CC

@@ -14,11 +14,10 @@ AppPage {
     objectName: "homePage"
     canDismiss: false
 
-    // The pages opened from here: the editor, the send page, and a stand-in that shows only
-    // its heading until the sample library exists.
+    // The pages opened from here: the editor, the send page and the sample library.
     property url editorPageUrl: "qrc:/qt/qml/LanternWise/Templates/qml/PromptEditPage.qml"
     property url sendPageUrl: "qrc:/qt/qml/LanternWise/Templates/qml/PromptSendPage.qml"
-    property url sampleLibraryPageUrl: Qt.resolvedUrl("PlainTitlePage.qml")
+    property url sampleLibraryPageUrl: Qt.resolvedUrl("SampleLibraryPage.qml")
 
     readonly property alias home: controller
     readonly property var body: PageLayout.computeBodyInsets(width)
@@ -33,16 +32,33 @@ AppPage {
         id: requests
         onRequested: (id, kind, args) => page.answer(id, kind, args)
     }
+    LibraryTransferController {
+        id: transfer
+        navigator: requests
+        settingsShown: controller.currentTab === 2
+    }
+    FirstRunController {
+        id: firstRun
+        navigator: requests
+    }
     Component { id: welcomePage; WelcomePage {} }
     Component { id: aboutPage; AboutPage {} }
     Component { id: categoryDialog; CategoryEditDialog {} }
 
-    function openByUrl(url, properties, requestId) {
+    function openByUrl(url, properties, requestId, transition) {
         const component = Qt.createComponent(url)
-        const opened = Navigator.openPage(component, properties, Navigator.defaultTransition,
+        const opened = Navigator.openPage(component, properties, transition || Navigator.defaultTransition,
                                           result => requests.finish(requestId, result))
         if (!opened)
             requests.finish(requestId, undefined)
+    }
+
+    // The sample library slides up; done(added) runs when it has closed.
+    function openSampleLibrary(done) {
+        const opened = Navigator.openPage(Qt.createComponent(sampleLibraryPageUrl), {}, Navigator.slideUpTransition,
+                                          result => done(result === true))
+        if (!opened)
+            done(false)
     }
 
     function answer(id, kind, args) {
@@ -60,7 +76,7 @@ AppPage {
                                      deleteAction: promptId => controller.trashOnePrompt(promptId) }, id)
             break
         case "sampleLibrary":
-            openByUrl(sampleLibraryPageUrl, { heading: Tr.text("sampleLibraryTitle") }, id)
+            openSampleLibrary(added => requests.finish(id, added))
             break
         case "categoryDialog": {
             const dialog = Navigator.pushPage(categoryDialog, { categoryId: args.categoryId || "", showHint: args.showHint },
@@ -91,12 +107,15 @@ AppPage {
             Shell.finishFirstRun()
             welcome.close(true)
         }
+        // After the welcome page: the sample library for a user without prompts.
+        welcome.closed.connect(result => firstRun.welcomeClosed(result === true))
     }
 
     StackView.onActivated: {
         keys.forceActiveFocus()
         if (Shell.firstRun && !welcomeOpened) {
             welcomeOpened = true
+            firstRun.begin()
             Qt.callLater(openWelcome)
         }
         // The bottom bar first shows 500 ms after the start, when the list is at its top.
@@ -205,23 +224,10 @@ AppPage {
                 body: page.body
                 onAboutClicked: Navigator.pushPage(aboutPage, {}, Navigator.slideUpTransition)
                 onShowPrompts: controller.selectHomeTab(0, false, false)
-                openSampleLibrary: done => {
-                    const opened = Navigator.openPage(Qt.createComponent(page.sampleLibraryPageUrl),
-                                                      { title: Tr.text("sampleLibraryTitle") },
-                                                      Navigator.defaultTransition, result => done(result === true))
-                    if (!opened)
-                        done(false)
-                }
+                openSampleLibrary: done => page.openSampleLibrary(done)
+                exportData: () => transfer.exportData()
+                importData: () => transfer.importData()
             }
-        }
-
-        // Shown while a file is dragged over the window.
-        Column {
-            anchors.centerIn: parent
-            visible: controller.dropHover
-            spacing: 16
-            Icon { anchors.horizontalCenter: parent.horizontalCenter; codePoint: HomeIcons.importFile; size: 128; color: Theme.primary }
-            Label { text: Tr.text("libraryDropJsonHint"); font: Theme.titleMedium; color: Theme.onSurface }
         }
 
         HomeBottomBar {
@@ -277,14 +283,34 @@ AppPage {
                 onClicked: controller.animateToTopRequested()
             }
         }
+    }
 
-        DropArea {
-            anchors.fill: parent
-            z: 5
-            onEntered: controller.dropHover = true
-            onExited: controller.dropHover = false
-            // Importing the dropped file comes with the import; the notice goes away.
-            onDropped: controller.dropHover = false
+    // Shown while a file is dragged over the window, in place of the bars and the list.
+    Column {
+        objectName: "dropNotice"
+        anchors.centerIn: parent
+        visible: controller.dropHover
+        spacing: 16
+        Icon { anchors.horizontalCenter: parent.horizontalCenter; codePoint: HomeIcons.importFile; size: 128; color: Theme.primary }
+        Label { text: Tr.text("libraryDropJsonHint"); font: Theme.titleMedium; color: Theme.onSurface }
+    }
+
+    // The drop target covers the whole window and stays enabled while the notice hides
+    // everything else; a drop imports the one JSON file among the dropped items.
+    DropArea {
+        objectName: "dropTarget"
+        anchors.fill: parent
+        z: 10
+        keys: ["text/uri-list"]
+        onEntered: drag => {
+            drag.accept(Qt.CopyAction)
+            controller.dropHover = true
+        }
+        onExited: controller.dropHover = false
+        onDropped: drop => {
+            controller.dropHover = false
+            drop.accept(Qt.CopyAction)
+            transfer.importDropped(drop.urls)
         }
     }
 }

@@ -38,6 +38,23 @@ public:
         co_return result;
     }
 
+    QCoro::Task<std::optional<QString>> showExportSavePanel(QString confirmText, QString suggestedName) override {
+        ++suppressed;
+        panels.append({confirmText, suggestedName});
+        // A copy: co_return of a member would move it out.
+        std::optional<QString> path = panelPath;
+        co_return path;
+    }
+    QCoro::Task<std::optional<QString>> showImportOpenPanel(QString confirmText) override {
+        ++suppressed;
+        panels.append({confirmText, QString()});
+        std::optional<QString> path = panelPath;
+        co_return path;
+    }
+
+    // The panels asked for (confirm text, suggested name) and the path they answer.
+    QList<QPair<QString, QString>> panels;
+    std::optional<QString> panelPath;
     bool pinned = false;
     bool hideTopBar = false;
     bool hideBottomBar = true;

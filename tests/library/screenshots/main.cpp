@@ -1,7 +1,8 @@
 // SPDX-License-Identifier: MIT
 // Development tool: the real start-up and root view on the profile of the environment,
 // filled with 50 prompts in 6 categories, and one PNG per state of the home page (prompts
-// tab, categories tab, select mode, reorder mode, trash, category dialog), light and dark.
+// tab, categories tab, select mode, reorder mode, trash, category dialog, the sample
+// library with every category), light and dark.
 //   lw_library_screenshots <output directory> [width height]
 #include "app/core/Container.h"
 #include "app/core/ProcessFlags.h"
@@ -144,6 +145,15 @@ int main(int argc, char* argv[]) {
         shot(u"category-dialog"_s + suffix);
         if (auto* dialog = view.rootObject()->findChild<QQuickItem*>(u"categoryDialog"_s))
             QMetaObject::invokeMethod(dialog, "close", Q_ARG(QVariant, QVariant()));
+        settle(500);
+        // The sample library with every category: a window tall enough for all twelve.
+        home->openSampleLibrary();
+        const QSize size = view.size();
+        view.resize(width, 1900);
+        shot(u"sample-library"_s + suffix);
+        if (auto* samples = view.rootObject()->findChild<QQuickItem*>(u"sampleLibraryPage"_s))
+            QMetaObject::invokeMethod(samples, "close", Q_ARG(QVariant, QVariant(false)));
+        view.resize(size);
         settle(500);
     }
     return failures == 0 ? 0 : 1;

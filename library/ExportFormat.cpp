@@ -1,0 +1,146 @@
+// SPDX-License-Identifier: MIT
+#include "library/ExportFormat.h"
+
+#include "data/DateTimeTextConverter.h"
+
+#include <QDateTime>
+
+using namespace Qt::Literals::StringLiterals;
+
+namespace lw {
+
+namespace {
+
+QJsonValue timeValue(const std::optional<DateTime>& time) {
+    if (!time)
+        return QJsonValue(QJsonValue::Null);
+    return DateTimeTextConverter::toText(time->toUtc());
+}
+
+// JSON string escaping as common encoders write it: quotes, backslashes and control
+// characters escaped, everything else (non-ASCII included) as UTF-8.
+void appendString(QByteArray& out, const QString& text) {
+    out.append('"');
+    const QByteArray utf8 = text.toUtf8();
+    for (const char ch : utf8) {
+        const auto c = static_cast<unsigned char>(ch);
+        switch (c) {
+        case '"': out.append("\\\""); break;
+        case '\\': out.append("\\\\"); break;
+        case '\b': out.append("\\b"); break;
+        case '\f': out.append("\\f"); break;
+        case '\n': out.append("\\n"); break;
+        case '\r': out.append("\\r"); break;
+        case '\t': out.append("\\t"); break;
+        default:
+            if (c < 0x20) {
+                static const char hex[] = "0123456789abcdef";
+                out.append("\\u00");
+                out.append(hex[c >> 4]);
+                out.append(hex[c & 0xF]);
+            } else {
+                out.append(ch);
+            }
+        }
+    }
+    out.append('"');
+}
+
+void indent(QByteArray& out, int level) { out.append(QByteArray(level * 2, ' ')); }
+
+void appendScalar(QByteArray& out, const QJsonValue& value) {
+    switch (value.type()) {
+    case QJsonValue::Null: out.append("null"); break;
+    case QJsonValue::Bool: out.append(value.toBool() ? "true" : "false"); break;
+    case QJsonValue::String: appendString(out, value.toString()); break;
+    case QJsonValue::Double: {
+        // Colours, icons and the version are whole numbers.
+        const double d = value.toDouble();
+        const auto whole = static_cast<qint64>(d);
+        out.append(double(whole) == d ? QByteArray::number(whole) : QByteArray::number(d, 'g', 17));
+        break;
+    }
+    default: out.append("null"); break;
+    }
+}
+
+void appendObject(QByteArray& out, const ExportObject& object, int level) {
+    out.append("{\n");
+    for (qsizetype i = 0; i < object.size(); ++i) {
+        indent(out, level + 1);
+        appendString(out, object[i].first);
+        out.append(": ");
+        appendScalar(out, object[i].second);
+        out.append(i + 1 < object.size() ? ",\n" : "\n");
+    }
+    indent(out, level);
+    out.append('}');
+}
+
+template<typename Record, typename ToMap>
+void appendList(QByteArray& out, const QList<Record>& records, ToMap toMap, int level) {
+    if (records.isEmpty()) {
+        out.append("[]");
+        return;
+    }
+    out.append("[\n");
+    for (qsizetype i = 0; i < records.size(); ++i) {
+        indent(out, level + 1);
+        appendObject(out, toMap(records[i]), level + 1);
+        out.append(i + 1 < records.size() ? ",\n" : "\n");
+    }
+    indent(out, level);
+    out.append(']');
+}
+
+} // namespace
+
+ExportObject categoryToExportMap(const PromptCategory& c) {
+    return {{u"id"_s, c.id},
+            {u"originId"_s, c.originId},
+            {u"name"_s, c.name},
+            {u"color"_s, double(c.color)},
+            {u"icon"_s, double(c.icon)},
+            {u"whenDeleted"_s, timeValue(c.whenDeleted)}};
+}
+
+ExportObject promptToExportMap(const PromptEntry& p) {
+    return {{u"id"_s, p.id},
+            {u"originId"_s, p.originId},
+            {u"title"_s, p.title},
+            {u"prompt"_s, p.prompt},
+            {u"categoryId"_s, p.categoryId},
+            {u"timestamp"_s, timeValue(p.timestamp)},
+            {u"whenDeleted"_s, timeValue(p.whenDeleted)}};
+}
+
+QByteArray exportJson(const QList<PromptCategory>& categories, const QList<PromptEntry>& prompts, const DateTime& exportedAt) {
+    QByteArray out;
+    // About 300 bytes per prompt and 150 per category.
+    out.reserve(256 + categories.size() * 160 + prompts.size() * 320);
+    out.append("{\n");
+    indent(out, 1);
+    out.append("\"type\": \"lantern_wise_data\",\n");
+    indent(out, 1);
+    out.append("\"version\": 1,\n");
+    indent(out, 1);
+    out.append("\"exportedAt\": ");
+    appendString(out, DateTimeTextConverter::toText(exportedAt.toUtc()));
+    out.append(",\n");
+    indent(out, 1);
+    out.append("\"categories\": ");
+    appendList(out, categories, categoryToExportMap, 1);
+    out.append(",\n");
+    indent(out, 1);
+    out.append("\"prompts\": ");
+    appendList(out, prompts, promptToExportMap, 1);
+    out.append("\n}");
+    return out;
+}
+
+QString exportFileName(const QString& productName, const DateTime& exportedAt) {
+    const QDateTime utc = exportedAt.toUtc().toQDateTime().toUTC();
+    return productName + u"_"_s + utc.toString(u"yyyyMMdd_HHmmss"_s) + u".json"_s;
+}
+
+} // namespace lw

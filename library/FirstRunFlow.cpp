@@ -1,0 +1,166 @@
+// SPDX-License-Identifier: MIT
+#include "library/FirstRunFlow.h"
+
+#include "data/state/PromptsProvider.h"
+#include "engine/log/Logger.h"
+#include "library/HomeServices.h"
+#include "library/LibraryContext.h"
+#include "sync/backend/BackendErrors.h"
+#include "sync/backend/SupabaseService.h"
+#include "sync/service/PowerSyncService.h"
+
+#include <QCoro/QCoroSignal>
+#include <QPointer>
+
+using namespace Qt::Literals::StringLiterals;
+
+namespace lw {
+
+namespace {
+
+const Logger kLog{u"HomePage"_s};
+
+// The one-shot signal of the first run.
+class FirstRunGate : public QObject {
+    Q_OBJECT
+
+public:
+    bool pending = false;
+
+Q_SIGNALS:
+    void completed();
+};
+
+FirstRunGate& gate() {
+    static FirstRunGate instance;
+    return instance;
+}
+
+bool localRule(const LibraryContext& context) {
+    const PromptsState& prompts = context.prompts.state();
+    return prompts.loaded && !hasActivePrompts(prompts);
+}
+
+QCoro::Task<> detachedOffer(const LibraryContext* context, HomeNavigator* navigator, bool finished,
+                            SampleOfferInputs inputs) {
+    try {
+        co_await offerSamplesAfterWelcome(*context, *navigator, finished, std::move(inputs));
+    } catch (const std::exception& e) {
+        kLog.warning(u"The sample offer failed"_s, errorText(e));
+    }
+}
+
+std::function<bool()> whileAlive(QPointer<QObject> page) {
+    return [page] { return !page.isNull(); };
+}
+
+std::function<QCoro::Task<bool>(QString)> backendCheck() { return &remoteHasPrompts; }
+
+} // namespace
+
+void beginFirstRunFlow() { gate().pending = true; }
+
+void finishFirstRunFlow() {
+    FirstRunGate& g = gate();
+    if (!g.pending)
+        return;
+    g.pending = false;
+    Q_EMIT g.completed();
+}
+
+bool firstRunFlowPending() { return gate().pending; }
+
+QCoro::Task<> awaitFirstRunFlow() {
+    FirstRunGate& g = gate();
+    if (!g.pending)
+        co_return;
+    co_await qCoro(&g, &FirstRunGate::completed);
+}
+
+bool hasActivePrompts(const PromptsState& state) {
+    for (const PromptEntry& p : state.prompts) {
+        if (!p.whenDeleted)
+            return true;
+    }
+    return false;
+}
+
+QCoro::Task<bool> shouldOfferSamples(const LibraryContext& context, SampleOfferInputs inputs) {
+    if (!inputs.signedInUserId)
+        co_return true;
+    if (!inputs.syncEnabled)
+        co_return localRule(context);
+    bool authFailure = false;
+    try {
+        const bool remote = co_await inputs.remoteHasPrompts(*inputs.signedInUserId);
+        co_return !remote;
+    } catch (const AuthError&) {
+        authFailure = true;
+    } catch (const std::exception& e) {
+        kLog.info(u"The server's prompts could not be checked: "_s + errorText(e));
+    }
+    if (authFailure || !inputs.pageShown())
+        co_return false;
+    co_return localRule(context);
+}
+
+QCoro::Task<bool> remoteHasPrompts(QString userId) {
+    co_await SupabaseService::requireSession();
+    BackendClient* client = SupabaseService::client();
+    if (!client)
+        throw AuthError(u"Session not found. Please sign in again."_s);
+    QList<RestFilter> filters{RestFilter{u"user_id"_s, u"eq."_s + userId}, RestFilter{u"deleted_at"_s, u"is.null"_s}};
+    QString table = u"prompt_entries"_s;
+    QString columns = u"id"_s;
+    const QJsonArray rows = co_await client->select(std::move(table), std::move(columns), std::move(filters), std::nullopt, 1);
+    co_return !rows.isEmpty();
+}
+
+QCoro::Task<> offerSamplesAfterWelcome(const LibraryContext& context, HomeNavigator& navigator, bool finished,
+                                       SampleOfferInputs inputs) {
+    try {
+        if (finished && inputs.pageShown()) {
+            std::function<bool()> shown = inputs.pageShown;
+            const bool offer = co_await shouldOfferSamples(context, std::move(inputs));
+            kLog.info(offer ? u"Offering the sample library"_s : u"No sample offer"_s);
+            if (offer && shown())
+                co_await navigator.openSampleLibrary();
+        }
+    } catch (...) {
+        finishFirstRunFlow();
+        throw;
+    }
+    finishFirstRunFlow();
+}
+
+FirstRunController::FirstRunController(QObject* parent) : FirstRunController(LibraryContext::require(), parent) {}
+
+FirstRunController::FirstRunController(LibraryContext& context, QObject* parent) : QObject(parent), m_context(context) {}
+
+void FirstRunController::setNavigatorObject(QObject* navigator) {
+    if (navigator == m_navigatorObject)
+        return;
+    m_navigatorObject = navigator;
+    m_navigator = dynamic_cast<HomeNavigator*>(navigator);
+    Q_EMIT navigatorChanged();
+}
+
+void FirstRunController::begin() { beginFirstRunFlow(); }
+
+void FirstRunController::welcomeClosed(bool finished) {
+    if (!m_navigator) {
+        kLog.warning(u"HomePage navigator not initialized"_s);
+        finishFirstRunFlow();
+        return;
+    }
+    SampleOfferInputs inputs;
+    inputs.signedInUserId = SupabaseService::currentUserId();
+    inputs.syncEnabled = m_context.sync.isSyncEnabled();
+    inputs.remoteHasPrompts = backendCheck();
+    inputs.pageShown = whileAlive(this);
+    detachedOffer(&m_context, m_navigator, finished, std::move(inputs));
+}
+
+} // namespace lw
+
+#include "FirstRunFlow.moc"

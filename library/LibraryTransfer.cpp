@@ -1,0 +1,216 @@
+// SPDX-License-Identifier: MIT
+#include "library/LibraryTransfer.h"
+
+#include "data/AppDatabase.h"
+#include "data/DatabaseSession.h"
+#include "data/state/CategoriesProvider.h"
+#include "data/state/ImportWrite.h"
+#include "data/state/PromptUiPreferences.h"
+#include "data/state/PromptsProvider.h"
+#include "data/state/StatePreferences.h"
+#include "engine/Errors.h"
+#include "engine/log/Logger.h"
+#include "i18n/catalogue/AppTranslations.h"
+#include "i18n/sections/ToastTexts.h"
+#include "library/ExportFormat.h"
+#include "library/HomeServices.h"
+#include "library/ImportParser.h"
+#include "library/LibraryContext.h"
+#include "library/LibraryFiles.h"
+#include "sync/service/PowerSyncService.h"
+
+using namespace Qt::Literals::StringLiterals;
+
+namespace lw {
+
+namespace {
+
+// The settings page's log, where the import and export flows started there report.
+const Logger kSettingsLog{u"SettingsSliverList"_s};
+const Logger kImportLog{u"LibraryImport"_s};
+
+struct ImportTarget {
+    bool synced = false;
+    QString userId;
+    QString deviceId;
+};
+
+// Built outside the coroutine: GCC 12 mishandles capturing lambdas created inside one.
+std::function<QCoro::Task<>(DatabaseSession&)> importBody(const SampleCatalog* catalog, ImportData data, ImportTarget target,
+                                                          DateTime now) {
+    return [catalog, data = std::move(data), target = std::move(target), now](DatabaseSession& session) {
+        return writeImportedRows(session, *catalog, data.categories, data.prompts, target.synced, target.deviceId,
+                                 target.userId, now);
+    };
+}
+
+QString countsText(const AppTranslations& texts, const ImportCounts& counts,
+                   QString (ToastTexts::*message)(const QString&, const QString&) const) {
+    const ToastTexts& toast = texts.toast();
+    return (toast.*message)(toast.promptCount(counts.prompts), toast.categoryCount(counts.categories));
+}
+
+QString currentErrorText() {
+    try {
+        throw;
+    } catch (const std::exception& e) {
+        return errorText(e);
+    } catch (...) {
+        return u"Unknown error"_s;
+    }
+}
+
+bool isFormatError() {
+    try {
+        throw;
+    } catch (const FormatError&) {
+        return true;
+    } catch (...) {
+        return false;
+    }
+}
+
+std::function<QByteArray()> fileReader(QString path) {
+    return [path = std::move(path)] { return readImportFile(path); };
+}
+
+std::function<QByteArray()> bytesReader(QByteArray bytes) {
+    return [bytes = std::move(bytes)] { return bytes; };
+}
+
+} // namespace
+
+bool isJsonFileName(QStringView name) {
+    return name.size() >= 5 && name.endsWith(u".json", Qt::CaseInsensitive);
+}
+
+QList<DroppedFile> jsonFilesAmong(const QList<DroppedFile>& dropped) {
+    QList<DroppedFile> json;
+    for (const DroppedFile& item : dropped) {
+        const QStringView lastSegment = QStringView(item.path).mid(item.path.lastIndexOf(u'/') + 1);
+        if (isJsonFileName(item.name) || isJsonFileName(lastSegment))
+            json.append(item);
+    }
+    return json;
+}
+
+bool checkLibraryLoaded(const LibraryContext& context) {
+    if (context.categories.state().loaded && context.prompts.state().loaded)
+        return true;
+    context.messages.showToast(context.texts().text(u"commonDataStillLoading"_s));
+    return false;
+}
+
+QCoro::Task<> replaceLibraryWithImport(const LibraryContext& context, ImportData data) {
+    ImportTarget target;
+    target.synced = context.sync.isSyncEnabled();
+    target.deviceId = context.preferences.getOrCreateDeviceId();
+    target.userId = target.synced ? context.preferences.getOrCreateActiveUserId() : target.deviceId;
+    const DateTime now = context.now().toUtc();
+    auto body = importBody(&context.categories.catalog(), std::move(data), std::move(target), now);
+    co_await context.database.transaction(std::move(body));
+    // The library has been replaced: what follows only tidies the prompts' preferences.
+    try {
+        co_await promptui::clearPromptUiPreferences(context.preferences);
+    } catch (...) {
+        kImportLog.warning(u"Clearing the prompt preferences after the import failed"_s, currentErrorText());
+    }
+}
+
+QCoro::Task<ImportCounts> importAndCount(const LibraryContext& context, QByteArray text) {
+    ImportData data = parseImportData(text);
+    const ImportCounts counts{data.prompts.size(), data.categories.size()};
+    co_await replaceLibraryWithImport(context, std::move(data));
+    co_return counts;
+}
+
+QCoro::Task<> importDataText(const LibraryContext& context, HomeNavigator& navigator, std::function<QByteArray()> readImportText,
+                             const Logger* importLog, PageShown shown) {
+    const AppTranslations& texts = context.texts();
+    QString title = texts.text(u"libraryReplaceTitle"_s);
+    QString message = texts.text(u"libraryReplaceMessage"_s);
+    const bool confirmed = co_await navigator.confirm(std::move(title), std::move(message));
+    if (!confirmed)
+        co_return;
+    QString failure;
+    bool formatError = false;
+    try {
+        QByteArray text = readImportText();
+        const ImportCounts counts = co_await importAndCount(context, std::move(text));
+        if (!shown())
+            co_return;
+        context.messages.showToast(countsText(context.texts(), counts, &ToastTexts::importedCounts));
+        co_return;
+    } catch (...) {
+        formatError = isFormatError();
+        failure = currentErrorText();
+    }
+    // A file of the wrong shape is the user's to fix, not a fault: it is not logged.
+    if (!formatError && importLog)
+        importLog->warning(u"Import data failed."_s, failure);
+    if (shown())
+        context.messages.showErrorToast(context.texts().text(formatError ? u"libraryInvalidImportFile"_s : u"libraryImportFailed"_s));
+}
+
+QCoro::Task<> importDataFromFile(const LibraryContext& context, HomeNavigator& navigator, PageShown shown) {
+    if (!checkLibraryLoaded(context))
+        co_return;
+    QString confirmText = context.texts().text(u"commonImport"_s);
+    QByteArray bytes;
+    try {
+        const std::optional<QString> path = co_await context.environment.showImportOpenPanel(std::move(confirmText));
+        if (!path)
+            co_return;
+        bytes = readImportFile(*path);
+    } catch (...) {
+        kSettingsLog.warning(u"Import data failed."_s, currentErrorText());
+        if (shown())
+            context.messages.showErrorToast(context.texts().text(u"libraryImportFailed"_s));
+        co_return;
+    }
+    if (!shown())
+        co_return;
+    co_await importDataText(context, navigator, bytesReader(std::move(bytes)), &kSettingsLog, std::move(shown));
+}
+
+QCoro::Task<> importDroppedFiles(const LibraryContext& context, HomeNavigator& navigator, QList<DroppedFile> dropped,
+                                 PageShown shown) {
+    if (!checkLibraryLoaded(context))
+        co_return;
+    const QList<DroppedFile> json = jsonFilesAmong(dropped);
+    if (json.isEmpty()) {
+        context.messages.showErrorToast(context.texts().text(u"libraryOnlyJsonFiles"_s));
+        co_return;
+    }
+    if (json.size() > 1) {
+        context.messages.showErrorToast(context.texts().text(u"libraryOnlyOneJsonFile"_s));
+        co_return;
+    }
+    co_await importDataText(context, navigator, fileReader(json.first().path), nullptr, std::move(shown));
+}
+
+QCoro::Task<> exportData(const LibraryContext& context, PageShown shown) {
+    if (!checkLibraryLoaded(context))
+        co_return;
+    try {
+        const DateTime now = context.now().toUtc();
+        const QList<PromptCategory> categories = context.categories.state().categories;
+        const QList<PromptEntry> prompts = context.prompts.state().prompts;
+        const QByteArray bytes = exportJson(categories, prompts, now);
+        QString confirmText = context.texts().text(u"commonExport"_s);
+        QString name = exportFileName(context.texts().appName(), now);
+        const std::optional<QString> path = co_await context.environment.showExportSavePanel(std::move(confirmText), std::move(name));
+        if (!path)
+            co_return;
+        writeExportFile(*path, bytes);
+        if (shown())
+            context.messages.showToast(
+                countsText(context.texts(), ImportCounts{prompts.size(), categories.size()}, &ToastTexts::exportedCounts));
+    } catch (...) {
+        kSettingsLog.warning(u"Export data failed."_s, currentErrorText());
+        if (shown())
+            context.messages.showErrorToast(context.texts().text(u"libraryExportFailed"_s));
+    }
+}
+
+} // namespace lw

@@ -1,0 +1,109 @@
+// SPDX-License-Identifier: MIT
+import QtQuick
+import QtQuick.Controls
+import QtQuick.Layouts
+import LanternWise.App
+import LanternWise.Library
+
+// One catalogue category: its icon in its colour, the name with the number of its
+// prompts, their titles, and the check mark of the selection. A tap toggles it.
+Item {
+    id: tile
+
+    required property string categoryId
+    required property string name
+    required property int glyph
+    required property color categoryColor
+    required property int promptCount
+    required property string titles
+    required property bool selected
+    property bool interactive: true
+    signal toggled()
+
+    implicitHeight: card.implicitHeight
+
+    Rectangle {
+        id: card
+        objectName: "sampleCategoryTile"
+        anchors.left: parent.left
+        anchors.right: parent.right
+        implicitHeight: content.implicitHeight + 24
+        radius: 16
+        color: tile.selected ? Qt.rgba(Theme.primary.r, Theme.primary.g, Theme.primary.b, 0.08) : Theme.surface
+        border.width: tile.selected ? 2 : 1
+        border.color: tile.selected ? Theme.primary : Theme.outlineVariant
+        Behavior on color { ColorAnimation { duration: 200 } }
+        Behavior on border.color { ColorAnimation { duration: 200 } }
+
+        MouseArea {
+            anchors.fill: parent
+            enabled: tile.interactive
+            cursorShape: Qt.PointingHandCursor
+            onClicked: tile.toggled()
+        }
+
+        RowLayout {
+            id: content
+            anchors.left: parent.left
+            anchors.right: parent.right
+            anchors.verticalCenter: parent.verticalCenter
+            anchors.leftMargin: 16
+            anchors.rightMargin: 16
+            spacing: 16
+
+            Rectangle {
+                Layout.alignment: Qt.AlignVCenter
+                implicitWidth: 44
+                implicitHeight: 44
+                radius: 12
+                color: Qt.rgba(tile.categoryColor.r, tile.categoryColor.g, tile.categoryColor.b, 0.14)
+                Icon {
+                    anchors.centerIn: parent
+                    codePoint: tile.glyph
+                    size: 28
+                    color: tile.categoryColor
+                }
+            }
+
+            ColumnLayout {
+                Layout.fillWidth: true
+                spacing: 4
+                Label {
+                    Layout.fillWidth: true
+                    textFormat: Text.StyledText
+                    text: tile.name + " <sup>" + tile.promptCount + "</sup>"
+                    font: Theme.titleMedium
+                    color: Theme.onSurface
+                    wrapMode: Text.Wrap
+                    maximumLineCount: 2
+                    elide: Text.ElideRight
+                }
+                Label {
+                    Layout.fillWidth: true
+                    text: tile.titles
+                    font: Theme.bodySmall
+                    color: Theme.onSurfaceVariant
+                    wrapMode: Text.Wrap
+                }
+            }
+
+            Rectangle {
+                Layout.alignment: Qt.AlignVCenter
+                implicitWidth: 26
+                implicitHeight: 26
+                radius: 13
+                color: tile.selected ? Theme.primary : "transparent"
+                border.width: 2
+                border.color: tile.selected ? Theme.primary : Theme.outline
+                Behavior on color { ColorAnimation { duration: 200 } }
+                Icon {
+                    anchors.centerIn: parent
+                    visible: tile.selected
+                    codePoint: HomeIcons.check
+                    size: 18
+                    color: Theme.onPrimary
+                }
+            }
+        }
+    }
+}

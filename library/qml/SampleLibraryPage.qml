@@ -1,0 +1,146 @@
+// SPDX-License-Identifier: MIT
+import QtQuick
+import QtQuick.Controls
+import QtQuick.Layouts
+import LanternWise.App
+import LanternWise.I18n
+import LanternWise.Library
+
+// The sample library: whole catalogue categories to copy into the library. Closes
+// with true after samples were added, false from the close button.
+AppPage {
+    id: page
+    objectName: "sampleLibraryPage"
+    pageResult: false
+
+    readonly property alias samples: controller
+    readonly property var body: PageLayout.computeBodyInsets(width)
+
+    SampleLibraryController {
+        id: controller
+        navigator: requests
+        onCloseRequested: added => page.close(added)
+    }
+    PageRequests {
+        id: requests
+        // The overwrite question is answered only by its buttons.
+        onRequested: (id, kind, args) => {
+            if (kind === "confirm")
+                Navigator.showConfirmDialog(args.title, args.message, ok => requests.finish(id, ok), false)
+            else
+                requests.finish(id, undefined)
+        }
+    }
+    Component.onCompleted: Qt.callLater(controller.firstFrameShown)
+
+    // The select-all toggle's glyphs in the shipped icon font: all, none, some selected.
+    function selectionGlyph() {
+        if (controller.allSelected)
+            return HomeIcons.boxChecked
+        return controller.selectedCount === 0 ? HomeIcons.boxUnchecked : HomeIcons.boxIndeterminate
+    }
+
+    PageTopBar {
+        id: bar
+        z: 2
+        anchors.left: parent.left
+        anchors.right: parent.right
+        anchors.top: parent.top
+        body: page.body
+        RowLayout {
+            anchors.fill: parent
+            spacing: 4
+            Label {
+                Layout.fillWidth: true
+                text: Tr.text("sampleLibraryTitle")
+                font: Theme.titleLarge
+                color: Theme.onSurface
+                elide: Text.ElideRight
+            }
+            IconButton {
+                objectName: "selectAllButton"
+                codePoint: page.selectionGlyph()
+                tip: controller.toggleTooltip
+                enabled: !controller.busy
+                onClicked: controller.toggleAll()
+            }
+        }
+        onCloseClicked: page.close(false)
+    }
+
+    ListView {
+        id: list
+        objectName: "sampleList"
+        anchors.left: parent.left
+        anchors.right: parent.right
+        anchors.top: bar.bottom
+        anchors.bottom: parent.bottom
+        clip: true
+        spacing: 12
+        model: controller.categories
+        bottomMargin: fab.reservedHeight
+        header: Column {
+            width: list.width
+            topPadding: 4
+            bottomPadding: 16
+            spacing: 16
+            Label {
+                x: page.body.left + 24
+                width: parent.width - page.body.left - page.body.right - 48
+                horizontalAlignment: Text.AlignHCenter
+                text: Tr.text("sampleLibraryIntro")
+                font: Theme.bodyMedium
+                color: Theme.onSurfaceVariant
+                wrapMode: Text.Wrap
+            }
+            Flow {
+                anchors.horizontalCenter: parent.horizontalCenter
+                width: Math.min(implicitChips.width, parent.width - 32)
+                spacing: 8
+                SampleCountChip {
+                    objectName: "categoryCounter"
+                    figure: controller.selectedCount + "/" + controller.total
+                    noun: controller.categoriesNoun
+                }
+                SampleCountChip {
+                    objectName: "promptCounter"
+                    figure: String(controller.promptCount)
+                    noun: controller.promptsNoun
+                }
+            }
+            Row {
+                id: implicitChips
+                visible: false
+                spacing: 8
+                SampleCountChip { figure: controller.selectedCount + "/" + controller.total; noun: controller.categoriesNoun }
+                SampleCountChip { figure: String(controller.promptCount); noun: controller.promptsNoun }
+            }
+        }
+        delegate: SampleCategoryTile {
+            required property var modelData
+            x: page.body.left + 16
+            width: list.width - page.body.left - page.body.right - 32
+            categoryId: modelData.id
+            name: modelData.name
+            glyph: modelData.glyph
+            categoryColor: modelData.color
+            promptCount: modelData.promptCount
+            titles: modelData.titles
+            selected: modelData.selected
+            interactive: !controller.busy
+            onToggled: controller.toggleCategory(categoryId)
+        }
+    }
+
+    GradientFab {
+        id: fab
+        objectName: "addSamplesButton"
+        z: 3
+        body: page.body
+        backdropColor: Theme.washBottom
+        text: Tr.text("sampleLibraryAdd")
+        busy: controller.busy
+        actionEnabled: controller.canAdd
+        onClicked: controller.addSelected()
+    }
+}
