@@ -10,6 +10,9 @@ Loader {
     property var body
     // (done(added)) opens the sample library.
     property var openSampleLibrary: null
+    // () the JSON export and import; the settings list shows their rows once both are given.
+    property var exportData: null
+    property var importData: null
     signal aboutClicked()
     signal showPrompts()
 
@@ -17,6 +20,8 @@ Loader {
     sourceComponent: SettingsList {
         body: tab.body
         openSampleLibrary: tab.openSampleLibrary
+        exportData: tab.exportData
+        importData: tab.importData
         onAboutClicked: tab.aboutClicked()
         onShowPrompts: tab.showPrompts()
     }
