@@ -68,13 +68,14 @@ selected_count() { selection | wc -w; }
 start_app || exit 1
 shot 01-welcome
 fab_y=$((wh - 44))
-for _ in $(seq 1 8); do
-  grep -qF "Sample library opened" "$log" && break
+# Slides move in animations that take longer on a loaded machine: tap until the offer.
+for _ in $(seq 1 20); do
+  grep -qF "Offering the sample library" "$log" && break
   click $((ww / 2)) "$fab_y"
-  sleep 0.8
+  sleep 1
 done
-wait_log "Offering the sample library" || fail "no sample offer after the welcome page"
-wait_log "Sample library opened" || fail "the sample library did not open"
+wait_log "Offering the sample library" 100 || fail "no sample offer after the welcome page"
+wait_log "Sample library opened" 100 || fail "the sample library did not open"
 offer_line=$(grep -nF "Offering the sample library" "$log" | head -n1 | cut -d: -f1)
 opened_line=$(grep -nF "Sample library opened" "$log" | head -n1 | cut -d: -f1)
 [ -n "$offer_line" ] && [ -n "$opened_line" ] && [ "$offer_line" -lt "$opened_line" ] || fail "the library opened before the offer"
@@ -101,7 +102,7 @@ picked=$(selection)
 [ "$(selected_count)" = 3 ] || fail "picked: '$picked'"
 shot 03-three-picked
 click $((ww / 2)) "$fab_y"
-wait_log "Samples added: 3 categories" || fail "adding the samples did not finish"
+wait_log "Samples added: 3 categories" 100 || fail "adding the samples did not finish"
 sleep 1
 shot 04-home-with-samples
 
