@@ -1,0 +1,310 @@
+// SPDX-License-Identifier: MIT
+#include "sync/staging/AccountSwitch.h"
+
+#include "engine/Errors.h"
+#include "sync/client/SyncDatabase.h"
+#include "sync/staging/StagingSyncHost.h"
+
+#include <QTimer>
+
+using namespace Qt::Literals::StringLiterals;
+
+namespace lw {
+
+namespace {
+
+// Holds the host's busy flag for one scope, whatever happens inside it.
+class BusyScope {
+public:
+    explicit BusyScope(StagingSyncHost& host) : m_host(host) { m_host.setBusy(true); }
+    ~BusyScope() { release(); }
+    BusyScope(const BusyScope&) = delete;
+    BusyScope& operator=(const BusyScope&) = delete;
+    void release() {
+        if (m_held)
+            m_host.setBusy(false);
+        m_held = false;
+    }
+
+private:
+    StagingSyncHost& m_host;
+    bool m_held = true;
+};
+
+} // namespace
+
+AccountSwitch::AccountSwitch(SyncDatabase& database, StagingPreferences& preferences, StagingSyncHost& host,
+                             std::function<std::optional<QString>()> currentUserId, QObject* parent,
+                             std::chrono::milliseconds pollInterval)
+    : QObject(parent), m_database(database), m_host(host), m_currentUserId(std::move(currentUserId)),
+      m_log(u"PowerSyncService"_s), m_store(preferences), m_staging(database, m_store, m_log), m_reads(database, m_log),
+      m_normalizer(database, host, [&preferences] { return preferences.getOrCreateDeviceId(); }, m_log, pollInterval),
+      m_merge(m_staging, m_reads, m_normalizer, m_log) {}
+
+AccountSwitch::~AccountSwitch() = default;
+
+void AccountSwitch::setPendingLocalImport(bool pending) {
+    if (pending == m_pendingLocalImport)
+        return;
+    m_pendingLocalImport = pending;
+    // Listeners hear of the change after the code that made it has moved on.
+    QTimer::singleShot(0, this, [this, pending] { Q_EMIT pendingLocalImportChanged(pending); });
+}
+
+void AccountSwitch::setMergedIds(QSet<QString> categories, QSet<QString> prompts) {
+    m_mergedCategoryIds = std::move(categories);
+    m_mergedPromptIds = std::move(prompts);
+    Q_EMIT mergedIdsChanged();
+}
+
+std::function<QCoro::Task<>(SyncTransaction&)> AccountSwitch::clearQueueBody() {
+    return [](SyncTransaction& tx) -> QCoro::Task<> {
+        const QString sql = u"DELETE FROM ps_crud"_s;
+        co_await tx.execute(sql);
+    };
+}
+
+std::function<QCoro::Task<>(SyncTransaction&)> AccountSwitch::deleteStagingBody(QString deviceId) {
+    return [this, deviceId](SyncTransaction& tx) { return m_staging.deleteLocalStagingRows(tx, deviceId); };
+}
+
+QCoro::Task<> AccountSwitch::clearPendingUploads(QString fromUserId, QString toUserId) {
+    auto body = clearQueueBody();
+    co_await m_database.writeTransaction(body);
+    m_log.info(u"Cleared pending CRUD on user switch: "_s +
+               Diagnostics{{u"fromUserId"_s, fromUserId}, {u"toUserId"_s, toUserId}}.toString());
+}
+
+QCoro::Task<> AccountSwitch::runNormalization(QString userId, StagingMergeResult result) {
+    co_await m_normalizer.normalizeSortOrderAfterSync(userId, result);
+    // New empty sets, whatever happened: the lists stop showing merged rows first.
+    setMergedIds({}, {});
+    Q_EMIT normalizationFinished();
+}
+
+QCoro::Task<> AccountSwitch::applyMergeResult(QString userId, StagingMergeResult result) {
+    if (!result.hasMergedRows())
+        co_return;
+    setMergedIds(result.categoryIds, result.promptIds);
+    const Diagnostics log{{u"userId"_s, userId},
+                          {u"preserveIds"_s, result.preserveIds},
+                          {u"localCategoryCount"_s, result.categoryIds.size()},
+                          {u"localPromptCount"_s, result.promptIds.size()},
+                          {u"remoteOnlyCategorySortCount"_s, result.remoteOnlyCategorySort.size()},
+                          {u"remoteOnlyPromptSortCount"_s, result.remoteOnlyPromptSort.size()}};
+    m_log.info(u"Scheduling post-sync sort_order normalization: "_s + log.toString());
+    // Not awaited: the caller connects meanwhile and the pass waits for the download.
+    runNormalization(userId, result);
+}
+
+QCoro::Task<bool> AccountSwitch::enableSyncForUser() {
+    const QString userId = m_currentUserId().value_or(QString());
+    if (userId.isEmpty())
+        co_return false;
+    // An account whose rows could not be staged still fills the synced tables; sync
+    // for anyone else waits until they are staged.
+    if (!m_store.readUnstagedUserId().isEmpty()) {
+        co_await retryUnstagedAccount();
+        if (const QString unstaged = m_store.readUnstagedUserId(); !unstaged.isEmpty()) {
+            m_log.warning(u"Keeping sync disabled until the previous account's rows are staged: "_s +
+                          Diagnostics{{u"userId"_s, userId}, {u"unstagedUserId"_s, unstaged}}.toString());
+            co_return false;
+        }
+    }
+    const QString last = m_store.readLastSignedInUserId();
+    const bool isSwitch = !last.isEmpty() && last != userId;
+    if (isSwitch)
+        co_await clearPendingUploads(last, userId);
+    const QString deviceId = m_staging.deviceId();
+    bool staged = co_await m_staging.hasLocalStaging(deviceId);
+    std::optional<StoredStagingSnapshot> stored;
+    if (staged) {
+        stored = co_await m_staging.loadStoredStagingSnapshot(deviceId);
+        if (stored && !stored->diff.hasChanges()) {
+            co_await m_staging.discardUnchangedSnapshot(deviceId, *stored, userId);
+            staged = false;
+            stored.reset();
+        }
+    } else if (!m_store.readStagingSnapshotUserId().isEmpty()) {
+        co_await m_store.clearStagingSnapshot();
+    }
+
+    if (staged && isSwitch) {
+        co_await m_store.saveActiveUserId(userId);
+        Diagnostics log{{u"fromUserId"_s, last}, {u"toUserId"_s, userId}};
+        if (stored)
+            addStagingDiffSummary(log, stored->diff);
+        m_log.info(u"Local staging data detected for different user: "_s + log.toString());
+        setPendingLocalImport(true);
+        co_return true;
+    }
+
+    const bool preserveIds = !last.isEmpty() && last == userId;
+    std::optional<StagingMergeResult> result;
+    bool failed = false;
+    {
+        BusyScope busy(m_host);
+        try {
+            std::optional<LocalStagingDiff> diff;
+            if (stored)
+                diff = stored->diff;
+            result = co_await m_merge.mergeLocalStaging(preserveIds, userId, diff);
+        } catch (const std::exception& error) {
+            m_log.warning(u"Failed to merge local data for "_s + userId, errorText(error));
+            failed = true;
+        }
+    }
+    if (failed && staged) {
+        m_log.warning(u"Keeping sync disabled because local staging data could not be merged: "_s +
+                      Diagnostics{{u"userId"_s, userId}, {u"preserveIds"_s, preserveIds}}.toString());
+        co_return false;
+    }
+    co_await m_store.saveActiveUserId(userId);
+    co_await m_store.saveLastSignedInUserId(userId);
+    setPendingLocalImport(false);
+    if (result)
+        co_await applyMergeResult(userId, *result);
+    co_return true;
+}
+
+QCoro::Task<bool> AccountSwitch::importLocalStaging() {
+    const QString userId = m_currentUserId().value_or(QString());
+    if (!m_pendingLocalImport || !m_host.isSyncEnabled() || userId.isEmpty())
+        co_return true;
+    std::optional<StagingMergeResult> result;
+    bool failed = false;
+    {
+        BusyScope busy(m_host);
+        try {
+            result = co_await m_merge.mergeLocalStaging(false, userId, std::nullopt);
+        } catch (const std::exception& error) {
+            m_log.warning(u"Failed to merge local data for "_s + userId, errorText(error));
+            failed = true;
+        }
+    }
+    if (failed) {
+        m_log.warning(u"Keeping pending local import after failed import attempt: "_s +
+                      Diagnostics{{u"userId"_s, userId}}.toString());
+        co_return false;
+    }
+    co_await m_store.saveActiveUserId(userId);
+    co_await m_store.saveLastSignedInUserId(userId);
+    setPendingLocalImport(false);
+    if (result)
+        co_await applyMergeResult(userId, *result);
+    co_return true;
+}
+
+QCoro::Task<> AccountSwitch::discardLocalStaging() {
+    const QString userId = m_currentUserId().value_or(QString());
+    if (!m_pendingLocalImport || userId.isEmpty())
+        co_return;
+    std::exception_ptr failure;
+    {
+        BusyScope busy(m_host);
+        try {
+            auto body = deleteStagingBody(m_staging.deviceId());
+            co_await m_database.writeTransaction(body);
+            co_await m_store.clearStagingSnapshot();
+            m_log.info(u"Discarded local staging data: "_s + Diagnostics{{u"toUserId"_s, userId}}.toString());
+        } catch (const std::exception& error) {
+            m_log.warning(u"Failed to discard local staging data"_s, errorText(error));
+            failure = std::current_exception();
+        }
+    }
+    setMergedIds({}, {});
+    // Storing the new account as the last one now would make the next sign-in merge
+    // the rows the user rejected as that account's own; the choice stays open instead.
+    if (failure)
+        std::rethrow_exception(failure);
+    co_await m_store.saveActiveUserId(userId);
+    co_await m_store.saveLastSignedInUserId(userId);
+    setPendingLocalImport(false);
+}
+
+QCoro::Task<bool> AccountSwitch::stageLeavingAccount(QString userId) {
+    bool staged = false;
+    {
+        BusyScope busy(m_host);
+        try {
+            co_await m_staging.snapshotToLocalStaging(userId);
+            staged = true;
+        } catch (const std::exception& error) {
+            m_log.warning(u"Failed to snapshot local data for "_s + userId, errorText(error));
+        }
+    }
+    try {
+        co_await m_store.saveUnstagedUserId(staged ? QString() : userId);
+    } catch (const std::exception& error) {
+        m_log.warning(u"Failed to remember the account whose staging failed"_s, errorText(error));
+    }
+    co_return staged;
+}
+
+QCoro::Task<bool> AccountSwitch::leaveAccountOnSignOut(QString activeUserId, bool wasSyncAllowed) {
+    const bool pending = m_pendingLocalImport;
+    bool staged = true;
+    if (wasSyncAllowed && !pending && !activeUserId.isEmpty() && activeUserId != m_staging.deviceId()) {
+        staged = co_await stageLeavingAccount(activeUserId);
+    } else if (pending) {
+        m_log.info(u"Preserving pending local import on sign out without replacing local staging: "_s +
+                   Diagnostics{{u"previousUserId"_s, activeUserId}, {u"wasSyncAllowed"_s, wasSyncAllowed}}.toString());
+    }
+    setPendingLocalImport(false);
+    if (!staged)
+        co_return false;
+    const QString reason = u"signed out"_s;
+    co_await m_host.clearSyncedCache(reason);
+    co_return true;
+}
+
+QCoro::Task<bool> AccountSwitch::leaveAccountOnSwitch(QString lastUserId, QString userId, QString activeUserId,
+                                                      bool wasSyncAllowed) {
+    bool staged = true;
+    if (wasSyncAllowed && !m_pendingLocalImport && !activeUserId.isEmpty() && activeUserId != m_staging.deviceId()) {
+        staged = co_await stageLeavingAccount(activeUserId);
+    } else if (m_pendingLocalImport) {
+        m_log.info(u"Preserving pending local import during auth user switch: "_s +
+                   Diagnostics{{u"fromUserId"_s, lastUserId}, {u"toUserId"_s, userId}}.toString());
+    }
+    if (!staged)
+        co_return false;
+    co_await clearPendingUploads(lastUserId, userId);
+    const QString reason = u"auth user switch"_s;
+    co_await m_host.clearSyncedCache(reason);
+    co_return true;
+}
+
+QCoro::Task<bool> AccountSwitch::uploadBeforeSignOut(std::chrono::milliseconds bound) {
+    const bool uploaded = co_await m_host.uploadPendingWithin(bound);
+    if (!uploaded)
+        m_log.info(u"Signing out with changes not yet uploaded; they stay staged on this device"_s);
+    co_return uploaded;
+}
+
+QCoro::Task<> AccountSwitch::retryUnstagedAccount() {
+    const QString pending = m_store.readUnstagedUserId();
+    if (pending.isEmpty())
+        co_return;
+    // While that account is signed in again, its rows are simply its synced rows.
+    const QString current = m_currentUserId().value_or(QString());
+    if (current == pending) {
+        try {
+            co_await m_store.saveUnstagedUserId(QString());
+        } catch (const std::exception& error) {
+            m_log.warning(u"Failed to forget the account whose staging failed"_s, errorText(error));
+        }
+        co_return;
+    }
+    const bool staged = co_await stageLeavingAccount(pending);
+    if (!staged)
+        co_return;
+    try {
+        const QString reason = u"staging retried"_s;
+        co_await m_host.clearSyncedCache(reason);
+    } catch (const std::exception& error) {
+        m_log.warning(u"Failed to clear synced data after staging retried"_s, errorText(error));
+    }
+}
+
+} // namespace lw

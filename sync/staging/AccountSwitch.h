@@ -1,0 +1,112 @@
+// SPDX-License-Identifier: MIT
+#pragma once
+
+#include "engine/log/Logger.h"
+#include "sync/staging/LocalStaging.h"
+#include "sync/staging/RemoteReads.h"
+#include "sync/staging/SortOrderNormalizer.h"
+#include "sync/staging/StagingMerge.h"
+#include "sync/staging/StagingSnapshotStore.h"
+
+#include <QObject>
+#include <QSet>
+
+#include <chrono>
+#include <functional>
+#include <optional>
+
+namespace lw {
+
+class StagingSyncHost;
+class SyncDatabase;
+
+// Decides, each time sync is to start for a signed-in account, what becomes of the
+// data on the device that is not yet that account's: the staging of the account that
+// left, or rows made while signed out. Unchanged staging is dropped; the same
+// account's staging, and a device's signed-out data where no account synced before,
+// are merged at once; changed staging of another account waits for the user to
+// import or discard it (pendingLocalImport). Also stages the leaving account's rows
+// at sign-out and account switch.
+class AccountSwitch : public QObject {
+    Q_OBJECT
+
+public:
+    // `currentUserId` names the signed-in account (none or empty when nobody is).
+    AccountSwitch(SyncDatabase& database, StagingPreferences& preferences, StagingSyncHost& host,
+                  std::function<std::optional<QString>()> currentUserId, QObject* parent = nullptr,
+                  std::chrono::milliseconds pollInterval = std::chrono::seconds(1));
+    ~AccountSwitch() override;
+
+    // True: sync may start for the signed-in account; false: it stays off. Errors
+    // while dropping queued uploads or reading the staging reach the caller.
+    QCoro::Task<bool> enableSyncForUser();
+    QCoro::Task<> clearPendingUploads(QString fromUserId, QString toUserId);
+    // The user's answers. Import: false when the merge failed (the choice stays
+    // pending). Discard: throws when the staging could not be removed; the choice
+    // then stays pending and the last account unchanged, so the rejected data is
+    // never imported by a later sign-in.
+    QCoro::Task<bool> importLocalStaging();
+    QCoro::Task<> discardLocalStaging();
+
+    // Stages the leaving account's rows. False (logged) when that failed: the caller
+    // must then keep the synced tables and the upload queue, and the staging is tried
+    // again by retryUnstagedAccount.
+    QCoro::Task<bool> stageLeavingAccount(QString userId);
+    // The sign-out steps between clearing syncAllowed and telling the signed-in value:
+    // stages the active account's rows when sync ran for it (and no import choice is
+    // open), lowers pendingLocalImport and clears the synced cache, unless staging
+    // failed: then the synced tables keep the account's rows (and queued changes)
+    // until a retry has staged them. Returns whether the cache was cleared.
+    QCoro::Task<bool> leaveAccountOnSignOut(QString activeUserId, bool wasSyncAllowed);
+    // The same for another account signing in (from `lastUserId` to `userId`): also
+    // drops the queued uploads of the previous account, only once its rows (with the
+    // queued changes recorded) are staged.
+    QCoro::Task<bool> leaveAccountOnSwitch(QString lastUserId, QString userId, QString activeUserId, bool wasSyncAllowed);
+    // Gives queued changes a bounded chance to reach the account before a sign-out the
+    // user asked for; what stays queued is still recorded by the staging.
+    QCoro::Task<bool> uploadBeforeSignOut(std::chrono::milliseconds bound = std::chrono::seconds(5));
+    // Stages and clears an account whose staging failed earlier, when no account is
+    // signed in now or another one is. Never fails.
+    QCoro::Task<> retryUnstagedAccount();
+    [[nodiscard]] QString unstagedUserId() const { return m_store.readUnstagedUserId(); }
+
+    [[nodiscard]] bool pendingLocalImport() const { return m_pendingLocalImport; }
+    void setPendingLocalImport(bool pending);
+    [[nodiscard]] const QSet<QString>& mergedCategoryIds() const { return m_mergedCategoryIds; }
+    [[nodiscard]] const QSet<QString>& mergedPromptIds() const { return m_mergedPromptIds; }
+    [[nodiscard]] QString readLastSignedInUserId() const { return m_store.readLastSignedInUserId(); }
+
+    [[nodiscard]] LocalStaging& staging() { return m_staging; }
+    [[nodiscard]] StagingMerge& merge() { return m_merge; }
+    [[nodiscard]] SortOrderNormalizer& normalizer() { return m_normalizer; }
+    [[nodiscard]] StagingSnapshotStore& store() { return m_store; }
+
+Q_SIGNALS:
+    // Each real change of pendingLocalImport, delivered later in the event loop.
+    void pendingLocalImportChanged(bool pending);
+    void mergedIdsChanged();
+    // The post-sync pass of the last merge has ended.
+    void normalizationFinished();
+
+private:
+    QCoro::Task<> applyMergeResult(QString userId, StagingMergeResult result);
+    QCoro::Task<> runNormalization(QString userId, StagingMergeResult result);
+    std::function<QCoro::Task<>(SyncTransaction&)> clearQueueBody();
+    std::function<QCoro::Task<>(SyncTransaction&)> deleteStagingBody(QString deviceId);
+    void setMergedIds(QSet<QString> categories, QSet<QString> prompts);
+
+    SyncDatabase& m_database;
+    StagingSyncHost& m_host;
+    std::function<std::optional<QString>()> m_currentUserId;
+    Logger m_log;
+    StagingSnapshotStore m_store;
+    LocalStaging m_staging;
+    StagingRemoteReads m_reads;
+    SortOrderNormalizer m_normalizer;
+    StagingMerge m_merge;
+    bool m_pendingLocalImport = false;
+    QSet<QString> m_mergedCategoryIds;
+    QSet<QString> m_mergedPromptIds;
+};
+
+} // namespace lw

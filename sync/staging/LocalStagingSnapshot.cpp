@@ -1,0 +1,67 @@
+// SPDX-License-Identifier: MIT
+#include "sync/staging/LocalStagingSnapshot.h"
+
+using namespace Qt::Literals::StringLiterals;
+
+namespace lw {
+
+namespace {
+
+struct TableDiff {
+    QStringList changed;
+    QStringList deleted;
+    OrderedTextMap deletedUpdatedAts;
+    OrderedTextMap deletedOriginIds;
+};
+
+TableDiff diffTable(const OrderedTextMap& storedPrints, const OrderedTextMap& currentPrints,
+                    const OrderedTextMap& storedUpdatedAts, const OrderedTextMap& storedOrigins) {
+    TableDiff out;
+    for (const auto& [id, print] : currentPrints.entries()) {
+        if (!storedPrints.contains(id) || storedPrints.value(id) != print)
+            out.changed.append(id);
+    }
+    for (const auto& [id, print] : storedPrints.entries()) {
+        if (currentPrints.contains(id))
+            continue;
+        out.deleted.append(id);
+        if (const QString at = storedUpdatedAts.value(id); !at.isEmpty())
+            out.deletedUpdatedAts.insert(id, at);
+        if (const QString origin = storedOrigins.value(id); !origin.isEmpty())
+            out.deletedOriginIds.insert(id, origin);
+    }
+    return out;
+}
+
+} // namespace
+
+LocalStagingDiff diffStagingSnapshot(const LocalStagingSnapshot& stored, const LocalStagingSnapshot& current) {
+    TableDiff categories = diffTable(stored.categoryFingerprints, current.categoryFingerprints, stored.categoryUpdatedAts,
+                                     stored.categoryOriginIds);
+    TableDiff prompts =
+        diffTable(stored.promptFingerprints, current.promptFingerprints, stored.promptUpdatedAts, stored.promptOriginIds);
+    LocalStagingDiff diff;
+    diff.changedCategoryIds = std::move(categories.changed);
+    diff.changedPromptIds = std::move(prompts.changed);
+    diff.deletedCategoryIds = std::move(categories.deleted);
+    diff.deletedPromptIds = std::move(prompts.deleted);
+    diff.deletedCategoryUpdatedAts = std::move(categories.deletedUpdatedAts);
+    diff.deletedPromptUpdatedAts = std::move(prompts.deletedUpdatedAts);
+    diff.deletedCategoryOriginIds = std::move(categories.deletedOriginIds);
+    diff.deletedPromptOriginIds = std::move(prompts.deletedOriginIds);
+    return diff;
+}
+
+void addStagingDiffSummary(Diagnostics& log, const LocalStagingDiff& diff) {
+    log.add(u"changedCategories"_s, diff.changedCategoryIds.size())
+        .add(u"changedPrompts"_s, diff.changedPromptIds.size())
+        .add(u"deletedCategories"_s, diff.deletedCategoryIds.size())
+        .add(u"deletedPrompts"_s, diff.deletedPromptIds.size());
+}
+
+const QString& unsentChangeFingerprint() {
+    static const QString marker = u"unsent-change"_s;
+    return marker;
+}
+
+} // namespace lw

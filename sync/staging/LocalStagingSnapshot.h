@@ -1,0 +1,59 @@
+// SPDX-License-Identifier: MIT
+#pragma once
+
+#include "engine/log/Diagnostics.h"
+#include "sync/staging/RowFingerprint.h"
+
+#include <QStringList>
+
+namespace lw {
+
+// What the staging tables hold for one user: per row a fingerprint of its contents,
+// its updated_at and its origin_id.
+struct LocalStagingSnapshot {
+    OrderedTextMap categoryFingerprints;
+    OrderedTextMap promptFingerprints;
+    OrderedTextMap categoryUpdatedAts;
+    OrderedTextMap promptUpdatedAts;
+    OrderedTextMap categoryOriginIds;
+    OrderedTextMap promptOriginIds;
+
+    [[nodiscard]] bool isEmpty() const { return categoryFingerprints.isEmpty() && promptFingerprints.isEmpty(); }
+    friend bool operator==(const LocalStagingSnapshot&, const LocalStagingSnapshot&) = default;
+};
+
+// The stored snapshot compared with the current staging rows: ids added or changed
+// (current order) and ids gone (stored order), with the stored times and origins of
+// the gone ones.
+struct LocalStagingDiff {
+    QStringList changedCategoryIds;
+    QStringList changedPromptIds;
+    QStringList deletedCategoryIds;
+    QStringList deletedPromptIds;
+    OrderedTextMap deletedCategoryUpdatedAts;
+    OrderedTextMap deletedPromptUpdatedAts;
+    OrderedTextMap deletedCategoryOriginIds;
+    OrderedTextMap deletedPromptOriginIds;
+
+    [[nodiscard]] bool hasChanges() const {
+        return !changedCategoryIds.isEmpty() || !changedPromptIds.isEmpty() || !deletedCategoryIds.isEmpty() ||
+               !deletedPromptIds.isEmpty();
+    }
+};
+
+// The snapshot of the account whose rows were staged, compared with the staging now.
+struct StoredStagingSnapshot {
+    QString snapshotUserId;
+    LocalStagingDiff diff;
+};
+
+[[nodiscard]] LocalStagingDiff diffStagingSnapshot(const LocalStagingSnapshot& stored, const LocalStagingSnapshot& current);
+// changedCategories, changedPrompts, deletedCategories, deletedPrompts.
+void addStagingDiffSummary(Diagnostics& log, const LocalStagingDiff& diff);
+
+// The fingerprint recorded for a row whose change had not been uploaded when its
+// account was staged: it never equals a real fingerprint, so the row always counts as
+// changed when the same account comes back.
+[[nodiscard]] const QString& unsentChangeFingerprint();
+
+} // namespace lw

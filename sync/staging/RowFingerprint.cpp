@@ -1,0 +1,193 @@
+// SPDX-License-Identifier: MIT
+#include "sync/staging/RowFingerprint.h"
+
+#include "data/DateTime.h"
+#include "data/DateTimeTextConverter.h"
+#include "sync/staging/EcmaNumberText.h"
+#include "sync/staging/RowRules.h"
+
+#include <QCryptographicHash>
+
+#include <cmath>
+#include <limits>
+
+using namespace Qt::Literals::StringLiterals;
+
+namespace lw {
+
+void OrderedTextMap::insert(const QString& key, const QString& value) {
+    const auto found = m_index.constFind(key);
+    if (found != m_index.constEnd()) {
+        m_entries[*found].second = value;
+        return;
+    }
+    m_index.insert(key, m_entries.size());
+    m_entries.append({key, value});
+}
+
+QString OrderedTextMap::value(const QString& key) const {
+    const auto found = m_index.constFind(key);
+    return found == m_index.constEnd() ? QString() : m_entries.at(*found).second;
+}
+
+QStringList OrderedTextMap::keys() const {
+    QStringList keys;
+    keys.reserve(m_entries.size());
+    for (const auto& [key, value] : m_entries)
+        keys.append(key);
+    return keys;
+}
+
+const QStringList& categoryFingerprintColumns() {
+    static const QStringList columns{u"id"_s,         u"origin_id"_s,  u"name"_s,       u"color"_s,
+                                     u"icon"_s,       u"created_at"_s, u"updated_at"_s, u"deleted_at"_s,
+                                     u"sort_order"_s, u"last_modified_by"_s};
+    return columns;
+}
+
+const QStringList& promptFingerprintColumns() {
+    static const QStringList columns{u"id"_s,         u"origin_id"_s,  u"category_id"_s, u"title"_s,
+                                     u"prompt"_s,     u"created_at"_s, u"updated_at"_s,  u"deleted_at"_s,
+                                     u"sort_order"_s, u"last_modified_by"_s};
+    return columns;
+}
+
+namespace {
+
+void appendJsonString(QByteArray& out, const QString& text) {
+    static const char hex[] = "0123456789abcdef";
+    out.append('"');
+    const QByteArray utf8 = text.toUtf8();
+    for (const char ch : utf8) {
+        const auto c = static_cast<unsigned char>(ch);
+        switch (c) {
+        case '"': out.append("\\\""); break;
+        case '\\': out.append("\\\\"); break;
+        case '\b': out.append("\\b"); break;
+        case '\t': out.append("\\t"); break;
+        case '\n': out.append("\\n"); break;
+        case '\f': out.append("\\f"); break;
+        case '\r': out.append("\\r"); break;
+        default:
+            if (c < 0x20) {
+                out.append("\\u00");
+                out.append(hex[c >> 4]);
+                out.append(hex[c & 0xf]);
+            } else {
+                out.append(ch);
+            }
+        }
+    }
+    out.append('"');
+}
+
+void appendRealNumber(QByteArray& out, double value) {
+    if (!std::isfinite(value)) {
+        // JSON has no form for these; they print as JSON.stringify prints them.
+        out.append("null");
+        return;
+    }
+    QString text = ecmaNumberText(value);
+    if (!text.contains(QLatin1Char('.')) && !text.contains(QLatin1Char('e')))
+        text += QStringLiteral(".0");
+    out.append(text.toLatin1());
+}
+
+void appendValue(QByteArray& out, const QVariant& value) {
+    if (!value.isValid() || value.isNull()) {
+        out.append("null");
+        return;
+    }
+    switch (value.typeId()) {
+    case QMetaType::LongLong:
+    case QMetaType::Int:
+    case QMetaType::Short:
+    case QMetaType::Long:
+        out.append(QByteArray::number(value.toLongLong()));
+        return;
+    case QMetaType::ULongLong:
+    case QMetaType::UInt:
+    case QMetaType::ULong: {
+        const qulonglong v = value.toULongLong();
+        // Beyond 64-bit signed range a number is written as the text of its digits.
+        if (v > qulonglong(std::numeric_limits<qint64>::max()))
+            appendJsonString(out, QString::number(v));
+        else
+            out.append(QByteArray::number(v));
+        return;
+    }
+    case QMetaType::Double:
+    case QMetaType::Float:
+        appendRealNumber(out, value.toDouble());
+        return;
+    case QMetaType::Bool:
+        out.append(value.toBool() ? "true" : "false");
+        return;
+    case QMetaType::QDateTime:
+        appendJsonString(out, DateTimeTextConverter::toText(DateTime::fromQDateTime(value.toDateTime()).toUtc()));
+        return;
+    case QMetaType::QByteArray:
+        appendJsonString(out, QString::fromUtf8(value.toByteArray()));
+        return;
+    default:
+        appendJsonString(out, value.toString());
+    }
+}
+
+} // namespace
+
+QByteArray fingerprintJson(const QVariantMap& row, const QStringList& columns) {
+    QByteArray out;
+    out.append('[');
+    bool first = true;
+    for (const QString& column : columns) {
+        if (!first)
+            out.append(',');
+        first = false;
+        appendValue(out, row.value(column));
+    }
+    out.append(']');
+    return out;
+}
+
+QString rowFingerprint(const QVariantMap& row, const QStringList& columns) {
+    return QString::fromLatin1(QCryptographicHash::hash(fingerprintJson(row, columns), QCryptographicHash::Sha256).toHex());
+}
+
+OrderedTextMap rowFingerprints(const QueryResult& rows, const QStringList& columns) {
+    OrderedTextMap out;
+    for (qsizetype i = 0; i < rows.rows.size(); ++i) {
+        const QVariantMap row = rows.rowMap(i);
+        if (const auto id = nonEmptyText(row.value(u"id"_s)))
+            out.insert(*id, rowFingerprint(row, columns));
+    }
+    return out;
+}
+
+OrderedTextMap updatedAtMap(const QueryResult& rows) {
+    OrderedTextMap out;
+    for (qsizetype i = 0; i < rows.rows.size(); ++i) {
+        const QVariantMap row = rows.rowMap(i);
+        const auto id = nonEmptyText(row.value(u"id"_s));
+        if (!id)
+            continue;
+        if (const auto time = parseRowTime(row.value(u"updated_at"_s)))
+            out.insert(*id, utcTimeText(*time));
+    }
+    return out;
+}
+
+OrderedTextMap originIdMap(const QueryResult& rows) {
+    OrderedTextMap out;
+    for (qsizetype i = 0; i < rows.rows.size(); ++i) {
+        const QVariantMap row = rows.rowMap(i);
+        const auto id = nonEmptyText(row.value(u"id"_s));
+        if (!id)
+            continue;
+        if (const auto origin = nonEmptyText(row.value(u"origin_id"_s)))
+            out.insert(*id, *origin);
+    }
+    return out;
+}
+
+} // namespace lw

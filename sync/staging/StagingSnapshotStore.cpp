@@ -1,0 +1,138 @@
+// SPDX-License-Identifier: MIT
+#include "sync/staging/StagingSnapshotStore.h"
+
+#include "sync/staging/EcmaNumberText.h"
+
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QJsonParseError>
+
+#include <array>
+
+using namespace Qt::Literals::StringLiterals;
+
+namespace lw {
+
+namespace {
+
+const std::array<const QString*, 7> kSnapshotKeys{&stagingkeys::snapshotUserId,     &stagingkeys::categories,
+                                                  &stagingkeys::prompts,            &stagingkeys::categoryUpdatedAts,
+                                                  &stagingkeys::promptUpdatedAts,   &stagingkeys::categoryOriginIds,
+                                                  &stagingkeys::promptOriginIds};
+
+QString jsonMemberText(const QJsonValue& value) {
+    switch (value.type()) {
+    case QJsonValue::String:
+        return value.toString();
+    case QJsonValue::Double:
+        return ecmaNumberText(value.toDouble());
+    case QJsonValue::Bool:
+        return value.toBool() ? u"true"_s : u"false"_s;
+    case QJsonValue::Null:
+        return u"null"_s;
+    default:
+        return QString::fromUtf8(QJsonDocument::fromVariant(value.toVariant()).toJson(QJsonDocument::Compact));
+    }
+}
+
+// Members in the order the text gives them (QJsonObject sorts its keys).
+OrderedTextMap decodeInTextOrder(const QString& text, const QJsonObject& object) {
+    OrderedTextMap out;
+    QList<std::pair<qsizetype, QString>> positioned;
+    for (auto it = object.constBegin(); it != object.constEnd(); ++it) {
+        const QString quoted = QString::fromUtf8(QJsonDocument(QJsonArray{it.key()}).toJson(QJsonDocument::Compact));
+        // ["key"] → "key": the member's name as compact JSON writes it.
+        const QString name = quoted.mid(1, quoted.size() - 2);
+        positioned.append({text.indexOf(name + QLatin1Char(':')), it.key()});
+    }
+    std::stable_sort(positioned.begin(), positioned.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+    for (const auto& [position, key] : positioned)
+        out.insert(key, jsonMemberText(object.value(key)));
+    return out;
+}
+
+} // namespace
+
+QString StagingSnapshotStore::readStagingSnapshotUserId() const {
+    return m_preferences.readString(stagingkeys::snapshotUserId).value_or(QString());
+}
+
+QString StagingSnapshotStore::readLastSignedInUserId() const {
+    return m_preferences.readString(stagingkeys::lastSignedInUserId).value_or(QString());
+}
+
+QString StagingSnapshotStore::readUnstagedUserId() const {
+    return m_preferences.readString(stagingkeys::unstagedUserId).value_or(QString());
+}
+
+OrderedTextMap StagingSnapshotStore::readSnapshotMap(const QString& key) const {
+    return decodeSnapshotMap(m_preferences.readString(key));
+}
+
+LocalStagingSnapshot StagingSnapshotStore::readStoredSnapshot() const {
+    return LocalStagingSnapshot{readSnapshotMap(stagingkeys::categories),         readSnapshotMap(stagingkeys::prompts),
+                                readSnapshotMap(stagingkeys::categoryUpdatedAts), readSnapshotMap(stagingkeys::promptUpdatedAts),
+                                readSnapshotMap(stagingkeys::categoryOriginIds),  readSnapshotMap(stagingkeys::promptOriginIds)};
+}
+
+QCoro::Task<> StagingSnapshotStore::saveLastSignedInUserId(QString userId) {
+    co_await m_preferences.writeString(stagingkeys::lastSignedInUserId, userId);
+}
+
+QCoro::Task<> StagingSnapshotStore::saveActiveUserId(QString userId) {
+    co_await m_preferences.writeString(stagingkeys::activeUserId, userId);
+}
+
+QCoro::Task<> StagingSnapshotStore::saveUnstagedUserId(QString userId) {
+    if (userId.isEmpty())
+        co_await m_preferences.remove(stagingkeys::unstagedUserId);
+    else
+        co_await m_preferences.writeString(stagingkeys::unstagedUserId, userId);
+}
+
+QCoro::Task<> StagingSnapshotStore::writeStagingSnapshot(QString userId, LocalStagingSnapshot snapshot) {
+    const QList<std::pair<QString, QString>> values{
+        {stagingkeys::snapshotUserId, userId},
+        {stagingkeys::categories, encodeSnapshotMap(snapshot.categoryFingerprints)},
+        {stagingkeys::prompts, encodeSnapshotMap(snapshot.promptFingerprints)},
+        {stagingkeys::categoryUpdatedAts, encodeSnapshotMap(snapshot.categoryUpdatedAts)},
+        {stagingkeys::promptUpdatedAts, encodeSnapshotMap(snapshot.promptUpdatedAts)},
+        {stagingkeys::categoryOriginIds, encodeSnapshotMap(snapshot.categoryOriginIds)},
+        {stagingkeys::promptOriginIds, encodeSnapshotMap(snapshot.promptOriginIds)},
+    };
+    for (const auto& [key, value] : values)
+        co_await m_preferences.writeString(key, value);
+}
+
+QCoro::Task<> StagingSnapshotStore::clearStagingSnapshot() {
+    for (const QString* key : kSnapshotKeys)
+        co_await m_preferences.remove(*key);
+}
+
+OrderedTextMap StagingSnapshotStore::decodeSnapshotMap(const std::optional<QString>& text) {
+    if (!text || text->isEmpty())
+        return {};
+    QJsonParseError error;
+    const QJsonDocument document = QJsonDocument::fromJson(text->toUtf8(), &error);
+    if (error.error != QJsonParseError::NoError || !document.isObject())
+        return {};
+    return decodeInTextOrder(*text, document.object());
+}
+
+QString StagingSnapshotStore::encodeSnapshotMap(const OrderedTextMap& map) {
+    // Written by hand: QJsonObject would sort the members by key.
+    QByteArray out("{");
+    bool first = true;
+    for (const auto& [key, value] : map.entries()) {
+        if (!first)
+            out.append(',');
+        first = false;
+        const QByteArray member = QJsonDocument(QJsonObject{{key, value}}).toJson(QJsonDocument::Compact);
+        out.append(member.mid(1, member.size() - 2));
+    }
+    out.append('}');
+    return QString::fromUtf8(out);
+}
+
+} // namespace lw
