@@ -76,9 +76,11 @@ QCoro::Task<> AccountSwitch::clearPendingUploads(QString fromUserId, QString toU
 }
 
 QCoro::Task<> AccountSwitch::runNormalization(QString userId, StagingMergeResult result) {
+    ++m_normalizing;
     co_await m_normalizer.normalizeSortOrderAfterSync(userId, result);
     // New empty sets, whatever happened: the lists stop showing merged rows first.
     setMergedIds({}, {});
+    --m_normalizing;
     Q_EMIT normalizationFinished();
 }
 
@@ -176,7 +178,8 @@ QCoro::Task<bool> AccountSwitch::importLocalStaging() {
     {
         BusyScope busy(m_host);
         try {
-            result = co_await m_merge.mergeLocalStaging(false, userId, std::nullopt);
+            const std::optional<LocalStagingDiff> noDiff;
+            result = co_await m_merge.mergeLocalStaging(false, userId, noDiff);
         } catch (const std::exception& error) {
             m_log.warning(u"Failed to merge local data for "_s + userId, errorText(error));
             failed = true;
@@ -234,7 +237,8 @@ QCoro::Task<bool> AccountSwitch::stageLeavingAccount(QString userId) {
         }
     }
     try {
-        co_await m_store.saveUnstagedUserId(staged ? QString() : userId);
+        const QString unstaged = staged ? QString() : userId;
+        co_await m_store.saveUnstagedUserId(unstaged);
     } catch (const std::exception& error) {
         m_log.warning(u"Failed to remember the account whose staging failed"_s, errorText(error));
     }
@@ -290,7 +294,8 @@ QCoro::Task<> AccountSwitch::retryUnstagedAccount() {
     const QString current = m_currentUserId().value_or(QString());
     if (current == pending) {
         try {
-            co_await m_store.saveUnstagedUserId(QString());
+            const QString none;
+            co_await m_store.saveUnstagedUserId(none);
         } catch (const std::exception& error) {
             m_log.warning(u"Failed to forget the account whose staging failed"_s, errorText(error));
         }

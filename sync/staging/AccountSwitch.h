@@ -74,6 +74,8 @@ public:
     void setPendingLocalImport(bool pending);
     [[nodiscard]] const QSet<QString>& mergedCategoryIds() const { return m_mergedCategoryIds; }
     [[nodiscard]] const QSet<QString>& mergedPromptIds() const { return m_mergedPromptIds; }
+    // A post-sync pass started by a merge is still running.
+    [[nodiscard]] bool isNormalizing() const { return m_normalizing > 0; }
     [[nodiscard]] QString readLastSignedInUserId() const { return m_store.readLastSignedInUserId(); }
 
     [[nodiscard]] LocalStaging& staging() { return m_staging; }
@@ -105,6 +107,7 @@ private:
     SortOrderNormalizer m_normalizer;
     StagingMerge m_merge;
     bool m_pendingLocalImport = false;
+    int m_normalizing = 0;
     QSet<QString> m_mergedCategoryIds;
     QSet<QString> m_mergedPromptIds;
 };

@@ -89,11 +89,13 @@ QCoro::Task<std::optional<double>> minLiveSortOrder(SqlExecutor& executor, QStri
 }
 
 QCoro::Task<> upsertCategoryRows(SqlExecutor& executor, QList<QVariantList> rows) {
-    co_await upsertRows(executor, u"prompt_categories"_s, kCategoryStatements, std::move(rows));
+    const QString table = u"prompt_categories"_s;
+    co_await upsertRows(executor, table, kCategoryStatements, rows);
 }
 
 QCoro::Task<> upsertPromptRows(SqlExecutor& executor, QList<QVariantList> rows) {
-    co_await upsertRows(executor, u"prompt_entries"_s, kPromptStatements, std::move(rows));
+    const QString table = u"prompt_entries"_s;
+    co_await upsertRows(executor, table, kPromptStatements, rows);
 }
 
 } // namespace lw::mergewrites

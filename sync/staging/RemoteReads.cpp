@@ -99,7 +99,9 @@ QCoro::Task<QList<SortEntry>> StagingRemoteReads::fetchRemoteSortEntries(QString
     int offset = 0;
     while (true) {
         QList<RestFilter> filters{userFilter(userId), RestFilter{u"order"_s, u"id.asc"_s}};
-        const QJsonArray page = co_await select(table, kSortColumns, filters, offset, kPageSize);
+        const std::optional<int> pageOffset = offset;
+        const std::optional<int> pageLimit = kPageSize;
+        const QJsonArray page = co_await select(table, kSortColumns, filters, pageOffset, pageLimit);
         for (const QJsonValue& value : page) {
             const Row row = rowFromJson(value.toObject());
             if (!isLiveRow(row))
@@ -124,7 +126,8 @@ QCoro::Task<OriginIndex> StagingRemoteReads::fetchRemoteRowsByOrigin(QString col
     const QStringList values = distinctNonEmpty(origins);
     for (const QStringList& slice : chunkList(values, kInListSize)) {
         QList<RestFilter> filters{userFilter(userId), RestFilter{u"origin_id"_s, BackendClient::inList(slice)}};
-        const QJsonArray rows = co_await select(table, columns, filters, std::nullopt, std::nullopt);
+        const std::optional<int> unpaged;
+        const QJsonArray rows = co_await select(table, columns, filters, unpaged, unpaged);
         QList<Row> list;
         for (const QJsonValue& value : rows)
             list.append(rowFromJson(value.toObject()));
@@ -141,7 +144,8 @@ QCoro::Task<RowsById> StagingRemoteReads::fetchRemoteRowsById(QString columns, Q
     const QStringList values = distinctNonEmpty(ids);
     for (const QStringList& slice : chunkList(values, kInListSize)) {
         QList<RestFilter> filters{userFilter(userId), RestFilter{u"id"_s, BackendClient::inList(slice)}};
-        const QJsonArray rows = co_await select(table, columns, filters, std::nullopt, std::nullopt);
+        const std::optional<int> unpaged;
+        const QJsonArray rows = co_await select(table, columns, filters, unpaged, unpaged);
         for (const QJsonValue& value : rows) {
             const Row row = rowFromJson(value.toObject());
             if (const auto id = nonEmptyText(row.value(u"id"_s)))

@@ -17,6 +17,10 @@ namespace lw {
 namespace {
 
 constexpr double kTolerance = 1e-7;
+const QString kCategories = u"prompt_categories"_s;
+const QString kPrompts = u"prompt_entries"_s;
+const QString kBefore = u"before normalization"_s;
+const QString kAfter = u"after normalization"_s;
 constexpr int kWaitAttempts = 15;
 
 bool waitingForDownload(const SyncStatus& status) { return status.connecting || status.downloading; }
@@ -72,8 +76,8 @@ QCoro::Task<> SortOrderNormalizer::normalizeSortOrderAfterSync(QString userId, S
                 m_log.info(u"Skipping post-sync wait; no download in progress: "_s + Diagnostics{{u"userId"_s, userId}}.toString());
             } else {
                 for (int attempt = 1; attempt <= kWaitAttempts; ++attempt) {
-                    const qint64 c = co_await countDownloadedRows(u"prompt_categories"_s, userId, result.categoryIds);
-                    const qint64 p = co_await countDownloadedRows(u"prompt_entries"_s, userId, result.promptIds);
+                    const qint64 c = co_await countDownloadedRows(kCategories, userId, result.categoryIds);
+                    const qint64 p = co_await countDownloadedRows(kPrompts, userId, result.promptIds);
                     const SyncStatus status = m_host.currentStatus();
                     const Diagnostics wait{{u"userId"_s, userId},
                                            {u"attempt"_s, attempt},
@@ -102,11 +106,10 @@ QCoro::Task<> SortOrderNormalizer::normalizeMergedTables(SyncTransaction& tx, QS
                                                          QString time) {
     const QString deviceId = m_deviceId();
     if (!result.categoryIds.isEmpty())
-        co_await normalizeTableSortOrder(tx, deviceId, result.categoryIds, time, result.remoteOnlyCategorySort,
-                                         u"prompt_categories"_s, userId);
-    if (!result.promptIds.isEmpty())
-        co_await normalizeTableSortOrder(tx, deviceId, result.promptIds, time, result.remoteOnlyPromptSort, u"prompt_entries"_s,
+        co_await normalizeTableSortOrder(tx, deviceId, result.categoryIds, time, result.remoteOnlyCategorySort, kCategories,
                                          userId);
+    if (!result.promptIds.isEmpty())
+        co_await normalizeTableSortOrder(tx, deviceId, result.promptIds, time, result.remoteOnlyPromptSort, kPrompts, userId);
 }
 
 QCoro::Task<qint64> SortOrderNormalizer::countDownloadedRows(QString table, QString userId, QSet<QString> mergedIds) {
@@ -245,7 +248,7 @@ QCoro::Task<> SortOrderNormalizer::normalizeTableSortOrder(SqlExecutor& tx, QStr
             log.add(u"currentSortCollisionPreview"_s, collisions.preview);
     }
     m_log.info(u"Normalizing sort_order: "_s + log.toString());
-    co_await logDuplicateSortOrders(tx, table, userId, u"before normalization"_s);
+    co_await logDuplicateSortOrders(tx, table, userId, kBefore);
     sortEntries(local);
 
     QList<SortOrderUpdate> updates;
@@ -258,7 +261,7 @@ QCoro::Task<> SortOrderNormalizer::normalizeTableSortOrder(SqlExecutor& tx, QStr
             next += 1;
         }
         co_await setRowSortOrder(tx, table, updates);
-        co_await logDuplicateSortOrders(tx, table, userId, u"after normalization"_s);
+        co_await logDuplicateSortOrders(tx, table, userId, kAfter);
         const Diagnostics done{{u"table"_s, table},
                                {u"userId"_s, userId},
                                {u"mode"_s, u"preserveRemoteContext"_s},
@@ -278,7 +281,7 @@ QCoro::Task<> SortOrderNormalizer::normalizeTableSortOrder(SqlExecutor& tx, QStr
         value += 1;
     }
     co_await setRowSortOrder(tx, table, updates);
-    co_await logDuplicateSortOrders(tx, table, userId, u"after normalization"_s);
+    co_await logDuplicateSortOrders(tx, table, userId, kAfter);
     const Diagnostics done{{u"table"_s, table},
                            {u"userId"_s, userId},
                            {u"mode"_s, u"compactLocalThenRemote"_s},

@@ -280,9 +280,9 @@ QCoro::Task<StagingMergeResult> StagingMerge::importCrossUserByOrigin(SyncTransa
     }
 
     co_await m_normalizer.normalizeTableSortOrder(tx, deviceId, result.categoryIds, mergeTime, result.remoteOnlyCategorySort,
-                                                  u"prompt_categories"_s, toUserId);
+                                                  kCategorySpec.table, toUserId);
     co_await m_normalizer.normalizeTableSortOrder(tx, deviceId, result.promptIds, mergeTime, result.remoteOnlyPromptSort,
-                                                  u"prompt_entries"_s, toUserId);
+                                                  kPromptSpec.table, toUserId);
     m_log.info(u"Merged local staging using origin_id matching: "_s + summary.toString());
     co_return result;
 }
@@ -399,9 +399,9 @@ QCoro::Task<StagingMergeResult> StagingMerge::mergeSameUserDelta(SyncTransaction
     }
 
     co_await m_normalizer.normalizeTableSortOrder(tx, deviceId, result.categoryIds, mergeTime, result.remoteOnlyCategorySort,
-                                                  u"prompt_categories"_s, toUserId);
+                                                  kCategorySpec.table, toUserId);
     co_await m_normalizer.normalizeTableSortOrder(tx, deviceId, result.promptIds, mergeTime, result.remoteOnlyPromptSort,
-                                                  u"prompt_entries"_s, toUserId);
+                                                  kPromptSpec.table, toUserId);
     co_return result;
 }
 

@@ -1,0 +1,605 @@
+// SPDX-License-Identifier: MIT
+// The account switch, the staging snapshot and the merge on a real sync database
+// against the dev backend on PostgreSQL: the nine situations in which sync starts,
+// merges into the same and into another account, the sort orders after them, failures
+// that must leave the staging intact, and that no edit made before a sign-out is lost
+// when the same account signs in again.
+#include "data/AppSchema.h"
+#include "engine/log/Logger.h"
+#include "sync/backend/SupabaseService.h"
+#include "sync/client/SyncDatabase.h"
+#include "sync/staging/AccountSwitch.h"
+#include "sync/staging/MergeWrites.h"
+#include "sync/staging/StagingSyncHost.h"
+#include "tests/backend/DevBackendFixture.h"
+#include "tests/support/AwaitTask.h"
+
+#include <QSignalSpy>
+#include <QTest>
+
+using namespace lw;
+using namespace Qt::Literals::StringLiterals;
+
+namespace {
+
+struct CapturedLog {
+    QStringList lines;
+    CapturedLog() {
+        LogRoot::setThreshold(LogLevel::All);
+        LogRoot::setSink([this](const LogRecord& record) { lines.append(formatLogRecord(record)); });
+    }
+    ~CapturedLog() { LogRoot::setSink(printLogRecord); }
+    [[nodiscard]] bool contains(const QString& text) const {
+        return std::any_of(lines.begin(), lines.end(), [&](const QString& l) { return l.contains(text); });
+    }
+};
+
+class MemoryPreferences final : public StagingPreferences {
+public:
+    QHash<QString, QString> values;
+    QString failWritesOf; // a key whose writes and removals fail
+
+    QString getOrCreateDeviceId() override {
+        if (!values.contains(u"device_id"_s))
+            values.insert(u"device_id"_s, u"device-1"_s);
+        return values.value(u"device_id"_s);
+    }
+    std::optional<QString> readString(const QString& key) const override {
+        if (!values.contains(key))
+            return std::nullopt;
+        return values.value(key);
+    }
+    QCoro::Task<> writeString(QString key, QString value) override {
+        if (key == failWritesOf)
+            throw std::runtime_error("preference write failed");
+        values.insert(key, value);
+        co_return;
+    }
+    QCoro::Task<> remove(QString key) override {
+        if (key == failWritesOf)
+            throw std::runtime_error("preference write failed");
+        values.remove(key);
+        co_return;
+    }
+};
+
+class FakeHost final : public StagingSyncHost {
+public:
+    explicit FakeHost(SyncDatabase& db) : m_db(db) {}
+    bool enabled = true;
+    SyncStatus status;
+    int busy = 0;
+    int maxBusy = 0;
+    int connects = 0;
+    int clears = 0;
+    bool uploadReachable = false;
+
+    bool isSyncEnabled() const override { return enabled; }
+    SyncStatus currentStatus() const override { return status; }
+    QCoro::Task<> connectIfPossible(QString) override {
+        ++connects;
+        co_return;
+    }
+    void setBusy(bool b) override {
+        busy += b ? 1 : -1;
+        maxBusy = std::max(maxBusy, busy);
+    }
+    QCoro::Task<> clearSyncedCache(QString) override {
+        ++clears;
+        co_await m_db.disconnectAndClear();
+    }
+    QCoro::Task<bool> uploadPendingWithin(std::chrono::milliseconds) override { co_return uploadReachable; }
+
+private:
+    SyncDatabase& m_db;
+};
+
+const QString kTime1 = u"2024-05-01T10:00:00.000Z"_s;
+const QString kTime2 = u"2024-05-02T10:00:00.000Z"_s;
+const QString kTime3 = u"2024-05-03T10:00:00.000Z"_s;
+
+} // namespace
+
+class TestAccountSwitch : public QObject {
+    Q_OBJECT
+
+    test::DevBackendFixture fx;
+    QTemporaryDir dir;
+    std::unique_ptr<SyncDatabase> db;
+    std::unique_ptr<MemoryPreferences> prefs;
+    std::unique_ptr<FakeHost> host;
+    std::unique_ptr<AccountSwitch> sw;
+    int accounts = 0;
+
+    QString device() { return prefs->getOrCreateDeviceId(); }
+
+    // A fresh confirmed account, signed in on this device.
+    QString signInNew() {
+        const QString email = u"user%1@example.test"_s.arg(++accounts);
+        const auto session = test::awaitTask(SupabaseService::client()->signUp(email, u"secret-pass"_s));
+        return session->user.id();
+    }
+    void signInAgain(const QString& email) {
+        test::awaitTask(SupabaseService::client()->signInWithPassword(email, u"secret-pass"_s));
+    }
+    QString emailOf(int n) const { return u"user%1@example.test"_s.arg(n); }
+    void signOutClient() { test::awaitTask(SupabaseService::client()->signOut()); }
+
+    void exec(const QString& sql, const QVariantList& params = {}) { test::awaitTask(db->execute(sql, params)); }
+    QVariantMap one(const QString& sql, const QVariantList& params = {}) { return test::awaitTask(db->get(sql, params)); }
+    qint64 count(const QString& fromWhere, const QVariantList& params = {}) {
+        return one(u"SELECT COUNT(*) AS c FROM "_s + fromWhere, params).value(u"c"_s).toLongLong();
+    }
+
+    void addCategory(const QString& table, const QString& id, const QString& user, const QString& origin, const QString& name,
+                     const QString& updatedAt, double sort = 0, const QVariant& deletedAt = {}) {
+        exec(u"INSERT INTO "_s + table +
+                 u" (id, user_id, origin_id, name, color, icon, created_at, updated_at, deleted_at, sort_order, "
+                 "last_modified_by) VALUES (?, ?, ?, ?, 1, 2, ?, ?, ?, ?, 'dev')"_s,
+             {id, user, origin, name, kTime1, updatedAt, deletedAt, sort});
+    }
+    void addPrompt(const QString& table, const QString& id, const QString& user, const QString& origin, const QString& category,
+                   const QString& title, const QString& updatedAt, double sort = 0, const QVariant& deletedAt = {}) {
+        exec(u"INSERT INTO "_s + table +
+                 u" (id, user_id, origin_id, category_id, title, prompt, created_at, updated_at, deleted_at, sort_order, "
+                 "last_modified_by) VALUES (?, ?, ?, ?, ?, 'body', ?, ?, ?, ?, 'dev')"_s,
+             {id, user, origin, category, title, kTime1, updatedAt, deletedAt, sort});
+    }
+    // Rows the account already holds on the backend, written as the signed-in user.
+    void addRemoteCategory(const QString& id, const QString& user, const QString& origin, const QString& name,
+                           const QString& updatedAt, double sort = 0, const QVariant& deletedAt = {}) {
+        QJsonObject row{{u"id"_s, id},         {u"user_id"_s, user},         {u"origin_id"_s, origin}, {u"name"_s, name},
+                        {u"color"_s, 1},       {u"icon"_s, 2},               {u"created_at"_s, kTime1}, {u"updated_at"_s, updatedAt},
+                        {u"sort_order"_s, sort}, {u"last_modified_by"_s, u"other"_s}};
+        row.insert(u"deleted_at"_s, deletedAt.isValid() ? QJsonValue(deletedAt.toString()) : QJsonValue());
+        test::awaitTask(SupabaseService::client()->upsert(u"prompt_categories"_s, QJsonArray{row}));
+    }
+    void addRemotePrompt(const QString& id, const QString& user, const QString& origin, const QString& category,
+                         const QString& title, const QString& updatedAt, double sort = 0) {
+        const QJsonObject row{{u"id"_s, id},           {u"user_id"_s, user},       {u"origin_id"_s, origin},
+                              {u"category_id"_s, category}, {u"title"_s, title},   {u"prompt"_s, u"body"_s},
+                              {u"created_at"_s, kTime1}, {u"updated_at"_s, updatedAt}, {u"deleted_at"_s, QJsonValue()},
+                              {u"sort_order"_s, sort},  {u"last_modified_by"_s, u"other"_s}};
+        test::awaitTask(SupabaseService::client()->upsert(u"prompt_entries"_s, QJsonArray{row}));
+    }
+    QJsonArray remoteRows(const QString& table) {
+        QList<RestFilter> filters{{u"order"_s, u"id.asc"_s}};
+        return test::awaitTask(SupabaseService::client()->select(table, u"*"_s, filters));
+    }
+    QJsonObject remoteRow(const QString& table, const QString& id) {
+        for (const QJsonValue& v : remoteRows(table)) {
+            if (v.toObject().value(u"id"_s).toString() == id)
+                return v.toObject();
+        }
+        return {};
+    }
+
+    // What the backend connector does with the queue, in short: every queued row goes
+    // up through the guarded procedures, queued deletes by id.
+    void uploadQueue() {
+        while (auto tx = test::awaitTask(db->nextCrudTransaction())) {
+            for (const CrudEntry& e : tx->crud) {
+                if (e.op == CrudEntry::Op::Delete) {
+                    QList<RestFilter> filters{{u"id"_s, u"eq."_s + e.id}};
+                    test::awaitTask(SupabaseService::client()->remove(e.table, filters));
+                    continue;
+                }
+                const auto row = test::awaitTask(db->getOptional(u"SELECT * FROM "_s + e.table + u" WHERE id = ?"_s, {e.id}));
+                QVERIFY(row);
+                QJsonObject object = QJsonObject::fromVariantMap(*row);
+                for (auto it = object.begin(); it != object.end(); ++it) {
+                    if (it.value().isUndefined())
+                        it.value() = QJsonValue();
+                }
+                QJsonObject params{{u"rows"_s, QJsonArray{object}}};
+                test::awaitTask(SupabaseService::client()->rpc(u"upsert_"_s + e.table + u"_guarded"_s, params));
+            }
+            test::awaitTask(db->completeCrudTransaction(*tx));
+        }
+    }
+
+    bool enable() { return test::awaitTask(sw->enableSyncForUser()); }
+    void waitForNormalization(QSignalSpy& spy) { QVERIFY(spy.count() > 0 || spy.wait(10000)); }
+    QString pref(const QString& key) { return prefs->values.value(key); }
+    void stageAndClear(const QString& user) { QVERIFY(test::awaitTask(sw->leaveAccountOnSignOut(user, true))); }
+
+private Q_SLOTS:
+    void initTestCase() {
+        LogRoot::installQtMessageHandler();
+        try {
+            fx.start();
+        } catch (const std::exception& error) {
+            QFAIL(error.what());
+        }
+    }
+    void cleanupTestCase() {
+        SupabaseService::resetForTests();
+        fx.stop();
+    }
+    void init() {
+        QVERIFY(dir.isValid());
+        static int n = 0;
+        const QString path = dir.filePath(u"lib%1.db"_s.arg(++n));
+        db = std::make_unique<SyncDatabase>(path, syncSchema(), syncDatabaseOptions());
+        test::awaitTask(db->open());
+        prefs = std::make_unique<MemoryPreferences>();
+        host = std::make_unique<FakeHost>(*db);
+        SupabaseService::resetForTests();
+        BackendSettings s;
+        s.projectUrl = fx.backend->baseUrl();
+        s.publishableKey = fx.backend->settings().publishableKey;
+        s.syncEndpoint = fx.backend->baseUrl();
+        QFile::remove(dir.filePath(u"session.json"_s));
+        test::awaitTask(SupabaseService::initialiseBackend(s, std::make_unique<FileSessionStore>(dir.filePath(u"session.json"_s))));
+        sw = std::make_unique<AccountSwitch>(*db, *prefs, *host, [] { return SupabaseService::currentUserId(); }, nullptr,
+                                             std::chrono::milliseconds(10));
+        fx.backend->faults().clear();
+    }
+    void cleanup() {
+        // A merge's post-sync pass runs on after the merge; let it end first.
+        QTRY_VERIFY(!sw->isNormalizing());
+        sw.reset();
+        host.reset();
+        db.reset();
+    }
+
+    // Row 1: nobody signed in.
+    void nobodySignedIn() {
+        addCategory(u"prompt_categories_local"_s, u"c1"_s, device(), u"o1"_s, u"Mine"_s, kTime1);
+        QVERIFY(!enable());
+        QCOMPARE(count(u"prompt_categories_local"_s), 1);
+        QVERIFY(!prefs->values.contains(u"last_signed_in_user_id"_s));
+    }
+
+    // Row 2: a first sign-in takes the device user's rows into the account by origin,
+    // in front of the account's own rows, without asking.
+    void firstSignInImportsDeviceData() {
+        const QString u = signInNew();
+        addRemoteCategory(u"rc1"_s, u, u"shared"_s, u"Remote newer"_s, kTime3, 0);
+        addRemoteCategory(u"rc2"_s, u, u"r2"_s, u"Remote only"_s, kTime1, 1);
+        addCategory(u"prompt_categories_local"_s, u"c1"_s, device(), u"shared"_s, u"Local older"_s, kTime2, 0);
+        addCategory(u"prompt_categories_local"_s, u"c2"_s, device(), u"o2"_s, u"Local new"_s, kTime2, 5);
+        addCategory(u"prompt_categories_local"_s, u"c3"_s, device(), u"o3"_s, u"Trashed"_s, kTime2, 6, kTime2);
+        addPrompt(u"prompt_entries_local"_s, u"p1"_s, device(), u"po1"_s, u"c1"_s, u"Into remote category"_s, kTime2);
+        addPrompt(u"prompt_entries_local"_s, u"p2"_s, device(), u"po2"_s, u"c3"_s, u"Orphan"_s, kTime2);
+        QSignalSpy normalized(sw.get(), &AccountSwitch::normalizationFinished);
+        QSignalSpy mergedIds(sw.get(), &AccountSwitch::mergedIdsChanged);
+        CapturedLog log;
+        QVERIFY(enable());
+        QCOMPARE(pref(u"active_user_id"_s), u);
+        QCOMPARE(pref(u"last_signed_in_user_id"_s), u);
+        QVERIFY(!sw->pendingLocalImport());
+        QCOMPARE(count(u"prompt_categories_local"_s), 0);
+        QCOMPARE(count(u"prompt_entries_local"_s), 0);
+        // The newer account row keeps its place and contents; the new category gets a new id.
+        QCOMPARE(count(u"prompt_categories WHERE id = 'rc1'"_s), 0);
+        const QVariantMap added = one(u"SELECT * FROM prompt_categories WHERE origin_id = 'o2'"_s);
+        QVERIFY(added.value(u"id"_s).toString() != u"c2"_s);
+        QCOMPARE(added.value(u"user_id"_s).toString(), u);
+        QCOMPARE(count(u"prompt_categories WHERE origin_id = 'o3'"_s), 0);
+        // The prompt moved to the account's category; the orphan stayed behind.
+        QCOMPARE(one(u"SELECT category_id FROM prompt_entries WHERE origin_id = 'po1'"_s).value(u"category_id"_s).toString(), u"rc1"_s);
+        QCOMPARE(count(u"prompt_entries WHERE origin_id = 'po2'"_s), 0);
+        // New rows sit directly below the account's smallest sort order.
+        QCOMPARE(added.value(u"sort_order"_s).toDouble(), -1.0);
+        QVERIFY(log.contains(u"skippedOrphanPromptCount: 1"_s));
+        QVERIFY(log.contains(u"skippedRemoteNewerCategoryCount: 1"_s));
+        // The lists show the merged rows first until the post-sync pass has run.
+        waitForNormalization(normalized);
+        QCOMPARE(mergedIds.count(), 2);
+        QVERIFY(sw->mergedCategoryIds().isEmpty());
+        QCOMPARE(host->maxBusy, 1);
+        QCOMPARE(host->busy, 0);
+    }
+
+    // Row 3: no staging, stale snapshot keys are removed.
+    void firstSignInWithoutStaging() {
+        const QString u = signInNew();
+        prefs->values.insert(u"local_staging_snapshot_user_id"_s, u"someone"_s);
+        prefs->values.insert(u"local_staging_snapshot_categories"_s, u"{}"_s);
+        CapturedLog log;
+        QVERIFY(enable());
+        QVERIFY(!prefs->values.contains(u"local_staging_snapshot_user_id"_s));
+        QVERIFY(!prefs->values.contains(u"local_staging_snapshot_categories"_s));
+        QCOMPARE(pref(u"last_signed_in_user_id"_s), u);
+        QVERIFY(log.contains(u"No local staging data to merge: "_s));
+    }
+
+    // Row 4: the same account comes back and nothing was edited: the staging goes.
+    void sameAccountUnchanged() {
+        const QString u = signInNew();
+        QVERIFY(enable());
+        addCategory(u"prompt_categories"_s, u"c1"_s, u, u"o1"_s, u"Work"_s, kTime1);
+        exec(u"DELETE FROM ps_crud"_s);
+        stageAndClear(u);
+        QCOMPARE(count(u"prompt_categories_local"_s), 1);
+        QCOMPARE(pref(u"local_staging_snapshot_user_id"_s), u);
+        CapturedLog log;
+        QVERIFY(enable());
+        QVERIFY(log.contains(u"Discarded unchanged local staging snapshot: "_s));
+        QVERIFY(log.contains(u"No local staging data to merge: "_s));
+        QCOMPARE(count(u"prompt_categories_local"_s), 0);
+        QVERIFY(!prefs->values.contains(u"local_staging_snapshot_user_id"_s));
+    }
+
+    // Row 5: the same account after offline edits: merged back with its ids; a row
+    // deleted offline becomes a soft delete, unless the account edited it later.
+    void sameAccountChanged() {
+        const QString u = signInNew();
+        QVERIFY(enable());
+        for (const auto& [id, name] : QList<std::pair<QString, QString>>{{u"c1"_s, u"Edit me"_s}, {u"c2"_s, u"Delete me"_s},
+                                                                          {u"c3"_s, u"Edited remotely"_s}}) {
+            addRemoteCategory(id, u, u"o-"_s + id, name, kTime1);
+            addCategory(u"prompt_categories"_s, id, u, u"o-"_s + id, name, kTime1);
+        }
+        exec(u"DELETE FROM ps_crud"_s);
+        stageAndClear(u);
+        // Offline: edit c1, delete c2 and c3, add c4; meanwhile another device edits c3.
+        exec(u"UPDATE prompt_categories_local SET name = 'Edited', updated_at = ? WHERE id = 'c1'"_s, {kTime2});
+        exec(u"DELETE FROM prompt_categories_local WHERE id IN ('c2', 'c3')"_s);
+        addCategory(u"prompt_categories_local"_s, u"c4"_s, device(), u"o-c4"_s, u"Added"_s, kTime2);
+        addRemoteCategory(u"c3"_s, u, u"o-c3"_s, u"Edited remotely"_s, kTime3);
+        QSignalSpy normalized(sw.get(), &AccountSwitch::normalizationFinished);
+        CapturedLog log;
+        QVERIFY(enable());
+        QVERIFY(log.contains(u"preserveIds: true"_s));
+        QCOMPARE(one(u"SELECT name FROM prompt_categories WHERE id = 'c1'"_s).value(u"name"_s).toString(), u"Edited"_s);
+        QCOMPARE(count(u"prompt_categories WHERE id = 'c4'"_s), 1);
+        QVERIFY(one(u"SELECT deleted_at FROM prompt_categories WHERE id = 'c2'"_s).value(u"deleted_at"_s).isValid());
+        QCOMPARE(count(u"prompt_categories WHERE id = 'c3'"_s), 0);
+        waitForNormalization(normalized);
+        // The guarded upload accepts the soft delete, and the remote edit stays live.
+        uploadQueue();
+        QVERIFY(!remoteRow(u"prompt_categories"_s, u"c2"_s).value(u"deleted_at"_s).isNull());
+        QVERIFY(remoteRow(u"prompt_categories"_s, u"c3"_s).value(u"deleted_at"_s).isNull());
+        QCOMPARE(remoteRow(u"prompt_categories"_s, u"c1"_s).value(u"name"_s).toString(), u"Edited"_s);
+    }
+
+    // Rows 6 to 8: another account signs in. Queued uploads of the previous account
+    // are dropped in every case; untouched staging goes; edited staging waits for
+    // the user's choice; without staging stale keys go.
+    void otherAccount_data() {
+        QTest::addColumn<QString>("staging");
+        QTest::newRow("staging unchanged") << u"unchanged"_s;
+        QTest::newRow("staging changed") << u"changed"_s;
+        QTest::newRow("no staging") << u"none"_s;
+    }
+    void otherAccount() {
+        QFETCH(QString, staging);
+        const QString a = signInNew();
+        QVERIFY(enable());
+        addCategory(u"prompt_categories"_s, u"c1"_s, a, u"o1"_s, u"A's"_s, kTime1);
+        exec(u"DELETE FROM ps_crud"_s);
+        if (staging != u"none"_s)
+            stageAndClear(a);
+        else
+            prefs->values.insert(u"local_staging_snapshot_user_id"_s, a);
+        if (staging == u"changed"_s)
+            exec(u"UPDATE prompt_categories_local SET name = 'Edited offline', updated_at = ?"_s, {kTime2});
+        signOutClient();
+        const QString b = signInNew();
+        // A change queued before the switch must not reach B.
+        addCategory(u"prompt_categories"_s, u"leftover"_s, a, u"x"_s, u"Queued"_s, kTime1);
+        QVERIFY(count(u"ps_crud"_s) > 0);
+        QSignalSpy pending(sw.get(), &AccountSwitch::pendingLocalImportChanged);
+        QVERIFY(enable());
+        QCOMPARE(count(u"ps_crud"_s), 0);
+        QCOMPARE(pref(u"active_user_id"_s), b);
+        if (staging == u"changed"_s) {
+            QCOMPARE(pref(u"last_signed_in_user_id"_s), a);
+            QVERIFY(sw->pendingLocalImport());
+            QTRY_COMPARE(pending.count(), 1);
+            QCOMPARE(count(u"prompt_categories_local"_s), 1);
+        } else {
+            QCOMPARE(pref(u"last_signed_in_user_id"_s), b);
+            QVERIFY(!sw->pendingLocalImport());
+            QCOMPARE(count(u"prompt_categories_local"_s), 0);
+            QVERIFY(!prefs->values.contains(u"local_staging_snapshot_user_id"_s));
+        }
+    }
+
+    // Row 9 and an injected database error: a merge that fails keeps sync off and
+    // leaves staging, snapshot and preferences as they were.
+    void failedMergeKeepsStaging_data() {
+        QTest::addColumn<bool>("databaseError");
+        QTest::newRow("backend read fails") << false;
+        QTest::newRow("database write fails") << true;
+    }
+    void failedMergeKeepsStaging() {
+        QFETCH(bool, databaseError);
+        const QString u = signInNew();
+        addCategory(u"prompt_categories_local"_s, u"c1"_s, device(), u"o1"_s, u"Mine"_s, kTime1);
+        addPrompt(u"prompt_entries_local"_s, u"p1"_s, device(), u"po1"_s, u"c1"_s, u"Mine"_s, kTime1);
+        if (databaseError)
+            exec(u"CREATE TRIGGER fail_prompt BEFORE INSERT ON prompt_entries BEGIN SELECT RAISE(ABORT, 'injected'); END"_s);
+        else
+            fx.backend->faults().add(devbackend::Fault{u"/rest/v1/prompt_categories"_s, 500, u"XX000"_s, u"down"_s});
+        CapturedLog log;
+        QVERIFY(!enable());
+        QVERIFY(log.contains(u"Failed to merge local data for "_s + u));
+        QVERIFY(log.contains(u"Keeping sync disabled because local staging data could not be merged: "_s));
+        QCOMPARE(count(u"prompt_categories_local"_s), 1);
+        QCOMPARE(count(u"prompt_entries_local"_s), 1);
+        QCOMPARE(count(u"prompt_categories"_s), 0);
+        QVERIFY(!prefs->values.contains(u"last_signed_in_user_id"_s));
+        QCOMPARE(host->busy, 0);
+        if (databaseError)
+            exec(u"DROP TRIGGER fail_prompt"_s);
+        QVERIFY(enable());
+        QCOMPARE(count(u"prompt_entries"_s), 1);
+    }
+
+    // Edits made before a sign-out whose upload could not reach the backend survive a
+    // sign-in of the same account and reach the account row by row.
+    void noEditLostAcrossSignOut() {
+        const QString u = signInNew();
+        const int n = accounts;
+        QVERIFY(enable());
+        for (const QString& id : {u"a"_s, u"b"_s, u"c"_s, u"e"_s}) {
+            addRemoteCategory(id, u, u"o-"_s + id, u"Name "_s + id, kTime1);
+            addCategory(u"prompt_categories"_s, id, u, u"o-"_s + id, u"Name "_s + id, kTime1);
+        }
+        addRemotePrompt(u"pa"_s, u, u"o-pa"_s, u"a"_s, u"Prompt a"_s, kTime1);
+        addPrompt(u"prompt_entries"_s, u"pa"_s, u, u"o-pa"_s, u"a"_s, u"Prompt a"_s, kTime1);
+        exec(u"DELETE FROM ps_crud"_s);
+        // Edits still queued at sign-out: a patched, d added, b deleted, a prompt edited,
+        // e trashed; c untouched.
+        exec(u"UPDATE prompt_categories SET name = 'Renamed', updated_at = ? WHERE id = 'a'"_s, {kTime2});
+        addCategory(u"prompt_categories"_s, u"d"_s, u, u"o-d"_s, u"New"_s, kTime2, -1);
+        exec(u"DELETE FROM prompt_categories WHERE id = 'b'"_s);
+        exec(u"UPDATE prompt_entries SET title = 'Retitled', updated_at = ? WHERE id = 'pa'"_s, {kTime2});
+        exec(u"UPDATE prompt_categories SET deleted_at = ?, updated_at = ? WHERE id = 'e'"_s, {kTime2, kTime2});
+        QVERIFY(!test::awaitTask(sw->uploadBeforeSignOut(std::chrono::milliseconds(10))));
+        stageAndClear(u);
+        QCOMPARE(count(u"ps_crud"_s), 0);
+        signOutClient();
+
+        signInAgain(emailOf(n));
+        QSignalSpy normalized(sw.get(), &AccountSwitch::normalizationFinished);
+        QVERIFY(enable());
+        waitForNormalization(normalized);
+        uploadQueue();
+        QCOMPARE(remoteRow(u"prompt_categories"_s, u"a"_s).value(u"name"_s).toString(), u"Renamed"_s);
+        QCOMPARE(remoteRow(u"prompt_categories"_s, u"d"_s).value(u"name"_s).toString(), u"New"_s);
+        QVERIFY(!remoteRow(u"prompt_categories"_s, u"b"_s).value(u"deleted_at"_s).isNull());
+        QVERIFY(!remoteRow(u"prompt_categories"_s, u"e"_s).value(u"deleted_at"_s).isNull());
+        QVERIFY(remoteRow(u"prompt_categories"_s, u"c"_s).value(u"deleted_at"_s).isNull());
+        QCOMPARE(remoteRow(u"prompt_categories"_s, u"c"_s).value(u"name"_s).toString(), u"Name c"_s);
+        QCOMPARE(remoteRow(u"prompt_entries"_s, u"pa"_s).value(u"title"_s).toString(), u"Retitled"_s);
+    }
+
+    // A failed snapshot leaves the synced tables and the queue alone and is retried
+    // before sync starts for anyone.
+    void failedSnapshotSkipsClearing() {
+        const QString u = signInNew();
+        QVERIFY(enable());
+        addCategory(u"prompt_categories"_s, u"c1"_s, u, u"o1"_s, u"Unsent"_s, kTime2);
+        prefs->failWritesOf = u"local_staging_snapshot_user_id"_s;
+        QVERIFY(!test::awaitTask(sw->leaveAccountOnSignOut(u, true)));
+        QCOMPARE(host->clears, 0);
+        QCOMPARE(count(u"prompt_categories"_s), 1);
+        QVERIFY(count(u"ps_crud"_s) > 0);
+        QCOMPARE(sw->unstagedUserId(), u);
+        prefs->failWritesOf.clear();
+        signOutClient();
+        signInNew();
+        QVERIFY(enable());
+        QCOMPARE(host->clears, 1);
+        QVERIFY(sw->unstagedUserId().isEmpty());
+        QCOMPARE(count(u"prompt_categories WHERE user_id = ?"_s, {u}), 0);
+        // Staged for the user's choice, not lost.
+        QVERIFY(sw->pendingLocalImport());
+        QCOMPARE(count(u"prompt_categories_local"_s), 1);
+    }
+
+    // The user's choice: a discard that fails keeps the choice open and the last user,
+    // so the rejected rows are never merged as the new account's own; import merges.
+    void importChoice() {
+        const QString a = signInNew();
+        QVERIFY(enable());
+        addCategory(u"prompt_categories"_s, u"c1"_s, a, u"o1"_s, u"A's"_s, kTime1);
+        exec(u"DELETE FROM ps_crud"_s);
+        stageAndClear(a);
+        exec(u"UPDATE prompt_categories_local SET name = 'Edited', updated_at = ?"_s, {kTime2});
+        signOutClient();
+        const QString b = signInNew();
+        QVERIFY(enable());
+        QVERIFY(sw->pendingLocalImport());
+
+        exec(u"CREATE TRIGGER fail_discard BEFORE DELETE ON prompt_categories_local BEGIN SELECT RAISE(ABORT, 'injected'); END"_s);
+        QVERIFY_THROWS_EXCEPTION(std::exception, test::awaitTask(sw->discardLocalStaging()));
+        QVERIFY(sw->pendingLocalImport());
+        QCOMPARE(pref(u"last_signed_in_user_id"_s), a);
+        QCOMPARE(count(u"prompt_categories_local"_s), 1);
+        exec(u"DROP TRIGGER fail_discard"_s);
+
+        host->enabled = false;
+        QVERIFY(test::awaitTask(sw->importLocalStaging()));
+        QVERIFY(sw->pendingLocalImport());
+        host->enabled = true;
+        QVERIFY(test::awaitTask(sw->importLocalStaging()));
+        QVERIFY(!sw->pendingLocalImport());
+        QCOMPARE(pref(u"last_signed_in_user_id"_s), b);
+        QCOMPARE(count(u"prompt_categories WHERE user_id = ? AND name = 'Edited'"_s, {b}), 1);
+    }
+
+    // Two staged rows sharing an origin that the account knows: one write, not a
+    // failed merge.
+    void twinsAreReduced() {
+        const QString u = signInNew();
+        addRemoteCategory(u"rc"_s, u, u"twin"_s, u"Remote"_s, kTime1);
+        addCategory(u"prompt_categories_local"_s, u"t1"_s, device(), u"twin"_s, u"Older twin"_s, kTime2);
+        addCategory(u"prompt_categories_local"_s, u"t2"_s, device(), u"twin"_s, u"Newer twin"_s, kTime3);
+        addPrompt(u"prompt_entries_local"_s, u"p1"_s, device(), u"po1"_s, u"t1"_s, u"Under older"_s, kTime2);
+        QVERIFY(enable());
+        QCOMPARE(one(u"SELECT name FROM prompt_categories WHERE id = 'rc'"_s).value(u"name"_s).toString(), u"Newer twin"_s);
+        QCOMPARE(one(u"SELECT category_id FROM prompt_entries"_s).value(u"category_id"_s).toString(), u"rc"_s);
+    }
+
+    // existingIds counts only the user's rows; a page of the sort reads is ordered by id.
+    void userFilterAndPaging() {
+        const QString u = signInNew();
+        addCategory(u"prompt_categories"_s, u"x1"_s, u"someone-else"_s, u"o"_s, u"Theirs"_s, kTime1);
+        addCategory(u"prompt_categories"_s, u"x2"_s, u, u"o2"_s, u"Mine"_s, kTime1);
+        QStringList ids{u"x1"_s, u"x2"_s};
+        const auto stored = test::awaitTask(mergewrites::existingIds(*db, u"prompt_categories"_s, ids, u));
+        QCOMPARE(stored, QSet<QString>{u"x2"_s});
+        QJsonArray rows;
+        for (int i = 0; i < 1001; ++i) {
+            rows.append(QJsonObject{{u"id"_s, u"k%1"_s.arg(1000 - i, 4, 10, QLatin1Char('0'))}, {u"user_id"_s, u},
+                                    {u"origin_id"_s, u"o"_s}, {u"name"_s, u"n"_s}, {u"color"_s, 1}, {u"icon"_s, 1},
+                                    {u"created_at"_s, kTime1}, {u"updated_at"_s, kTime1}, {u"sort_order"_s, i},
+                                    {u"deleted_at"_s, i == 0 ? QJsonValue(kTime1) : QJsonValue()}});
+        }
+        test::awaitTask(SupabaseService::client()->upsert(u"prompt_categories"_s, rows));
+        StagingRemoteReads reads(*db, Logger(u"PowerSyncService"_s));
+        const int before = fx.backend->requestCount();
+        const auto entries = test::awaitTask(reads.fetchRemoteSortEntries(u"prompt_categories"_s, u));
+        QCOMPARE(fx.backend->requestCount() - before, 2);
+        QCOMPARE(entries.size(), 1000);
+        QSet<QString> seen;
+        for (const SortEntry& e : entries)
+            seen.insert(e.id);
+        QCOMPARE(seen.size(), 1000);
+        QVERIFY(!seen.contains(u"k1000"_s));
+    }
+
+    // Normalisation: merged rows in front of the account's rows, or everything
+    // renumbered when the merge saw no account rows.
+    void normalization() {
+        const QString u = signInNew();
+        for (int i = 0; i < 10; ++i)
+            addCategory(u"prompt_categories"_s, u"r%1"_s.arg(i), u, u"o"_s, u"n"_s, kTime1, i);
+        for (int i = 0; i < 3; ++i)
+            addCategory(u"prompt_categories"_s, u"m%1"_s.arg(i), u, u"o"_s, u"n"_s, kTime1, i);
+        StagingMergeResult result;
+        result.preserveIds = true;
+        result.categoryIds = {u"m0"_s, u"m1"_s, u"m2"_s};
+        result.remoteOnlyCategorySort = {SortEntry{u"r0"_s, std::nullopt, 0, DateTime()}};
+        test::awaitTask(sw->normalizer().normalizeSortOrderAfterSync(u, result));
+        const QueryResult merged = test::awaitTask(db->getAll(u"SELECT sort_order FROM prompt_categories WHERE id LIKE 'm%' ORDER BY id"_s));
+        QCOMPARE(merged.rows, (QList<QVariantList>{{-3.0}, {-2.0}, {-1.0}}));
+        QCOMPARE(one(u"SELECT SUM(sort_order) AS s FROM prompt_categories WHERE id LIKE 'r%'"_s).value(u"s"_s).toDouble(), 45.0);
+
+        CapturedLog log;
+        result.remoteOnlyCategorySort.clear();
+        test::awaitTask(sw->normalizer().normalizeSortOrderAfterSync(u, result));
+        const QueryResult all = test::awaitTask(db->getAll(u"SELECT id FROM prompt_categories ORDER BY sort_order"_s));
+        QCOMPARE(all.rows.first().first().toString(), u"m0"_s);
+        QCOMPARE(all.rows.at(3).first().toString(), u"r0"_s);
+        QVERIFY(log.contains(u"compactLocalThenRemote"_s));
+        test::awaitTask(sw->normalizer().normalizeSortOrderAfterSync(u, result));
+        QVERIFY(log.contains(u"totalUpdated: 0"_s));
+
+        // After a cross-user import with a download running, the pass waits for rows.
+        CapturedLog waitLog;
+        host->status.downloading = true;
+        result.preserveIds = false;
+        test::awaitTask(sw->normalizer().normalizeSortOrderAfterSync(u, result));
+        QVERIFY(waitLog.contains(u"Post-sync normalization wait: "_s));
+        QVERIFY(waitLog.contains(u"remoteCategoryCount: 10"_s));
+    }
+};
+
+QTEST_GUILESS_MAIN(TestAccountSwitch)
+#include "tst_accountswitch.moc"
