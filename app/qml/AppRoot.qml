@@ -14,6 +14,8 @@ Item {
     // without it (the shell's own tests) the placeholder stands in.
     property url homeUrl: ""
     property Component home: homeUrl.toString() !== "" ? Qt.createComponent(homeUrl) : placeholderHome
+    // The question about another account's data on the device (RootView sets it).
+    property url importDialogUrl: ""
     Component {
         id: placeholderHome
         PlaceholderHomePage {}
@@ -78,6 +80,11 @@ Item {
                 PauseAnimation { duration: stack.duration }
             }
         }
+    }
+
+    Loader {
+        active: root.importDialogUrl.toString() !== ""
+        source: root.importDialogUrl
     }
 
     ToastHost {

@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: MIT
 #include "app/qml/RootView.h"
 
+#include "app/qml/LocalImportPrompt.h"
+
 #include "app/core/Container.h"
 #include "app/core/Providers.h"
 #include "app/qml/ShellBackend.h"
@@ -21,6 +23,7 @@
 #include "templates/ui/PromptEditorServices.h"
 #include "templates/ui/SendPageServices.h"
 #include "templates/ui/SystemPromptClipboard.h"
+#include "sync/service/PowerSyncService.h"
 
 #include <QQmlEngine>
 #include <QQuickView>
@@ -31,6 +34,7 @@ Q_IMPORT_QML_PLUGIN(LanternWise_I18nPlugin)
 Q_IMPORT_QML_PLUGIN(LanternWise_TemplatesPlugin)
 Q_IMPORT_QML_PLUGIN(LanternWise_LibraryPlugin)
 Q_IMPORT_QML_PLUGIN(LanternWise_SettingsPlugin)
+Q_IMPORT_QML_PLUGIN(LanternWise_SyncImportPlugin)
 
 namespace lw {
 
@@ -67,6 +71,8 @@ RootView::RootView(AppHost& host, Container& container) {
     ToastController::setInstance(m_toasts.get());
     ThemeBackend::setInstance(m_theme.get());
     ShellBackend::setInstance(m_shell.get());
+    m_importPrompt = std::make_unique<LocalImportPrompt>(container.read(powerSyncServiceProvider)->accountSwitch(), *m_shell,
+                                                         *m_toasts);
     m_editorServices = std::make_unique<PromptEditorServices>(
         *container.read(categoriesProvider), *container.read(promptsProvider), [settings] {
             return PromptSaveOptions{settings->state().newOnTop, settings->state().expandDef};
@@ -110,13 +116,16 @@ RootView::RootView(AppHost& host, Container& container) {
     QLocale::setDefault(toPlatformLocale(translations.currentAppLocale()));
     view->setTitle(QStringLiteral("LanternWise"));
     view->setResizeMode(QQuickView::SizeRootObjectToView);
-    view->setInitialProperties({{QStringLiteral("homeUrl"), QUrl(QStringLiteral("qrc:/qt/qml/LanternWise/Library/qml/HomePage.qml"))}});
+    view->setInitialProperties(
+        {{QStringLiteral("homeUrl"), QUrl(QStringLiteral("qrc:/qt/qml/LanternWise/Library/qml/HomePage.qml"))},
+         {QStringLiteral("importDialogUrl"), QUrl(QStringLiteral("qrc:/qt/qml/LanternWise/SyncImport/ImportLocalDataDialog.qml"))}});
     view->setSource(QUrl(QStringLiteral("qrc:/qt/qml/LanternWise/App/AppRoot.qml")));
     for (const QQmlError& error : view->errors())
         kLog.severe(QStringLiteral("Loading the root view failed: ") + error.toString());
 }
 
 RootView::~RootView() {
+    m_importPrompt.reset();
     ShellBackend::setInstance(nullptr);
     ThemeBackend::setInstance(nullptr);
     ToastController::setInstance(nullptr);

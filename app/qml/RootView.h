@@ -6,6 +6,7 @@
 namespace lw {
 
 class Container;
+class LocalImportPrompt;
 class ShellBackend;
 class ThemeBackend;
 class ToastController;
@@ -37,6 +38,7 @@ private:
     std::unique_ptr<UrlLauncher> m_noBrowser;
     std::unique_ptr<OpenCommandRunner> m_openCommand;
     std::unique_ptr<SendPageServices> m_sendServices;
+    std::unique_ptr<LocalImportPrompt> m_importPrompt;
 };
 
 } // namespace lw

@@ -48,6 +48,11 @@ public:
     [[nodiscard]] QString deleteLocalFailed() const { return text(QStringLiteral("accountDeleteLocalFailed")); }
     [[nodiscard]] QString deleteOnlineFailed() const { return text(QStringLiteral("accountDeleteOnlineFailed")); }
     [[nodiscard]] QString deleteAccountFailed() const { return text(QStringLiteral("accountDeleteAccountFailed")); }
+    // The choice about another account's data left on the device.
+    [[nodiscard]] QString importLocalTitle() const { return text(QStringLiteral("syncImportLocalTitle")); }
+    [[nodiscard]] QString importLocalBody() const { return text(QStringLiteral("syncImportLocalBody")); }
+    [[nodiscard]] QString importLocalFailed() const { return text(QStringLiteral("syncImportLocalFailed")); }
+    [[nodiscard]] QString discardLocalFailed() const { return text(QStringLiteral("syncDiscardLocalFailed")); }
     [[nodiscard]] QString signOutAccount(const QString& account) const {
         return format(QStringLiteral("accountSignOutAccount"), {{QStringLiteral("account"), account}});
     }

@@ -13,6 +13,8 @@ public:
     [[nodiscard]] QString next() const { return text(QStringLiteral("welcomeNext")); }
     [[nodiscard]] QString cancel() const { return text(QStringLiteral("commonCancel")); }
     [[nodiscard]] QString ok() const { return text(QStringLiteral("commonOk")); }
+    [[nodiscard]] QString discard() const { return text(QStringLiteral("commonDiscard")); }
+    [[nodiscard]] QString import() const { return text(QStringLiteral("commonImport")); }
 };
 
 } // namespace lw

@@ -99,6 +99,14 @@ QCoro::Task<> AccountSwitch::applyMergeResult(QString userId, StagingMergeResult
     runNormalization(userId, result);
 }
 
+QCoro::Task<> AccountSwitch::adoptStagingFor(QString userId, std::optional<StagingMergeResult> result) {
+    co_await m_store.saveActiveUserId(userId);
+    co_await m_store.saveLastSignedInUserId(userId);
+    setPendingLocalImport(false);
+    if (result)
+        co_await applyMergeResult(userId, *result);
+}
+
 QCoro::Task<bool> AccountSwitch::enableSyncForUser() {
     const QString userId = m_currentUserId().value_or(QString());
     if (userId.isEmpty())
@@ -161,11 +169,7 @@ QCoro::Task<bool> AccountSwitch::enableSyncForUser() {
                       Diagnostics{{u"userId"_s, userId}, {u"preserveIds"_s, preserveIds}}.toString());
         co_return false;
     }
-    co_await m_store.saveActiveUserId(userId);
-    co_await m_store.saveLastSignedInUserId(userId);
-    setPendingLocalImport(false);
-    if (result)
-        co_await applyMergeResult(userId, *result);
+    co_await adoptStagingFor(userId, result);
     co_return true;
 }
 
@@ -190,11 +194,7 @@ QCoro::Task<bool> AccountSwitch::importLocalStaging() {
                       Diagnostics{{u"userId"_s, userId}}.toString());
         co_return false;
     }
-    co_await m_store.saveActiveUserId(userId);
-    co_await m_store.saveLastSignedInUserId(userId);
-    setPendingLocalImport(false);
-    if (result)
-        co_await applyMergeResult(userId, *result);
+    co_await adoptStagingFor(userId, result);
     co_return true;
 }
 
@@ -220,9 +220,8 @@ QCoro::Task<> AccountSwitch::discardLocalStaging() {
     // the rows the user rejected as that account's own; the choice stays open instead.
     if (failure)
         std::rethrow_exception(failure);
-    co_await m_store.saveActiveUserId(userId);
-    co_await m_store.saveLastSignedInUserId(userId);
-    setPendingLocalImport(false);
+    const std::optional<StagingMergeResult> nothingMerged;
+    co_await adoptStagingFor(userId, nothingMerged);
 }
 
 QCoro::Task<bool> AccountSwitch::stageLeavingAccount(QString userId) {
@@ -242,6 +241,8 @@ QCoro::Task<bool> AccountSwitch::stageLeavingAccount(QString userId) {
     } catch (const std::exception& error) {
         m_log.warning(u"Failed to remember the account whose staging failed"_s, errorText(error));
     }
+    if (!staged)
+        scheduleStagingRetry();
     co_return staged;
 }
 
@@ -284,6 +285,24 @@ QCoro::Task<bool> AccountSwitch::uploadBeforeSignOut(std::chrono::milliseconds b
     if (!uploaded)
         m_log.info(u"Signing out with changes not yet uploaded; they stay staged on this device"_s);
     co_return uploaded;
+}
+
+void AccountSwitch::scheduleStagingRetry() {
+    if (m_retryScheduled)
+        return;
+    m_retryScheduled = true;
+    QTimer::singleShot(m_retryDelay, this, [this] {
+        m_retryScheduled = false;
+        retryDetached();
+    });
+}
+
+QCoro::Task<> AccountSwitch::retryDetached() {
+    try {
+        co_await retryUnstagedAccount();
+    } catch (const std::exception& error) {
+        m_log.warning(u"Retrying the staging failed"_s, errorText(error));
+    }
 }
 
 QCoro::Task<> AccountSwitch::retryUnstagedAccount() {

@@ -91,11 +91,16 @@ Q_SIGNALS:
     void normalizationFinished();
 
 private:
+    // The account becomes the active and the last one; the choice is settled.
+    QCoro::Task<> adoptStagingFor(QString userId, std::optional<StagingMergeResult> result);
     QCoro::Task<> applyMergeResult(QString userId, StagingMergeResult result);
     QCoro::Task<> runNormalization(QString userId, StagingMergeResult result);
     std::function<QCoro::Task<>(SyncTransaction&)> clearQueueBody();
     std::function<QCoro::Task<>(SyncTransaction&)> deleteStagingBody(QString deviceId);
     void setMergedIds(QSet<QString> categories, QSet<QString> prompts);
+    // A failed staging is tried again after a while (and before sync starts).
+    void scheduleStagingRetry();
+    QCoro::Task<> retryDetached();
 
     SyncDatabase& m_database;
     StagingSyncHost& m_host;
@@ -108,6 +113,8 @@ private:
     StagingMerge m_merge;
     bool m_pendingLocalImport = false;
     int m_normalizing = 0;
+    bool m_retryScheduled = false;
+    std::chrono::milliseconds m_retryDelay = std::chrono::seconds(30);
     QSet<QString> m_mergedCategoryIds;
     QSet<QString> m_mergedPromptIds;
 };

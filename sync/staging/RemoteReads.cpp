@@ -49,6 +49,28 @@ void addRemapPreview(Diagnostics& log, const QString& key, const IdRemapStats& s
         log.add(key, stats.preview);
 }
 
+int liveRows(const OriginIndex& index) { return StagingRemoteReads::countLiveRows(index); }
+
+// The part of the "Fetched remote rows" lines that both merge modes share.
+void addFoundRows(Diagnostics& log, const OriginIndex& categoriesByOrigin, const OriginIndex& promptsByOrigin,
+                  const QList<SortEntry>& categorySort, const QList<SortEntry>& promptSort, const QList<Row>& stagedCategories,
+                  const QList<Row>& stagedPrompts) {
+    const IdRemapStats categoryRemap = originRemapStats(stagedCategories, categoriesByOrigin);
+    const IdRemapStats promptRemap = originRemapStats(stagedPrompts, promptsByOrigin);
+    log.add(u"remoteCategoryByOriginCount"_s, categoriesByOrigin.size())
+        .add(u"remotePromptByOriginCount"_s, promptsByOrigin.size())
+        .add(u"remoteActiveCategoryByOriginCount"_s, liveRows(categoriesByOrigin))
+        .add(u"remoteActivePromptByOriginCount"_s, liveRows(promptsByOrigin))
+        .add(u"remoteActiveCategorySortCount"_s, categorySort.size())
+        .add(u"remoteActivePromptSortCount"_s, promptSort.size())
+        .add(u"categoryOriginRemapCount"_s, categoryRemap.count)
+        .add(u"promptOriginRemapCount"_s, promptRemap.count);
+    addSortPreview(log, u"remoteActiveCategory"_s, categorySort);
+    addSortPreview(log, u"remoteActivePrompt"_s, promptSort);
+    addRemapPreview(log, u"categoryOriginRemapPreview"_s, categoryRemap);
+    addRemapPreview(log, u"promptOriginRemapPreview"_s, promptRemap);
+}
+
 } // namespace
 
 StagingRemoteReads::StagingRemoteReads(SyncDatabase& database, Logger log) : m_database(database), m_log(std::move(log)) {}
@@ -201,27 +223,15 @@ QCoro::Task<SameUserRemoteRows> StagingRemoteReads::fetchRemoteForSameUserMerge(
     remote.remoteCategorySort = co_await fetchRemoteSortEntries(kCategories, targetUserId);
     remote.remotePromptSort = co_await fetchRemoteSortEntries(kPrompts, targetUserId);
 
-    const IdRemapStats categoryRemap = originRemapStats(stagedCategories, remote.categoriesByOrigin);
-    const IdRemapStats promptRemap = originRemapStats(stagedPrompts, remote.promptsByOrigin);
     Diagnostics log{{u"toUserId"_s, targetUserId},
                     {u"categoryIdCandidateCount"_s, categoryIds.size()},
                     {u"promptIdCandidateCount"_s, promptIds.size()},
                     {u"categoryOriginCandidateCount"_s, categoryOrigins.size()},
                     {u"promptOriginCandidateCount"_s, promptOrigins.size()},
                     {u"remoteCategoryByIdCount"_s, remote.categoriesById.size()},
-                    {u"remotePromptByIdCount"_s, remote.promptsById.size()},
-                    {u"remoteCategoryByOriginCount"_s, remote.categoriesByOrigin.size()},
-                    {u"remotePromptByOriginCount"_s, remote.promptsByOrigin.size()},
-                    {u"remoteActiveCategoryByOriginCount"_s, countLiveRows(remote.categoriesByOrigin)},
-                    {u"remoteActivePromptByOriginCount"_s, countLiveRows(remote.promptsByOrigin)},
-                    {u"remoteActiveCategorySortCount"_s, remote.remoteCategorySort.size()},
-                    {u"remoteActivePromptSortCount"_s, remote.remotePromptSort.size()},
-                    {u"categoryOriginRemapCount"_s, categoryRemap.count},
-                    {u"promptOriginRemapCount"_s, promptRemap.count}};
-    addSortPreview(log, u"remoteActiveCategory"_s, remote.remoteCategorySort);
-    addSortPreview(log, u"remoteActivePrompt"_s, remote.remotePromptSort);
-    addRemapPreview(log, u"categoryOriginRemapPreview"_s, categoryRemap);
-    addRemapPreview(log, u"promptOriginRemapPreview"_s, promptRemap);
+                    {u"remotePromptByIdCount"_s, remote.promptsById.size()}};
+    addFoundRows(log, remote.categoriesByOrigin, remote.promptsByOrigin, remote.remoteCategorySort, remote.remotePromptSort,
+                 stagedCategories, stagedPrompts);
     m_log.info(u"Fetched remote rows for same-user local merge: "_s + log.toString());
     co_return remote;
 }
@@ -246,23 +256,11 @@ QCoro::Task<CrossUserRemoteRows> StagingRemoteReads::fetchRemoteForCrossUserImpo
     remote.remoteCategorySort = co_await fetchRemoteSortEntries(kCategories, targetUserId);
     remote.remotePromptSort = co_await fetchRemoteSortEntries(kPrompts, targetUserId);
 
-    const IdRemapStats categoryRemap = originRemapStats(stagedCategories, remote.categoriesByOrigin);
-    const IdRemapStats promptRemap = originRemapStats(stagedPrompts, remote.promptsByOrigin);
     Diagnostics log{{u"toUserId"_s, targetUserId},
                     {u"localCategoryOriginCandidateCount"_s, categoryOrigins.size()},
-                    {u"localPromptOriginCandidateCount"_s, promptOrigins.size()},
-                    {u"remoteCategoryByOriginCount"_s, remote.categoriesByOrigin.size()},
-                    {u"remotePromptByOriginCount"_s, remote.promptsByOrigin.size()},
-                    {u"remoteActiveCategoryByOriginCount"_s, countLiveRows(remote.categoriesByOrigin)},
-                    {u"remoteActivePromptByOriginCount"_s, countLiveRows(remote.promptsByOrigin)},
-                    {u"remoteActiveCategorySortCount"_s, remote.remoteCategorySort.size()},
-                    {u"remoteActivePromptSortCount"_s, remote.remotePromptSort.size()},
-                    {u"categoryOriginRemapCount"_s, categoryRemap.count},
-                    {u"promptOriginRemapCount"_s, promptRemap.count}};
-    addSortPreview(log, u"remoteActiveCategory"_s, remote.remoteCategorySort);
-    addSortPreview(log, u"remoteActivePrompt"_s, remote.remotePromptSort);
-    addRemapPreview(log, u"categoryOriginRemapPreview"_s, categoryRemap);
-    addRemapPreview(log, u"promptOriginRemapPreview"_s, promptRemap);
+                    {u"localPromptOriginCandidateCount"_s, promptOrigins.size()}};
+    addFoundRows(log, remote.categoriesByOrigin, remote.promptsByOrigin, remote.remoteCategorySort, remote.remotePromptSort,
+                 stagedCategories, stagedPrompts);
     m_log.info(u"Fetched remote rows for cross-user local import: "_s + log.toString());
     co_return remote;
 }

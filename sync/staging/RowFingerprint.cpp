@@ -164,30 +164,34 @@ OrderedTextMap rowFingerprints(const QueryResult& rows, const QStringList& colum
     return out;
 }
 
-OrderedTextMap updatedAtMap(const QueryResult& rows) {
+namespace {
+
+// id → value(row) for the rows with a non-empty text id where value gives one.
+template<typename Value>
+OrderedTextMap textMapOf(const QueryResult& rows, Value value) {
     OrderedTextMap out;
     for (qsizetype i = 0; i < rows.rows.size(); ++i) {
         const QVariantMap row = rows.rowMap(i);
         const auto id = nonEmptyText(row.value(u"id"_s));
         if (!id)
             continue;
-        if (const auto time = parseRowTime(row.value(u"updated_at"_s)))
-            out.insert(*id, utcTimeText(*time));
+        if (const std::optional<QString> text = value(row))
+            out.insert(*id, *text);
     }
     return out;
 }
 
+} // namespace
+
+OrderedTextMap updatedAtMap(const QueryResult& rows) {
+    return textMapOf(rows, [](const QVariantMap& row) -> std::optional<QString> {
+        const auto time = parseRowTime(row.value(u"updated_at"_s));
+        return time ? std::optional<QString>(utcTimeText(*time)) : std::nullopt;
+    });
+}
+
 OrderedTextMap originIdMap(const QueryResult& rows) {
-    OrderedTextMap out;
-    for (qsizetype i = 0; i < rows.rows.size(); ++i) {
-        const QVariantMap row = rows.rowMap(i);
-        const auto id = nonEmptyText(row.value(u"id"_s));
-        if (!id)
-            continue;
-        if (const auto origin = nonEmptyText(row.value(u"origin_id"_s)))
-            out.insert(*id, *origin);
-    }
-    return out;
+    return textMapOf(rows, [](const QVariantMap& row) { return nonEmptyText(row.value(u"origin_id"_s)); });
 }
 
 } // namespace lw

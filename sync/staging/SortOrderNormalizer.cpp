@@ -47,6 +47,19 @@ QMap<double, QStringList> groupBySortOrder(const QList<SortEntry>& entries) {
     return groups;
 }
 
+// Gives the entries consecutive values from `start`, rewriting only those that really
+// change; returns the value after the last.
+double numberConsecutively(const QList<SortEntry>& entries, double start, const QString& time, const QString& deviceId,
+                           QList<SortOrderUpdate>& updates) {
+    double value = start;
+    for (const SortEntry& e : entries) {
+        if (std::fabs(e.sortOrder - value) > kTolerance)
+            updates.append({value, time, deviceId, e.id});
+        value += 1;
+    }
+    return value;
+}
+
 } // namespace
 
 SortOrderNormalizer::SortOrderNormalizer(SyncDatabase& database, StagingSyncHost& host, std::function<QString()> deviceId,
@@ -252,42 +265,28 @@ QCoro::Task<> SortOrderNormalizer::normalizeTableSortOrder(SqlExecutor& tx, QStr
     sortEntries(local);
 
     QList<SortOrderUpdate> updates;
+    Diagnostics done{{u"table"_s, table}, {u"userId"_s, userId}};
     if (!remoteFallback.isEmpty() && !context.isEmpty()) {
+        // The merged rows end directly below the smallest value of the context, which
+        // keeps its values.
         const double first = minSortOrder(context).value_or(0) - double(local.size());
-        double next = first;
-        for (const SortEntry& e : local) {
-            if (std::fabs(e.sortOrder - next) > kTolerance)
-                updates.append({next, timeText, deviceId, e.id});
-            next += 1;
-        }
-        co_await setRowSortOrder(tx, table, updates);
-        co_await logDuplicateSortOrders(tx, table, userId, kAfter);
-        const Diagnostics done{{u"table"_s, table},
-                               {u"userId"_s, userId},
-                               {u"mode"_s, u"preserveRemoteContext"_s},
-                               {u"localRows"_s, local.size()},
-                               {u"remoteContextRows"_s, context.size()},
-                               {u"totalUpdated"_s, updates.size()},
-                               {u"firstLocalSortOrder"_s, first},
-                               {u"nextRemoteSortOrder"_s, next}};
-        m_log.info(u"Normalized sort_order complete: "_s + done.toString());
-        co_return;
-    }
-    sortEntries(remote);
-    double value = 0;
-    for (const SortEntry& e : local + remote) {
-        if (std::fabs(e.sortOrder - value) > kTolerance)
-            updates.append({value, timeText, deviceId, e.id});
-        value += 1;
+        const double next = numberConsecutively(local, first, timeText, deviceId, updates);
+        done.add(u"mode"_s, u"preserveRemoteContext"_s)
+            .add(u"localRows"_s, local.size())
+            .add(u"remoteContextRows"_s, context.size())
+            .add(u"totalUpdated"_s, updates.size())
+            .add(u"firstLocalSortOrder"_s, first)
+            .add(u"nextRemoteSortOrder"_s, next);
+    } else {
+        sortEntries(remote);
+        const double value = numberConsecutively(local + remote, 0, timeText, deviceId, updates);
+        done.add(u"mode"_s, u"compactLocalThenRemote"_s)
+            .add(u"totalRows"_s, local.size() + remote.size())
+            .add(u"totalUpdated"_s, updates.size())
+            .add(u"finalSortOrder"_s, value);
     }
     co_await setRowSortOrder(tx, table, updates);
     co_await logDuplicateSortOrders(tx, table, userId, kAfter);
-    const Diagnostics done{{u"table"_s, table},
-                           {u"userId"_s, userId},
-                           {u"mode"_s, u"compactLocalThenRemote"_s},
-                           {u"totalRows"_s, local.size() + remote.size()},
-                           {u"totalUpdated"_s, updates.size()},
-                           {u"finalSortOrder"_s, value}};
     m_log.info(u"Normalized sort_order complete: "_s + done.toString());
 }
 

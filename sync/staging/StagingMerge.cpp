@@ -111,6 +111,29 @@ QList<QVariantList> softDeleteRows(const TableSpec& spec, const OrderedTextMap& 
     return out;
 }
 
+// Where new rows go: below the account's smallest sort order as read from the backend,
+// else below the smallest one stored locally, else from 0.
+QCoro::Task<std::optional<double>> sortBase(SyncTransaction& tx, QString table, QString userId, QList<SortEntry> remoteOnly) {
+    std::optional<double> base = minSortOrder(remoteOnly);
+    if (!base)
+        base = co_await mergewrites::minLiveSortOrder(tx, table, userId);
+    co_return base;
+}
+
+// Writes one pass's rows and records them in the result.
+QCoro::Task<> writePass(SyncTransaction& tx, const TableSpec* spec, QList<QVariantList> rows, QSet<QString> targets,
+                        QList<SortEntry> remoteOnly, StagingMergeResult* result) {
+    if (spec->prompts) {
+        co_await mergewrites::upsertPromptRows(tx, rows);
+        result->promptIds = targets;
+        result->remoteOnlyPromptSort = remoteOnly;
+    } else {
+        co_await mergewrites::upsertCategoryRows(tx, rows);
+        result->categoryIds = targets;
+        result->remoteOnlyCategorySort = remoteOnly;
+    }
+}
+
 } // namespace
 
 StagingMerge::StagingMerge(LocalStaging& staging, StagingRemoteReads& reads, SortOrderNormalizer& normalizer, Logger log)
@@ -242,9 +265,7 @@ QCoro::Task<StagingMergeResult> StagingMerge::importCrossUserByOrigin(SyncTransa
         const QSet<QString> stored = co_await mergewrites::existingIds(tx, spec->table, writtenList, toUserId);
         const QList<SortEntry> remoteOnly =
             remoteOnlyEntries(spec->prompts ? remote.remotePromptSort : remote.remoteCategorySort, written);
-        std::optional<double> base = minSortOrder(remoteOnly);
-        if (!base)
-            base = co_await mergewrites::minLiveSortOrder(tx, spec->table, toUserId);
+        const std::optional<double> base = co_await sortBase(tx, spec->table, toUserId, remoteOnly);
         Diagnostics context{{u"toUserId"_s, toUserId},
                             {u"written"_s + spec->Noun + u"Count"_s, written.size()},
                             {u"remoteOnlySortCount"_s, remoteOnly.size()}};
@@ -260,16 +281,9 @@ QCoro::Task<StagingMergeResult> StagingMerge::importCrossUserByOrigin(SyncTransa
             const QVariant categoryId = spec->prompts ? QVariant(categoryIdMap.value(text(row, u"category_id"_s))) : QVariant();
             rows.append(writeRow(*spec, row, targetId, toUserId, categoryId, mergeTime, row.value(u"deleted_at"_s), sort, deviceId));
         }
-        if (spec->prompts) {
-            co_await mergewrites::upsertPromptRows(tx, rows);
-            result.promptIds = written;
-            result.remoteOnlyPromptSort = remoteOnly;
-        } else {
-            co_await mergewrites::upsertCategoryRows(tx, rows);
-            result.categoryIds = written;
-            result.remoteOnlyCategorySort = remoteOnly;
+        co_await writePass(tx, spec, rows, written, remoteOnly, &result);
+        if (!spec->prompts)
             categoryIdMap = idMap;
-        }
         summary.add(u"insertedOrUpdated"_s + spec->Noun + u"Count"_s, written.size())
             .add(u"skippedDeleted"_s + spec->Noun + u"Count"_s, skippedDeleted)
             .add(u"skippedRemoteNewer"_s + spec->Noun + u"Count"_s, skippedRemoteNewer);
@@ -354,9 +368,7 @@ QCoro::Task<StagingMergeResult> StagingMerge::mergeSameUserDelta(SyncTransaction
         const QSet<QString> stored = co_await mergewrites::existingIds(tx, spec->table, targetList, toUserId);
         const QList<SortEntry> remoteOnly =
             remoteOnlyEntries(spec->prompts ? remote.remotePromptSort : remote.remoteCategorySort, targets);
-        std::optional<double> base = minSortOrder(remoteOnly);
-        if (!base)
-            base = co_await mergewrites::minLiveSortOrder(tx, spec->table, toUserId);
+        const std::optional<double> base = co_await sortBase(tx, spec->table, toUserId, remoteOnly);
         m.add(u"remoteOnlySortCount"_s, remoteOnly.size());
         addSortPreview(m, u"remoteOnlySort"_s, remoteOnly);
         m_log.info(u"Same-user "_s + spec->noun + u" merge sort context: "_s + m.toString());
@@ -386,16 +398,9 @@ QCoro::Task<StagingMergeResult> StagingMerge::mergeSameUserDelta(SyncTransaction
             if (!targets.contains(soft.value(0).toString()))
                 rows.append(soft);
         }
-        if (spec->prompts) {
-            co_await mergewrites::upsertPromptRows(tx, rows);
-            result.promptIds = targets;
-            result.remoteOnlyPromptSort = remoteOnly;
-        } else {
-            co_await mergewrites::upsertCategoryRows(tx, rows);
-            result.categoryIds = targets;
-            result.remoteOnlyCategorySort = remoteOnly;
+        co_await writePass(tx, spec, rows, targets, remoteOnly, &result);
+        if (!spec->prompts)
             categoryIdMap = idMap;
-        }
     }
 
     co_await m_normalizer.normalizeTableSortOrder(tx, deviceId, result.categoryIds, mergeTime, result.remoteOnlyCategorySort,

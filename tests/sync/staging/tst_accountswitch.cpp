@@ -16,6 +16,7 @@
 
 #include <QSignalSpy>
 #include <QTest>
+#include <QTimer>
 
 using namespace lw;
 using namespace Qt::Literals::StringLiterals;
@@ -554,13 +555,27 @@ private Q_SLOTS:
         test::awaitTask(SupabaseService::client()->upsert(u"prompt_categories"_s, rows));
         StagingRemoteReads reads(*db, Logger(u"PowerSyncService"_s));
         const int before = fx.backend->requestCount();
+        // Another device edits a row of the first page before the second page is read;
+        // in storage order the edited row would come again and another one never.
+        fx.backend->faults().add(devbackend::Fault{u"/rest/v1/prompt_categories"_s, 0, {}, {}, false, false, 1});
+        fx.backend->faults().add(devbackend::Fault{u"/rest/v1/prompt_categories"_s, 0, {}, {}, false, false, 300});
+        QTimer edit;
+        QObject::connect(&edit, &QTimer::timeout, [&] {
+            if (fx.backend->requestCount() - before < 2)
+                return;
+            edit.stop();
+            fx.db->connection().exec(u"UPDATE public.prompt_categories SET name = 'edited' WHERE id = 'k0999'"_s, {});
+        });
+        edit.start(2);
         const auto entries = test::awaitTask(reads.fetchRemoteSortEntries(u"prompt_categories"_s, u));
+        QVERIFY(!edit.isActive());
         QCOMPARE(fx.backend->requestCount() - before, 2);
         QCOMPARE(entries.size(), 1000);
         QSet<QString> seen;
         for (const SortEntry& e : entries)
             seen.insert(e.id);
         QCOMPARE(seen.size(), 1000);
+        QVERIFY(seen.contains(u"k0000"_s));
         QVERIFY(!seen.contains(u"k1000"_s));
     }
 

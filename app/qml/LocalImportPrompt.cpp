@@ -1,0 +1,63 @@
+// SPDX-License-Identifier: MIT
+#include "app/qml/LocalImportPrompt.h"
+
+#include "app/qml/ShellBackend.h"
+#include "app/qml/ToastController.h"
+#include "i18n/locale/TranslationSettings.h"
+#include "sync/importchoice/ImportLocalDataController.h"
+#include "sync/staging/AccountSwitch.h"
+
+#include <QCoro/QCoroSignal>
+#include <QTimer>
+
+namespace lw {
+
+namespace {
+
+QCoro::Task<> awaitFirstRun(ShellBackend* shell) {
+    while (shell->firstRun())
+        co_await qCoro(shell, &ShellBackend::firstRunChanged);
+}
+
+ImportLocalDataController::Actions actionsFor(AccountSwitch* accountSwitch, ShellBackend& shell, ToastController& toasts) {
+    ImportLocalDataController::Actions actions;
+    actions.importData = [accountSwitch]() -> QCoro::Task<bool> {
+        if (!accountSwitch)
+            co_return true;
+        const bool imported = co_await accountSwitch->importLocalStaging();
+        co_return imported;
+    };
+    actions.discardData = [accountSwitch]() -> QCoro::Task<> {
+        if (accountSwitch)
+            co_await accountSwitch->discardLocalStaging();
+    };
+    actions.awaitFirstRunFlow = [shell = &shell] { return awaitFirstRun(shell); };
+    actions.showErrorToast = [toasts = &toasts](const QString& text) { toasts->showNative(text, true); };
+    actions.texts = []() -> const AppTranslations& { return *TranslationSettings::instance().currentTranslations(); };
+    return actions;
+}
+
+} // namespace
+
+LocalImportPrompt::LocalImportPrompt(AccountSwitch* accountSwitch, ShellBackend& shell, ToastController& toasts, QObject* parent)
+    : QObject(parent), m_switch(accountSwitch),
+      m_controller(std::make_unique<ImportLocalDataController>(actionsFor(accountSwitch, shell, toasts))) {
+    ImportLocalDataController::setInstance(m_controller.get());
+    if (!m_switch)
+        return;
+    connect(m_switch, &AccountSwitch::pendingLocalImportChanged, this, [this](bool pending) {
+        if (pending)
+            prompt();
+    });
+    // Once the view (and its dialog) exists.
+    QTimer::singleShot(0, this, [this] {
+        if (m_switch->pendingLocalImport())
+            prompt();
+    });
+}
+
+LocalImportPrompt::~LocalImportPrompt() { ImportLocalDataController::setInstance(nullptr); }
+
+void LocalImportPrompt::prompt() { m_controller->promptImportLocalData(); }
+
+} // namespace lw
