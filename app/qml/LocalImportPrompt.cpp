@@ -5,7 +5,8 @@
 #include "app/qml/ToastController.h"
 #include "i18n/locale/TranslationSettings.h"
 #include "sync/importchoice/ImportLocalDataController.h"
-#include "sync/staging/AccountSwitch.h"
+#include "sync/service/AccountPowerSyncService.h"
+#include "sync/staging/StagingAccountSwitch.h"
 
 #include <QCoro/QCoroSignal>
 #include <QTimer>
@@ -19,7 +20,7 @@ QCoro::Task<> awaitFirstRun(ShellBackend* shell) {
         co_await qCoro(shell, &ShellBackend::firstRunChanged);
 }
 
-ImportLocalDataController::Actions actionsFor(AccountSwitch* accountSwitch, ShellBackend& shell, ToastController& toasts) {
+ImportLocalDataController::Actions actionsFor(StagingAccountSwitch* accountSwitch, ShellBackend& shell, ToastController& toasts) {
     ImportLocalDataController::Actions actions;
     actions.importData = [accountSwitch]() -> QCoro::Task<bool> {
         if (!accountSwitch)
@@ -39,13 +40,14 @@ ImportLocalDataController::Actions actionsFor(AccountSwitch* accountSwitch, Shel
 
 } // namespace
 
-LocalImportPrompt::LocalImportPrompt(AccountSwitch* accountSwitch, ShellBackend& shell, ToastController& toasts, QObject* parent)
+LocalImportPrompt::LocalImportPrompt(AccountPowerSyncService* service, StagingAccountSwitch* accountSwitch, ShellBackend& shell,
+                                     ToastController& toasts, QObject* parent)
     : QObject(parent), m_switch(accountSwitch),
       m_controller(std::make_unique<ImportLocalDataController>(actionsFor(accountSwitch, shell, toasts))) {
     ImportLocalDataController::setInstance(m_controller.get());
-    if (!m_switch)
+    if (!service || !m_switch)
         return;
-    connect(m_switch, &AccountSwitch::pendingLocalImportChanged, this, [this](bool pending) {
+    connect(service, &AccountPowerSyncService::pendingLocalImportChanged, this, [this](bool pending) {
         if (pending)
             prompt();
     });

@@ -7,7 +7,8 @@
 
 namespace lw {
 
-class AccountSwitch;
+class AccountPowerSyncService;
+class StagingAccountSwitch;
 class ImportLocalDataController;
 class ShellBackend;
 class ToastController;
@@ -19,7 +20,10 @@ class LocalImportPrompt : public QObject {
     Q_OBJECT
 
 public:
-    LocalImportPrompt(AccountSwitch* accountSwitch, ShellBackend& shell, ToastController& toasts, QObject* parent = nullptr);
+    // `service` tells when the question is raised; both are null in a build without a
+    // backend.
+    LocalImportPrompt(AccountPowerSyncService* service, StagingAccountSwitch* accountSwitch, ShellBackend& shell,
+                      ToastController& toasts, QObject* parent = nullptr);
     ~LocalImportPrompt() override;
 
     [[nodiscard]] ImportLocalDataController& controller() { return *m_controller; }
@@ -27,7 +31,7 @@ public:
 private:
     void prompt();
 
-    AccountSwitch* m_switch;
+    StagingAccountSwitch* m_switch;
     std::unique_ptr<ImportLocalDataController> m_controller;
 };
 

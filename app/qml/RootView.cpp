@@ -23,7 +23,8 @@
 #include "templates/ui/PromptEditorServices.h"
 #include "templates/ui/SendPageServices.h"
 #include "templates/ui/SystemPromptClipboard.h"
-#include "sync/service/PowerSyncService.h"
+#include "sync/service/AccountPowerSyncService.h"
+#include "sync/staging/StagingAccountSwitch.h"
 
 #include <QQmlEngine>
 #include <QQuickView>
@@ -71,8 +72,9 @@ RootView::RootView(AppHost& host, Container& container) {
     ToastController::setInstance(m_toasts.get());
     ThemeBackend::setInstance(m_theme.get());
     ShellBackend::setInstance(m_shell.get());
-    m_importPrompt = std::make_unique<LocalImportPrompt>(container.read(powerSyncServiceProvider)->accountSwitch(), *m_shell,
-                                                         *m_toasts);
+    auto* accountSync = dynamic_cast<AccountPowerSyncService*>(container.read(powerSyncServiceProvider));
+    auto* accountSwitch = accountSync ? dynamic_cast<StagingAccountSwitch*>(&accountSync->accountSwitch()) : nullptr;
+    m_importPrompt = std::make_unique<LocalImportPrompt>(accountSync, accountSwitch, *m_shell, *m_toasts);
     m_editorServices = std::make_unique<PromptEditorServices>(
         *container.read(categoriesProvider), *container.read(promptsProvider), [settings] {
             return PromptSaveOptions{settings->state().newOnTop, settings->state().expandDef};

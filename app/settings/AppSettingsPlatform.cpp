@@ -10,6 +10,8 @@
 #include "app/window/WindowService.h"
 #include "sync/backend/AccountIdentity.h"
 #include "sync/backend/SupabaseService.h"
+#include "sync/service/AccountPowerSyncService.h"
+#include "sync/service/AccountSwitch.h"
 #include "sync/service/SyncProvider.h"
 
 #include <QCoreApplication>
@@ -99,7 +101,12 @@ QCoro::Task<bool> SyncSettingsAccount::syncNow() {
     co_return synced;
 }
 
-QCoro::Task<> SyncSettingsAccount::signOut() { co_await SupabaseService::signOut(); }
+QCoro::Task<> SyncSettingsAccount::signOut() {
+    // Queued changes get a bounded chance to reach the account; what stays queued is
+    // staged with the account's rows.
+    co_await m_sync.service().accountSwitch().beforeSignOut();
+    co_await SupabaseService::signOut();
+}
 
 QCoro::Task<> SyncSettingsAccount::deleteOnlineData(bool) {
     throw std::runtime_error("Deleting online data is not available in this build");

@@ -14,6 +14,8 @@
 #include "i18n/locale/TranslationSettings.h"
 #include "engine/platform/NullTray.h"
 #include "sync/backend/SupabaseService.h"
+#include "sync/staging/ServiceStagingHost.h"
+#include "sync/staging/StagingAccountSwitch.h"
 #include "app/core/PersistenceSyncPreferences.h"
 #include "data/AppSchema.h"
 #include "sync/service/AccountPowerSyncService.h"
@@ -53,6 +55,10 @@ QCoro::Task<PowerSyncService*> DesktopStartupSteps::createSyncService(Persistenc
     const QString path = databaseFilePath();
     m_syncPreferences = std::make_unique<PersistenceSyncPreferences>(persistence);
     m_syncService = co_await AccountPowerSyncService::create(path, syncSchema(), syncDatabaseOptions(), *m_syncPreferences);
+    m_stagingHost = std::make_unique<ServiceStagingHost>(*m_syncService);
+    m_accountSwitch = std::make_unique<StagingAccountSwitch>(m_syncService->syncDatabase(), *m_syncPreferences, *m_stagingHost,
+                                                             [] { return SupabaseService::currentUserId(); });
+    m_syncService->setAccountSwitch(m_accountSwitch.get());
     co_return m_syncService.get();
 }
 

@@ -9,6 +9,11 @@
 #include <memory>
 
 namespace lw {
+class StagingAccountSwitch;
+class StagingSyncHost;
+} // namespace lw
+
+namespace lw {
 
 class AccountPowerSyncService;
 class SyncPreferences;
@@ -51,6 +56,9 @@ private:
     std::unique_ptr<TrayHelper> m_tray;
     std::unique_ptr<SyncPreferences> m_syncPreferences;
     std::unique_ptr<AccountPowerSyncService> m_syncService;
+    // What decides about the device's data when accounts change; destroyed first.
+    std::unique_ptr<StagingSyncHost> m_stagingHost;
+    std::unique_ptr<StagingAccountSwitch> m_accountSwitch;
 };
 
 } // namespace lw

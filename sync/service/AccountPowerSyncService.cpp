@@ -145,14 +145,17 @@ QCoro::Task<> AccountPowerSyncService::onAuthStateChange(BackendClient::AuthEven
     }
 }
 
-QCoro::Task<> AccountPowerSyncService::snapshotLeavingAccount(QString userId, QString failureText) {
+QCoro::Task<bool> AccountPowerSyncService::snapshotLeavingAccount(QString userId, QString failureText) {
     beginBusy();
+    bool staged = true;
     try {
         co_await m_accountSwitch->snapshotToLocalStaging(userId);
     } catch (const std::exception& e) {
         m_log.warning(failureText + userId, errorText(e));
+        staged = false;
     }
     endBusy();
+    co_return staged;
 }
 
 QCoro::Task<> AccountPowerSyncService::handleSignedIn(QString reason) {
@@ -163,16 +166,22 @@ QCoro::Task<> AccountPowerSyncService::handleSignedIn(QString reason) {
     const QString last = m_preferences.readString(QString::fromLatin1(SyncPreferences::lastSignedInUserIdKey)).value_or(QString());
     if (!last.isEmpty() && last != user) {
         const QString active = m_preferences.getOrCreateActiveUserId();
+        bool staged = true;
         if (m_syncAllowed && !m_pendingLocalImport && !active.isEmpty() && active != m_preferences.getOrCreateDeviceId()) {
-            co_await snapshotLeavingAccount(active, u"Failed to snapshot local data before auth user switch from "_s);
+            staged = co_await snapshotLeavingAccount(active, u"Failed to snapshot local data before auth user switch from "_s);
         } else if (m_pendingLocalImport) {
             m_log.info(u"Preserving pending local import during auth user switch: "_s +
                        Diagnostics{{u"fromUserId"_s, last}, {u"toUserId"_s, user}}.toString());
         }
         m_syncAllowed = false;
         publishSyncEnabled();
-        co_await m_accountSwitch->clearPendingUploads(last, user);
-        co_await clearSyncedCache(u"auth user switch"_s);
+        // Without a copy of the previous account's rows its synced rows and queued
+        // changes are all that is left of them: they stay until a retry has staged
+        // them (sync for the new account waits for that).
+        if (staged) {
+            co_await m_accountSwitch->clearPendingUploads(last, user);
+            co_await clearSyncedCache(u"auth user switch"_s);
+        }
     }
     co_await m_preferences.writeString(QString::fromLatin1(SyncPreferences::activeUserIdKey), user);
     m_log.info(u"Auth signed in: "_s + Diagnostics{{u"reason"_s, reason}, {u"userId"_s, user}, {u"syncAllowed"_s, m_syncAllowed}}.toString());
@@ -184,8 +193,9 @@ QCoro::Task<> AccountPowerSyncService::handleSignedOut() {
     const QString active = m_preferences.getOrCreateActiveUserId();
     m_syncAllowed = false;
     publishSyncEnabled();
+    bool staged = true;
     if (wasAllowed && !pending && !active.isEmpty() && active != m_preferences.getOrCreateDeviceId()) {
-        co_await snapshotLeavingAccount(active, u"Failed to snapshot local data for "_s);
+        staged = co_await snapshotLeavingAccount(active, u"Failed to snapshot local data for "_s);
     } else if (pending) {
         m_log.info(u"Preserving pending local import on sign out without replacing local staging: "_s +
                    Diagnostics{{u"previousUserId"_s, active}, {u"wasSyncAllowed"_s, wasAllowed}}.toString());
@@ -193,7 +203,10 @@ QCoro::Task<> AccountPowerSyncService::handleSignedOut() {
     setPendingLocalImport(false);
     tellSignedIn(false);
     publishSyncEnabled();
-    co_await clearSyncedCache(u"signed out"_s);
+    if (staged)
+        co_await clearSyncedCache(u"signed out"_s);
+    else
+        co_await stopSync();
     m_log.info(u"Auth signed out: "_s + Diagnostics{{u"previousUserId"_s, active}, {u"wasSyncAllowed"_s, wasAllowed}}.toString());
 }
 

@@ -115,7 +115,8 @@ Q_SIGNALS:
 private:
     void tellSignedIn(bool signedIn);
     void tellSyncEnabled(bool enabled);
-    QCoro::Task<> snapshotLeavingAccount(QString userId, QString failureText);
+    // False when the staging failed (logged).
+    QCoro::Task<bool> snapshotLeavingAccount(QString userId, QString failureText);
     QCoro::Task<std::optional<SyncStatus>> waitForStatus(std::function<bool(const SyncStatus&)> accept, std::chrono::milliseconds bound);
     void watchConnectivity();
     void subscribeToAuth();

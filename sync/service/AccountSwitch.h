@@ -22,6 +22,8 @@ public:
     virtual QCoro::Task<> clearPendingUploads(QString previousUserId, QString userId) = 0;
     // True: sync may start for the signed-in account.
     virtual QCoro::Task<bool> enableSyncForUser() = 0;
+    // Runs before a sign-out the user asked for; never fails.
+    virtual QCoro::Task<> beforeSignOut() { co_return; }
 };
 
 // The switch without staging: nothing is copied for a leaving account; the previous

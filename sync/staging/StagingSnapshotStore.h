@@ -2,7 +2,7 @@
 #pragma once
 
 #include "sync/staging/LocalStagingSnapshot.h"
-#include "sync/staging/StagingPreferences.h"
+#include "sync/service/SyncPreferences.h"
 
 #include <QCoro/QCoroTask>
 
@@ -27,7 +27,7 @@ namespace lw {
 // once; every write and removal is awaited before the next one starts.
 class StagingSnapshotStore {
 public:
-    explicit StagingSnapshotStore(StagingPreferences& preferences) : m_preferences(preferences) {}
+    explicit StagingSnapshotStore(SyncPreferences& preferences) : m_preferences(preferences) {}
 
     [[nodiscard]] QString readStagingSnapshotUserId() const;
     [[nodiscard]] QString readLastSignedInUserId() const;
@@ -43,7 +43,7 @@ public:
     QCoro::Task<> writeStagingSnapshot(QString userId, LocalStagingSnapshot snapshot);
     QCoro::Task<> clearStagingSnapshot();
 
-    [[nodiscard]] StagingPreferences& preferences() { return m_preferences; }
+    [[nodiscard]] SyncPreferences& preferences() { return m_preferences; }
 
     // A JSON object of texts; anything else (none, no object, broken JSON) is empty.
     // Numbers become their decimal text, null the text "null".
@@ -52,7 +52,7 @@ public:
     [[nodiscard]] static QString encodeSnapshotMap(const OrderedTextMap& map);
 
 private:
-    StagingPreferences& m_preferences;
+    SyncPreferences& m_preferences;
 };
 
 } // namespace lw

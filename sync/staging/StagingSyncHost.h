@@ -4,6 +4,7 @@
 #include "sync/client/SyncStatus.h"
 
 #include <QCoro/QCoroTask>
+#include <QSet>
 #include <QString>
 
 #include <chrono>
@@ -32,6 +33,11 @@ public:
     // Uploads what the queue holds, giving up after `bound`; true when the queue was
     // emptied. Never fails.
     virtual QCoro::Task<bool> uploadPendingWithin(std::chrono::milliseconds bound) = 0;
+    // The service's flag of an open import choice (it tells listeners of changes) and
+    // its sets of merged ids.
+    [[nodiscard]] virtual bool pendingLocalImport() const = 0;
+    virtual void setPendingLocalImport(bool pending) = 0;
+    virtual void setMergedIds(QSet<QString> categoryIds, QSet<QString> promptIds) = 0;
 };
 
 } // namespace lw

@@ -8,7 +8,7 @@
 #include "engine/log/Logger.h"
 #include "sync/backend/SupabaseService.h"
 #include "sync/client/SyncDatabase.h"
-#include "sync/staging/AccountSwitch.h"
+#include "sync/staging/StagingAccountSwitch.h"
 #include "sync/staging/MergeWrites.h"
 #include "sync/staging/StagingSyncHost.h"
 #include "tests/backend/DevBackendFixture.h"
@@ -35,7 +35,7 @@ struct CapturedLog {
     }
 };
 
-class MemoryPreferences final : public StagingPreferences {
+class MemoryPreferences final : public SyncPreferences {
 public:
     QHash<QString, QString> values;
     QString failWritesOf; // a key whose writes and removals fail
@@ -44,6 +44,11 @@ public:
         if (!values.contains(u"device_id"_s))
             values.insert(u"device_id"_s, u"device-1"_s);
         return values.value(u"device_id"_s);
+    }
+    QString getOrCreateActiveUserId() override {
+        if (!values.contains(u"active_user_id"_s))
+            values.insert(u"active_user_id"_s, getOrCreateDeviceId());
+        return values.value(u"active_user_id"_s);
     }
     std::optional<QString> readString(const QString& key) const override {
         if (!values.contains(key))
@@ -90,6 +95,17 @@ public:
         co_await m_db.disconnectAndClear();
     }
     QCoro::Task<bool> uploadPendingWithin(std::chrono::milliseconds) override { co_return uploadReachable; }
+    bool pendingLocalImport() const override { return pending; }
+    void setPendingLocalImport(bool p) override {
+        if (p != pending)
+            ++pendingChanges;
+        pending = p;
+    }
+    void setMergedIds(QSet<QString> categories, QSet<QString>) override { mergedCategories = categories; }
+
+    bool pending = false;
+    int pendingChanges = 0;
+    QSet<QString> mergedCategories;
 
 private:
     SyncDatabase& m_db;
@@ -109,7 +125,7 @@ class TestAccountSwitch : public QObject {
     std::unique_ptr<SyncDatabase> db;
     std::unique_ptr<MemoryPreferences> prefs;
     std::unique_ptr<FakeHost> host;
-    std::unique_ptr<AccountSwitch> sw;
+    std::unique_ptr<StagingAccountSwitch> sw;
     int accounts = 0;
 
     QString device() { return prefs->getOrCreateDeviceId(); }
@@ -232,7 +248,7 @@ private Q_SLOTS:
         s.syncEndpoint = fx.backend->baseUrl();
         QFile::remove(dir.filePath(u"session.json"_s));
         test::awaitTask(SupabaseService::initialiseBackend(s, std::make_unique<FileSessionStore>(dir.filePath(u"session.json"_s))));
-        sw = std::make_unique<AccountSwitch>(*db, *prefs, *host, [] { return SupabaseService::currentUserId(); }, nullptr,
+        sw = std::make_unique<StagingAccountSwitch>(*db, *prefs, *host, [] { return SupabaseService::currentUserId(); }, nullptr,
                                              std::chrono::milliseconds(10));
         fx.backend->faults().clear();
     }
@@ -263,8 +279,8 @@ private Q_SLOTS:
         addCategory(u"prompt_categories_local"_s, u"c3"_s, device(), u"o3"_s, u"Trashed"_s, kTime2, 6, kTime2);
         addPrompt(u"prompt_entries_local"_s, u"p1"_s, device(), u"po1"_s, u"c1"_s, u"Into remote category"_s, kTime2);
         addPrompt(u"prompt_entries_local"_s, u"p2"_s, device(), u"po2"_s, u"c3"_s, u"Orphan"_s, kTime2);
-        QSignalSpy normalized(sw.get(), &AccountSwitch::normalizationFinished);
-        QSignalSpy mergedIds(sw.get(), &AccountSwitch::mergedIdsChanged);
+        QSignalSpy normalized(sw.get(), &StagingAccountSwitch::normalizationFinished);
+        QSignalSpy mergedIds(sw.get(), &StagingAccountSwitch::mergedIdsChanged);
         CapturedLog log;
         QVERIFY(enable());
         QCOMPARE(pref(u"active_user_id"_s), u);
@@ -340,7 +356,7 @@ private Q_SLOTS:
         exec(u"DELETE FROM prompt_categories_local WHERE id IN ('c2', 'c3')"_s);
         addCategory(u"prompt_categories_local"_s, u"c4"_s, device(), u"o-c4"_s, u"Added"_s, kTime2);
         addRemoteCategory(u"c3"_s, u, u"o-c3"_s, u"Edited remotely"_s, kTime3);
-        QSignalSpy normalized(sw.get(), &AccountSwitch::normalizationFinished);
+        QSignalSpy normalized(sw.get(), &StagingAccountSwitch::normalizationFinished);
         CapturedLog log;
         QVERIFY(enable());
         QVERIFY(log.contains(u"preserveIds: true"_s));
@@ -382,14 +398,13 @@ private Q_SLOTS:
         // A change queued before the switch must not reach B.
         addCategory(u"prompt_categories"_s, u"leftover"_s, a, u"x"_s, u"Queued"_s, kTime1);
         QVERIFY(count(u"ps_crud"_s) > 0);
-        QSignalSpy pending(sw.get(), &AccountSwitch::pendingLocalImportChanged);
         QVERIFY(enable());
         QCOMPARE(count(u"ps_crud"_s), 0);
         QCOMPARE(pref(u"active_user_id"_s), b);
         if (staging == u"changed"_s) {
             QCOMPARE(pref(u"last_signed_in_user_id"_s), a);
             QVERIFY(sw->pendingLocalImport());
-            QTRY_COMPARE(pending.count(), 1);
+            QCOMPARE(host->pendingChanges, 1);
             QCOMPARE(count(u"prompt_categories_local"_s), 1);
         } else {
             QCOMPARE(pref(u"last_signed_in_user_id"_s), b);
@@ -456,7 +471,7 @@ private Q_SLOTS:
         signOutClient();
 
         signInAgain(emailOf(n));
-        QSignalSpy normalized(sw.get(), &AccountSwitch::normalizationFinished);
+        QSignalSpy normalized(sw.get(), &StagingAccountSwitch::normalizationFinished);
         QVERIFY(enable());
         waitForNormalization(normalized);
         uploadQueue();

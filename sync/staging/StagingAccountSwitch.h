@@ -6,6 +6,7 @@
 #include "sync/staging/RemoteReads.h"
 #include "sync/staging/SortOrderNormalizer.h"
 #include "sync/staging/StagingMerge.h"
+#include "sync/service/AccountSwitch.h"
 #include "sync/staging/StagingSnapshotStore.h"
 
 #include <QObject>
@@ -19,6 +20,7 @@ namespace lw {
 
 class StagingSyncHost;
 class SyncDatabase;
+class SyncPreferences;
 
 // Decides, each time sync is to start for a signed-in account, what becomes of the
 // data on the device that is not yet that account's: the staging of the account that
@@ -27,20 +29,23 @@ class SyncDatabase;
 // are merged at once; changed staging of another account waits for the user to
 // import or discard it (pendingLocalImport). Also stages the leaving account's rows
 // at sign-out and account switch.
-class AccountSwitch : public QObject {
+class StagingAccountSwitch : public QObject, public AccountSwitch {
     Q_OBJECT
 
 public:
     // `currentUserId` names the signed-in account (none or empty when nobody is).
-    AccountSwitch(SyncDatabase& database, StagingPreferences& preferences, StagingSyncHost& host,
+    StagingAccountSwitch(SyncDatabase& database, SyncPreferences& preferences, StagingSyncHost& host,
                   std::function<std::optional<QString>()> currentUserId, QObject* parent = nullptr,
                   std::chrono::milliseconds pollInterval = std::chrono::seconds(1));
-    ~AccountSwitch() override;
+    ~StagingAccountSwitch() override;
 
     // True: sync may start for the signed-in account; false: it stays off. Errors
     // while dropping queued uploads or reading the staging reach the caller.
-    QCoro::Task<bool> enableSyncForUser();
-    QCoro::Task<> clearPendingUploads(QString fromUserId, QString toUserId);
+    QCoro::Task<bool> enableSyncForUser() override;
+    QCoro::Task<> clearPendingUploads(QString fromUserId, QString toUserId) override;
+    // Stages the leaving account's rows; throws when that failed, and then remembers
+    // the account: the synced tables keep its rows until a retry has staged them.
+    QCoro::Task<> snapshotToLocalStaging(QString userId) override;
     // The user's answers. Import: false when the merge failed (the choice stays
     // pending). Discard: throws when the staging could not be removed; the choice
     // then stays pending and the last account unchanged, so the rejected data is
@@ -65,12 +70,13 @@ public:
     // Gives queued changes a bounded chance to reach the account before a sign-out the
     // user asked for; what stays queued is still recorded by the staging.
     QCoro::Task<bool> uploadBeforeSignOut(std::chrono::milliseconds bound = std::chrono::seconds(5));
+    QCoro::Task<> beforeSignOut() override;
     // Stages and clears an account whose staging failed earlier, when no account is
     // signed in now or another one is. Never fails.
     QCoro::Task<> retryUnstagedAccount();
     [[nodiscard]] QString unstagedUserId() const { return m_store.readUnstagedUserId(); }
 
-    [[nodiscard]] bool pendingLocalImport() const { return m_pendingLocalImport; }
+    [[nodiscard]] bool pendingLocalImport() const;
     void setPendingLocalImport(bool pending);
     [[nodiscard]] const QSet<QString>& mergedCategoryIds() const { return m_mergedCategoryIds; }
     [[nodiscard]] const QSet<QString>& mergedPromptIds() const { return m_mergedPromptIds; }
@@ -84,8 +90,6 @@ public:
     [[nodiscard]] StagingSnapshotStore& store() { return m_store; }
 
 Q_SIGNALS:
-    // Each real change of pendingLocalImport, delivered later in the event loop.
-    void pendingLocalImportChanged(bool pending);
     void mergedIdsChanged();
     // The post-sync pass of the last merge has ended.
     void normalizationFinished();
@@ -111,7 +115,6 @@ private:
     StagingRemoteReads m_reads;
     SortOrderNormalizer m_normalizer;
     StagingMerge m_merge;
-    bool m_pendingLocalImport = false;
     int m_normalizing = 0;
     bool m_retryScheduled = false;
     std::chrono::milliseconds m_retryDelay = std::chrono::seconds(30);

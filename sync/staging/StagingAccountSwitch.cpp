@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: MIT
-#include "sync/staging/AccountSwitch.h"
+#include "sync/staging/StagingAccountSwitch.h"
 
 #include "engine/Errors.h"
 #include "sync/client/SyncDatabase.h"
@@ -33,7 +33,7 @@ private:
 
 } // namespace
 
-AccountSwitch::AccountSwitch(SyncDatabase& database, StagingPreferences& preferences, StagingSyncHost& host,
+StagingAccountSwitch::StagingAccountSwitch(SyncDatabase& database, SyncPreferences& preferences, StagingSyncHost& host,
                              std::function<std::optional<QString>()> currentUserId, QObject* parent,
                              std::chrono::milliseconds pollInterval)
     : QObject(parent), m_database(database), m_host(host), m_currentUserId(std::move(currentUserId)),
@@ -41,41 +41,38 @@ AccountSwitch::AccountSwitch(SyncDatabase& database, StagingPreferences& prefere
       m_normalizer(database, host, [&preferences] { return preferences.getOrCreateDeviceId(); }, m_log, pollInterval),
       m_merge(m_staging, m_reads, m_normalizer, m_log) {}
 
-AccountSwitch::~AccountSwitch() = default;
+StagingAccountSwitch::~StagingAccountSwitch() = default;
 
-void AccountSwitch::setPendingLocalImport(bool pending) {
-    if (pending == m_pendingLocalImport)
-        return;
-    m_pendingLocalImport = pending;
-    // Listeners hear of the change after the code that made it has moved on.
-    QTimer::singleShot(0, this, [this, pending] { Q_EMIT pendingLocalImportChanged(pending); });
-}
+bool StagingAccountSwitch::pendingLocalImport() const { return m_host.pendingLocalImport(); }
 
-void AccountSwitch::setMergedIds(QSet<QString> categories, QSet<QString> prompts) {
-    m_mergedCategoryIds = std::move(categories);
-    m_mergedPromptIds = std::move(prompts);
+void StagingAccountSwitch::setPendingLocalImport(bool pending) { m_host.setPendingLocalImport(pending); }
+
+void StagingAccountSwitch::setMergedIds(QSet<QString> categories, QSet<QString> prompts) {
+    m_mergedCategoryIds = categories;
+    m_mergedPromptIds = prompts;
+    m_host.setMergedIds(std::move(categories), std::move(prompts));
     Q_EMIT mergedIdsChanged();
 }
 
-std::function<QCoro::Task<>(SyncTransaction&)> AccountSwitch::clearQueueBody() {
+std::function<QCoro::Task<>(SyncTransaction&)> StagingAccountSwitch::clearQueueBody() {
     return [](SyncTransaction& tx) -> QCoro::Task<> {
         const QString sql = u"DELETE FROM ps_crud"_s;
         co_await tx.execute(sql);
     };
 }
 
-std::function<QCoro::Task<>(SyncTransaction&)> AccountSwitch::deleteStagingBody(QString deviceId) {
+std::function<QCoro::Task<>(SyncTransaction&)> StagingAccountSwitch::deleteStagingBody(QString deviceId) {
     return [this, deviceId](SyncTransaction& tx) { return m_staging.deleteLocalStagingRows(tx, deviceId); };
 }
 
-QCoro::Task<> AccountSwitch::clearPendingUploads(QString fromUserId, QString toUserId) {
+QCoro::Task<> StagingAccountSwitch::clearPendingUploads(QString fromUserId, QString toUserId) {
     auto body = clearQueueBody();
     co_await m_database.writeTransaction(body);
     m_log.info(u"Cleared pending CRUD on user switch: "_s +
                Diagnostics{{u"fromUserId"_s, fromUserId}, {u"toUserId"_s, toUserId}}.toString());
 }
 
-QCoro::Task<> AccountSwitch::runNormalization(QString userId, StagingMergeResult result) {
+QCoro::Task<> StagingAccountSwitch::runNormalization(QString userId, StagingMergeResult result) {
     ++m_normalizing;
     co_await m_normalizer.normalizeSortOrderAfterSync(userId, result);
     // New empty sets, whatever happened: the lists stop showing merged rows first.
@@ -84,7 +81,7 @@ QCoro::Task<> AccountSwitch::runNormalization(QString userId, StagingMergeResult
     Q_EMIT normalizationFinished();
 }
 
-QCoro::Task<> AccountSwitch::applyMergeResult(QString userId, StagingMergeResult result) {
+QCoro::Task<> StagingAccountSwitch::applyMergeResult(QString userId, StagingMergeResult result) {
     if (!result.hasMergedRows())
         co_return;
     setMergedIds(result.categoryIds, result.promptIds);
@@ -99,7 +96,7 @@ QCoro::Task<> AccountSwitch::applyMergeResult(QString userId, StagingMergeResult
     runNormalization(userId, result);
 }
 
-QCoro::Task<> AccountSwitch::adoptStagingFor(QString userId, std::optional<StagingMergeResult> result) {
+QCoro::Task<> StagingAccountSwitch::adoptStagingFor(QString userId, std::optional<StagingMergeResult> result) {
     co_await m_store.saveActiveUserId(userId);
     co_await m_store.saveLastSignedInUserId(userId);
     setPendingLocalImport(false);
@@ -107,7 +104,7 @@ QCoro::Task<> AccountSwitch::adoptStagingFor(QString userId, std::optional<Stagi
         co_await applyMergeResult(userId, *result);
 }
 
-QCoro::Task<bool> AccountSwitch::enableSyncForUser() {
+QCoro::Task<bool> StagingAccountSwitch::enableSyncForUser() {
     const QString userId = m_currentUserId().value_or(QString());
     if (userId.isEmpty())
         co_return false;
@@ -173,9 +170,9 @@ QCoro::Task<bool> AccountSwitch::enableSyncForUser() {
     co_return true;
 }
 
-QCoro::Task<bool> AccountSwitch::importLocalStaging() {
+QCoro::Task<bool> StagingAccountSwitch::importLocalStaging() {
     const QString userId = m_currentUserId().value_or(QString());
-    if (!m_pendingLocalImport || !m_host.isSyncEnabled() || userId.isEmpty())
+    if (!pendingLocalImport() || !m_host.isSyncEnabled() || userId.isEmpty())
         co_return true;
     std::optional<StagingMergeResult> result;
     bool failed = false;
@@ -198,9 +195,9 @@ QCoro::Task<bool> AccountSwitch::importLocalStaging() {
     co_return true;
 }
 
-QCoro::Task<> AccountSwitch::discardLocalStaging() {
+QCoro::Task<> StagingAccountSwitch::discardLocalStaging() {
     const QString userId = m_currentUserId().value_or(QString());
-    if (!m_pendingLocalImport || userId.isEmpty())
+    if (!pendingLocalImport() || userId.isEmpty())
         co_return;
     std::exception_ptr failure;
     {
@@ -224,30 +221,41 @@ QCoro::Task<> AccountSwitch::discardLocalStaging() {
     co_await adoptStagingFor(userId, nothingMerged);
 }
 
-QCoro::Task<bool> AccountSwitch::stageLeavingAccount(QString userId) {
+QCoro::Task<> StagingAccountSwitch::snapshotToLocalStaging(QString userId) {
+    std::exception_ptr failure;
+    try {
+        co_await m_staging.snapshotToLocalStaging(userId);
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    try {
+        const QString unstaged = failure ? userId : QString();
+        co_await m_store.saveUnstagedUserId(unstaged);
+    } catch (const std::exception& error) {
+        m_log.warning(u"Failed to remember the account whose staging failed"_s, errorText(error));
+    }
+    if (failure) {
+        scheduleStagingRetry();
+        std::rethrow_exception(failure);
+    }
+}
+
+QCoro::Task<bool> StagingAccountSwitch::stageLeavingAccount(QString userId) {
     bool staged = false;
     {
         BusyScope busy(m_host);
         try {
-            co_await m_staging.snapshotToLocalStaging(userId);
+            co_await snapshotToLocalStaging(userId);
             staged = true;
         } catch (const std::exception& error) {
             m_log.warning(u"Failed to snapshot local data for "_s + userId, errorText(error));
         }
     }
-    try {
-        const QString unstaged = staged ? QString() : userId;
-        co_await m_store.saveUnstagedUserId(unstaged);
-    } catch (const std::exception& error) {
-        m_log.warning(u"Failed to remember the account whose staging failed"_s, errorText(error));
-    }
-    if (!staged)
-        scheduleStagingRetry();
     co_return staged;
 }
 
-QCoro::Task<bool> AccountSwitch::leaveAccountOnSignOut(QString activeUserId, bool wasSyncAllowed) {
-    const bool pending = m_pendingLocalImport;
+QCoro::Task<bool> StagingAccountSwitch::leaveAccountOnSignOut(QString activeUserId, bool wasSyncAllowed) {
+    const bool pending = pendingLocalImport();
     bool staged = true;
     if (wasSyncAllowed && !pending && !activeUserId.isEmpty() && activeUserId != m_staging.deviceId()) {
         staged = co_await stageLeavingAccount(activeUserId);
@@ -263,12 +271,12 @@ QCoro::Task<bool> AccountSwitch::leaveAccountOnSignOut(QString activeUserId, boo
     co_return true;
 }
 
-QCoro::Task<bool> AccountSwitch::leaveAccountOnSwitch(QString lastUserId, QString userId, QString activeUserId,
+QCoro::Task<bool> StagingAccountSwitch::leaveAccountOnSwitch(QString lastUserId, QString userId, QString activeUserId,
                                                       bool wasSyncAllowed) {
     bool staged = true;
-    if (wasSyncAllowed && !m_pendingLocalImport && !activeUserId.isEmpty() && activeUserId != m_staging.deviceId()) {
+    if (wasSyncAllowed && !pendingLocalImport() && !activeUserId.isEmpty() && activeUserId != m_staging.deviceId()) {
         staged = co_await stageLeavingAccount(activeUserId);
-    } else if (m_pendingLocalImport) {
+    } else if (pendingLocalImport()) {
         m_log.info(u"Preserving pending local import during auth user switch: "_s +
                    Diagnostics{{u"fromUserId"_s, lastUserId}, {u"toUserId"_s, userId}}.toString());
     }
@@ -280,14 +288,14 @@ QCoro::Task<bool> AccountSwitch::leaveAccountOnSwitch(QString lastUserId, QStrin
     co_return true;
 }
 
-QCoro::Task<bool> AccountSwitch::uploadBeforeSignOut(std::chrono::milliseconds bound) {
+QCoro::Task<bool> StagingAccountSwitch::uploadBeforeSignOut(std::chrono::milliseconds bound) {
     const bool uploaded = co_await m_host.uploadPendingWithin(bound);
     if (!uploaded)
         m_log.info(u"Signing out with changes not yet uploaded; they stay staged on this device"_s);
     co_return uploaded;
 }
 
-void AccountSwitch::scheduleStagingRetry() {
+void StagingAccountSwitch::scheduleStagingRetry() {
     if (m_retryScheduled)
         return;
     m_retryScheduled = true;
@@ -297,7 +305,7 @@ void AccountSwitch::scheduleStagingRetry() {
     });
 }
 
-QCoro::Task<> AccountSwitch::retryDetached() {
+QCoro::Task<> StagingAccountSwitch::retryDetached() {
     try {
         co_await retryUnstagedAccount();
     } catch (const std::exception& error) {
@@ -305,7 +313,12 @@ QCoro::Task<> AccountSwitch::retryDetached() {
     }
 }
 
-QCoro::Task<> AccountSwitch::retryUnstagedAccount() {
+QCoro::Task<> StagingAccountSwitch::beforeSignOut() {
+    const std::chrono::milliseconds bound = std::chrono::seconds(5);
+    co_await uploadBeforeSignOut(bound);
+}
+
+QCoro::Task<> StagingAccountSwitch::retryUnstagedAccount() {
     const QString pending = m_store.readUnstagedUserId();
     if (pending.isEmpty())
         co_return;
