@@ -51,7 +51,7 @@ QHash<int, QByteArray> CategoryListModel::roleNames() const {
 }
 
 void CategoryListModel::apply(QList<CategoryRow> rows) {
-    applyKeyed(m_rows, std::move(rows), [](const CategoryRow& r) -> const QString& { return r.category.id; });
+    applyById(m_rows, rows, [](const CategoryRow& r) -> const QString& { return r.category.id; });
 }
 
 int CategoryListModel::indexOfCategory(const QString& id) const {

@@ -22,7 +22,8 @@ using namespace Qt::Literals::StringLiterals;
 
 HomeController::HomeController(QObject* parent) : HomeController(LibraryContext::require(), parent) {}
 
-HomeController::HomeController(LibraryContext& context, QObject* parent) : QObject(parent), m_context(context) {
+HomeController::HomeController(LibraryContext& context, QObject* parent)
+    : QObject(parent), m_context(context), m_promptModel(m_library, [&context] { return context.now(); }) {
     connectHolders();
     m_categories = m_context.categories.state();
     m_prompts = m_context.prompts.state();
@@ -50,46 +51,87 @@ void HomeController::connectHolders() {
 // ---------------------------------------------------------------- derived values
 
 void HomeController::rebuild(Rebuild inputs) {
+    bool libraryMoved = false;
     if (inputs == Rebuild::Categories || inputs == Rebuild::Prompts) {
-        m_liveCategories = liveCategories(m_categories.categories);
-        m_categoryById.clear();
-        for (const PromptCategory& c : std::as_const(m_categories.categories))
-            m_categoryById.insert(c.id, &c);
-        m_liveCountByCategory.clear();
-        m_trashedCountByCategory.clear();
-        m_liveCount = 0;
-        m_trashCount = 0;
-        for (const PromptEntry& p : std::as_const(m_prompts.prompts)) {
-            if (isLive(p)) {
-                ++m_liveCount;
-                ++m_liveCountByCategory[p.categoryId];
-            } else {
-                ++m_trashCount;
-                ++m_trashedCountByCategory[p.categoryId];
-            }
-        }
-        m_searchIndex.rebuild(m_categories.categories, m_prompts.prompts);
+        const PreparedPrompts::Update update = m_library.update(m_categories.categories, m_prompts.prompts);
+        m_changedKeys.append(update.changedKeys);
+        m_categoriesChanged = m_categoriesChanged || update.categoriesChanged;
+        libraryMoved = update.categoriesChanged || update.promptsChanged;
+        if (libraryMoved)
+            m_filterEntries = buildFilterEntries();
     }
     if (inputs != Rebuild::State) {
-        const PromptFilter filter{m_trashView, m_categoryFilterId, {}};
-        m_listBeforeSearch = promptsBeforeSearch(m_categories.categories, m_prompts.prompts, filter);
-    }
-    const QString query = searchQuery(m_searchText);
-    if (query.isEmpty()) {
-        m_visible = m_listBeforeSearch;
-    } else {
-        m_visible.clear();
-        for (const PromptEntry& p : std::as_const(m_listBeforeSearch)) {
-            if (m_searchIndex.matches(p, query))
-                m_visible.append(p);
+        QList<int> before = m_library.beforeSearch(PromptFilter{m_trashView, m_categoryFilterId, {}});
+        // The prepared lists are shared: the same list means the search result still holds.
+        if (!before.isSharedWith(m_beforeSearch)) {
+            m_beforeSearch = std::move(before);
+            m_visibleValid = false;
+            m_recentSearches.clear();
         }
+        m_allCollapsed = computeAllCollapsed();
     }
+    updateVisible();
     if (!m_context.environment.hideBottomBarOnScroll())
         m_bottomBarShown = true;
     checkVanishedFilter();
     applyModels();
     logTransitions();
+    if (libraryMoved)
+        Q_EMIT libraryChanged();
     Q_EMIT changed();
+}
+
+void HomeController::updateVisible() {
+    const QString query = searchQuery(m_searchText);
+    if (m_visibleValid && query == m_visibleQuery)
+        return;
+    const bool narrowing = m_visibleValid && !m_visibleQuery.isEmpty() && query.contains(m_visibleQuery);
+    m_visibleQuery = query;
+    m_visibleValid = true;
+    if (query.isEmpty()) {
+        m_visibleKeys = m_beforeSearch;
+        return;
+    }
+    for (const auto& [recent, keys] : std::as_const(m_recentSearches)) {
+        if (recent == query) {
+            m_visibleKeys = keys;
+            return;
+        }
+    }
+    // A text that contains the longer query contains the shorter one.
+    m_visibleKeys = m_library.matching(narrowing ? m_visibleKeys : m_beforeSearch, query);
+    constexpr qsizetype kRecentSearches = 16;
+    if (m_recentSearches.size() == kRecentSearches)
+        m_recentSearches.removeFirst();
+    m_recentSearches.append({query, m_visibleKeys});
+}
+
+bool HomeController::computeAllCollapsed() const {
+    const QSet<QString>& collapsed = m_prompts.collapsedIds;
+    if (collapsed.size() < m_beforeSearch.size())
+        return false;
+    for (const int key : std::as_const(m_beforeSearch)) {
+        if (!collapsed.contains(m_library.entry(key).id))
+            return false;
+    }
+    return true;
+}
+
+QVariantList HomeController::buildFilterEntries() const {
+    QVariantList entries;
+    entries.append(QVariantMap{{u"value"_s, 0}, {u"kind"_s, u"all"_s}, {u"count"_s, m_library.liveCount()}});
+    const QList<PromptCategory>& live = m_library.liveCategories();
+    for (qsizetype i = 0; i < live.size(); ++i) {
+        const PromptCategory& c = live[i];
+        entries.append(QVariantMap{{u"value"_s, int(i) + 1},
+                                   {u"kind"_s, u"category"_s},
+                                   {u"label"_s, c.name},
+                                   {u"color"_s, colorFromRgb(c.color)},
+                                   {u"glyph"_s, categoryIconGlyph(c.icon)},
+                                   {u"count"_s, m_library.liveCount(c.id)}});
+    }
+    entries.append(QVariantMap{{u"value"_s, -1}, {u"kind"_s, u"trash"_s}, {u"count"_s, m_library.trashCount()}});
+    return entries;
 }
 
 void HomeController::logTransitions() {
@@ -107,62 +149,29 @@ void HomeController::logTransitions() {
     m_loggedListed = m_visible.size();
 }
 
-PromptCardRow HomeController::cardRow(const PromptEntry& prompt) const {
-    PromptCardRow row;
-    row.entry = prompt;
-    if (const PromptCategory* c = m_categoryById.value(prompt.categoryId, nullptr)) {
-        row.categoryName = c->name;
-        row.categoryColor = c->color;
-        row.categoryIcon = c->icon;
-    } else {
-        // The placeholder of a missing category: the theme's primary colour is the
-        // view's, so the colour is left to it (0 marks it).
-        row.categoryIcon = kPlaceholderCategoryIcon;
-        row.categoryColor = -1;
-    }
-    const bool stored = m_prompts.collapsedIds.contains(prompt.id);
-    switch (m_listMode) {
-    case HomeTabMode::Select:
-        row.collapsed = true;
-        break;
-    case HomeTabMode::Reorder:
-    case HomeTabMode::ReorderDrag:
-        row.collapsed = m_reorderCompact || stored;
-        break;
-    case HomeTabMode::View:
-        row.collapsed = stored;
-        break;
-    }
-    row.selected = m_listMode == HomeTabMode::Select && m_selectedItemIds.contains(prompt.id);
-    row.categoryIsFilter = m_categoryFilterId && prompt.categoryId == *m_categoryFilterId;
-    row.daysLeft = prompt.whenDeleted ? daysLeftInTrash(prompt, m_context.now()) : 0;
-    return row;
+PromptCardMode HomeController::cardMode() const {
+    return PromptCardMode{m_listMode, m_reorderCompact, m_selectedSet, m_prompts.collapsedIds, m_categoryFilterId};
+}
+
+PromptCardRow HomeController::cardRow(const PromptEntry& prompt, const PromptCardMode& mode) const {
+    return PromptCardRow{prompt, promptCardLook(prompt, m_library.category(prompt.categoryId), mode, m_context.now())};
 }
 
 void HomeController::applyModels() {
-    // Selection look-ups: a set keeps select-all on 10,000 cards linear.
-    QList<PromptCardRow> cards;
-    cards.reserve(m_visible.size());
-    if (m_listMode == HomeTabMode::Select && m_selectedItemIds.size() > 16) {
-        const QSet<QString> selected(m_selectedItemIds.begin(), m_selectedItemIds.end());
-        for (const PromptEntry& p : std::as_const(m_visible)) {
-            PromptCardRow row = cardRow(p);
-            row.selected = selected.contains(p.id);
-            cards.append(std::move(row));
-        }
-    } else {
-        for (const PromptEntry& p : std::as_const(m_visible))
-            cards.append(cardRow(p));
-    }
-    m_promptModel.apply(std::move(cards));
+    // The cards: a keyed diff of the visible keys (nothing to do when they are the
+    // same), then the look of the rows the mode, selection or filter changed.
+    m_promptModel.apply(m_visibleKeys, std::exchange(m_changedKeys, {}));
+    const PromptCardMode mode = cardMode();
+    m_promptModel.setMode(mode);
+    if (std::exchange(m_categoriesChanged, false))
+        m_promptModel.categoriesChanged();
 
-    const QSet<QString> selectedSet(m_selectedItemIds.begin(), m_selectedItemIds.end());
+    const bool selectingCategories = m_listMode == HomeTabMode::Select && m_currentTab == HomeTab::Categories;
     QList<CategoryRow> rows;
-    rows.reserve(m_liveCategories.size());
-    for (const PromptCategory& c : std::as_const(m_liveCategories)) {
-        rows.append(CategoryRow{c, m_liveCountByCategory.value(c.id), m_trashedCountByCategory.value(c.id),
-                                m_listMode == HomeTabMode::Select && m_currentTab == HomeTab::Categories &&
-                                    selectedSet.contains(c.id)});
+    rows.reserve(m_library.liveCategories().size());
+    for (const PromptCategory& c : m_library.liveCategories()) {
+        rows.append(CategoryRow{c, m_library.liveCount(c.id), m_library.trashedCount(c.id),
+                                selectingCategories && m_selectedSet.contains(c.id)});
     }
     m_categoryModel.apply(std::move(rows));
 
@@ -172,7 +181,7 @@ void HomeController::applyModels() {
             ReorderGroupRow row;
             row.category = CategoryRow{g.category, qint64(g.prompts.size()), 0, false};
             for (const PromptEntry& p : g.prompts)
-                row.prompts.append(cardRow(p));
+                row.prompts.append(cardRow(p, mode));
             row.expanded = !m_collapsedGroupIds.contains(g.category.id);
             groups.append(std::move(row));
         }
@@ -180,10 +189,20 @@ void HomeController::applyModels() {
     m_reorderModel.apply(std::move(groups));
 }
 
+void HomeController::setSelection(QStringList ids) {
+    m_selectedSet = QSet<QString>(ids.begin(), ids.end());
+    m_selectedItemIds = std::move(ids);
+}
+
+void HomeController::clearSelection() {
+    m_selectedItemIds.clear();
+    m_selectedSet.clear();
+}
+
 void HomeController::checkVanishedFilter() {
     if (m_trashView || !m_categoryFilterId || m_filterResetScheduled)
         return;
-    for (const PromptCategory& c : std::as_const(m_liveCategories)) {
+    for (const PromptCategory& c : std::as_const(m_library.liveCategories())) {
         if (c.id == *m_categoryFilterId)
             return;
     }
@@ -222,36 +241,12 @@ QString HomeController::loadError() const {
 }
 
 int HomeController::filterPositionValue() const {
-    return filterPosition(m_liveCategories, PromptFilter{m_trashView, m_categoryFilterId, {}});
+    return filterPosition(m_library.liveCategories(), PromptFilter{m_trashView, m_categoryFilterId, {}});
 }
 
 QString HomeController::filterCategoryName() const {
     const int position = filterPositionValue();
-    return position >= 1 ? m_liveCategories[position - 1].name : QString();
-}
-
-QVariantList HomeController::filterEntries() const {
-    QVariantList entries;
-    entries.append(QVariantMap{{u"value"_s, 0}, {u"kind"_s, u"all"_s}, {u"count"_s, m_liveCount}});
-    for (qsizetype i = 0; i < m_liveCategories.size(); ++i) {
-        const PromptCategory& c = m_liveCategories[i];
-        entries.append(QVariantMap{{u"value"_s, int(i) + 1},
-                                   {u"kind"_s, u"category"_s},
-                                   {u"label"_s, c.name},
-                                   {u"color"_s, colorFromRgb(c.color)},
-                                   {u"glyph"_s, categoryIconGlyph(c.icon)},
-                                   {u"count"_s, m_liveCountByCategory.value(c.id)}});
-    }
-    entries.append(QVariantMap{{u"value"_s, -1}, {u"kind"_s, u"trash"_s}, {u"count"_s, m_trashCount}});
-    return entries;
-}
-
-bool HomeController::allCollapsed() const {
-    for (const PromptEntry& p : std::as_const(m_listBeforeSearch)) {
-        if (!m_prompts.collapsedIds.contains(p.id))
-            return false;
-    }
-    return true;
+    return position >= 1 ? m_library.liveCategories()[position - 1].name : QString();
 }
 
 bool HomeController::browsing() const {
@@ -278,7 +273,7 @@ bool HomeController::signedIn() const { return m_context.environment.signedIn();
 bool HomeController::desktop() const { return m_context.environment.isDesktop(); }
 
 QString HomeController::emptyTextKey() const {
-    if (!m_visible.isEmpty() || !m_prompts.loaded)
+    if (!m_visibleKeys.isEmpty() || !m_prompts.loaded)
         return {};
     if (m_trashView)
         return u"libraryNoItems"_s;
@@ -292,39 +287,25 @@ QString HomeController::emptyTextKey() const {
 QString HomeController::searchHint() const {
     const int position = filterPositionValue();
     const AppTranslations& texts = m_context.texts();
-    if (position >= 1 && position <= m_liveCategories.size())
-        return texts.home().searchInCategory(m_liveCategories[position - 1].name);
+    if (position >= 1 && position <= m_library.liveCategories().size())
+        return texts.home().searchInCategory(m_library.liveCategories()[position - 1].name);
     return texts.text(u"librarySearch"_s);
-}
-
-QStringList HomeController::livePromptIds() const {
-    QStringList ids;
-    for (const PromptEntry& p : allPromptsInDisplayOrder(m_categories.categories, m_prompts.prompts))
-        ids.append(p.id);
-    return ids;
 }
 
 QStringList HomeController::selectableItemIds() const {
     QStringList ids;
     if (m_currentTab == HomeTab::Categories) {
-        for (const PromptCategory& c : std::as_const(m_liveCategories))
+        for (const PromptCategory& c : std::as_const(m_library.liveCategories()))
             ids.append(c.id);
     } else {
-        for (const PromptEntry& p : std::as_const(m_visible))
-            ids.append(p.id);
+        ids = m_library.ids(m_visibleKeys);
     }
     return ids;
 }
 
-const PromptEntry* HomeController::promptById(const QString& id) const {
-    for (const PromptEntry& p : std::as_const(m_prompts.prompts)) {
-        if (p.id == id)
-            return &p;
-    }
-    return nullptr;
-}
+const PromptEntry* HomeController::promptById(const QString& id) const { return m_library.find(id); }
 
-const PromptCategory* HomeController::categoryById(const QString& id) const { return m_categoryById.value(id, nullptr); }
+const PromptCategory* HomeController::categoryById(const QString& id) const { return m_library.category(id); }
 
 std::optional<PromptEntry> HomeController::findLivePrompt(const QString& id) const {
     const PromptEntry* p = promptById(id);
@@ -352,7 +333,7 @@ void HomeController::selectHomeTab(int index, bool resetPreviousToPrompts, bool 
         closeSearch();
     m_currentTab = target;
     m_listMode = HomeTabMode::View;
-    m_selectedItemIds.clear();
+    clearSelection();
     bool filterChanged = false;
     if (clearPromptFilter) {
         filterChanged = m_trashView || m_categoryFilterId;
@@ -479,9 +460,9 @@ void HomeController::applyPromptFilter(int value) {
     if (value == -1) {
         m_trashView = true;
         m_categoryFilterId.reset();
-    } else if (value >= 1 && value <= m_liveCategories.size()) {
+    } else if (value >= 1 && value <= m_library.liveCategories().size()) {
         m_trashView = false;
-        m_categoryFilterId = m_liveCategories[value - 1].id;
+        m_categoryFilterId = m_library.liveCategories()[value - 1].id;
     } else {
         m_trashView = false;
         m_categoryFilterId.reset();
@@ -497,7 +478,7 @@ void HomeController::openTrashView() {
     m_trashView = true;
     m_categoryFilterId.reset();
     m_listMode = HomeTabMode::View;
-    m_selectedItemIds.clear();
+    clearSelection();
     rebuild(Rebuild::Filter);
     scrollListToTopAfterFrame();
 }
@@ -516,7 +497,7 @@ void HomeController::showCategoryPrompts(const QString& categoryId) {
     m_categoryFilterId = categoryId;
     m_trashView = false;
     m_listMode = HomeTabMode::View;
-    m_selectedItemIds.clear();
+    clearSelection();
     rebuild(Rebuild::Filter);
 }
 
@@ -537,16 +518,14 @@ void HomeController::togglePromptCategoryFilter(const QString& categoryId) {
 void HomeController::enterSelectMode(const QString& id) {
     closeSearch();
     m_listMode = HomeTabMode::Select;
-    m_selectedItemIds.clear();
-    if (!id.isEmpty())
-        m_selectedItemIds.append(id);
+    setSelection(id.isEmpty() ? QStringList() : QStringList{id});
     rebuild(Rebuild::State);
     scrollListToTopAfterFrame();
 }
 
 void HomeController::onPromptLongPress(const QString& id) {
     if (m_listMode == HomeTabMode::Select) {
-        if (!m_selectedItemIds.contains(id))
+        if (!m_selectedSet.contains(id))
             selectItem(id);
     } else if (m_listMode == HomeTabMode::View) {
         enterSelectMode(id);
@@ -558,7 +537,7 @@ void HomeController::onCategoryLongPress(const QString& id) { onPromptLongPress(
 void HomeController::onPromptChecked(const QString& id) {
     if (m_listMode != HomeTabMode::Select)
         return;
-    if (m_selectedItemIds.contains(id))
+    if (m_selectedSet.contains(id))
         deselectItem(id);
     else
         selectItem(id);
@@ -574,14 +553,16 @@ void HomeController::onCategoryRowTap(const QString& id) {
 }
 
 void HomeController::selectItem(const QString& id) {
-    if (m_selectedItemIds.contains(id))
+    if (m_selectedSet.contains(id))
         return;
     m_selectedItemIds.append(id);
+    m_selectedSet.insert(id);
     rebuild(Rebuild::State);
 }
 
 void HomeController::deselectItem(const QString& id) {
     m_selectedItemIds.removeAll(id);
+    m_selectedSet.remove(id);
     if (m_selectedItemIds.isEmpty())
         exitSelectMode();
     else
@@ -589,24 +570,23 @@ void HomeController::deselectItem(const QString& id) {
 }
 
 void HomeController::selectAllItems() {
-    m_selectedItemIds = selectableItemIds();
+    setSelection(selectableItemIds());
     rebuild(Rebuild::State);
 }
 
 void HomeController::invertSelection() {
-    const QSet<QString> before(m_selectedItemIds.begin(), m_selectedItemIds.end());
     QStringList inverted;
     for (const QString& id : selectableItemIds()) {
-        if (!before.contains(id))
+        if (!m_selectedSet.contains(id))
             inverted.append(id);
     }
-    m_selectedItemIds = inverted;
+    setSelection(std::move(inverted));
     rebuild(Rebuild::State);
 }
 
 void HomeController::exitSelectMode() {
     m_listMode = HomeTabMode::View;
-    m_selectedItemIds.clear();
+    clearSelection();
     rebuild(Rebuild::State);
 }
 

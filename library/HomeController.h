@@ -8,6 +8,7 @@
 #include "library/CategoryListModel.h"
 #include "library/HomeModes.h"
 #include "library/HomeServices.h"
+#include "library/PreparedPrompts.h"
 #include "library/PromptListModel.h"
 #include "library/PromptListRules.h"
 #include "library/ReorderGroupModel.h"
@@ -56,10 +57,11 @@ class HomeController : public QObject {
     Q_PROPERTY(QString loadError READ loadError NOTIFY changed)
     Q_PROPERTY(int filterPosition READ filterPositionValue NOTIFY changed)
     Q_PROPERTY(QString filterCategoryName READ filterCategoryName NOTIFY changed)
-    Q_PROPERTY(QVariantList filterEntries READ filterEntries NOTIFY changed)
-    Q_PROPERTY(int liveCount READ liveCount NOTIFY changed)
-    Q_PROPERTY(int trashCount READ trashCount NOTIFY changed)
-    Q_PROPERTY(int liveCategoryCount READ liveCategoryCount NOTIFY changed)
+    // Values of the library alone: they change only when a holder publishes.
+    Q_PROPERTY(QVariantList filterEntries READ filterEntries NOTIFY libraryChanged)
+    Q_PROPERTY(int liveCount READ liveCount NOTIFY libraryChanged)
+    Q_PROPERTY(int trashCount READ trashCount NOTIFY libraryChanged)
+    Q_PROPERTY(int liveCategoryCount READ liveCategoryCount NOTIFY libraryChanged)
     Q_PROPERTY(bool listBeforeSearchEmpty READ listBeforeSearchEmpty NOTIFY changed)
     Q_PROPERTY(bool allCollapsed READ allCollapsed NOTIFY changed)
     Q_PROPERTY(bool browsing READ browsing NOTIFY changed)
@@ -75,7 +77,7 @@ class HomeController : public QObject {
     // of the text ("libraryNoItems", …); the filtered form is "libraryNoMatchingItemsIn".
     Q_PROPERTY(QString emptyTextKey READ emptyTextKey NOTIFY changed)
     Q_PROPERTY(QString searchHint READ searchHint NOTIFY changed)
-    Q_PROPERTY(QStringList livePromptIds READ livePromptIds NOTIFY changed)
+    Q_PROPERTY(QStringList livePromptIds READ livePromptIds NOTIFY libraryChanged)
     Q_PROPERTY(QObject* prompts READ promptModel CONSTANT)
     Q_PROPERTY(QObject* categories READ categoryModel CONSTANT)
     Q_PROPERTY(QObject* reorderGroups READ reorderModel CONSTANT)
@@ -221,12 +223,12 @@ public:
     [[nodiscard]] QString loadError() const;
     [[nodiscard]] int filterPositionValue() const;
     [[nodiscard]] QString filterCategoryName() const;
-    [[nodiscard]] QVariantList filterEntries() const;
-    [[nodiscard]] int liveCount() const { return m_liveCount; }
-    [[nodiscard]] int trashCount() const { return m_trashCount; }
-    [[nodiscard]] int liveCategoryCount() const { return int(m_liveCategories.size()); }
-    [[nodiscard]] bool listBeforeSearchEmpty() const { return m_listBeforeSearch.isEmpty(); }
-    [[nodiscard]] bool allCollapsed() const;
+    [[nodiscard]] QVariantList filterEntries() const { return m_filterEntries; }
+    [[nodiscard]] int liveCount() const { return m_library.liveCount(); }
+    [[nodiscard]] int trashCount() const { return m_library.trashCount(); }
+    [[nodiscard]] int liveCategoryCount() const { return int(m_library.liveCategories().size()); }
+    [[nodiscard]] bool listBeforeSearchEmpty() const { return m_beforeSearch.isEmpty(); }
+    [[nodiscard]] bool allCollapsed() const { return m_allCollapsed; }
     [[nodiscard]] bool browsing() const;
     [[nodiscard]] bool bottomBarVisible() const;
     [[nodiscard]] bool stripVisible() const;
@@ -238,9 +240,10 @@ public:
     [[nodiscard]] bool desktop() const;
     [[nodiscard]] QString emptyTextKey() const;
     [[nodiscard]] QString searchHint() const;
-    [[nodiscard]] QStringList livePromptIds() const;
-    [[nodiscard]] const QList<PromptEntry>& visibleList() const { return m_visible; }
-    [[nodiscard]] const QList<PromptEntry>& listBeforeSearch() const { return m_listBeforeSearch; }
+    [[nodiscard]] QStringList livePromptIds() const { return m_library.allPromptIds(); }
+    // Copies, for flows and tests; the views read the models.
+    [[nodiscard]] QList<PromptEntry> visibleList() const { return m_library.entries(m_visibleKeys); }
+    [[nodiscard]] QList<PromptEntry> listBeforeSearch() const { return m_library.entries(m_beforeSearch); }
     [[nodiscard]] QStringList selectableItemIds() const;
 
     void setNavigator(HomeNavigator* navigator) { m_navigator = navigator; }
@@ -253,6 +256,7 @@ public:
 
 Q_SIGNALS:
     void changed();
+    void libraryChanged();
     void navigatorChanged();
     // The view moves its list: at once to the top, animated to the top, or to an item.
     void jumpToTopRequested();
@@ -269,7 +273,13 @@ private:
     // Recomputes the derived lists and applies them to the models. `inputs` says which
     // inputs changed, so a keystroke does not regroup 10,000 prompts.
     void rebuild(Rebuild inputs);
+    void updateVisible();
     void applyModels();
+    [[nodiscard]] PromptCardMode cardMode() const;
+    [[nodiscard]] QVariantList buildFilterEntries() const;
+    [[nodiscard]] bool computeAllCollapsed() const;
+    void setSelection(QStringList ids);
+    void clearSelection();
     void checkVanishedFilter();
     // FINE records of tab, mode and search changes, for diagnostics ("-v").
     void logTransitions();
@@ -282,7 +292,7 @@ private:
     [[nodiscard]] const PromptEntry* promptById(const QString& id) const;
     [[nodiscard]] const PromptCategory* categoryById(const QString& id) const;
     [[nodiscard]] std::optional<PromptEntry> findLivePrompt(const QString& id) const;
-    [[nodiscard]] PromptCardRow cardRow(const PromptEntry& prompt) const;
+    [[nodiscard]] PromptCardRow cardRow(const PromptEntry& prompt, const PromptCardMode& mode) const;
     void leaveReorderState();
     [[nodiscard]] HomeNavigator& navigator() const;
     [[nodiscard]] HomeMessages::Action openTrashAction();
@@ -320,7 +330,9 @@ private:
     bool m_bottomBarShown = false;
     bool m_topBarHidden = false;
     bool m_dropHover = false;
+    // In the order the items were selected, and as a set for the look-ups.
     QStringList m_selectedItemIds;
+    QSet<QString> m_selectedSet;
     std::optional<QList<ReorderGroup>> m_pendingGroups;
     QSet<QString> m_collapsedGroupIds;
     bool m_reorderCompact = false;
@@ -337,16 +349,22 @@ private:
     CategoriesState m_categories;
     PromptsState m_prompts;
 
-    // Derived from the holders and the state.
-    QList<PromptCategory> m_liveCategories;
-    QHash<QString, const PromptCategory*> m_categoryById;
-    QHash<QString, qint64> m_liveCountByCategory;
-    QHash<QString, qint64> m_trashedCountByCategory;
-    QList<PromptEntry> m_listBeforeSearch;
-    QList<PromptEntry> m_visible;
-    SearchIndex m_searchIndex;
-    int m_liveCount = 0;
-    int m_trashCount = 0;
+    // Derived from the holders and the state. The lists are keys of m_library.
+    PreparedPrompts m_library;
+    QList<int> m_beforeSearch;
+    QList<int> m_visibleKeys;
+    // The query m_visibleKeys was found with; a longer query that contains it only
+    // narrows that list.
+    QString m_visibleQuery;
+    bool m_visibleValid = false;
+    // The last results over m_beforeSearch by query: erasing the search goes back through
+    // the queries just typed.
+    QList<QPair<QString, QList<int>>> m_recentSearches;
+    bool m_allCollapsed = true;
+    QVariantList m_filterEntries;
+    // Changes of the library not yet handed to the prompt model.
+    QList<int> m_changedKeys;
+    bool m_categoriesChanged = false;
 
     PromptListModel m_promptModel;
     CategoryListModel m_categoryModel;

@@ -98,10 +98,7 @@ void HomeController::setVisiblePromptsCollapsed(bool collapsed) { start(setVisib
 
 QCoro::Task<> HomeController::setVisiblePromptsCollapsedTask(bool collapsed) {
     QPointer<HomeController> self(this);
-    QStringList ids;
-    for (const PromptEntry& p : std::as_const(m_listBeforeSearch))
-        ids.append(p.id);
-    SetPromptsCollapsedAction action{ids, collapsed};
+    SetPromptsCollapsedAction action{m_library.ids(m_beforeSearch), collapsed};
     co_await m_context.prompts.dispatch(std::move(action));
     if (self)
         animateListToTop();
@@ -214,14 +211,13 @@ void HomeController::shareSelectedPrompts(const QRectF& anchor) { start(shareSel
 
 QCoro::Task<> HomeController::shareSelectedPromptsTask(QRectF anchor) {
     QPointer<HomeController> self(this);
+    // The selected prompts of the list before the search, in the order of selection.
+    const QSet<int> listed(m_beforeSearch.begin(), m_beforeSearch.end());
     QStringList texts;
     for (const QString& id : std::as_const(m_selectedItemIds)) {
-        for (const PromptEntry& p : std::as_const(m_listBeforeSearch)) {
-            if (p.id == id) {
-                texts.append(p.prompt);
-                break;
-            }
-        }
+        const int key = m_library.keyOf(id);
+        if (key >= 0 && listed.contains(key))
+            texts.append(m_library.entry(key).prompt);
     }
     if (texts.isEmpty()) {
         exitSelectMode();
@@ -288,10 +284,7 @@ QCoro::Task<> HomeController::emptyTrashTask() {
     // The trash list of a list still loading (or of a failed read) is not the trash.
     if (!listsReady())
         co_return;
-    QStringList ids;
-    for (const PromptEntry& p : trashedPromptsInOrder(m_categories.categories, m_prompts.prompts))
-        ids.append(p.id);
-    m_selectedItemIds = ids;
+    setSelection(m_library.ids(m_library.trash()));
     rebuild(Rebuild::State);
     co_await deleteSelectedPermanentlyTask();
 }
@@ -303,10 +296,9 @@ QCoro::Task<> HomeController::trashSelectedCategoriesTask() {
     // Which prompts are live is read from the prompt list: refuse while it is not there.
     if (!listsReady())
         co_return;
-    const QSet<QString> selected(m_selectedItemIds.begin(), m_selectedItemIds.end());
     QList<PromptCategory> chosen;
-    for (const PromptCategory& c : std::as_const(m_liveCategories)) {
-        if (selected.contains(c.id))
+    for (const PromptCategory& c : m_library.liveCategories()) {
+        if (m_selectedSet.contains(c.id))
             chosen.append(c);
     }
     if (chosen.isEmpty()) {
@@ -355,7 +347,7 @@ QCoro::Task<> HomeController::deleteCategoryFromRowTask(QString categoryId) {
     const PromptCategory* category = categoryById(categoryId);
     if (!category || !isLive(*category))
         co_return;
-    const qint64 live = m_liveCountByCategory.value(categoryId);
+    const qint64 live = m_library.liveCount(categoryId);
     const AppTranslations& texts = m_context.texts();
     QString title = deleteCategoryTitle(category->name, live, texts);
     QString message = live > 0 ? trashConfirmMessage(live + 1, texts) : texts.text(u"commonCannotBeUndone"_s);
@@ -392,7 +384,7 @@ void HomeController::enterReorderMode() {
     if (groups.isEmpty())
         return;
     m_listMode = HomeTabMode::Reorder;
-    m_selectedItemIds.clear();
+    clearSelection();
     m_collapsedGroupIds.clear();
     if (m_currentTab == HomeTab::Categories) {
         for (const ReorderGroup& g : groups)
@@ -522,11 +514,11 @@ void HomeController::startNewPrompt() { start(startNewPromptTask()); }
 
 QCoro::Task<> HomeController::startNewPromptTask() {
     QPointer<HomeController> self(this);
-    if (m_liveCategories.isEmpty()) {
+    if (m_library.liveCategories().isEmpty()) {
         const std::optional<QString> created = co_await startNewCategoryTask(false, true);
         if (!self)
             co_return;
-        if (!created && m_liveCategories.isEmpty())
+        if (!created && m_library.liveCategories().isEmpty())
             co_return;
     }
     QSet<QString> before;
@@ -588,14 +580,14 @@ void HomeController::startNewCategory() {
 QCoro::Task<std::optional<QString>> HomeController::startNewCategoryTask(bool reveal, bool showHint) {
     QPointer<HomeController> self(this);
     QSet<QString> before;
-    for (const PromptCategory& c : std::as_const(m_liveCategories))
+    for (const PromptCategory& c : m_library.liveCategories())
         before.insert(c.id);
     std::optional<QString> none;
     std::optional<QString> id = co_await navigator().openCategoryDialog(none, showHint);
     if (!self)
         co_return id;
     if (!id) {
-        for (const PromptCategory& c : std::as_const(m_liveCategories)) {
+        for (const PromptCategory& c : m_library.liveCategories()) {
             if (!before.contains(c.id)) {
                 id = c.id;
                 break;

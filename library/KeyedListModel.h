@@ -4,15 +4,17 @@
 #include <QAbstractListModel>
 #include <QHash>
 #include <QList>
-#include <QSet>
-#include <QStringList>
+#include <QString>
+
+#include <algorithm>
+#include <vector>
 
 namespace lw {
 
-// A list model whose rows are identified by an id. A new row list is applied as the
-// removes, moves and inserts that turn the old list into it, plus data changes for rows
-// whose content changed — never a reset — so views animate additions and removals and
-// keep their scroll position.
+// A list model whose rows are identified by a key. A new row list is applied as the
+// removes, moves and inserts of contiguous runs that turn the old list into it, plus data
+// changes for rows whose content changed — never a reset — so views animate additions
+// and removals and keep their scroll position.
 class KeyedListModel : public QAbstractListModel {
     Q_OBJECT
     Q_PROPERTY(int count READ count NOTIFY countChanged)
@@ -27,69 +29,87 @@ Q_SIGNALS:
     void countChanged();
 
 protected:
-    // Row needs a QString `id` member reached by `idOf` and operator==.
+    // Turns `rows` into `next`. Keys (`keyOf`, distinct within each list) are below
+    // `keyLimit`. For every row that stays, `refresh(current, wanted)` brings the current
+    // row up to date and says whether its content changed; changed rows are reported in
+    // runs through dataChanged. Linear in the lengths of both lists plus the moves' spans.
+    template<typename Row, typename KeyOf, typename Refresh>
+    void applyKeyed(QList<Row>& rows, const QList<Row>& next, int keyLimit, KeyOf keyOf, Refresh refresh);
+
+    // The same for rows that carry a text id: the ids are numbered for the diff.
     template<typename Row, typename IdOf>
-    void applyKeyed(QList<Row>& rows, QList<Row> next, IdOf idOf);
+    void applyById(QList<Row>& rows, const QList<Row>& next, IdOf idOf);
+
+    // dataChanged for each run of rows whose key `marked` holds.
+    template<typename Row, typename KeyOf, typename Marked>
+    void emitChangedRuns(const QList<Row>& rows, KeyOf keyOf, Marked marked, const QList<int>& roles);
+
+private:
+    enum : unsigned char { InNext = 1, Kept = 2 };
+    // Per key, cleared again after each use so a diff never pays for the key range.
+    std::vector<unsigned char> m_marks;
+    std::vector<int> m_position;
 };
 
-template<typename Row, typename IdOf>
-void KeyedListModel::applyKeyed(QList<Row>& rows, QList<Row> next, IdOf idOf) {
-    const int before = int(rows.size());
-    QSet<QString> nextIds;
-    nextIds.reserve(next.size());
+template<typename Row, typename KeyOf, typename Refresh>
+void KeyedListModel::applyKeyed(QList<Row>& rows, const QList<Row>& next, int keyLimit, KeyOf keyOf, Refresh refresh) {
+    const qsizetype before = rows.size();
+    if (m_marks.size() < size_t(keyLimit))
+        m_marks.resize(size_t(keyLimit), 0);
     for (const Row& r : next)
-        nextIds.insert(idOf(r));
+        m_marks[size_t(keyOf(r))] |= InNext;
 
-    // 1. Removes, in runs from the end.
+    // 1. Removes, in runs from the end (the part behind a run is already short).
     for (qsizetype i = rows.size() - 1; i >= 0;) {
-        if (nextIds.contains(idOf(rows[i]))) {
+        if (m_marks[size_t(keyOf(rows[i]))] & InNext) {
             --i;
             continue;
         }
         qsizetype first = i;
-        while (first > 0 && !nextIds.contains(idOf(rows[first - 1])))
+        while (first > 0 && !(m_marks[size_t(keyOf(rows[first - 1]))] & InNext))
             --first;
         beginRemoveRows({}, int(first), int(i));
         rows.remove(first, i - first + 1);
         endRemoveRows();
         i = first - 1;
     }
-
-    // 2. Moves: the kept rows into the order they have in `next`.
-    QSet<QString> kept;
-    kept.reserve(rows.size());
     for (const Row& r : rows)
-        kept.insert(idOf(r));
-    QStringList target;
+        m_marks[size_t(keyOf(r))] |= Kept;
+
+    // 2. Moves: the kept rows into the order they have in `next`, a run at a time.
+    QList<int> target;
     target.reserve(rows.size());
+    bool inOrder = true;
     for (const Row& r : next) {
-        if (kept.contains(idOf(r)))
-            target.append(idOf(r));
-    }
-    QHash<QString, qsizetype> targetPos;
-    for (qsizetype i = 0; i < target.size(); ++i)
-        targetPos.insert(target[i], i);
-    for (qsizetype i = 0; i < target.size(); ++i) {
-        if (idOf(rows[i]) == target[i])
+        const int key = keyOf(r);
+        if (!(m_marks[size_t(key)] & Kept))
             continue;
-        // One row out of place ahead of the others: move it down to its place at once.
-        if (i + 1 < rows.size() && idOf(rows[i + 1]) == target[i]) {
-            const qsizetype to = targetPos.value(idOf(rows[i]));
-            beginMoveRows({}, int(i), int(i), {}, int(to + 1));
-            rows.move(i, to);
-            endMoveRows();
-            if (idOf(rows[i]) == target[i])
+        inOrder = inOrder && keyOf(rows[target.size()]) == key;
+        target.append(key);
+    }
+    if (!inOrder) {
+        if (m_position.size() < size_t(keyLimit))
+            m_position.resize(size_t(keyLimit), 0);
+        for (qsizetype i = 0; i < rows.size(); ++i)
+            m_position[size_t(keyOf(rows[i]))] = int(i);
+        for (qsizetype i = 0; i < target.size(); ++i) {
+            if (keyOf(rows[i]) == target[i])
                 continue;
+            // Rows before i are in place, so the wanted one lies behind i.
+            const qsizetype from = m_position[size_t(target[i])];
+            qsizetype length = 1;
+            while (i + length < target.size() && from + length < rows.size() && keyOf(rows[from + length]) == target[i + length])
+                ++length;
+            beginMoveRows({}, int(from), int(from + length - 1), {}, int(i));
+            std::rotate(rows.begin() + i, rows.begin() + from, rows.begin() + from + length);
+            endMoveRows();
+            for (qsizetype j = i; j < from + length; ++j)
+                m_position[size_t(keyOf(rows[j]))] = int(j);
+            i += length - 1;
         }
-        qsizetype from = i + 1;
-        while (from < rows.size() && idOf(rows[from]) != target[i])
-            ++from;
-        beginMoveRows({}, int(from), int(from), {}, int(i));
-        rows.move(from, i);
-        endMoveRows();
     }
 
-    // 3. Inserts in runs, and data changes for rows whose content changed.
+    // 3. Inserts in runs; changed content of the rows that stayed.
     qsizetype changedFirst = -1;
     auto flushChanged = [&](qsizetype end) {
         if (changedFirst >= 0)
@@ -97,9 +117,8 @@ void KeyedListModel::applyKeyed(QList<Row>& rows, QList<Row> next, IdOf idOf) {
         changedFirst = -1;
     };
     for (qsizetype i = 0; i < next.size();) {
-        if (i < rows.size() && idOf(rows[i]) == idOf(next[i])) {
-            if (!(rows[i] == next[i])) {
-                rows[i] = std::move(next[i]);
+        if (i < rows.size() && keyOf(rows[i]) == keyOf(next[i])) {
+            if (refresh(rows[i], next[i])) {
                 if (changedFirst < 0)
                     changedFirst = i;
             } else {
@@ -110,17 +129,53 @@ void KeyedListModel::applyKeyed(QList<Row>& rows, QList<Row> next, IdOf idOf) {
         }
         flushChanged(i);
         qsizetype last = i;
-        while (last + 1 < next.size() && !kept.contains(idOf(next[last + 1])))
+        while (last + 1 < next.size() && !(m_marks[size_t(keyOf(next[last + 1]))] & Kept))
             ++last;
         beginInsertRows({}, int(i), int(last));
-        for (qsizetype k = i; k <= last; ++k)
-            rows.insert(k, std::move(next[k]));
+        rows.insert(i, last - i + 1, Row{});
+        std::copy(next.begin() + i, next.begin() + last + 1, rows.begin() + i);
         endInsertRows();
         i = last + 1;
     }
     flushChanged(rows.size());
-    if (int(rows.size()) != before)
+
+    for (const Row& r : next)
+        m_marks[size_t(keyOf(r))] = 0;
+    if (rows.size() != before)
         Q_EMIT countChanged();
+}
+
+template<typename Row, typename IdOf>
+void KeyedListModel::applyById(QList<Row>& rows, const QList<Row>& next, IdOf idOf) {
+    QHash<QString, int> keys;
+    keys.reserve(rows.size() + next.size());
+    for (const Row& r : rows)
+        keys.insert(idOf(r), int(keys.size()));
+    for (const Row& r : next)
+        keys.insert(idOf(r), keys.value(idOf(r), int(keys.size())));
+    applyKeyed(
+        rows, next, int(keys.size()), [&keys, &idOf](const Row& r) { return keys.value(idOf(r)); },
+        [](Row& current, const Row& wanted) {
+            if (current == wanted)
+                return false;
+            current = wanted;
+            return true;
+        });
+}
+
+template<typename Row, typename KeyOf, typename Marked>
+void KeyedListModel::emitChangedRuns(const QList<Row>& rows, KeyOf keyOf, Marked marked, const QList<int>& roles) {
+    for (qsizetype i = 0; i < rows.size();) {
+        if (!marked(keyOf(rows[i]))) {
+            ++i;
+            continue;
+        }
+        qsizetype last = i;
+        while (last + 1 < rows.size() && marked(keyOf(rows[last + 1])))
+            ++last;
+        Q_EMIT dataChanged(index(int(i)), index(int(last)), roles);
+        i = last + 1;
+    }
 }
 
 } // namespace lw

@@ -2,12 +2,35 @@
 #include "library/PromptListModel.h"
 
 #include "library/CategoryAppearance.h"
+#include "library/PreparedPrompts.h"
 #include "library/PromptListRules.h"
+#include "library/TrashRules.h"
 
 namespace lw {
 
-QVariant promptCardValue(const PromptCardRow& row, int role) {
-    const PromptEntry& e = row.entry;
+PromptCardLook promptCardLook(const PromptEntry& entry, const PromptCategory* category, const PromptCardMode& mode,
+                              const DateTime& now) {
+    PromptCardLook look;
+    if (category) {
+        look.categoryName = category->name;
+        look.categoryColor = category->color;
+        look.categoryIcon = category->icon;
+    } else {
+        look.categoryIcon = kPlaceholderCategoryIcon;
+    }
+    look.collapsed = mode.collapsesAll() || mode.collapsed.contains(entry.id);
+    look.selected = mode.isSelected(entry.id);
+    look.categoryIsFilter = mode.filterCategoryId && entry.categoryId == *mode.filterCategoryId;
+    look.daysLeft = entry.whenDeleted ? daysLeftInTrash(entry, now) : 0;
+    return look;
+}
+
+namespace {
+
+bool hasTitle(const PromptEntry& e) { return !e.title.trimmed().isEmpty(); }
+
+// Values that come from the prompt alone; none for the other roles.
+std::optional<QVariant> entryValue(const PromptEntry& e, int role) {
     switch (role) {
     case PromptListModel::PromptIdRole:
         return e.id;
@@ -16,76 +39,163 @@ QVariant promptCardValue(const PromptCardRow& row, int role) {
     case PromptListModel::DisplayTitleRole:
         return promptDisplayTitle(e);
     case PromptListModel::HasTitleRole:
-        return !e.title.trimmed().isEmpty();
+        return hasTitle(e);
     case PromptListModel::PromptTextRole:
         return e.prompt;
     case PromptListModel::CategoryIdRole:
         return e.categoryId;
-    case PromptListModel::CategoryNameRole:
-        return row.categoryName;
-    case PromptListModel::CategoryColorRole:
-        // A missing category has no colour of its own; the view draws it in the
-        // theme's primary colour.
-        return row.categoryColor < 0 ? QVariant() : QVariant(colorFromRgb(row.categoryColor));
-    case PromptListModel::CategoryGlyphRole:
-        return categoryIconGlyph(row.categoryIcon);
-    case PromptListModel::CollapsedRole:
-        return row.collapsed;
-    case PromptListModel::SelectedRole:
-        return row.selected;
     case PromptListModel::TrashedRole:
         return e.whenDeleted.has_value();
-    case PromptListModel::DaysLeftRole:
-        return row.daysLeft;
     case PromptListModel::CharacterCountRole:
         // UTF-16 code units.
         return qint64(e.prompt.size());
     case PromptListModel::SampleRole:
         return e.originId.startsWith(QStringLiteral("sample:"));
+    case PromptListModel::ContentTagRole:
+        return QString(QStringLiteral("content_") + e.id);
+    default:
+        return std::nullopt;
+    }
+}
+
+QVariant lookValue(const PromptEntry& e, const PromptCardLook& look, int role) {
+    switch (role) {
+    case PromptListModel::CategoryNameRole:
+        return look.categoryName;
+    case PromptListModel::CategoryColorRole:
+        return look.categoryColor < 0 ? QVariant() : QVariant(colorFromRgb(look.categoryColor));
+    case PromptListModel::CategoryGlyphRole:
+        return categoryIconGlyph(look.categoryIcon);
+    case PromptListModel::CollapsedRole:
+        return look.collapsed;
+    case PromptListModel::SelectedRole:
+        return look.selected;
+    case PromptListModel::DaysLeftRole:
+        return look.daysLeft;
     case PromptListModel::CategoryIsFilterRole:
-        return row.categoryIsFilter;
+        return look.categoryIsFilter;
+    case PromptListModel::TitleTagRole:
+        // The title flies to the send page; a blank title shows the text, which is the
+        // text's element while the card hides its body.
+        if (hasTitle(e))
+            return QString(QStringLiteral("title_") + e.id);
+        return look.collapsed ? QString(QStringLiteral("content_") + e.id) : QString();
     default:
         return {};
     }
 }
 
-QVariant PromptListModel::data(const QModelIndex& index, int role) const {
-    if (!index.isValid() || index.row() < 0 || index.row() >= m_rows.size())
-        return {};
-    return promptCardValue(m_rows[index.row()], role);
+} // namespace
+
+QVariant promptCardValue(const PromptEntry& entry, const PromptCardLook& look, int role) {
+    if (std::optional<QVariant> value = entryValue(entry, role))
+        return *value;
+    return lookValue(entry, look, role);
 }
 
-QHash<int, QByteArray> PromptListModel::roleNames() const {
+QHash<int, QByteArray> promptCardRoleNames() {
     return {
-        {PromptIdRole, "promptId"},
-        {TitleRole, "title"},
-        {DisplayTitleRole, "displayTitle"},
-        {HasTitleRole, "hasTitle"},
-        {PromptTextRole, "promptText"},
-        {CategoryIdRole, "categoryId"},
-        {CategoryNameRole, "categoryName"},
-        {CategoryColorRole, "categoryColor"},
-        {CategoryGlyphRole, "categoryGlyph"},
-        {CollapsedRole, "collapsed"},
-        {SelectedRole, "selected"},
-        {TrashedRole, "trashed"},
-        {DaysLeftRole, "daysLeft"},
-        {CharacterCountRole, "characterCount"},
-        {SampleRole, "sample"},
-        {CategoryIsFilterRole, "categoryIsFilter"},
+        {PromptListModel::PromptIdRole, "promptId"},
+        {PromptListModel::TitleRole, "title"},
+        {PromptListModel::DisplayTitleRole, "displayTitle"},
+        {PromptListModel::HasTitleRole, "hasTitle"},
+        {PromptListModel::PromptTextRole, "promptText"},
+        {PromptListModel::CategoryIdRole, "categoryId"},
+        {PromptListModel::CategoryNameRole, "categoryName"},
+        {PromptListModel::CategoryColorRole, "categoryColor"},
+        {PromptListModel::CategoryGlyphRole, "categoryGlyph"},
+        {PromptListModel::CollapsedRole, "collapsed"},
+        {PromptListModel::SelectedRole, "selected"},
+        {PromptListModel::TrashedRole, "trashed"},
+        {PromptListModel::DaysLeftRole, "daysLeft"},
+        {PromptListModel::CharacterCountRole, "characterCount"},
+        {PromptListModel::SampleRole, "sample"},
+        {PromptListModel::CategoryIsFilterRole, "categoryIsFilter"},
+        {PromptListModel::TitleTagRole, "titleTag"},
+        {PromptListModel::ContentTagRole, "contentTag"},
     };
 }
 
-void PromptListModel::apply(QList<PromptCardRow> rows) {
-    applyKeyed(m_rows, std::move(rows), [](const PromptCardRow& r) -> const QString& { return r.entry.id; });
+PromptListModel::PromptListModel(const PreparedPrompts& prompts, std::function<DateTime()> now, QObject* parent)
+    : KeyedListModel(parent), m_prompts(prompts), m_now(std::move(now)) {}
+
+QVariant PromptListModel::data(const QModelIndex& index, int role) const {
+    if (!index.isValid() || index.row() < 0 || index.row() >= m_keys.size())
+        return {};
+    const int key = m_keys[index.row()];
+    const PromptEntry& e = m_prompts.entry(key);
+    if (std::optional<QVariant> value = entryValue(e, role))
+        return *value;
+    return lookValue(e, promptCardLook(e, m_prompts.categoryOf(key), m_mode, m_now()), role);
+}
+
+QHash<int, QByteArray> PromptListModel::roleNames() const { return promptCardRoleNames(); }
+
+void PromptListModel::apply(const QList<int>& keys, const QList<int>& changedKeys) {
+    const auto identity = [](int key) { return key; };
+    if (changedKeys.isEmpty()) {
+        if (keys != m_keys)
+            applyKeyed(m_keys, keys, m_prompts.keyLimit(), identity, [](int&, int) { return false; });
+    } else {
+        const QSet<int> changed(changedKeys.begin(), changedKeys.end());
+        applyKeyed(m_keys, keys, m_prompts.keyLimit(), identity,
+                   [&changed](int& key, int) { return changed.contains(key); });
+    }
+    // Equal now: share the caller's list rather than keep a copy.
+    m_keys = keys;
+}
+
+void PromptListModel::setMode(PromptCardMode mode) {
+    const PromptCardMode old = std::exchange(m_mode, std::move(mode));
+    if (m_keys.isEmpty())
+        return;
+    const PromptCardMode& now = m_mode;
+    if (old.collapsesAll() != now.collapsesAll() || (old.mode == HomeTabMode::Select) != (now.mode == HomeTabMode::Select)) {
+        // One signal for every card; the view updates only the cards it has built.
+        Q_EMIT dataChanged(index(0), index(count() - 1), {CollapsedRole, SelectedRole, TitleTagRole});
+    } else {
+        if (now.mode == HomeTabMode::Select && old.selected != now.selected) {
+            QSet<QString> changed = old.selected;
+            changed.unite(now.selected);
+            changed.subtract(QSet<QString>(old.selected).intersect(now.selected));
+            emitRows(changed, {SelectedRole});
+        }
+        if (!now.collapsesAll() && old.collapsed != now.collapsed) {
+            QSet<QString> changed = old.collapsed;
+            changed.unite(now.collapsed);
+            changed.subtract(QSet<QString>(old.collapsed).intersect(now.collapsed));
+            emitRows(changed, {CollapsedRole, TitleTagRole});
+        }
+    }
+    if (old.filterCategoryId != now.filterCategoryId) {
+        const auto inEitherFilter = [this, &old, &now](int key) {
+            const QString& categoryId = m_prompts.entry(key).categoryId;
+            return categoryId == old.filterCategoryId || categoryId == now.filterCategoryId;
+        };
+        emitChangedRuns(m_keys, [](int key) { return key; }, inEitherFilter, {CategoryIsFilterRole});
+    }
+}
+
+void PromptListModel::categoriesChanged() {
+    if (!m_keys.isEmpty())
+        Q_EMIT dataChanged(index(0), index(count() - 1), {CategoryNameRole, CategoryColorRole, CategoryGlyphRole});
+}
+
+void PromptListModel::emitRows(const QSet<QString>& ids, const QList<int>& roles) {
+    if (ids.isEmpty())
+        return;
+    std::vector<bool> marked(size_t(m_prompts.keyLimit()), false);
+    for (const QString& id : ids) {
+        const int key = m_prompts.keyOf(id);
+        if (key >= 0)
+            marked[size_t(key)] = true;
+    }
+    emitChangedRuns(m_keys, [](int key) { return key; }, [&marked](int key) { return marked[size_t(key)]; }, roles);
 }
 
 int PromptListModel::indexOfPrompt(const QString& id) const {
-    for (qsizetype i = 0; i < m_rows.size(); ++i) {
-        if (m_rows[i].entry.id == id)
-            return int(i);
-    }
-    return -1;
+    const int key = m_prompts.keyOf(id);
+    return key < 0 ? -1 : int(m_keys.indexOf(key));
 }
 
 } // namespace lw

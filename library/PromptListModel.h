@@ -1,29 +1,69 @@
 // SPDX-License-Identifier: MIT
 #pragma once
 
+#include "data/DateTime.h"
+#include "data/state/PromptCategory.h"
 #include "data/state/PromptEntry.h"
+#include "library/HomeModes.h"
 #include "library/KeyedListModel.h"
 
-#include <QColor>
+#include <QSet>
+
+#include <functional>
+#include <optional>
 
 namespace lw {
 
-// One card of the prompt list as the view shows it.
-struct PromptCardRow {
-    PromptEntry entry;
+class PreparedPrompts;
+
+// What decides a card's look besides its prompt: the page's list mode and selection, the
+// stored collapsed cards and the category filter.
+struct PromptCardMode {
+    HomeTabMode mode = HomeTabMode::View;
+    bool reorderCompact = false;
+    QSet<QString> selected;
+    QSet<QString> collapsed;
+    std::optional<QString> filterCategoryId;
+
+    // Every card collapsed whatever is stored: in select mode, and in reorder mode once
+    // the cards are compact.
+    [[nodiscard]] bool collapsesAll() const {
+        return mode == HomeTabMode::Select || (isReorderMode(mode) && reorderCompact);
+    }
+    [[nodiscard]] bool isSelected(const QString& id) const { return mode == HomeTabMode::Select && selected.contains(id); }
+};
+
+// What one card shows besides its prompt.
+struct PromptCardLook {
     QString categoryName;
-    qint64 categoryColor = 0;
+    // -1: no category has the prompt's category id; the view draws the placeholder in
+    // the theme's primary colour.
+    qint64 categoryColor = -1;
     qint64 categoryIcon = 0;
-    // As shown: always in select mode, in reorder mode once the cards are compact.
     bool collapsed = false;
     bool selected = false;
     bool categoryIsFilter = false;
     qint64 daysLeft = 0;
 
+    friend bool operator==(const PromptCardLook&, const PromptCardLook&) = default;
+};
+
+[[nodiscard]] PromptCardLook promptCardLook(const PromptEntry& entry, const PromptCategory* category,
+                                            const PromptCardMode& mode, const DateTime& now);
+
+// One card with everything it shows, for the reorder groups' cards.
+struct PromptCardRow {
+    PromptEntry entry;
+    PromptCardLook look;
+
     friend bool operator==(const PromptCardRow&, const PromptCardRow&) = default;
 };
 
-// The cards of the prompts tab, keyed by prompt id.
+// The cards of the prompts tab. Its rows are the keys of the page's prepared prompts; a
+// row's values are read from the prepared prompt and the card mode when the view asks.
+// A new list of keys is applied as a keyed diff; a change of mode, selection, collapsed
+// cards, filter or categories is reported through dataChanged on the rows involved (all
+// rows for a change of mode), so no row is ever rebuilt for it.
 class PromptListModel : public KeyedListModel {
     Q_OBJECT
 
@@ -45,23 +85,40 @@ public:
         CharacterCountRole,
         SampleRole,
         CategoryIsFilterRole,
+        // Shared-element tags of the title and the text ("" when the element has none).
+        TitleTagRole,
+        ContentTagRole,
     };
 
-    using KeyedListModel::KeyedListModel;
+    PromptListModel(const PreparedPrompts& prompts, std::function<DateTime()> now, QObject* parent = nullptr);
 
-    [[nodiscard]] int count() const override { return int(m_rows.size()); }
+    [[nodiscard]] int count() const override { return int(m_keys.size()); }
     [[nodiscard]] QVariant data(const QModelIndex& index, int role) const override;
     [[nodiscard]] QHash<int, QByteArray> roleNames() const override;
 
-    void apply(QList<PromptCardRow> rows);
-    [[nodiscard]] const QList<PromptCardRow>& rows() const { return m_rows; }
+    // The rows to show; `changedKeys` are prompts whose record changed since the last call.
+    void apply(const QList<int>& keys, const QList<int>& changedKeys = {});
+    void setMode(PromptCardMode mode);
+    // Names, colours or icons of the categories changed.
+    void categoriesChanged();
+
+    [[nodiscard]] const QList<int>& keys() const { return m_keys; }
     [[nodiscard]] int indexOfPrompt(const QString& id) const;
 
 private:
-    QList<PromptCardRow> m_rows;
+    void emitRows(const QSet<QString>& ids, const QList<int>& roles);
+
+    const PreparedPrompts& m_prompts;
+    std::function<DateTime()> m_now;
+    QList<int> m_keys;
+    PromptCardMode m_mode;
 };
 
-// Row values shared with the reorder groups' cards.
-[[nodiscard]] QVariant promptCardValue(const PromptCardRow& row, int role);
+// A role's value for a card, shared with the reorder groups' cards.
+[[nodiscard]] QVariant promptCardValue(const PromptEntry& entry, const PromptCardLook& look, int role);
+[[nodiscard]] inline QVariant promptCardValue(const PromptCardRow& row, int role) {
+    return promptCardValue(row.entry, row.look, role);
+}
+[[nodiscard]] QHash<int, QByteArray> promptCardRoleNames();
 
 } // namespace lw

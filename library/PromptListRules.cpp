@@ -49,25 +49,6 @@ QList<PromptEntry> promptsBeforeSearch(const QList<PromptCategory>& categories, 
     return allPromptsInDisplayOrder(categories, prompts);
 }
 
-void SearchIndex::rebuild(const QList<PromptCategory>& categories, const QList<PromptEntry>& prompts) {
-    QHash<QString, QString> nameById;
-    for (const PromptCategory& c : categories)
-        nameById.insert(c.id, c.name.toLower());
-    m_byPromptId.clear();
-    m_byPromptId.reserve(prompts.size());
-    for (const PromptEntry& p : prompts)
-        m_byPromptId.insert(p.id, Texts{p.title.toLower(), p.prompt.toLower(), nameById.value(p.categoryId)});
-}
-
-bool SearchIndex::matches(const PromptEntry& prompt, const QString& query) const {
-    if (query.isEmpty())
-        return true;
-    const auto it = m_byPromptId.constFind(prompt.id);
-    if (it == m_byPromptId.cend())
-        return false;
-    return it->title.contains(query) || it->prompt.contains(query) || it->categoryName.contains(query);
-}
-
 bool matchesSearch(const PromptEntry& prompt, const QString& query, const QHash<QString, const PromptCategory*>& categoriesById) {
     if (prompt.title.toLower().contains(query) || prompt.prompt.toLower().contains(query))
         return true;

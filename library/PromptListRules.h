@@ -38,23 +38,6 @@ struct PromptFilter {
 [[nodiscard]] QList<PromptEntry> promptsBeforeSearch(const QList<PromptCategory>& categories,
                                                      const QList<PromptEntry>& prompts, const PromptFilter& filter);
 
-// Lower-cased title, text and category name of each prompt, kept between keystrokes
-// so a search does not lower-case 10,000 texts again.
-class SearchIndex {
-public:
-    void rebuild(const QList<PromptCategory>& categories, const QList<PromptEntry>& prompts);
-    // The query must already be searchQuery()'s form; an empty query matches.
-    [[nodiscard]] bool matches(const PromptEntry& prompt, const QString& query) const;
-
-private:
-    struct Texts {
-        QString title;
-        QString prompt;
-        QString categoryName;
-    };
-    QHash<QString, Texts> m_byPromptId;
-};
-
 // Plain substring containment in the lower-cased title, text or category name (the
 // category found among all categories, trashed ones included).
 [[nodiscard]] bool matchesSearch(const PromptEntry& prompt, const QString& query,

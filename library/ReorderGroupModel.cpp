@@ -23,8 +23,7 @@ QVariant ReorderGroupModel::data(const QModelIndex& index, int role) const {
     case ExpandedRole:
         return row.expanded;
     case PromptsRole: {
-        static const PromptListModel names;
-        const QHash<int, QByteArray> roles = names.roleNames();
+        static const QHash<int, QByteArray> roles = promptCardRoleNames();
         QVariantList cards;
         for (const PromptCardRow& card : row.prompts) {
             QVariantMap map;
@@ -47,7 +46,7 @@ QHash<int, QByteArray> ReorderGroupModel::roleNames() const {
 }
 
 void ReorderGroupModel::apply(QList<ReorderGroupRow> rows) {
-    applyKeyed(m_rows, std::move(rows), [](const ReorderGroupRow& r) -> const QString& { return r.category.category.id; });
+    applyById(m_rows, rows, [](const ReorderGroupRow& r) -> const QString& { return r.category.category.id; });
 }
 
 } // namespace lw

@@ -66,25 +66,30 @@ int main(int argc, char** argv) {
                 home.promptModel()->count());
 
     QElapsedTimer timer;
-    // A search typed one key at a time, then erased again.
-    const QString query = u"meeting 12"_s;
-    QList<double> searchMs;
-    for (int round = 0; round < 3; ++round) {
+    // Searches typed one key at a time, then erased again. Each round types other words,
+    // so typing always searches afresh; erasing goes back through the queries just typed,
+    // whose results the page keeps. The target holds for the slower of the two.
+    const QStringList queries{u"meeting 12"_s, u"points for 3"_s, u"title 45"_s};
+    QList<double> typedMs;
+    QList<double> erasedMs;
+    for (const QString& query : queries) {
         for (qsizetype n = 1; n <= query.size(); ++n) {
             timer.restart();
             home.setSearchText(query.left(n));
-            searchMs.append(timer.nsecsElapsed() / 1e6);
+            typedMs.append(timer.nsecsElapsed() / 1e6);
         }
         for (qsizetype n = query.size() - 1; n >= 0; --n) {
             timer.restart();
             home.setSearchText(query.left(n));
-            searchMs.append(timer.nsecsElapsed() / 1e6);
+            erasedMs.append(timer.nsecsElapsed() / 1e6);
         }
     }
-    const double search = median(searchMs);
-    std::printf("search keystroke to updated model: median %6.2f ms of %lld, max %6.2f ms (target < %.0f ms: %s)\n", search,
-                static_cast<long long>(searchMs.size()), *std::max_element(searchMs.begin(), searchMs.end()), searchTargetMs,
-                verdict(search, searchTargetMs));
+    const QList<double> searchMs = typedMs + erasedMs;
+    const double search = std::max(median(typedMs), median(erasedMs));
+    std::printf("search keystroke to updated model: median typing %6.2f ms, erasing %6.2f ms, of %lld, max %6.2f ms "
+                "(target < %.0f ms: %s)\n",
+                median(typedMs), median(erasedMs), static_cast<long long>(searchMs.size()),
+                *std::max_element(searchMs.begin(), searchMs.end()), searchTargetMs, verdict(search, searchTargetMs));
 
     QList<double> filterMs;
     for (int round = 0; round < 3; ++round) {
@@ -102,10 +107,13 @@ int main(int argc, char** argv) {
     home.applyPromptFilter(0);
     QSignalSpy inserts(home.promptModel(), &QAbstractItemModel::rowsInserted);
     QSignalSpy removes(home.promptModel(), &QAbstractItemModel::rowsRemoved);
+    QSignalSpy moves(home.promptModel(), &QAbstractItemModel::rowsMoved);
     QSignalSpy resets(home.promptModel(), &QAbstractItemModel::modelReset);
+    QSignalSpy changes(home.promptModel(), &QAbstractItemModel::dataChanged);
     QList<double> enterMs;
     QList<double> leaveMs;
-    for (int round = 0; round < 5; ++round) {
+    constexpr int rounds = 5;
+    for (int round = 0; round < rounds; ++round) {
         timer.restart();
         home.enterSelectMode(u"prompt-7"_s);
         enterMs.append(timer.nsecsElapsed() / 1e6);
@@ -113,8 +121,19 @@ int main(int argc, char** argv) {
         home.exitSelectMode();
         leaveMs.append(timer.nsecsElapsed() / 1e6);
     }
-    const bool rebuilt = inserts.count() + removes.count() + resets.count() > 0;
-    std::printf("select mode on %d cards: enter median %6.2f ms, leave median %6.2f ms; list rebuilt: %s (target: no rebuild: %s)\n",
-                home.promptModel()->count(), median(enterMs), median(leaveMs), rebuilt ? "yes" : "no", rebuilt ? "MISSED" : "met");
+    // Entering and leaving may only change the cards' look (collapsed, selected, the
+    // title's tag): no row inserted, removed, moved or reset.
+    const QList<int> lookRoles{PromptListModel::CollapsedRole, PromptListModel::SelectedRole, PromptListModel::TitleTagRole};
+    bool onlyLook = true;
+    for (const QList<QVariant>& change : std::as_const(changes)) {
+        const QList<int> roles = change.at(2).value<QList<int>>();
+        onlyLook = onlyLook && !roles.isEmpty() &&
+                   std::all_of(roles.begin(), roles.end(), [&](int role) { return lookRoles.contains(role); });
+    }
+    const bool rebuilt = inserts.count() + removes.count() + moves.count() + resets.count() > 0 || !onlyLook;
+    std::printf("select mode on %d cards: enter median %6.2f ms, leave median %6.2f ms; %.1f look changes per switch, "
+                "rows rebuilt: %s (target: no rebuild: %s)\n",
+                home.promptModel()->count(), median(enterMs), median(leaveMs), double(changes.count()) / (2 * rounds),
+                rebuilt ? "yes" : "no", rebuilt ? "MISSED" : "met");
     return 0;
 }

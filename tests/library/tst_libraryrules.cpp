@@ -3,7 +3,9 @@
 // the category dialog, the keyed list models and the purge schedule.
 #include "library/CategoryAppearance.h"
 #include "library/CategoryDialogController.h"
+#include "library/PreparedPrompts.h"
 #include "library/PromptListModel.h"
+#include "library/PromptListRules.h"
 #include "library/TextHighlight.h"
 #include "library/TrashPurgeScheduler.h"
 #include "library/TrashRules.h"
@@ -21,21 +23,26 @@ using lw::test::StateFixture;
 
 namespace {
 
-QList<PromptCardRow> cards(const QStringList& ids, const QString& title = u"T"_s) {
-    QList<PromptCardRow> rows;
-    for (const QString& id : ids) {
-        PromptCardRow row;
-        row.entry.id = id;
-        row.entry.title = title;
-        rows.append(row);
-    }
-    return rows;
+PromptEntry promptEntry(const QString& id, const QString& category, const QString& title, const QString& text = u"Text"_s,
+                        std::optional<DateTime> deleted = std::nullopt) {
+    return PromptEntry{id, id, title, text, category, StateFixture::at(u"2024-05-01T00:00:00Z"_s), deleted};
+}
+
+PromptCategory category(const QString& id, const QString& name, std::optional<DateTime> deleted = std::nullopt) {
+    return PromptCategory{id, id, name, 0, 0, deleted};
 }
 
 QStringList modelIds(const PromptListModel& model) {
     QStringList ids;
-    for (const auto& row : model.rows())
-        ids.append(row.entry.id);
+    for (int row = 0; row < model.count(); ++row)
+        ids.append(model.data(model.index(row), PromptListModel::PromptIdRole).toString());
+    return ids;
+}
+
+QStringList idsOf(const QList<PromptEntry>& prompts) {
+    QStringList ids;
+    for (const auto& p : prompts)
+        ids.append(p.id);
     return ids;
 }
 
@@ -124,27 +131,75 @@ private Q_SLOTS:
     }
 
     void keyedModelMovesInsertsAndRemovesWithoutReset() {
-        PromptListModel model;
+        PreparedPrompts prepared;
+        PromptListModel model(prepared, [] { return nowUtc(); });
         QAbstractItemModelTester tester(&model, QAbstractItemModelTester::FailureReportingMode::QtTest);
         QSignalSpy resets(&model, &QAbstractItemModel::modelReset);
         QSignalSpy moves(&model, &QAbstractItemModel::rowsMoved);
         QSignalSpy changes(&model, &QAbstractItemModel::dataChanged);
+        const QList<PromptCategory> categories{category(u"c"_s, u"C"_s)};
         const QList<QStringList> steps{
             {u"a"_s, u"b"_s, u"c"_s, u"d"_s, u"e"_s},
             {u"b"_s, u"c"_s, u"d"_s, u"e"_s, u"a"_s},
             {u"e"_s, u"x"_s, u"b"_s, u"d"_s},
             {u"d"_s, u"b"_s, u"e"_s, u"y"_s, u"z"_s},
+            {u"z"_s, u"y"_s, u"e"_s, u"b"_s, u"d"_s},
             {},
             {u"a"_s},
         };
         for (const QStringList& ids : steps) {
-            model.apply(cards(ids));
+            QList<PromptEntry> prompts;
+            for (const QString& id : ids)
+                prompts.append(promptEntry(id, u"c"_s, u"T"_s));
+            const PreparedPrompts::Update update = prepared.update(categories, prompts);
+            model.apply(prepared.allPrompts(), update.changedKeys);
             QCOMPARE(modelIds(model), ids);
         }
         QCOMPARE(resets.count(), 0);
         QVERIFY(moves.count() > 0);
-        model.apply(cards({u"a"_s}, u"changed"_s));
+        QCOMPARE(changes.count(), 0);
+        // A changed record: one data change, the same row.
+        const PreparedPrompts::Update update = prepared.update(categories, {promptEntry(u"a"_s, u"c"_s, u"changed"_s)});
+        model.apply(prepared.allPrompts(), update.changedKeys);
         QCOMPARE(changes.count(), 1);
+        QCOMPARE(model.data(model.index(0), PromptListModel::TitleRole).toString(), u"changed"_s);
+    }
+
+    // The prepared search (one scan over all texts for long lists, prompt by prompt for
+    // short ones) finds what the plain rule finds.
+    void preparedSearchAgreesWithTheListRule_data() {
+        QTest::addColumn<int>("filter"); // -1 trash, 0 all, 1 category A
+        QTest::addColumn<QString>("search");
+        QTest::newRow("title") << 0 << u"ALPHA"_s;
+        QTest::newRow("text") << 0 << u"shared words"_s;
+        QTest::newRow("category name, the category in the trash") << 0 << u"gone"_s;
+        QTest::newRow("no match across title and text") << 0 << u"alpha1text"_s;
+        QTest::newRow("a query holding NUL") << 0 << QString(u"alpha1"_s + QChar(0) + u"text"_s);
+        QTest::newRow("dotted capital I") << 0 << u"istanbul"_s;
+        QTest::newRow("one category, one letter") << 1 << u"a"_s;
+        QTest::newRow("trash") << -1 << u"text"_s;
+        QTest::newRow("blank") << 0 << u"  "_s;
+    }
+
+    void preparedSearchAgreesWithTheListRule() {
+        QFETCH(int, filter);
+        QFETCH(QString, search);
+        const DateTime deleted = StateFixture::at(u"2024-06-01T00:00:00Z"_s);
+        const QList<PromptCategory> categories{category(u"A"_s, u"Writing"_s), category(u"B"_s, u"Coding"_s),
+                                               category(u"G"_s, u"Gone"_s, deleted)};
+        QList<PromptEntry> prompts{promptEntry(u"a1"_s, u"A"_s, u"Alpha1"_s, u"text with shared words"_s),
+                                   promptEntry(u"i1"_s, u"B"_s, u"İstanbul notes"_s),
+                                   promptEntry(u"g1"_s, u"G"_s, u"Orphan"_s),
+                                   promptEntry(u"t1"_s, u"A"_s, u"Trashed"_s, u"Text"_s, deleted),
+                                   promptEntry(u"m1"_s, u"M"_s, u"Missing category"_s, u"More shared words"_s)};
+        for (int i = 0; i < 12; ++i)
+            prompts.append(promptEntry(u"b"_s + QString::number(i), u"B"_s, u"Beta "_s + QString::number(i)));
+        PreparedPrompts prepared;
+        prepared.update(categories, prompts);
+        PromptFilter rule{filter == -1, filter == 1 ? std::optional<QString>(u"A"_s) : std::nullopt, search};
+        const QStringList expected = idsOf(visiblePrompts(categories, prompts, rule));
+        const QList<int> before = prepared.beforeSearch(PromptFilter{rule.trashView, rule.categoryId, {}});
+        QCOMPARE(prepared.ids(prepared.matching(before, searchQuery(search))), expected);
     }
 
     void secondSaveWhileSavingWritesOneCategory() {

@@ -1,0 +1,255 @@
+// SPDX-License-Identifier: MIT
+#include "library/PreparedPrompts.h"
+
+#include "data/state/PromptListOrdering.h"
+
+#include <QSet>
+#include <QVarLengthArray>
+
+namespace lw {
+
+PreparedPrompts::Update PreparedPrompts::update(const QList<PromptCategory>& categories, const QList<PromptEntry>& prompts) {
+    Update result;
+    // A holder that republishes (a collapsed card, the loaded flag) hands the same lists.
+    result.categoriesChanged = !categories.isSharedWith(m_categories) && categories != m_categories;
+    if (result.categoriesChanged)
+        updateCategories(categories);
+    auto slotOf = [this](const PromptEntry& p) { return m_slotByCategoryId.value(p.categoryId, -1); };
+
+    if (!prompts.isSharedWith(m_prompts)) {
+        const int generation = ++m_generation;
+        m_keyById.reserve(prompts.size());
+        QList<int> stored;
+        stored.reserve(prompts.size());
+        for (const PromptEntry& p : prompts) {
+            int key = m_keyById.value(p.id, -1);
+            if (key < 0) {
+                key = int(m_rows.size());
+                m_rows.push_back(Row{p, p.title.toLower(), p.prompt.toLower(), slotOf(p), true, generation});
+                m_keyById.insert(p.id, key);
+                stored.append(key);
+                result.promptsChanged = true;
+                continue;
+            }
+            Row& row = m_rows[size_t(key)];
+            if (row.seen == generation)
+                continue; // a second row with the same id: the first one counts
+            row.seen = generation;
+            stored.append(key);
+            if (row.entry == p)
+                continue;
+            if (row.entry.title != p.title)
+                row.foldedTitle = p.title.toLower();
+            if (row.entry.prompt != p.prompt)
+                row.foldedText = p.prompt.toLower();
+            if (row.entry.categoryId != p.categoryId)
+                row.categorySlot = slotOf(p);
+            row.entry = p;
+            result.changedKeys.append(key);
+            result.promptsChanged = true;
+        }
+        // Keys of prompts that went are never handed out again, so a list model that
+        // still shows one cannot mistake a new prompt for it.
+        for (const int key : std::as_const(m_storedKeys)) {
+            Row& row = m_rows[size_t(key)];
+            if (row.seen == generation || !row.present)
+                continue;
+            m_keyById.remove(row.entry.id);
+            row = Row{};
+            result.promptsChanged = true;
+        }
+        // A new order changes the lists too.
+        result.promptsChanged = result.promptsChanged || stored != m_storedKeys;
+        m_prompts = prompts;
+        m_storedKeys = stored;
+    }
+    if (result.categoriesChanged) {
+        for (const int key : std::as_const(m_storedKeys))
+            m_rows[size_t(key)].categorySlot = slotOf(m_rows[size_t(key)].entry);
+    }
+    if (result.promptsChanged || result.categoriesChanged)
+        updateSequences();
+    if (result.promptsChanged)
+        updateArena();
+    return result;
+}
+
+void PreparedPrompts::updateCategories(const QList<PromptCategory>& categories) {
+    m_categories = categories;
+    m_slotByCategoryId.clear();
+    m_foldedCategoryNames.clear();
+    m_liveCategories.clear();
+    for (qsizetype i = 0; i < categories.size(); ++i) {
+        const PromptCategory& c = categories[i];
+        // The first of two categories with one id is the one found by id.
+        if (!m_slotByCategoryId.contains(c.id))
+            m_slotByCategoryId.insert(c.id, int(i));
+        m_foldedCategoryNames.append(c.name.toLower());
+        if (isLive(c))
+            m_liveCategories.append(c);
+    }
+}
+
+void PreparedPrompts::updateSequences() {
+    m_liveByCategory.clear();
+    m_trashedByCategory.clear();
+    m_liveCount = 0;
+    QStringList orphanGroups;
+    QSet<QString> liveCategoryIds;
+    for (const PromptCategory& c : std::as_const(m_liveCategories))
+        liveCategoryIds.insert(c.id);
+    for (const int key : std::as_const(m_storedKeys)) {
+        const PromptEntry& p = entry(key);
+        if (!isLive(p)) {
+            ++m_trashedByCategory[p.categoryId];
+            continue;
+        }
+        ++m_liveCount;
+        QList<int>& group = m_liveByCategory[p.categoryId];
+        if (group.isEmpty() && !liveCategoryIds.contains(p.categoryId))
+            orphanGroups.append(p.categoryId);
+        group.append(key);
+    }
+
+    // Each live category's prompts, then those of trashed or missing categories grouped
+    // by category id in order of first occurrence.
+    m_allPrompts.clear();
+    m_allPrompts.reserve(m_liveCount);
+    QSet<QString> placed;
+    for (const PromptCategory& c : std::as_const(m_liveCategories)) {
+        if (placed.contains(c.id))
+            continue;
+        placed.insert(c.id);
+        m_allPrompts.append(m_liveByCategory.value(c.id));
+    }
+    for (const QString& id : std::as_const(orphanGroups))
+        m_allPrompts.append(m_liveByCategory.value(id));
+    m_allPromptIds = ids(m_allPrompts);
+
+    m_trash.clear();
+    std::vector<bool> listed(m_rows.size(), false);
+    for (const PromptEntry& p : trashedPromptsInOrder(m_categories, m_prompts)) {
+        const int key = keyOf(p.id);
+        if (key >= 0 && entry(key).whenDeleted && !listed[size_t(key)]) {
+            listed[size_t(key)] = true;
+            m_trash.append(key);
+        }
+    }
+}
+
+const PromptEntry* PreparedPrompts::find(const QString& id) const {
+    const int key = keyOf(id);
+    return key < 0 ? nullptr : &entry(key);
+}
+
+const PromptCategory* PreparedPrompts::categoryOf(int key) const {
+    const int slot = m_rows[size_t(key)].categorySlot;
+    return slot < 0 ? nullptr : &m_categories[slot];
+}
+
+const PromptCategory* PreparedPrompts::category(const QString& id) const {
+    const int slot = m_slotByCategoryId.value(id, -1);
+    return slot < 0 ? nullptr : &m_categories[slot];
+}
+
+QList<int> PreparedPrompts::beforeSearch(const PromptFilter& filter) const {
+    if (filter.trashView)
+        return m_trash;
+    if (filter.categoryId)
+        return livePromptsOf(*filter.categoryId);
+    return m_allPrompts;
+}
+
+void PreparedPrompts::updateArena() {
+    qsizetype size = 0;
+    for (const int key : std::as_const(m_storedKeys))
+        size += m_rows[size_t(key)].foldedTitle.size() + m_rows[size_t(key)].foldedText.size() + 2;
+    m_arena.clear();
+    m_arena.reserve(size);
+    m_arenaStarts.clear();
+    m_arenaKeys.clear();
+    m_arenaStarts.reserve(size_t(m_storedKeys.size()));
+    m_arenaKeys.reserve(size_t(m_storedKeys.size()));
+    for (const int key : std::as_const(m_storedKeys)) {
+        const Row& row = m_rows[size_t(key)];
+        m_arenaStarts.push_back(m_arena.size());
+        m_arenaKeys.push_back(key);
+        m_arena += row.foldedTitle;
+        m_arena += QChar(0);
+        m_arena += row.foldedText;
+        m_arena += QChar(0);
+    }
+}
+
+bool PreparedPrompts::rowMatches(const Row& row, QStringView query) const {
+    return QStringView(row.foldedTitle).contains(query) || QStringView(row.foldedText).contains(query);
+}
+
+QList<int> PreparedPrompts::matching(const QList<int>& keys, const QString& query) const {
+    if (query.isEmpty())
+        return keys;
+    QVarLengthArray<bool, 64> categoryMatches(m_foldedCategoryNames.size());
+    for (qsizetype i = 0; i < m_foldedCategoryNames.size(); ++i)
+        categoryMatches[i] = m_foldedCategoryNames[i].contains(query);
+    auto categoryMatch = [&](const Row& row) { return row.categorySlot >= 0 && categoryMatches[row.categorySlot]; };
+    QList<int> found;
+
+    // A few prompts (one category, an earlier result): look at each of them.
+    if (keys.size() * 4 < qsizetype(m_arenaKeys.size())) {
+        for (const int key : keys) {
+            const Row& row = m_rows[size_t(key)];
+            if (categoryMatch(row) || rowMatches(row, query))
+                found.append(key);
+        }
+        return found;
+    }
+
+    // Most of them: one scan of all texts. After a match the scan goes on at the next
+    // prompt; a match that runs over the end of a title or text (only possible for a
+    // query holding NUL) does not count.
+    std::vector<bool> hit(m_rows.size(), false);
+    const QStringView arena(m_arena);
+    const qsizetype length = query.size();
+    qsizetype from = 0;
+    size_t index = 0;
+    while (from < arena.size()) {
+        const qsizetype at = arena.indexOf(query, from);
+        if (at < 0)
+            break;
+        // Matches come in text order: the prompt holding this one is at or after the last.
+        while (index + 1 < m_arenaStarts.size() && m_arenaStarts[index + 1] <= at)
+            ++index;
+        const Row& row = m_rows[size_t(m_arenaKeys[index])];
+        const qsizetype titleEnd = m_arenaStarts[index] + row.foldedTitle.size();
+        const qsizetype textEnd = titleEnd + 1 + row.foldedText.size();
+        if (at + length <= titleEnd || (at > titleEnd && at + length <= textEnd)) {
+            hit[size_t(m_arenaKeys[index])] = true;
+            from = textEnd + 1;
+        } else {
+            from = at + 1;
+        }
+    }
+    for (const int key : keys) {
+        if (hit[size_t(key)] || categoryMatch(m_rows[size_t(key)]))
+            found.append(key);
+    }
+    return found;
+}
+
+QList<PromptEntry> PreparedPrompts::entries(const QList<int>& keys) const {
+    QList<PromptEntry> list;
+    list.reserve(keys.size());
+    for (const int key : keys)
+        list.append(entry(key));
+    return list;
+}
+
+QStringList PreparedPrompts::ids(const QList<int>& keys) const {
+    QStringList list;
+    list.reserve(keys.size());
+    for (const int key : keys)
+        list.append(entry(key).id);
+    return list;
+}
+
+} // namespace lw
