@@ -11,6 +11,7 @@
 #include "app/desktop/DesktopIntegration.h"
 #include "app/desktop/TerminationHandshake.h"
 #include "app/settings/AppSettingsEffects.h"
+#include "app/settings/SettingsPageContext.h"
 #include "app/settings/SettingsStartup.h"
 #include "app/startup/Bootstrap.h"
 #include "app/startup/DesktopStartupSteps.h"
@@ -94,11 +95,13 @@ QCoro::Task<void> runApp(AppHost host) {
         // The shell's Control+Q quits through the termination handshake.
         if (host.view)
             host.view->rootContext()->setContextProperty(QStringLiteral("desktopIntegration"), rt.desktop.get());
-        // The holders (and with them the library file's tables) exist before any page.
-        rt.library = std::make_unique<LibraryStartup>(*rt.container, rt.steps->window(), rt.homeMessages);
         rt.settingsPage = std::make_unique<SettingsStartup>(*rt.container, rt.homeMessages, rt.desktop->opener(),
                                                             rt.desktop->autostart(),
                                                             rt.steps->window() ? rt.steps->window()->service() : nullptr);
+        // The holders (and with them the library file's tables) exist before any page; the
+        // home page shares the settings page's account.
+        rt.library = std::make_unique<LibraryStartup>(*rt.container, rt.settingsPage->context().account, rt.steps->window(),
+                                                      rt.homeMessages);
         followAppLifecycle(rt.steps->syncService());
         rt.rootView = std::make_unique<RootView>(host, *rt.container);
         // After the root view: a refused hotkey is shown in its window.
@@ -131,9 +134,10 @@ void stopApp() {
 void finishApp() {
     AppRuntime& rt = runtime();
     rt.rootView.reset();
-    rt.settingsPage.reset();
-    // After the pages (which read through it), before the application object.
+    // After the pages (which read through it), before the application object; before the
+    // settings pages' account, which it uses.
     rt.library.reset();
+    rt.settingsPage.reset();
     rt.failure.reset();
 }
 

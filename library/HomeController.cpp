@@ -425,6 +425,25 @@ bool HomeController::handleKey(int key, const QString& text, int modifiers, bool
     return false;
 }
 
+bool HomeController::onItemKey(const QString& id, int key, int modifiers) {
+    if (id.isEmpty() || (modifiers & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier)) ||
+        isReorderMode(m_listMode) || m_currentTab == HomeTab::Settings)
+        return false;
+    const bool category = m_currentTab == HomeTab::Categories;
+    if (key == Qt::Key_Space) {
+        if (m_listMode == HomeTabMode::Select)
+            category ? onCategoryRowTap(id) : onPromptChecked(id);
+        else
+            category ? onCategoryLongPress(id) : onPromptLongPress(id);
+        return true;
+    }
+    if (key == Qt::Key_Return || key == Qt::Key_Enter) {
+        category ? onCategoryRowTap(id) : onCardTap(id);
+        return true;
+    }
+    return false;
+}
+
 // ---------------------------------------------------------------- search
 
 void HomeController::openSearch(const QString& initialText) {

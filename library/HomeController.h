@@ -70,6 +70,8 @@ class HomeController : public QObject {
     Q_PROPERTY(bool floatingTopBar READ floatingTopBar NOTIFY changed)
     Q_PROPERTY(bool closeMode READ closeMode NOTIFY changed)
     Q_PROPERTY(bool pullToSyncEnabled READ pullToSyncEnabled NOTIFY changed)
+    // A sync started by pulling the list runs.
+    Q_PROPERTY(bool syncing READ syncing NOTIFY changed)
     Q_PROPERTY(bool keepOnTop READ keepOnTop NOTIFY changed)
     Q_PROPERTY(bool signedIn READ signedIn NOTIFY changed)
     Q_PROPERTY(bool desktop READ desktop CONSTANT)
@@ -100,6 +102,9 @@ public:
     Q_INVOKABLE void closeFromFab();
     // The page's keys; true when handled.
     Q_INVOKABLE bool handleKey(int key, const QString& text, int modifiers, bool isPress, bool isRepeat);
+    // A key on the card or row the keyboard is on (prompt id or category id): Space is the
+    // long press (in select mode it toggles the item), Return the tap. True when handled.
+    Q_INVOKABLE bool onItemKey(const QString& id, int key, int modifiers);
 
     // --- search
     Q_INVOKABLE void openSearch(const QString& initialText = {});
@@ -154,6 +159,10 @@ public:
     Q_INVOKABLE void editCategory(const QString& categoryId);
     Q_INVOKABLE void deleteCategoryFromRow(const QString& categoryId);
     Q_INVOKABLE void togglePinWindow();
+    // Pulling the list down past its top.
+    Q_INVOKABLE void syncNowFromHome();
+    // The bottom bar's account item: sign out (asked first) or the sign-in sheet.
+    Q_INVOKABLE void toggleAccountFromHome();
     Q_INVOKABLE void openSampleLibrary();
 
     // --- bulk actions of select mode
@@ -188,6 +197,8 @@ public:
     QCoro::Task<> trashSelectedCategoriesTask();
     QCoro::Task<> deleteCategoryFromRowTask(QString categoryId);
     QCoro::Task<> finishReorderTask();
+    QCoro::Task<> syncNowFromHomeTask();
+    QCoro::Task<> toggleAccountFromHomeTask();
     QCoro::Task<> setVisiblePromptsCollapsedTask(bool collapsed);
     QCoro::Task<> startNewPromptTask();
     QCoro::Task<std::optional<QString>> startNewCategoryTask(bool reveal, bool showHint);
@@ -235,6 +246,7 @@ public:
     [[nodiscard]] bool floatingTopBar() const;
     [[nodiscard]] bool closeMode() const;
     [[nodiscard]] bool pullToSyncEnabled() const;
+    [[nodiscard]] bool syncing() const { return m_syncing; }
     [[nodiscard]] bool keepOnTop() const;
     [[nodiscard]] bool signedIn() const;
     [[nodiscard]] bool desktop() const;
@@ -330,6 +342,7 @@ private:
     bool m_bottomBarShown = false;
     bool m_topBarHidden = false;
     bool m_dropHover = false;
+    bool m_syncing = false;
     // In the order the items were selected, and as a set for the look-ups.
     QStringList m_selectedItemIds;
     QSet<QString> m_selectedSet;

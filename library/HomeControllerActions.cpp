@@ -7,6 +7,7 @@
 #include "data/state/PromptsProvider.h"
 #include "data/state/RestoredCountMessage.h"
 #include "i18n/catalogue/AppTranslations.h"
+#include "i18n/sections/AccountTexts.h"
 #include "i18n/sections/ConfirmTexts.h"
 #include "library/LibraryContext.h"
 #include "library/LibraryOperations.h"
@@ -182,6 +183,64 @@ QCoro::Task<bool> HomeController::purgePromptsConfirmed(PromptPredicate predicat
 }
 
 void HomeController::togglePinWindow() { start(m_context.environment.togglePinWindow()); }
+
+// ---------------------------------------------------------------- account and sync
+
+void HomeController::syncNowFromHome() { start(syncNowFromHomeTask()); }
+
+QCoro::Task<> HomeController::syncNowFromHomeTask() {
+    if (!pullToSyncEnabled() || m_syncing)
+        co_return;
+    QPointer<HomeController> self(this);
+    LibraryContext& context = m_context;
+    m_log.fine(context.environment.syncEnabled() ? u"Sync from the list"_s : u"Sync from the list: sync is off"_s);
+    if (!context.environment.syncEnabled()) {
+        // Signed out (or sync not allowed): the message offers the account item's action.
+        QPointer<HomeController> page(this);
+        HomeMessages::Action signIn{context.texts().account().signIn(), [page] {
+                                        if (page)
+                                            page->toggleAccountFromHome();
+                                    }};
+        context.messages.showErrorToast(context.texts().account().syncStatus().off(), std::move(signIn));
+        co_return;
+    }
+    m_syncing = true;
+    Q_EMIT changed();
+    bool synced = false;
+    try {
+        synced = co_await context.environment.syncNow();
+    } catch (const std::exception& e) {
+        m_log.warning(u"Sync failed"_s, QString::fromUtf8(e.what()));
+    }
+    if (!self)
+        co_return;
+    m_syncing = false;
+    Q_EMIT changed();
+    if (synced)
+        context.messages.showToast(context.texts().account().synced());
+    else
+        context.messages.showErrorToast(context.texts().account().syncFailed());
+}
+
+void HomeController::toggleAccountFromHome() { start(toggleAccountFromHomeTask()); }
+
+QCoro::Task<> HomeController::toggleAccountFromHomeTask() {
+    QPointer<HomeController> self(this);
+    LibraryContext& context = m_context;
+    if (!context.environment.signedIn()) {
+        co_await context.environment.showAuthSheet();
+        co_return;
+    }
+    const AccountTexts& texts = context.texts().account();
+    QString title = texts.signOutConfirm();
+    QString message = texts.signOutAccount(context.environment.accountText());
+    const bool confirmed = co_await navigator().confirm(std::move(title), std::move(message));
+    if (!confirmed || !self)
+        co_return;
+    co_await context.environment.signOut();
+    if (self)
+        context.messages.showToast(context.texts().account().signedOut());
+}
 
 void HomeController::openSampleLibrary() {
     start([](HomeController* self) -> QCoro::Task<> { co_await self->navigator().openSampleLibrary(); }(this));

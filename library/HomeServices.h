@@ -32,8 +32,18 @@ public:
     [[nodiscard]] virtual bool newOnTop() const = 0;
     [[nodiscard]] virtual bool expandDef() const = 0;
     [[nodiscard]] virtual bool signedIn() const = 0;
+    // Sync is on: a user is signed in and the synced tables hold their rows.
+    [[nodiscard]] virtual bool syncEnabled() const = 0;
+    // The signed-in account as the sign-out question names it ("@email" when the backend
+    // knows no user).
+    [[nodiscard]] virtual QString accountText() const = 0;
     [[nodiscard]] virtual bool isDesktop() const = 0;
 
+    // A sync run now; true when it ended without error.
+    virtual QCoro::Task<bool> syncNow() = 0;
+    // The sign-in sheet; completes when it has closed (the new state comes by changed()).
+    virtual QCoro::Task<> showAuthSheet() = 0;
+    virtual QCoro::Task<> signOut() = 0;
     virtual QCoro::Task<> togglePinWindow() = 0;
     virtual QCoro::Task<> hideWindow() = 0;
     // Runs `action` while losing the focus does not hide the window.
@@ -45,7 +55,7 @@ public:
     virtual QCoro::Task<std::optional<QString>> showImportOpenPanel(QString confirmText) = 0;
 
 Q_SIGNALS:
-    // A setting above or the sign-in state changed.
+    // A setting above, the sign-in or the sync state changed.
     void changed();
 };
 
@@ -65,7 +75,7 @@ public:
     // 4 s information message.
     virtual void showToast(const QString& text, std::optional<Action> action = std::nullopt) = 0;
     // 10 s error message; never fails.
-    virtual void showErrorToast(const QString& text) = 0;
+    virtual void showErrorToast(const QString& text, std::optional<Action> action = std::nullopt) = 0;
     virtual void hideToast() = 0;
 };
 

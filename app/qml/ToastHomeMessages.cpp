@@ -14,9 +14,13 @@ void ToastHomeMessages::showToast(const QString& text, std::optional<Action> act
     }
 }
 
-void ToastHomeMessages::showErrorToast(const QString& text) {
-    if (ToastController* toasts = ToastController::instance())
-        toasts->showNative(text, true);
+void ToastHomeMessages::showErrorToast(const QString& text, std::optional<Action> action) {
+    if (ToastController* toasts = ToastController::instance()) {
+        if (action)
+            toasts->showNative(text, true, action->label, std::move(action->run));
+        else
+            toasts->showNative(text, true);
+    }
 }
 
 void ToastHomeMessages::hideToast() {

@@ -10,7 +10,7 @@ namespace lw {
 class ToastHomeMessages final : public HomeMessages {
 public:
     void showToast(const QString& text, std::optional<Action> action) override;
-    void showErrorToast(const QString& text) override;
+    void showErrorToast(const QString& text, std::optional<Action> action) override;
     void hideToast() override;
 };
 

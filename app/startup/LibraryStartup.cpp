@@ -5,12 +5,14 @@
 #include "app/core/Providers.h"
 #include "app/settings/SettingsNotifier.h"
 #include "app/window/ExternalOpener.h"
+#include "app/settings/SettingsPageServices.h"
 #include "app/window/WindowIntegration.h"
 #include "app/window/WindowService.h"
 #include "app/window/WindowWatcher.h"
 #include "data/state/CategoriesProvider.h"
 #include "data/state/PromptsProvider.h"
 #include "engine/log/Logger.h"
+#include "i18n/catalogue/AppTranslations.h"
 #include "i18n/locale/TranslationSettings.h"
 #include "library/TrashPurgeScheduler.h"
 #include "sync/service/PowerSyncService.h"
@@ -24,14 +26,38 @@ namespace {
 const Logger kInit{QStringLiteral("Init")};
 } // namespace
 
-AppHomeEnvironment::AppHomeEnvironment(SettingsNotifier& settings, PowerSyncService& sync, WindowIntegration* window,
+AppHomeEnvironment::AppHomeEnvironment(SettingsNotifier& settings, SettingsAccount& account, WindowIntegration* window,
                                        ExternalOpener* opener)
-    : m_settings(settings), m_window(window), m_opener(opener) {
+    : m_settings(settings), m_account(account), m_window(window), m_opener(opener) {
     connect(&m_settings, &SettingsNotifier::changed, this, &HomeEnvironment::changed);
-    connect(&sync, &PowerSyncService::signedIn, this, [this](bool signedIn) {
-        m_signedIn = signedIn;
-        Q_EMIT changed();
-    });
+    connect(&m_account, &SettingsAccount::changed, this, &HomeEnvironment::changed);
+}
+
+bool AppHomeEnvironment::signedIn() const { return m_account.syncStatus().signedIn; }
+bool AppHomeEnvironment::syncEnabled() const { return m_account.syncStatus().enabled; }
+
+QString AppHomeEnvironment::accountText() const {
+    return homeAccountText(m_account.currentUser(),
+                           TranslationSettings::instance().currentTranslations()->text(QStringLiteral("accountAppleAccount")));
+}
+
+QCoro::Task<bool> AppHomeEnvironment::syncNow() {
+    const bool synced = co_await m_account.syncNow();
+    co_return synced;
+}
+
+QCoro::Task<> AppHomeEnvironment::showAuthSheet() { co_await m_account.showAuthSheet(); }
+
+QCoro::Task<> AppHomeEnvironment::signOut() { co_await m_account.signOut(); }
+
+QString homeAccountText(const std::optional<AccountUser>& user, const QString& relayFallback) {
+    if (!user)
+        return QStringLiteral("@email");
+    if (user->applePrivateRelay)
+        return user->displayName.isEmpty() ? relayFallback : user->displayName;
+    if (const QString email = user->email.trimmed(); !email.isEmpty())
+        return email;
+    return user->displayName.isEmpty() ? QStringLiteral("@email") : user->displayName;
 }
 
 bool AppHomeEnvironment::keepOnTop() const { return m_settings.state().keepOnTop; }
@@ -90,12 +116,13 @@ QCoro::Task<std::optional<QString>> AppHomeEnvironment::showImportOpenPanel(QStr
     co_return path;
 }
 
-LibraryStartup::LibraryStartup(Container& container, WindowIntegration* window, HomeMessages& messages) {
+LibraryStartup::LibraryStartup(Container& container, SettingsAccount& account, WindowIntegration* window,
+                               HomeMessages& messages) {
     CategoriesProvider& categories = *container.read(categoriesProvider);
     PromptsProvider& prompts = *container.read(promptsProvider);
     PowerSyncService& sync = *container.read(powerSyncServiceProvider);
     ExternalOpener* opener = container.has(externalOpenerProvider) ? container.read(externalOpenerProvider) : nullptr;
-    m_environment = std::make_unique<AppHomeEnvironment>(*container.read(settingsProvider), sync, window, opener);
+    m_environment = std::make_unique<AppHomeEnvironment>(*container.read(settingsProvider), account, window, opener);
     m_context.reset(new LibraryContext{categories, prompts, *container.read(databaseProvider), sync,
                                        *container.read(statePreferencesProvider), *m_environment, messages,
                                        []() -> const AppTranslations& {

@@ -8,6 +8,7 @@
 
 #include <chrono>
 #include <memory>
+#include <optional>
 
 namespace lw {
 
@@ -16,16 +17,19 @@ class Container;
 class ExternalOpener;
 class PowerSyncService;
 class PromptsProvider;
+class SettingsAccount;
 class SettingsNotifier;
+struct AccountUser;
 class TrashPurgeScheduler;
 class WindowIntegration;
 
-// The library pages' view of the shell: the settings holder, the sign-in state of the
-// sync service and the docked window (absent off the desktop).
+// The library pages' view of the shell: the settings holder, the account and its sync
+// (the same account object the settings page uses) and the docked window (absent off the
+// desktop).
 class AppHomeEnvironment final : public HomeEnvironment {
 public:
     // `opener` (absent without a docked window) shows the runner's file panels.
-    AppHomeEnvironment(SettingsNotifier& settings, PowerSyncService& sync, WindowIntegration* window,
+    AppHomeEnvironment(SettingsNotifier& settings, SettingsAccount& account, WindowIntegration* window,
                        ExternalOpener* opener);
 
     [[nodiscard]] bool keepOnTop() const override;
@@ -33,8 +37,13 @@ public:
     [[nodiscard]] bool hideBottomBarOnScroll() const override;
     [[nodiscard]] bool newOnTop() const override;
     [[nodiscard]] bool expandDef() const override;
-    [[nodiscard]] bool signedIn() const override { return m_signedIn; }
+    [[nodiscard]] bool signedIn() const override;
+    [[nodiscard]] bool syncEnabled() const override;
+    [[nodiscard]] QString accountText() const override;
     [[nodiscard]] bool isDesktop() const override { return true; }
+    QCoro::Task<bool> syncNow() override;
+    QCoro::Task<> showAuthSheet() override;
+    QCoro::Task<> signOut() override;
     QCoro::Task<> togglePinWindow() override;
     QCoro::Task<> hideWindow() override;
     QCoro::Task<bool> withAutoHideSuppressed(std::function<QCoro::Task<bool>()> action) override;
@@ -43,17 +52,22 @@ public:
 
 private:
     SettingsNotifier& m_settings;
+    SettingsAccount& m_account;
     WindowIntegration* m_window;
     ExternalOpener* m_opener;
-    bool m_signedIn = false;
 };
+
+// How the home page's sign-out question names an account: the display name for a hidden
+// relay address (or `relayFallback`), else the trimmed e-mail address, else the display
+// name, else "@email" (also when there is no user).
+[[nodiscard]] QString homeAccountText(const std::optional<AccountUser>& user, const QString& relayFallback);
 
 // Start-up of the library: builds the category and prompt holders of the container
 // (which opens the library file through the table layer), the context the pages read
 // and write through, and the trash purge; publishes the context for the pages.
 class LibraryStartup {
 public:
-    LibraryStartup(Container& container, WindowIntegration* window, HomeMessages& messages);
+    LibraryStartup(Container& container, SettingsAccount& account, WindowIntegration* window, HomeMessages& messages);
     ~LibraryStartup();
 
     LibraryStartup(const LibraryStartup&) = delete;

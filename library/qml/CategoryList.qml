@@ -15,13 +15,51 @@ ListView {
     property real bottomRoom: 0
 
     model: home.categories
-    boundsBehavior: Flickable.StopAtBounds
+    // The content stops at its ends; a pull past the top is the pull-to-sync gesture.
+    boundsBehavior: Flickable.DragOverBounds
+    boundsMovement: Flickable.StopAtBounds
     leftMargin: body.left
     rightMargin: body.right
     topMargin: 4
     clip: true
     ScrollBar.vertical: ScrollBar {}
     footer: Item { width: 1; height: list.bottomRoom }
+
+    readonly property real itemInset: 0
+    readonly property real itemBottomGap: 0
+    readonly property string currentId: keyboardCurrent && currentItem ? currentItem.categoryId : ""
+
+    // The card the keyboard is on (Up and Down move it; the page's keys act on it).
+    property bool keyboardCurrent: false
+    onVisibleChanged: keyboardCurrent = false
+    function stepCurrent(step) {
+        if (count === 0)
+            return
+        if (!keyboardCurrent) {
+            keyboardCurrent = true
+            const first = indexAt(width / 2, contentY + 1)
+            currentIndex = first >= 0 ? first : 0
+        } else {
+            currentIndex = Math.max(0, Math.min(count - 1, currentIndex + step))
+        }
+        positionViewAtIndex(currentIndex, ListView.Contain)
+    }
+    highlightFollowsCurrentItem: true
+    highlightMoveDuration: 120
+    highlight: Item {
+        z: 2
+        visible: list.keyboardCurrent
+        Rectangle {
+            anchors.fill: parent
+            anchors.leftMargin: list.itemInset
+            anchors.rightMargin: list.itemInset
+            anchors.bottomMargin: list.itemBottomGap
+            radius: 16
+            color: "transparent"
+            border.width: 2
+            border.color: Theme.primary
+        }
+    }
 
     onContentYChanged: home.onListScrolled(contentY, atYBeginning, atYEnd,
                                            verticalVelocity > 0 ? 1 : verticalVelocity < 0 ? -1 : 0)

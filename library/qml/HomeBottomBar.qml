@@ -93,14 +93,20 @@ Item {
             Layout.fillWidth: true
             Layout.preferredWidth: 1
             Layout.fillHeight: true
+            onClicked: bar.home.toggleAccountFromHome()
             contentItem: Column {
                 spacing: 4
                 Switch {
+                    id: accountSwitch
                     anchors.horizontalCenter: parent.horizontalCenter
                     height: 24
                     scale: 24 / Math.max(1, implicitHeight)
                     checked: bar.home.signedIn
-                    enabled: false
+                    // The switch shows the sign-in state; flipping it asks the page.
+                    onToggled: {
+                        checked = Qt.binding(() => bar.home.signedIn)
+                        bar.home.toggleAccountFromHome()
+                    }
                 }
                 Label {
                     width: parent.width

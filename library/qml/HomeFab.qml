@@ -13,6 +13,7 @@ RoundButton {
 
     required property var home
     readonly property bool closeMode: home.closeMode
+    readonly property string sharedTag: "main_fab"
 
     width: 56
     height: 56

@@ -127,6 +127,26 @@ AppPage {
         onTriggered: if (currentList().contentY <= currentList().originY) controller.showBottomBar()
     }
 
+    // Up and Down move the keyboard through the cards or rows; Space, Return and the menu
+    // key act on the one it is on.
+    function listKey(event) {
+        const list = controller.currentTab === 0 ? promptList : controller.currentTab === 1 ? categoryList : null
+        if (!list || controller.listMode >= 2 || controller.searchOpen)
+            return false
+        if (event.key === Qt.Key_Down || event.key === Qt.Key_Up) {
+            list.stepCurrent(event.key === Qt.Key_Down ? 1 : -1)
+            return true
+        }
+        if (list.currentId === "")
+            return false
+        const menuKey = event.key === Qt.Key_Menu || (event.key === Qt.Key_F10 && event.modifiers === Qt.ShiftModifier)
+        if (menuKey && list === promptList) {
+            list.currentItem.openMenu()
+            return true
+        }
+        return controller.onItemKey(list.currentId, event.key, event.modifiers)
+    }
+
     function currentList() {
         if (controller.listMode >= 2)
             return reorderList
@@ -145,7 +165,13 @@ AppPage {
         }
         function onScrollToPromptRequested(index) { promptList.positionViewAtIndex(index, ListView.Beginning) }
         function onScrollToCategoryRequested(index) { categoryList.positionViewAtIndex(index, ListView.Beginning) }
-        function onSearchFocusRequested(focus) { if (!focus) keys.forceActiveFocus() }
+        function onSearchFocusRequested(focus) {
+            if (focus)
+                return
+            // The page's scope would give the focus back to the field it last held.
+            topBar.searchField.focus = false
+            keys.forceActiveFocus()
+        }
     }
     NumberAnimation {
         id: toTop
@@ -167,6 +193,8 @@ AppPage {
                 // The route guard: a refused pop leaves the current mode instead.
                 controller.onPopRequest()
                 event.accepted = true
+            } else {
+                event.accepted = page.listKey(event)
             }
         }
 
@@ -216,6 +244,13 @@ AppPage {
                 visible: controller.listMode >= 2
                 home: controller
                 bottomRoom: page.bottomRoom
+            }
+            PullToSync {
+                anchors.horizontalCenter: parent.horizontalCenter
+                y: 8
+                z: 1
+                home: controller
+                list: controller.currentTab === 0 ? promptList : controller.currentTab === 1 ? categoryList : null
             }
             SettingsTab {
                 id: settingsList

@@ -32,6 +32,12 @@ Item {
 
     implicitHeight: frame.height + 8
 
+    // The menu button's menu, for the keyboard (the menu key or Shift+F10).
+    function openMenu() {
+        if (menuButton.visible)
+            cardMenu.popup(menuButton, 0, menuButton.height)
+    }
+
     Rectangle {
         id: frame
         objectName: "promptCard"
@@ -86,6 +92,9 @@ Item {
                     }
                     Label {
                         id: titleText
+                        objectName: "cardTitle"
+                        // The shared-element tag that the send page's title carries too.
+                        readonly property string sharedTag: card.row.titleTag
                         Layout.fillWidth: true
                         text: card.searching ? card.home.highlight(card.row.displayTitle, card.highlightCss) : card.row.displayTitle
                         textFormat: card.searching ? Text.RichText : Text.PlainText
@@ -175,6 +184,8 @@ Item {
                     id: body
                     width: parent.width
                     Label {
+                        objectName: "cardText"
+                        readonly property string sharedTag: card.row.contentTag
                         x: 16
                         width: parent.width - 32
                         text: card.searching ? card.home.highlight(card.row.promptText, card.highlightCss) : card.row.promptText

@@ -11,6 +11,7 @@
 #include <QTest>
 
 #include <deque>
+#include <stdexcept>
 #include <memory>
 
 namespace lw::test {
@@ -22,8 +23,26 @@ public:
     [[nodiscard]] bool hideBottomBarOnScroll() const override { return hideBottomBar; }
     [[nodiscard]] bool newOnTop() const override { return newItemsOnTop; }
     [[nodiscard]] bool expandDef() const override { return true; }
-    [[nodiscard]] bool signedIn() const override { return false; }
+    [[nodiscard]] bool signedIn() const override { return signedInUser; }
+    [[nodiscard]] bool syncEnabled() const override { return signedInUser && syncOn; }
+    [[nodiscard]] QString accountText() const override { return account; }
     [[nodiscard]] bool isDesktop() const override { return true; }
+    QCoro::Task<bool> syncNow() override {
+        ++syncRuns;
+        if (syncThrows)
+            throw std::runtime_error("sync service crashed");
+        co_return syncSucceeds;
+    }
+    QCoro::Task<> showAuthSheet() override {
+        ++authSheets;
+        co_return;
+    }
+    QCoro::Task<> signOut() override {
+        ++signOuts;
+        signedInUser = false;
+        Q_EMIT changed();
+        co_return;
+    }
     QCoro::Task<> togglePinWindow() override {
         pinned = !pinned;
         co_return;
@@ -59,6 +78,14 @@ public:
     bool hideTopBar = false;
     bool hideBottomBar = true;
     bool newItemsOnTop = false;
+    bool signedInUser = false;
+    bool syncOn = true;
+    bool syncSucceeds = true;
+    bool syncThrows = false;
+    QString account = QStringLiteral("@email");
+    int syncRuns = 0;
+    int authSheets = 0;
+    int signOuts = 0;
     int hides = 0;
     int suppressed = 0;
 };
@@ -74,7 +101,10 @@ public:
         shown.append(Shown{text, false, action ? action->label : QString()});
         lastAction = action;
     }
-    void showErrorToast(const QString& text) override { shown.append(Shown{text, true, {}}); }
+    void showErrorToast(const QString& text, std::optional<Action> action) override {
+        shown.append(Shown{text, true, action ? action->label : QString()});
+        lastAction = action;
+    }
     void hideToast() override { ++hidden; }
     [[nodiscard]] QString lastText() const { return shown.isEmpty() ? QString() : shown.last().text; }
 

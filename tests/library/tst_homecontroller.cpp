@@ -186,6 +186,24 @@ private Q_SLOTS:
         QVERIFY(!home->handleKey(Qt::Key_Tab, u"\t"_s, Qt::NoModifier, true, false));
     }
 
+    void keysOnTheCurrentItemActLikeLongPressAndTap() {
+        startLibrary();
+        QVERIFY(!home->onItemKey(u"a1"_s, Qt::Key_Space, Qt::ControlModifier));
+        QVERIFY(home->onItemKey(u"a1"_s, Qt::Key_Space, Qt::NoModifier));
+        QCOMPARE(home->listMode(), HomeTabMode::Select);
+        QCOMPARE(home->selectedItemIds(), QStringList{u"a1"_s});
+        home->onItemKey(u"b1"_s, Qt::Key_Return, Qt::NoModifier);
+        home->onItemKey(u"a1"_s, Qt::Key_Space, Qt::NoModifier);
+        QCOMPARE(home->selectedItemIds(), QStringList{u"b1"_s});
+        home->exitSelectMode();
+        // Return in view mode collapses the card; on the categories tab it opens the category.
+        home->onItemKey(u"a1"_s, Qt::Key_Return, Qt::NoModifier);
+        QTRY_VERIFY(f->prompts->state().collapsedIds.contains(u"a1"_s));
+        home->selectHomeTab(1);
+        home->onItemKey(u"B"_s, Qt::Key_Return, Qt::NoModifier);
+        QCOMPARE(describe(*home), u"0/1/0/-/B/-"_s);
+    }
+
     void selectionKeepsInsertionOrder() {
         startLibrary();
         home->onPromptLongPress(u"b1"_s);
@@ -436,6 +454,42 @@ private Q_SLOTS:
         awaitTask(f->prompts->dispatch(DeleteCategoryAction{u"B"_s, f->now}));
         QTRY_VERIFY(home->categoryFilterId() == std::nullopt);
         QCOMPARE(home->visibleList().size(), 2);
+    }
+
+    void pullToSyncAndTheAccountItem() {
+        startLibrary();
+        // Signed out: nothing syncs; the message offers the sign-in sheet.
+        awaitTask(home->syncNowFromHomeTask());
+        QCOMPARE(f->environment.syncRuns, 0);
+        QCOMPARE(f->messages.lastText(), u"Sync is disabled"_s);
+        QVERIFY(f->messages.shown.last().error);
+        QCOMPARE(f->messages.shown.last().actionLabel, u"Sign in"_s);
+        f->messages.lastAction->run();
+        QTRY_COMPARE(f->environment.authSheets, 1);
+        // Signed in: one run, its outcome reported; a failing run is reported, not thrown.
+        f->environment.signedInUser = true;
+        awaitTask(home->syncNowFromHomeTask());
+        QCOMPARE(f->environment.syncRuns, 1);
+        QCOMPARE(f->messages.lastText(), u"Synced successfully"_s);
+        f->environment.syncThrows = true;
+        awaitTask(home->syncNowFromHomeTask());
+        QCOMPARE(f->messages.lastText(), u"Sync failed"_s);
+        QVERIFY(!home->syncing());
+        // Pulling does nothing in select mode.
+        home->enterSelectMode(u"a1"_s);
+        awaitTask(home->syncNowFromHomeTask());
+        QCOMPARE(f->environment.syncRuns, 2);
+        home->exitSelectMode();
+        // The account item signs out after asking, naming the account.
+        f->environment.account = u"a@b.example"_s;
+        f->navigator.confirmAnswers = {false, true};
+        awaitTask(home->toggleAccountFromHomeTask());
+        QCOMPARE(f->navigator.confirmations.last(), qMakePair(u"Sign out?"_s, u"Account: a@b.example"_s));
+        QCOMPARE(f->environment.signOuts, 0);
+        awaitTask(home->toggleAccountFromHomeTask());
+        QCOMPARE(f->environment.signOuts, 1);
+        QCOMPARE(f->messages.lastText(), u"Signed out"_s);
+        QVERIFY(!home->signedIn());
     }
 
 private:

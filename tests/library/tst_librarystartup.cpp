@@ -5,6 +5,8 @@
 #include "app/core/Container.h"
 #include "app/core/Providers.h"
 #include "app/settings/AppSettingsEffects.h"
+#include "app/settings/AppSettingsPlatform.h"
+#include "app/settings/SettingsPageServices.h"
 #include "app/startup/Bootstrap.h"
 #include "app/startup/DesktopStartupSteps.h"
 #include "app/startup/LibraryStartup.h"
@@ -61,7 +63,11 @@ private Q_SLOTS:
         AppSettingsEffects effects(TranslationSettings::instance());
         container->setOverride(appSettingsEffectsProvider, &effects);
         test::FakeHomeMessages messages;
-        LibraryStartup library(*container, steps.window(), messages);
+        SyncSettingsAccount account(*container->read(syncProvider));
+        LibraryStartup library(*container, account, steps.window(), messages);
+        // Signed out: the home page's pull offers the sign-in instead of syncing.
+        QVERIFY(!library.context().environment.signedIn());
+        QVERIFY(!library.context().environment.syncEnabled());
 
         CategoriesProvider& categories = *container->read(categoriesProvider);
         PromptsProvider& prompts = *container->read(promptsProvider);
@@ -101,6 +107,33 @@ private Q_SLOTS:
         QCOMPARE(messages.lastText(), u"Deleted permanently"_s);
         SqliteFile db(file);
         QCOMPARE(db.column("SELECT count(*) FROM prompt_categories_local"), QStringList{u"0"_s});
+    }
+
+    void theSignOutQuestionNamesTheAccount_data() {
+        QTest::addColumn<bool>("hasUser");
+        QTest::addColumn<QString>("email");
+        QTest::addColumn<QString>("displayName");
+        QTest::addColumn<bool>("relay");
+        QTest::addColumn<QString>("text");
+        QTest::newRow("no backend user") << false << QString() << QString() << false << u"@email"_s;
+        QTest::newRow("e-mail, trimmed") << true << u" a@b.example "_s << u"Ann"_s << false << u"a@b.example"_s;
+        QTest::newRow("no e-mail: the display name") << true << QString() << u"Ann"_s << false << u"Ann"_s;
+        QTest::newRow("neither") << true << QString() << QString() << false << u"@email"_s;
+        QTest::newRow("hidden relay address: the name") << true << u"x@privaterelay.example"_s << u"Ann"_s << true << u"Ann"_s;
+        QTest::newRow("hidden relay address, no name") << true << u"x@privaterelay.example"_s << QString() << true
+                                                        << u"Apple account"_s;
+    }
+
+    void theSignOutQuestionNamesTheAccount() {
+        QFETCH(bool, hasUser);
+        QFETCH(QString, email);
+        QFETCH(QString, displayName);
+        QFETCH(bool, relay);
+        QFETCH(QString, text);
+        std::optional<AccountUser> user;
+        if (hasUser)
+            user = AccountUser{u"u1"_s, email, u"apple"_s, displayName, relay, {}};
+        QCOMPARE(homeAccountText(user, u"Apple account"_s), text);
     }
 };
 

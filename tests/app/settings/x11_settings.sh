@@ -5,64 +5,14 @@
 # device user's rows of the two local-only tables (and no other user's), the staged
 # snapshot keys and the prompt preferences, checked in the files.
 # Usage: x11_settings.sh LANTERNWISE
-set -u
 runner=$1
-for tool in xdotool sqlite3 python3; do
-  command -v "$tool" >/dev/null 2>&1 || { echo "$tool is not installed; skipping"; exit 77; }
-done
-
-home=$(mktemp -d "${TMPDIR:-/tmp}/lw-x11-settings.XXXXXX")
-app_pid=""
-cleanup() {
-  [ -n "$app_pid" ] && kill -9 "$app_pid" 2>/dev/null
-  [ -n "${LW_KEEP_HOME:-}" ] || rm -rf "$home"
-}
-trap cleanup EXIT
-export HOME=$home XDG_CONFIG_HOME=$home/config XDG_DATA_HOME=$home/data XDG_CACHE_HOME=$home/cache
-export XDG_RUNTIME_DIR=$home/runtime XDG_STATE_HOME=$home/state
-mkdir -p "$XDG_RUNTIME_DIR" && chmod 700 "$XDG_RUNTIME_DIR"
-db=$XDG_DATA_HOME/LanternWise/lantern_wise.db
-prefs=$XDG_CONFIG_HOME/LanternWise/preferences.json
-log=$home/app.log
-failures=0
-fail() { echo "FAIL: $*"; failures=$((failures + 1)); }
-q() { sqlite3 "$db" "$1"; }
-pref() { python3 -c 'import json,sys; v=json.load(open(sys.argv[1])).get(sys.argv[2]); print("" if v is None else v)' "$prefs" "$1"; }
-
-window() { xdotool search --onlyvisible --name '^LanternWise$' 2>/dev/null | head -n1; }
-wait_visible() {
-  for _ in $(seq 1 100); do [ -n "$(window)" ] && return 0; sleep 0.1; done
-  return 1
-}
-start_app() {
-  : >"$log"
-  "$runner" -v >>"$log" 2>&1 &
-  app_pid=$!
-  wait_visible || { fail "the window did not appear"; return 1; }
-  # The window slides in from the edge: its place counts once the slide is over.
-  sleep 1
-  eval "$(xdotool getwindowgeometry --shell "$(window)")"
-  wx=$X; wy=$Y; ww=$WIDTH; wh=$HEIGHT
-  [ -n "${LW_SHOTS:-}" ] && echo "window $wx,$wy ${ww}x$wh"
-  sleep 1
-}
-stop_app() {
-  kill -TERM "$app_pid" 2>/dev/null
-  for _ in $(seq 1 30); do kill -0 "$app_pid" 2>/dev/null || break; sleep 0.1; done
-  wait "$app_pid" 2>/dev/null
-  app_pid=""
-}
-at() { xdotool mousemove --sync $((wx + $1)) $((wy + $2)); }
-click() { at "$1" "$2"; xdotool click 1; sleep 0.6; }
+name=settings
+click_pause=0.6
+. "$(dirname "$0")/../../support/x11-app.sh"
 # wait_pref KEY VALUE: the stored value within 3 s.
 wait_pref() {
   for _ in $(seq 1 30); do [ "$(pref "$1")" = "$2" ] && return 0; sleep 0.1; done
   return 1
-}
-shot() { # with LW_SHOTS=<dir> and an Xvfb started with -fbdir LW_FBDIR: one PNG per step
-  [ -n "${LW_SHOTS:-}" ] && [ -n "${LW_FBDIR:-}" ] && \
-    "$(dirname "$0")/../../../scripts/xwd-to-png" "$LW_FBDIR/Xvfb_screen0" "$LW_SHOTS/$1.png" "$wx" "$wy" "$ww" "$wh"
-  return 0
 }
 
 # 1. A fresh start creates the profile; then two users' rows, a staged snapshot, the
@@ -128,8 +78,4 @@ done
 [ -z "$(pref collapsed_prompt_ids)" ] || fail "the collapsed prompts are left"
 echo "rows left: $(q "SELECT group_concat(id, ' ') FROM (SELECT id FROM prompt_entries_local UNION ALL SELECT id FROM prompt_categories_local)")"
 
-exit_code=0
-[ $failures -eq 0 ] || exit_code=1
-stop_app
-echo "$failures failure(s)"
-exit $exit_code
+finish

@@ -10,6 +10,7 @@
 #include "app/qml/RootView.h"
 #include "app/qml/ToastHomeMessages.h"
 #include "app/settings/AppSettingsEffects.h"
+#include "app/settings/AppSettingsPlatform.h"
 #include "app/settings/SettingsNotifier.h"
 #include "app/startup/Bootstrap.h"
 #include "app/startup/DesktopStartupSteps.h"
@@ -95,7 +96,8 @@ int main(int argc, char* argv[]) {
     AppSettingsEffects effects(TranslationSettings::instance());
     container->setOverride(appSettingsEffectsProvider, &effects);
     ToastHomeMessages messages;
-    LibraryStartup library(*container, nullptr, messages);
+    SyncSettingsAccount account(*container->read(syncProvider));
+    LibraryStartup library(*container, account, nullptr, messages);
     wait(waitForInitialData(library.context().categories, library.context().prompts, std::chrono::milliseconds(5000)));
     seed(library.context().categories, library.context().prompts);
     // Not a first run: no welcome page over the library.

@@ -12,6 +12,7 @@
 #include "app/settings/AppSettingsEffects.h"
 #include "app/settings/SettingsNotifier.h"
 #include "app/settings/SettingsPageController.h"
+#include "app/settings/SettingsPageContext.h"
 #include "app/settings/SettingsStartup.h"
 #include "app/startup/Bootstrap.h"
 #include "app/startup/DesktopStartupSteps.h"
@@ -66,8 +67,8 @@ int main(int argc, char* argv[]) {
     AppSettingsEffects effects(TranslationSettings::instance());
     container->setOverride(appSettingsEffectsProvider, &effects);
     ToastHomeMessages messages;
-    LibraryStartup library(*container, nullptr, messages);
     SettingsStartup settingsPage(*container, messages, nullptr, nullptr, nullptr);
+    LibraryStartup library(*container, settingsPage.context().account, nullptr, messages);
     processFlags().isFirstRun = false;
 
     RootView root(host, *container);

@@ -1,0 +1,69 @@
+// SPDX-License-Identifier: MIT
+import QtQuick
+import QtQuick.Shapes
+import LanternWise.App
+import LanternWise.Library
+
+// Pull-to-sync over the page's list: dragging the list down past its top shows a ring
+// that fills up; released past the threshold it asks the page to sync and spins until
+// the sync has finished. Signed out, the ring is drawn inactive (the page then offers the
+// sign-in instead of syncing).
+Item {
+    id: pull
+    objectName: "pullToSync"
+
+    required property var home
+    property Flickable list: null
+    readonly property real threshold: 72
+    readonly property real distance: list && list.dragging && home.pullToSyncEnabled ? Math.max(0, -list.verticalOvershoot) : 0
+
+    width: 40
+    height: 40
+    visible: home.syncing || distance > 0
+    opacity: home.syncing ? 1 : Math.min(1, distance / threshold)
+
+    Connections {
+        target: pull.list
+        function onDraggingChanged() {
+            if (pull.list.dragging)
+                return
+            // The overshoot is still the user's at the moment of release.
+            if (-pull.list.verticalOvershoot >= pull.threshold && pull.home.pullToSyncEnabled && !pull.home.syncing)
+                pull.home.syncNowFromHome()
+        }
+    }
+
+    Rectangle {
+        anchors.fill: parent
+        radius: width / 2
+        color: Theme.surfaceContainerHigh
+    }
+    Shape {
+        id: ring
+        anchors.centerIn: parent
+        width: 24
+        height: 24
+        readonly property color stroke: pull.home.signedIn ? Theme.primary : Theme.onSurfaceMuted
+        ShapePath {
+            strokeColor: ring.stroke
+            strokeWidth: 2.5
+            fillColor: "transparent"
+            capStyle: ShapePath.RoundCap
+            PathAngleArc {
+                centerX: 12
+                centerY: 12
+                radiusX: 10
+                radiusY: 10
+                startAngle: -90
+                sweepAngle: pull.home.syncing ? 270 : 360 * Math.min(1, pull.distance / pull.threshold)
+            }
+        }
+        RotationAnimator on rotation {
+            running: pull.home.syncing
+            from: 0
+            to: 360
+            duration: 900
+            loops: Animation.Infinite
+        }
+    }
+}

@@ -1,0 +1,114 @@
+# Shared part of the scripts that drive the running application on a private X server
+# (started by run-with-xvfb) as a user drives it. Sourced after setting `runner` (the
+# LanternWise executable) and `name` (a short name for the temporary profile); checks the
+# tools, makes a fresh profile in a temporary directory removed at exit, and defines:
+#   start_app / stop_app       start the application (verbose log) and wait for its window;
+#                              stop it as the desktop does (SIGTERM)
+#   wait_log TEXT              TEXT shows in the log within 3 s
+#   at / click / long_press / drag X Y...   pointer actions relative to the window
+#   click_for TEXT X Y, keys_for TEXT KEY...  a click or keys that the log must answer with
+#                              one more line holding TEXT (tried twice: a busy machine can
+#                              miss a click while the page is still moving)
+#   q SQL, pref KEY, set_pref KEY VALUE     the library file and the preference file
+#   shot NAME                  a PNG of the window (into LW_SHOTS, when set)
+#   fail TEXT, finish          count a failure; stop the application and exit with the result
+# Variables after start_app: wx wy ww wh (the window's place), db, prefs, log, home.
+set -u
+for tool in xdotool sqlite3 python3; do
+  command -v "$tool" >/dev/null 2>&1 || { echo "$tool is not installed; skipping"; exit 77; }
+done
+
+support_dir=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
+home=$(mktemp -d "${TMPDIR:-/tmp}/lw-x11-${name:-app}.XXXXXX")
+app_pid=""
+cleanup() {
+  [ -n "$app_pid" ] && kill -9 "$app_pid" 2>/dev/null
+  [ -n "${LW_KEEP_HOME:-}" ] || rm -rf "$home"
+}
+trap cleanup EXIT
+export HOME=$home XDG_CONFIG_HOME=$home/config XDG_DATA_HOME=$home/data XDG_CACHE_HOME=$home/cache
+export XDG_RUNTIME_DIR=$home/runtime XDG_STATE_HOME=$home/state
+mkdir -p "$XDG_RUNTIME_DIR" && chmod 700 "$XDG_RUNTIME_DIR"
+db=$XDG_DATA_HOME/LanternWise/lantern_wise.db
+prefs=$XDG_CONFIG_HOME/LanternWise/preferences.json
+log=$home/app.log
+failures=0
+# Seconds after each click for the page to settle.
+click_pause=${click_pause:-0.5}
+
+fail() { echo "FAIL: $*"; failures=$((failures + 1)); }
+q() { sqlite3 "$db" "$1"; }
+pref() { python3 -c 'import json,sys; v=json.load(open(sys.argv[1])).get(sys.argv[2]); print("" if v is None else v)' "$prefs" "$1"; }
+# set_pref KEY JSON-VALUE, while the application is not running.
+set_pref() {
+  python3 - "$prefs" "$1" "$2" <<'PY'
+import json, sys
+path, key, value = sys.argv[1:4]
+data = json.load(open(path))
+data[key] = json.loads(value)
+json.dump(data, open(path, "w"))
+PY
+}
+
+window() { xdotool search --onlyvisible --name '^LanternWise$' 2>/dev/null | head -n1; }
+wait_visible() {
+  for _ in $(seq 1 100); do [ -n "$(window)" ] && return 0; sleep 0.1; done
+  return 1
+}
+wait_log() {
+  for _ in $(seq 1 30); do grep -qF -- "$1" "$log" && return 0; sleep 0.1; done
+  return 1
+}
+start_app() {
+  : >"$log"
+  "$runner" -v >>"$log" 2>&1 &
+  app_pid=$!
+  wait_visible || { fail "the window did not appear"; return 1; }
+  # The window slides in from the edge: its place counts once the slide is over.
+  sleep 2
+  eval "$(xdotool getwindowgeometry --shell "$(window)")"
+  wx=$X; wy=$Y; ww=$WIDTH; wh=$HEIGHT
+}
+stop_app() {
+  kill -TERM "$app_pid" 2>/dev/null
+  for _ in $(seq 1 30); do kill -0 "$app_pid" 2>/dev/null || break; sleep 0.1; done
+  wait "$app_pid" 2>/dev/null
+  app_pid=""
+}
+at() { xdotool mousemove --sync $((wx + $1)) $((wy + $2)); }
+click() { at "$1" "$2"; xdotool click 1; sleep "$click_pause"; }
+long_press() { at "$1" "$2"; xdotool mousedown 1; sleep 1.2; xdotool mouseup 1; sleep 0.4; }
+drag() { # drag X Y1 Y2: press, move in steps, release
+  at "$1" "$2"; xdotool mousedown 1; sleep 0.2
+  local y=$2 step=$(( ($3 - $2) / 8 ))
+  for _ in $(seq 1 8); do y=$((y + step)); at "$1" "$y"; sleep 0.08; done
+  at "$1" "$3"; sleep 0.2; xdotool mouseup 1; sleep 0.5
+}
+answered() { # answered TEXT COUNT: the log holds TEXT more than COUNT times within 3 s
+  for _ in $(seq 1 30); do [ "$(grep -cF -- "$1" "$log")" -gt "$2" ] && return 0; sleep 0.1; done
+  return 1
+}
+click_for() {
+  local before; before=$(grep -cF -- "$1" "$log")
+  click "$2" "$3"; answered "$1" "$before" && return 0
+  click "$2" "$3"; answered "$1" "$before"
+}
+keys_for() {
+  local text=$1 before; before=$(grep -cF -- "$1" "$log"); shift
+  xdotool key "$@"; answered "$text" "$before"
+}
+# run-with-xvfb keeps the screen in a file (LW_FBDIR); with LW_SHOTS set, each shot is a
+# PNG of the window. A shot that cannot be written is a failure.
+shot() {
+  [ -n "${LW_SHOTS:-}" ] && [ -n "${LW_FBDIR:-}" ] || return 0
+  mkdir -p "$LW_SHOTS"
+  "$support_dir/../../scripts/xwd-to-png" "$LW_FBDIR/Xvfb_screen0" "$LW_SHOTS/$1.png" "$wx" "$wy" "$ww" "$wh" ||
+    fail "screenshot $1"
+}
+finish() {
+  local code=0
+  [ "$failures" -eq 0 ] || code=1
+  [ -n "$app_pid" ] && stop_app
+  echo "$failures failure(s)"
+  exit $code
+}
