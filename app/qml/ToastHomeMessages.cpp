@@ -5,22 +5,24 @@
 
 namespace lw {
 
-void ToastHomeMessages::showToast(const QString& text, std::optional<Action> action) {
-    if (ToastController* toasts = ToastController::instance()) {
-        if (action)
-            toasts->showNative(text, false, action->label, std::move(action->run));
-        else
-            toasts->showNative(text, false);
-    }
+namespace {
+
+void present(const QString& text, bool error, std::optional<HomeMessages::Action> action) {
+    ToastController* toasts = ToastController::instance();
+    if (!toasts)
+        return;
+    if (action)
+        toasts->showNative(text, error, action->label, std::move(action->run));
+    else
+        toasts->showNative(text, error);
 }
 
+} // namespace
+
+void ToastHomeMessages::showToast(const QString& text, std::optional<Action> action) { present(text, false, std::move(action)); }
+
 void ToastHomeMessages::showErrorToast(const QString& text, std::optional<Action> action) {
-    if (ToastController* toasts = ToastController::instance()) {
-        if (action)
-            toasts->showNative(text, true, action->label, std::move(action->run));
-        else
-            toasts->showNative(text, true);
-    }
+    present(text, true, std::move(action));
 }
 
 void ToastHomeMessages::hideToast() {

@@ -198,6 +198,23 @@ AppPage {
             }
         }
 
+        // While the top bar has scrolled away, content fades out under the window's edge.
+        Rectangle {
+            objectName: "topFade"
+            anchors.left: parent.left
+            anchors.right: parent.right
+            anchors.top: parent.top
+            height: 16
+            z: 2
+            opacity: controller.floatingTopBar && controller.topBarHidden ? 1 : 0
+            visible: opacity > 0
+            Behavior on opacity { NumberAnimation { duration: 375; easing.type: Easing.InOutCubic } }
+            gradient: Gradient {
+                GradientStop { position: 0.0; color: Qt.rgba(Theme.surface.r, Theme.surface.g, Theme.surface.b, Theme.dark ? 0.85 : 0.78) }
+                GradientStop { position: 0.5; color: Qt.rgba(Theme.surface.r, Theme.surface.g, Theme.surface.b, Theme.dark ? 0.85 : 0.78) }
+                GradientStop { position: 1.0; color: "transparent" }
+            }
+        }
         HomeTopBar {
             id: topBar
             anchors.left: parent.left
