@@ -6,7 +6,8 @@
 # category dialog in the light and the dark theme (into LW_SHOTS); typing a letter opens
 # the search; the keyboard's long press (Down, then Space) enters select mode; a dragged
 # category is written only when reordering is saved; a prompt created in the editor,
-# moved to the trash, restored and deleted for good shows the matching rows in the file.
+# moved to the trash, restored and deleted for good shows the matching rows in the file;
+# pulling the list while signed out offers the sign-in instead of syncing.
 # Usage: x11_library.sh LANTERNWISE
 runner=$1
 name=library
@@ -220,4 +221,10 @@ sleep 0.8
 [ "$(q "SELECT count(*) || ' ' || count(deleted_at) FROM prompt_entries_local")" = "50 3" ] ||
   fail "rows after the permanent delete: $(q 'SELECT count(*) FROM prompt_entries_local')"
 echo "rows after the permanent delete: $(q 'SELECT count(*) FROM prompt_entries_local') prompts"
+
+# 9. Pulling the list down past its top while signed out runs no sync: the page says that
+# sync is off and offers the sign-in.
+drag $((ww / 2)) 200 520
+wait_log "Sync from the list: sync is off" || fail "pulling the list down did not reach the sync"
+shot pull-signed-out
 finish
