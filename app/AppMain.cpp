@@ -14,6 +14,7 @@
 #include "app/settings/SettingsPageContext.h"
 #include "app/settings/SettingsStartup.h"
 #include "app/startup/Bootstrap.h"
+#include "app/startup/DeepLinkRouting.h"
 #include "app/startup/DesktopStartupSteps.h"
 #include "app/startup/LibraryStartup.h"
 #include "app/window/WindowIntegration.h"
@@ -46,6 +47,7 @@ struct AppRuntime {
     std::unique_ptr<RootView> rootView;
     std::unique_ptr<DesktopIntegration> desktop;
     std::unique_ptr<StartupFailureView> failure;
+    std::unique_ptr<DeepLinkRouting> deepLinks;
 };
 
 AppRuntime& runtime() {
@@ -104,6 +106,8 @@ QCoro::Task<void> runApp(AppHost host) {
                                                       rt.homeMessages);
         followAppLifecycle(rt.steps->syncService());
         rt.rootView = std::make_unique<RootView>(host, *rt.container);
+        // Sign-in callback links: of this start, and of later starts handed over.
+        rt.deepLinks = std::make_unique<DeepLinkRouting>(host.facilities.instanceActivation, host.arguments);
         // After the root view: a refused hotkey is shown in its window.
         rt.desktop->applyStoredSettings(*rt.container);
         kInit.fine(QStringLiteral("Start-up finished"));
@@ -127,6 +131,7 @@ void stopApp() {
     // The desktop integration and the window watcher talk to the runner's objects in their
     // destructors (the watcher also saves a width still waiting for its timer), so they
     // go first. The root view's singletons stay until the window and its engine are gone.
+    rt.deepLinks.reset();
     rt.desktop.reset();
     rt.steps.reset();
 }

@@ -87,9 +87,19 @@ Item {
         source: root.importDialogUrl
     }
 
-    ToastHost {
+    // The sign-in sheet and its e-mail page, for whichever page asks for them. By its
+    // address: the account screens' module builds on this one.
+    Loader {
         anchors.fill: parent
-        z: 10
+        source: "qrc:/qt/qml/LanternWise/Account/qml/AuthSheetHost.qml"
+    }
+
+    // Above the sheets and dialogs while one is open (their layer shows only then), so
+    // that their messages are seen.
+    ToastHost {
+        parent: Overlay.overlay && Overlay.overlay.visible ? Overlay.overlay : root
+        anchors.fill: parent
+        z: 1000
     }
 
     Component.onCompleted: {

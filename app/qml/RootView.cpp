@@ -36,6 +36,7 @@ Q_IMPORT_QML_PLUGIN(LanternWise_TemplatesPlugin)
 Q_IMPORT_QML_PLUGIN(LanternWise_LibraryPlugin)
 Q_IMPORT_QML_PLUGIN(LanternWise_SettingsPlugin)
 Q_IMPORT_QML_PLUGIN(LanternWise_SyncImportPlugin)
+Q_IMPORT_QML_PLUGIN(LanternWise_AccountPlugin)
 
 namespace lw {
 

@@ -4,6 +4,10 @@
 #include "i18n/catalogue/AppTranslations.h"
 #include "i18n/locale/TranslationSettings.h"
 #include "i18n/sections/WelcomeTexts.h"
+#include "sync/backend/SupabaseService.h"
+#include "sync/ui/AuthSheets.h"
+
+#include <QPointer>
 
 #include <algorithm>
 #include <cmath>
@@ -101,6 +105,23 @@ void WelcomeController::endFinish() {
         return;
     m_finishing = false;
     emit finishingChanged();
+}
+
+void WelcomeController::finishWithSignIn(double toastBottomMargin) { signInStep(toastBottomMargin); }
+
+QCoro::Task<> WelcomeController::signInStep(double toastBottomMargin) {
+    QPointer<WelcomeController> self(this);
+    // Without backend settings nobody can sign in: the sheet would be a dead end.
+    if (SupabaseService::isBackendConfigured() && !SupabaseService::currentUser()) {
+        const std::optional<AuthSheetResult> result = co_await AuthSheets::instance()->show(true, toastBottomMargin);
+        if (!self)
+            co_return;
+        if (result != AuthSheetResult::Guest && !SupabaseService::currentUser()) {
+            endFinish();
+            co_return;
+        }
+    }
+    emit signInStepDone();
 }
 
 double WelcomeController::cardWidth(double bodyWidth) const { return std::max(0.0, bodyWidth * kCardFraction); }

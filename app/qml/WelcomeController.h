@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 #pragma once
 
+#include <QCoro/QCoroTask>
 #include <QObject>
 #include <QVariantList>
 #include <QtQml/qqmlregistration.h>
@@ -61,6 +62,12 @@ public:
     // or the page stays.
     Q_INVOKABLE bool beginFinish();
     Q_INVOKABLE void endFinish();
+    // The sign-in step of the completion: with a backend and nobody signed in, the
+    // sign-in sheet (with the guest choice, its messages above `toastBottomMargin`).
+    // signInStepDone() follows unless the sheet was dismissed without a sign-in, which
+    // ends the finishing and leaves the page as it is.
+    Q_INVOKABLE void finishWithSignIn(double toastBottomMargin);
+    QCoro::Task<> signInStep(double toastBottomMargin);
 
     // The card width for a body width, and the viewport fraction of the slide pages.
     Q_INVOKABLE [[nodiscard]] double cardWidth(double bodyWidth) const;
@@ -75,6 +82,7 @@ signals:
     void textsChanged();
     void animatingChanged();
     void finishingChanged();
+    void signInStepDone();
     void pointerOverSlidesChanged();
 
 private:

@@ -36,9 +36,14 @@ AppPage {
         slideAnimation.restart()
     }
 
+    // "Get started": the sign-in sheet first when nobody is signed in (the controller
+    // decides); then the completion, unless the sheet was dismissed.
     function finish() {
-        if (!welcome.beginFinish())
-            return
+        if (welcome.beginFinish())
+            welcome.finishWithSignIn(fab.reservedHeight)
+    }
+
+    function complete() {
         try {
             if (typeof page.onDone === "function")
                 page.onDone()
@@ -50,7 +55,10 @@ AppPage {
         welcome.endFinish()
     }
 
-    WelcomeController { id: welcome }
+    WelcomeController {
+        id: welcome
+        onSignInStepDone: page.complete()
+    }
 
     Component.onCompleted: Shell.loadAllLanguageNames()
 

@@ -8,17 +8,28 @@
 #include "app/qml/ThemeBackend.h"
 #include "app/window/ExternalOpener.h"
 #include "app/window/WindowService.h"
+#include "app/qml/ToastController.h"
+#include "data/state/PromptUiPreferences.h"
+#include "engine/Errors.h"
+#include "engine/log/Logger.h"
 #include "sync/backend/AccountIdentity.h"
 #include "sync/backend/SupabaseService.h"
 #include "sync/service/AccountPowerSyncService.h"
 #include "sync/service/AccountSwitch.h"
+#include "sync/service/OnlineDataDeletion.h"
 #include "sync/service/SyncProvider.h"
+#include "sync/ui/AuthSheets.h"
+
+#include <QPointer>
+#include <QTimer>
 
 #include <QCoreApplication>
 
 #include <stdexcept>
 
 namespace lw {
+
+using namespace Qt::Literals::StringLiterals;
 
 bool AppSettingsPlatform::isDesktop() const { return lw::isDesktop(); }
 
@@ -64,9 +75,27 @@ QCoro::Task<std::optional<QString>> AppSettingsPlatform::chooseSavePath(QString 
     co_return path;
 }
 
-SyncSettingsAccount::SyncSettingsAccount(SyncProvider& sync, QObject* parent) : SettingsAccount(parent), m_sync(sync) {
+namespace {
+
+// The sync service's steps around the online deletion: the connection stops (and its
+// connector goes) meanwhile, and comes back while sync is still enabled afterwards.
+OnlineDataDeletion::Steps deletionSteps(AccountPowerSyncService* service, StatePreferences* preferences) {
+    OnlineDataDeletion::Steps steps;
+    steps.stopSync = [service] { return service->stopSync(); };
+    steps.connectIfPossible = [service] { return service->connectIfPossible(); };
+    steps.clearPromptUiPreferences = [preferences] { return promptui::clearPromptUiPreferences(*preferences); };
+    return steps;
+}
+
+} // namespace
+
+SyncSettingsAccount::SyncSettingsAccount(SyncProvider& sync, StatePreferences& preferences, QObject* parent)
+    : SettingsAccount(parent), m_sync(sync),
+      m_deletion(std::make_unique<OnlineDataDeletion>(sync.service(), deletionSteps(&sync.service(), &preferences))) {
     connect(&sync, &SyncProvider::stateChanged, this, &SettingsAccount::changed);
 }
+
+SyncSettingsAccount::~SyncSettingsAccount() = default;
 
 SyncStatusView SyncSettingsAccount::syncStatus() const {
     const SyncState& state = m_sync.state();
@@ -96,6 +125,8 @@ std::optional<AccountUser> SyncSettingsAccount::currentUser() const {
     return shown;
 }
 
+QCoro::Task<> SyncSettingsAccount::showAuthSheet() { co_await AuthSheets::instance()->show(); }
+
 QCoro::Task<bool> SyncSettingsAccount::syncNow() {
     const bool synced = co_await m_sync.syncNow();
     co_return synced;
@@ -108,11 +139,58 @@ QCoro::Task<> SyncSettingsAccount::signOut() {
     co_await SupabaseService::signOut();
 }
 
-QCoro::Task<> SyncSettingsAccount::deleteOnlineData(bool) {
-    throw std::runtime_error("Deleting online data is not available in this build");
-    co_return;
-}
+QCoro::Task<> SyncSettingsAccount::deleteOnlineData(bool account) { co_await m_deletion->deleteOnlineData(account); }
 
 QCoro::Task<> SyncSettingsAccount::clearSyncedCacheUnlessSyncing() { co_await m_sync.clearLocalSyncedCache(); }
+
+void AppAccountScreens::showToast(const QString& text, double bottomMargin) {
+    if (ToastController* toasts = ToastController::instance())
+        toasts->show(text, {}, {}, bottomMargin);
+}
+
+void AppAccountScreens::showErrorToast(const QString& text, double bottomMargin) {
+    if (ToastController* toasts = ToastController::instance())
+        toasts->showError(text, {}, {}, bottomMargin);
+}
+
+QCoro::Task<bool> AppAccountScreens::openInBrowser(QString address) {
+    if (!m_opener)
+        co_return false;
+    const bool opened = co_await m_opener->openUrl(address);
+    co_return opened;
+}
+
+void AppAccountScreens::showWindowSoon() {
+    if (!m_window)
+        return;
+    QTimer::singleShot(1000, m_window, [window = QPointer<WindowService>(m_window)] {
+        if (!window)
+            return;
+        [](WindowService* service) -> QCoro::Task<> {
+            try {
+                co_await service->showWindow();
+            } catch (const std::exception& e) {
+                Logger(u"AuthSheet"_s).warning(u"Failed to show window"_s, errorText(e));
+            }
+        }(window.data());
+    });
+}
+
+QString AppAccountScreens::platform() const {
+    switch (currentPlatform()) {
+    case TargetPlatform::Windows:
+        return u"windows"_s;
+    case TargetPlatform::MacOS:
+        return u"macos"_s;
+    case TargetPlatform::IOS:
+        return u"ios"_s;
+    case TargetPlatform::Android:
+        return u"android"_s;
+    case TargetPlatform::Linux:
+    case TargetPlatform::Fuchsia:
+        break;
+    }
+    return u"linux"_s;
+}
 
 } // namespace lw

@@ -2,6 +2,9 @@
 #pragma once
 
 #include "app/settings/SettingsPageServices.h"
+#include "sync/ui/AccountScreens.h"
+
+#include <memory>
 
 #include <QSet>
 
@@ -10,6 +13,8 @@ namespace lw {
 class AutoStartHelper;
 class Container;
 class ExternalOpener;
+class OnlineDataDeletion;
+class StatePreferences;
 class SyncProvider;
 class WindowService;
 
@@ -36,15 +41,16 @@ private:
     WindowService* m_window;
 };
 
-// The account rows over the sync status holder and the backend session.
+// The account rows over the sync status holder and the backend session; the sign-in
+// sheet is the application's (AuthSheets), the deletion the sync service's part.
 class SyncSettingsAccount final : public SettingsAccount {
 public:
-    explicit SyncSettingsAccount(SyncProvider& sync, QObject* parent = nullptr);
+    SyncSettingsAccount(SyncProvider& sync, StatePreferences& preferences, QObject* parent = nullptr);
+    ~SyncSettingsAccount() override;
 
     [[nodiscard]] SyncStatusView syncStatus() const override;
     [[nodiscard]] std::optional<AccountUser> currentUser() const override;
-    // The sign-in sheet is not part of this build yet: it closes at once.
-    QCoro::Task<> showAuthSheet() override { co_return; }
+    QCoro::Task<> showAuthSheet() override;
     QCoro::Task<bool> syncNow() override;
     QCoro::Task<> signOut() override;
     QCoro::Task<> deleteOnlineData(bool account) override;
@@ -52,6 +58,24 @@ public:
 
 private:
     SyncProvider& m_sync;
+    std::unique_ptr<OnlineDataDeletion> m_deletion;
+};
+
+// The sign-in screens' view of the running application: its toasts, the external opener,
+// the docked window and the platform.
+class AppAccountScreens final : public AccountScreens {
+public:
+    AppAccountScreens(ExternalOpener* opener, WindowService* window) : m_opener(opener), m_window(window) {}
+
+    void showToast(const QString& text, double bottomMargin) override;
+    void showErrorToast(const QString& text, double bottomMargin) override;
+    QCoro::Task<bool> openInBrowser(QString address) override;
+    void showWindowSoon() override;
+    [[nodiscard]] QString platform() const override;
+
+private:
+    ExternalOpener* m_opener;
+    WindowService* m_window;
 };
 
 } // namespace lw

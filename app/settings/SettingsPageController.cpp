@@ -17,6 +17,8 @@
 #include "i18n/sections/SettingsTexts.h"
 #include "library/HomeServices.h"
 #include "library/UiTask.h"
+#include "sync/backend/BackendErrors.h"
+#include "sync/service/OnlineDataDeletion.h"
 
 #include <QClipboard>
 #include <QCoro/QCoroSignal>
@@ -614,6 +616,9 @@ QCoro::Task<> SettingsPageController::deleteOnlineBranch(DeleteDataAction choice
     const QString logged = u"action="_s + deleteDataActionText(choice) + u" user="_s + user->id;
     const bool syncWasEnabled = account.syncStatus().enabled;
     kLog.info(u"Starting delete online action. "_s + logged);
+    std::optional<QString> failure;
+    bool failed = false;
+    bool authFailure = false;
     try {
         co_await account.deleteOnlineData(deleteAccount);
         if (!syncWasEnabled)
@@ -621,10 +626,19 @@ QCoro::Task<> SettingsPageController::deleteOnlineBranch(DeleteDataAction choice
         kLog.info(u"Delete online action completed. "_s + logged);
     } catch (const std::exception& e) {
         kLog.warning(u"Delete online action failed. "_s + logged, QString::fromUtf8(e.what()));
+        failure = OnlineDataDeletion::failureMessage(e);
+        authFailure = dynamic_cast<const AuthError*>(&e) != nullptr;
+        failed = true;
+    }
+    if (failed) {
         if (self) {
-            const AccountTexts& failed = self->tr().account();
-            context->messages.showErrorToast(deleteAccount ? failed.deleteAccountFailed() : failed.deleteOnlineFailed());
+            const AccountTexts& shown = self->tr().account();
+            context->messages.showErrorToast(
+                failure.value_or(deleteAccount ? shown.deleteAccountFailed() : shown.deleteOnlineFailed()));
         }
+        // A missing or expired session: the user signs in and tries again.
+        if (authFailure && self)
+            co_await account.showAuthSheet();
         co_return;
     }
     if (!self)

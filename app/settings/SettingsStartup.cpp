@@ -14,18 +14,22 @@ namespace lw {
 SettingsStartup::SettingsStartup(Container& container, HomeMessages& messages, ExternalOpener* opener,
                                  AutoStartHelper* autostart, WindowService* window)
     : m_platform(std::make_unique<AppSettingsPlatform>(container, opener, autostart, window)),
-      m_account(std::make_unique<SyncSettingsAccount>(*container.read(syncProvider))),
+      m_account(std::make_unique<SyncSettingsAccount>(*container.read(syncProvider), *container.read(statePreferencesProvider))),
+      m_accountScreens(std::make_unique<AppAccountScreens>(opener, window)),
       m_files(std::make_unique<ResourceTranslationSource>()) {
     m_localData = std::make_unique<LocalDataDeletion>(*container.read(databaseProvider), *container.read(persistenceProvider),
                                                       *container.read(statePreferencesProvider), *m_account);
     m_context.reset(new SettingsPageContext{*container.read(settingsProvider), *m_account, *m_platform, messages,
                                             *m_localData, TranslationSettings::instance(), *m_files});
     SettingsPageContext::setCurrent(m_context.get());
+    AccountScreens::setCurrent(m_accountScreens.get());
 }
 
 SettingsStartup::~SettingsStartup() {
     if (SettingsPageContext::current() == m_context.get())
         SettingsPageContext::setCurrent(nullptr);
+    if (AccountScreens::current() == m_accountScreens.get())
+        AccountScreens::setCurrent(nullptr);
 }
 
 } // namespace lw

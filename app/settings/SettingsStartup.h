@@ -12,12 +12,14 @@ class ExternalOpener;
 class HomeMessages;
 class LocalDataDeletion;
 class ResourceTranslationSource;
+class AppAccountScreens;
 class SyncSettingsAccount;
 class WindowService;
 struct SettingsPageContext;
 
 // Builds the settings pages' context over the state container's holders, the sync
-// service and the desktop, and publishes it for the view's controllers while it lives.
+// service and the desktop, and publishes it (and the sign-in screens' services) for the
+// view's controllers while it lives.
 class SettingsStartup {
 public:
     SettingsStartup(Container& container, HomeMessages& messages, ExternalOpener* opener, AutoStartHelper* autostart,
@@ -31,6 +33,7 @@ public:
 private:
     std::unique_ptr<AppSettingsPlatform> m_platform;
     std::unique_ptr<SyncSettingsAccount> m_account;
+    std::unique_ptr<AppAccountScreens> m_accountScreens;
     std::unique_ptr<LocalDataDeletion> m_localData;
     std::unique_ptr<ResourceTranslationSource> m_files;
     std::unique_ptr<SettingsPageContext> m_context;

@@ -4,6 +4,7 @@
 #include "app/desktop/PlatformCheck.h"
 #include "app/desktop/TrayHelper.h"
 #include "app/preferences/PersistenceService.h"
+#include "app/startup/LinuxUrlSchemeRegistration.h"
 #include "app/startup/UrlProtocolRegistration.h"
 #include "app/startup/UrlSchemeRegistry.h"
 #include "app/theme/SystemAccentColor.h"
@@ -33,6 +34,9 @@ DesktopStartupSteps::~DesktopStartupSteps() = default;
 QCoro::Task<void> DesktopStartupSteps::registerUrlProtocol() {
     if (isPlatformIn({TargetPlatform::Windows}))
         lw::registerUrlProtocol(*makeNativeUrlSchemeRegistry(), QCoreApplication::applicationFilePath());
+    // Every start brings the handler up to date, so links follow a moved executable.
+    if (isPlatformIn({TargetPlatform::Linux}))
+        registerLinuxUrlScheme(DesktopHandlerPaths::forCurrentUser(), QCoreApplication::applicationFilePath());
     co_return;
 }
 

@@ -6,11 +6,9 @@
 
 #include <QCoro/QCoroNetworkReply>
 #include <QCoro/QCoroSignal>
-#include <QCryptographicHash>
 #include <QDateTime>
 #include <QJsonDocument>
 #include <QNetworkReply>
-#include <QRandomGenerator>
 #include <QUrlQuery>
 
 namespace lw {
@@ -55,10 +53,6 @@ QJsonValue parseJson(const QByteArray& body) {
     if (error.error == QJsonParseError::NoError && wrapped.array().size() == 1)
         return wrapped.array().at(0);
     return QJsonValue(QJsonValue::Undefined);
-}
-
-QString base64Url(const QByteArray& data) {
-    return QString::fromLatin1(data.toBase64(QByteArray::Base64UrlEncoding | QByteArray::OmitTrailingEquals));
 }
 
 // Column lists travel without white space outside double quotes.
@@ -304,11 +298,7 @@ QCoro::Task<> BackendClient::resetPasswordForEmail(QString email) {
 }
 
 QUrl BackendClient::oauthSignInUrl(const QString& provider) {
-    QByteArray random(56, Qt::Uninitialized);
-    QRandomGenerator::system()->generate(reinterpret_cast<quint32*>(random.data()),
-                                         reinterpret_cast<quint32*>(random.data() + random.size()));
-    m_codeVerifier = base64Url(random);
-    const QString challenge = base64Url(QCryptographicHash::hash(m_codeVerifier.toLatin1(), QCryptographicHash::Sha256));
+    const QString challenge = m_pkce.begin();
     QUrl target = url(QStringLiteral("/auth/v1/authorize"));
     QUrlQuery query;
     query.addQueryItem(QStringLiteral("provider"), provider);
@@ -324,6 +314,7 @@ QCoro::Task<Session> BackendClient::exchangeCodeForSession(QUrl callback) {
     const QUrlQuery fragment(callback.fragment());
     for (const QUrlQuery* part : {&query, &fragment}) {
         if (part->hasQueryItem(QStringLiteral("error"))) {
+            m_pkce.cancel();
             const QString description = part->queryItemValue(QStringLiteral("error_description"), QUrl::FullyDecoded);
             throw AuthError(description.isEmpty() ? part->queryItemValue(QStringLiteral("error")) : description, 0,
                             part->queryItemValue(QStringLiteral("error_code")));
@@ -332,12 +323,13 @@ QCoro::Task<Session> BackendClient::exchangeCodeForSession(QUrl callback) {
     const QString code = query.queryItemValue(QStringLiteral("code"), QUrl::FullyDecoded);
     if (code.isEmpty())
         throw AuthError(QStringLiteral("No code detected."));
-    if (m_codeVerifier.isEmpty())
+    // Single use: whatever the exchange answers, this verifier is never sent again.
+    const std::optional<QString> verifier = m_pkce.take();
+    if (!verifier)
         throw AuthError(QStringLiteral("PKCE code verifier not found in storage."));
-    const QByteArray body = jsonBytes({{"auth_code", code}, {"code_verifier", m_codeVerifier}});
+    const QByteArray body = jsonBytes({{"auth_code", code}, {"code_verifier", *verifier}});
     const QString path = QStringLiteral("/token?grant_type=pkce");
     Answer answer = co_await sendAuth(kPost, path, body, kNoBearer);
-    m_codeVerifier.clear();
     Session session = co_await takeSession(std::move(answer), AuthEvent::SignedIn);
     co_return session;
 }

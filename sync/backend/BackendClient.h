@@ -2,6 +2,7 @@
 #pragma once
 
 #include "sync/backend/BackendSettings.h"
+#include "sync/backend/PkceFlow.h"
 #include "sync/backend/Session.h"
 #include "sync/backend/SessionStore.h"
 
@@ -67,9 +68,13 @@ public:
     QCoro::Task<BackendUser> getUser();
     QCoro::Task<> resetPasswordForEmail(QString email);
     // The address to open in the browser for an OAuth sign-in with PKCE; the verifier
-    // stays here until the callback link arrives.
+    // stays here (in memory, at most ten minutes, one exchange) until the callback link
+    // arrives. A new sign-in replaces a waiting one.
     QUrl oauthSignInUrl(const QString& provider);
-    // Completes the sign-in from lanternwise://login-callback?code=…
+    // An OAuth sign-in started here waits for its callback link.
+    [[nodiscard]] bool hasPendingOAuthSignIn() const { return m_pkce.isPending(); }
+    // Completes the sign-in from lanternwise://login-callback?code=… with the waiting
+    // verifier, which is used up whatever the answer.
     QCoro::Task<Session> exchangeCodeForSession(QUrl callback);
 
     QCoro::Task<QJsonArray> select(QString table, QString columns, QList<RestFilter> filters,
@@ -112,7 +117,7 @@ private:
     QNetworkAccessManager m_network;
     std::optional<Session> m_session;
     QTimer m_autoRefresh;
-    QString m_codeVerifier;
+    PkceFlow m_pkce;
     bool m_refreshing = false;
     std::exception_ptr m_refreshError;
 };

@@ -10,6 +10,16 @@ BackendSettings BackendSettings::fromBuild() {
     settings.projectUrl = QStringLiteral(LW_BUILD_BACKEND_URL);
     settings.publishableKey = QStringLiteral(LW_BUILD_BACKEND_PUBLISHABLE_KEY);
     settings.syncEndpoint = QStringLiteral(LW_BUILD_SYNC_ENDPOINT);
+    // The same three settings given to one run (a local backend, a staging project)
+    // take the place of the build's. Never read from the preference store.
+    const auto take = [](const char* name, QString& value) {
+        const QString given = qEnvironmentVariable(name);
+        if (!given.isEmpty())
+            value = given;
+    };
+    take("LW_BACKEND_URL", settings.projectUrl);
+    take("LW_BACKEND_PUBLISHABLE_KEY", settings.publishableKey);
+    take("LW_SYNC_ENDPOINT", settings.syncEndpoint);
     return settings;
 }
 

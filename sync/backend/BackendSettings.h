@@ -7,15 +7,16 @@
 namespace lw {
 
 // Where the hosted backend and the sync service are. Fixed when the application is
-// built (CMake cache LW_BACKEND_URL, LW_BACKEND_PUBLISHABLE_KEY, LW_SYNC_ENDPOINT);
-// never read from the preference store.
+// built (CMake cache LW_BACKEND_URL, LW_BACKEND_PUBLISHABLE_KEY, LW_SYNC_ENDPOINT); an
+// environment variable of the same name overrides one for a run. Never read from the
+// preference store.
 struct BackendSettings {
     QString projectUrl;
     QString publishableKey;
     QString syncEndpoint;
     QString authRedirectUrl = QStringLiteral("lanternwise://login-callback");
 
-    // The settings this build was configured with.
+    // The settings this build was configured with, overridden by the environment.
     [[nodiscard]] static BackendSettings fromBuild();
     // Both backend settings are given.
     [[nodiscard]] bool isConfigured() const { return !projectUrl.isEmpty() && !publishableKey.isEmpty(); }

@@ -1,0 +1,24 @@
+// SPDX-License-Identifier: MIT
+#pragma once
+
+#include <QObject>
+#include <QStringList>
+
+namespace lw {
+
+class InstanceActivation;
+
+// Hands the links among the application's arguments to the sign-in callback check: those
+// of this start, and those a later start (xdg-open of a lanternwise:// link runs the
+// executable again) forwarded to this instance. Lives for the whole process.
+class DeepLinkRouting : public QObject {
+    Q_OBJECT
+
+public:
+    DeepLinkRouting(InstanceActivation* activation, const QStringList& launchArguments, QObject* parent = nullptr);
+
+private:
+    void route(const QStringList& arguments);
+};
+
+} // namespace lw

@@ -1,0 +1,58 @@
+// SPDX-License-Identifier: MIT
+#include "sync/backend/PkceFlow.h"
+
+#include <QCryptographicHash>
+#include <QElapsedTimer>
+#include <QRandomGenerator>
+
+namespace lw {
+
+namespace {
+
+QString base64Url(const QByteArray& data) {
+    return QString::fromLatin1(data.toBase64(QByteArray::Base64UrlEncoding | QByteArray::OmitTrailingEquals));
+}
+
+qint64 monotonicMs() {
+    static QElapsedTimer clock = [] {
+        QElapsedTimer t;
+        t.start();
+        return t;
+    }();
+    return clock.elapsed();
+}
+
+} // namespace
+
+PkceFlow::PkceFlow(Clock clock) : m_clock(clock ? std::move(clock) : Clock(monotonicMs)) {}
+
+QString PkceFlow::begin() {
+    QByteArray random(56, Qt::Uninitialized);
+    QRandomGenerator::system()->generate(reinterpret_cast<quint32*>(random.data()),
+                                         reinterpret_cast<quint32*>(random.data() + random.size()));
+    m_verifier = base64Url(random);
+    m_startedAt = m_clock();
+    return challengeOf(m_verifier);
+}
+
+bool PkceFlow::isPending() const { return !m_verifier.isEmpty() && m_clock() - m_startedAt < kLifetimeMs; }
+
+std::optional<QString> PkceFlow::take() {
+    const bool pending = isPending();
+    QString verifier = m_verifier;
+    cancel();
+    if (!pending)
+        return std::nullopt;
+    return verifier;
+}
+
+void PkceFlow::cancel() {
+    m_verifier.clear();
+    m_startedAt = 0;
+}
+
+QString PkceFlow::challengeOf(const QString& verifier) {
+    return base64Url(QCryptographicHash::hash(verifier.toLatin1(), QCryptographicHash::Sha256));
+}
+
+} // namespace lw

@@ -1,0 +1,41 @@
+// SPDX-License-Identifier: MIT
+#pragma once
+
+#include <QString>
+
+#include <functional>
+#include <optional>
+
+namespace lw {
+
+// The one OAuth sign-in with PKCE this process may be waiting for: its code verifier,
+// kept in memory only, for at most ten minutes and for a single exchange. A callback
+// link that arrives without a verifier waiting here did not come from a sign-in this
+// process started and is refused.
+class PkceFlow {
+public:
+    static constexpr qint64 kLifetimeMs = 10 * 60 * 1000;
+    // Milliseconds on a clock that never goes back.
+    using Clock = std::function<qint64()>;
+
+    explicit PkceFlow(Clock clock = {});
+
+    // A fresh verifier (base64url of 56 random bytes) replacing any earlier one; returns
+    // its S256 challenge (base64url of its SHA-256, no padding).
+    QString begin();
+    // A verifier is waiting and younger than kLifetimeMs.
+    [[nodiscard]] bool isPending() const;
+    // The waiting verifier, which is forgotten in the same step; none when nothing waits
+    // or it has expired (an expired one is forgotten too).
+    std::optional<QString> take();
+    void cancel();
+
+    [[nodiscard]] static QString challengeOf(const QString& verifier);
+
+private:
+    Clock m_clock;
+    QString m_verifier;
+    qint64 m_startedAt = 0;
+};
+
+} // namespace lw

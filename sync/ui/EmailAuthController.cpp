@@ -1,0 +1,176 @@
+// SPDX-License-Identifier: MIT
+#include "sync/ui/EmailAuthController.h"
+
+#include "engine/Errors.h"
+#include "i18n/catalogue/AppTranslations.h"
+#include "i18n/locale/TranslationSettings.h"
+#include "sync/backend/BackendErrors.h"
+#include "sync/backend/SupabaseService.h"
+#include "sync/ui/AccountScreens.h"
+
+#include <QPointer>
+
+namespace lw {
+
+namespace {
+
+using namespace Qt::Literals::StringLiterals;
+
+const AppTranslations& translations() { return *TranslationSettings::instance().currentTranslations(); }
+
+BackendClient& requireBackend() {
+    BackendClient* client = SupabaseService::isBackendInitialised() ? SupabaseService::client() : nullptr;
+    if (!client)
+        throw AuthError(u"Supabase is not configured."_s);
+    return *client;
+}
+
+} // namespace
+
+namespace emailauth {
+
+QCoro::Task<std::optional<Session>> signInWithPassword(QString email, QString password) {
+    BackendClient& client = requireBackend();
+    Session session = co_await client.signInWithPassword(std::move(email), std::move(password));
+    co_return std::optional<Session>(std::move(session));
+}
+
+QCoro::Task<std::optional<Session>> signUpWithPassword(QString email, QString password) {
+    BackendClient& client = requireBackend();
+    std::optional<Session> session = co_await client.signUp(std::move(email), std::move(password));
+    co_return session;
+}
+
+QCoro::Task<> requestPasswordReset(QString email) {
+    BackendClient& client = requireBackend();
+    co_await client.resetPasswordForEmail(std::move(email));
+}
+
+} // namespace emailauth
+
+EmailAuthController::EmailAuthController(QObject* parent) : EmailAuthController(AccountScreens::current(), parent) {}
+
+EmailAuthController::EmailAuthController(AccountScreens* screens, QObject* parent) : QObject(parent), m_screens(screens) {
+    TranslationSettings& translations = TranslationSettings::instance();
+    connect(&translations, &TranslationSettings::localeChanged, this, &EmailAuthController::changed);
+    connect(&translations, &TranslationSettings::translationsChanged, this, &EmailAuthController::changed);
+}
+
+QVariantMap EmailAuthController::texts() const {
+    const AppTranslations& t = translations();
+    const QString action = t.text(m_createMode ? u"accountCreateAccount"_s : u"accountSignIn"_s);
+    return {{u"title"_s, action},
+            {u"submit"_s, action},
+            {u"hint"_s, t.text(u"accountEmailPageHint"_s)},
+            {u"emailLabel"_s, t.text(u"accountEmailField"_s)},
+            {u"passwordLabel"_s, t.text(u"accountPasswordField"_s)},
+            {u"forgot"_s, t.text(u"accountForgotPassword"_s)},
+            {u"switchMode"_s, t.text(m_createMode ? u"accountHaveAccount"_s : u"accountNoAccount"_s)},
+            {u"show"_s, t.text(u"actionShow"_s)},
+            {u"hide"_s, t.text(u"actionHide"_s)}};
+}
+
+void EmailAuthController::setFields(const QString& email, const QString& password) {
+    m_email = email;
+    m_password = password;
+    Q_EMIT fieldsChanged();
+}
+
+void EmailAuthController::setBusy(bool busy) {
+    if (busy == m_busy)
+        return;
+    m_busy = busy;
+    Q_EMIT changed();
+}
+
+void EmailAuthController::toggleCreateMode() {
+    m_createMode = !m_createMode;
+    Q_EMIT changed();
+}
+
+void EmailAuthController::togglePasswordVisible() {
+    m_passwordVisible = !m_passwordVisible;
+    Q_EMIT changed();
+}
+
+void EmailAuthController::showError(const std::exception& error) {
+    if (!m_screens)
+        return;
+    const auto* auth = dynamic_cast<const AuthError*>(&error);
+    m_screens->showErrorToast(auth ? auth->message() : errorText(error), -1);
+}
+
+void EmailAuthController::submit() { submitEmailAuth(); }
+void EmailAuthController::sendPasswordReset() { sendPasswordResetTask(); }
+
+QCoro::Task<> EmailAuthController::submitEmailAuth() {
+    if (m_busy)
+        co_return;
+    const QString email = m_email.trimmed();
+    if (email.isEmpty()) {
+        if (m_screens)
+            m_screens->showErrorToast(translations().text(u"accountEnterEmail"_s), -1);
+        co_return;
+    }
+    // Sent as typed: blanks may be part of a password.
+    const QString password = m_password;
+    if (password.isEmpty()) {
+        if (m_screens)
+            m_screens->showErrorToast(translations().text(u"accountEnterPassword"_s), -1);
+        co_return;
+    }
+    QPointer<EmailAuthController> self(this);
+    AccountScreens* screens = m_screens;
+    const bool createMode = m_createMode;
+    setBusy(true);
+    try {
+        std::optional<Session> session;
+        if (createMode)
+            session = co_await emailauth::signUpWithPassword(email, password);
+        else
+            session = co_await emailauth::signInWithPassword(email, password);
+        if (self) {
+            if (!session) {
+                // The backend wants the address confirmed before the first sign-in.
+                if (screens)
+                    screens->showToast(translations().text(u"accountConfirmEmail"_s), -1);
+                Q_EMIT self->closeRequested(false);
+            } else {
+                if (screens)
+                    screens->showToast(translations().format(u"accountSignedInAs"_s, {{u"account"_s, email}}), -1);
+                Q_EMIT self->closeRequested(true);
+            }
+        }
+    } catch (const std::exception& error) {
+        if (self)
+            self->showError(error);
+    }
+    if (self)
+        self->setBusy(false);
+}
+
+QCoro::Task<> EmailAuthController::sendPasswordResetTask() {
+    if (m_busy)
+        co_return;
+    const QString email = m_email.trimmed();
+    if (email.isEmpty()) {
+        if (m_screens)
+            m_screens->showErrorToast(translations().text(u"accountEnterEmail"_s), -1);
+        co_return;
+    }
+    QPointer<EmailAuthController> self(this);
+    AccountScreens* screens = m_screens;
+    setBusy(true);
+    try {
+        co_await emailauth::requestPasswordReset(email);
+        if (self && screens)
+            screens->showToast(translations().text(u"accountResetEmailSent"_s), -1);
+    } catch (const std::exception& error) {
+        if (self)
+            self->showError(error);
+    }
+    if (self)
+        self->setBusy(false);
+}
+
+} // namespace lw

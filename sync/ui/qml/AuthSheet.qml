@@ -1,0 +1,57 @@
+// SPDX-License-Identifier: MIT
+import QtQuick
+import QtQuick.Controls
+import QtQuick.Controls.Material
+import LanternWise.App
+import LanternWise.Account
+
+// The sign-in sheet: its choices come from the controller, which closes the sheet with
+// "signedIn" or "guest"; a tap outside closes it without a result.
+SheetPanel {
+    id: sheet
+    objectName: "authSheet"
+
+    property alias allowGuest: auth.allowGuest
+    property alias toastBottomMargin: auth.toastBottomMargin
+
+    title: auth.title
+    subtitle: auth.subtitle
+    maxWidth: 440
+    headerTapped: () => auth.headerTapped()
+
+    AuthSheetController {
+        id: auth
+        onCloseRequested: result => sheet.done(result)
+        onEmailPageRequested: {
+            const page = emailPage.createObject(sheet.parent)
+            page.finished.connect(result => { auth.emailPageClosed(result); page.destroy() })
+            page.open()
+        }
+    }
+
+    Column {
+        width: parent.width
+        topPadding: 8
+        spacing: 10
+
+        Repeater {
+            model: auth.options
+            delegate: Button {
+                required property var modelData
+                objectName: "auth_" + modelData.key
+                width: parent.width
+                height: 48
+                text: modelData.label
+                flat: !modelData.filled
+                highlighted: modelData.filled
+                // The guest choice stays enabled while busy; it ignores taps then.
+                enabled: modelData.key === "guest" || !auth.busy
+                Material.background: modelData.filled ? Theme.primary : "transparent"
+                Material.foreground: modelData.filled ? Theme.onPrimary : Theme.primary
+                onClicked: auth.choose(modelData.key)
+            }
+        }
+    }
+
+    Component { id: emailPage; EmailAuthPage {} }
+}

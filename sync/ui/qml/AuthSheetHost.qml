@@ -1,0 +1,26 @@
+// SPDX-License-Identifier: MIT
+import QtQuick
+import LanternWise.Account
+
+// Shows a sign-in sheet for every request of AuthSheets and answers it when the sheet
+// has closed. The root view loads it once.
+Item {
+    id: host
+
+    Connections {
+        target: AuthSheets
+        function onSheetRequested(requestId, allowGuest, toastBottomMargin) {
+            const sheet = sheetComponent.createObject(host, { allowGuest: allowGuest, toastBottomMargin: toastBottomMargin })
+            sheet.finished.connect(result => {
+                AuthSheets.finish(requestId, typeof result === "string" ? result : "")
+                sheet.destroy()
+            })
+            sheet.open()
+        }
+    }
+
+    Component { id: sheetComponent; AuthSheet {} }
+
+    Component.onCompleted: AuthSheets.attachHost()
+    Component.onDestruction: AuthSheets.detachHost()
+}

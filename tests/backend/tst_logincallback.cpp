@@ -1,0 +1,179 @@
+// SPDX-License-Identifier: MIT
+// Sign-in callback links against the dev backend: only lanternwise://login-callback?code=…
+// is taken, only while this process waits for the OAuth sign-in it started, once, and
+// for at most ten minutes; everything else is refused with a log line that carries
+// nothing of the link's query, fragment or host.
+#include "engine/log/Logger.h"
+#include "sync/backend/BackendErrors.h"
+#include "sync/backend/LoginCallbackHandler.h"
+#include "sync/backend/PkceFlow.h"
+#include "sync/backend/SupabaseService.h"
+#include "tests/backend/DevBackendFixture.h"
+#include "tests/support/AwaitTask.h"
+
+#include <QTest>
+
+using namespace lw;
+
+namespace {
+
+struct CapturedLog {
+    QStringList lines;
+    CapturedLog() {
+        LogRoot::setThreshold(LogLevel::All);
+        LogRoot::setSink([this](const LogRecord& record) { lines.append(formatLogRecord(record)); });
+    }
+    ~CapturedLog() { LogRoot::setSink(printLogRecord); }
+    [[nodiscard]] QString all() const { return lines.join(u'\n'); }
+};
+
+} // namespace
+
+class TestLoginCallback : public QObject {
+    Q_OBJECT
+
+    test::DevBackendFixture fx;
+    QTemporaryDir storeDir;
+
+    BackendClient* client() const { return SupabaseService::client(); }
+
+    // What the browser does on the dev backend's authorize page: the callback link.
+    QString consent(const QUrl& authorize, const QString& email) {
+        const auto answer = fx.http.send("POST", "/auth/v1/authorize",
+                                         (authorize.query(QUrl::FullyEncoded) + "&email=" + QUrl::toPercentEncoding(email)).toUtf8(),
+                                         {}, false);
+        if (answer.status != 302)
+            qWarning() << "authorize answered" << answer.status << answer.body;
+        return QString::fromUtf8(answer.header("Location"));
+    }
+
+private Q_SLOTS:
+    void initTestCase() {
+        LogRoot::installQtMessageHandler();
+        try {
+            fx.start();
+        } catch (const std::exception& error) {
+            QFAIL(error.what());
+        }
+    }
+    void cleanupTestCase() {
+        SupabaseService::resetForTests();
+        fx.stop();
+    }
+    void init() {
+        SupabaseService::resetForTests();
+        BackendSettings s;
+        s.projectUrl = fx.backend->baseUrl();
+        s.publishableKey = fx.backend->settings().publishableKey;
+        QFile::remove(storeDir.path() + "/session.json");
+        test::awaitTask(SupabaseService::initialiseBackend(s, std::make_unique<FileSessionStore>(storeDir.path() + "/session.json")));
+    }
+
+    void refusalReasons_data() {
+        QTest::addColumn<QString>("link");
+        QTest::addColumn<bool>("pending");
+        QTest::addColumn<QString>("reason");
+        const QString code = QStringLiteral("0b6a1e9c-4f0e-4c2e-9a47-3b1d2f8c5e11");
+        QTest::newRow("the awaited callback") << "lanternwise://login-callback?code=" + code << true << QString();
+        QTest::newRow("scheme in capitals") << "LanternWise://login-callback?code=" + code << true << QString();
+        QTest::newRow("no sign-in waiting") << "lanternwise://login-callback?code=x" << false << "no sign-in is waiting";
+        QTest::newRow("token in the fragment") << "lanternwise://login-callback#access_token=eyJ.a.b&refresh_token=r" << true
+                                               << "fragment present";
+        QTest::newRow("code and a fragment") << "lanternwise://login-callback?code=" + code + "#access_token=t" << true
+                                             << "fragment present";
+        QTest::newRow("other host") << "lanternwise://evil?code=" + code << true << "not the sign-in callback";
+        QTest::newRow("other path") << "lanternwise://login-callback/more?code=" + code << true << "not the sign-in callback";
+        QTest::newRow("other scheme") << "https://login-callback?code=" + code << true << "not the sign-in callback";
+        QTest::newRow("user info") << "lanternwise://me@login-callback?code=" + code << true << "not the sign-in callback";
+        QTest::newRow("no query") << "lanternwise://login-callback" << true << "query other than one code";
+        QTest::newRow("two codes") << "lanternwise://login-callback?code=a&code=b" << true << "query other than one code";
+        QTest::newRow("extra item") << "lanternwise://login-callback?code=a&redirect=x" << true << "query other than one code";
+        QTest::newRow("empty code") << "lanternwise://login-callback?code=" << true << "malformed code";
+        QTest::newRow("code with spaces") << "lanternwise://login-callback?code=a%20b" << true << "malformed code";
+    }
+    void refusalReasons() {
+        QFETCH(QString, link);
+        QFETCH(bool, pending);
+        QFETCH(QString, reason);
+        QCOMPARE(LoginCallbackHandler::refusalReason(QUrl(link, QUrl::StrictMode), pending).value_or(QString()), reason);
+    }
+
+    void linksAmongArguments() {
+        const QStringList arguments{"-v", "lanternwise://login-callback?code=a", "/startup", "LANTERNWISE:opaque", "https://x.example/",
+                                    "file.json"};
+        QCOMPARE(LoginCallbackHandler::linksAmong(arguments),
+                 QStringList({"lanternwise://login-callback?code=a", "LANTERNWISE:opaque", "https://x.example/"}));
+    }
+
+    void verifierExpiresAfterTenMinutes() {
+        qint64 now = 1000;
+        PkceFlow flow([&now] { return now; });
+        QVERIFY(!flow.isPending());
+        const QString challenge = flow.begin();
+        QCOMPARE(challenge.size(), 43);
+        now += PkceFlow::kLifetimeMs - 1;
+        QVERIFY(flow.isPending());
+        now += 1;
+        QVERIFY(!flow.isPending());
+        QVERIFY(!flow.take());
+        // A new sign-in starts a new verifier; taking it uses it up.
+        const QString second = flow.begin();
+        QVERIFY(second != challenge);
+        const std::optional<QString> verifier = flow.take();
+        QVERIFY(verifier);
+        QCOMPARE(PkceFlow::challengeOf(*verifier), second);
+        QVERIFY(!flow.take());
+    }
+
+    // A forged callback without a sign-in of this process changes nothing and is logged
+    // without its code.
+    void forgedCallbackIsRefused() {
+        CapturedLog log;
+        const QString forged = QStringLiteral("lanternwise://login-callback?code=forged-code-1234");
+        QVERIFY(!test::awaitTask(LoginCallbackHandler::handle(client(), forged)));
+        QVERIFY(!SupabaseService::hasSession());
+        QVERIFY2(log.all().contains("Deep link refused: {reason: no sign-in is waiting, scheme: lanternwise, host: login-callback"),
+                 qPrintable(log.all()));
+        QVERIFY(!log.all().contains("forged-code-1234"));
+        // Without a backend client every link is refused too.
+        QVERIFY(!test::awaitTask(LoginCallbackHandler::handle(nullptr, forged)));
+    }
+
+    void awaitedCallbackSignsInOnce() {
+        CapturedLog log;
+        const QString link = consent(client()->oauthSignInUrl(QStringLiteral("google")), QStringLiteral("browser-user@example.test"));
+        QVERIFY(link.startsWith("lanternwise://login-callback?code="));
+        QVERIFY(client()->hasPendingOAuthSignIn());
+        // Forged links meanwhile are refused and leave the waiting sign-in alone.
+        const QString fragment = QStringLiteral("lanternwise://login-callback#access_token=secret-token-xyz");
+        QVERIFY(!test::awaitTask(LoginCallbackHandler::handle(client(), fragment)));
+        QVERIFY(!test::awaitTask(LoginCallbackHandler::handle(client(), QStringLiteral("lanternwise://secret-host-abc?code=x"))));
+        QVERIFY(client()->hasPendingOAuthSignIn());
+
+        QVERIFY(test::awaitTask(LoginCallbackHandler::handle(client(), link)));
+        QCOMPARE(SupabaseService::currentUser()->email().value_or(QString()), QStringLiteral("browser-user@example.test"));
+        QVERIFY(!client()->hasPendingOAuthSignIn());
+        // The same link a second time: nothing waits for it any more.
+        test::awaitTask(SupabaseService::signOut());
+        QVERIFY(!test::awaitTask(LoginCallbackHandler::handle(client(), link)));
+        QVERIFY(!SupabaseService::hasSession());
+        const QString code = QUrlQuery(QUrl(link)).queryItemValue("code");
+        for (const QString& line : log.lines) {
+            QVERIFY2(!line.contains(code), qPrintable(line));
+            QVERIFY2(!line.contains("secret-token-xyz") && !line.contains("secret-host-abc"), qPrintable(line));
+        }
+    }
+
+    // A code the backend does not know uses the verifier up: a second guess cannot follow.
+    void failedExchangeUsesTheVerifierUp() {
+        CapturedLog log;
+        client()->oauthSignInUrl(QStringLiteral("google"));
+        QVERIFY(!test::awaitTask(LoginCallbackHandler::handle(client(), QStringLiteral("lanternwise://login-callback?code=guess"))));
+        QVERIFY(!client()->hasPendingOAuthSignIn());
+        QVERIFY2(log.all().contains("Sign-in from the callback link failed"), qPrintable(log.all()));
+        QVERIFY(!SupabaseService::hasSession());
+    }
+};
+
+QTEST_GUILESS_MAIN(TestLoginCallback)
+#include "tst_logincallback.moc"
