@@ -18,6 +18,9 @@
 #include "sync/service/AccountSwitch.h"
 #include "sync/service/OnlineDataDeletion.h"
 #include "sync/service/SyncProvider.h"
+#include "sync/ui/AccountSignOut.h"
+#include "i18n/catalogue/AppTranslations.h"
+#include "i18n/locale/TranslationSettings.h"
 #include "sync/ui/AuthSheets.h"
 
 #include <QPointer>
@@ -120,6 +123,8 @@ std::optional<AccountUser> SyncSettingsAccount::currentUser() const {
     shown.email = user->email().value_or(QString());
     shown.provider = authProviderOf(user).value_or(QString());
     shown.displayName = displayNameFromMetadata(user).value_or(QString());
+    shown.label = accountLabel(user, TranslationSettings::instance().currentTranslations()->text(u"accountAppleAccount"_s))
+                      .value_or(QString());
     shown.applePrivateRelay = isApplePrivateRelayUser(user);
     shown.avatarUrl = accountAvatarUrl(true, user).value_or(QString());
     return shown;
@@ -133,10 +138,10 @@ QCoro::Task<bool> SyncSettingsAccount::syncNow() {
 }
 
 QCoro::Task<> SyncSettingsAccount::signOut() {
-    // Queued changes get a bounded chance to reach the account; what stays queued is
-    // staged with the account's rows.
+    // Queued changes get a bounded chance to reach the account while the session still
+    // exists; what stays queued is staged with the account's rows.
     co_await m_sync.service().accountSwitch().beforeSignOut();
-    co_await SupabaseService::signOut();
+    co_await signOutOfThisDevice();
 }
 
 QCoro::Task<> SyncSettingsAccount::deleteOnlineData(bool account) { co_await m_deletion->deleteOnlineData(account); }

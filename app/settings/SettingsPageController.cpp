@@ -502,6 +502,8 @@ QString SettingsPageController::identityLabel() const {
     const std::optional<AccountUser> user = m_context->account.currentUser();
     if (!user)
         return u"@email"_s;
+    if (!user->label.isEmpty())
+        return user->label;
     if (!user->displayName.isEmpty())
         return user->displayName;
     if (user->provider == "apple"_L1)

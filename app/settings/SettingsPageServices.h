@@ -37,6 +37,9 @@ struct AccountUser {
     bool applePrivateRelay = false;
     // Only https addresses are kept (see accountAvatarUrl).
     QString avatarUrl;
+    // What names the account in questions: the e-mail address, or the name for a user
+    // behind Apple's relay ("Apple account" without one); empty when there is neither.
+    QString label;
 };
 
 // The account and sync subsystem as the settings page uses it. The application gives the
