@@ -116,7 +116,8 @@ reveal_email_choice() { # n choices before
   for _ in 1 2 3 4 5; do xdotool click 1; sleep 0.15; done
   sleep 0.5
 }
-settings_tab() { click $((ww * 317 / 480)) $((wh - 28)) 1; }
+# The tab bar lies under the toasts: the 4 s message goes first.
+settings_tab() { sleep 4; click $((ww * 317 / 480)) $((wh - 28)) 1; }
 email_page() { # create|signin EMAIL PASSWORD
   [ "$1" = create ] && click $((ww / 2)) 348 0.3
   type_into $((ww / 2)) 109 "$2"
