@@ -141,12 +141,12 @@ void HomeController::logTransitions() {
         m_log.fine(u"List mode: "_s + homeTabModeName(m_listMode));
     if (m_searchOpen != m_loggedSearch)
         m_log.fine(m_searchOpen ? u"Search opened"_s : u"Search closed"_s);
-    if (m_visible.size() != m_loggedListed)
-        m_log.fine(u"Listed prompts: "_s + QString::number(m_visible.size()));
+    if (m_visibleKeys.size() != m_loggedListed)
+        m_log.fine(u"Listed prompts: "_s + QString::number(m_visibleKeys.size()));
     m_loggedTab = m_currentTab;
     m_loggedMode = m_listMode;
     m_loggedSearch = m_searchOpen;
-    m_loggedListed = m_visible.size();
+    m_loggedListed = m_visibleKeys.size();
 }
 
 PromptCardMode HomeController::cardMode() const {
