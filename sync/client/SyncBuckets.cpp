@@ -72,25 +72,11 @@ void applyRows(SqliteConnection& c, const SyncSchema& schema, CheckpointOutcome&
             continue;
         }
         const QVariantMap data = QJsonDocument::fromJson(newest.rows.first().at(0).toString().toUtf8()).object().toVariantMap();
-        QStringList columns{u"id"_s};
-        QStringList placeholders{u"?"_s};
-        QVariantList params{id};
-        std::optional<QString> missing;
-        for (const auto& column : table->columns) {
-            QVariant value = columnValue(data.value(column.name), column.type);
-            if (column.notNull && !value.isValid() && !missing)
-                missing = column.name;
-            columns.append(column.name);
-            placeholders.append(u"?"_s);
-            params.append(std::move(value));
-        }
-        if (missing) {
-            // One broken row must not keep every other row of the checkpoint away.
+        // One broken row must not keep every other row of the checkpoint away.
+        if (const std::optional<QString> missing = writeRow(c, *table, id, data)) {
             outcome.skipped.append({table->name, id, *missing});
             continue;
         }
-        c.execute(u"INSERT OR REPLACE INTO %1 (%2) VALUES (%3)"_s.arg(table->name, columns.join(u", "_s), placeholders.join(u", "_s)),
-                  params);
         ++outcome.rowsWritten;
     }
     c.execute(u"DELETE FROM ps_updated_rows"_s);
@@ -101,6 +87,22 @@ void applyRows(SqliteConnection& c, const SyncSchema& schema, CheckpointOutcome&
 }
 
 } // namespace
+
+std::optional<QString> writeRow(SqliteConnection& c, const SyncTable& table, const QString& id, const QVariantMap& data) {
+    QStringList columns{u"id"_s};
+    QStringList placeholders{u"?"_s};
+    QVariantList params{id};
+    for (const auto& column : table.columns) {
+        QVariant value = columnValue(data.value(column.name), column.type);
+        if (column.notNull && !value.isValid())
+            return column.name;
+        columns.append(column.name);
+        placeholders.append(u"?"_s);
+        params.append(std::move(value));
+    }
+    c.execute(u"INSERT OR REPLACE INTO %1 (%2) VALUES (%3)"_s.arg(table.name, columns.join(u", "_s), placeholders.join(u", "_s)), params);
+    return std::nullopt;
+}
 
 QList<std::pair<QString, qint64>> requestBuckets(SqliteConnection& c) {
     QList<std::pair<QString, qint64>> buckets;

@@ -44,6 +44,11 @@ inline constexpr qint64 maxOpId = 9223372036854775807LL;
 // The pseudo bucket that holds the write checkpoint local changes wait for.
 inline const QString localBucket = QStringLiteral("$local");
 
+// Writes one downloaded row into its synced table; the caller has marked the writes as
+// downloads. A row that leaves a required column without a value is not written: the
+// column is returned.
+std::optional<QString> writeRow(SqliteConnection& c, const SyncTable& table, const QString& id, const QVariantMap& data);
+
 // (name, last op id) of every bucket the client holds, for the stream request.
 [[nodiscard]] QList<std::pair<QString, qint64>> requestBuckets(SqliteConnection& c);
 // Stores the operations of one "data" line and keeps the bucket's checksums.

@@ -5,6 +5,7 @@
 #include "sync/client/CrudTransaction.h"
 #include "sync/client/DownloadedRow.h"
 #include "sync/client/SqlExecutor.h"
+#include "sync/client/SyncBuckets.h"
 #include "sync/client/SqliteConnection.h"
 #include "sync/client/SyncConnector.h"
 #include "sync/client/SyncDatabaseOptions.h"
@@ -72,8 +73,9 @@ public:
     QCoro::Task<UploadQueueStats> uploadQueueStats();
 
     // Writes rows that came from the sync service into the synced tables, in one
-    // transaction and without queueing them for upload.
-    QCoro::Task<> applyDownloadedRows(QList<DownloadedRow> rows);
+    // transaction and without queueing them for upload. A row without a value for a
+    // required column is skipped with a warning and returned; the others are written.
+    QCoro::Task<QList<SkippedRow>> applyDownloadedRows(QList<DownloadedRow> rows);
 
     [[nodiscard]] const SyncStatus& status() const { return m_status; }
     // Connects to the sync service with the connector's credentials and keeps the

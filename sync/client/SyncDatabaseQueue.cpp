@@ -44,19 +44,26 @@ CrudEntry entryFromRow(const QVariantList& row) {
     return entry;
 }
 
-struct RowStatement {
-    QString sql;
-    QVariantList params;
+struct DownloadWrite {
+    SyncTable table;
+    QString id;
+    std::optional<QVariantMap> data;
 };
 
 // Jobs are made outside the coroutines; see SqlExecutor.h.
-std::function<void(SqliteConnection&)> applyJob(QList<RowStatement> statements) {
-    return [statements = std::move(statements)](SqliteConnection& c) {
+std::function<QList<SkippedRow>(SqliteConnection&)> applyJob(QList<DownloadWrite> writes) {
+    return [writes = std::move(writes)](SqliteConnection& c) {
         const QVariantList marker{QString::fromLatin1(SchemaStatements::applyingKey)};
+        QList<SkippedRow> skipped;
         c.execute(u"INSERT OR REPLACE INTO ps_kv (key, value) VALUES (?, 1)"_s, marker);
-        for (const auto& statement : statements)
-            c.execute(statement.sql, statement.params);
+        for (const DownloadWrite& write : writes) {
+            if (!write.data)
+                c.execute(u"DELETE FROM %1 WHERE id = ?"_s.arg(write.table.name), {write.id});
+            else if (const std::optional<QString> missing = SyncBuckets::writeRow(c, write.table, write.id, *write.data))
+                skipped.append({write.table.name, write.id, *missing});
+        }
         c.execute(u"DELETE FROM ps_kv WHERE key = ?"_s, marker);
+        return skipped;
     };
 }
 
@@ -73,20 +80,6 @@ std::function<void(SqliteConnection&)> clearJob(QStringList syncedTables) {
         // The client id names this installation to the sync service and stays.
         c.execute(u"DELETE FROM ps_kv WHERE key <> 'client_id'"_s);
     };
-}
-
-QVariant columnValue(const QVariant& value, SyncColumnType type) {
-    if (!value.isValid() || value.isNull())
-        return {};
-    switch (type) {
-    case SyncColumnType::Text:
-        return value.toString();
-    case SyncColumnType::Integer:
-        return QVariant::fromValue<qint64>(value.toLongLong());
-    case SyncColumnType::Real:
-        return QVariant::fromValue<double>(value.toDouble());
-    }
-    return {};
 }
 
 } // namespace
@@ -140,29 +133,19 @@ const SyncTable& SyncDatabase::syncedTable(const QString& name) const {
     return *table;
 }
 
-QCoro::Task<> SyncDatabase::applyDownloadedRows(QList<DownloadedRow> rows) {
-    // Statements are built before the worker runs them, so an unknown table fails
-    // without touching the database.
-    QList<RowStatement> statements;
-    statements.reserve(rows.size());
-    for (const auto& row : rows) {
-        const SyncTable& table = syncedTable(row.table);
-        if (!row.data) {
-            statements.append({u"DELETE FROM %1 WHERE id = ?"_s.arg(table.name), {row.id}});
-            continue;
-        }
-        QStringList columns{u"id"_s};
-        QStringList placeholders{u"?"_s};
-        QVariantList params{row.id};
-        for (const auto& column : table.columns) {
-            columns.append(column.name);
-            placeholders.append(u"?"_s);
-            params.append(columnValue(row.data->value(column.name), column.type));
-        }
-        statements.append({u"INSERT OR REPLACE INTO %1 (%2) VALUES (%3)"_s.arg(table.name, columns.join(u", "_s), placeholders.join(u", "_s)),
-                           std::move(params)});
+QCoro::Task<QList<SkippedRow>> SyncDatabase::applyDownloadedRows(QList<DownloadedRow> rows) {
+    // Tables are looked up before the worker runs, so an unknown table fails without
+    // touching the database.
+    QList<DownloadWrite> writes;
+    writes.reserve(rows.size());
+    for (const auto& row : rows)
+        writes.append({syncedTable(row.table), row.id, row.data});
+    QList<SkippedRow> skipped = co_await run<QList<SkippedRow>>(applyJob(std::move(writes)), Work::Write);
+    for (const SkippedRow& row : skipped) {
+        m_log.warning(u"Skipped a downloaded row with no value for a required column: "_s +
+                      Diagnostics{{u"table"_s, row.table}, {u"id"_s, row.id}, {u"column"_s, row.column}}.toString());
     }
-    co_await runOnConnection(applyJob(std::move(statements)), Work::Write);
+    co_return skipped;
 }
 
 void SyncDatabase::setStatus(const SyncStatus& status) {

@@ -355,6 +355,14 @@ private Q_SLOTS:
         QVERIFY_THROWS_EXCEPTION(SqliteError, awaitTask(m_db->applyDownloadedRows({{u"items_local"_s, u"x"_s, QVariantMap{}}})));
     }
 
+    void downloadedRowWithoutARequiredValueIsSkippedAlone() {
+        const QList<SkippedRow> skipped = awaitTask(m_db->applyDownloadedRows(
+            {{u"items"_s, u"no-name"_s, json(R"({"name":null,"count":1})")}, {u"items"_s, u"ok"_s, json(R"({"name":"K","count":2})")}}));
+        QCOMPARE(skipped, (QList<SkippedRow>{{u"items"_s, u"no-name"_s, u"name"_s}}));
+        const QueryResult rows = awaitTask(m_db->getAll(u"SELECT id FROM items"_s));
+        QCOMPARE(rows.rows, (QList<QVariantList>{{u"ok"_s}}));
+    }
+
     void disconnectAndClearKeepsLocalOnlyTables() {
         const QVariant clientId = awaitTask(m_db->get(u"SELECT value FROM ps_kv WHERE key = 'client_id'"_s)).value(u"value"_s);
         awaitTask(m_db->execute(u"INSERT INTO items (id, name, count) VALUES ('s', 'S', 1)"_s));
