@@ -191,7 +191,7 @@ QCoro::Task<> SupabaseService::deleteAccountFunction() {
     try {
         const QMap<QString, QString> headers = authHeaders();
         const FunctionResponse response = co_await client()->invokeFunction(function, headers);
-        log().info(QStringLiteral("delete_account function succeeded. status=%1 data=%2").arg(response.status).arg(dataText(response.data)));
+        log().info(QStringLiteral("delete_account function succeeded. status=%1").arg(response.status));
     } catch (const FunctionError& error) {
         log().warning(QStringLiteral("delete_account function failed. status=%1 reason=%2 details=%3")
                           .arg(error.status())
@@ -210,7 +210,7 @@ QCoro::Task<> SupabaseService::deleteAccountFunction() {
     co_await forceRefreshSession();
     const QMap<QString, QString> headers = authHeaders();
     const FunctionResponse response = co_await client()->invokeFunction(function, headers);
-    log().info(QStringLiteral("delete_account function retry succeeded. status=%1 data=%2").arg(response.status).arg(dataText(response.data)));
+    log().info(QStringLiteral("delete_account function retry succeeded. status=%1").arg(response.status));
 }
 
 void SupabaseService::startupSanityLog(const QString& stage) {

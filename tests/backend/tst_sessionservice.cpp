@@ -236,7 +236,8 @@ private Q_SLOTS:
         test::awaitTask(SupabaseService::deleteAccountFunction());
         QVERIFY(log.contains("delete_account function failed. status=401"));
         QVERIFY(log.contains("Refreshing session and retrying delete_account after 401"));
-        QVERIFY(log.contains("delete_account function retry succeeded. status=200 data={\"deleted\":true}"));
+        QVERIFY(log.contains("delete_account function retry succeeded. status=200"));
+        QVERIFY(!log.contains("deleted\":true"));
 
         signIn(QStringLiteral("delete-me-2@example.test"));
         fx.backend->faults().add({.pathPrefix = "/functions/v1/delete_account", .status = 401});
