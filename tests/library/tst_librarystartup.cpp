@@ -63,7 +63,7 @@ private Q_SLOTS:
         AppSettingsEffects effects(TranslationSettings::instance());
         container->setOverride(appSettingsEffectsProvider, &effects);
         test::FakeHomeMessages messages;
-        SyncSettingsAccount account(*container->read(syncProvider));
+        SyncSettingsAccount account(*container->read(syncProvider), *container->read(statePreferencesProvider));
         LibraryStartup library(*container, account, steps.window(), messages);
         // Signed out: the home page's pull offers the sign-in instead of syncing.
         QVERIFY(!library.context().environment.signedIn());

@@ -96,7 +96,7 @@ int main(int argc, char* argv[]) {
     AppSettingsEffects effects(TranslationSettings::instance());
     container->setOverride(appSettingsEffectsProvider, &effects);
     ToastHomeMessages messages;
-    SyncSettingsAccount account(*container->read(syncProvider));
+    SyncSettingsAccount account(*container->read(syncProvider), *container->read(statePreferencesProvider));
     LibraryStartup library(*container, account, nullptr, messages);
     wait(waitForInitialData(library.context().categories, library.context().prompts, std::chrono::milliseconds(5000)));
     seed(library.context().categories, library.context().prompts);
