@@ -157,6 +157,12 @@ sleep 1.5
 shot 05-signed-in-with-email
 [ "$(sessions_of "$email")" = 1 ] || fail "no session after the e-mail sign-in"
 [ -f "$XDG_DATA_HOME/LanternWise/session.json" ] || fail "the session was not kept"
+# The first run of a new account offers the sample library once the welcome page is gone:
+# take the offer (its add button sits where the settings tab is), so the home page shows.
+if wait_log "Offering the sample library" 10; then
+  settings_tab
+  wait_log "Added " 10 || true
+fi
 settings_tab
 shot 06-settings-signed-in
 
@@ -199,7 +205,7 @@ sql "INSERT INTO public.prompt_categories (id, user_id, origin_id, name, color, 
      VALUES ('c1', '$uid', 'c1', 'Work', 1, 2, '$t', '$t', 1);
      INSERT INTO public.prompt_entries (id, user_id, origin_id, title, prompt, category_id, created_at, updated_at, sort_order)
      VALUES ('p1', '$uid', 'p1', 'A prompt', 'Text', 'c1', '$t', '$t', 1);" >/dev/null || fail "seeding the backend"
-click 120 "${LW_DELETE_Y:-603}" 1
+click 120 "${LW_DELETE_Y:-723}" 1
 shot 12-delete-choice
 click $((ww / 2)) $((wh - ${LW_DATA_ONLY_FROM_BOTTOM:-95})) 1
 shot 13-delete-data-question
@@ -213,7 +219,7 @@ shot 14-data-deleted
 
 # 8. "Delete all data" → "User account": the user goes, the application signs out.
 settings_tab
-click 120 "${LW_DELETE_Y:-603}" 1
+click 120 "${LW_DELETE_Y:-723}" 1
 click $((ww / 2)) $((wh - ${LW_ACCOUNT_FROM_BOTTOM:-43})) 1
 shot 15-delete-account-question
 click $((ww / 2 + ${LW_OK_DX:-159})) $((wh / 2 + ${LW_DELETE_OK_DY:-74})) 0.3
