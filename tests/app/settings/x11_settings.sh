@@ -47,20 +47,15 @@ click $((2 * cell + 48 + cell / 2)) "$bar_y"
 shot 01-settings
 
 # 2. Three taps on the theme row (beside its buttons): light → system → dark → light.
-# The backup rows push the row below the window: the list is scrolled down by three wheel
-# steps before each tap (a theme change brings the list back to its top).
-scroll() { at $((ww / 2)) 300; for _ in $(seq 1 "$1"); do xdotool click "$2"; sleep 0.05; done; sleep 1.2; }
+# The test's screen is tall enough for the window to show the row without scrolling (wheel
+# steps scroll by a distance that depends on the machine's load).
 for mode in system dark light; do
-  scroll 15 4
-  scroll 3 5
-  shot "01b-scrolled-$mode"
-  click 120 "${LW_THEME_Y:-574}"
+  click 120 "${LW_THEME_Y:-814}"
   wait_pref theme_mode "$mode" || fail "the theme row stored $(pref theme_mode), not $mode"
 done
 shot 02-theme
 
 # 3. "Delete all data" → "Data only" → OK.
-scroll 15 4
 click 120 "${LW_DELETE_Y:-647}"
 shot 03-choice
 click $((ww / 2)) $((wh - ${LW_DATA_ONLY_FROM_BOTTOM:-110}))
