@@ -2,6 +2,7 @@
 #include "library/ExportFormat.h"
 
 #include "data/DateTimeTextConverter.h"
+#include "data/JsonText.h"
 
 #include <QDateTime>
 
@@ -17,42 +18,13 @@ QJsonValue timeValue(const std::optional<DateTime>& time) {
     return DateTimeTextConverter::toText(time->toUtc());
 }
 
-// JSON string escaping as common encoders write it: quotes, backslashes and control
-// characters escaped, everything else (non-ASCII included) as UTF-8.
-void appendString(QByteArray& out, const QString& text) {
-    out.append('"');
-    const QByteArray utf8 = text.toUtf8();
-    for (const char ch : utf8) {
-        const auto c = static_cast<unsigned char>(ch);
-        switch (c) {
-        case '"': out.append("\\\""); break;
-        case '\\': out.append("\\\\"); break;
-        case '\b': out.append("\\b"); break;
-        case '\f': out.append("\\f"); break;
-        case '\n': out.append("\\n"); break;
-        case '\r': out.append("\\r"); break;
-        case '\t': out.append("\\t"); break;
-        default:
-            if (c < 0x20) {
-                static const char hex[] = "0123456789abcdef";
-                out.append("\\u00");
-                out.append(hex[c >> 4]);
-                out.append(hex[c & 0xF]);
-            } else {
-                out.append(ch);
-            }
-        }
-    }
-    out.append('"');
-}
-
 void indent(QByteArray& out, int level) { out.append(QByteArray(level * 2, ' ')); }
 
 void appendScalar(QByteArray& out, const QJsonValue& value) {
     switch (value.type()) {
     case QJsonValue::Null: out.append("null"); break;
     case QJsonValue::Bool: out.append(value.toBool() ? "true" : "false"); break;
-    case QJsonValue::String: appendString(out, value.toString()); break;
+    case QJsonValue::String: appendJsonString(out, value.toString()); break;
     case QJsonValue::Double: {
         // Colours, icons and the version are whole numbers.
         const double d = value.toDouble();
@@ -68,7 +40,7 @@ void appendObject(QByteArray& out, const ExportObject& object, int level) {
     out.append("{\n");
     for (qsizetype i = 0; i < object.size(); ++i) {
         indent(out, level + 1);
-        appendString(out, object[i].first);
+        appendJsonString(out, object[i].first);
         out.append(": ");
         appendScalar(out, object[i].second);
         out.append(i + 1 < object.size() ? ",\n" : "\n");
@@ -125,7 +97,7 @@ QByteArray exportJson(const QList<PromptCategory>& categories, const QList<Promp
     out.append("\"version\": 1,\n");
     indent(out, 1);
     out.append("\"exportedAt\": ");
-    appendString(out, DateTimeTextConverter::toText(exportedAt.toUtc()));
+    appendJsonString(out, DateTimeTextConverter::toText(exportedAt.toUtc()));
     out.append(",\n");
     indent(out, 1);
     out.append("\"categories\": ");

@@ -3,6 +3,7 @@
 
 #include "data/DateTime.h"
 #include "data/DateTimeTextConverter.h"
+#include "data/JsonText.h"
 #include "sync/staging/EcmaNumberText.h"
 #include "sync/staging/RowRules.h"
 
@@ -53,33 +54,6 @@ const QStringList& promptFingerprintColumns() {
 }
 
 namespace {
-
-void appendJsonString(QByteArray& out, const QString& text) {
-    static const char hex[] = "0123456789abcdef";
-    out.append('"');
-    const QByteArray utf8 = text.toUtf8();
-    for (const char ch : utf8) {
-        const auto c = static_cast<unsigned char>(ch);
-        switch (c) {
-        case '"': out.append("\\\""); break;
-        case '\\': out.append("\\\\"); break;
-        case '\b': out.append("\\b"); break;
-        case '\t': out.append("\\t"); break;
-        case '\n': out.append("\\n"); break;
-        case '\f': out.append("\\f"); break;
-        case '\r': out.append("\\r"); break;
-        default:
-            if (c < 0x20) {
-                out.append("\\u00");
-                out.append(hex[c >> 4]);
-                out.append(hex[c & 0xf]);
-            } else {
-                out.append(ch);
-            }
-        }
-    }
-    out.append('"');
-}
 
 void appendRealNumber(QByteArray& out, double value) {
     if (!std::isfinite(value)) {
