@@ -91,5 +91,6 @@ Dialog {
         ImportLocalData.attachView(true)
         follow()
     }
-    Component.onDestruction: ImportLocalData.attachView(false)
+    // At shut-down the controller can go before the view.
+    Component.onDestruction: if (ImportLocalData) ImportLocalData.attachView(false)
 }

@@ -4,46 +4,22 @@
 // tab, categories tab, select mode, reorder mode, trash, category dialog, the sample
 // library with every category), light and dark.
 //   lw_library_screenshots <output directory> [width height]
-#include "app/core/Container.h"
-#include "app/core/ProcessFlags.h"
 #include "app/core/Providers.h"
-#include "app/qml/RootView.h"
-#include "app/qml/ToastHomeMessages.h"
-#include "app/settings/AppSettingsEffects.h"
 #include "app/settings/AppSettingsPlatform.h"
 #include "app/settings/SettingsNotifier.h"
-#include "app/startup/Bootstrap.h"
-#include "app/startup/DesktopStartupSteps.h"
 #include "app/startup/LibraryStartup.h"
 #include "data/state/CategoriesProvider.h"
 #include "data/state/PromptsProvider.h"
-#include "engine/AppHost.h"
-#include "i18n/locale/TranslationSettings.h"
 #include "library/CategoryAppearance.h"
-#include "library/HomeController.h"
+#include "tests/support/ScreenshotSession.h"
 
-#include <QDir>
 #include <QGuiApplication>
-#include <QQuickItem>
-#include <QQuickView>
-#include <QTimer>
-
-#include <qcoro/qcorotask.h>
-
-#include <cstdio>
 
 using namespace Qt::Literals::StringLiterals;
 using namespace lw;
+using namespace lw::screenshots;
 
 namespace {
-
-void settle(int ms) {
-    QEventLoop loop;
-    QTimer::singleShot(ms, &loop, &QEventLoop::quit);
-    loop.exec();
-}
-
-template<typename T> T wait(QCoro::Task<T> task) { return QCoro::waitFor(std::move(task)); }
 
 void seed(CategoriesProvider& categories, PromptsProvider& prompts) {
     const QStringList names{u"Writing"_s, u"Coding"_s, u"Research"_s, u"Marketing"_s, u"Learning"_s, u"Personal"_s};
@@ -79,50 +55,20 @@ void seed(CategoriesProvider& categories, PromptsProvider& prompts) {
 int main(int argc, char* argv[]) {
     QGuiApplication app(argc, argv);
     QGuiApplication::setApplicationName(u"LanternWise"_s);
-    if (argc < 2) {
-        std::fprintf(stderr, "usage: lw_library_screenshots <output directory> [width height]\n");
+    ScreenshotSession session(argc, argv, "lw_library_screenshots");
+    if (!session.usable())
         return 2;
-    }
-    const QDir out(QString::fromLocal8Bit(argv[1]));
-    const int width = argc > 3 ? std::atoi(argv[2]) : 480;
-    const int height = argc > 3 ? std::atoi(argv[3]) : 860;
-
-    QQuickView view;
-    AppHost host;
-    host.arguments = QStringList{u"LanternWise"_s};
-    host.view = &view;
-    DesktopStartupSteps steps(TranslationSettings::instance(), defaultPreferencePaths());
-    std::unique_ptr<Container> container = wait(bootstrapApp(host.arguments, steps));
-    AppSettingsEffects effects(TranslationSettings::instance());
-    container->setOverride(appSettingsEffectsProvider, &effects);
-    ToastHomeMessages messages;
-    SyncSettingsAccount account(*container->read(syncProvider), *container->read(statePreferencesProvider));
-    LibraryStartup library(*container, account, nullptr, messages);
+    QQuickView& view = session.view;
+    Container& container = *session.container;
+    SyncSettingsAccount account(*container.read(syncProvider), *container.read(statePreferencesProvider));
+    LibraryStartup library(container, account, nullptr, session.messages);
     wait(waitForInitialData(library.context().categories, library.context().prompts, std::chrono::milliseconds(5000)));
     seed(library.context().categories, library.context().prompts);
-    // Not a first run: no welcome page over the library.
-    processFlags().isFirstRun = false;
-
-    RootView root(host, *container);
-    view.resize(width, height);
-    view.show();
-    settle(1200);
-    auto* page = view.rootObject()->findChild<QQuickItem*>(u"homePage"_s);
-    auto* home = page ? qobject_cast<HomeController*>(page->property("home").value<QObject*>()) : nullptr;
-    if (!home) {
-        std::fprintf(stderr, "no home page\n");
+    HomeController* home = session.showRootView();
+    if (!home)
         return 1;
-    }
-    SettingsNotifier& settings = *container->read(settingsProvider);
-    int failures = 0;
-    auto shot = [&](const QString& name) {
-        settle(700);
-        const QString path = out.filePath(name + u".png"_s);
-        if (view.grabWindow().save(path))
-            std::printf("%s\n", qPrintable(path));
-        else
-            ++failures;
-    };
+    SettingsNotifier& settings = *container.read(settingsProvider);
+    auto shot = [&](const QString& name) { session.shot(name); };
     for (const ThemeMode mode : {ThemeMode::Light, ThemeMode::Dark}) {
         wait(settings.setThemeMode(mode));
         const QString suffix = u"-"_s + themeModeName(mode);
@@ -151,12 +97,12 @@ int main(int argc, char* argv[]) {
         // The sample library with every category: a window tall enough for all twelve.
         home->openSampleLibrary();
         const QSize size = view.size();
-        view.resize(width, 1900);
+        view.resize(session.width(), 1900);
         shot(u"sample-library"_s + suffix);
         if (auto* samples = view.rootObject()->findChild<QQuickItem*>(u"sampleLibraryPage"_s))
             QMetaObject::invokeMethod(samples, "close", Q_ARG(QVariant, QVariant(false)));
         view.resize(size);
         settle(500);
     }
-    return failures == 0 ? 0 : 1;
+    return session.finish();
 }
