@@ -5,60 +5,10 @@
 # three categories picked and added land in the library file (linked, without texts of
 # their own) and on the home page; a second start offers nothing.
 # Usage: x11_samples.sh LANTERNWISE
-set -u
 runner=$1
-for tool in xdotool sqlite3 python3; do
-  command -v "$tool" >/dev/null 2>&1 || { echo "$tool is not installed; skipping"; exit 77; }
-done
+name=samples
+. "$(dirname "$0")/../support/x11-app.sh"
 
-home=$(mktemp -d "${TMPDIR:-/tmp}/lw-x11-samples.XXXXXX")
-app_pid=""
-cleanup() {
-  [ -n "$app_pid" ] && kill -9 "$app_pid" 2>/dev/null
-  [ -n "${LW_KEEP_HOME:-}" ] || rm -rf "$home"
-}
-trap cleanup EXIT
-export HOME=$home XDG_CONFIG_HOME=$home/config XDG_DATA_HOME=$home/data XDG_CACHE_HOME=$home/cache
-export XDG_RUNTIME_DIR=$home/runtime XDG_STATE_HOME=$home/state
-mkdir -p "$XDG_RUNTIME_DIR" && chmod 700 "$XDG_RUNTIME_DIR"
-db=$XDG_DATA_HOME/LanternWise/lantern_wise.db
-log=$home/app.log
-failures=0
-fail() { echo "FAIL: $*"; failures=$((failures + 1)); }
-q() { sqlite3 "$db" "$1"; }
-
-window() { xdotool search --onlyvisible --name '^LanternWise$' 2>/dev/null | head -n1; }
-wait_visible() {
-  for _ in $(seq 1 100); do [ -n "$(window)" ] && return 0; sleep 0.1; done
-  return 1
-}
-# wait_log TEXT [TENTHS]: the text appears in the log within 3 s (or the given time).
-wait_log() {
-  for _ in $(seq 1 "${2:-30}"); do grep -qF -- "$1" "$log" && return 0; sleep 0.1; done
-  return 1
-}
-start_app() {
-  : >"$log"
-  "$runner" -v >>"$log" 2>&1 &
-  app_pid=$!
-  wait_visible || { fail "the window did not appear"; return 1; }
-  sleep 2
-  eval "$(xdotool getwindowgeometry --shell "$(window)")"
-  wx=$X; wy=$Y; ww=$WIDTH; wh=$HEIGHT
-}
-stop_app() {
-  kill -TERM "$app_pid" 2>/dev/null
-  for _ in $(seq 1 30); do kill -0 "$app_pid" 2>/dev/null || break; sleep 0.1; done
-  wait "$app_pid" 2>/dev/null
-  app_pid=""
-}
-at() { xdotool mousemove --sync $((wx + $1)) $((wy + $2)); }
-click() { at "$1" "$2"; xdotool click 1; sleep 0.5; }
-shot() { # with LW_SHOTS=<dir> and an Xvfb started with -fbdir LW_FBDIR: one PNG per step
-  [ -n "${LW_SHOTS:-}" ] && [ -n "${LW_FBDIR:-}" ] && \
-    "$(dirname "$0")/../../scripts/xwd-to-png" "$LW_FBDIR/Xvfb_screen0" "$LW_SHOTS/$1.png" "$wx" "$wy" "$ww" "$wh"
-  return 0
-}
 # The ids of the last "Selected samples:" line (none when nothing is selected).
 selection() { grep -F "Selected samples:" "$log" | tail -n1 | sed 's/.*Selected samples: *//'; }
 selected_count() { selection | wc -w; }
@@ -126,8 +76,4 @@ grep -qF "Sample library opened" "$log" && fail "a second start opened the sampl
 wait_log "[HomePage] Listed prompts: 18" || fail "the second start does not list the 18 prompts"
 shot 05-second-start
 
-exit_code=0
-[ $failures -eq 0 ] || exit_code=1
-stop_app
-echo "$failures failure(s)"
-exit $exit_code
+finish

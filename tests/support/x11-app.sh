@@ -4,7 +4,7 @@
 # tools, makes a fresh profile in a temporary directory removed at exit, and defines:
 #   start_app / stop_app       start the application (verbose log) and wait for its window;
 #                              stop it as the desktop does (SIGTERM)
-#   wait_log TEXT              TEXT shows in the log within 3 s
+#   wait_log TEXT [TENTHS]     TEXT shows in the log within 3 s (or TENTHS/10 s)
 #   at / click / long_press / drag X Y...   pointer actions relative to the window
 #   click_for TEXT X Y, keys_for TEXT KEY...  a click or keys that the log must answer with
 #                              one more line holding TEXT (tried twice: a busy machine can
@@ -55,8 +55,8 @@ wait_visible() {
   for _ in $(seq 1 100); do [ -n "$(window)" ] && return 0; sleep 0.1; done
   return 1
 }
-wait_log() {
-  for _ in $(seq 1 30); do grep -qF -- "$1" "$log" && return 0; sleep 0.1; done
+wait_log() { # wait_log TEXT [TENTHS]: within 3 s, or the given tenths of a second
+  for _ in $(seq 1 "${2:-30}"); do grep -qF -- "$1" "$log" && return 0; sleep 0.1; done
   return 1
 }
 start_app() {
