@@ -5,9 +5,21 @@
 #include "tools/devbackend/PostgresCluster.h"
 
 #include <QTemporaryDir>
+#include <QTest>
 #include <QUuid>
 
 #include <memory>
+
+// Starts a server fixture from a test function; a server that cannot start fails the test
+// with its reason.
+#define LW_START_FIXTURE(fixture, ...)                                                                                  \
+    do {                                                                                                               \
+        try {                                                                                                          \
+            (fixture).start(__VA_ARGS__);                                                                              \
+        } catch (const std::exception& startError) {                                                                   \
+            QFAIL(startError.what());                                                                                  \
+        }                                                                                                              \
+    } while (false)
 
 namespace lw::test {
 

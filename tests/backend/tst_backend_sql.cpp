@@ -63,11 +63,7 @@ class TestBackendSql : public QObject {
 private Q_SLOTS:
     void initTestCase() {
         QVERIFY(pg.dir.isValid());
-        try {
-            pg.start();
-        } catch (const std::exception& error) {
-            QFAIL(error.what());
-        }
+        LW_START_FIXTURE(pg);
         userA = pg.addUser(QStringLiteral("a@example.test"));
         userB = pg.addUser(QStringLiteral("b@example.test"));
     }

@@ -40,11 +40,7 @@ class TestDevBackendRest : public QObject {
 
 private Q_SLOTS:
     void initTestCase() {
-        try {
-            fx.start();
-        } catch (const std::exception& error) {
-            QFAIL(error.what());
-        }
+        LW_START_FIXTURE(fx);
         a = fx.signUp("a@example.test");
         b = fx.signUp("b@example.test");
         QVERIFY(!a.accessToken.isEmpty() && !b.accessToken.isEmpty());

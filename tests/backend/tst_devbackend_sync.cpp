@@ -91,11 +91,7 @@ class TestDevBackendSync : public QObject {
 
 private Q_SLOTS:
     void initTestCase() {
-        try {
-            fx.start(300);
-        } catch (const std::exception& error) {
-            QFAIL(error.what());
-        }
+        LW_START_FIXTURE(fx, 300);
         user = fx.signUp("sync@example.test");
         // Enough rows for the first download to span several data lines.
         for (int i = 0; i < 150; ++i)

@@ -82,11 +82,7 @@ class TestOnlineDeletion : public QObject {
 
 private Q_SLOTS:
     void initTestCase() {
-        try {
-            fx.start();
-        } catch (const std::exception& error) {
-            QFAIL(error.what());
-        }
+        LW_START_FIXTURE(fx);
         database = std::make_unique<SyncDatabase>(dir.filePath("lantern_wise.db"), syncSchema(), syncDatabaseOptions());
         test::awaitTask(database->open());
         service = std::make_unique<test::FakePowerSyncService>(*database);

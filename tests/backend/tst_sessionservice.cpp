@@ -56,11 +56,7 @@ class TestSessionService : public QObject {
 private Q_SLOTS:
     void initTestCase() {
         LogRoot::installQtMessageHandler();
-        try {
-            fx.start();
-        } catch (const std::exception& error) {
-            QFAIL(error.what());
-        }
+        LW_START_FIXTURE(fx);
     }
     void cleanupTestCase() {
         SupabaseService::resetForTests();

@@ -139,11 +139,7 @@ class TestSyncTwoInstances : public QObject {
 
 private Q_SLOTS:
     void initTestCase() {
-        try {
-            fx.start(1000);
-        } catch (const std::exception& error) {
-            QFAIL(error.what());
-        }
+        LW_START_FIXTURE(fx, 1000);
         account = fx.signUp(email);
         a = startInstance(u"a"_s);
         b = startInstance(u"b"_s);

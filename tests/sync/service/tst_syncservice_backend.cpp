@@ -115,11 +115,7 @@ class TestSyncServiceBackend : public QObject {
 
 private Q_SLOTS:
     void initTestCase() {
-        try {
-            fx.start(1000);
-        } catch (const std::exception& error) {
-            QFAIL(error.what());
-        }
+        LW_START_FIXTURE(fx, 1000);
     }
     void cleanupTestCase() { fx.stop(); }
 

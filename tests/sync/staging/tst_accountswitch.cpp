@@ -223,11 +223,7 @@ class TestAccountSwitch : public QObject {
 private Q_SLOTS:
     void initTestCase() {
         LogRoot::installQtMessageHandler();
-        try {
-            fx.start();
-        } catch (const std::exception& error) {
-            QFAIL(error.what());
-        }
+        LW_START_FIXTURE(fx);
     }
     void cleanupTestCase() {
         SupabaseService::resetForTests();

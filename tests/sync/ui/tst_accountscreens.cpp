@@ -72,11 +72,7 @@ class TestAccountScreens : public QObject {
 
 private Q_SLOTS:
     void initTestCase() {
-        try {
-            fx.start();
-        } catch (const std::exception& error) {
-            QFAIL(error.what());
-        }
+        LW_START_FIXTURE(fx);
     }
     void cleanupTestCase() {
         SupabaseService::resetForTests();
