@@ -13,18 +13,14 @@
 #include "runner/SingleInstance.h"
 
 #include <QApplication>
-#include <QQuickWindow>
 
 int main(int argc, char* argv[]) {
     QApplication::setApplicationName(QStringLiteral("LanternWise"));
     QApplication::setApplicationVersion(QStringLiteral(LW_VERSION));
     QApplication application(argc, argv);
-    // The panel draws text, rectangles and images, no shader effects: the raster renderer
-    // shows it sooner and holds far less memory than a GPU context with its driver and shader
-    // compiler, which matters for an application that stays resident in the tray.
-    // QT_QUICK_BACKEND or QSG_RHI_BACKEND in the environment still choose the renderer.
-    if (qEnvironmentVariableIsEmpty("QT_QUICK_BACKEND") && qEnvironmentVariableIsEmpty("QSG_RHI_BACKEND"))
-        QQuickWindow::setGraphicsApi(QSGRendererInterface::Software);
+    // Qt's default renderer (the GPU through its RHI): the Material controls draw their
+    // switch handles, raised buttons and popup backgrounds through shader effects, which the
+    // software renderer leaves out. QT_QUICK_BACKEND=software still chooses it.
     // The window hides instead of closing; the app decides when to quit.
     QApplication::setQuitOnLastWindowClosed(false);
     const QStringList arguments = QApplication::arguments().mid(1);

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 #include "app/qml/RootView.h"
 
+#include "app/qml/ControlsStyle.h"
 #include "app/qml/LocalImportPrompt.h"
 
 #include "app/core/Container.h"
@@ -63,6 +64,7 @@ public:
 };
 
 RootView::RootView(AppHost& host, Container& container) {
+    useMaterialControlsStyle();
     TranslationSettings& translations = TranslationSettings::instance();
     SettingsNotifier* settings = container.read(settingsProvider);
 

@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: MIT
 #include "app/qml/StartupFailureView.h"
 
+#include "app/qml/ControlsStyle.h"
+
 #include "engine/log/Logger.h"
 #include "i18n/catalogue/AppTranslations.h"
 #include "i18n/locale/TranslationSettings.h"
@@ -27,6 +29,7 @@ QString closeLabel() {
 StartupFailureView::StartupFailureView(QString message, QString filePath, std::function<void()> onClosed,
                                        QObject* parent)
     : QObject(parent), m_view(std::make_unique<QQuickView>()), m_onClosed(std::move(onClosed)) {
+    useMaterialControlsStyle();
     m_view->engine()->addImportPath(QStringLiteral("qrc:/qt/qml"));
     m_view->setTitle(QStringLiteral("LanternWise"));
     m_view->setResizeMode(QQuickView::SizeRootObjectToView);

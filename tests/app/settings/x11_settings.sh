@@ -45,6 +45,10 @@ cell=$(( (ww - 48) / 4 ))
 bar_y=$((wh - 28))
 click $((2 * cell + 48 + cell / 2)) "$bar_y"
 shot 01-settings
+# The "Remember inputs" switch is on: its handle shows (the renderer draws the controls'
+# shader effects).
+handle=$(strong_pixels $((ww - 70)) 215 40 45)
+[ "$handle" -ge 50 ] || fail "the switch handle is not drawn ($handle strong pixels)"
 
 # 2. Three taps on the theme row (beside its buttons): light → system → dark → light.
 # The test's screen is tall enough for the window to show the row without scrolling (wheel
