@@ -93,7 +93,10 @@ RootView::RootView(AppHost& host, Container& container) {
     SendPageSettings sendSettings{
         [settings] { return settings->state().aiEngines; },
         [settings] { return settings->state().rememberInputs; },
-        [settings](const QString& name, bool enabled) { logFailure(settings->setAiEngineEnabled(name, enabled)); }};
+        [settings](const QString& name, bool enabled) { logFailure(settings->setAiEngineEnabled(name, enabled)); },
+        [opener](std::function<QCoro::Task<>()> action) -> QCoro::Task<> {
+            return opener ? opener->run(std::move(action)) : action();
+        }};
     m_sendServices = std::make_unique<SendPageServices>(
         *m_editorServices, container.read(statePreferencesProvider)->keyStore(), *m_clipboard,
         launcher, *m_openCommand, HostPlatform::current(), std::move(sendSettings));

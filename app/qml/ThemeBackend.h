@@ -40,6 +40,8 @@ class ThemeBackend : public QObject {
     LW_THEME_COLOR(tertiary)
     LW_THEME_COLOR(error)
     LW_THEME_COLOR(onError)
+    LW_THEME_COLOR(errorContainer)
+    LW_THEME_COLOR(onErrorContainer)
     LW_THEME_COLOR(surface)
     LW_THEME_COLOR(surfaceContainerLowest)
     LW_THEME_COLOR(surfaceContainerLow)
@@ -118,6 +120,8 @@ public:
     [[nodiscard]] QColor tertiary() const { return c(m_shown.tertiary); }
     [[nodiscard]] QColor error() const { return c(m_shown.error); }
     [[nodiscard]] QColor onError() const { return c(m_shown.onError); }
+    [[nodiscard]] QColor errorContainer() const { return c(m_shown.errorContainer); }
+    [[nodiscard]] QColor onErrorContainer() const { return c(m_shown.onErrorContainer); }
     [[nodiscard]] QColor surface() const { return c(m_shown.surface); }
     [[nodiscard]] QColor surfaceContainerLowest() const { return c(m_shown.surfaceContainerLowest); }
     [[nodiscard]] QColor surfaceContainerLow() const { return c(m_shown.surfaceContainerLow); }

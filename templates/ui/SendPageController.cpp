@@ -47,17 +47,11 @@ QString errorText(const std::exception_ptr& error) {
     }
 }
 
-QString fieldHintText(const TemplateField& field) {
-    if (!field.optional)
-        return field.label;
-    if (field.label.isEmpty())
-        return texts()->text(u"inputOptional"_s);
-    return texts()->format(u"editorOptionalLabel"_s, {{u"label"_s, field.label}});
-}
-
 QVariantMap fieldDescriptor(int index, const TemplateField& field) {
     QVariantMap out{{u"index"_s, index},
                     {u"kind"_s, printedName(field.type)},
+                    // The bare type word ("text", "slider", …) the view picks the control by.
+                    {u"type"_s, printedName(field.type).section(u'.', -1)},
                     {u"label"_s, field.label},
                     {u"hint"_s, fieldHintText(field)},
                     {u"block"_s, field.block},
@@ -77,6 +71,14 @@ QVariantMap serviceDescriptor(const AiService& service) {
 }
 
 } // namespace
+
+QString fieldHintText(const TemplateField& field) {
+    if (!field.optional)
+        return field.label;
+    if (field.label.isEmpty())
+        return texts()->text(u"inputOptional"_s);
+    return texts()->format(u"editorOptionalLabel"_s, {{u"label"_s, field.label}});
+}
 
 SendPageController::SendPageController(QObject* parent) : SendPageController(*SendPageServices::instance(), parent) {}
 
@@ -311,6 +313,13 @@ void SendPageController::setFieldText(int index, const QString& text) {
         return;
     if (field->controller)
         field->controller->setTextCursorAtEnd(text);
+    fieldChanged(index, text);
+}
+
+void SendPageController::fieldChanged(int index, const QString& text) {
+    if (index < 0 || index >= m_fields.size())
+        return;
+    const TemplateFieldPtr& field = m_fields[index];
     m_remembered->scheduleSavePromptInputs();
     if (m_missing.contains(field) && PromptComposer::fieldHasValue(field, m_values, text)) {
         m_missing.removeAll(field);

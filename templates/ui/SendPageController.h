@@ -33,6 +33,9 @@ struct AiService;
 // to an AI service, reset, edit and delete, the navigation order with the two prepared
 // neighbours, and moves between prompts with their queue. The page binds to it and forwards
 // the user's actions; what the page must do in return comes back as signals.
+// The field's hint: its label, the label marked optional, or "Optional".
+[[nodiscard]] QString fieldHintText(const TemplateField& field);
+
 class SendPageController : public QObject, public QQmlParserStatus {
     Q_OBJECT
     Q_INTERFACES(QQmlParserStatus)
@@ -122,6 +125,7 @@ public:
     [[nodiscard]] QList<int> moveQueue() const { return m_moveQueue; }
     [[nodiscard]] const PreparedPrompt* preparedNeighbour(int direction) const;
     [[nodiscard]] RememberedInputs& rememberedInputs() const { return *m_remembered; }
+    [[nodiscard]] SendPageServices& services() const { return *m_services; }
 
     // The navigation order: the opener's ids that are live, the shown prompt appended when missing.
     [[nodiscard]] QStringList navigablePromptIds() const;
@@ -130,8 +134,11 @@ public:
 
     // --- fields
     Q_INVOKABLE [[nodiscard]] QString fieldText(int index) const;
-    // A user change of a field's raw text: schedules the save and clears its missing mark.
+    // Writes a field's raw text as a user change (see fieldChanged); nothing when it is unchanged.
     Q_INVOKABLE void setFieldText(int index, const QString& text);
+    // An input control reports a user change of a field it has written already: schedules
+    // the save of the inputs and clears the field's missing mark once it counts as filled.
+    Q_INVOKABLE void fieldChanged(int index, const QString& text);
     // The composed prompt; none after marking the missing fields and reporting the error.
     std::optional<QString> composePromptText();
 

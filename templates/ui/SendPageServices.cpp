@@ -29,6 +29,12 @@ void SendPageServices::setAiEngineEnabled(const QString& name, bool enabled) {
         m_settings.setAiEngineEnabled(name, enabled);
 }
 
+QCoro::Task<> SendPageServices::withAutoHideSuppressed(std::function<QCoro::Task<>()> action) const {
+    if (m_settings.withAutoHideSuppressed)
+        return m_settings.withAutoHideSuppressed(std::move(action));
+    return action();
+}
+
 SendPageServices* SendPageServices::instance() { return g_instance.data(); }
 
 } // namespace lw

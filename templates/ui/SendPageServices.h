@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 #pragma once
 
+#include <QCoro/QCoroTask>
 #include <QObject>
 #include <QStringList>
 
@@ -20,6 +21,9 @@ struct SendPageSettings {
     std::function<QStringList()> aiEngines;
     std::function<bool()> rememberInputs;
     std::function<void(const QString& name, bool enabled)> setAiEngineEnabled;
+    // Runs an action while the docked window does not hide on losing the focus (the pickers
+    // of the input controls); without one the action just runs.
+    std::function<QCoro::Task<>(std::function<QCoro::Task<>()>)> withAutoHideSuppressed;
 };
 
 // What the send page needs of the application: the holders (through the editor's
@@ -45,6 +49,7 @@ public:
     [[nodiscard]] QStringList aiEngines() const;
     [[nodiscard]] bool rememberInputs() const;
     void setAiEngineEnabled(const QString& name, bool enabled);
+    [[nodiscard]] QCoro::Task<> withAutoHideSuppressed(std::function<QCoro::Task<>()> action) const;
 
     // The instance of the running application; null until start-up gave one.
     static SendPageServices* instance();

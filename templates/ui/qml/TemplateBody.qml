@@ -50,6 +50,7 @@ Column {
                 id: blockRow
                 FieldInput {
                     width: body.width
+                    windowWidth: body.width
                     field: body.fields[modelData.field] || ({})
                     controller: body.controller
                     preview: body.preview
@@ -76,6 +77,7 @@ Column {
                                                       ? 0.6 * Math.min(body.screenWidth, 640) : body.width
                         Layout.alignment: Qt.AlignVCenter | Qt.AlignRight
                         Layout.preferredWidth: Math.min(item ? item.implicitWidth : 96, limit)
+                        windowWidth: body.width
                         field: body.fields[modelData.field] || ({})
                         controller: body.controller
                         preview: body.preview

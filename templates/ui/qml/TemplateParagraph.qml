@@ -45,8 +45,9 @@ Flow {
                     controller: paragraph.controller
                     preview: paragraph.preview
                     missing: paragraph.missing.indexOf(modelData) >= 0
+                    windowWidth: paragraph.width
                     width: Math.min(item ? item.implicitWidth : 96, paragraph.width)
-                    height: paragraph.rowHeight
+                    height: Math.max(paragraph.rowHeight, item ? item.implicitHeight : 0)
                 }
             }
             Component {

@@ -8,7 +8,8 @@
 #include "data/state/PromptsProvider.h"
 #include "i18n/locale/TranslationSettings.h"
 #include "templates/ui/PromptEditorServices.h"
-#include "tests/data/state/StateFixture.h"
+#include "templates/ui/SendPageController.h"
+#include "tests/templates/ui/SendPageFixture.h"
 
 #include <QQmlContext>
 #include <QQmlEngine>
@@ -21,12 +22,23 @@ Q_IMPORT_QML_PLUGIN(LanternWise_TemplatesPlugin)
 
 using namespace Qt::Literals::StringLiterals;
 
-// What the QML test reads back of the library.
+// What the QML test reads back of the library, and the prompts it adds to it.
 class Library : public QObject {
     Q_OBJECT
 
 public:
-    explicit Library(lw::PromptsProvider& prompts) : m_prompts(prompts) {}
+    Library(lw::PromptsProvider& prompts, lw::test::SendPageFixture& fixture) : m_prompts(prompts), m_fixture(fixture) {}
+
+    Q_INVOKABLE void addPrompt(const QString& id, const QString& text) {
+        m_fixture.addPrompt(id, text, -static_cast<double>(m_prompts.state().prompts.size()));
+    }
+    // The send page's composed text; "<missing>" when a required field is empty.
+    Q_INVOKABLE QString compose(QObject* sendPage) const {
+        auto* page = qobject_cast<lw::SendPageController*>(sendPage);
+        if (!page)
+            return u"<no page>"_s;
+        return page->composePromptText().value_or(u"<missing>"_s);
+    }
 
     Q_INVOKABLE QVariantMap prompt(const QString& id) const {
         for (const lw::PromptEntry& p : m_prompts.state().prompts) {
@@ -39,6 +51,7 @@ public:
 
 private:
     lw::PromptsProvider& m_prompts;
+    lw::test::SendPageFixture& m_fixture;
 };
 
 class Setup : public QObject {
@@ -55,15 +68,10 @@ public slots:
         lw::ThemeBackend::setInstance(m_theme.get());
         lw::ShellBackend::setInstance(m_shell.get());
 
-        m_fixture = std::make_unique<lw::test::StateFixture>();
-        m_fixture->insertCategory<lw::PromptCategoriesLocalCompanion>(u"c1"_s, u"device-1"_s, 0);
-        m_fixture->insertPrompt<lw::PromptEntriesLocalCompanion>(u"p1"_s, u"device-1"_s, 0);
-        auto& f = *m_fixture;
-        m_categories = std::make_unique<lw::CategoriesProvider>(f.preferences, *f.db, *f.service, f.catalog);
-        m_prompts = std::make_unique<lw::PromptsProvider>(f.preferences, *f.db, *f.service, f.catalog);
-        m_services = std::make_unique<lw::PromptEditorServices>(*m_categories, *m_prompts,
-                                                                [] { return lw::PromptSaveOptions{}; });
-        m_library = std::make_unique<Library>(*m_prompts);
+        // The send page's services over a real library file (the editor's among them).
+        m_fixture = std::make_unique<lw::test::SendPageFixture>();
+        m_fixture->addPrompt(u"p1"_s, u"Text p1"_s, 0);
+        m_library = std::make_unique<Library>(*m_fixture->prompts, *m_fixture);
         engine->rootContext()->setContextProperty(u"library"_s, m_library.get());
     }
 
@@ -71,10 +79,7 @@ private:
     std::unique_ptr<lw::ToastController> m_toasts;
     std::unique_ptr<lw::ThemeBackend> m_theme;
     std::unique_ptr<lw::ShellBackend> m_shell;
-    std::unique_ptr<lw::test::StateFixture> m_fixture;
-    std::unique_ptr<lw::CategoriesProvider> m_categories;
-    std::unique_ptr<lw::PromptsProvider> m_prompts;
-    std::unique_ptr<lw::PromptEditorServices> m_services;
+    std::unique_ptr<lw::test::SendPageFixture> m_fixture;
     std::unique_ptr<Library> m_library;
 };
 

@@ -39,8 +39,11 @@ QList<QQuickItem*> inputsOf(QQuickItem* root) {
     QList<QQuickItem*> out;
     const QList<QQuickItem*> children = root->childItems();
     for (QQuickItem* child : children) {
-        if (QString::fromUtf8(child->metaObject()->className()).startsWith(u"PlainFieldInput"_s))
-            out.append(child);
+        // Each field's control is the item of its dispatching loader.
+        if (QString::fromUtf8(child->metaObject()->className()).startsWith(u"FieldInput"_s)) {
+            out.append(qvariant_cast<QQuickItem*>(child->property("item")));
+            continue;
+        }
         out.append(inputsOf(child));
     }
     return out;

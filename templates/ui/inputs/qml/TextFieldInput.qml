@@ -1,0 +1,180 @@
+// SPDX-License-Identifier: MIT
+import QtQuick
+import QtQuick.Controls
+import QtQuick.Controls.Material
+import LanternWise.App
+import LanternWise.Templates
+
+// Text, text-area, number and stepper fields: one outlined text box, with the paste or
+// clear button of the text modes and the minus and plus buttons of the number modes.
+FocusScope {
+    id: control
+
+    property alias model: model
+    property var page: null
+    property int fieldIndex: -1
+    property bool missing: false
+    property bool preview: false
+    property real windowWidth: 640
+    property real messageBottomMargin: 0
+
+    readonly property bool numeric: model.mode === "number" || model.mode === "stepper"
+    readonly property bool area: model.mode === "textArea"
+    readonly property real vMargin: model.block ? 8 : 2
+    readonly property Item editor: area ? areaEditor : line
+
+    implicitWidth: model.block ? windowWidth : model.inlineWidth
+    implicitHeight: box.implicitHeight + 2 * vMargin
+    activeFocusOnTab: false
+
+    TextInputModel {
+        id: model
+        page: control.page
+        fieldIndex: control.fieldIndex
+        preview: control.preview
+        font: Theme.bodyLarge
+        windowWidth: control.windowWidth
+        onFocusRequested: focus => {
+            if (focus && control.editor)
+                control.editor.forceActiveFocus()
+            else if (!focus && control.editor && control.editor.activeFocus)
+                control.editor.focus = false
+        }
+        onErrorMessage: message => Toasts.showError(message, "", undefined, control.messageBottomMargin)
+    }
+
+    function syncEditor() {
+        if (control.editor && control.editor.text !== model.text)
+            control.editor.text = model.text
+    }
+    Connections { target: model; function onTextChanged() { control.syncEditor() } }
+
+    InputBox {
+        id: box
+        y: control.vMargin
+        width: control.width
+        implicitHeight: control.area ? areaBox.implicitHeight : 40
+        height: implicitHeight
+        focused: control.editor ? control.editor.activeFocus : false
+        missing: control.missing
+        hovered: boxHover.hovered
+        HoverHandler { id: boxHover }
+
+        Row {
+                visible: !control.area
+                anchors.fill: parent
+                InputIconButton {
+                    visible: control.numeric
+                    objectName: "decreaseButton"
+                    codePoint: 0xE15B
+                    tip: model.decreaseTip
+                    available: model.canDecrease && !control.preview
+                    onActivated: model.step(false)
+                }
+                TextField {
+                    id: line
+                    focus: !control.area
+                    objectName: control.area ? "" : "fieldText"
+                    width: parent.width - (control.numeric ? 80 : 40)
+                    height: 40
+                    text: model.text
+                    readOnly: model.readOnly
+                    selectByMouse: !model.readOnly
+                    font: Theme.bodyLarge
+                    color: Theme.onSurface
+                    placeholderText: model.hint
+                    placeholderTextColor: Theme.onSurfaceMuted
+                    horizontalAlignment: control.numeric ? TextInput.AlignHCenter : TextInput.AlignLeft
+                    verticalAlignment: TextInput.AlignVCenter
+                    padding: 4
+                    leftPadding: 8
+                    rightPadding: 4
+                    background: null
+                    inputMethodHints: model.mode === "number" ? Qt.ImhFormattedNumbersOnly : Qt.ImhNone
+                    HoverHandler { cursorShape: model.readOnly ? Qt.ArrowCursor : Qt.IBeamCursor }
+                    ToolTip.visible: model.readOnly && lineHover.hovered && model.hint !== ""
+                    ToolTip.text: model.hint
+                    HoverHandler { id: lineHover }
+                    onTextEdited: {
+                        const kept = model.filterEdit(text)
+                        if (kept !== text)
+                            text = kept
+                        model.edit(kept)
+                    }
+                    // Up and Down step a number; the box itself is the field's one Tab stop.
+                    Keys.onUpPressed: event => { if (control.numeric) { model.step(true); event.accepted = true } else event.accepted = false }
+                    Keys.onDownPressed: event => { if (control.numeric) { model.step(false); event.accepted = true } else event.accepted = false }
+                    Keys.onReturnPressed: event => control.enter(event)
+                    Keys.onEnterPressed: event => control.enter(event)
+                }
+                InputIconButton {
+                    objectName: control.area ? "" : (control.numeric ? "increaseButton" : (model.hasText ? "clearButton" : "pasteButton"))
+                    codePoint: control.numeric ? 0xE145 : (model.hasText ? 0xE139 : 0xE192)
+                    iconSize: control.numeric ? 24 : 18
+                    tip: control.numeric ? model.increaseTip : Tr.text(model.hasText ? "commonClear" : "commonPaste")
+                    available: (control.numeric ? model.canIncrease : true) && !control.preview
+                    onActivated: {
+                        if (control.numeric)
+                            model.step(true)
+                        else if (model.hasText)
+                            model.clear()
+                        else
+                            model.paste()
+                    }
+                }
+        }
+
+        Item {
+                id: areaBox
+                visible: control.area
+                width: parent.width
+                implicitHeight: areaEditor.implicitHeight
+                TextMetrics { id: lineMetrics; font: Theme.bodyLarge; text: "Ag" }
+                TextArea {
+                    id: areaEditor
+                    focus: control.area
+                    objectName: control.area ? "fieldText" : ""
+                    readonly property real lineHeight: Math.ceil(lineMetrics.height)
+                    width: parent.width
+                    implicitHeight: Math.min(Math.max(contentHeight, model.minLines * lineHeight),
+                                             model.maxLines * lineHeight) + topPadding + bottomPadding
+                    text: model.text
+                    readOnly: model.readOnly
+                    selectByMouse: !model.readOnly
+                    wrapMode: TextEdit.Wrap
+                    font: Theme.bodyLarge
+                    color: Theme.onSurface
+                    placeholderText: model.hint
+                    placeholderTextColor: Theme.onSurfaceMuted
+                    padding: 8
+                    rightPadding: 44
+                    background: null
+                    onTextChanged: if (text !== model.text) model.edit(text)
+                }
+                InputIconButton {
+                    anchors.top: parent.top
+                    anchors.right: parent.right
+                    anchors.margins: 1
+                    objectName: !control.area ? "" : (model.hasText ? "clearButton" : "pasteButton")
+                    codePoint: model.hasText ? 0xE139 : 0xE192
+                    iconSize: 18
+                    tip: Tr.text(model.hasText ? "commonClear" : "commonPaste")
+                    available: !control.preview
+                    onActivated: model.hasText ? model.clear() : model.paste()
+                }
+        }
+    }
+
+    // Enter: a number is settled and reported; a line of text hands the focus on.
+    function enter(event) {
+        if (model.mode === "number") {
+            model.submit()
+            syncEditor()
+        } else if (model.mode === "text") {
+            const next = control.editor.nextItemInFocusChain(true)
+            if (next)
+                next.forceActiveFocus(Qt.TabFocusReason)
+        }
+        event.accepted = true
+    }
+}
