@@ -1,0 +1,321 @@
+// SPDX-License-Identifier: MIT
+// The models behind the send page's field controls, each over one parsed field: what they
+// write silently when they start or the page rebuilds, and what a user action writes and
+// reports.
+#include "templates/TemplateParser.h"
+#include "templates/ui/inputs/BooleanInputModel.h"
+#include "templates/ui/inputs/ChoiceInputModel.h"
+#include "templates/ui/inputs/MultiSelectInputModel.h"
+#include "templates/ui/inputs/SliderInputModel.h"
+#include "templates/ui/inputs/TextInputModel.h"
+
+#include <QClipboard>
+#include <QGuiApplication>
+#include <QSignalSpy>
+#include <QTest>
+
+using namespace Qt::Literals::StringLiterals;
+
+namespace lw {
+
+namespace {
+
+const QChar US = QChar(0x1F);
+
+// A control's model over the first field of a template, with the reports it made.
+template <typename Model> struct Bound {
+    TemplateSegments segments;
+    TemplateFieldPtr field;
+    Model model;
+    QStringList reports;
+
+    explicit Bound(const QString& templateText, std::optional<QString> raw = std::nullopt) {
+        segments = TemplateParser::parseTemplate(templateText);
+        for (const TemplateSegment& s : segments) {
+            if (s.isField()) {
+                field = s.fieldPtr();
+                break;
+            }
+        }
+        if (raw)
+            field->controller->setTextCursorAtEnd(*raw);
+        model.attach(field, [this](const QString& text) { reports.append(text); });
+    }
+    [[nodiscard]] QString raw() const { return field->controller->text(); }
+};
+
+} // namespace
+
+class TestFieldInputs : public QObject {
+    Q_OBJECT
+
+private slots:
+    // --- text, number and stepper
+
+    void numberInputSettlesSilently_data() {
+        QTest::addColumn<QString>("templateText");
+        QTest::addColumn<QString>("raw");
+        QTest::addColumn<QString>("shown");
+        QTest::newRow("above max") << u"[N|number(0,10)]"_s << u"15"_s << u"10"_s;
+        QTest::newRow("unreadable falls to default") << u"[N|number(0,10)::4]"_s << u"abc"_s << u"4"_s;
+        QTest::newRow("lone minus falls to 0") << u"[N|number]"_s << u"-"_s << u"0"_s;
+        QTest::newRow("empty falls to min") << u"[N|number(3,10)]"_s << u""_s << u"3"_s;
+        QTest::newRow("text is left alone") << u"[T]"_s << u"15 "_s << u"15 "_s;
+    }
+    void numberInputSettlesSilently() {
+        QFETCH(QString, templateText);
+        QFETCH(QString, raw);
+        QFETCH(QString, shown);
+        Bound<TextInputModel> b(templateText, raw);
+        QCOMPARE(b.raw(), shown);
+        QVERIFY(b.reports.isEmpty());
+        // A page rebuild settles it again, still without a report.
+        b.model.refresh();
+        QCOMPARE(b.raw(), shown);
+        QVERIFY(b.reports.isEmpty());
+    }
+
+    void numberFilterKeepsOnlyWholeNumbers_data() {
+        QTest::addColumn<QString>("templateText");
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<QString>("kept");
+        QTest::newRow("letter after digits") << u"[N|number(0,10)]"_s << u"12a"_s << u""_s;
+        QTest::newRow("minus after digits") << u"[N|number]"_s << u"12-"_s << u""_s;
+        QTest::newRow("minus with min 0") << u"[N|number(0,10)]"_s << u"-"_s << u""_s;
+        QTest::newRow("minus without min") << u"[N|number]"_s << u"-"_s << u"-"_s;
+        QTest::newRow("minus with negative min") << u"[N|number(-5,5)]"_s << u"-."_s << u"-."_s;
+        QTest::newRow("lone point") << u"[N|number(0,10)]"_s << u"."_s << u"."_s;
+        QTest::newRow("decimal") << u"[N|number]"_s << u"1.25"_s << u"1.25"_s;
+        QTest::newRow("text keeps everything") << u"[T]"_s << u"12a"_s << u"12a"_s;
+    }
+    void numberFilterKeepsOnlyWholeNumbers() {
+        QFETCH(QString, templateText);
+        QFETCH(QString, typed);
+        QFETCH(QString, kept);
+        Bound<TextInputModel> b(templateText);
+        QCOMPARE(b.model.filterEdit(typed), kept);
+    }
+
+    void enterClampsAndReportsTwice() {
+        Bound<TextInputModel> b(u"[N|number(0,10)]"_s);
+        b.model.edit(u"15"_s);
+        QCOMPARE(b.raw(), u"15"_s);
+        QVERIFY(!b.model.canIncrease());
+        QCOMPARE(b.model.increaseTip(), u"Maximum reached"_s);
+        b.model.submit();
+        QCOMPARE(b.raw(), u"10"_s);
+        QCOMPARE(b.reports, QStringList({u"15"_s, u"10"_s, u"10"_s}));
+    }
+
+    void stepperStepsAndStopsAtTheBounds() {
+        Bound<TextInputModel> b(u"[S|stepper(0,10,3)::9]"_s);
+        QVERIFY(b.model.readOnly());
+        b.model.step(true);
+        QCOMPARE(b.raw(), u"10"_s);
+        QVERIFY(!b.model.canIncrease());
+        QCOMPARE(b.reports, QStringList({u"10"_s}));
+        for (int i = 0; i < 5; ++i)
+            b.model.step(false);
+        QCOMPARE(b.raw(), u"0"_s);
+        QVERIFY(!b.model.canDecrease());
+        QCOMPARE(b.model.decreaseTip(), u"Minimum reached"_s);
+    }
+
+    void stepperWidthSample_data() {
+        QTest::addColumn<QString>("templateText");
+        QTest::addColumn<QString>("sample");
+        QTest::newRow("precision 2, min -5") << u"[S|stepper(min=-5, precision=2)]"_s << u"-8.88"_s;
+        QTest::newRow("0 to 800") << u"[S|stepper(200,800,50)::400]"_s << u"888"_s;
+        QTest::newRow("no min allows a sign") << u"[S|stepper]"_s << u"-8"_s;
+    }
+    void stepperWidthSample() {
+        QFETCH(QString, templateText);
+        QFETCH(QString, sample);
+        Bound<TextInputModel> b(templateText);
+        QCOMPARE(b.model.stepperWidthSample(), sample);
+    }
+
+    void pasteAndClear() {
+        Bound<TextInputModel> line(u"Say [T]"_s);
+        Bound<TextInputModel> area(u"[T|textarea]"_s);
+        QGuiApplication::clipboard()->setText(u"one\ntwo"_s);
+        line.model.paste();
+        area.model.paste();
+        QCOMPARE(line.raw(), u"onetwo"_s);
+        QCOMPARE(area.raw(), u"one\ntwo"_s);
+        QVERIFY(line.model.hasText());
+        QCOMPARE(line.reports, QStringList({u"onetwo"_s}));
+
+        QSignalSpy focus(&line.model, &FieldInputModel::focusRequested);
+        line.model.clear();
+        QCOMPARE(line.raw(), QString());
+        QVERIFY(!line.model.hasText());
+        QCOMPARE(line.reports, QStringList({u"onetwo"_s, QString()}));
+        QCOMPARE(focus.size(), 1);
+        QCOMPARE(focus.at(0).at(0).toBool(), false);
+
+        QGuiApplication::clipboard()->clear();
+        QSignalSpy error(&line.model, &TextInputModel::errorMessage);
+        line.model.paste();
+        QCOMPARE(error.size(), 1);
+        QCOMPARE(error.at(0).at(0).toString(), u"Nothing to paste"_s);
+        QCOMPARE(line.reports.size(), 2);
+    }
+
+    void textModes() {
+        QCOMPARE(Bound<TextInputModel>(u"x [T] y"_s).model.mode(), u"text"_s);
+        Bound<TextInputModel> block(u"x\n[T]\ny"_s);
+        QCOMPARE(block.model.mode(), u"textArea"_s);
+        QCOMPARE(block.model.minLines(), 3);
+        QCOMPARE(block.model.maxLines(), 25);
+        QCOMPARE(Bound<TextInputModel>(u"[N|number]"_s).model.mode(), u"number"_s);
+    }
+
+    void inlineWidthFollowsTheTextWithinTheWindow() {
+        Bound<TextInputModel> b(u"Say [A long hint here] now"_s);
+        b.model.setWindowWidth(300);
+        const qreal empty = b.model.inlineWidth();
+        QVERIFY(empty >= 52 + 28);
+        b.model.edit(u"x"_s);
+        // Never narrower than the hint needs.
+        QCOMPARE(b.model.inlineWidth(), empty);
+        b.model.edit(QString(200, u'w'));
+        QCOMPARE(b.model.inlineWidth(), 300.0);
+    }
+
+    // --- choices
+
+    void choiceResolvesSilently() {
+        Bound<ChoiceInputModel> b(u"[C|dropdown:A|B|C]"_s, u"D"_s);
+        QCOMPARE(b.model.value(), u"A"_s);
+        QCOMPARE(b.raw(), u"A"_s);
+        QVERIFY(b.reports.isEmpty());
+    }
+
+    void choosingTheCurrentOption_data() {
+        QTest::addColumn<QString>("type");
+        QTest::addColumn<int>("reports");
+        QTest::newRow("select does nothing") << u"select"_s << 0;
+        QTest::newRow("radio does nothing") << u"radio"_s << 0;
+        QTest::newRow("dropdown reports again") << u"dropdown"_s << 1;
+    }
+    void choosingTheCurrentOption() {
+        QFETCH(QString, type);
+        QFETCH(int, reports);
+        Bound<ChoiceInputModel> b(u"[C|%1:A|B]"_s.arg(type));
+        b.model.chooseOption(u"A"_s);
+        QCOMPARE(b.reports.size(), reports);
+        b.model.chooseOption(u"B"_s);
+        QCOMPARE(b.raw(), u"B"_s);
+        QCOMPARE(b.reports.last(), u"B"_s);
+    }
+
+    void cyclerButtons() {
+        Bound<ChoiceInputModel> b(u"[C|cycler:one|two|three]"_s, u"three"_s);
+        QVERIFY(!b.model.canNext());
+        QVERIFY(b.model.canPrevious());
+        b.model.cycleChoice(-1);
+        QCOMPARE(b.raw(), u"two"_s);
+        QCOMPARE(b.reports, QStringList({u"two"_s}));
+        Bound<ChoiceInputModel> single(u"[C|cycler:only]"_s);
+        QVERIFY(!single.model.canNext());
+        QVERIFY(!single.model.canPrevious());
+        single.model.cycleChoice(1);
+        QVERIFY(single.reports.isEmpty());
+    }
+
+    void multiSelectOrder() {
+        Bound<MultiSelectInputModel> b(u"[M|multiselect:red|green|blue]"_s, u"#3,#1"_s);
+        QCOMPARE(b.model.selected(), QStringList({u"blue"_s, u"red"_s}));
+        QCOMPARE(b.raw(), u"blue"_s + US + u"red"_s);
+        QVERIFY(b.reports.isEmpty());
+        b.model.toggleOption(u"green"_s);
+        QCOMPARE(b.raw(), u"red"_s + US + u"green"_s + US + u"blue"_s);
+        QCOMPARE(b.reports, QStringList({b.raw()}));
+        b.model.toggleOption(u"red"_s);
+        b.model.toggleOption(u"green"_s);
+        b.model.toggleOption(u"blue"_s);
+        QCOMPARE(b.raw(), QString());
+    }
+
+    // --- slider
+
+    void sliderSnaps_data() {
+        QTest::addColumn<QString>("templateText");
+        QTest::addColumn<QString>("raw");
+        QTest::addColumn<QString>("shown");
+        QTest::addColumn<double>("stepSize");
+        QTest::newRow("42 on a step of 5") << u"[S|slider(0,100,5)]"_s << u"42"_s << u"40"_s << 5.0;
+        QTest::newRow("42 on a step of 10") << u"[S|slider(0,100,10)]"_s << u"42"_s << u"40"_s << 10.0;
+        QTest::newRow("halves away from zero") << u"[S|slider(0,100,10)]"_s << u"45"_s << u"50"_s << 10.0;
+        QTest::newRow("continuous beyond 1000 divisions") << u"[S|slider(0,10000)]"_s << u"12.6"_s << u"13"_s << 0.0;
+        QTest::newRow("step wider than the range") << u"[S|slider(0,3,5)]"_s << u"2"_s << u"3"_s << 3.0;
+        QTest::newRow("unreadable uses the default") << u"[S|slider(0,10)::7]"_s << u"x"_s << u"7"_s << 1.0;
+        QTest::newRow("unreadable without default") << u"[S|slider(2,10)]"_s << u"x"_s << u"2"_s << 1.0;
+        QTest::newRow("equal bounds widen by one") << u"[S|slider(5,5)]"_s << u"9"_s << u"6"_s << 1.0;
+    }
+    void sliderSnaps() {
+        QFETCH(QString, templateText);
+        QFETCH(QString, raw);
+        QFETCH(QString, shown);
+        QFETCH(double, stepSize);
+        Bound<SliderInputModel> b(templateText, raw);
+        QCOMPARE(b.raw(), shown);
+        QCOMPARE(b.model.stepSize(), stepSize);
+        QVERIFY(b.reports.isEmpty());
+    }
+
+    void sliderMoveReportsEverySnappedValue() {
+        Bound<SliderInputModel> b(u"[S|slider(0,100,5)]"_s);
+        b.model.move(12);
+        b.model.move(13);
+        b.model.move(99);
+        QCOMPARE(b.reports, QStringList({u"10"_s, u"15"_s, u"100"_s}));
+        QCOMPARE(b.model.sliderWidthSample(), u"888"_s);
+    }
+
+    // --- check box, switch and toggle
+
+    void booleanReadsSilently_data() {
+        QTest::addColumn<QString>("raw");
+        QTest::addColumn<QString>("shown");
+        QTest::newRow("yes") << u"yes"_s << u"true"_s;
+        QTest::newRow(" ON ") << u" ON "_s << u"true"_s;
+        QTest::newRow("1") << u"1"_s << u"true"_s;
+        QTest::newRow("maybe") << u"maybe"_s << u"false"_s;
+        QTest::newRow("empty") << u""_s << u"false"_s;
+    }
+    void booleanReadsSilently() {
+        QFETCH(QString, raw);
+        QFETCH(QString, shown);
+        Bound<BooleanInputModel> b(u"[Ask politely|checkbox]"_s, raw);
+        QCOMPARE(b.raw(), shown);
+        QCOMPARE(b.model.isOn(), shown == u"true"_s);
+        QVERIFY(b.reports.isEmpty());
+    }
+
+    void booleanToggleReports() {
+        Bound<BooleanInputModel> b(u"[Include glossary.|switch::true]"_s);
+        QCOMPARE(b.model.variant(), u"switch"_s);
+        b.model.toggle();
+        QCOMPARE(b.raw(), u"false"_s);
+        b.model.toggle();
+        QCOMPARE(b.reports, QStringList({u"false"_s, u"true"_s}));
+    }
+
+    void toggleLabels() {
+        QCOMPARE(Bound<BooleanInputModel>(u"[|toggle]"_s).model.label(), u"true"_s);
+        QCOMPARE(Bound<BooleanInputModel>(u"[?|toggle]"_s).model.label(), u"Optional"_s);
+    }
+
+    void booleanInlineWidthStaysInTheWindow() {
+        Bound<BooleanInputModel> b(u"[%1|switch]"_s.arg(QString(80, u'w')));
+        b.model.setWindowWidth(200);
+        QCOMPARE(b.model.inlineWidth(), 200.0);
+    }
+};
+
+} // namespace lw
+
+QTEST_MAIN(lw::TestFieldInputs)
+#include "tst_fieldinputs.moc"
