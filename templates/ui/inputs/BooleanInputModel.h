@@ -35,6 +35,7 @@ Q_SIGNALS:
     void isOnChanged();
 
 protected:
+    [[nodiscard]] bool handles(TemplateFieldType type) const override { return isBooleanType(type); }
     void start() override;
     [[nodiscard]] qreal computeInlineWidth() const override;
     [[nodiscard]] size_t inlineWidthKey() const override;

@@ -39,6 +39,7 @@ Q_SIGNALS:
     void valueChanged();
 
 protected:
+    [[nodiscard]] bool handles(TemplateFieldType type) const override { return isChoiceType(type); }
     void start() override;
     [[nodiscard]] qreal computeInlineWidth() const override;
     [[nodiscard]] size_t inlineWidthKey() const override;

@@ -9,6 +9,11 @@
 #include <QCoro/QCoroSignal>
 #include <QFontMetricsF>
 #include <QHashFunctions>
+#include <QVariantMap>
+
+#include <cmath>
+
+using namespace Qt::Literals::StringLiterals;
 
 namespace lw {
 
@@ -79,25 +84,35 @@ void FieldInputModel::bindToPage() {
     m_pageConnections.clear();
     if (!m_page || m_fieldIndex < 0)
         return;
-    const auto rebind = [this] {
+    // A new body brings new fields, and the view builds new controls for them: a control of
+    // the old body lets go of its field rather than take over the one now at its place
+    // (it would settle that field's value by the rules of another kind).
+    m_pageConnections.append(connect(m_page, &SendPageController::bodyChanged, this, [this] {
         const QList<TemplateFieldPtr>& fields = m_page->shownFields();
-        if (m_fieldIndex >= fields.size())
-            return;
-        const int index = m_fieldIndex;
-        QPointer<SendPageController> page = m_page;
-        if (fields.at(index) == m_field) {
+        if (m_fieldIndex < fields.size() && fields.at(m_fieldIndex) == m_field)
             refresh();
-            return;
-        }
-        setField(fields.at(index), [page, index](const QString& text) {
-            if (page)
-                page->fieldChanged(index, text);
-        });
-    };
-    // A new body hands over new fields; a removed mark or any other page rebuild resolves again.
-    m_pageConnections.append(connect(m_page, &SendPageController::bodyChanged, this, rebind));
-    m_pageConnections.append(connect(m_page, &SendPageController::missingFieldsChanged, this, rebind));
-    rebind();
+        else
+            detach();
+    }));
+    // A removed mark and the other rebuilds of the page settle the value again.
+    m_pageConnections.append(connect(m_page, &SendPageController::missingFieldsChanged, this, &FieldInputModel::refresh));
+    const QList<TemplateFieldPtr>& fields = m_page->shownFields();
+    if (m_fieldIndex >= fields.size() || !handles(fields.at(m_fieldIndex)->type))
+        return;
+    const int index = m_fieldIndex;
+    QPointer<SendPageController> page = m_page;
+    setField(fields.at(index), [page, index](const QString& text) {
+        if (page)
+            page->fieldChanged(index, text);
+    });
+}
+
+void FieldInputModel::detach() {
+    disconnect(m_controllerConnection);
+    m_field.reset();
+    m_onChanged = {};
+    Q_EMIT fieldChanged();
+    Q_EMIT textChanged();
 }
 
 void FieldInputModel::setField(TemplateFieldPtr field, ChangeHandler onChanged) {
@@ -201,6 +216,61 @@ qreal FieldInputModel::inlineWidth() const {
 
 void FieldInputModel::layoutInputsMayHaveChanged() {
     Q_EMIT inlineWidthChanged();
+}
+
+QVariantList FieldInputModel::optionWidths(qreal padding) const {
+    QVariantList out;
+    for (const QString& option : options())
+        out.append(std::ceil(measure(option)) + padding);
+    return out;
+}
+
+QVariantMap FieldInputModel::arrangeOptions(const QVariantList& widths, qreal available, qreal itemHeight,
+                                            qreal spacing, qreal rowSpacing) const {
+    available = std::max<qreal>(available, 0);
+    QVariantList items;
+    qreal height = 0;
+    if (block()) {
+        for (qsizetype i = 0; i < widths.size(); ++i) {
+            const qreal y = i * (itemHeight + rowSpacing);
+            items.append(QVariantMap{{u"x"_s, 0.0}, {u"y"_s, y}, {u"width"_s, available}});
+            height = y + itemHeight;
+        }
+        return {{u"items"_s, items}, {u"width"_s, available}, {u"height"_s, height}};
+    }
+    // Greedy rows; an item wider than the line gets a row of its own, cut to the line.
+    struct Row {
+        qsizetype first = 0;
+        qsizetype count = 0;
+        qreal width = 0;
+    };
+    QList<Row> rows;
+    QList<qreal> w;
+    for (const QVariant& v : widths)
+        w.append(std::min(v.toReal(), available));
+    for (qsizetype i = 0; i < w.size(); ++i) {
+        if (rows.isEmpty() || rows.last().width + spacing + w[i] > available) {
+            rows.append(Row{i, 1, w[i]});
+        } else {
+            rows.last().count += 1;
+            rows.last().width += spacing + w[i];
+        }
+    }
+    qreal groupWidth = 0;
+    for (const Row& r : rows)
+        groupWidth = std::max(groupWidth, r.width);
+    const qreal lineWidth = trailing() ? groupWidth : available;
+    for (qsizetype r = 0; r < rows.size(); ++r) {
+        const Row& row = rows[r];
+        qreal x = trailing() ? lineWidth - row.width : (lineWidth - row.width) / 2;
+        const qreal y = r * (itemHeight + rowSpacing);
+        for (qsizetype i = row.first; i < row.first + row.count; ++i) {
+            items.append(QVariantMap{{u"x"_s, x}, {u"y"_s, y}, {u"width"_s, w[i]}});
+            x += w[i] + spacing;
+        }
+        height = y + itemHeight;
+    }
+    return {{u"items"_s, items}, {u"width"_s, lineWidth}, {u"height"_s, height}};
 }
 
 qreal clampInlineWidth(qreal width, qreal lower, qreal windowWidth) {

@@ -7,6 +7,8 @@
 #include <QFont>
 #include <QObject>
 #include <QPointer>
+#include <QVariantList>
+#include <QVariantMap>
 #include <QtQml/qqmlregistration.h>
 
 #include <functional>
@@ -75,6 +77,14 @@ public:
     // Width of the text on one line in the body's style; an empty text counts as one space.
     [[nodiscard]] qreal measure(const QString& text) const;
 
+    // Places the option chips or tiles of a group of `widths` in `available` width: rows 4 px
+    // apart, centred in the line, or packed against its end for a trailing field, or one per
+    // row at full width for a block field. {items: [{x, y, width}], width, height}.
+    Q_INVOKABLE [[nodiscard]] QVariantMap arrangeOptions(const QVariantList& widths, qreal available, qreal itemHeight,
+                                                         qreal spacing, qreal rowSpacing) const;
+    // Width of an option's chip or tile: its label on one line plus `padding`.
+    Q_INVOKABLE [[nodiscard]] QVariantList optionWidths(qreal padding) const;
+
     // A page rebuild: the value is resolved again from the raw text, without a report.
     void refresh();
 
@@ -105,6 +115,10 @@ protected:
     // Asks the view for the picker; the docked window stays while it is open.
     void openPicker();
 
+    // The field kinds the control edits. While the view swaps controls after a new body, a
+    // control can briefly stand at a position that now holds a field of another kind: it
+    // leaves such a field alone.
+    [[nodiscard]] virtual bool handles(TemplateFieldType type) const = 0;
     // Creation of the control for a field, and every later rebuild of the page; both settle
     // the value from the raw text without a report.
     virtual void start() {}
@@ -118,6 +132,7 @@ protected:
 
 private:
     void bindToPage();
+    void detach();
     void setField(TemplateFieldPtr field, ChangeHandler onChanged);
     QCoro::Task<> holdWindowWhilePicking();
     [[nodiscard]] std::function<QCoro::Task<>()> untilPickerCloses();

@@ -28,6 +28,7 @@ Q_SIGNALS:
     void selectedChanged();
 
 protected:
+    [[nodiscard]] bool handles(TemplateFieldType type) const override { return type == TemplateFieldType::Multiselect; }
     void start() override;
 
 private:

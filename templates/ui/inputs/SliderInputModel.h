@@ -42,6 +42,7 @@ Q_SIGNALS:
     void valueChanged();
 
 protected:
+    [[nodiscard]] bool handles(TemplateFieldType type) const override { return type == TemplateFieldType::Slider; }
     void start() override;
     [[nodiscard]] qreal computeInlineWidth() const override;
     [[nodiscard]] size_t inlineWidthKey() const override;

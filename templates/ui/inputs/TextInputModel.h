@@ -64,6 +64,7 @@ Q_SIGNALS:
     void errorMessage(const QString& message);
 
 protected:
+    [[nodiscard]] bool handles(TemplateFieldType type) const override { return type == TemplateFieldType::Text || type == TemplateFieldType::Number || type == TemplateFieldType::Stepper; }
     void start() override;
     void update() override;
     [[nodiscard]] qreal computeInlineWidth() const override;

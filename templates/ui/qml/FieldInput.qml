@@ -12,12 +12,28 @@ Loader {
     property bool preview: false
     property real windowWidth: 640
 
-    function controlFor(kind) {
-        switch (kind) {
+    function controlFor(type) {
+        switch (type) {
         case "text":
         case "number":
         case "stepper":
             return textInput
+        case "dropdown":
+            return dropdownInput
+        case "select":
+            return selectInput
+        case "radio":
+            return radioInput
+        case "cycler":
+            return cyclerInput
+        case "multiselect":
+            return multiSelectInput
+        case "slider":
+            return sliderInput
+        case "checkbox":
+        case "switchbox":
+        case "toggle":
+            return booleanInput
         default:
             return plainInput
         }
@@ -36,6 +52,13 @@ Loader {
             messageBottomMargin: loader.controller ? loader.controller.bottomMargin : 0
         }
     }
+    Component { id: dropdownInput; DropdownFieldInput { page: loader.controller; fieldIndex: loader.field.index; missing: loader.missing; preview: loader.preview; windowWidth: loader.windowWidth } }
+    Component { id: selectInput; SelectFieldInput { page: loader.controller; fieldIndex: loader.field.index; missing: loader.missing; preview: loader.preview; windowWidth: loader.windowWidth } }
+    Component { id: radioInput; RadioFieldInput { page: loader.controller; fieldIndex: loader.field.index; missing: loader.missing; preview: loader.preview; windowWidth: loader.windowWidth } }
+    Component { id: cyclerInput; CyclerFieldInput { page: loader.controller; fieldIndex: loader.field.index; missing: loader.missing; preview: loader.preview; windowWidth: loader.windowWidth } }
+    Component { id: multiSelectInput; MultiSelectFieldInput { page: loader.controller; fieldIndex: loader.field.index; missing: loader.missing; preview: loader.preview; windowWidth: loader.windowWidth } }
+    Component { id: sliderInput; SliderFieldInput { page: loader.controller; fieldIndex: loader.field.index; missing: loader.missing; preview: loader.preview; windowWidth: loader.windowWidth } }
+    Component { id: booleanInput; BooleanFieldInput { page: loader.controller; fieldIndex: loader.field.index; missing: loader.missing; preview: loader.preview; windowWidth: loader.windowWidth } }
     Component {
         id: plainInput
         PlainFieldInput {

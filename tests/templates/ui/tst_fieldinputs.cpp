@@ -232,10 +232,39 @@ private slots:
         b.model.toggleOption(u"green"_s);
         QCOMPARE(b.raw(), u"red"_s + US + u"green"_s + US + u"blue"_s);
         QCOMPARE(b.reports, QStringList({b.raw()}));
+        Bound<MultiSelectInputModel> byNumber(u"[E|multiselect:key metrics|recommendations|risks::#1,#2]"_s);
+        QCOMPARE(byNumber.model.selected(), QStringList({u"key metrics"_s, u"recommendations"_s}));
         b.model.toggleOption(u"red"_s);
         b.model.toggleOption(u"green"_s);
         b.model.toggleOption(u"blue"_s);
         QCOMPARE(b.raw(), QString());
+    }
+
+    void optionsFlowInRows() {
+        const QVariantList widths{40, 60, 50};
+        const auto xs = [](const QVariantMap& plan) {
+            QList<int> out;
+            for (const QVariant& item : plan.value(u"items"_s).toList())
+                out << qRound(item.toMap().value(u"x"_s).toReal()) << qRound(item.toMap().value(u"y"_s).toReal());
+            return out;
+        };
+        // Centred: 40 + 4 + 60 fit in 110, 50 wraps to a centred second row.
+        Bound<ChoiceInputModel> inlineSelect(u"Pick [C|select:a|b|c] now"_s);
+        QVariantMap plan = inlineSelect.model.arrangeOptions(widths, 110, 32, 4, 0);
+        QCOMPARE(xs(plan), QList<int>({3, 0, 47, 0, 30, 32}));
+        QCOMPARE(plan.value(u"height"_s).toReal(), 64.0);
+        // Trailing: the group is as wide as its widest row, rows packed against its end.
+        Bound<ChoiceInputModel> trailing(u"Pick [>C|select:a|b|c]"_s);
+        QVERIFY(trailing.field->trailing);
+        plan = trailing.model.arrangeOptions(widths, 110, 32, 4, 4);
+        QCOMPARE(plan.value(u"width"_s).toReal(), 104.0);
+        QCOMPARE(xs(plan), QList<int>({0, 0, 44, 0, 54, 36}));
+        // Block: one per row at full width.
+        Bound<ChoiceInputModel> block(u"x\n[C|radio:a|b|c]\ny"_s);
+        QVERIFY(block.field->block);
+        plan = block.model.arrangeOptions(widths, 300, 40, 4, 4);
+        QCOMPARE(xs(plan), QList<int>({0, 0, 0, 44, 0, 88}));
+        QCOMPARE(plan.value(u"items"_s).toList().at(1).toMap().value(u"width"_s).toReal(), 300.0);
     }
 
     // --- slider

@@ -6,6 +6,8 @@
 #include "templates/ui/DoubleTapTracker.h"
 #include "templates/ui/SendPageController.h"
 #include "templates/ui/TemplateLayoutPlan.h"
+#include "templates/ui/inputs/ChoiceInputModel.h"
+#include "templates/ui/inputs/MultiSelectInputModel.h"
 #include "tests/templates/ui/SendPageFixture.h"
 
 #include <QSignalSpy>
@@ -175,6 +177,35 @@ private Q_SLOTS:
         QVERIFY(page->rememberedInputs().isSavePending());
         QTRY_COMPARE_WITH_TIMEOUT(fx->inputs.log, QStringList{u"write prompt_inputs_p1"_s}, 3000);
         QCOMPARE(PromptInputs::loadPromptInputs(fx->inputs, u"p1"_s, text).value(), QStringList{u"sunny"_s});
+    }
+
+    // A control of the prompt just left never settles a field of the prompt now shown: a
+    // radio control at position 0 would turn the switch there off.
+    void controlsOfTheOldBodyLeaveTheNewFieldsAlone() {
+        fx->addPrompt(u"p1"_s, u"[Format|radio:a|b] [Tags|multiselect:x|y|z::#3,#1]"_s, 1);
+        fx->addPrompt(u"p2"_s, u"[Brief|switch::true] [Pick|radio:one|two::two]"_s, 2);
+        auto page = pageFor(u"p1"_s, {u"p1"_s, u"p2"_s});
+        ChoiceInputModel radio;
+        radio.setPage(page.get());
+        radio.setFieldIndex(0);
+        MultiSelectInputModel tags;
+        tags.setPage(page.get());
+        tags.setFieldIndex(1);
+        QCOMPARE(page->fieldText(1), u"z"_s + QChar(0x1F) + u"x"_s);
+        page->showAdjacentPrompt(1);
+        finishMove(*page);
+        QCOMPARE(page->shownPromptId(), u"p2"_s);
+        QCOMPARE(page->fieldText(0), u"true"_s);
+        QCOMPARE(page->fieldText(1), u"two"_s);
+        QCOMPARE(radio.text(), QString());
+        radio.chooseOption(u"b"_s);
+        QCOMPARE(page->fieldText(0), u"true"_s);
+        // A control made for the old body after the switch (the view's bindings catch up in
+        // steps) finds a field of another kind at its place and leaves it alone.
+        ChoiceInputModel late;
+        late.setPage(page.get());
+        late.setFieldIndex(0);
+        QCOMPARE(page->fieldText(0), u"true"_s);
     }
 
     void nextAndBackReuseTheSameFields() {

@@ -109,7 +109,7 @@ FocusScope {
                 }
                 InputIconButton {
                     objectName: control.area ? "" : (control.numeric ? "increaseButton" : (model.hasText ? "clearButton" : "pasteButton"))
-                    codePoint: control.numeric ? 0xE145 : (model.hasText ? 0xE139 : 0xE192)
+                    codePoint: control.numeric ? 0xE145 : (model.hasText ? 0xE14C : 0xE14F)
                     iconSize: control.numeric ? 24 : 18
                     tip: control.numeric ? model.increaseTip : Tr.text(model.hasText ? "commonClear" : "commonPaste")
                     available: (control.numeric ? model.canIncrease : true) && !control.preview
@@ -156,7 +156,7 @@ FocusScope {
                     anchors.right: parent.right
                     anchors.margins: 1
                     objectName: !control.area ? "" : (model.hasText ? "clearButton" : "pasteButton")
-                    codePoint: model.hasText ? 0xE139 : 0xE192
+                    codePoint: model.hasText ? 0xE14C : 0xE14F
                     iconSize: 18
                     tip: Tr.text(model.hasText ? "commonClear" : "commonPaste")
                     available: !control.preview

@@ -1,0 +1,80 @@
+// SPDX-License-Identifier: MIT
+import QtQuick
+import QtQuick.Controls
+import QtQuick.Controls.Material
+import LanternWise.App
+import LanternWise.Templates
+
+// A drop-down field: a standard combo box over the options. It is the Tab stop; Up and
+// Down pick the neighbouring option, Space opens the list.
+FocusScope {
+    id: control
+
+    property alias model: choice
+    property var page: null
+    property int fieldIndex: -1
+    property bool missing: false
+    property bool preview: false
+    property real windowWidth: 640
+
+    readonly property real vMargin: choice.block ? 8 : 2
+
+    implicitWidth: choice.block ? windowWidth : choice.inlineWidth
+    implicitHeight: 40 + 2 * vMargin
+
+    ChoiceInputModel {
+        id: choice
+        page: control.page
+        fieldIndex: control.fieldIndex
+        preview: control.preview
+        font: Theme.bodyLarge
+        windowWidth: control.windowWidth
+        onValueChanged: combo.currentIndex = choice.options.indexOf(choice.value)
+    }
+
+    ComboBox {
+        id: combo
+        objectName: "fieldCombo"
+        focus: true
+        y: control.vMargin
+        width: control.width
+        height: 40
+        model: choice.options
+        currentIndex: choice.options.indexOf(choice.value)
+        enabled: !control.preview && choice.options.length > 0
+        font: Theme.bodyLarge
+        leftPadding: 12
+        topPadding: 10
+        bottomPadding: 10
+        Material.foreground: Theme.onSurface
+        Material.background: Theme.surfaceContainer
+        Material.accent: control.missing ? Theme.error : Theme.primary
+        background: InputBox {
+            focused: combo.activeFocus
+            missing: control.missing
+            hovered: combo.hovered
+        }
+        delegate: ItemDelegate {
+            required property int index
+            required property string modelData
+            width: combo.width
+            text: modelData
+            font: Theme.bodyLarge
+            highlighted: combo.highlightedIndex === index
+            contentItem: Text {
+                text: modelData
+                font: Theme.bodyLarge
+                color: Theme.onSurface
+                elide: Text.ElideRight
+                horizontalAlignment: Text.AlignLeft
+                verticalAlignment: Text.AlignVCenter
+                textFormat: Text.PlainText
+            }
+        }
+        onActivated: index => choice.chooseOption(choice.options[index])
+        HoverHandler { id: comboHover }
+        ToolTip.visible: comboHover.hovered && !combo.popup.visible && choice.hint !== ""
+        ToolTip.text: choice.hint
+        ToolTip.delay: 700
+    }
+}

@@ -1,0 +1,70 @@
+// SPDX-License-Identifier: MIT
+import QtQuick
+import QtQuick.Controls
+import LanternWise.App
+import LanternWise.Templates
+
+// A multi-select field: one filter chip per option. One Tab stop; Up and Down move the
+// keyboard cursor between the chips, Space or Enter switches the chip under it.
+FocusScope {
+    id: control
+
+    property alias model: multi
+    property var page: null
+    property int fieldIndex: -1
+    property bool missing: false
+    property bool preview: false
+    property real windowWidth: 640
+    property int cursorIndex: 0
+
+    readonly property var plan: multi.arrangeOptions(multi.optionWidths(24), windowWidth, 32, 4, multi.block ? 6 : 0)
+
+    implicitWidth: plan.width
+    implicitHeight: plan.height + 12
+    activeFocusOnTab: true
+
+    MultiSelectInputModel {
+        id: multi
+        page: control.page
+        fieldIndex: control.fieldIndex
+        preview: control.preview
+        font: Theme.bodyLarge
+        windowWidth: control.windowWidth
+        onFocusRequested: focus => { if (focus) control.forceActiveFocus() }
+    }
+
+    function moveCursor(delta) {
+        const n = multi.options.length
+        if (n > 0)
+            cursorIndex = ((cursorIndex + delta) % n + n) % n
+    }
+    Keys.onUpPressed: moveCursor(-1)
+    Keys.onDownPressed: moveCursor(1)
+    Keys.onSpacePressed: { if (multi.options.length > 0) multi.toggleOption(multi.options[cursorIndex]) }
+    Keys.onReturnPressed: { if (multi.options.length > 0) multi.toggleOption(multi.options[cursorIndex]) }
+
+    Repeater {
+        model: multi.options
+        delegate: OptionChip {
+            required property int index
+            required property string modelData
+            readonly property var place: control.plan.items[index] || ({ x: 0, y: 0, width: 0 })
+            objectName: "option" + index
+            x: place.x
+            y: place.y + 6
+            width: place.width
+            label: modelData
+            selected: multi.selected.indexOf(modelData) >= 0
+            cursor: control.activeFocus && control.cursorIndex === index
+            onTapped: {
+                control.cursorIndex = index
+                multi.toggleOption(modelData)
+            }
+        }
+    }
+
+    HoverHandler { id: hover }
+    ToolTip.visible: hover.hovered && multi.hint !== ""
+    ToolTip.text: multi.hint
+    ToolTip.delay: 700
+}
