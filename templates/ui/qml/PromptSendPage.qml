@@ -137,35 +137,26 @@ AppPage {
             send.showAdjacentPrompt(direction)
     }
 
-    // The shortcut table: exact modifier sets, no key repeats. The unforced copy and arrow
-    // keys belong to a focused text input.
+    // What a key that reached the page does (the forced shortcuts are taken earlier, by
+    // `shortcuts`): the plain copy and arrow keys belong to a focused text input.
     function handleKey(event) {
-        if (event.isAutoRepeat)
+        const intent = shortcuts.intent(event.key, event.modifiers, event.isAutoRepeat)
+        if (intent.action === "")
             return
-        const mods = event.modifiers & ~Qt.KeypadModifier
-        const ctrlShift = Qt.ControlModifier | Qt.ShiftModifier
-        const metaShift = Qt.MetaModifier | Qt.ShiftModifier
-        const arrow = event.key === Qt.Key_Left ? -1 : (event.key === Qt.Key_Right ? 1 : 0)
-        if (arrow !== 0) {
-            if (mods === Qt.NoModifier) {
-                if (!textInputHasFocus())
-                    page.move(arrow)
-                event.accepted = !textInputHasFocus()
-            } else if (mods === ctrlShift || mods === metaShift || mods === Qt.AltModifier) {
-                page.move(arrow)
-                event.accepted = true
-            }
-        } else if (event.key === Qt.Key_C) {
-            if (mods === Qt.ControlModifier || mods === Qt.MetaModifier) {
-                if (!textInputHasFocus()) {
-                    send.copyPrompt()
-                    event.accepted = true
-                }
-            } else if (mods === ctrlShift || mods === metaShift) {
-                send.copyPrompt()
-                event.accepted = true
-            }
-        }
+        if (!intent.forced && page.textInputHasFocus())
+            return
+        if (intent.action === "copy")
+            send.copyPrompt()
+        else
+            page.move(intent.direction)
+        event.accepted = true
+    }
+
+    SendPageShortcuts {
+        id: shortcuts
+        scope: shortcutScope
+        onCopyRequested: send.copyPrompt()
+        onMoveRequested: direction => page.move(direction)
     }
 
     FocusScope {

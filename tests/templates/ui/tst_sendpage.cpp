@@ -5,6 +5,7 @@
 #include "templates/TemplateParser.h"
 #include "templates/ui/DoubleTapTracker.h"
 #include "templates/ui/SendPageController.h"
+#include "templates/ui/SendPageShortcuts.h"
 #include "templates/ui/TemplateLayoutPlan.h"
 #include "templates/ui/inputs/ChoiceInputModel.h"
 #include "templates/ui/inputs/MultiSelectInputModel.h"
@@ -177,6 +178,41 @@ private Q_SLOTS:
         QVERIFY(page->rememberedInputs().isSavePending());
         QTRY_COMPARE_WITH_TIMEOUT(fx->inputs.log, QStringList{u"write prompt_inputs_p1"_s}, 3000);
         QCOMPARE(PromptInputs::loadPromptInputs(fx->inputs, u"p1"_s, text).value(), QStringList{u"sunny"_s});
+    }
+
+    void shortcutTable_data() {
+        QTest::addColumn<int>("key");
+        QTest::addColumn<int>("modifiers");
+        QTest::addColumn<bool>("repeat");
+        QTest::addColumn<int>("action");
+        QTest::addColumn<int>("direction");
+        QTest::addColumn<bool>("forced");
+        using A = SendPageShortcuts::Action;
+        const int ctrl = Qt::ControlModifier, shift = Qt::ShiftModifier, alt = Qt::AltModifier, meta = Qt::MetaModifier;
+        QTest::newRow("left") << int(Qt::Key_Left) << 0 << false << int(A::Move) << -1 << false;
+        QTest::newRow("right, keypad") << int(Qt::Key_Right) << int(Qt::KeypadModifier) << false << int(A::Move) << 1 << false;
+        QTest::newRow("alt+right") << int(Qt::Key_Right) << alt << false << int(A::Move) << 1 << true;
+        QTest::newRow("ctrl+shift+left") << int(Qt::Key_Left) << (ctrl | shift) << false << int(A::Move) << -1 << true;
+        QTest::newRow("meta+shift+right") << int(Qt::Key_Right) << (meta | shift) << false << int(A::Move) << 1 << true;
+        QTest::newRow("ctrl+left is nothing") << int(Qt::Key_Left) << ctrl << false << int(A::None) << 0 << false;
+        QTest::newRow("alt+shift+right is nothing") << int(Qt::Key_Right) << (alt | shift) << false << int(A::None) << 0 << false;
+        QTest::newRow("ctrl+c") << int(Qt::Key_C) << ctrl << false << int(A::Copy) << 0 << false;
+        QTest::newRow("ctrl+shift+c") << int(Qt::Key_C) << (ctrl | shift) << false << int(A::Copy) << 0 << true;
+        QTest::newRow("ctrl+alt+c is nothing") << int(Qt::Key_C) << (ctrl | alt) << false << int(A::None) << 0 << false;
+        QTest::newRow("repeat") << int(Qt::Key_Right) << 0 << true << int(A::None) << 0 << false;
+    }
+    void shortcutTable() {
+        QFETCH(int, key);
+        QFETCH(int, modifiers);
+        QFETCH(bool, repeat);
+        QFETCH(int, action);
+        QFETCH(int, direction);
+        QFETCH(bool, forced);
+        const SendPageShortcuts::Intent intent =
+            SendPageShortcuts::intentFor(key, Qt::KeyboardModifiers(modifiers), repeat);
+        QCOMPARE(int(intent.action), action);
+        QCOMPARE(intent.direction, direction);
+        QCOMPARE(intent.forced, forced);
     }
 
     // A control of the prompt just left never settles a field of the prompt now shown: a

@@ -49,6 +49,17 @@ QList<QQuickItem*> inputsOf(QQuickItem* root) {
     return out;
 }
 
+// The first visible item of that name in the scene below `root`.
+QQuickItem* itemNamed(QQuickItem* root, const QString& name) {
+    for (QQuickItem* child : root->childItems()) {
+        if (child->objectName() == name && child->isVisible())
+            return child;
+        if (QQuickItem* found = itemNamed(child, name))
+            return found;
+    }
+    return nullptr;
+}
+
 QString xclipOutput(const QString& selection) {
     QProcess xclip;
     xclip.start(u"xclip"_s, {u"-o"_s, u"-selection"_s, selection});
@@ -199,6 +210,48 @@ private Q_SLOTS:
         QTRY_COMPARE(send->shownPromptId(), u"tall-2"_s);
         QTRY_VERIFY_WITH_TIMEOUT(!send->moving(), 3000);
         QTRY_COMPARE(scroller->property("contentY").toReal(), 250.0);
+    }
+
+    // The forced shortcuts hold whichever control has the keys: Control+Shift+C copies and
+    // Alt+arrow moves from a slider, a drop-down and a stepper box, and the control is left
+    // as it was.
+    void forcedShortcutsPassEveryControl_data() {
+        QTest::addColumn<QString>("control");
+        QTest::newRow("slider") << u"fieldSlider"_s;
+        QTest::newRow("drop-down") << u"fieldCombo"_s;
+        QTest::newRow("stepper") << u"fieldText"_s;
+    }
+    void forcedShortcutsPassEveryControl() {
+        QFETCH(QString, control);
+        const QString first = u"keys-"_s + control;
+        const QString second = first + u"-next"_s;
+        const QString text = u"[Level|slider(0,10)::5] [Tone|dropdown:calm|bold] [N|stepper(0,9)::4]"_s;
+        fx->addPrompt(first, text, 400);
+        fx->addPrompt(second, u"Next [Field]"_s, 401);
+        theme->setSettings(ThemeMode::Light, std::nullopt);
+        QQuickView view;
+        QQuickItem* page = showSendPage(view, first, {first, second}, 600);
+        QVERIFY(page);
+        auto* send = qvariant_cast<SendPageController*>(page->property("controller"));
+        QTRY_VERIFY(itemNamed(page, control) != nullptr);
+        QQuickItem* item = itemNamed(page, control);
+        QVERIFY(send);
+        item->forceActiveFocus();
+        QTRY_VERIFY(item->hasActiveFocus());
+        const std::optional<QString> composed = send->composePromptText();
+        QVERIFY(composed);
+        QGuiApplication::clipboard()->clear();
+        QTest::keyClick(&view, Qt::Key_C, Qt::ControlModifier | Qt::ShiftModifier);
+        QTRY_COMPARE(QGuiApplication::clipboard()->text(), *composed);
+        QTest::keyClick(&view, Qt::Key_Right, Qt::AltModifier);
+        QTRY_COMPARE(send->shownPromptId(), second);
+        QTRY_VERIFY_WITH_TIMEOUT(!send->moving(), 3000);
+        QTest::keyClick(&view, Qt::Key_Left, Qt::ControlModifier | Qt::ShiftModifier);
+        QTRY_COMPARE(send->shownPromptId(), first);
+        QTRY_VERIFY_WITH_TIMEOUT(!send->moving(), 3000);
+        QCOMPARE(send->fieldText(0), u"5"_s);
+        QCOMPARE(send->fieldText(1), u"calm"_s);
+        QCOMPARE(send->fieldText(2), u"4"_s);
     }
 
     // In a right-to-left layout the previous chevron stands right of the next one and both

@@ -1,0 +1,59 @@
+// SPDX-License-Identifier: MIT
+#pragma once
+
+#include <QObject>
+#include <QPointer>
+#include <QQuickItem>
+#include <QtQml/qqmlregistration.h>
+
+namespace lw {
+
+// The send page's keyboard shortcuts. The table is here; the forced ones (Control+Shift+C,
+// Alt or Control+Shift with an arrow) are taken from the window before any control sees
+// them, so a slider, a drop-down or a text box never swallows them while the focus is
+// inside the page. The plain ones reach the page only when the focused control passes them
+// on (a text box keeps its arrows and Control+C).
+class SendPageShortcuts : public QObject {
+    Q_OBJECT
+    QML_ELEMENT
+
+    // The page's focus scope; the shortcuts hold while the focus is inside it.
+    Q_PROPERTY(QQuickItem* scope READ scope WRITE setScope NOTIFY scopeChanged)
+
+public:
+    enum class Action { None, Copy, Move };
+    struct Intent {
+        Action action = Action::None;
+        int direction = 0;
+        bool forced = false;
+        bool operator==(const Intent&) const = default;
+    };
+
+    explicit SendPageShortcuts(QObject* parent = nullptr);
+    ~SendPageShortcuts() override;
+
+    // Exact modifier sets, Num Lock ignored; a key repeat is no intent.
+    [[nodiscard]] static Intent intentFor(int key, Qt::KeyboardModifiers modifiers, bool autoRepeat);
+    // For the page's own key handler: {action: "copy"|"move"|"", direction, forced}.
+    Q_INVOKABLE [[nodiscard]] QVariantMap intent(int key, int modifiers, bool autoRepeat) const;
+
+    [[nodiscard]] QQuickItem* scope() const { return m_scope; }
+    void setScope(QQuickItem* scope);
+
+Q_SIGNALS:
+    void scopeChanged();
+    void copyRequested();
+    void moveRequested(int direction);
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    void watchWindow(QQuickWindow* window);
+    [[nodiscard]] bool focusInside() const;
+
+    QPointer<QQuickItem> m_scope;
+    QPointer<QQuickWindow> m_window;
+};
+
+} // namespace lw
