@@ -18,6 +18,10 @@ Loader {
         case "number":
         case "stepper":
             return textInput
+        case "date":
+        case "time":
+        case "datetime":
+            return dateTimeInput
         default:
             return plainInput
         }
@@ -34,6 +38,16 @@ Loader {
             preview: loader.preview
             windowWidth: loader.windowWidth
             messageBottomMargin: loader.controller ? loader.controller.bottomMargin : 0
+        }
+    }
+    Component {
+        id: dateTimeInput
+        DateTimeFieldInput {
+            page: loader.controller
+            fieldIndex: loader.field.index
+            missing: loader.missing
+            preview: loader.preview
+            windowWidth: loader.windowWidth
         }
     }
     Component {
