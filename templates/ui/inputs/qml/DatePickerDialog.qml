@@ -37,8 +37,8 @@ Popup {
         implicitWidth: layout.implicitWidth
         implicitHeight: layout.implicitHeight
         Keys.onEscapePressed: event => { dialog.close(); event.accepted = true }
-        Keys.onReturnPressed: event => dialog.enter(event)
-        Keys.onEnterPressed: event => dialog.enter(event)
+        Keys.onReturnPressed: event => dialog.handleEnter(event)
+        Keys.onEnterPressed: event => dialog.handleEnter(event)
 
         ColumnLayout {
             id: layout
@@ -64,13 +64,13 @@ Popup {
                 InputIconButton {
                     codePoint: 0xE5DC
                     tip: ""
-                    available: dialog.picker && dialog.picker.canGoBack
+                    available: !!dialog.picker && dialog.picker.canGoBack
                     onActivated: dialog.picker.moveYears(-1)
                 }
                 InputIconButton {
                     objectName: "datePickerPreviousMonth"
                     codePoint: 0xE5CB
-                    available: dialog.picker && dialog.picker.canGoBack
+                    available: !!dialog.picker && dialog.picker.canGoBack
                     onActivated: dialog.picker.moveMonths(-1)
                 }
                 Label {
@@ -84,19 +84,19 @@ Popup {
                 InputIconButton {
                     objectName: "datePickerNextMonth"
                     codePoint: 0xE5CC
-                    available: dialog.picker && dialog.picker.canGoForward
+                    available: !!dialog.picker && dialog.picker.canGoForward
                     onActivated: dialog.picker.moveMonths(1)
                 }
                 InputIconButton {
                     codePoint: 0xE5DD
-                    available: dialog.picker && dialog.picker.canGoForward
+                    available: !!dialog.picker && dialog.picker.canGoForward
                     onActivated: dialog.picker.moveYears(1)
                 }
             }
 
             Grid {
                 columns: 7
-                layoutDirection: dialog.picker && dialog.picker.rightToLeft ? Qt.RightToLeft : Qt.LeftToRight
+                layoutDirection: !!dialog.picker && dialog.picker.rightToLeft ? Qt.RightToLeft : Qt.LeftToRight
                 Repeater {
                     model: dialog.picker ? dialog.picker.weekdayNames : []
                     Label {
@@ -118,7 +118,7 @@ Popup {
                 columns: 7
                 focus: true
                 activeFocusOnTab: true
-                layoutDirection: dialog.picker && dialog.picker.rightToLeft ? Qt.RightToLeft : Qt.LeftToRight
+                layoutDirection: !!dialog.picker && dialog.picker.rightToLeft ? Qt.RightToLeft : Qt.LeftToRight
                 Keys.onPressed: event => {
                     if (!dialog.picker)
                         return
@@ -187,7 +187,7 @@ Popup {
     }
 
     // Enter chooses: on the grid the focused day, on Cancel it cancels, elsewhere the selected day.
-    function enter(event) {
+    function handleEnter(event) {
         event.accepted = true
         if (cancelButton.activeFocus) {
             dialog.close()

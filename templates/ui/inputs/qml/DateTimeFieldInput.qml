@@ -46,6 +46,9 @@ FocusScope {
                 timeDialog.open()
             else if (timeDialog.opened || timeDialog.visible)
                 timeDialog.close()
+            // The keyboard goes back to the field the sequence started from.
+            if (pickerStage === "")
+                field.forceActiveFocus()
         }
     }
 

@@ -92,8 +92,8 @@ Popup {
         implicitWidth: layout.implicitWidth
         implicitHeight: layout.implicitHeight
         Keys.onEscapePressed: event => { dialog.close(); event.accepted = true }
-        Keys.onReturnPressed: event => dialog.enter(event)
-        Keys.onEnterPressed: event => dialog.enter(event)
+        Keys.onReturnPressed: event => dialog.handleEnter(event)
+        Keys.onEnterPressed: event => dialog.handleEnter(event)
 
         ColumnLayout {
             id: layout
@@ -139,7 +139,7 @@ Popup {
                 Button {
                     id: periodButton
                     objectName: "timePickerPeriod"
-                    visible: dialog.picker && dialog.picker.twelveHour
+                    visible: !!dialog.picker && dialog.picker.twelveHour
                     text: dialog.picker ? dialog.picker.periodText : ""
                     font: Theme.titleMedium
                     flat: true
@@ -175,7 +175,7 @@ Popup {
     }
 
     // Enter confirms, except on Cancel, which it presses.
-    function enter(event) {
+    function handleEnter(event) {
         event.accepted = true
         if (cancelButton.activeFocus)
             dialog.close()
