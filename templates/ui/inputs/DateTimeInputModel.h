@@ -35,11 +35,11 @@ class DateTimeInputModel : public FieldInputModel {
 public:
     using Clock = std::function<QDateTime()>;
 
-    // Icons of the Material Icons font. The shipped font has no U+F06BB (the calendar with a
-    // month grid) nor U+E03A, so the date uses the calendar page and the time the clock face.
+    // Glyphs of the shipped Material Icons font: calendar_today (the font has no
+    // calendar_month), access_time and event.
     static constexpr int kDateIcon = 0xE935;
-    static constexpr int kTimeIcon = 0xE8B5;
-    static constexpr int kDateTimeIcon = 0xE23E;
+    static constexpr int kTimeIcon = 0xE192;
+    static constexpr int kDateTimeIcon = 0xE878;
     // Room of the picker button and the padding beside the text of an inline control.
     static constexpr qreal kInlineExtra = 52;
 

@@ -24,6 +24,7 @@ Popup {
     closePolicy: Popup.CloseOnEscape
     padding: 16
 
+    Material.accent: Theme.primary
     background: Rectangle { radius: 28; color: Theme.surfaceContainerHigh }
 
     onOpened: grid.forceActiveFocus()

@@ -24,6 +24,7 @@ Popup {
     closePolicy: Popup.CloseOnEscape
     padding: 24
 
+    Material.accent: Theme.primary
     background: Rectangle { radius: 28; color: Theme.surfaceContainerHigh }
 
     onAboutToShow: {
