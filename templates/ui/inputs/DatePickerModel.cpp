@@ -81,7 +81,9 @@ int DatePickerModel::focusedIndex() const { return static_cast<int>(gridDates().
 
 bool DatePickerModel::canGoBack() const { return QDate(year(), month(), 1) > firstDate(); }
 
-bool DatePickerModel::canGoForward() const { return QDate(year(), month(), 1) < QDate(lastDate().year(), lastDate().month(), 1); }
+bool DatePickerModel::canGoForward() const {
+    return QDate(year(), month(), 1) < QDate(lastDate().year(), lastDate().month(), 1);
+}
 
 QString DatePickerModel::selectedText() const { return m_locale.toString(m_selected, QLocale::LongFormat); }
 

@@ -49,7 +49,8 @@ private slots:
         QTest::addColumn<QString>("templateText");
         QTest::addColumn<QString>("raw");
         QTest::addColumn<QString>("shown");
-        QTest::newRow("ISO date in a custom pattern") << u"[A|date(dd.MM.yyyy)]"_s << u"2024-03-01"_s << u"01.03.2024"_s;
+        QTest::newRow("ISO date in a custom pattern")
+            << u"[A|date(dd.MM.yyyy)]"_s << u"2024-03-01"_s << u"01.03.2024"_s;
         QTest::newRow("ISO date-time with an offset") << u"[A|datetime]"_s << u"2024-03-01T14:30:00Z"_s
                                                       << u"2024-03-01 14:30"_s;
         QTest::newRow("one-digit hour") << u"[When|time]"_s << u"9:05"_s << u"09:05"_s;
@@ -265,7 +266,8 @@ private slots:
         QTest::addColumn<QString>("firstName");
         const QLocale us(QLocale::English, QLocale::UnitedStates);
         const QLocale de(QLocale::German, QLocale::Germany);
-        QTest::newRow("US: Sunday") << us << QDate(2024, 3, 15) << QDate(2024, 2, 25) << us.standaloneDayName(7, QLocale::NarrowFormat);
+        QTest::newRow("US: Sunday") << us << QDate(2024, 3, 15) << QDate(2024, 2, 25)
+                                    << us.standaloneDayName(7, QLocale::NarrowFormat);
         QTest::newRow("Germany: Monday") << de << QDate(2024, 3, 15) << QDate(2024, 2, 26)
                                          << de.standaloneDayName(1, QLocale::NarrowFormat);
         // A month that begins on the first weekday starts in the first cell.
@@ -347,19 +349,31 @@ private slots:
         QTest::addColumn<int>("modifiers");
         QTest::addColumn<QDate>("to");
         const int none = Qt::NoModifier;
-        QTest::newRow("Right: next day, into the next month") << QDate(2024, 2, 29) << int(Qt::Key_Right) << none << QDate(2024, 3, 1);
-        QTest::newRow("Left: previous day, into the previous year") << QDate(2024, 1, 1) << int(Qt::Key_Left) << none << QDate(2023, 12, 31);
-        QTest::newRow("Down: a week later") << QDate(2024, 3, 28) << int(Qt::Key_Down) << none << QDate(2024, 4, 4);
-        QTest::newRow("Up: a week earlier") << QDate(2024, 3, 5) << int(Qt::Key_Up) << none << QDate(2024, 2, 27);
-        QTest::newRow("Page Down: a month, to its last day") << QDate(2024, 1, 31) << int(Qt::Key_PageDown) << none << QDate(2024, 2, 29);
-        QTest::newRow("Page Up: a month earlier") << QDate(2024, 3, 31) << int(Qt::Key_PageUp) << none << QDate(2024, 2, 29);
-        QTest::newRow("Shift+Page Down: a year") << QDate(2024, 2, 29) << int(Qt::Key_PageDown) << int(Qt::ShiftModifier) << QDate(2025, 2, 28);
-        QTest::newRow("Shift+Page Up: a year earlier") << QDate(2024, 3, 1) << int(Qt::Key_PageUp) << int(Qt::ShiftModifier) << QDate(2023, 3, 1);
+        QTest::newRow("Right: next day, into the next month")
+            << QDate(2024, 2, 29) << int(Qt::Key_Right) << none << QDate(2024, 3, 1);
+        QTest::newRow("Left: previous day, into the previous year")
+            << QDate(2024, 1, 1) << int(Qt::Key_Left) << none << QDate(2023, 12, 31);
+        QTest::newRow("Down: a week later")
+            << QDate(2024, 3, 28) << int(Qt::Key_Down) << none << QDate(2024, 4, 4);
+        QTest::newRow("Up: a week earlier")
+            << QDate(2024, 3, 5) << int(Qt::Key_Up) << none << QDate(2024, 2, 27);
+        QTest::newRow("Page Down: a month, to its last day")
+            << QDate(2024, 1, 31) << int(Qt::Key_PageDown) << none << QDate(2024, 2, 29);
+        QTest::newRow("Page Up: a month earlier")
+            << QDate(2024, 3, 31) << int(Qt::Key_PageUp) << none << QDate(2024, 2, 29);
+        QTest::newRow("Shift+Page Down: a year")
+            << QDate(2024, 2, 29) << int(Qt::Key_PageDown) << int(Qt::ShiftModifier) << QDate(2025, 2, 28);
+        QTest::newRow("Shift+Page Up: a year earlier")
+            << QDate(2024, 3, 1) << int(Qt::Key_PageUp) << int(Qt::ShiftModifier) << QDate(2023, 3, 1);
         // 2024-03-06 is a Wednesday; the US week runs Sunday to Saturday.
-        QTest::newRow("Home: start of the week") << QDate(2024, 3, 6) << int(Qt::Key_Home) << none << QDate(2024, 3, 3);
-        QTest::newRow("End: end of the week") << QDate(2024, 3, 6) << int(Qt::Key_End) << none << QDate(2024, 3, 9);
-        QTest::newRow("Home on the first weekday stays") << QDate(2024, 3, 3) << int(Qt::Key_Home) << none << QDate(2024, 3, 3);
-        QTest::newRow("End across the month's end") << QDate(2024, 3, 31) << int(Qt::Key_End) << none << QDate(2024, 4, 6);
+        QTest::newRow("Home: start of the week")
+            << QDate(2024, 3, 6) << int(Qt::Key_Home) << none << QDate(2024, 3, 3);
+        QTest::newRow("End: end of the week")
+            << QDate(2024, 3, 6) << int(Qt::Key_End) << none << QDate(2024, 3, 9);
+        QTest::newRow("Home on the first weekday stays")
+            << QDate(2024, 3, 3) << int(Qt::Key_Home) << none << QDate(2024, 3, 3);
+        QTest::newRow("End across the month's end")
+            << QDate(2024, 3, 31) << int(Qt::Key_End) << none << QDate(2024, 4, 6);
     }
     void keyboardMovesTheFocusedDay() {
         QFETCH(QDate, from);

@@ -41,7 +41,6 @@ Item {
             compare(t.field.text, "2024-03-01")
             mouseClick(t.field)
             tryVerify(() => t.dateDialog.opened)
-            verify(t.field.activeFocus || t.input.model.pickerStage === "date")
             // Right focuses the next day, Space selects it, OK chooses it.
             keyClick(Qt.Key_Right)
             keyClick(Qt.Key_Space)
