@@ -34,6 +34,10 @@ Loader {
         case "switchbox":
         case "toggle":
             return booleanInput
+        case "date":
+        case "time":
+        case "datetime":
+            return dateTimeInput
         default:
             return plainInput
         }
@@ -59,6 +63,7 @@ Loader {
     Component { id: multiSelectInput; MultiSelectFieldInput { page: loader.controller; fieldIndex: loader.field.index; missing: loader.missing; preview: loader.preview; windowWidth: loader.windowWidth } }
     Component { id: sliderInput; SliderFieldInput { page: loader.controller; fieldIndex: loader.field.index; missing: loader.missing; preview: loader.preview; windowWidth: loader.windowWidth } }
     Component { id: booleanInput; BooleanFieldInput { page: loader.controller; fieldIndex: loader.field.index; missing: loader.missing; preview: loader.preview; windowWidth: loader.windowWidth } }
+    Component { id: dateTimeInput; DateTimeFieldInput { page: loader.controller; fieldIndex: loader.field.index; missing: loader.missing; preview: loader.preview; windowWidth: loader.windowWidth } }
     Component {
         id: plainInput
         PlainFieldInput {

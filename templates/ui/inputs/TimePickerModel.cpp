@@ -1,0 +1,100 @@
+// SPDX-License-Identifier: MIT
+#include "templates/ui/inputs/TimePickerModel.h"
+
+#include <optional>
+
+namespace lw {
+
+namespace {
+
+// One or two ASCII digits.
+std::optional<int> readSmallNumber(const QString& text) {
+    const QString t = text.trimmed();
+    if (t.isEmpty() || t.size() > 2)
+        return std::nullopt;
+    for (const QChar c : t) {
+        if (c < u'0' || c > u'9')
+            return std::nullopt;
+    }
+    return t.toInt();
+}
+
+int wrap(int value, int count) { return ((value % count) + count) % count; }
+
+} // namespace
+
+TimePickerModel::TimePickerModel(QObject* parent) : QObject(parent), m_twelveHour(usesTwelveHour(m_locale)) {}
+
+bool TimePickerModel::usesTwelveHour(const QLocale& locale) {
+    // Qt's time formats mark the day period with a or A (in "ap", "AP" and the like); quoted
+    // text is literal.
+    const QString format = locale.timeFormat(QLocale::ShortFormat);
+    bool quoted = false;
+    for (const QChar c : format) {
+        if (c == u'\'')
+            quoted = !quoted;
+        else if (!quoted && (c == u'a' || c == u'A'))
+            return true;
+    }
+    return false;
+}
+
+void TimePickerModel::setLocale(const QLocale& locale) {
+    m_locale = locale;
+    m_twelveHour = usesTwelveHour(locale);
+    Q_EMIT localeChanged();
+    Q_EMIT timeChanged();
+}
+
+void TimePickerModel::reset(int hour, int minute) { setTime(wrap(hour, 24), wrap(minute, 60)); }
+
+void TimePickerModel::setTime(int hour, int minute) {
+    if (hour == m_hour && minute == m_minute)
+        return;
+    m_hour = hour;
+    m_minute = minute;
+    Q_EMIT timeChanged();
+}
+
+QString TimePickerModel::hourText() const {
+    if (!m_twelveHour)
+        return QStringLiteral("%1").arg(m_hour, 2, 10, QLatin1Char('0'));
+    const int h = m_hour % 12;
+    return QString::number(h == 0 ? 12 : h);
+}
+
+QString TimePickerModel::minuteText() const { return QStringLiteral("%1").arg(m_minute, 2, 10, QLatin1Char('0')); }
+
+QString TimePickerModel::periodText() const { return pm() ? m_locale.pmText() : m_locale.amText(); }
+
+void TimePickerModel::stepHour(int delta) { setTime(wrap(m_hour + delta, 24), m_minute); }
+
+void TimePickerModel::stepMinute(int delta) { setTime(m_hour, wrap(m_minute + delta, 60)); }
+
+void TimePickerModel::togglePeriod() { setTime(wrap(m_hour + 12, 24), m_minute); }
+
+bool TimePickerModel::setHourText(const QString& text) {
+    const std::optional<int> h = readSmallNumber(text);
+    if (!h)
+        return false;
+    if (m_twelveHour) {
+        if (*h < 1 || *h > 12)
+            return false;
+        setTime(*h % 12 + (pm() ? 12 : 0), m_minute);
+        return true;
+    }
+    if (*h > 23)
+        return false;
+    setTime(*h, m_minute);
+    return true;
+}
+
+bool TimePickerModel::setMinuteText(const QString& text) {
+    const std::optional<int> m = readSmallNumber(text);
+    if (!m || *m > 59)
+        return false;
+    setTime(m_hour, *m);
+    return true;
+}
+
+} // namespace lw

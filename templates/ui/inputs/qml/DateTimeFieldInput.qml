@@ -1,0 +1,121 @@
+// SPDX-License-Identifier: MIT
+import QtQuick
+import QtQuick.Controls
+import QtQuick.Controls.Material
+import LanternWise.App
+import LanternWise.Templates
+
+// Date, time and datetime fields: a read-only box that shows the value in the field's pattern
+// and opens the pickers on a tap, on its picker button, or on Space or Enter. The model runs
+// the sequence of dialogs; this view shows the dialog of the current stage.
+FocusScope {
+    id: control
+
+    property alias model: model
+    property var page: null
+    property int fieldIndex: -1
+    property bool missing: false
+    property bool preview: false
+    property real windowWidth: 640
+
+    readonly property real vMargin: model.block ? 8 : 2
+
+    implicitWidth: model.block ? windowWidth : model.inlineWidth
+    implicitHeight: box.implicitHeight + 2 * vMargin
+    activeFocusOnTab: false
+
+    DateTimeInputModel {
+        id: model
+        page: control.page
+        fieldIndex: control.fieldIndex
+        preview: control.preview
+        font: Theme.bodyLarge
+        windowWidth: control.windowWidth
+        onFocusRequested: focus => {
+            if (focus)
+                field.forceActiveFocus()
+            else if (field.activeFocus)
+                field.focus = false
+        }
+        onPickerStageChanged: {
+            if (pickerStage === "date")
+                dateDialog.open()
+            else if (dateDialog.opened || dateDialog.visible)
+                dateDialog.close()
+            if (pickerStage === "time")
+                timeDialog.open()
+            else if (timeDialog.opened || timeDialog.visible)
+                timeDialog.close()
+            // The keyboard goes back to the field the sequence started from.
+            if (pickerStage === "")
+                field.forceActiveFocus()
+        }
+    }
+
+    InputBox {
+        id: box
+        y: control.vMargin
+        width: control.width
+        implicitHeight: 40
+        height: implicitHeight
+        focused: field.activeFocus
+        missing: control.missing
+        hovered: boxHover.hovered
+        // No fill unless the field is marked as missing.
+        fill: "transparent"
+        HoverHandler { id: boxHover }
+
+        Row {
+            anchors.fill: parent
+            TextField {
+                id: field
+                objectName: "dateTimeField"
+                focus: true
+                width: parent.width - pickerButton.width
+                height: 40
+                text: model.text
+                readOnly: true
+                selectByMouse: false
+                font: Theme.bodyLarge
+                color: Theme.onSurface
+                placeholderText: model.hint
+                placeholderTextColor: Theme.onSurfaceMuted
+                verticalAlignment: TextInput.AlignVCenter
+                padding: 4
+                leftPadding: 8
+                background: null
+                HoverHandler { id: fieldHover; cursorShape: Qt.PointingHandCursor }
+                TapHandler { onTapped: model.pick() }
+                ToolTip.visible: fieldHover.hovered && model.text !== "" && model.hint !== ""
+                ToolTip.text: model.hint
+                ToolTip.delay: 500
+                Keys.onSpacePressed: event => { model.pick(); event.accepted = true }
+                Keys.onReturnPressed: event => { model.pick(); event.accepted = true }
+                Keys.onEnterPressed: event => { model.pick(); event.accepted = true }
+            }
+            InputIconButton {
+                id: pickerButton
+                objectName: "dateTimePickerButton"
+                codePoint: model.iconCodePoint
+                iconSize: 18
+                tip: model.pickerTip
+                available: !control.preview
+                onActivated: model.pick()
+            }
+        }
+    }
+
+    DatePickerDialog {
+        id: dateDialog
+        picker: model.datePicker
+        onConfirmed: model.confirmDate()
+        // Escape, or the dialog going away for any other reason while it is the current stage.
+        onClosed: if (model.pickerStage === "date") model.cancelPicker()
+    }
+    TimePickerDialog {
+        id: timeDialog
+        picker: model.timePicker
+        onConfirmed: model.confirmTime()
+        onClosed: if (model.pickerStage === "time") model.cancelPicker()
+    }
+}
