@@ -18,6 +18,8 @@ Loader {
         case "number":
         case "stepper":
             return textInput
+        case "color":
+            return colorInput
         default:
             return plainInput
         }
@@ -34,6 +36,16 @@ Loader {
             preview: loader.preview
             windowWidth: loader.windowWidth
             messageBottomMargin: loader.controller ? loader.controller.bottomMargin : 0
+        }
+    }
+    Component {
+        id: colorInput
+        ColorFieldInput {
+            page: loader.controller
+            fieldIndex: loader.field.index
+            missing: loader.missing
+            preview: loader.preview
+            windowWidth: loader.windowWidth
         }
     }
     Component {
