@@ -50,7 +50,9 @@ FocusScope {
         })
         dialog.chosen.connect(argb => model.choose(argb))
         dialog.closed.connect(() => {
-            model.pickerClosed()
+            // The control may be gone by now (the page went away under the dialog).
+            if (model)
+                model.pickerClosed()
             control.pickerDialog = null
             dialog.destroy()
         })
@@ -87,7 +89,10 @@ FocusScope {
                 ? Qt.rgba(model.contentColor.r, model.contentColor.g, model.contentColor.b, 0.72)
                 : Theme.onSurfaceMuted
             verticalAlignment: TextInput.AlignVCenter
+            // The style sets its own vertical paddings; these are the dense field's.
             padding: 4
+            topPadding: 4
+            bottomPadding: 4
             leftPadding: 8
             background: null
             ToolTip.visible: fieldHover.hovered && model.text !== "" && model.hint !== ""

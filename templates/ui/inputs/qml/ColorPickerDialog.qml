@@ -36,7 +36,15 @@ Dialog {
     Material.primary: Theme.primary
     Material.background: Theme.surfaceContainerHigh
 
+    background: Rectangle {
+        radius: 28
+        color: Theme.surfaceContainerHigh
+    }
+
     ColorPickerModel { id: picker }
+
+    // The keyboard starts on the page switch, whatever opened the dialog.
+    onOpened: paletteTab.forceActiveFocus(Qt.TabFocusReason)
 
     function confirm() {
         chosen(picker.currentColor)
@@ -61,7 +69,9 @@ Dialog {
         TabBar {
             id: tabs
             Layout.preferredWidth: 258
+            background: null
             TabButton {
+                id: paletteTab
                 objectName: "colorPickerPaletteTab"
                 text: Tr.text("settingsPickerPalette")
                 focus: true
@@ -79,7 +89,9 @@ Dialog {
             Column {
                 spacing: 12
                 Flow {
-                    width: 258
+                    // Five swatches a row, centred under the page switch.
+                    width: 5 * 40 + 4 * 4
+                    anchors.horizontalCenter: parent.horizontalCenter
                     spacing: 4
                     Repeater {
                         model: picker.swatches
@@ -95,7 +107,9 @@ Dialog {
                     }
                 }
                 Flow {
-                    width: 258
+                    // Five swatches a row, centred under the page switch.
+                    width: 5 * 40 + 4 * 4
+                    anchors.horizontalCenter: parent.horizontalCenter
                     spacing: 4
                     Repeater {
                         model: picker.shades
@@ -296,6 +310,7 @@ Dialog {
 
     footer: DialogButtonBox {
         alignment: Qt.AlignRight
+        background: null
         Button {
             objectName: "colorPickerCancel"
             flat: true
