@@ -331,6 +331,21 @@ private slots:
         QCOMPARE(picker.squareHandle().x(), sq.left());
     }
 
+    // The arrow keys turn the ring round past red and stop at the square's edges.
+    void keyboardSteps() {
+        ColorPickerModel picker;
+        picker.applyCode(u"FF0000"_s);
+        picker.nudgeHue(-5);
+        QVERIFY(near(picker.hue(), 355, 1e-6));
+        picker.nudgeHue(10);
+        QVERIFY(near(picker.hue(), 5, 1e-6));
+        picker.nudgeSquare(0.5, 0.5);
+        QVERIFY(near(picker.saturation(), 1) && near(picker.value(), 1));
+        picker.nudgeSquare(-2, -2);
+        QCOMPARE(picker.currentColor(), 0xFF000000u);
+        QVERIFY(near(picker.hue(), 5, 1e-6));
+    }
+
     // The code has six digits without opacity and eight (alpha first) with it; a text that
     // is no colour is ignored.
     void colourCode_data() {

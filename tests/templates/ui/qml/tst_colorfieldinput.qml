@@ -79,6 +79,16 @@ Item {
             verify(!t.input.model.pickerOpen)
         }
 
+        function test_pressOutsideClosesWithoutResult() {
+            const t = open("[A|color::#FF0000]")
+            const dialog = openPicker(t)
+            mouseClick(findChild(dialog.contentItem, "colorSwatch_blue"))
+            mouseClick(root, 4, root.height - 4)
+            tryVerify(() => t.input.pickerDialog === null)
+            compare(library.compose(t.send), "#FF0000")
+            verify(!t.input.model.pickerOpen)
+        }
+
         function test_keyboardOnly() {
             const t = open("[A|color(hexa)]")
             t.field.forceActiveFocus()
