@@ -16,6 +16,7 @@ int ColorSwatch::shadeOf(quint32 argb) const {
 const QList<ColorSwatch>& colorPalette() {
     // Material Design's primary swatches (no 850 or tonal shades; brown and the greys have no
     // accents), then near-black and near-white, each from its lightest shade to its darkest.
+    // clang-format off
     static const QList<ColorSwatch> palette{
         {u"red"_s, 0xFFF44336u,
          {{u"50"_s, 0xFFFFEBEEu}, {u"100"_s, 0xFFFFCDD2u}, {u"200"_s, 0xFFEF9A9Au}, {u"300"_s, 0xFFE57373u},
@@ -117,6 +118,7 @@ const QList<ColorSwatch>& colorPalette() {
          {{u"50"_s, 0xFFFFFFFFu}, {u"100"_s, 0xFFFCFCFCu}, {u"200"_s, 0xFFFAFAFAu}, {u"300"_s, 0xFFF7F7F7u},
           {u"400"_s, 0xFFF5F5F5u}, {u"500"_s, 0xFFF2F2F2u}, {u"600"_s, 0xFFEFEFEFu}, {u"700"_s, 0xFFEBEBEBu},
           {u"800"_s, 0xFFE6E6E6u}, {u"900"_s, 0xFFE0E0E0u}}}};
+    // clang-format on
     return palette;
 }
 
