@@ -38,21 +38,21 @@ Loader {
         case "time":
         case "datetime":
             return dateTimeInput
+        case "color":
+            return colorInput
         default:
-            return plainInput
+            return textInput
         }
     }
 
     sourceComponent: controlFor(field.type)
 
+    // Every control takes the same inputs, set as it is made so that it binds to its field
+    // at once.
     Component {
         id: textInput
         TextFieldInput {
-            page: loader.controller
-            fieldIndex: loader.field.index
-            missing: loader.missing
-            preview: loader.preview
-            windowWidth: loader.windowWidth
+            page: loader.controller; fieldIndex: loader.field.index; missing: loader.missing; preview: loader.preview; windowWidth: loader.windowWidth
             messageBottomMargin: loader.controller ? loader.controller.bottomMargin : 0
         }
     }
@@ -64,14 +64,5 @@ Loader {
     Component { id: sliderInput; SliderFieldInput { page: loader.controller; fieldIndex: loader.field.index; missing: loader.missing; preview: loader.preview; windowWidth: loader.windowWidth } }
     Component { id: booleanInput; BooleanFieldInput { page: loader.controller; fieldIndex: loader.field.index; missing: loader.missing; preview: loader.preview; windowWidth: loader.windowWidth } }
     Component { id: dateTimeInput; DateTimeFieldInput { page: loader.controller; fieldIndex: loader.field.index; missing: loader.missing; preview: loader.preview; windowWidth: loader.windowWidth } }
-    Component {
-        id: plainInput
-        PlainFieldInput {
-            field: loader.field
-            missing: loader.missing
-            preview: loader.preview
-            text: loader.field.text || ""
-            onEdited: value => { if (loader.controller && !loader.preview) loader.controller.setFieldText(loader.field.index, value) }
-        }
-    }
+    Component { id: colorInput; ColorFieldInput { page: loader.controller; fieldIndex: loader.field.index; missing: loader.missing; preview: loader.preview; windowWidth: loader.windowWidth } }
 }

@@ -1,0 +1,120 @@
+// SPDX-License-Identifier: MIT
+import QtQuick
+import QtQuick.Controls
+import QtQuick.Controls.Material
+import LanternWise.App
+import LanternWise.I18n
+import LanternWise.Templates
+
+// Colour fields: the value on a swatch of its own colour, not typed but chosen in the
+// picker dialog that a tap on the field or on its button opens.
+FocusScope {
+    id: control
+
+    property alias model: model
+    property var page: null
+    property int fieldIndex: -1
+    property bool missing: false
+    property bool preview: false
+    property real windowWidth: 640
+    // The open dialog, while there is one.
+    property var pickerDialog: null
+
+    readonly property real vMargin: model.block ? 8 : 2
+
+    implicitWidth: model.block ? windowWidth : model.inlineWidth
+    implicitHeight: box.implicitHeight + 2 * vMargin
+    activeFocusOnTab: false
+
+    ColorInputModel {
+        id: model
+        page: control.page
+        fieldIndex: control.fieldIndex
+        preview: control.preview
+        font: Theme.bodyLarge
+        windowWidth: control.windowWidth
+        surfaceColor: Theme.surface
+        onFocusRequested: focus => { if (focus && !field.activeFocus) field.forceActiveFocus() }
+        onPickerRequested: control.openPicker()
+    }
+
+    Component {
+        id: dialogComponent
+        ColorPickerDialog {}
+    }
+
+    function openPicker() {
+        const dialog = dialogComponent.createObject(control, {
+            initialColor: model.pickerInitialColor,
+            showAlpha: model.pickerShowAlpha
+        })
+        dialog.chosen.connect(argb => model.choose(argb))
+        dialog.closed.connect(() => {
+            // The control may be gone by now (the page went away under the dialog).
+            if (model)
+                model.pickerClosed()
+            control.pickerDialog = null
+            dialog.destroy()
+        })
+        control.pickerDialog = dialog
+        dialog.open()
+    }
+
+    InputBox {
+        id: box
+        y: control.vMargin
+        width: control.width
+        implicitHeight: 40
+        height: implicitHeight
+        focused: field.activeFocus
+        missing: control.missing
+        hovered: boxHover.hovered
+        fill: model.hasColor ? (boxHover.hovered ? model.hoverColor : model.fillColor) : "transparent"
+        HoverHandler { id: boxHover; cursorShape: Qt.PointingHandCursor }
+
+        TextField {
+            id: field
+            objectName: "colorField"
+            focus: true
+            width: parent.width - button.width
+            height: 40
+            text: model.text
+            readOnly: true
+            // A value to look at, not to select: a press opens the picker.
+            selectByMouse: false
+            font: Theme.bodyLarge
+            color: model.hasColor && !control.missing ? model.contentColor : Theme.onSurface
+            placeholderText: model.hint
+            placeholderTextColor: model.hasColor && !control.missing
+                ? Qt.rgba(model.contentColor.r, model.contentColor.g, model.contentColor.b, 0.72)
+                : Theme.onSurfaceMuted
+            verticalAlignment: TextInput.AlignVCenter
+            // The style sets its own vertical paddings; these are the dense field's.
+            padding: 4
+            topPadding: 4
+            bottomPadding: 4
+            leftPadding: 8
+            background: null
+            ToolTip.visible: fieldHover.hovered && model.text !== "" && model.hint !== ""
+            ToolTip.text: model.hint
+            HoverHandler { id: fieldHover; cursorShape: Qt.PointingHandCursor }
+            TapHandler { onTapped: model.pick() }
+            Keys.onSpacePressed: model.pick()
+            Keys.onReturnPressed: model.pick()
+            Keys.onEnterPressed: model.pick()
+        }
+
+        InputIconButton {
+            id: button
+            objectName: "colorPickerButton"
+            anchors.right: parent.right
+            codePoint: 0xE40A
+            iconSize: 18
+            tip: Tr.text("inputChooseColor")
+            iconColor: model.hasColor && !control.missing ? model.contentColor : Theme.onSurfaceVariant
+            available: !control.preview
+            HoverHandler { cursorShape: Qt.PointingHandCursor }
+            onActivated: model.pick()
+        }
+    }
+}
