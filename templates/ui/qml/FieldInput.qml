@@ -11,6 +11,8 @@ Loader {
     property bool missing: false
     property bool preview: false
     property real windowWidth: 640
+    // -1 while the loader is still waiting for its field.
+    readonly property int fieldIndex: field.index !== undefined ? field.index : -1
 
     function controlFor(type) {
         switch (type) {
@@ -52,17 +54,17 @@ Loader {
     Component {
         id: textInput
         TextFieldInput {
-            page: loader.controller; fieldIndex: loader.field.index; missing: loader.missing; preview: loader.preview; windowWidth: loader.windowWidth
+            page: loader.controller; fieldIndex: loader.fieldIndex; missing: loader.missing; preview: loader.preview; windowWidth: loader.windowWidth
             messageBottomMargin: loader.controller ? loader.controller.bottomMargin : 0
         }
     }
-    Component { id: dropdownInput; DropdownFieldInput { page: loader.controller; fieldIndex: loader.field.index; missing: loader.missing; preview: loader.preview; windowWidth: loader.windowWidth } }
-    Component { id: selectInput; SelectFieldInput { page: loader.controller; fieldIndex: loader.field.index; missing: loader.missing; preview: loader.preview; windowWidth: loader.windowWidth } }
-    Component { id: radioInput; RadioFieldInput { page: loader.controller; fieldIndex: loader.field.index; missing: loader.missing; preview: loader.preview; windowWidth: loader.windowWidth } }
-    Component { id: cyclerInput; CyclerFieldInput { page: loader.controller; fieldIndex: loader.field.index; missing: loader.missing; preview: loader.preview; windowWidth: loader.windowWidth } }
-    Component { id: multiSelectInput; MultiSelectFieldInput { page: loader.controller; fieldIndex: loader.field.index; missing: loader.missing; preview: loader.preview; windowWidth: loader.windowWidth } }
-    Component { id: sliderInput; SliderFieldInput { page: loader.controller; fieldIndex: loader.field.index; missing: loader.missing; preview: loader.preview; windowWidth: loader.windowWidth } }
-    Component { id: booleanInput; BooleanFieldInput { page: loader.controller; fieldIndex: loader.field.index; missing: loader.missing; preview: loader.preview; windowWidth: loader.windowWidth } }
-    Component { id: dateTimeInput; DateTimeFieldInput { page: loader.controller; fieldIndex: loader.field.index; missing: loader.missing; preview: loader.preview; windowWidth: loader.windowWidth } }
-    Component { id: colorInput; ColorFieldInput { page: loader.controller; fieldIndex: loader.field.index; missing: loader.missing; preview: loader.preview; windowWidth: loader.windowWidth } }
+    Component { id: dropdownInput; DropdownFieldInput { page: loader.controller; fieldIndex: loader.fieldIndex; missing: loader.missing; preview: loader.preview; windowWidth: loader.windowWidth } }
+    Component { id: selectInput; SelectFieldInput { page: loader.controller; fieldIndex: loader.fieldIndex; missing: loader.missing; preview: loader.preview; windowWidth: loader.windowWidth } }
+    Component { id: radioInput; RadioFieldInput { page: loader.controller; fieldIndex: loader.fieldIndex; missing: loader.missing; preview: loader.preview; windowWidth: loader.windowWidth } }
+    Component { id: cyclerInput; CyclerFieldInput { page: loader.controller; fieldIndex: loader.fieldIndex; missing: loader.missing; preview: loader.preview; windowWidth: loader.windowWidth } }
+    Component { id: multiSelectInput; MultiSelectFieldInput { page: loader.controller; fieldIndex: loader.fieldIndex; missing: loader.missing; preview: loader.preview; windowWidth: loader.windowWidth } }
+    Component { id: sliderInput; SliderFieldInput { page: loader.controller; fieldIndex: loader.fieldIndex; missing: loader.missing; preview: loader.preview; windowWidth: loader.windowWidth } }
+    Component { id: booleanInput; BooleanFieldInput { page: loader.controller; fieldIndex: loader.fieldIndex; missing: loader.missing; preview: loader.preview; windowWidth: loader.windowWidth } }
+    Component { id: dateTimeInput; DateTimeFieldInput { page: loader.controller; fieldIndex: loader.fieldIndex; missing: loader.missing; preview: loader.preview; windowWidth: loader.windowWidth } }
+    Component { id: colorInput; ColorFieldInput { page: loader.controller; fieldIndex: loader.fieldIndex; missing: loader.missing; preview: loader.preview; windowWidth: loader.windowWidth } }
 }

@@ -7,6 +7,7 @@
 #include "templates/ui/inputs/ColorPalette.h"
 #include "templates/ui/inputs/ColorPickerModel.h"
 #include "templates/ui/inputs/ColorWheelGeometry.h"
+#include "tests/templates/ui/BoundField.h"
 
 #include <QClipboard>
 #include <QGuiApplication>
@@ -23,26 +24,9 @@ namespace {
 
 constexpr quint32 kRed = ColorPickerModel::kDefaultColor;
 
-// One colour field of a template, bound to a control whose reports are recorded. The raw
-// value is set before the control starts, as remembered inputs would leave it.
-struct ColorFieldFixture {
-    TemplateSegments segments;
-    TemplateFieldPtr field;
-    ColorInputModel model;
-    QStringList reports;
-
-    explicit ColorFieldFixture(const QString& templateText, const std::optional<QString>& raw = std::nullopt)
-        : segments(TemplateParser::parseTemplate(templateText)) {
-        const QList<TemplateFieldPtr> fields = TemplateParser::templateFields(segments);
-        if (fields.isEmpty())
-            qFatal("no field in %s", qPrintable(templateText));
-        field = fields.first();
-        if (raw)
-            field->controller->setTextCursorAtEnd(*raw);
-        model.attach(field, [this](const QString& text) { reports.append(text); });
-    }
-
-    [[nodiscard]] QString raw() const { return field->controller->text(); }
+// One colour field of a template, bound to a control whose reports are recorded.
+struct ColorFieldFixture : test::BoundField<ColorInputModel> {
+    using BoundField::BoundField;
 
     // What OK in a picker opened from the control would hand back without any change.
     [[nodiscard]] quint32 pickerStart() {

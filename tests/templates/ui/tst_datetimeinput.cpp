@@ -3,6 +3,7 @@
 #include "templates/ui/inputs/DatePickerModel.h"
 #include "templates/ui/inputs/DateTimeInputModel.h"
 #include "templates/ui/inputs/TimePickerModel.h"
+#include "tests/templates/ui/BoundField.h"
 
 #include <QSignalSpy>
 #include <QTest>
@@ -15,24 +16,11 @@ namespace {
 const QDateTime kNow(QDate(2031, 7, 9), QTime(10, 42, 17));
 
 // The control of a template's first field, with the reports it sent and a fixed clock.
-struct DateTimeControl {
-    TemplateFieldPtr field;
-    DateTimeInputModel model;
-    QStringList reports;
+struct DateTimeControl : test::BoundField<DateTimeInputModel> {
+    explicit DateTimeControl(const QString& templateText, const std::optional<QString>& raw = std::nullopt)
+        : BoundField(templateText, raw, [](DateTimeInputModel& model) { model.setClock([] { return kNow; }); }) {}
 
-    // `raw`, when given, is in the field before the control is created (a remembered value).
-    explicit DateTimeControl(const QString& templateText, const std::optional<QString>& raw = std::nullopt) {
-        const QList<TemplateFieldPtr> fields =
-            TemplateParser::templateFields(TemplateParser::parseTemplate(templateText));
-        Q_ASSERT(!fields.isEmpty());
-        field = fields.first();
-        if (raw)
-            field->controller->setTextCursorAtEnd(*raw);
-        model.setClock([] { return kNow; });
-        model.attach(field, [this](const QString& text) { reports.append(text); });
-    }
-
-    [[nodiscard]] QString text() const { return field->controller->text(); }
+    [[nodiscard]] QString text() const { return raw(); }
 };
 
 } // namespace

@@ -2,12 +2,12 @@
 // The models behind the send page's field controls, each over one parsed field: what they
 // write silently when they start or the page rebuilds, and what a user action writes and
 // reports.
-#include "templates/TemplateParser.h"
 #include "templates/ui/inputs/BooleanInputModel.h"
 #include "templates/ui/inputs/ChoiceInputModel.h"
 #include "templates/ui/inputs/MultiSelectInputModel.h"
 #include "templates/ui/inputs/SliderInputModel.h"
 #include "templates/ui/inputs/TextInputModel.h"
+#include "tests/templates/ui/BoundField.h"
 
 #include <QClipboard>
 #include <QGuiApplication>
@@ -22,27 +22,7 @@ namespace {
 
 const QChar US = QChar(0x1F);
 
-// A control's model over the first field of a template, with the reports it made.
-template <typename Model> struct Bound {
-    TemplateSegments segments;
-    TemplateFieldPtr field;
-    Model model;
-    QStringList reports;
-
-    explicit Bound(const QString& templateText, std::optional<QString> raw = std::nullopt) {
-        segments = TemplateParser::parseTemplate(templateText);
-        for (const TemplateSegment& s : segments) {
-            if (s.isField()) {
-                field = s.fieldPtr();
-                break;
-            }
-        }
-        if (raw)
-            field->controller->setTextCursorAtEnd(*raw);
-        model.attach(field, [this](const QString& text) { reports.append(text); });
-    }
-    [[nodiscard]] QString raw() const { return field->controller->text(); }
-};
+template <typename Model> using Bound = test::BoundField<Model>;
 
 } // namespace
 

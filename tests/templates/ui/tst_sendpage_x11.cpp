@@ -9,6 +9,7 @@
 #include "i18n/Translations.h"
 #include "templates/ui/SendPageController.h"
 #include "templates/ui/SystemPromptClipboard.h"
+#include "templates/ui/inputs/FieldInputModel.h"
 #include "tests/support/AwaitTask.h"
 #include "tests/templates/ui/SendPageFixture.h"
 
@@ -210,6 +211,67 @@ private Q_SLOTS:
         QTRY_COMPARE(send->shownPromptId(), u"tall-2"_s);
         QTRY_VERIFY_WITH_TIMEOUT(!send->moving(), 3000);
         QTRY_COMPARE(scroller->property("contentY").toReal(), 250.0);
+    }
+
+    // A prompt with every field kind, and the colour, date and time pickers opened from it
+    // by clicking their fields, in the light and the dark theme.
+    void everyFieldKindWithItsPickers_data() {
+        QTest::addColumn<bool>("dark");
+        QTest::newRow("light") << false;
+        QTest::newRow("dark") << true;
+    }
+    void everyFieldKindWithItsPickers() {
+        QFETCH(bool, dark);
+        const QString id = dark ? u"kinds-dark"_s : u"kinds-light"_s;
+        fx->addPrompt(id,
+                      u"Name: [Name] Count: [Count|number(0,10)::3] Steps: [Steps|stepper(0,10,2)::4]\n"
+                      "Tone: [Tone|dropdown:calm|bold|dry] Mood: [Mood|cycler:happy|sad|calm]\n"
+                      "Size: [Size|select:S|M|L::M]\n"
+                      "Format: [Format|radio:paragraphs|bullet points]\n"
+                      "Tags: [Tags|multiselect:red|green|blue::#1,#3]\n"
+                      "Level: [Level|slider(0,100,10)::40]\n"
+                      "[Be brief.|checkbox::true] [Cite sources.|switch] [Add emoji.|toggle::true]\n"
+                      "Accent: [Accent|color(hexa)::#80F44336] Due: [Due|date::2024-03-01]\n"
+                      "At: [At|time::14:30] When: [When|datetime::2024-03-01 09:15]\n"
+                      "[Notes|textarea]"_s,
+                      500, false, u"Every field kind"_s);
+        theme->setSettings(dark ? ThemeMode::Dark : ThemeMode::Light, std::nullopt);
+        QQuickView view;
+        QQuickItem* page = showSendPage(view, id, {id}, 1000);
+        QVERIFY(page);
+        auto* send = qvariant_cast<SendPageController*>(page->property("controller"));
+        QVERIFY(send);
+        const QList<QQuickItem*> inputs = inputsOf(page);
+        QCOMPARE(inputs.size(), send->shownFields().size());
+        for (QQuickItem* input : inputs)
+            QVERIFY2(input && input->property("model").isValid(), "a field without its control");
+        QTest::qWait(400);
+        const QString theme = dark ? u"-dark"_s : u"-light"_s;
+        QVERIFY(view.grabWindow().save(shots.filePath(u"every-field-kind"_s + theme + u".png"_s)));
+
+        // Each picker opens on a click on its field and closes again with Escape.
+        const auto picker = [&](int fieldIndex, const QString& fieldName, const QString& shot) {
+            QQuickItem* field = itemNamed(inputs.at(fieldIndex), fieldName);
+            QVERIFY(field);
+            auto* model = qvariant_cast<FieldInputModel*>(inputs.at(fieldIndex)->property("model"));
+            QVERIFY(model);
+            const QPointF centre = field->mapToScene(QPointF(field->width() / 2, field->height() / 2));
+            QTest::mouseClick(&view, Qt::LeftButton, {}, centre.toPoint());
+            QTRY_VERIFY(model->pickerOpen());
+            QTest::qWait(400);
+            QVERIFY(view.grabWindow().save(shots.filePath(shot + theme + u".png"_s)));
+            QTest::keyClick(&view, Qt::Key_Escape);
+            QTRY_VERIFY(!model->pickerOpen());
+        };
+        const int colour = 12;
+        QCOMPARE(send->shownFields().at(colour)->type, TemplateFieldType::Color);
+        picker(colour, u"colorField"_s, u"colour-picker"_s);
+        picker(colour + 1, u"dateTimeField"_s, u"date-picker"_s);
+        picker(colour + 2, u"dateTimeField"_s, u"time-picker"_s);
+        // Nothing was chosen: the values are those the fields started with.
+        QCOMPARE(send->fieldText(colour), u"#80F44336"_s);
+        QCOMPARE(send->fieldText(colour + 1), u"2024-03-01"_s);
+        QCOMPARE(send->fieldText(colour + 2), u"14:30"_s);
     }
 
     // The forced shortcuts hold whichever control has the keys: Control+Shift+C copies and

@@ -43,9 +43,19 @@ FocusScope {
         currentIndex: choice.options.indexOf(choice.value)
         enabled: !control.preview && choice.options.length > 0
         font: Theme.bodyLarge
-        leftPadding: 12
-        topPadding: 10
-        bottomPadding: 10
+        leftPadding: 0
+        topPadding: 0
+        bottomPadding: 0
+        contentItem: Text {
+            leftPadding: 12
+            rightPadding: combo.indicator.width
+            text: combo.displayText
+            font: Theme.bodyLarge
+            color: Theme.onSurface
+            verticalAlignment: Text.AlignVCenter
+            elide: Text.ElideRight
+            textFormat: Text.PlainText
+        }
         Material.foreground: Theme.onSurface
         Material.background: Theme.surfaceContainer
         Material.accent: control.missing ? Theme.error : Theme.primary
