@@ -23,6 +23,9 @@ public:
             m_statements.append(std::move(*statement));
     }
 
+    // Room for `count` statements, for a batch whose size is known before it is built.
+    void reserve(qsizetype count) { m_statements.reserve(count); }
+
     [[nodiscard]] const QList<SqlStatement>& statements() const { return m_statements; }
 
 private:

@@ -8,7 +8,6 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QJsonParseError>
-#include <QStringDecoder>
 
 using namespace Qt::Literals::StringLiterals;
 
@@ -32,10 +31,9 @@ QJsonValue decodeJsonValue(QByteArrayView utf8) {
     return document.array().first();
 }
 
+// Checked without decoding: the text's UTF-16 copy would be thrown away at once.
 void requireUtf8(QByteArrayView utf8) {
-    QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
-    const QString text = decoder(utf8);
-    if (decoder.hasError())
+    if (!utf8.isValidUtf8())
         throw AppError(u"The file is not UTF-8 text"_s);
 }
 
@@ -74,6 +72,8 @@ ImportData parseImportData(QByteArrayView utf8) {
     const QJsonArray prompts = promptsValue.toArray();
 
     ImportData data;
+    data.categories.reserve(categories.size());
+    data.prompts.reserve(prompts.size());
     QHash<QString, qsizetype> categoryAt;
     categoryAt.reserve(categories.size());
     for (qsizetype i = 0; i < categories.size(); ++i) {
@@ -83,7 +83,7 @@ ImportData parseImportData(QByteArrayView utf8) {
         const QJsonObject item = element.toObject();
         if (!hasOriginId(item))
             throw FormatError(u"Category at index %1 is missing originId."_s.arg(i));
-        PromptCategory category = promptCategoryFromMap(item.toVariantMap());
+        PromptCategory category = promptCategoryFromJson(item);
         if (category.id.trimmed().isEmpty())
             throw FormatError(u"Category at index %1 has an empty id."_s.arg(i));
         const QString id = category.id;
@@ -99,7 +99,7 @@ ImportData parseImportData(QByteArrayView utf8) {
         const QJsonObject item = element.toObject();
         if (!hasOriginId(item))
             throw FormatError(u"Prompt at index %1 is missing originId."_s.arg(i));
-        PromptEntry prompt = promptEntryFromMap(item.toVariantMap());
+        PromptEntry prompt = promptEntryFromJson(item);
         // A prompt without an id or without a category of this file is left out.
         if (prompt.id.trimmed().isEmpty() || prompt.categoryId.trimmed().isEmpty() || !categoryAt.contains(prompt.categoryId))
             continue;

@@ -7,6 +7,8 @@
 #include <QFileInfo>
 #include <QSaveFile>
 
+#include <algorithm>
+
 using namespace Qt::Literals::StringLiterals;
 
 namespace lw {
@@ -21,7 +23,24 @@ QByteArray readImportFile(const QString& path, qint64 limit) {
     if (!file.open(QIODevice::ReadOnly))
         throw AppError(u"The file to import cannot be opened: %1"_s.arg(file.errorString()));
     // The size may have grown since it was checked: read at most one byte past the limit.
-    QByteArray bytes = file.read(limit + 1);
+    // The buffer starts at the size found plus that byte (a buffer of the whole limit
+    // would cost a fresh 64 MiB allocation on every import) and grows only should the
+    // file have grown.
+    const qint64 cap = limit + 1;
+    QByteArray bytes(qsizetype(std::min(info.size() + 1, cap)), Qt::Uninitialized);
+    qint64 filled = 0;
+    for (;;) {
+        const qint64 count = file.read(bytes.data() + filled, bytes.size() - filled);
+        if (count <= 0)
+            break;
+        filled += count;
+        if (filled < bytes.size())
+            continue;
+        if (filled >= cap)
+            break;
+        bytes.resize(qsizetype(std::min(cap, filled * 2)));
+    }
+    bytes.truncate(qsizetype(filled));
     if (bytes.size() > limit)
         throw AppError(u"The file to import is larger than %1 bytes"_s.arg(limit));
     if (file.error() != QFileDevice::NoError)

@@ -40,16 +40,26 @@ PromptCategory promptCategoryCopyWith(const PromptCategory& category, const Prom
     return copy;
 }
 
-PromptCategory promptCategoryFromMap(const QVariantMap& map) {
+namespace {
+
+// `record` is a QVariantMap or a QJsonObject.
+template<typename Record>
+PromptCategory promptCategoryFrom(const Record& record) {
     PromptCategory c;
-    c.id = recordmap::text(map, u"id"_s);
-    c.originId = recordmap::text(map, u"originId"_s);
-    c.name = recordmap::text(map, u"name"_s);
-    c.color = recordmap::integer(map, u"color"_s);
-    c.icon = recordmap::integer(map, u"icon"_s);
-    c.whenDeleted = recordmap::optionalTime(map, u"whenDeleted"_s);
+    c.id = recordmap::text(record, u"id"_s);
+    c.originId = recordmap::text(record, u"originId"_s);
+    c.name = recordmap::text(record, u"name"_s);
+    c.color = recordmap::integer(record, u"color"_s);
+    c.icon = recordmap::integer(record, u"icon"_s);
+    c.whenDeleted = recordmap::optionalTime(record, u"whenDeleted"_s);
     return c;
 }
+
+} // namespace
+
+PromptCategory promptCategoryFromMap(const QVariantMap& map) { return promptCategoryFrom(map); }
+
+PromptCategory promptCategoryFromJson(const QJsonObject& object) { return promptCategoryFrom(object); }
 
 QVariantMap promptCategoryToMap(const PromptCategory& c) {
     return {{u"id"_s, c.id},

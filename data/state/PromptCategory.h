@@ -9,6 +9,8 @@
 
 #include <optional>
 
+class QJsonObject;
+
 namespace lw {
 
 // A category as pages see it. Immutable by convention: a change is a new record.
@@ -50,6 +52,8 @@ struct PromptCategoryChanges {
 // The import file's object form: keys id, originId, name, color, icon, whenDeleted.
 // Throws RecordMappingError for a missing, null or mistyped required key.
 [[nodiscard]] PromptCategory promptCategoryFromMap(const QVariantMap& map);
+// The same read straight from the parsed JSON object, without its map form.
+[[nodiscard]] PromptCategory promptCategoryFromJson(const QJsonObject& object);
 [[nodiscard]] QVariantMap promptCategoryToMap(const PromptCategory& category);
 
 // True unless name, colour and icon are all equal.

@@ -42,17 +42,27 @@ PromptEntry promptEntryCopyWith(const PromptEntry& entry, const PromptEntryChang
     return copy;
 }
 
-PromptEntry promptEntryFromMap(const QVariantMap& map) {
+namespace {
+
+// `record` is a QVariantMap or a QJsonObject.
+template<typename Record>
+PromptEntry promptEntryFrom(const Record& record) {
     PromptEntry e;
-    e.id = recordmap::text(map, u"id"_s);
-    e.originId = recordmap::text(map, u"originId"_s);
-    e.title = recordmap::text(map, u"title"_s);
-    e.prompt = recordmap::text(map, u"prompt"_s);
-    e.categoryId = recordmap::text(map, u"categoryId"_s);
-    e.timestamp = recordmap::time(map, u"timestamp"_s);
-    e.whenDeleted = recordmap::optionalTime(map, u"whenDeleted"_s);
+    e.id = recordmap::text(record, u"id"_s);
+    e.originId = recordmap::text(record, u"originId"_s);
+    e.title = recordmap::text(record, u"title"_s);
+    e.prompt = recordmap::text(record, u"prompt"_s);
+    e.categoryId = recordmap::text(record, u"categoryId"_s);
+    e.timestamp = recordmap::time(record, u"timestamp"_s);
+    e.whenDeleted = recordmap::optionalTime(record, u"whenDeleted"_s);
     return e;
 }
+
+} // namespace
+
+PromptEntry promptEntryFromMap(const QVariantMap& map) { return promptEntryFrom(map); }
+
+PromptEntry promptEntryFromJson(const QJsonObject& object) { return promptEntryFrom(object); }
 
 QVariantMap promptEntryToMap(const PromptEntry& e) {
     return {{u"id"_s, e.id},

@@ -9,6 +9,8 @@
 
 #include <optional>
 
+class QJsonObject;
+
 namespace lw {
 
 // A prompt as pages see it. Immutable by convention: a change is a new record.
@@ -52,6 +54,8 @@ struct PromptEntryChanges {
 // The import file's object form: keys id, originId, title, prompt, categoryId,
 // timestamp, whenDeleted. Throws RecordMappingError.
 [[nodiscard]] PromptEntry promptEntryFromMap(const QVariantMap& map);
+// The same read straight from the parsed JSON object, without its map form.
+[[nodiscard]] PromptEntry promptEntryFromJson(const QJsonObject& object);
 [[nodiscard]] QVariantMap promptEntryToMap(const PromptEntry& entry);
 
 // True unless title, prompt and categoryId are all equal.

@@ -12,11 +12,16 @@ namespace lw::recordmap {
 
 namespace {
 
-const QVariant& required(const QVariantMap& map, const QString& key) {
-    const auto it = map.constFind(key);
-    if (it == map.constEnd() || it->isNull())
+// `value` is null when the key is missing.
+const QVariant& required(const QVariant* value, const QString& key) {
+    if (!value || value->isNull())
         throw RecordMappingError(QStringLiteral("Missing value for \"%1\"").arg(key));
-    return *it;
+    return *value;
+}
+
+const QVariant* find(const QVariantMap& map, const QString& key) {
+    const auto it = map.constFind(key);
+    return it == map.constEnd() ? nullptr : &*it;
 }
 
 [[noreturn]] void wrongKind(const QString& key, const char* kind) {
@@ -62,29 +67,56 @@ DateTime timeFrom(const QVariant& value, const QString& key) {
     wrongKind(key, "a time");
 }
 
-} // namespace
-
-QString text(const QVariantMap& map, const QString& key) {
-    const QVariant& value = required(map, key);
+QString textOf(const QVariant* found, const QString& key) {
+    const QVariant& value = required(found, key);
     if (value.typeId() != QMetaType::QString)
         wrongKind(key, "a text");
     return value.toString();
 }
 
-qint64 integer(const QVariantMap& map, const QString& key) {
-    const auto number = wholeNumber(required(map, key));
+qint64 integerOf(const QVariant* found, const QString& key) {
+    const auto number = wholeNumber(required(found, key));
     if (!number)
         wrongKind(key, "an integer");
     return *number;
 }
 
-DateTime time(const QVariantMap& map, const QString& key) { return timeFrom(required(map, key), key); }
-
-std::optional<DateTime> optionalTime(const QVariantMap& map, const QString& key) {
-    const auto it = map.constFind(key);
-    if (it == map.constEnd() || it->isNull())
+std::optional<DateTime> optionalTimeOf(const QVariant* found, const QString& key) {
+    if (!found || found->isNull())
         return std::nullopt;
-    return timeFrom(*it, key);
+    return timeFrom(*found, key);
+}
+
+} // namespace
+
+QString text(const QVariantMap& map, const QString& key) { return textOf(find(map, key), key); }
+
+qint64 integer(const QVariantMap& map, const QString& key) { return integerOf(find(map, key), key); }
+
+DateTime time(const QVariantMap& map, const QString& key) { return timeFrom(required(find(map, key), key), key); }
+
+std::optional<DateTime> optionalTime(const QVariantMap& map, const QString& key) { return optionalTimeOf(find(map, key), key); }
+
+// A missing key gives an undefined QJsonValue, whose QVariant is null: read as missing,
+// as the map form leaves it out.
+QString text(const QJsonObject& object, const QString& key) {
+    const QVariant value = object.value(key).toVariant();
+    return textOf(&value, key);
+}
+
+qint64 integer(const QJsonObject& object, const QString& key) {
+    const QVariant value = object.value(key).toVariant();
+    return integerOf(&value, key);
+}
+
+DateTime time(const QJsonObject& object, const QString& key) {
+    const QVariant value = object.value(key).toVariant();
+    return timeFrom(required(&value, key), key);
+}
+
+std::optional<DateTime> optionalTime(const QJsonObject& object, const QString& key) {
+    const QVariant value = object.value(key).toVariant();
+    return optionalTimeOf(&value, key);
 }
 
 QString timeText(const DateTime& time) { return DateTimeTextConverter::toText(time.toUtc()); }

@@ -3,6 +3,7 @@
 
 #include "data/DateTime.h"
 
+#include <QJsonObject>
 #include <QString>
 #include <QVariantMap>
 
@@ -19,6 +20,14 @@ namespace lw::recordmap {
 [[nodiscard]] DateTime time(const QVariantMap& map, const QString& key);
 // None when the key is missing or null.
 [[nodiscard]] std::optional<DateTime> optionalTime(const QVariantMap& map, const QString& key);
+
+// The same over the JSON object a map form is read from: each value is taken as its
+// QVariant (as QJsonObject::toVariantMap() gives it), so a record reads alike, or fails
+// alike, either way. Only the keys asked for are converted.
+[[nodiscard]] QString text(const QJsonObject& object, const QString& key);
+[[nodiscard]] qint64 integer(const QJsonObject& object, const QString& key);
+[[nodiscard]] DateTime time(const QJsonObject& object, const QString& key);
+[[nodiscard]] std::optional<DateTime> optionalTime(const QJsonObject& object, const QString& key);
 
 // UTC ISO-8601 text with milliseconds, as the tables store times.
 [[nodiscard]] QString timeText(const DateTime& time);

@@ -4,6 +4,7 @@
 #include "data/state/SortOrderRules.h"
 #include "engine/Errors.h"
 
+#include <QJsonObject>
 #include <QTest>
 
 using namespace Qt::Literals::StringLiterals;
@@ -51,17 +52,30 @@ private Q_SLOTS:
     void categoryMapDecoding() {
         QFETCH(QVariantMap, map);
         QFETCH(bool, valid);
+        // The import reads the parsed JSON object itself: it must decode, or fail, as its map form does.
+        const QJsonObject object = QJsonObject::fromVariantMap(map);
         if (valid) {
             const PromptCategory c = promptCategoryFromMap(map);
             QVERIFY(!c.whenDeleted);
             QCOMPARE(promptCategoryFromMap(promptCategoryToMap(c)), c);
+            QCOMPARE(promptCategoryFromJson(object), c);
         } else {
+            QString mapFailure;
             try {
                 (void)promptCategoryFromMap(map);
                 QFAIL("decoded");
             } catch (const FormatError&) {
                 QFAIL("a mapping failure must not be a format error");
-            } catch (const RecordMappingError&) {
+            } catch (const RecordMappingError& e) {
+                mapFailure = e.message();
+            }
+            try {
+                (void)promptCategoryFromJson(object);
+                QFAIL("decoded from JSON");
+            } catch (const FormatError&) {
+                QFAIL("a mapping failure must not be a format error");
+            } catch (const RecordMappingError& e) {
+                QCOMPARE(e.message(), mapFailure);
             }
         }
     }
@@ -70,6 +84,7 @@ private Q_SLOTS:
         QVariantMap map{{u"id"_s, u"p"_s},       {u"originId"_s, u"p"_s},   {u"title"_s, u"T"_s}, {u"prompt"_s, u"P"_s},
                         {u"categoryId"_s, u"c"_s}, {u"timestamp"_s, 0}, {u"whenDeleted"_s, u"2024-03-01T08:15:30.000Z"_s}};
         const PromptEntry e = promptEntryFromMap(map);
+        QCOMPARE(promptEntryFromJson(QJsonObject::fromVariantMap(map)), e);
         QCOMPARE(e.timestamp.microsecondsSinceEpoch(), 0);
         QVERIFY(!e.timestamp.isUtc());
         QVERIFY(e.whenDeleted->isUtc());
