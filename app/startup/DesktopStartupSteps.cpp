@@ -66,7 +66,10 @@ QCoro::Task<PowerSyncService*> DesktopStartupSteps::createSyncService(Persistenc
     co_return m_syncService.get();
 }
 
-QCoro::Task<void> DesktopStartupSteps::registerPluralRules() { co_await m_translations.installZeroOneOtherRules(); }
+QCoro::Task<void> DesktopStartupSteps::registerPluralRules() {
+    m_translations.registerZeroOneOtherRules();
+    co_return;
+}
 
 bool DesktopStartupSteps::isDesktop() const { return true; }
 

@@ -76,7 +76,10 @@ QCoro::Task<> TranslationSettings::loadLocaleTexts(AppLocale locale) {
     m_loading.insert(locale);
     // Loading is asynchronous: the caller's event loop runs before the file is read.
     co_await QCoro::sleepFor(0ms);
-    m_roots.insert(locale, buildRoot(locale, std::nullopt, {}));
+    std::optional<PluralResolver> resolver;
+    if (const auto pending = m_pendingResolvers.constFind(locale); pending != m_pendingResolvers.constEnd())
+        resolver = *pending;
+    m_roots.insert(locale, buildRoot(locale, std::move(resolver), {}));
     m_loading.remove(locale);
     emit translationsChanged();
 }
@@ -125,6 +128,24 @@ QCoro::Task<> TranslationSettings::installZeroOneOtherRules() {
             kPluralLocaleExceptions.end()) {
             co_await installPluralResolvers(locale, PluralResolver(zeroOneOtherRule));
         }
+    }
+}
+
+void TranslationSettings::registerZeroOneOtherRules() {
+    bool replaced = false;
+    for (AppLocale locale : allAppLocales()) {
+        if (std::find(kPluralLocaleExceptions.begin(), kPluralLocaleExceptions.end(), locale) !=
+            kPluralLocaleExceptions.end()) {
+            continue;
+        }
+        m_pendingResolvers.insert(locale, PluralResolver(zeroOneOtherRule));
+        if (const auto loaded = m_roots.value(locale)) {
+            m_roots.insert(locale, buildRoot(locale, PluralResolver(zeroOneOtherRule), loaded->meta().overrides));
+            replaced = true;
+        }
+    }
+    if (replaced) {
+        emit translationsChanged();
     }
 }
 

@@ -64,6 +64,10 @@ public:
     // Start-up step: zeroOneOtherRule for every locale outside pluralLocaleExceptions,
     // one after another in declaration order.
     QCoro::Task<> installZeroOneOtherRules();
+    // The same rules without loading anything: a locale outside pluralLocaleExceptions gets
+    // zeroOneOtherRule when its texts load (loaded ones get it now). Start-up uses this, so
+    // that only the languages shown are read and kept.
+    void registerZeroOneOtherRules();
 
     // The device's preferred locales changed (tags such as "fr-FR"); only acted on
     // while following the device. An empty list switches to en.
@@ -106,6 +110,8 @@ private:
     std::shared_ptr<const TranslationCatalog> m_english;
     QHash<AppLocale, std::shared_ptr<const AppTranslations>> m_roots;
     QSet<AppLocale> m_loading;
+    // Plural rules waiting for their locale's texts (registerZeroOneOtherRules).
+    QHash<AppLocale, PluralResolver> m_pendingResolvers;
     std::optional<AppLocale> m_current;
     bool m_followDeviceLocale = false;
 };

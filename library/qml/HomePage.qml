@@ -130,7 +130,7 @@ AppPage {
     // Up and Down move the keyboard through the cards or rows; Space, Return and the menu
     // key act on the one it is on.
     function listKey(event) {
-        const list = controller.currentTab === 0 ? promptList : controller.currentTab === 1 ? categoryList : null
+        const list = controller.currentTab === 0 ? promptList : controller.currentTab === 1 ? categoryTab.item : null
         if (!list || controller.listMode >= 2 || controller.searchOpen)
             return false
         if (event.key === Qt.Key_Down || event.key === Qt.Key_Up) {
@@ -150,7 +150,7 @@ AppPage {
     function currentList() {
         if (controller.listMode >= 2)
             return reorderList
-        return controller.currentTab === 1 ? categoryList : controller.currentTab === 2 && settingsList.item ? settingsList.item : promptList
+        return controller.currentTab === 1 && categoryTab.item ? categoryTab.item : controller.currentTab === 2 && settingsList.item ? settingsList.item : promptList
     }
 
     Connections {
@@ -164,7 +164,10 @@ AppPage {
             toTop.restart()
         }
         function onScrollToPromptRequested(index) { promptList.positionViewAtIndex(index, ListView.Beginning) }
-        function onScrollToCategoryRequested(index) { categoryList.positionViewAtIndex(index, ListView.Beginning) }
+        function onScrollToCategoryRequested(index) {
+            categoryTab.wanted = true
+            categoryTab.item.positionViewAtIndex(index, ListView.Beginning)
+        }
         function onSearchFocusRequested(focus) {
             if (focus)
                 return
@@ -244,13 +247,20 @@ AppPage {
                 body: page.body
                 bottomRoom: page.bottomRoom
             }
-            CategoryList {
-                id: categoryList
+            // Made when the categories tab first shows (or a category is to be scrolled
+            // to), then kept with its scroll position: a start shows the prompts.
+            Loader {
+                id: categoryTab
+                property bool wanted: false
                 anchors.fill: parent
                 visible: controller.currentTab === 1 && controller.listMode < 2
-                home: controller
-                body: page.body
-                bottomRoom: page.bottomRoom
+                onVisibleChanged: if (visible) wanted = true
+                active: wanted || visible
+                sourceComponent: CategoryList {
+                    home: controller
+                    body: page.body
+                    bottomRoom: page.bottomRoom
+                }
             }
             ReorderList {
                 id: reorderList
@@ -267,7 +277,7 @@ AppPage {
                 y: 8
                 z: 1
                 home: controller
-                list: controller.currentTab === 0 ? promptList : controller.currentTab === 1 ? categoryList : null
+                list: controller.currentTab === 0 ? promptList : controller.currentTab === 1 ? categoryTab.item : null
             }
             SettingsTab {
                 id: settingsList

@@ -32,10 +32,15 @@ Item {
 
     implicitHeight: frame.height + 8
 
-    // The menu button's menu, for the keyboard (the menu key or Shift+F10).
+    // The menu button's menu, also for the keyboard (the menu key or Shift+F10). It is made
+    // when it opens and goes when it has closed: a menu in every card would cost the list
+    // seven controls per card at start-up for a menu that is rarely opened.
     function openMenu() {
-        if (menuButton.visible)
-            cardMenu.popup(menuButton, 0, menuButton.height)
+        if (!menuButton.visible)
+            return
+        const menu = cardMenu.createObject(card)
+        menu.closed.connect(() => menu.destroy())
+        menu.popup(menuButton, 0, menuButton.height)
     }
 
     Rectangle {
@@ -104,25 +109,35 @@ Item {
                         elide: Text.ElideRight
                         wrapMode: Text.Wrap
                     }
-                    IconButton {
-                        objectName: "selectCheck"
-                        visible: card.selectMode
-                        codePoint: card.row.selected ? HomeIcons.checked : HomeIcons.unchecked
-                        iconColor: card.row.selected ? Theme.primary : Theme.onSurfaceVariant
-                        onClicked: card.home.onPromptChecked(card.row.promptId)
+                    // The controls of select mode and of the trash exist only there: most
+                    // cards never show them.
+                    Loader {
+                        active: card.selectMode
+                        visible: active
+                        sourceComponent: IconButton {
+                            objectName: "selectCheck"
+                            codePoint: card.row.selected ? HomeIcons.checked : HomeIcons.unchecked
+                            iconColor: card.row.selected ? Theme.primary : Theme.onSurfaceVariant
+                            onClicked: card.home.onPromptChecked(card.row.promptId)
+                        }
                     }
-                    IconButton {
-                        visible: !card.selectMode && card.trashed && !card.reorderMode
-                        codePoint: HomeIcons.restore
-                        tip: Tr.text("trashRestore")
-                        onClicked: card.home.restorePrompt(card.row.promptId)
-                    }
-                    IconButton {
-                        visible: !card.selectMode && card.trashed && !card.reorderMode
-                        codePoint: HomeIcons.deleteForever
-                        iconColor: Theme.error
-                        tip: Tr.text("commonDelete")
-                        onClicked: card.home.deletePromptPermanently(card.row.promptId)
+                    Loader {
+                        active: !card.selectMode && card.trashed && !card.reorderMode
+                        visible: active
+                        sourceComponent: Row {
+                            spacing: 4
+                            IconButton {
+                                codePoint: HomeIcons.restore
+                                tip: Tr.text("trashRestore")
+                                onClicked: card.home.restorePrompt(card.row.promptId)
+                            }
+                            IconButton {
+                                codePoint: HomeIcons.deleteForever
+                                iconColor: Theme.error
+                                tip: Tr.text("commonDelete")
+                                onClicked: card.home.deletePromptPermanently(card.row.promptId)
+                            }
+                        }
                     }
                     IconButton {
                         objectName: "runButton"
@@ -138,7 +153,7 @@ Item {
                         visible: !card.selectMode && !card.trashed && !card.reorderMode
                         codePoint: HomeIcons.menu
                         tip: Tr.text("libraryMenu")
-                        onClicked: cardMenu.popup(menuButton, 0, menuButton.height)
+                        onClicked: card.openMenu()
                     }
                     Item {
                         // Room under the drag handle.
@@ -148,27 +163,29 @@ Item {
                 }
 
                 // The drag handle covers the end of the header in reorder mode.
-                Item {
-                    objectName: "cardDragHandle"
-                    visible: card.reorderMode
+                Loader {
+                    active: card.reorderMode
                     anchors.right: parent.right
                     anchors.top: parent.top
                     anchors.bottom: parent.bottom
                     width: 52
-                    Icon {
-                        anchors.centerIn: parent
-                        anchors.horizontalCenterOffset: -2
-                        codePoint: HomeIcons.cardHandle
-                        color: Theme.onSurfaceVariant
-                    }
-                    MouseArea {
-                        anchors.fill: parent
-                        cursorShape: pressed ? Qt.ClosedHandCursor : Qt.OpenHandCursor
-                        preventStealing: true
-                        onPressed: mouse => card.handlePressed(mapToItem(null, mouse.x, mouse.y).y)
-                        onPositionChanged: mouse => card.handleMoved(mapToItem(null, mouse.x, mouse.y).y)
-                        onReleased: card.handleReleased()
-                        onCanceled: card.handleReleased()
+                    sourceComponent: Item {
+                        objectName: "cardDragHandle"
+                        Icon {
+                            anchors.centerIn: parent
+                            anchors.horizontalCenterOffset: -2
+                            codePoint: HomeIcons.cardHandle
+                            color: Theme.onSurfaceVariant
+                        }
+                        MouseArea {
+                            anchors.fill: parent
+                            cursorShape: pressed ? Qt.ClosedHandCursor : Qt.OpenHandCursor
+                            preventStealing: true
+                            onPressed: mouse => card.handlePressed(mapToItem(null, mouse.x, mouse.y).y)
+                            onPositionChanged: mouse => card.handleMoved(mapToItem(null, mouse.x, mouse.y).y)
+                            onReleased: card.handleReleased()
+                            onCanceled: card.handleReleased()
+                        }
                     }
                 }
             }
@@ -241,19 +258,21 @@ Item {
         }
     }
 
-    Menu {
+    Component {
         id: cardMenu
-        Material.background: Theme.surfaceContainerHigh
-        MenuItem { text: Tr.text("sendRun"); onTriggered: card.home.runPrompt(card.row.promptId) }
-        MenuItem { text: Tr.text("commonEdit"); onTriggered: card.home.editPrompt(card.row.promptId) }
-        MenuItem { objectName: "menuSelect"; text: Tr.text("commonSelect"); onTriggered: card.home.onPromptLongPress(card.row.promptId) }
-        MenuItem { objectName: "menuReorder"; text: Tr.text("libraryReorder"); onTriggered: card.home.enterReorderMode() }
-        MenuSeparator {}
-        MenuItem {
-            objectName: "menuDelete"
-            text: Tr.text("commonDelete")
-            Material.foreground: Theme.error
-            onTriggered: card.home.trashOnePrompt(card.row.promptId)
+        Menu {
+            Material.background: Theme.surfaceContainerHigh
+            MenuItem { text: Tr.text("sendRun"); onTriggered: card.home.runPrompt(card.row.promptId) }
+            MenuItem { text: Tr.text("commonEdit"); onTriggered: card.home.editPrompt(card.row.promptId) }
+            MenuItem { objectName: "menuSelect"; text: Tr.text("commonSelect"); onTriggered: card.home.onPromptLongPress(card.row.promptId) }
+            MenuItem { objectName: "menuReorder"; text: Tr.text("libraryReorder"); onTriggered: card.home.enterReorderMode() }
+            MenuSeparator {}
+            MenuItem {
+                objectName: "menuDelete"
+                text: Tr.text("commonDelete")
+                Material.foreground: Theme.error
+                onTriggered: card.home.trashOnePrompt(card.row.promptId)
+            }
         }
     }
 }

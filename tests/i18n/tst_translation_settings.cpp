@@ -230,6 +230,23 @@ private slots:
         QVERIFY(&settings().translationsOf(AppLocale::ar)->toast() != toastBefore);
     }
 
+    // Start-up registers the rules without reading any file: a loaded locale gets its rule
+    // at once, the others when their texts load, and nothing else is read.
+    void registeredRulesWaitForTheirLocale() {
+        await(settings().setLocaleFromTag(u"nl"_s));
+        const QList<AppLocale> readBefore = m_source->reads;
+        settings().registerZeroOneOtherRules();
+        QCOMPARE(m_source->reads.count(AppLocale::nl), readBefore.count(AppLocale::nl) + 1);
+        QCOMPARE(m_source->reads.size(), readBefore.size() + 1);
+        QVERIFY(settings().currentTranslations()->meta().cardinalResolver.has_value());
+        QVERIFY(!settings().translationsOf(AppLocale::ko));
+        QVERIFY(!settings().translationsOf(AppLocale::en)->meta().cardinalResolver.has_value());
+        await(settings().loadLocaleTexts(AppLocale::ko));
+        QVERIFY(settings().translationsOf(AppLocale::ko)->meta().cardinalResolver.has_value());
+        await(settings().loadLocaleTexts(AppLocale::de));
+        QVERIFY(!settings().translationsOf(AppLocale::de)->meta().cardinalResolver.has_value());
+    }
+
     void sectionsAreCreatedOnce() {
         const auto root = settings().currentTranslations();
         QCOMPARE(&root->toast(), &root->toast());
