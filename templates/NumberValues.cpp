@@ -92,6 +92,13 @@ QString NumberValues::printNumber(std::optional<int> precision, std::optional<do
     return stripTrailingZeros(fixed(y, *d));
 }
 
+qsizetype NumberValues::integerDigits(QStringView printed) {
+    if (printed.startsWith(u'-'))
+        printed = printed.mid(1);
+    const qsizetype dot = printed.indexOf(u'.');
+    return std::max<qsizetype>(1, dot < 0 ? printed.size() : dot);
+}
+
 QString NumberValues::formatNumberValue(QStringView text, std::optional<double> min, std::optional<double> max,
                                         std::optional<double> step, std::optional<int> precision) {
     const QStringView t = TemplateText::trimmedView(text);

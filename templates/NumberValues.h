@@ -23,6 +23,8 @@ public:
     [[nodiscard]] static int stepDecimals(double step);
     // Halves away from zero.
     [[nodiscard]] static double roundToDecimals(std::optional<int> precision, std::optional<double> step, double x);
+    // Characters before the decimal point of a printed number, its sign left out; at least 1.
+    [[nodiscard]] static qsizetype integerDigits(QStringView printed);
     // Shortest decimal form that reads back as the same number.
     [[nodiscard]] static QString shortest(double x);
 };

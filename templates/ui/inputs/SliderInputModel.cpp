@@ -2,31 +2,15 @@
 #include "templates/ui/inputs/SliderInputModel.h"
 
 #include "templates/NumberValues.h"
+#include "templates/TemplateText.h"
 
 #include <QHashFunctions>
-#include <QLocale>
 
 #include <cmath>
 
 using namespace Qt::Literals::StringLiterals;
 
 namespace lw {
-
-namespace {
-
-std::optional<double> readDecimal(const QString& text) {
-    bool ok = false;
-    const double v = QLocale::c().toDouble(text.trimmed(), &ok);
-    return ok && std::isfinite(v) ? std::optional<double>(v) : std::nullopt;
-}
-
-qsizetype integerDigits(const QString& t) {
-    QString digits = t.startsWith(u'-') ? t.mid(1) : t;
-    const qsizetype dot = digits.indexOf(u'.');
-    return std::max<qsizetype>(1, dot < 0 ? digits.size() : dot);
-}
-
-} // namespace
 
 SliderInputModel::SliderInputModel(QObject* parent) : FieldInputModel(parent) {}
 
@@ -63,10 +47,10 @@ double SliderInputModel::snapSliderValue(double x) const {
 }
 
 double SliderInputModel::initialSliderValue() const {
-    if (const std::optional<double> v = readDecimal(text()))
+    if (const std::optional<double> v = TemplateText::parseDecimal(TemplateText::trimmedView(text())))
         return snapSliderValue(*v);
     if (field()) {
-        if (const std::optional<double> v = readDecimal(field()->defaultValue))
+        if (const std::optional<double> v = TemplateText::parseDecimal(TemplateText::trimmedView(field()->defaultValue)))
             return snapSliderValue(*v);
     }
     return sliderMin();
@@ -103,7 +87,7 @@ QString SliderInputModel::sliderWidthSample() const {
     const QString a = NumberValues::printNumber(f.precision, f.step, snapSliderValue(sliderMin()));
     const QString b = NumberValues::printNumber(f.precision, f.step, snapSliderValue(sliderMax()));
     QString sample = a.startsWith(u'-') || b.startsWith(u'-') ? u"-"_s : QString();
-    sample += QString(std::max(integerDigits(a), integerDigits(b)), u'8');
+    sample += QString(std::max(NumberValues::integerDigits(a), NumberValues::integerDigits(b)), u'8');
     const int decimals = NumberValues::numberDecimals(f.precision, f.step).value_or(0);
     if (decimals > 0)
         sample += u'.' + QString(decimals, u'8');

@@ -3,11 +3,11 @@
 
 #include "i18n/Translations.h"
 #include "templates/NumberValues.h"
+#include "templates/TemplateText.h"
 
 #include <QClipboard>
 #include <QGuiApplication>
 #include <QHashFunctions>
-#include <QLocale>
 #include <QRegularExpression>
 
 using namespace Qt::Literals::StringLiterals;
@@ -17,18 +17,6 @@ namespace lw {
 namespace {
 
 QString uiText(const QString& key) { return TranslationSettings::instance().currentTranslations()->text(key); }
-
-std::optional<double> readDecimal(const QString& text) {
-    bool ok = false;
-    const double v = QLocale::c().toDouble(text.trimmed(), &ok);
-    return ok ? std::optional<double>(v) : std::nullopt;
-}
-
-qsizetype integerPart(const QString& t) {
-    const QString digits = t.startsWith(u'-') ? t.mid(1) : t;
-    const qsizetype dot = digits.indexOf(u'.');
-    return std::max<qsizetype>(1, dot < 0 ? digits.size() : dot);
-}
 
 qsizetype fractionPart(const QString& t) {
     const qsizetype dot = t.indexOf(u'.');
@@ -108,7 +96,7 @@ QString TextInputModel::effectiveNumberText() const {
     return u"0"_s;
 }
 
-double TextInputModel::effectiveNumber() const { return readDecimal(effectiveNumberText()).value_or(0); }
+double TextInputModel::effectiveNumber() const { return TemplateText::parseDecimal(TemplateText::trimmedView(effectiveNumberText())).value_or(0); }
 
 bool TextInputModel::canDecrease() const {
     return !(field() && field()->min && effectiveNumber() <= *field()->min);
@@ -147,7 +135,7 @@ QString TextInputModel::stepperWidthSample() const {
     qsizetype decimals = NumberValues::numberDecimals(f.precision, f.step).value_or(0);
     bool negative = !f.min || *f.min < 0;
     for (const QString& t : std::as_const(texts)) {
-        digits = std::max(digits, integerPart(t));
+        digits = std::max(digits, NumberValues::integerDigits(t));
         decimals = std::max(decimals, fractionPart(t));
         negative = negative || t.startsWith(u'-');
     }
