@@ -30,6 +30,8 @@ struct SendPageFixture {
     FakeClipboard recordingClipboard;
     QStringList aiEngines{QStringLiteral("ChatGPT"), QStringLiteral("Perplexity")};
     bool rememberInputs = true;
+    // How many actions are running with the window kept from hiding (the input pickers).
+    int windowHolds = 0;
     std::unique_ptr<SendPageServices> services;
 
     static inline const QString kDevice = QStringLiteral("device-1");
@@ -44,10 +46,17 @@ struct SendPageFixture {
                                       aiEngines.removeAll(name);
                                       if (enabled)
                                           aiEngines.append(name);
-                                  }};
+                                  },
+                                  [this](std::function<QCoro::Task<>()> action) { return holdWindowWhile(std::move(action)); }};
         services = std::make_unique<SendPageServices>(*library, inputs, clipboard ? *clipboard : recordingClipboard,
                                                       launcher, openCommand, platform, std::move(settings));
         waitLoaded();
+    }
+
+    QCoro::Task<> holdWindowWhile(std::function<QCoro::Task<>()> action) {
+        ++windowHolds;
+        co_await action();
+        --windowHolds;
     }
 
     void waitLoaded() {

@@ -8,6 +8,8 @@
 #include "templates/ui/SendPageShortcuts.h"
 #include "templates/ui/TemplateLayoutPlan.h"
 #include "templates/ui/inputs/ChoiceInputModel.h"
+#include "templates/ui/inputs/ColorInputModel.h"
+#include "templates/ui/inputs/DateTimeInputModel.h"
 #include "templates/ui/inputs/MultiSelectInputModel.h"
 #include "tests/templates/ui/SendPageFixture.h"
 
@@ -178,6 +180,33 @@ private Q_SLOTS:
         QVERIFY(page->rememberedInputs().isSavePending());
         QTRY_COMPARE_WITH_TIMEOUT(fx->inputs.log, QStringList{u"write prompt_inputs_p1"_s}, 3000);
         QCOMPARE(PromptInputs::loadPromptInputs(fx->inputs, u"p1"_s, text).value(), QStringList{u"sunny"_s});
+    }
+
+    // A picker keeps the docked window from hiding from the moment it opens until it closes,
+    // through every stage of a date and time pick, whichever way it ends.
+    void pickersHoldTheWindow() {
+        fx->addPrompt(u"p1"_s, u"[When|datetime::2024-03-01 09:15] [Accent|color::#F00]"_s, 1);
+        auto page = pageFor(u"p1"_s, {u"p1"_s});
+        DateTimeInputModel when;
+        when.setPage(page.get());
+        when.setFieldIndex(0);
+        ColorInputModel accent;
+        accent.setPage(page.get());
+        accent.setFieldIndex(1);
+        QCOMPARE(fx->windowHolds, 0);
+        when.pick();
+        QCOMPARE(fx->windowHolds, 1);
+        when.chooseDate(QDate(2024, 3, 2));
+        QCOMPARE(fx->windowHolds, 1);
+        when.cancelPicker();
+        QTRY_COMPARE(fx->windowHolds, 0);
+        QCOMPARE(page->fieldText(0), u"2024-03-01 09:15"_s);
+        accent.pick();
+        QCOMPARE(fx->windowHolds, 1);
+        accent.choose(0xFF2196F3);
+        accent.pickerClosed();
+        QTRY_COMPARE(fx->windowHolds, 0);
+        QCOMPARE(page->fieldText(1), u"#2196F3"_s);
     }
 
     void shortcutTable_data() {
