@@ -145,6 +145,15 @@ void ColorPickerModel::followSwatch() {
         m_shownSwatch = s;
 }
 
+int ColorPickerModel::gridStep(int index, int count, int dx, int dy) {
+    if (count <= 0)
+        return 0;
+    const int next = index + dx + dy * kPaletteColumns;
+    if (next < 0 || next >= count)
+        return std::clamp(index, 0, count - 1);
+    return next;
+}
+
 void ColorPickerModel::chooseSwatch(int index) {
     const QList<ColorSwatch>& palette = colorPalette();
     if (index < 0 || index >= palette.size())

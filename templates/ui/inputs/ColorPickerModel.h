@@ -84,6 +84,10 @@ public:
     [[nodiscard]] QPointF squareHandle() const;
 
     // Palette page: a swatch shows its shades and picks its main colour; a shade picks itself.
+    // The palette grids' keyboard cursor: one place along (dx) or one row down (dy) in a grid
+    // of `count` items and kPaletteColumns columns, staying on the grid.
+    static constexpr int kPaletteColumns = 5;
+    Q_INVOKABLE [[nodiscard]] static int gridStep(int index, int count, int dx, int dy);
     Q_INVOKABLE void chooseSwatch(int index);
     Q_INVOKABLE void chooseShade(int index);
 

@@ -46,6 +46,14 @@ class TestColorInput : public QObject {
     Q_OBJECT
 
 private slots:
+    void paletteCursorStaysOnTheGrid() {
+        QCOMPARE(ColorPickerModel::gridStep(0, 21, -1, 0), 0);
+        QCOMPARE(ColorPickerModel::gridStep(0, 21, 1, 1), 6);
+        QCOMPARE(ColorPickerModel::gridStep(18, 21, 0, 1), 18);
+        QCOMPARE(ColorPickerModel::gridStep(20, 21, 1, 0), 20);
+        QCOMPARE(ColorPickerModel::gridStep(3, 0, 1, 0), 0);
+    }
+
     // A readable raw value is shown in the field's format from the start, an unreadable
     // one stays; neither is reported.
     void normalizesWithoutReport_data() {

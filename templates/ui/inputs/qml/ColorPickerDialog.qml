@@ -88,39 +88,81 @@ Dialog {
 
             Column {
                 spacing: 12
-                Flow {
-                    // Five swatches a row, centred under the page switch.
+                // One Tab stop; the arrows move the cursor, Space or Enter chooses.
+                FocusScope {
+                    id: swatchGrid
+                    objectName: "colorSwatchGrid"
+                    property int cursor: 0
+                    readonly property int count: picker.swatches.length
                     width: 5 * 40 + 4 * 4
+                    height: childrenRect.height
                     anchors.horizontalCenter: parent.horizontalCenter
-                    spacing: 4
-                    Repeater {
-                        model: picker.swatches
-                        delegate: ColorSwatchButton {
-                            required property var modelData
-                            required property int index
-                            objectName: "colorSwatch_" + modelData.name
-                            swatchColor: modelData.color
-                            selected: modelData.selected
-                            markColor: modelData.markColor
-                            onClicked: picker.chooseSwatch(index)
+                    activeFocusOnTab: true
+                    Keys.onLeftPressed: cursor = picker.gridStep(cursor, count, -1, 0)
+                    Keys.onRightPressed: cursor = picker.gridStep(cursor, count, 1, 0)
+                    Keys.onUpPressed: cursor = picker.gridStep(cursor, count, 0, -1)
+                    Keys.onDownPressed: cursor = picker.gridStep(cursor, count, 0, 1)
+                    Keys.onSpacePressed: picker.chooseSwatch(cursor)
+                    Keys.onReturnPressed: picker.chooseSwatch(cursor)
+                    Keys.onEnterPressed: picker.chooseSwatch(cursor)
+                    Flow {
+                        // Five swatches a row, centred under the page switch.
+                        width: parent.width
+                        spacing: 4
+                        Repeater {
+                            model: picker.swatches
+                            delegate: ColorSwatchButton {
+                                required property var modelData
+                                required property int index
+                                objectName: "colorSwatch_" + modelData.name
+                                swatchColor: modelData.color
+                                selected: modelData.selected
+                                markColor: modelData.markColor
+                                cursor: swatchGrid.activeFocus && swatchGrid.cursor === index
+                                onClicked: {
+                                    swatchGrid.cursor = index
+                                    picker.chooseSwatch(index)
+                                }
+                            }
                         }
                     }
                 }
-                Flow {
-                    // Five swatches a row, centred under the page switch.
+                // One Tab stop; the arrows move the cursor, Space or Enter chooses.
+                FocusScope {
+                    id: shadeGrid
+                    objectName: "colorShadeGrid"
+                    property int cursor: 0
+                    readonly property int count: picker.shades.length
                     width: 5 * 40 + 4 * 4
+                    height: childrenRect.height
                     anchors.horizontalCenter: parent.horizontalCenter
-                    spacing: 4
-                    Repeater {
-                        model: picker.shades
-                        delegate: ColorSwatchButton {
-                            required property var modelData
-                            required property int index
-                            objectName: "colorShade_" + modelData.name
-                            swatchColor: modelData.color
-                            selected: modelData.selected
-                            markColor: modelData.markColor
-                            onClicked: picker.chooseShade(index)
+                    activeFocusOnTab: true
+                    Keys.onLeftPressed: cursor = picker.gridStep(cursor, count, -1, 0)
+                    Keys.onRightPressed: cursor = picker.gridStep(cursor, count, 1, 0)
+                    Keys.onUpPressed: cursor = picker.gridStep(cursor, count, 0, -1)
+                    Keys.onDownPressed: cursor = picker.gridStep(cursor, count, 0, 1)
+                    Keys.onSpacePressed: picker.chooseShade(cursor)
+                    Keys.onReturnPressed: picker.chooseShade(cursor)
+                    Keys.onEnterPressed: picker.chooseShade(cursor)
+                    Flow {
+                        // Five swatches a row, centred under the page switch.
+                        width: parent.width
+                        spacing: 4
+                        Repeater {
+                            model: picker.shades
+                            delegate: ColorSwatchButton {
+                                required property var modelData
+                                required property int index
+                                objectName: "colorShade_" + modelData.name
+                                swatchColor: modelData.color
+                                selected: modelData.selected
+                                markColor: modelData.markColor
+                                cursor: shadeGrid.activeFocus && shadeGrid.cursor === index
+                                onClicked: {
+                                    shadeGrid.cursor = index
+                                    picker.chooseShade(index)
+                                }
+                            }
                         }
                     }
                 }

@@ -5,7 +5,7 @@ import LanternWise.App
 import LanternWise.Templates
 
 // One swatch of the colour picker's palette page: a 40 px square of its colour with a
-// faint border, a check mark while it is the chosen one, a focus ring for the keyboard.
+// faint border, a check mark while it is the chosen one, a ring under its grid's keyboard cursor.
 AbstractButton {
     id: swatch
 
@@ -13,17 +13,20 @@ AbstractButton {
     property bool selected: false
     // Black or white: the check mark reads on the swatch.
     property color markColor: "black"
+    // The keyboard cursor of its grid is on it.
+    property bool cursor: false
 
     implicitWidth: 40
     implicitHeight: 40
-    focusPolicy: Qt.StrongFocus
+    // Its grid is the Tab stop; the arrows move between the swatches.
+    focusPolicy: Qt.NoFocus
     hoverEnabled: true
 
     background: Rectangle {
         radius: 4
         color: swatch.swatchColor
-        border.width: swatch.visualFocus || swatch.activeFocus ? 2 : 1
-        border.color: swatch.visualFocus || swatch.activeFocus
+        border.width: swatch.cursor ? 2 : 1
+        border.color: swatch.cursor
             ? Theme.primary
             : Qt.rgba(Theme.outline.r, Theme.outline.g, Theme.outline.b, 0.5)
     }
@@ -34,6 +37,4 @@ AbstractButton {
         visible: swatch.selected
     }
     HoverHandler { cursorShape: Qt.PointingHandCursor }
-    Keys.onReturnPressed: clicked()
-    Keys.onEnterPressed: clicked()
 }

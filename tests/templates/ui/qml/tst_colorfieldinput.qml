@@ -124,6 +124,21 @@ Item {
             compare(library.compose(t.send), "<missing>")
         }
 
+        function test_paletteByKeyboard() {
+            const t = open("[A|color(hex)::#F44336]")
+            const dialog = openPicker(t)
+            const grid = findChild(dialog.contentItem, "colorSwatchGrid")
+            grid.forceActiveFocus()
+            // Red is first; Right then Down lands on light blue, the swatch below pink.
+            keyClick(Qt.Key_Right)
+            keyClick(Qt.Key_Down)
+            keyClick(Qt.Key_Space)
+            compare(dialog.picker.codeText, "03A9F4")
+            mouseClick(button(dialog, "colorPickerOk"))
+            tryVerify(() => t.input.pickerDialog === null)
+            compare(library.compose(t.send), "#03A9F4")
+        }
+
         function test_tabReachesTheButtons() {
             const t = open("[A|color::#00FF00]")
             const dialog = openPicker(t)
