@@ -1,9 +1,9 @@
 #!/usr/bin/env bash
 # The send page in the running application on a private X server (started by
-# run-with-xvfb), used as a user uses it: five prompts (the sample templates written out
+# run-with-xvfb), used as a user uses it: six prompts (five sample templates written out
 # in full, with switches, check boxes, a stepper, radio groups, multi-selects, cyclers,
-# a drop-down, a slider and an optional field) in a fresh profile; the first opened from
-# its card, the others reached with Alt+Right; the text fields filled by typing, the
+# a drop-down, a slider and an optional field, and one with the other control kinds) in a
+# fresh profile; the first opened from its card, the others reached with Alt+Right; the text fields filled by typing, the
 # prompt copied with Control+Shift+C, the window hidden with the global hotkey and the
 # clipboard read back with xclip: it must equal the composed prompt, worked out here by
 # hand. A screenshot of each, in the light and in the dark theme. In the light run the
@@ -88,7 +88,7 @@ check_clipboard() {
   fi
 }
 
-# The five prompts, the value typed into one text field of each, the number of Tab presses
+# The six prompts, the value typed into one text field of each, the number of Tab presses
 # from the page (whose shortcuts hold the focus) to that field, and the text each composes
 # to with the other fields at their defaults. Tab passes the header's
 # enabled buttons (previous, next, close) and then the fields in template order.
@@ -143,11 +143,18 @@ prompts = [
                "Depth of field: [DOF|radio:deep (all sharp)|shallow (blurred BG)|tilt-shift]\n"
                "Aspect ratio: [>Ratio|cycler:1:1|4:3|16:9|9:16|2:3]\n"
                "[?DESCRIBE YOUR COMPLETE VISION]",
-     "tabs": 5, "typed": "a lighthouse at dusk, #moody & calm",
+     "tabs": 6, "typed": "a lighthouse at dusk, #moody & calm",
      # The optional last field stays empty: its line goes, with the line break before it.
      "composed": composition + " Include negative prompt suggestions.\n\nSubject: a lighthouse at dusk, #moody & calm\n"
                  "Style: cinematic\nLighting: natural\nColor mood: warm, vibrant\nDepth of field: deep (all sharp)\n"
                  "Aspect ratio: 1:1"},
+    # The remaining control kinds, each composing its default (the slider's 42 on its step).
+    {"id": "every_kind", "title": "Every Kind",
+     "prompt": "Notes: [Notes]\nCount: [Count|number(0,10)::3] Steps: [Steps|stepper(0,10,2)::4]\n"
+               "Accent: [Accent|color(hex)::#2196F3]\nDue: [Due|date::2024-03-01] At: [At|time::14:30]\n"
+               "Level: [Level|slider(0,100,10)::42]",
+     "tabs": 3, "typed": "hello world",
+     "composed": "Notes: hello world\nCount: 3 Steps: 4\nAccent: #2196F3\nDue: 2024-03-01 At: 14:30\nLevel: 40"},
 ]
 json.dump(prompts, open(home + "/prompts.json", "w"))
 for p in prompts:
@@ -175,7 +182,7 @@ for order, p in enumerate(json.load(open(home + "/prompts.json"))):
                "NULL, ?, ?)", (p["id"], user, p["id"], p["title"], p["prompt"], t, t, order, user))
 db.commit()
 PY
-[ "$(sqlite3 "$db" 'SELECT count(*) FROM prompt_entries_local')" = 5 ] || fail "seeding the prompts"
+[ "$(sqlite3 "$db" 'SELECT count(*) FROM prompt_entries_local')" = 6 ] || fail "seeding the prompts"
 
 set_prefs() { # set_prefs THEME: the theme and the two services of the bottom bar
   python3 - "$prefs" "$1" <<'PY'
@@ -230,7 +237,7 @@ printf 'marker' | xclip -quiet -selection clipboard -i >/dev/null 2>&1 &
 marker_pid=$!
 sleep 0.3
 : >"$opened"
-last=${ids[4]}
+last=${ids[$((${#ids[@]} - 1))]} # the prompt the page shows now
 bar=$((72 + 16 + 4))
 tiles=$((8 + 72 + 19 + 3 * 72 + 8))
 left=$(( (ww - tiles) / 2 ))

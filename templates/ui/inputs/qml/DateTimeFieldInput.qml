@@ -81,7 +81,10 @@ FocusScope {
                 placeholderText: model.hint
                 placeholderTextColor: Theme.onSurfaceMuted
                 verticalAlignment: TextInput.AlignVCenter
+                // The style sets vertical paddings of its own; these are the dense field's.
                 padding: 4
+                topPadding: 4
+                bottomPadding: 4
                 leftPadding: 8
                 background: null
                 HoverHandler { id: fieldHover; cursorShape: Qt.PointingHandCursor }

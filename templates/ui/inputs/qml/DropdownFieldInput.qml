@@ -46,9 +46,11 @@ FocusScope {
         leftPadding: 0
         topPadding: 0
         bottomPadding: 0
+        // The style keeps a margin above and below its box; this box is the control's size.
+        topInset: 0
+        bottomInset: 0
         contentItem: Text {
             leftPadding: 12
-            rightPadding: combo.indicator.width
             text: combo.displayText
             font: Theme.bodyLarge
             color: Theme.onSurface

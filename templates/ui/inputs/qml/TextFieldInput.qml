@@ -86,7 +86,10 @@ FocusScope {
                     placeholderTextColor: Theme.onSurfaceMuted
                     horizontalAlignment: control.numeric ? TextInput.AlignHCenter : TextInput.AlignLeft
                     verticalAlignment: TextInput.AlignVCenter
+                    // The style sets vertical paddings of its own; these are the dense box's.
                     padding: 4
+                    topPadding: 4
+                    bottomPadding: 4
                     leftPadding: 8
                     rightPadding: 4
                     background: null
@@ -147,6 +150,8 @@ FocusScope {
                     placeholderText: model.hint
                     placeholderTextColor: Theme.onSurfaceMuted
                     padding: 8
+                    topPadding: 8
+                    bottomPadding: 8
                     rightPadding: 44
                     background: null
                     onTextChanged: if (text !== model.text) model.edit(text)
