@@ -47,23 +47,10 @@ QString errorText(const std::exception_ptr& error) {
     }
 }
 
+// What the view needs to pick a field's control; the control reads the rest from the field.
 QVariantMap fieldDescriptor(int index, const TemplateField& field) {
-    QVariantMap out{{u"index"_s, index},
-                    {u"kind"_s, printedName(field.type)},
-                    // The bare type word ("text", "slider", …) the view picks the control by.
-                    {u"type"_s, printedName(field.type).section(u'.', -1)},
-                    {u"label"_s, field.label},
-                    {u"hint"_s, fieldHintText(field)},
-                    {u"block"_s, field.block},
-                    {u"trailing"_s, field.trailing},
-                    {u"readOnly"_s, field.type == TemplateFieldType::Stepper},
-                    {u"options"_s, field.options},
-                    {u"text"_s, field.controller ? field.controller->text() : field.defaultValue}};
-    if (field.minLines)
-        out.insert(u"minLines"_s, *field.minLines);
-    if (field.maxLines)
-        out.insert(u"maxLines"_s, *field.maxLines);
-    return out;
+    // The bare type word ("text", "slider", …).
+    return {{u"index"_s, index}, {u"type"_s, printedName(field.type).section(u'.', -1)}};
 }
 
 QVariantMap serviceDescriptor(const AiService& service) {

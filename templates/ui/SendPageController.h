@@ -51,7 +51,7 @@ class SendPageController : public QObject, public QQmlParserStatus {
     // {id, name, icon, glyph, color}: icon a code point of the Material Design Icons font, glyph its
     // glyph in the shipped icon font (0 for none), color 24-bit RGB.
     Q_PROPERTY(QVariantMap category READ category NOTIFY shownChanged)
-    // The body: layout rows (see TemplateLayoutPlan::toVariant) and one descriptor per field.
+    // The body: layout rows (see TemplateLayoutPlan::toVariant) and one {index, type} per field.
     Q_PROPERTY(QVariantList layoutRows READ layoutRows NOTIFY bodyChanged)
     Q_PROPERTY(QVariantList fields READ fields NOTIFY bodyChanged)
     Q_PROPERTY(int bodyGeneration READ bodyGeneration NOTIFY bodyChanged)

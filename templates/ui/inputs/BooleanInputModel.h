@@ -28,7 +28,7 @@ public:
     [[nodiscard]] static bool readBooleanText(const QString& text);
 
     // The user's change: a tap on the row, the box or the switch.
-    Q_INVOKABLE void setBooleanValue(bool on);
+    void setBooleanValue(bool on);
     Q_INVOKABLE void toggle() { setBooleanValue(!m_isOn); }
 
 Q_SIGNALS:

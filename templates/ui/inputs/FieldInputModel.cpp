@@ -214,10 +214,6 @@ qreal FieldInputModel::inlineWidth() const {
     return m_width;
 }
 
-void FieldInputModel::layoutInputsMayHaveChanged() {
-    Q_EMIT inlineWidthChanged();
-}
-
 QVariantList FieldInputModel::optionWidths(qreal padding) const {
     QVariantList out;
     for (const QString& option : options())

@@ -127,8 +127,6 @@ protected:
     // window width and the field; none by default.
     [[nodiscard]] virtual qreal computeInlineWidth() const { return 0; }
     [[nodiscard]] virtual size_t inlineWidthKey() const;
-    // Drops the cached width; the next read computes it again when its key changed.
-    void layoutInputsMayHaveChanged();
 
 private:
     void bindToPage();

@@ -18,7 +18,7 @@ public:
     explicit MultiSelectInputModel(QObject* parent = nullptr);
 
     [[nodiscard]] QStringList selected() const { return m_selected; }
-    Q_INVOKABLE [[nodiscard]] bool isSelected(const QString& option) const { return m_selected.contains(option); }
+    [[nodiscard]] bool isSelected(const QString& option) const { return m_selected.contains(option); }
 
     // A chip tap: selects the option when it was not selected, else deselects it.
     Q_INVOKABLE void toggleOption(const QString& option);
