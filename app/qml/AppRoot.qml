@@ -11,15 +11,12 @@ Item {
     id: root
 
     // The running application gives the library's home page (RootView sets homeUrl);
-    // without it (the shell's own tests) the placeholder stands in.
+    // without it (the shell's own tests) the placeholder stands in. By address, so that
+    // only the page in use is compiled.
     property url homeUrl: ""
-    property Component home: homeUrl.toString() !== "" ? Qt.createComponent(homeUrl) : placeholderHome
+    property Component home: Qt.createComponent(homeUrl.toString() !== "" ? homeUrl : Qt.resolvedUrl("PlaceholderHomePage.qml"))
     // The question about another account's data on the device (RootView sets it).
     property url importDialogUrl: ""
-    Component {
-        id: placeholderHome
-        PlaceholderHomePage {}
-    }
     readonly property alias navigator: stack
 
     Material.theme: Theme.dark ? Material.Dark : Material.Light

@@ -44,6 +44,10 @@ namespace lw {
 namespace {
 const Logger kLog{QStringLiteral("AppRoot")};
 
+const QUrl kRootViewUrl{QStringLiteral("qrc:/qt/qml/LanternWise/App/AppRoot.qml")};
+const QUrl kHomePageUrl{QStringLiteral("qrc:/qt/qml/LanternWise/Library/qml/HomePage.qml")};
+const QUrl kImportQuestionUrl{QStringLiteral("qrc:/qt/qml/LanternWise/SyncImport/ImportLocalDataHost.qml")};
+
 QCoro::Task<> logFailure(QCoro::Task<> task) {
     try {
         co_await std::move(task);
@@ -125,9 +129,8 @@ RootView::RootView(AppHost& host, Container& container) {
     view->setTitle(QStringLiteral("LanternWise"));
     view->setResizeMode(QQuickView::SizeRootObjectToView);
     view->setInitialProperties(
-        {{QStringLiteral("homeUrl"), QUrl(QStringLiteral("qrc:/qt/qml/LanternWise/Library/qml/HomePage.qml"))},
-         {QStringLiteral("importDialogUrl"), QUrl(QStringLiteral("qrc:/qt/qml/LanternWise/SyncImport/ImportLocalDataDialog.qml"))}});
-    view->setSource(QUrl(QStringLiteral("qrc:/qt/qml/LanternWise/App/AppRoot.qml")));
+        {{QStringLiteral("homeUrl"), kHomePageUrl}, {QStringLiteral("importDialogUrl"), kImportQuestionUrl}});
+    view->setSource(kRootViewUrl);
     for (const QQmlError& error : view->errors())
         kLog.severe(QStringLiteral("Loading the root view failed: ") + error.toString());
 }

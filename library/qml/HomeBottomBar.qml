@@ -2,6 +2,7 @@
 import QtQuick
 import QtQuick.Controls
 import QtQuick.Controls.Material
+import QtQuick.Controls.Material.impl
 import QtQuick.Layouts
 import LanternWise.App
 import LanternWise.I18n
@@ -102,6 +103,14 @@ Item {
                     height: 24
                     scale: 24 / Math.max(1, implicitHeight)
                     checked: bar.home.signedIn
+                    // No shadow under the handle of this 24-pixel switch: its layer would
+                    // cost the first frame a render pass and shader pipelines of its own.
+                    indicator: SwitchIndicator {
+                        x: accountSwitch.leftPadding + (accountSwitch.availableWidth - width) / 2
+                        y: accountSwitch.topPadding + (accountSwitch.availableHeight - height) / 2
+                        control: accountSwitch
+                        Material.elevation: 0
+                    }
                     // The switch shows the sign-in state; flipping it asks the page.
                     onToggled: {
                         checked = Qt.binding(() => bar.home.signedIn)

@@ -28,11 +28,15 @@ RoundButton {
         Behavior on color { ColorAnimation { duration: 375; easing.type: Easing.InOutCubic } }
     }
     contentItem: Icon {
-        codePoint: HomeIcons.close
+        // The close glyph turned by 1/8 of a turn is the plus; at rest in that position the
+        // font's own plus stands upright in its place, so that no turned glyph is drawn.
+        property real turn: fab.closeMode ? 0 : 45
+        readonly property bool upright: !fab.closeMode && !turning.running
+        codePoint: upright ? HomeIcons.add : HomeIcons.close
         size: 28
-        rotation: fab.closeMode ? 0 : 45
+        rotation: upright ? 0 : turn
         color: fab.closeMode ? Theme.onSecondaryFixedVariant : (Theme.dark ? Theme.onPrimaryContainer : Theme.onPrimary)
-        Behavior on rotation { NumberAnimation { duration: 375; easing.type: Easing.InOutCubic } }
+        Behavior on turn { NumberAnimation { id: turning; duration: 375; easing.type: Easing.InOutCubic } }
     }
     onClicked: {
         if (closeMode)

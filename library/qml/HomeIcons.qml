@@ -7,6 +7,8 @@ QtObject {
     readonly property int search: 0xE8B6
     readonly property int clear: 0xE14C
     readonly property int close: 0xE5CD
+    readonly property int add: 0xE145
+    readonly property int dropDown: 0xE5C5
     readonly property int drag: 0xE945
     readonly property int share: 0xE80D
     readonly property int restore: 0xE938

@@ -18,6 +18,11 @@ AppPage {
     property url editorPageUrl: "qrc:/qt/qml/LanternWise/Templates/qml/PromptEditPage.qml"
     property url sendPageUrl: "qrc:/qt/qml/LanternWise/Templates/qml/PromptSendPage.qml"
     property url sampleLibraryPageUrl: Qt.resolvedUrl("SampleLibraryPage.qml")
+    // Opened by their addresses, so that their files are compiled when they first open
+    // rather than with the home page at start-up.
+    readonly property url welcomePageUrl: "qrc:/qt/qml/LanternWise/App/WelcomePage.qml"
+    readonly property url aboutPageUrl: "qrc:/qt/qml/LanternWise/App/AboutPage.qml"
+    readonly property url categoryDialogUrl: Qt.resolvedUrl("CategoryEditDialog.qml")
 
     readonly property alias home: controller
     readonly property var body: PageLayout.computeBodyInsets(width)
@@ -41,9 +46,6 @@ AppPage {
         id: firstRun
         navigator: requests
     }
-    Component { id: welcomePage; WelcomePage {} }
-    Component { id: aboutPage; AboutPage {} }
-    Component { id: categoryDialog; CategoryEditDialog {} }
 
     function openByUrl(url, properties, requestId, transition) {
         const component = Qt.createComponent(url)
@@ -79,7 +81,7 @@ AppPage {
             openSampleLibrary(added => requests.finish(id, added))
             break
         case "categoryDialog": {
-            const dialog = Navigator.pushPage(categoryDialog, { categoryId: args.categoryId || "", showHint: args.showHint },
+            const dialog = Navigator.pushPage(Qt.createComponent(categoryDialogUrl), { categoryId: args.categoryId || "", showHint: args.showHint },
                                               Navigator.defaultTransition, result => requests.finish(id, result))
             if (!dialog)
                 requests.finish(id, undefined)
@@ -100,7 +102,7 @@ AppPage {
     }
 
     function openWelcome() {
-        const welcome = Navigator.pushPage(welcomePage, {}, Navigator.defaultTransition)
+        const welcome = Navigator.pushPage(Qt.createComponent(welcomePageUrl), {}, Navigator.defaultTransition)
         if (!welcome)
             return
         welcome.onDone = function() {
@@ -149,7 +151,7 @@ AppPage {
 
     function currentList() {
         if (controller.listMode >= 2)
-            return reorderList
+            return reorderTab.item
         return controller.currentTab === 1 && categoryTab.item ? categoryTab.item : controller.currentTab === 2 && settingsList.item ? settingsList.item : promptList
     }
 
@@ -256,21 +258,26 @@ AppPage {
                 visible: controller.currentTab === 1 && controller.listMode < 2
                 onVisibleChanged: if (visible) wanted = true
                 active: wanted || visible
-                sourceComponent: CategoryList {
-                    home: controller
-                    body: page.body
-                    bottomRoom: page.bottomRoom
+                onActiveChanged: if (active && !item) setSource(Qt.resolvedUrl("CategoryList.qml"),
+                                                                { home: controller, body: page.body, bottomRoom: page.bottomRoom })
+                onLoaded: {
+                    item.body = Qt.binding(() => page.body)
+                    item.bottomRoom = Qt.binding(() => page.bottomRoom)
                 }
             }
-            ReorderList {
-                id: reorderList
-                objectName: "reorderList"
+            // Made when reorder mode first starts, then kept.
+            Loader {
+                id: reorderTab
+                property bool wanted: false
                 anchors.fill: parent
                 anchors.leftMargin: page.body.left
                 anchors.rightMargin: page.body.right
                 visible: controller.listMode >= 2
-                home: controller
-                bottomRoom: page.bottomRoom
+                onVisibleChanged: if (visible) wanted = true
+                active: wanted || visible
+                onActiveChanged: if (active && !item) setSource(Qt.resolvedUrl("ReorderList.qml"),
+                                                                { objectName: "reorderList", home: controller, bottomRoom: page.bottomRoom })
+                onLoaded: item.bottomRoom = Qt.binding(() => page.bottomRoom)
             }
             PullToSync {
                 anchors.horizontalCenter: parent.horizontalCenter
@@ -284,7 +291,7 @@ AppPage {
                 anchors.fill: parent
                 visible: controller.currentTab === 2
                 body: page.body
-                onAboutClicked: Navigator.pushPage(aboutPage, {}, Navigator.slideUpTransition)
+                onAboutClicked: Navigator.pushPage(Qt.createComponent(page.aboutPageUrl), {}, Navigator.slideUpTransition)
                 onShowPrompts: controller.selectHomeTab(0, false, false)
                 openSampleLibrary: done => page.openSampleLibrary(done)
                 exportData: () => transfer.exportData()

@@ -190,15 +190,23 @@ Item {
             visible: bar.mode === 1
             codePoint: HomeIcons.menu
             tip: Tr.text("libraryMenu")
-            onClicked: selectMenu.popup(selectMenuButton, 0, selectMenuButton.height)
+            onClicked: {
+                const menu = selectMenu.createObject(bar)
+                menu.closed.connect(() => menu.destroy())
+                menu.popup(selectMenuButton, 0, selectMenuButton.height)
+            }
         }
     }
 
-    Menu {
+    // Made when it opens (select mode only): its items would load their pictures at
+    // start-up.
+    Component {
         id: selectMenu
-        Material.background: Theme.surfaceContainerHigh
-        MenuItem { objectName: "selectAllItem"; text: Tr.text("librarySelectAll"); onTriggered: bar.home.selectAllItems() }
-        MenuItem { objectName: "invertItem"; text: Tr.text("libraryInvertSelection"); onTriggered: bar.home.invertSelection() }
+        Menu {
+            Material.background: Theme.surfaceContainerHigh
+            MenuItem { objectName: "selectAllItem"; text: Tr.text("librarySelectAll"); onTriggered: bar.home.selectAllItems() }
+            MenuItem { objectName: "invertItem"; text: Tr.text("libraryInvertSelection"); onTriggered: bar.home.invertSelection() }
+        }
     }
 
     Connections {

@@ -34,11 +34,12 @@ Item {
 
     // The menu button's menu, also for the keyboard (the menu key or Shift+F10). It is made
     // when it opens and goes when it has closed: a menu in every card would cost the list
-    // seven controls per card at start-up for a menu that is rarely opened.
+    // seven controls per card at start-up for a menu that is rarely opened. By its address,
+    // so that the menu's files are compiled only when a menu first opens.
     function openMenu() {
         if (!menuButton.visible)
             return
-        const menu = cardMenu.createObject(card)
+        const menu = Qt.createComponent(Qt.resolvedUrl("PromptCardMenu.qml")).createObject(card, { card: card })
         menu.closed.connect(() => menu.destroy())
         menu.popup(menuButton, 0, menuButton.height)
     }
@@ -254,24 +255,6 @@ Item {
                         }
                     }
                 }
-            }
-        }
-    }
-
-    Component {
-        id: cardMenu
-        Menu {
-            Material.background: Theme.surfaceContainerHigh
-            MenuItem { text: Tr.text("sendRun"); onTriggered: card.home.runPrompt(card.row.promptId) }
-            MenuItem { text: Tr.text("commonEdit"); onTriggered: card.home.editPrompt(card.row.promptId) }
-            MenuItem { objectName: "menuSelect"; text: Tr.text("commonSelect"); onTriggered: card.home.onPromptLongPress(card.row.promptId) }
-            MenuItem { objectName: "menuReorder"; text: Tr.text("libraryReorder"); onTriggered: card.home.enterReorderMode() }
-            MenuSeparator {}
-            MenuItem {
-                objectName: "menuDelete"
-                text: Tr.text("commonDelete")
-                Material.foreground: Theme.error
-                onTriggered: card.home.trashOnePrompt(card.row.promptId)
             }
         }
     }

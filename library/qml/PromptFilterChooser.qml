@@ -2,7 +2,9 @@
 import QtQuick
 import QtQuick.Controls
 import QtQuick.Controls.Material
+import QtQuick.Controls.Material.impl
 import QtQuick.Layouts
+import QtQuick.Templates as T
 import LanternWise.App
 import LanternWise.I18n
 import LanternWise.Library
@@ -75,5 +77,49 @@ ComboBox {
         contentItem: EntryView { owner: chooser; entry: modelData }
         highlighted: chooser.highlightedIndex === index
     }
-    popup.width: Math.max(chooser.width, 280)
+    // The style's popup, with one change: its entries exist only while it is open.
+    // Closed, every change of the categories would build all of them again.
+    popup: T.Popup {
+        width: Math.max(chooser.width, 280)
+        height: Math.min(contentItem.implicitHeight, chooser.Window.height - topMargin - bottomMargin)
+        transformOrigin: Item.Top
+        topMargin: 12
+        bottomMargin: 12
+
+        Material.theme: chooser.Material.theme
+        Material.accent: chooser.Material.accent
+        Material.primary: chooser.Material.primary
+
+        enter: Transition {
+            NumberAnimation { property: "scale"; from: 0.9; easing.type: Easing.OutQuint; duration: 220 }
+            NumberAnimation { property: "opacity"; from: 0.0; easing.type: Easing.OutCubic; duration: 150 }
+        }
+        exit: Transition {
+            NumberAnimation { property: "scale"; to: 0.9; easing.type: Easing.OutQuint; duration: 220 }
+            NumberAnimation { property: "opacity"; to: 0.0; easing.type: Easing.OutCubic; duration: 150 }
+        }
+
+        contentItem: ListView {
+            clip: true
+            implicitHeight: contentHeight
+            model: chooser.popup.visible ? chooser.delegateModel : null
+            currentIndex: chooser.highlightedIndex
+            highlightMoveDuration: 0
+            T.ScrollIndicator.vertical: ScrollIndicator {}
+        }
+
+        background: Rectangle {
+            radius: 2
+            color: parent.Material.dialogColor
+            // The shadow's layer only while the list shows.
+            layer.enabled: chooser.enabled && chooser.popup.visible
+            layer.effect: ElevationEffect { elevation: 8 }
+        }
+    }
+    indicator: Icon {
+        x: chooser.mirrored ? chooser.padding : chooser.width - width - chooser.padding
+        y: chooser.topPadding + (chooser.availableHeight - height) / 2
+        codePoint: HomeIcons.dropDown
+        color: chooser.enabled ? chooser.Material.foreground : chooser.Material.hintTextColor
+    }
 }

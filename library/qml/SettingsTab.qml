@@ -1,6 +1,5 @@
 // SPDX-License-Identifier: MIT
 import QtQuick
-import LanternWise.Settings
 
 // The settings tab of the main page. The settings list and its page state (the sync
 // spin, the pictures that failed) exist only while the tab is shown.
@@ -16,13 +15,15 @@ Loader {
     signal aboutClicked()
     signal showPrompts()
 
-    active: visible
-    sourceComponent: SettingsList {
-        body: tab.body
-        openSampleLibrary: tab.openSampleLibrary
-        exportData: tab.exportData
-        importData: tab.importData
-        onAboutClicked: tab.aboutClicked()
-        onShowPrompts: tab.showPrompts()
+    // By its address: the list's files are compiled when the tab first shows, not with
+    // the home page at start-up.
+    source: visible ? "qrc:/qt/qml/LanternWise/Settings/qml/SettingsList.qml" : ""
+    onLoaded: {
+        item.body = Qt.binding(() => tab.body)
+        item.openSampleLibrary = Qt.binding(() => tab.openSampleLibrary)
+        item.exportData = Qt.binding(() => tab.exportData)
+        item.importData = Qt.binding(() => tab.importData)
+        item.aboutClicked.connect(tab.aboutClicked)
+        item.showPrompts.connect(tab.showPrompts)
     }
 }

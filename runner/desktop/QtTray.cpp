@@ -8,6 +8,7 @@
 #include <QCursor>
 #include <QFileInfo>
 #include <QImage>
+#include <QImageReader>
 #include <QPixmap>
 
 namespace lw {
@@ -31,7 +32,11 @@ void QtTray::remove() {
 
 QIcon QtTray::iconFor(const QString& imagePath, bool isTemplate) {
     const QString path = QFileInfo(imagePath).isRelative() ? u":/"_s + imagePath : imagePath;
-    const QImage image(path);
+    // The format comes from the name: left to guess, the reader would load every image
+    // plug-in to ask each whether it reads the file.
+    QImageReader reader(path, QFileInfo(path).suffix().toLatin1());
+    reader.setAutoDetectImageFormat(false);
+    const QImage image = reader.read();
     if (image.isNull())
         throw AppError(u"Cannot load the tray icon %1"_s.arg(imagePath));
     // Panels here do not tint template images: they would show a black shape, lost on

@@ -87,10 +87,6 @@ Dialog {
     onOpened: answered = false
     onClosed: if (!answered) ImportLocalData.choose("")
 
-    Component.onCompleted: {
-        ImportLocalData.attachView(true)
-        follow()
-    }
-    // At shut-down the controller can go before the view.
-    Component.onDestruction: if (ImportLocalData) ImportLocalData.attachView(false)
+    // Made by its host when the question is first asked: it opens at once.
+    Component.onCompleted: follow()
 }

@@ -80,6 +80,10 @@ void AccountPowerSyncService::publishSyncEnabled() {
     if (enabled == m_lastPublishedEnabled)
         return;
     m_lastPublishedEnabled = enabled;
+    // The network's state matters only while an account syncs: a signed-out start does
+    // not load the network-information back-end.
+    if (enabled)
+        watchConnectivity();
     m_log.info(u"Sync enabled changed: "_s + Diagnostics{{u"enabled"_s, enabled},
                                                           {u"signedIn"_s, SupabaseService::hasSession()},
                                                           {u"syncAllowed"_s, m_syncAllowed}}
@@ -214,7 +218,8 @@ QCoro::Task<> AccountPowerSyncService::attachSyncServiceObservers() {
     // The life cycle reaches the service through onAppLifecycleChange, wired by the
     // application (its window's activation).
     m_lifecycleObserverAdded = true;
-    watchConnectivity();
+    if (isSyncEnabled())
+        watchConnectivity();
     co_return;
 }
 

@@ -10,7 +10,10 @@ Item {
     Connections {
         target: AuthSheets
         function onSheetRequested(requestId, allowGuest, toastBottomMargin) {
-            const sheet = sheetComponent.createObject(host, { allowGuest: allowGuest, toastBottomMargin: toastBottomMargin })
+            // By its address: the sheet's files are compiled when it first opens, not at
+            // start-up.
+            const sheet = Qt.createComponent(Qt.resolvedUrl("AuthSheet.qml"))
+                            .createObject(host, { allowGuest: allowGuest, toastBottomMargin: toastBottomMargin })
             sheet.finished.connect(result => {
                 AuthSheets.finish(requestId, typeof result === "string" ? result : "")
                 sheet.destroy()
@@ -18,8 +21,6 @@ Item {
             sheet.open()
         }
     }
-
-    Component { id: sheetComponent; AuthSheet {} }
 
     Component.onCompleted: AuthSheets.attachHost()
     Component.onDestruction: AuthSheets.detachHost()

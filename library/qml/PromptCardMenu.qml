@@ -1,0 +1,24 @@
+// SPDX-License-Identifier: MIT
+import QtQuick
+import QtQuick.Controls
+import QtQuick.Controls.Material
+import LanternWise.App
+import LanternWise.I18n
+
+// The menu of a prompt card: what it does goes to the page's controller.
+Menu {
+    required property var card
+
+    Material.background: Theme.surfaceContainerHigh
+    MenuItem { text: Tr.text("sendRun"); onTriggered: card.home.runPrompt(card.row.promptId) }
+    MenuItem { text: Tr.text("commonEdit"); onTriggered: card.home.editPrompt(card.row.promptId) }
+    MenuItem { objectName: "menuSelect"; text: Tr.text("commonSelect"); onTriggered: card.home.onPromptLongPress(card.row.promptId) }
+    MenuItem { objectName: "menuReorder"; text: Tr.text("libraryReorder"); onTriggered: card.home.enterReorderMode() }
+    MenuSeparator {}
+    MenuItem {
+        objectName: "menuDelete"
+        text: Tr.text("commonDelete")
+        Material.foreground: Theme.error
+        onTriggered: card.home.trashOnePrompt(card.row.promptId)
+    }
+}

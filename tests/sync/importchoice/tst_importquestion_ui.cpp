@@ -1,0 +1,90 @@
+// SPDX-License-Identifier: MIT
+// Quick Test runner of the import question's view: a real controller whose answers are
+// recorded, and the singletons the dialog's controls read.
+#include "app/qml/ShellBackend.h"
+#include "app/qml/ThemeBackend.h"
+#include "app/qml/ToastController.h"
+#include "i18n/locale/TranslationSettings.h"
+#include "sync/importchoice/ImportLocalDataController.h"
+
+#include <QQmlContext>
+#include <QQmlEngine>
+#include <QtQml/qqmlextensionplugin.h>
+#include <QtQuickTest>
+
+Q_IMPORT_QML_PLUGIN(LanternWise_AppPlugin)
+Q_IMPORT_QML_PLUGIN(LanternWise_I18nPlugin)
+Q_IMPORT_QML_PLUGIN(LanternWise_SyncImportPlugin)
+
+// Asks the question as the account switch would and records what the answer did.
+class Asker : public QObject {
+    Q_OBJECT
+    Q_PROPERTY(QStringList calls READ calls NOTIFY callsChanged)
+
+public:
+    Asker()
+        : m_controller(lw::ImportLocalDataController::Actions{
+              [this]() -> QCoro::Task<bool> {
+                  record(QStringLiteral("import"));
+                  co_return true;
+              },
+              [this]() -> QCoro::Task<> {
+                  record(QStringLiteral("discard"));
+                  co_return;
+              },
+              []() -> QCoro::Task<> { co_return; },
+              [this](const QString& text) { record(QStringLiteral("toast: ") + text); },
+              []() -> const lw::AppTranslations& { return *lw::TranslationSettings::instance().currentTranslations(); }}) {
+        lw::ImportLocalDataController::setInstance(&m_controller);
+    }
+    ~Asker() override { lw::ImportLocalDataController::setInstance(nullptr); }
+
+    Q_INVOKABLE void ask() { run(); }
+    [[nodiscard]] QStringList calls() const { return m_calls; }
+
+Q_SIGNALS:
+    void callsChanged();
+
+private:
+    QCoro::Task<> run() {
+        try {
+            co_await m_controller.promptImportLocalData();
+        } catch (const std::exception& e) {
+            record(QStringLiteral("failed: ") + QString::fromUtf8(e.what()));
+        }
+    }
+    void record(const QString& call) {
+        m_calls << call;
+        Q_EMIT callsChanged();
+    }
+
+    lw::ImportLocalDataController m_controller;
+    QStringList m_calls;
+};
+
+class Setup : public QObject {
+    Q_OBJECT
+
+public slots:
+    void qmlEngineAvailable(QQmlEngine* engine) {
+        engine->addImportPath(QStringLiteral("qrc:/qt/qml"));
+        m_toasts = std::make_unique<lw::ToastController>(true);
+        m_theme = std::make_unique<lw::ThemeBackend>(nullptr);
+        m_shell = std::make_unique<lw::ShellBackend>(lw::TranslationSettings::instance(), nullptr, m_toasts.get());
+        m_shell->setQuitHandler([] {});
+        lw::ToastController::setInstance(m_toasts.get());
+        lw::ThemeBackend::setInstance(m_theme.get());
+        lw::ShellBackend::setInstance(m_shell.get());
+        m_asker = std::make_unique<Asker>();
+        engine->rootContext()->setContextProperty(QStringLiteral("asker"), m_asker.get());
+    }
+
+private:
+    std::unique_ptr<lw::ToastController> m_toasts;
+    std::unique_ptr<lw::ThemeBackend> m_theme;
+    std::unique_ptr<lw::ShellBackend> m_shell;
+    std::unique_ptr<Asker> m_asker;
+};
+
+QUICK_TEST_MAIN_WITH_SETUP(tst_importquestion_ui, Setup)
+#include "tst_importquestion_ui.moc"
