@@ -37,7 +37,7 @@ constexpr double kIdleTargetSeconds = 0.5;
 const QByteArray kFrameLine = "lw-frame-timing shown ";
 
 struct Options {
-    int rounds = 5;
+    int rounds = 7;
     int presses = 20;
     int idleSeconds = 60;
 };

@@ -326,6 +326,8 @@ AppPage {
             height: 48
             z: 3
             opacity: controller.stripVisible ? 1 : 0
+            // Faded out it is not drawn at all: at opacity 0 it would still be rendered.
+            visible: opacity > 0
             enabled: controller.stripVisible
             Behavior on opacity { NumberAnimation { duration: 375; easing.type: Easing.InOutCubic } }
             Rectangle {
