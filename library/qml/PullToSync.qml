@@ -1,6 +1,5 @@
 // SPDX-License-Identifier: MIT
 import QtQuick
-import QtQuick.Shapes
 import LanternWise.App
 import LanternWise.Library
 
@@ -38,32 +37,14 @@ Item {
         radius: width / 2
         color: Theme.surfaceContainerHigh
     }
-    Shape {
+    // The ring is made when the pull first shows, then kept: the shapes module it draws
+    // with is loaded then, not at start-up.
+    Loader {
         id: ring
+        property bool wanted: false
         anchors.centerIn: parent
-        width: 24
-        height: 24
-        readonly property color stroke: pull.home.signedIn ? Theme.primary : Theme.onSurfaceMuted
-        ShapePath {
-            strokeColor: ring.stroke
-            strokeWidth: 2.5
-            fillColor: "transparent"
-            capStyle: ShapePath.RoundCap
-            PathAngleArc {
-                centerX: 12
-                centerY: 12
-                radiusX: 10
-                radiusY: 10
-                startAngle: -90
-                sweepAngle: pull.home.syncing ? 270 : 360 * Math.min(1, pull.distance / pull.threshold)
-            }
-        }
-        RotationAnimator on rotation {
-            running: pull.home.syncing
-            from: 0
-            to: 360
-            duration: 900
-            loops: Animation.Infinite
-        }
+        active: wanted
+        onActiveChanged: if (active) setSource(Qt.resolvedUrl("PullToSyncRing.qml"), { pull: pull })
     }
+    onVisibleChanged: if (visible) ring.wanted = true
 }
