@@ -1,11 +1,9 @@
 // SPDX-License-Identifier: MIT
 // Quick Test runner of the import question's view: a real controller whose answers are
 // recorded, and the singletons the dialog's controls read.
-#include "app/qml/ShellBackend.h"
-#include "app/qml/ThemeBackend.h"
-#include "app/qml/ToastController.h"
 #include "i18n/locale/TranslationSettings.h"
 #include "sync/importchoice/ImportLocalDataController.h"
+#include "tests/support/ShellSingletons.h"
 
 #include <QQmlContext>
 #include <QQmlEngine>
@@ -67,22 +65,13 @@ class Setup : public QObject {
 
 public slots:
     void qmlEngineAvailable(QQmlEngine* engine) {
-        engine->addImportPath(QStringLiteral("qrc:/qt/qml"));
-        m_toasts = std::make_unique<lw::ToastController>(true);
-        m_theme = std::make_unique<lw::ThemeBackend>(nullptr);
-        m_shell = std::make_unique<lw::ShellBackend>(lw::TranslationSettings::instance(), nullptr, m_toasts.get());
-        m_shell->setQuitHandler([] {});
-        lw::ToastController::setInstance(m_toasts.get());
-        lw::ThemeBackend::setInstance(m_theme.get());
-        lw::ShellBackend::setInstance(m_shell.get());
+        m_shell = std::make_unique<lw::test::ShellSingletons>(*engine);
         m_asker = std::make_unique<Asker>();
         engine->rootContext()->setContextProperty(QStringLiteral("asker"), m_asker.get());
     }
 
 private:
-    std::unique_ptr<lw::ToastController> m_toasts;
-    std::unique_ptr<lw::ThemeBackend> m_theme;
-    std::unique_ptr<lw::ShellBackend> m_shell;
+    std::unique_ptr<lw::test::ShellSingletons> m_shell;
     std::unique_ptr<Asker> m_asker;
 };
 

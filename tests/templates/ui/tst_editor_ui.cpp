@@ -1,14 +1,12 @@
 // SPDX-License-Identifier: MIT
 // Quick Test runner of the editor page: the setup builds the shell singletons and the
 // editor's services over a real library file.
-#include "app/qml/ShellBackend.h"
-#include "app/qml/ThemeBackend.h"
-#include "app/qml/ToastController.h"
 #include "data/state/CategoriesProvider.h"
 #include "data/state/PromptsProvider.h"
 #include "i18n/locale/TranslationSettings.h"
 #include "templates/ui/PromptEditorServices.h"
 #include "templates/ui/SendPageController.h"
+#include "tests/support/ShellSingletons.h"
 #include "tests/templates/ui/SendPageFixture.h"
 
 #include <QQmlContext>
@@ -59,14 +57,7 @@ class Setup : public QObject {
 
 public slots:
     void qmlEngineAvailable(QQmlEngine* engine) {
-        engine->addImportPath(u"qrc:/qt/qml"_s);
-        m_toasts = std::make_unique<lw::ToastController>(true);
-        m_theme = std::make_unique<lw::ThemeBackend>(nullptr);
-        m_shell = std::make_unique<lw::ShellBackend>(lw::TranslationSettings::instance(), nullptr, m_toasts.get());
-        m_shell->setQuitHandler([] {});
-        lw::ToastController::setInstance(m_toasts.get());
-        lw::ThemeBackend::setInstance(m_theme.get());
-        lw::ShellBackend::setInstance(m_shell.get());
+        m_shell = std::make_unique<lw::test::ShellSingletons>(*engine);
 
         // The send page's services over a real library file (the editor's among them).
         m_fixture = std::make_unique<lw::test::SendPageFixture>();
@@ -76,9 +67,7 @@ public slots:
     }
 
 private:
-    std::unique_ptr<lw::ToastController> m_toasts;
-    std::unique_ptr<lw::ThemeBackend> m_theme;
-    std::unique_ptr<lw::ShellBackend> m_shell;
+    std::unique_ptr<lw::test::ShellSingletons> m_shell;
     std::unique_ptr<lw::test::SendPageFixture> m_fixture;
     std::unique_ptr<Library> m_library;
 };
