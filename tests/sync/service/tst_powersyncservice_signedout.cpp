@@ -8,6 +8,7 @@
 #include "tests/support/AwaitTask.h"
 #include "tests/sync/service/MemorySyncPreferences.h"
 
+#include <QNetworkInformation>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
@@ -54,6 +55,8 @@ private Q_SLOTS:
         QTest::qWait(20);
         QCOMPARE(signedIn.count(), 0);
         QCOMPARE(enabled.count(), 0);
+        // Nothing syncs, so the network's state is not watched: no back-end was loaded.
+        QVERIFY(!QNetworkInformation::instance());
     }
 
     void unopenableFileFailsTheFactory() {

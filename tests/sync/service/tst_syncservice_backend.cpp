@@ -16,6 +16,7 @@
 #include "tests/sync/service/SyncServiceFixture.h"
 
 #include <QCoro/QCoroSignal>
+#include <QNetworkInformation>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
@@ -136,6 +137,9 @@ private Q_SLOTS:
         provider = std::make_unique<SyncProvider>(*service);
         awaitTask(provider->refreshesDone());
         QVERIFY(service->isSyncEnabled());
+        // While an account syncs, the network's return reconnects it: its state is watched
+        // (where this machine has a back-end for it).
+        QVERIFY(QNetworkInformation::instance() || QNetworkInformation::availableBackends().isEmpty());
         QTRY_VERIFY_WITH_TIMEOUT(idleWithoutError(), 10000);
     }
 
