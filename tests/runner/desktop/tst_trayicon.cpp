@@ -5,6 +5,7 @@
 #include "runner/desktop/QtTray.h"
 #include "runner/desktop/TrayIconArtwork.h"
 
+#include <QFile>
 #include <QGuiApplication>
 #include <QPainter>
 #include <QTest>
@@ -37,6 +38,16 @@ class TestTrayIcon : public QObject {
     Q_OBJECT
 
 private Q_SLOTS:
+    // First, while this process has read no other picture: the icon is read as PNG
+    // without loading the image plug-ins (each of them, with its libraries, only to be
+    // asked whether it reads the file).
+    void readWithoutImagePlugins() {
+        QVERIFY(!QtTray::iconFor(kIcon, true).isNull());
+        QFile maps(QStringLiteral("/proc/self/maps"));
+        QVERIFY(maps.open(QIODevice::ReadOnly));
+        QVERIFY2(!maps.readAll().contains("/imageformats/"), "an image plug-in was loaded");
+    }
+
     void readableOnEveryPanel_data() {
         QTest::addColumn<QColor>("panel");
         QTest::newRow("white") << QColor(0xFF, 0xFF, 0xFF);
