@@ -26,7 +26,6 @@ QCoro::Task<std::unique_ptr<Container>> bootstrapApp(QStringList arguments, Star
     co_await steps.registerUrlProtocol();
     PersistenceService* persistence = co_await steps.initPreferences();
     PowerSyncService* sync = co_await steps.createSyncService(*persistence);
-    co_await steps.registerPluralRules();
 
     if (steps.isDesktop()) {
         try {

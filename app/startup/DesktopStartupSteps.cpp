@@ -66,11 +66,6 @@ QCoro::Task<PowerSyncService*> DesktopStartupSteps::createSyncService(Persistenc
     co_return m_syncService.get();
 }
 
-QCoro::Task<void> DesktopStartupSteps::registerPluralRules() {
-    m_translations.registerZeroOneOtherRules();
-    co_return;
-}
-
 bool DesktopStartupSteps::isDesktop() const { return true; }
 
 QCoro::Task<void> DesktopStartupSteps::initTray() {

@@ -32,7 +32,6 @@ public:
     QCoro::Task<void> registerUrlProtocol() override;
     QCoro::Task<PersistenceService*> initPreferences() override;
     QCoro::Task<PowerSyncService*> createSyncService(PersistenceService& persistence) override;
-    QCoro::Task<void> registerPluralRules() override;
     [[nodiscard]] bool isDesktop() const override;
     QCoro::Task<void> initTray() override;
     QCoro::Task<void> initWindowManagement() override;

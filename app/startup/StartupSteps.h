@@ -21,8 +21,6 @@ public:
     virtual QCoro::Task<void> registerUrlProtocol() = 0;
     virtual QCoro::Task<PersistenceService*> initPreferences() = 0;
     virtual QCoro::Task<PowerSyncService*> createSyncService(PersistenceService& persistence) = 0;
-    // Registers the zero/one/other plural rule for the locales without a rule of their own.
-    virtual QCoro::Task<void> registerPluralRules() = 0;
     [[nodiscard]] virtual bool isDesktop() const = 0;
     virtual QCoro::Task<void> initTray() = 0;
     virtual QCoro::Task<void> initWindowManagement() = 0;

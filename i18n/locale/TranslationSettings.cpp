@@ -5,7 +5,6 @@
 
 #include <qcoro/qcorotimer.h>
 
-#include <array>
 #include <chrono>
 
 using namespace Qt::Literals::StringLiterals;
@@ -19,11 +18,6 @@ const Logger& log() {
     static const Logger logger{u"TranslationSettings"_s};
     return logger;
 }
-
-constexpr std::array kPluralLocaleExceptions{
-    AppLocale::cs, AppLocale::de, AppLocale::en, AppLocale::es, AppLocale::fr, AppLocale::it,
-    AppLocale::ja, AppLocale::pl, AppLocale::ru, AppLocale::sv, AppLocale::uk,
-};
 
 } // namespace
 
@@ -41,10 +35,6 @@ TranslationSettings::~TranslationSettings() = default;
 TranslationSettings& TranslationSettings::instance() {
     static TranslationSettings* settings = new TranslationSettings(); // lives as long as the process
     return *settings;
-}
-
-std::span<const AppLocale> TranslationSettings::pluralLocaleExceptions() {
-    return kPluralLocaleExceptions;
 }
 
 std::shared_ptr<const TranslationCatalog> TranslationSettings::readCatalog(AppLocale locale) const {
@@ -76,10 +66,7 @@ QCoro::Task<> TranslationSettings::loadLocaleTexts(AppLocale locale) {
     m_loading.insert(locale);
     // Loading is asynchronous: the caller's event loop runs before the file is read.
     co_await QCoro::sleepFor(0ms);
-    std::optional<PluralResolver> resolver;
-    if (const auto pending = m_pendingResolvers.constFind(locale); pending != m_pendingResolvers.constEnd())
-        resolver = *pending;
-    m_roots.insert(locale, buildRoot(locale, std::move(resolver), {}));
+    m_roots.insert(locale, buildRoot(locale, std::nullopt, {}));
     m_loading.remove(locale);
     emit translationsChanged();
 }
@@ -120,33 +107,6 @@ QCoro::Task<> TranslationSettings::installPluralResolvers(AppLocale locale, Plur
     }
     m_roots.insert(locale, buildRoot(locale, std::move(resolver), std::move(overrides)));
     emit translationsChanged();
-}
-
-QCoro::Task<> TranslationSettings::installZeroOneOtherRules() {
-    for (AppLocale locale : allAppLocales()) {
-        if (std::find(kPluralLocaleExceptions.begin(), kPluralLocaleExceptions.end(), locale) ==
-            kPluralLocaleExceptions.end()) {
-            co_await installPluralResolvers(locale, PluralResolver(zeroOneOtherRule));
-        }
-    }
-}
-
-void TranslationSettings::registerZeroOneOtherRules() {
-    bool replaced = false;
-    for (AppLocale locale : allAppLocales()) {
-        if (std::find(kPluralLocaleExceptions.begin(), kPluralLocaleExceptions.end(), locale) !=
-            kPluralLocaleExceptions.end()) {
-            continue;
-        }
-        m_pendingResolvers.insert(locale, PluralResolver(zeroOneOtherRule));
-        if (const auto loaded = m_roots.value(locale)) {
-            m_roots.insert(locale, buildRoot(locale, PluralResolver(zeroOneOtherRule), loaded->meta().overrides));
-            replaced = true;
-        }
-    }
-    if (replaced) {
-        emit translationsChanged();
-    }
 }
 
 QCoro::Task<> TranslationSettings::onDeviceLocalesChanged(const QStringList& deviceTags) {

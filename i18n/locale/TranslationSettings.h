@@ -17,7 +17,6 @@
 #include <functional>
 #include <memory>
 #include <optional>
-#include <span>
 
 namespace lw {
 
@@ -40,10 +39,6 @@ public:
     // The process-wide instance, created on first use.
     [[nodiscard]] static TranslationSettings& instance();
 
-    // The locales whose language has a built-in plural rule: cs, de, en, es, fr, it,
-    // ja, pl, ru, sv, uk.
-    [[nodiscard]] static std::span<const AppLocale> pluralLocaleExceptions();
-
     // Switches to the locale and stops following the device.
     QCoro::Task<> setAppLocale(AppLocale locale);
     // Switches to the device's locale and follows later changes of it.
@@ -58,16 +53,9 @@ public:
     // Loads all 22 locales one after another in declaration order.
     QCoro::Task<> loadAllTranslations();
 
-    // Gives the locale a root that carries `resolver` as its plural rule, loading the
-    // locale first; the root's overrides are kept.
+    // Gives the locale a root that carries `resolver` as its plural rule instead of the
+    // language's CLDR rule, loading the locale first; the root's overrides are kept.
     QCoro::Task<> installPluralResolvers(AppLocale locale, PluralResolver resolver);
-    // Start-up step: zeroOneOtherRule for every locale outside pluralLocaleExceptions,
-    // one after another in declaration order.
-    QCoro::Task<> installZeroOneOtherRules();
-    // The same rules without loading anything: a locale outside pluralLocaleExceptions gets
-    // zeroOneOtherRule when its texts load (loaded ones get it now). Start-up uses this, so
-    // that only the languages shown are read and kept.
-    void registerZeroOneOtherRules();
 
     // The device's preferred locales changed (tags such as "fr-FR"); only acted on
     // while following the device. An empty list switches to en.
@@ -110,8 +98,6 @@ private:
     std::shared_ptr<const TranslationCatalog> m_english;
     QHash<AppLocale, std::shared_ptr<const AppTranslations>> m_roots;
     QSet<AppLocale> m_loading;
-    // Plural rules waiting for their locale's texts (registerZeroOneOtherRules).
-    QHash<AppLocale, PluralResolver> m_pendingResolvers;
     std::optional<AppLocale> m_current;
     bool m_followDeviceLocale = false;
 };

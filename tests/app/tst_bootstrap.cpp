@@ -42,10 +42,6 @@ public:
         step(QStringLiteral("sync"));
         co_return kSync;
     }
-    QCoro::Task<void> registerPluralRules() override {
-        step(QStringLiteral("plurals"));
-        co_return;
-    }
     bool isDesktop() const override { return desktop; }
     QCoro::Task<void> initTray() override {
         step(QStringLiteral("tray"));
@@ -83,7 +79,7 @@ private Q_SLOTS:
     void stepsRunInOrderAndFillTheContainer() {
         FakeSteps steps;
         auto container = boot(steps);
-        QCOMPARE(steps.order, (QStringList{"protocol", "preferences", "sync", "plurals", "tray", "windows", "geometry", "accent"}));
+        QCOMPARE(steps.order, (QStringList{"protocol", "preferences", "sync", "tray", "windows", "geometry", "accent"}));
         QCOMPARE(container->read(persistenceProvider), kPersistence);
         QCOMPARE(container->read(powerSyncServiceProvider), kSync);
         QCOMPARE(container->read(launchArgumentsProvider), QStringList{});
@@ -95,7 +91,7 @@ private Q_SLOTS:
         FakeSteps steps;
         steps.desktop = false;
         boot(steps);
-        QCOMPARE(steps.order, (QStringList{"protocol", "preferences", "sync", "plurals", "accent"}));
+        QCOMPARE(steps.order, (QStringList{"protocol", "preferences", "sync", "accent"}));
     }
 
     void trayFailureIsLoggedAndStartUpContinues() {
@@ -112,7 +108,7 @@ private Q_SLOTS:
 
     void otherFailuresEndStartUp_data() {
         QTest::addColumn<QString>("failAt");
-        for (const char* name : {"preferences", "sync", "plurals", "windows", "geometry"})
+        for (const char* name : {"preferences", "sync", "windows", "geometry"})
             QTest::newRow(name) << QString::fromLatin1(name);
     }
 

@@ -207,44 +207,29 @@ private slots:
         QCOMPARE(m_source->reads.count(AppLocale::ko), 1);
     }
 
-    void startUpInstallsZeroOneOther() {
-        await(settings().setLocaleFromTag(u"de"_s));
-        await(settings().installZeroOneOtherRules());
-        const QList<AppLocale> withRule{AppLocale::ar, AppLocale::el, AppLocale::fi, AppLocale::id,
-                                        AppLocale::ko, AppLocale::nl, AppLocale::pt, AppLocale::ro,
-                                        AppLocale::tr, AppLocale::zhHans, AppLocale::zhHant};
-        for (AppLocale locale : lw::allAppLocales()) {
-            const auto root = settings().translationsOf(locale);
-            if (withRule.contains(locale)) {
-                QVERIFY(root && root->meta().cardinalResolver.has_value());
-            } else if (locale == AppLocale::en || locale == AppLocale::de) {
-                QVERIFY(root && !root->meta().cardinalResolver.has_value());
-            } else {
-                QVERIFY2(!root, qPrintable(lw::appLocaleTag(locale)));
-            }
-        }
-        // A replaced root starts with fresh sections.
+    // Roots loaded the ordinary way carry no rule of their own: their messages use the
+    // language's CLDR rule, Arabic's dual and paucal forms included.
+    void loadedRootsUseTheLanguagesRule() {
+        await(settings().setLocaleFromTag(u"ar"_s));
+        const auto arabic = settings().currentTranslations();
+        QVERIFY(!arabic->meta().cardinalResolver.has_value());
+        QCOMPARE(arabic->plural(u"trashDaysLeft"_s, 2), u"يومان متبقيان"_s);
+        QCOMPARE(arabic->plural(u"commonPromptCount"_s, 3), u"3 موجّهات"_s);
+        QCOMPARE(arabic->plural(u"commonPromptCount"_s, 11), u"11 موجّهًا"_s);
+    }
+
+    // An installed resolver replaces the language's rule for that locale alone; the
+    // replaced root starts with fresh sections.
+    void installedResolverReplacesTheRule() {
+        await(settings().setLocaleFromTag(u"ar"_s));
         const auto before = settings().translationsOf(AppLocale::ar);
         const auto* toastBefore = &before->toast();
         await(settings().installPluralResolvers(AppLocale::ar, lw::zeroOneOtherRule));
-        QVERIFY(&settings().translationsOf(AppLocale::ar)->toast() != toastBefore);
-    }
-
-    // Start-up registers the rules without reading any file: a loaded locale gets its rule
-    // at once, the others when their texts load, and nothing else is read.
-    void registeredRulesWaitForTheirLocale() {
-        await(settings().setLocaleFromTag(u"nl"_s));
-        const QList<AppLocale> readBefore = m_source->reads;
-        settings().registerZeroOneOtherRules();
-        QCOMPARE(m_source->reads.count(AppLocale::nl), readBefore.count(AppLocale::nl) + 1);
-        QCOMPARE(m_source->reads.size(), readBefore.size() + 1);
-        QVERIFY(settings().currentTranslations()->meta().cardinalResolver.has_value());
-        QVERIFY(!settings().translationsOf(AppLocale::ko));
+        const auto after = settings().translationsOf(AppLocale::ar);
+        QVERIFY(after->meta().cardinalResolver.has_value());
+        QVERIFY(&after->toast() != toastBefore);
+        QCOMPARE(after->plural(u"commonPromptCount"_s, 3), u"3 موجّه"_s);
         QVERIFY(!settings().translationsOf(AppLocale::en)->meta().cardinalResolver.has_value());
-        await(settings().loadLocaleTexts(AppLocale::ko));
-        QVERIFY(settings().translationsOf(AppLocale::ko)->meta().cardinalResolver.has_value());
-        await(settings().loadLocaleTexts(AppLocale::de));
-        QVERIFY(!settings().translationsOf(AppLocale::de)->meta().cardinalResolver.has_value());
     }
 
     void sectionsAreCreatedOnce() {
@@ -304,24 +289,24 @@ private slots:
         QTest::newRow("ko not selected in English") << u"ko"_s << u"editorNotSelected"_s << qint64(-1)
                                                     << u"Not selected"_s;
         QTest::newRow("ar 0 days") << u"ar"_s << u"trashDaysLeft"_s << qint64(0) << u"لم يتبقَّ أي يوم"_s;
-        QTest::newRow("ar 2 days") << u"ar"_s << u"trashDaysLeft"_s << qint64(2) << u"2 يوم متبقٍ"_s;
-        QTest::newRow("ar 2 prompts") << u"ar"_s << u"commonPromptCount"_s << qint64(2) << u"2 موجّه"_s;
-        QTest::newRow("ar 1234 ascii") << u"ar"_s << u"commonPromptCount"_s << qint64(1234) << u"1234 موجّه"_s;
+        QTest::newRow("ar 2 days") << u"ar"_s << u"trashDaysLeft"_s << qint64(2) << u"يومان متبقيان"_s;
+        QTest::newRow("ar 2 prompts") << u"ar"_s << u"commonPromptCount"_s << qint64(2) << u"موجّهان"_s;
+        QTest::newRow("ar 1234 ascii") << u"ar"_s << u"commonPromptCount"_s << qint64(1234) << u"1234 موجّهًا"_s;
         QTest::newRow("ar noun 0") << u"ar"_s << u"samplePromptNoun"_s << qint64(0) << u"موجّهات"_s;
         QTest::newRow("fr 0 prompt") << u"fr"_s << u"commonPromptCount"_s << qint64(0) << u"0 prompt"_s;
         QTest::newRow("fr 0 day") << u"fr"_s << u"trashDaysLeft"_s << qint64(0) << u"0 jour restant"_s;
         QTest::newRow("fr million") << u"fr"_s << u"commonPromptCount"_s << qint64(1000000) << u"1000000 prompts"_s;
-        QTest::newRow("pl 0 days") << u"pl"_s << u"trashDaysLeft"_s << qint64(0) << u"Zostało 0 dnia"_s;
+        QTest::newRow("pl 0 days") << u"pl"_s << u"trashDaysLeft"_s << qint64(0) << u"Zostało 0 dni"_s;
         QTest::newRow("pl 22 days") << u"pl"_s << u"trashDaysLeft"_s << qint64(22) << u"Zostały 22 dni"_s;
         QTest::newRow("pl 21 days") << u"pl"_s << u"trashDaysLeft"_s << qint64(21) << u"Zostało 21 dni"_s;
         QTest::newRow("ru 0 characters") << u"ru"_s << u"libraryCharacterCount"_s << qint64(0) << u"0 символов"_s;
         QTest::newRow("ru 5 characters") << u"ru"_s << u"libraryCharacterCount"_s << qint64(5) << u"5 символов"_s;
         QTest::newRow("ru 21 characters") << u"ru"_s << u"libraryCharacterCount"_s << qint64(21) << u"21 символ"_s;
         QTest::newRow("ru 22 characters") << u"ru"_s << u"libraryCharacterCount"_s << qint64(22) << u"22 символа"_s;
-        QTest::newRow("uk 0 prompts") << u"uk"_s << u"commonPromptCount"_s << qint64(0) << u"0 промпта"_s;
+        QTest::newRow("uk 0 prompts") << u"uk"_s << u"commonPromptCount"_s << qint64(0) << u"0 промптів"_s;
         QTest::newRow("uk 5 prompts") << u"uk"_s << u"commonPromptCount"_s << qint64(5) << u"5 промптів"_s;
         QTest::newRow("cs 5 prompts") << u"cs"_s << u"commonPromptCount"_s << qint64(5) << u"5 promptů"_s;
-        QTest::newRow("ro 2 prompts") << u"ro"_s << u"commonPromptCount"_s << qint64(2) << u"2 de prompturi"_s;
+        QTest::newRow("ro 2 prompts") << u"ro"_s << u"commonPromptCount"_s << qint64(2) << u"2 prompturi"_s;
         QTest::newRow("zh-Hans days") << u"zh-Hans"_s << u"trashDaysLeft"_s << qint64(3) << u"还剩 3 天"_s;
         QTest::newRow("de million") << u"de"_s << u"commonPromptCount"_s << qint64(1000000) << u"1000000 Prompts"_s;
     }
@@ -331,7 +316,6 @@ private slots:
         QFETCH(qint64, count);
         QFETCH(QString, expected);
         await(settings().setLocaleFromTag(tag));
-        await(settings().installZeroOneOtherRules());
         const auto root = settings().currentTranslations();
         QCOMPARE(root->locale(), lw::parseAppLocaleTag(tag));
         QCOMPARE(count < 0 ? root->text(key) : root->plural(key, count), expected);
@@ -347,8 +331,8 @@ private slots:
 
         await(settings().setAppLocale(AppLocale::ja));
         root = settings().currentTranslations();
-        // ja always picks the long wording, also for 0.
-        QCOMPARE(root->confirm().deleteCategoryQuestion(u"Work"_s, 0), u"「Work」と中の0件のプロンプトを削除しますか？"_s);
+        // An empty category is named alone, in ja as everywhere.
+        QCOMPARE(root->confirm().deleteCategoryQuestion(u"Work"_s, 0), u"「Work」を削除しますか？"_s);
         QCOMPARE(root->toast().deletedPermanentlyCount(12), u"（12件）完全に削除しました"_s);
 
         await(settings().setAppLocale(AppLocale::ar));
