@@ -15,6 +15,7 @@
 #include "engine/AppHost.h"
 #include "engine/log/Logger.h"
 #include "i18n/locale/AppLocale.h"
+#include "i18n/locale/ToolkitTranslations.h"
 #include "i18n/locale/TranslationSettings.h"
 #include "library/CategoryAppearance.h"
 #include "app/window/ExternalOpener.h"
@@ -27,7 +28,10 @@
 #include "sync/service/AccountPowerSyncService.h"
 #include "sync/staging/StagingAccountSwitch.h"
 
+#include <QQmlContext>
 #include <QQmlEngine>
+#include <QQmlProperty>
+#include <QQuickItem>
 #include <QQuickView>
 #include <QtQml/qqmlextensionplugin.h>
 
@@ -47,6 +51,19 @@ const Logger kLog{QStringLiteral("AppRoot")};
 const QUrl kRootViewUrl{QStringLiteral("qrc:/qt/qml/LanternWise/App/AppRoot.qml")};
 const QUrl kHomePageUrl{QStringLiteral("qrc:/qt/qml/LanternWise/Library/qml/HomePage.qml")};
 const QUrl kImportQuestionUrl{QStringLiteral("qrc:/qt/qml/LanternWise/SyncImport/ImportLocalDataHost.qml")};
+
+// Popups, dialogs and sheets live in the window's overlay, beside the root view rather
+// than inside it, so the root view's own mirroring does not reach them: the direction is
+// set on the window's root item, which holds both. The attached property is found
+// through the root view's imports.
+void mirrorWindowForLocale(QQuickView& view, bool leftToRight) {
+    QQmlContext* context = view.rootObject() ? qmlContext(view.rootObject()) : nullptr;
+    if (!context)
+        return;
+    QQmlProperty(view.contentItem(), QStringLiteral("LayoutMirroring.childrenInherit"), context).write(true);
+    if (!QQmlProperty(view.contentItem(), QStringLiteral("LayoutMirroring.enabled"), context).write(!leftToRight))
+        kLog.warning(QStringLiteral("The window's layout direction could not be set"));
+}
 
 QCoro::Task<> logFailure(QCoro::Task<> task) {
     try {
@@ -71,6 +88,10 @@ RootView::RootView(AppHost& host, Container& container) {
     useMaterialControlsStyle();
     TranslationSettings& translations = TranslationSettings::instance();
     SettingsNotifier* settings = container.read(settingsProvider);
+    // Before the view's own reaction to a switch (connected below), so that it
+    // retranslates with Qt's catalogue of the new language in place.
+    m_toolkitTexts = std::make_unique<ToolkitTranslations>();
+    m_toolkitTexts->follow(translations);
 
     m_toasts = std::make_unique<ToastController>(true);
     m_theme = std::make_unique<ThemeBackend>(nullptr);
@@ -121,9 +142,11 @@ RootView::RootView(AppHost& host, Container& container) {
     QQmlEngine* engine = view->engine();
     engine->addImportPath(QStringLiteral("qrc:/qt/qml"));
     engine->setUiLanguage(translations.currentAppLocaleTag());
-    QObject::connect(&translations, &TranslationSettings::localeChanged, engine, [engine](AppLocale locale) {
+    QObject::connect(&translations, &TranslationSettings::localeChanged, engine, [engine, view](AppLocale locale) {
         engine->setUiLanguage(appLocaleTag(locale));
         QLocale::setDefault(toPlatformLocale(locale));
+        engine->retranslate();
+        mirrorWindowForLocale(*view, isLeftToRightLanguage(languageCode(locale)));
     });
     QLocale::setDefault(toPlatformLocale(translations.currentAppLocale()));
     view->setTitle(QStringLiteral("LanternWise"));
@@ -133,6 +156,7 @@ RootView::RootView(AppHost& host, Container& container) {
     view->setSource(kRootViewUrl);
     for (const QQmlError& error : view->errors())
         kLog.severe(QStringLiteral("Loading the root view failed: ") + error.toString());
+    mirrorWindowForLocale(*view, translations.isLeftToRightLocale());
 }
 
 RootView::~RootView() {

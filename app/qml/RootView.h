@@ -10,6 +10,7 @@ class LocalImportPrompt;
 class ShellBackend;
 class ThemeBackend;
 class ToastController;
+class ToolkitTranslations;
 class PromptEditorServices;
 class SendPageServices;
 class PromptClipboard;
@@ -22,7 +23,8 @@ struct AppHost;
 class RootView {
 public:
     // Builds the theme, toast and shell singletons from the container's settings holder
-    // and accent colour, and loads the root view into the host's window.
+    // and accent colour, puts Qt's own texts in the interface language (and keeps them
+    // there), and loads the root view into the host's window.
     RootView(AppHost& host, Container& container);
     ~RootView();
 
@@ -30,6 +32,7 @@ public:
     RootView& operator=(const RootView&) = delete;
 
 private:
+    std::unique_ptr<ToolkitTranslations> m_toolkitTexts;
     std::unique_ptr<ToastController> m_toasts;
     std::unique_ptr<ThemeBackend> m_theme;
     std::unique_ptr<ShellBackend> m_shell;

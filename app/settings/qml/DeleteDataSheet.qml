@@ -16,13 +16,30 @@ SheetPanel {
     title: texts.deleteChoose || ""
     maxWidth: 440
 
+    // A choice: its icon, then its texts, one under the other.
+    component ChoiceRow: Row {
+        property int icon
+        property color color
+        default property alias texts: lines.data
+        spacing: 16
+        Icon {
+            anchors.verticalCenter: parent.verticalCenter
+            codePoint: parent.icon
+            size: 24
+            color: parent.color
+        }
+        Column { id: lines; anchors.verticalCenter: parent.verticalCenter }
+    }
+
     Column {
         width: parent.width
         topPadding: 8
         ItemDelegate {
             objectName: "deleteDataOnly"
             width: parent.width
-            contentItem: Column {
+            contentItem: ChoiceRow {
+                icon: SettingsIcons.deleteDataOnly
+                color: Theme.onSurfaceVariant
                 Label { text: sheet.texts.deleteDataOnly || ""; font: Theme.bodyLarge; color: Theme.onSurface }
                 Label { text: sheet.texts.deleteDataOnlyHint || ""; font: Theme.bodyMedium; color: Theme.onSurfaceVariant }
             }
@@ -31,7 +48,9 @@ SheetPanel {
         ItemDelegate {
             objectName: "deleteUserAccount"
             width: parent.width
-            contentItem: Column {
+            contentItem: ChoiceRow {
+                icon: SettingsIcons.deleteUserAccount
+                color: Theme.error
                 Label { text: sheet.texts.deleteUserAccount || ""; font: Theme.bodyLarge; color: Theme.error }
                 Label {
                     text: (sheet.hasUser ? sheet.texts.deleteAccountHint : sheet.texts.deleteSignInHint) || ""

@@ -24,6 +24,8 @@ QtObject {
     readonly property int boxUnchecked: 0xE835
     readonly property int copy: 0xE14D
     readonly property int paste: 0xE14F
+    readonly property int deleteDataOnly: 0xE16C
+    readonly property int deleteUserAccount: 0xE7FD
 
     function rowIcon(row) {
         if (row.key === "position")
