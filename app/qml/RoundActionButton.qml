@@ -40,15 +40,10 @@ Column {
         contentItem: Icon { codePoint: action.icon; size: 24; color: Theme.onFilledButton }
         onClicked: action.triggered()
     }
-    Label {
-        width: parent.width
+    FittedLabel {
         text: action.label
         font: action.labelFont
         color: Theme.onSurface
-        horizontalAlignment: Text.AlignHCenter
-        wrapMode: Text.Wrap
-        maximumLineCount: 2
-        elide: Text.ElideRight
         TapHandler { onTapped: action.triggered() }
         HoverHandler { cursorShape: Qt.PointingHandCursor }
     }

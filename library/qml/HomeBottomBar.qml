@@ -39,6 +39,9 @@ Item {
         Layout.fillWidth: true
         Layout.preferredWidth: 1
         Layout.fillHeight: true
+        // The caption gets the whole width of the tab: long words need it.
+        leftPadding: 2
+        rightPadding: 2
         onClicked: home.selectHomeTab(tab)
         contentItem: Column {
             spacing: 4
@@ -47,12 +50,8 @@ Item {
                 codePoint: tabItem.current ? tabItem.selectedCodePoint : tabItem.codePoint
                 color: tabItem.current ? Theme.primary : Qt.rgba(Theme.onSurface.r, Theme.onSurface.g, Theme.onSurface.b, 0.64)
             }
-            Label {
-                width: parent.width
-                horizontalAlignment: Text.AlignHCenter
+            FittedLabel {
                 text: tabItem.label
-                font: Theme.labelSmall
-                elide: Text.ElideRight
                 color: tabItem.current ? Theme.primary : Qt.rgba(Theme.onSurface.r, Theme.onSurface.g, Theme.onSurface.b, 0.64)
             }
         }
@@ -94,6 +93,8 @@ Item {
             Layout.fillWidth: true
             Layout.preferredWidth: 1
             Layout.fillHeight: true
+            leftPadding: 2
+            rightPadding: 2
             onClicked: bar.home.toggleAccountFromHome()
             contentItem: Column {
                 spacing: 4
@@ -117,12 +118,8 @@ Item {
                         bar.home.toggleAccountFromHome()
                     }
                 }
-                Label {
-                    width: parent.width
-                    horizontalAlignment: Text.AlignHCenter
+                FittedLabel {
                     text: Tr.text("syncTitle")
-                    font: Theme.labelSmall
-                    elide: Text.ElideRight
                     color: Qt.rgba(Theme.onSurface.r, Theme.onSurface.g, Theme.onSurface.b, 0.64)
                 }
             }

@@ -39,16 +39,13 @@ Item {
             color: Theme.dark ? Theme.onPrimaryContainer : Theme.onPrimary
         }
     }
-    Text {
+    FittedLabel {
         id: labelText
         anchors.top: circle.bottom
         anchors.topMargin: 4
         width: parent.width
-        horizontalAlignment: Text.AlignHCenter
         text: tile.label
-        font: Theme.labelSmall
         color: Theme.onSurface
-        elide: Text.ElideRight
     }
     MouseArea {
         id: area
