@@ -60,7 +60,7 @@ struct Run {
 class SideBySideScan {
 public:
     SideBySideScan(std::vector<FieldEnds::Answer>& answers, qsizetype& steps) : m_answers(answers), m_steps(steps) {
-        m_scans.reserve(answers.capacity());
+        m_scans->reserve(answers.capacity());
     }
 
     void run(QStringView text) {
@@ -100,8 +100,8 @@ public:
 
 private:
     Run& run(std::int32_t index) { return m_runs[static_cast<std::size_t>(index)]; }
-    Group& group(std::int32_t index) { return m_groups[static_cast<std::size_t>(index)]; }
-    Scan& scan(std::int32_t index) { return m_scans[static_cast<std::size_t>(index)]; }
+    Group& group(std::int32_t index) { return (*m_groups)[static_cast<std::size_t>(index)]; }
+    Scan& scan(std::int32_t index) { return (*m_scans)[static_cast<std::size_t>(index)]; }
 
     qint64 effectiveLevel(const Group& g) { return run(g.run).brackets + g.adjLevel; }
     qint64 effectiveOpens(const Group& g) { return run(g.run).opens + g.adjOpens; }
@@ -130,13 +130,13 @@ private:
         // The new scan starts after this "[" at level 1, below every scan already at depth 0.
         std::int32_t index = zeroGroup();
         if (index == kNone) {
-            index = static_cast<std::int32_t>(m_groups.size());
-            m_groups.push_back(Group{});
+            index = static_cast<std::int32_t>(m_groups->size());
+            m_groups->push_back(Group{});
             run(kZero).stack.push_back(index);
         }
         Group& g = group(index);
-        const auto at = static_cast<std::int32_t>(m_scans.size());
-        m_scans.push_back(Scan{1 - effectiveLevel(g), -effectiveOpens(g), static_cast<std::uint32_t>(m_answers.size()), g.head});
+        const auto at = static_cast<std::int32_t>(m_scans->size());
+        m_scans->push_back(Scan{1 - effectiveLevel(g), -effectiveOpens(g), static_cast<std::uint32_t>(m_answers.size()), g.head});
         g.head = at;
         if (g.tail == kNone)
             g.tail = at;
@@ -274,8 +274,8 @@ private:
 
     std::vector<FieldEnds::Answer>& m_answers;
     qsizetype& m_steps;
-    std::vector<Scan> m_scans;
-    std::vector<Group> m_groups;
+    ReusedBuffer<Scan> m_scans;
+    ReusedBuffer<Group> m_groups;
     std::array<Run, 4> m_runs;
     std::int32_t m_positive = 1;
     std::int32_t m_inDoubleQuote = 2;
@@ -285,19 +285,20 @@ private:
 } // namespace
 
 FieldEnds::FieldEnds(QStringView text) {
-    m_answers.reserve(static_cast<std::size_t>(text.count(u'[')));
-    SideBySideScan(m_answers, m_steps).run(text);
+    m_answers->reserve(static_cast<std::size_t>(text.count(u'[')));
+    SideBySideScan(*m_answers, m_steps).run(text);
 }
 
 std::optional<TemplateParser::FieldEnd> FieldEnds::at(qsizetype open) const {
     // The parser asks in text order: go on from the last answer.
-    if (m_cursor >= m_answers.size() || m_answers[m_cursor].open > open)
+    const std::vector<Answer>& answers = *m_answers;
+    if (m_cursor >= answers.size() || answers[m_cursor].open > open)
         m_cursor = 0;
-    while (m_cursor < m_answers.size() && m_answers[m_cursor].open < open)
+    while (m_cursor < answers.size() && answers[m_cursor].open < open)
         ++m_cursor;
-    if (m_cursor == m_answers.size() || m_answers[m_cursor].open != open)
+    if (m_cursor == answers.size() || answers[m_cursor].open != open)
         return std::nullopt;
-    const Answer& answer = m_answers[m_cursor];
+    const Answer& answer = answers[m_cursor];
     if (answer.close < 0)
         return std::nullopt;
     return TemplateParser::FieldEnd{answer.close, answer.nested};

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 #pragma once
 
+#include "templates/ReusedBuffer.h"
 #include "templates/TemplateParser.h"
 
 #include <QStringView>
@@ -44,7 +45,7 @@ public:
     };
 
 private:
-    std::vector<Answer> m_answers; // in text order
+    ReusedBuffer<Answer> m_answers; // in text order
     mutable std::size_t m_cursor = 0;
     qsizetype m_steps = 0;
 };

@@ -1,8 +1,8 @@
 // SPDX-License-Identifier: MIT
 // Times parsing and composing of the longest sample prompt, of a 100 KB template with 1,000
-// fields (about 100 K characters) and of 100 K characters in which every second one is a "[" that
-// closes nowhere (a pasted log or code block). Targets: under 50 µs, 5 ms and 5 ms per
-// parse-and-compose.
+// fields (about 100 K characters) and of 100 K characters of brackets that close nowhere (a
+// pasted log or code block), in the scan's cheapest and costliest states. Targets: at most 50 µs
+// for the sample, 5 ms for each 100 K text, per parse-and-compose.
 #include "templates/DateTimeFormats.h"
 #include "templates/FieldValueNormalizer.h"
 #include "templates/PromptComposer.h"
@@ -22,12 +22,14 @@ using lw::bench::longestSample;
 
 namespace {
 
-// "[a[a[a…": fifty thousand openings without an end.
-QString unmatchedBrackets() {
+// `unit` again and again up to 100 K characters: "[a" gives fifty thousand openings without an
+// end (a pasted log or code block); "[(" and "[\"" keep every one of them inside an argument list
+// or a quote, the scan's costlier states.
+QString repeated(QStringView unit) {
     QString text;
-    text.reserve(100 * 1024);
-    for (int i = 0; i < 50'000; ++i)
-        text += QStringLiteral("[a");
+    text.reserve(100'000 + unit.size());
+    while (text.size() < 100'000)
+        text += unit;
     return text;
 }
 
@@ -75,9 +77,9 @@ Figures measure(const QString& text, int rounds) {
 void report(const char* name, const QString& text, int rounds, double targetMicros) {
     const auto fields = TemplateParser::templateFields(TemplateParser::parseTemplate(text)).size();
     const Figures f = measure(text, rounds);
-    std::printf("%-30s %7lld chars %5lld fields  parse %9.1f us  compose %9.1f us  total %9.1f us  (target < %.0f us) %s\n",
+    std::printf("%-30s %7lld chars %5lld fields  parse %9.1f us  compose %9.1f us  total %9.1f us  (target <= %.0f us) %s\n",
                 name, static_cast<long long>(text.size()), static_cast<long long>(fields), f.parseMedian,
-                f.composeMedian, f.totalMedian, targetMicros, f.totalMedian < targetMicros ? "ok" : "SLOW");
+                f.composeMedian, f.totalMedian, targetMicros, f.totalMedian <= targetMicros ? "met" : "NOT MET");
 }
 
 } // namespace
@@ -86,6 +88,8 @@ int main() {
     std::printf("median of repeated runs; one page's date caches kept warm, as the send page keeps them\n");
     report("longest sample prompt", longestSample(), 2000, 50.0);
     report("100 K chars, 1000 fields", largeTemplate(), 100, 5000.0);
-    report("100 K chars, 50 K unmatched [", unmatchedBrackets(), 100, 5000.0);
+    report("100 K chars, 50 K unmatched [", repeated(u"[a"), 100, 5000.0);
+    report("100 K chars, \"[(\" repeated", repeated(u"[("), 100, 5000.0);
+    report("100 K chars, '[\"' repeated", repeated(u"[\""), 100, 5000.0);
     return 0;
 }

@@ -24,7 +24,7 @@ QString repeated(const QString& piece, qsizetype length) {
 class TestFieldEnds : public QObject {
     Q_OBJECT
 
-private Q_SLOTS:
+  private Q_SLOTS:
     // Texts made only of the characters the scan looks at, where groups of scans form, split,
     // enter quotes and merge in every order.
     void agreesWithTheSingleScan_data() {
@@ -49,13 +49,34 @@ private Q_SLOTS:
                     continue;
                 const auto expected = TemplateParser::findFieldEnd(text, open);
                 const auto actual = ends.at(open);
-                QVERIFY2(expected.has_value() == actual.has_value(), qPrintable(text + QStringLiteral(" @") + QString::number(open)));
+                QVERIFY2(expected.has_value() == actual.has_value(),
+                         qPrintable(text + QStringLiteral(" @") + QString::number(open)));
                 if (expected) {
                     QCOMPARE(actual->close, expected->close);
                     QCOMPARE(actual->nested, expected->nested);
                 }
             }
         }
+    }
+
+    // Each scan takes the storage the last one gave back; two alive at once must still keep
+    // their own answers, and a scan after a longer text must not see that text's leftovers.
+    void scansAliveAtOnceKeepTheirOwnAnswers() {
+        const QString longer = repeated(QStringLiteral("[a]"), 1000);
+        {
+            const FieldEnds warm(longer);
+            QVERIFY(warm.at(0));
+        }
+        const QString first = QStringLiteral("[x] [y");
+        const QString second = QStringLiteral("(a) [[b]]");
+        const FieldEnds a(first);
+        const FieldEnds b(second);
+        QCOMPARE(a.at(0)->close, 2);
+        QVERIFY(!a.at(4));
+        QCOMPARE(b.at(4)->close, 8);
+        QVERIFY(b.at(4)->nested);
+        QVERIFY(!b.at(0));
+        QCOMPARE(a.at(0)->close, 2);
     }
 
     // Counted work, not time: quadrupling the text at most quadruples the steps (plus a little for
@@ -77,7 +98,8 @@ private Q_SLOTS:
         const QString large = repeated(piece, 100'000);
         const qsizetype smallSteps = FieldEnds(small).steps();
         const qsizetype largeSteps = FieldEnds(large).steps();
-        QVERIFY2(largeSteps <= 4 * smallSteps * 5 / 4, qPrintable(QStringLiteral("%1 -> %2").arg(smallSteps).arg(largeSteps)));
+        QVERIFY2(largeSteps <= 4 * smallSteps * 5 / 4,
+                 qPrintable(QStringLiteral("%1 -> %2").arg(smallSteps).arg(largeSteps)));
         QVERIFY2(largeSteps <= 4 * large.size(), qPrintable(QString::number(largeSteps)));
     }
 
