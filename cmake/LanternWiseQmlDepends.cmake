@@ -1,3 +1,16 @@
+# Appends to <list> the module names that follow <keywords> (a regex alternative such
+# as "import|depends") at the start of a line of <file>.
+function(lw_append_qml_modules list file keywords)
+  file(STRINGS ${file} lines REGEX "^[ \t]*(${keywords})[ \t]+[A-Za-z]")
+  set(modules ${${list}})
+  foreach(line ${lines})
+    if(line MATCHES "^[ \t]*(${keywords})[ \t]+([A-Za-z][A-Za-z0-9_.]*)")
+      list(APPEND modules ${CMAKE_MATCH_2})
+    endif()
+  endforeach()
+  set(${list} ${modules} PARENT_SCOPE)
+endfunction()
+
 # lw_qml_runtime_packages(<out> SOURCE_DIRS <dir>... QML_DIR <qt-qml-dir> [MIN_VERSION <v>])
 # The Debian packages that hold the Qt QML modules the views import. dpkg-shlibdeps sees
 # only linked libraries, and a QML import is loaded by path at run time, so the imports of
@@ -11,12 +24,7 @@ function(lw_qml_runtime_packages out)
   foreach(dir ${Q_SOURCE_DIRS})
     file(GLOB_RECURSE views ${dir}/*.qml)
     foreach(view ${views})
-      file(STRINGS ${view} lines REGEX "^[ \t]*import[ \t]+[A-Za-z]")
-      foreach(line ${lines})
-        if(line MATCHES "^[ \t]*import[ \t]+([A-Za-z][A-Za-z0-9_.]*)")
-          list(APPEND pending ${CMAKE_MATCH_1})
-        endif()
-      endforeach()
+      lw_append_qml_modules(pending ${view} "import")
     endforeach()
   endforeach()
 
@@ -35,12 +43,7 @@ function(lw_qml_runtime_packages out)
       message(FATAL_ERROR "The views import ${module}, which is not installed (${qmldir}): run scripts/install-deps")
     endif()
     list(APPEND qmldirs ${qmldir})
-    file(STRINGS ${qmldir} lines REGEX "^(import|depends)[ \t]")
-    foreach(line ${lines})
-      if(line MATCHES "^(import|depends)[ \t]+([A-Za-z][A-Za-z0-9_.]*)")
-        list(APPEND pending ${CMAKE_MATCH_2})
-      endif()
-    endforeach()
+    lw_append_qml_modules(pending ${qmldir} "import|depends")
   endwhile()
 
   execute_process(COMMAND dpkg-query -S ${qmldirs}
