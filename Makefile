@@ -5,7 +5,7 @@ CMAKE_FLAGS ?=
 ARGS ?=
 JOBS ?= $(shell nproc)
 
-.PHONY: deps configure build test run bench fuzz devbackend clean
+.PHONY: deps configure build test run package install bench fuzz devbackend clean
 
 deps:
 	./scripts/install-deps
@@ -21,6 +21,15 @@ test: build
 
 run: build
 	./$(BUILD_DIR)/runner/LanternWise $(ARGS)
+
+# The Debian package, $(BUILD_DIR)/lanternwise_<version>-<revision>_<arch>.deb.
+package: build
+	cmake --build $(BUILD_DIR) --target package
+
+# Installs below PREFIX (as root for /usr/local; DESTDIR for a staging folder).
+PREFIX ?= /usr/local
+install: build
+	cmake --install $(BUILD_DIR) --prefix $(PREFIX) --strip
 
 # A local backend for trying account sync by hand; prints the build settings to use.
 DEVBACKEND_DIR ?= $(BUILD_DIR)/devbackend-data

@@ -86,11 +86,37 @@ QString withKey(const QString& text, const QString& group, const QString& key, c
     return lines.join(u'\n') + u'\n';
 }
 
+// $XDG_DATA_DIRS without its relative (invalid) entries, or the default when that leaves
+// nothing.
+QStringList xdgDataDirs() {
+    QStringList dirs;
+    for (const QString& dir : qEnvironmentVariable("XDG_DATA_DIRS").split(u':', Qt::SkipEmptyParts))
+        if (QDir::isAbsolutePath(dir))
+            dirs.append(dir);
+    if (dirs.isEmpty())
+        dirs = {u"/usr/local/share"_s, u"/usr/share"_s};
+    return dirs;
+}
+
 } // namespace
 
 DesktopHandlerPaths DesktopHandlerPaths::forCurrentUser() {
     return {xdgDir("XDG_DATA_HOME", u".local/share"_s) + u"/applications"_s,
-            xdgDir("XDG_CONFIG_HOME", u".config"_s) + u"/mimeapps.list"_s};
+            xdgDir("XDG_CONFIG_HOME", u".config"_s) + u"/mimeapps.list"_s, xdgDataDirs()};
+}
+
+QString installedDesktopEntry(const QString& executablePath, const QStringList& systemDataDirs) {
+    const QString share = QFileInfo(QFileInfo(executablePath).absolutePath() + u"/../share"_s).canonicalFilePath();
+    if (share.isEmpty())
+        return {};
+    const QString entry = share + u"/applications/"_s + QLatin1String(kInstalledDesktopFile);
+    if (!QFileInfo::exists(entry))
+        return {};
+    // Compared as real paths: "/usr/share/", a symbolic link to the prefix and the like.
+    for (const QString& dir : systemDataDirs)
+        if (QFileInfo(dir).canonicalFilePath() == share)
+            return entry;
+    return {};
 }
 
 QString desktopExecLine(const QString& executablePath) {
@@ -130,20 +156,27 @@ QString schemeHandlerDesktopEntry(const QString& executablePath) {
 
 bool registerLinuxUrlScheme(const DesktopHandlerPaths& paths, const QString& executablePath) {
     try {
-        const QString entryPath = paths.applicationsDir + u'/' + QLatin1String(kSchemeDesktopFile);
-        const bool entryWritten = writeIfChanged(entryPath, schemeHandlerDesktopEntry(executablePath).toUtf8());
+        // An installed entry already launches this executable: it becomes the handler, and
+        // a per-user copy would show the application twice.
+        const QString installed = installedDesktopEntry(executablePath, paths.systemDataDirs);
+        const QString handler = installed.isEmpty() ? QLatin1String(kSchemeDesktopFile) : QFileInfo(installed).fileName();
+        const QString entryPath = installed.isEmpty() ? paths.applicationsDir + u'/' + handler : installed;
+        const bool entryWritten =
+            installed.isEmpty() && writeIfChanged(entryPath, schemeHandlerDesktopEntry(executablePath).toUtf8());
         QString list = QString::fromUtf8(readAll(paths.mimeappsList));
-        list = withKey(list, u"Default Applications"_s, kMimeType, QLatin1String(kSchemeDesktopFile));
-        list = withKey(list, u"Added Associations"_s, kMimeType, QLatin1String(kSchemeDesktopFile) + u';');
+        list = withKey(list, u"Default Applications"_s, kMimeType, handler);
+        list = withKey(list, u"Added Associations"_s, kMimeType, handler + u';');
         const bool listWritten = writeIfChanged(paths.mimeappsList, list.toUtf8());
         if (entryWritten) {
             // Desktops that read the MIME cache rather than mimeapps.list see the entry
             // once the cache is rebuilt; where the tool is missing they scan themselves.
+            // (An installed entry is in the system's cache, which its package keeps.)
             const QString tool = QStandardPaths::findExecutable(u"update-desktop-database"_s);
             if (!tool.isEmpty())
                 QProcess::startDetached(tool, {paths.applicationsDir});
-            kLog.info(u"Registered the lanternwise URL scheme: {desktopFile: "_s + entryPath + u"}"_s);
         }
+        if (installed.isEmpty() ? entryWritten : listWritten)
+            kLog.info(u"Registered the lanternwise URL scheme: {desktopFile: "_s + entryPath + u"}"_s);
         return entryWritten || listWritten;
     } catch (const std::exception& e) {
         kLog.warning(u"Failed to register Linux protocol"_s, errorText(e));

@@ -30,7 +30,18 @@ class TestLinuxUrlScheme : public QObject {
     Q_OBJECT
 
     QTemporaryDir dir;
-    DesktopHandlerPaths paths() const { return {dir.path() + "/data/applications", dir.path() + "/config/mimeapps.list"}; }
+    DesktopHandlerPaths paths(const QStringList& systemDataDirs = {"/usr/share"}) const {
+        return {dir.path() + "/data/applications", dir.path() + "/config/mimeapps.list", systemDataDirs};
+    }
+    // An installed tree below the temporary directory: <prefix>/bin/lanternwise and its entry.
+    QString installPrefix(const QString& name) const {
+        const QString prefix = dir.path() + "/" + name;
+        QDir().mkpath(prefix + "/bin");
+        QDir().mkpath(prefix + "/share/applications");
+        writeText(prefix + "/bin/lanternwise", "");
+        writeText(prefix + "/share/applications/app.lanternwise.LanternWise.desktop", "[Desktop Entry]\n");
+        return prefix;
+    }
     QString entryPath() const { return paths().applicationsDir + "/lanternwise.desktop"; }
 
 private Q_SLOTS:
@@ -83,6 +94,45 @@ private Q_SLOTS:
                                                                 "\n"
                                                                 "[Added Associations]\n"
                                                                 "x-scheme-handler/lanternwise=lanternwise.desktop;\n"));
+    }
+
+    // Installed where the desktop finds its entry: that entry is named the handler and no
+    // second one is written. Elsewhere (a build tree, a prefix outside $XDG_DATA_DIRS) the
+    // per-user entry is written as for any executable.
+    void anInstalledEntryIsTheHandler_data() {
+        QTest::addColumn<QString>("dataDir");    // below the prefix, or an absolute path
+        QTest::addColumn<bool>("usesInstalled");
+        QTest::newRow("prefix searched") << "share" << true;
+        QTest::newRow("searched, written with a slash") << "share/" << true;
+        QTest::newRow("searched through a link") << "link" << true;
+        QTest::newRow("prefix not searched") << "/usr/share" << false;
+    }
+    void anInstalledEntryIsTheHandler() {
+        QFETCH(QString, dataDir);
+        QFETCH(bool, usesInstalled);
+        const QString prefix = installPrefix("prefix");
+        QFile::link(prefix + "/share", prefix + "/link");
+        const QString searched = dataDir.startsWith('/') ? dataDir : prefix + "/" + dataDir;
+        const QString exe = prefix + "/bin/lanternwise";
+        const QString handler = usesInstalled ? "app.lanternwise.LanternWise.desktop" : "lanternwise.desktop";
+
+        QCOMPARE(installedDesktopEntry(exe, {"/nowhere", searched}).isEmpty(), !usesInstalled);
+        QVERIFY(registerLinuxUrlScheme(paths({"/nowhere", searched}), exe));
+        QCOMPARE(QFile::exists(entryPath()), !usesInstalled);
+        QCOMPARE(readText(paths().mimeappsList), "[Default Applications]\n"
+                                                 "x-scheme-handler/lanternwise=" + handler + "\n"
+                                                 "\n"
+                                                 "[Added Associations]\n"
+                                                 "x-scheme-handler/lanternwise=" + handler + ";\n");
+        QVERIFY(!registerLinuxUrlScheme(paths({"/nowhere", searched}), exe));
+    }
+
+    void aBuildTreeHasNoInstalledEntry() {
+        // An executable whose ../share holds no entry of this application.
+        const QString prefix = installPrefix("other");
+        QFile::remove(prefix + "/share/applications/app.lanternwise.LanternWise.desktop");
+        QVERIFY(installedDesktopEntry(prefix + "/bin/lanternwise", {prefix + "/share"}).isEmpty());
+        QVERIFY(installedDesktopEntry(dir.path() + "/build/runner/LanternWise", {dir.path() + "/build/share"}).isEmpty());
     }
 
     void execLineQuotesReservedCharacters_data() {
