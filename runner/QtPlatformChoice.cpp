@@ -10,6 +10,9 @@
 #ifdef LW_RUNNER_X11
 #include <xcb/xcb.h>
 #endif
+#ifdef LW_RUNNER_WAYLAND
+#include "runner/WaylandSeatProbe.h"
+#endif
 
 namespace lw {
 
@@ -19,6 +22,9 @@ using namespace Qt::Literals::StringLiterals;
 
 const Logger kLog{u"QtPlatformChoice"_s};
 constexpr char kVariable[] = "QT_QPA_PLATFORM";
+constexpr char kInputMethodVariable[] = "QT_IM_MODULE";
+// No such input method plug-in: Qt then runs without one.
+constexpr char kNoInputMethod[] = "none";
 
 bool x11Answers(const QString& display) {
 #ifdef LW_RUNNER_X11
@@ -35,9 +41,30 @@ bool x11Answers(const QString& display) {
 #endif
 }
 
+std::optional<bool> compositorHasSeat(const QString& display) {
+#ifdef LW_RUNNER_WAYLAND
+    return waylandCompositorHasSeat(display);
+#else
+    Q_UNUSED(display);
+    return std::nullopt;
+#endif
+}
+
 } // namespace
 
-QtPlatformChoice QtPlatformChoice::decide(const Session& session, const X11Probe& x11Probe) {
+QtPlatformChoice QtPlatformChoice::decide(const Session& session, const X11Probe& x11Probe, const SeatProbe& seat) {
+    QtPlatformChoice choice = decidePlatform(session, x11Probe);
+    // Qt runs on Wayland when asked to, or by its own choice in a Wayland session.
+    const bool onWayland = session.qpaPlatformSet ? session.qpaPlatform.startsWith(u"wayland"_s)
+                                                  : choice.m_waylandSession && choice.m_platform.isEmpty();
+    if (onWayland && !session.inputMethodSet && seat && seat(session.waylandDisplay) == std::optional<bool>(false)) {
+        choice.m_withoutInputMethod = true;
+        choice.m_reason += u"; the compositor has no seat, so Qt's Wayland input method is left out"_s;
+    }
+    return choice;
+}
+
+QtPlatformChoice QtPlatformChoice::decidePlatform(const Session& session, const X11Probe& x11Probe) {
     QtPlatformChoice choice;
     choice.m_waylandSession = lw::isWaylandSession(session.sessionType, session.waylandDisplay);
     if (session.qpaPlatformSet) {
@@ -74,17 +101,22 @@ QtPlatformChoice QtPlatformChoice::forThisProcess() {
     session.sessionType = qEnvironmentVariable("XDG_SESSION_TYPE");
     session.waylandDisplay = qEnvironmentVariable("WAYLAND_DISPLAY");
     session.x11Display = qEnvironmentVariable("DISPLAY");
-    return decide(session, x11Answers);
+    session.inputMethodSet = qEnvironmentVariableIsSet(kInputMethodVariable);
+    return decide(session, x11Answers, compositorHasSeat);
 }
 
 void QtPlatformChoice::applyBeforeApplication() const {
     if (!m_platform.isEmpty())
         qputenv(kVariable, m_platform);
+    if (m_withoutInputMethod)
+        qputenv(kInputMethodVariable, kNoInputMethod);
 }
 
 void QtPlatformChoice::restoreAfterApplication() const {
     if (!m_platform.isEmpty())
         qunsetenv(kVariable);
+    if (m_withoutInputMethod)
+        qunsetenv(kInputMethodVariable);
 }
 
 void QtPlatformChoice::log() const {

@@ -5,6 +5,7 @@
 #include <QString>
 
 #include <functional>
+#include <optional>
 
 namespace lw {
 
@@ -25,11 +26,15 @@ public:
         QString sessionType;     // XDG_SESSION_TYPE
         QString waylandDisplay;  // WAYLAND_DISPLAY
         QString x11Display;      // DISPLAY
+        bool inputMethodSet = false;  // QT_IM_MODULE
     };
     // Whether an X server answers on the display name.
     using X11Probe = std::function<bool(const QString& display)>;
+    // Whether the Wayland compositor announces a seat; nullopt when it cannot be asked.
+    using SeatProbe = std::function<std::optional<bool>(const QString& waylandDisplay)>;
 
-    [[nodiscard]] static QtPlatformChoice decide(const Session& session, const X11Probe& x11Answers);
+    [[nodiscard]] static QtPlatformChoice decide(const Session& session, const X11Probe& x11Answers,
+                                                 const SeatProbe& seat = {});
     // decide() over this process's environment with a real connection attempt.
     [[nodiscard]] static QtPlatformChoice forThisProcess();
 
@@ -38,6 +43,8 @@ public:
     // Why, for the log.
     [[nodiscard]] const QString& reason() const { return m_reason; }
     [[nodiscard]] bool isWaylandSession() const { return m_waylandSession; }
+    // Qt's Wayland input method is left out: it crashes on a compositor without a seat.
+    [[nodiscard]] bool withoutInputMethod() const { return m_withoutInputMethod; }
 
     // Sets QT_QPA_PLATFORM for the QGuiApplication about to be made, and afterwards takes
     // it away again, so that programs the application starts (the browser, a file
@@ -49,9 +56,12 @@ public:
     void log() const;
 
 private:
+    [[nodiscard]] static QtPlatformChoice decidePlatform(const Session& session, const X11Probe& x11Answers);
+
     QByteArray m_platform;
     QString m_reason;
     bool m_waylandSession = false;
+    bool m_withoutInputMethod = false;
 };
 
 } // namespace lw

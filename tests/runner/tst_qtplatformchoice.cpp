@@ -84,6 +84,46 @@ private slots:
         QVERIFY2(choice.reason().contains(reason), qPrintable(choice.reason()));
     }
 
+    // Qt's Wayland input method crashes on a compositor without a seat: it is left out
+    // there, only where Qt really runs on Wayland and the user did not choose one.
+    void inputMethod_data() {
+        QTest::addColumn<Session>("session");
+        QTest::addColumn<int>("seat");  // -1 unknown, 0 none, 1 a seat
+        QTest::addColumn<bool>("without");
+        Session imChosen = userChose("wayland", session("wayland", "lw-wl", ":0"));
+        imChosen.inputMethodSet = true;
+        QTest::newRow("user's wayland, no seat") << userChose("wayland", session("wayland", "lw-wl", ":0")) << 0 << true;
+        QTest::newRow("user's wayland-egl, no seat") << userChose("wayland-egl", session("", "lw-wl", "")) << 0 << true;
+        QTest::newRow("user's wayland with a seat") << userChose("wayland", session("wayland", "lw-wl", ":0")) << 1
+                                                    << false;
+        QTest::newRow("compositor cannot be asked") << userChose("wayland", session("wayland", "lw-wl", ":0")) << -1
+                                                    << false;
+        QTest::newRow("user's input method") << imChosen << 0 << false;
+        QTest::newRow("Qt's own Wayland choice, no seat") << session("wayland", "lw-wl", "") << 0 << true;
+        QTest::newRow("on X11 through XWayland") << session("wayland", "lw-wl", ":0") << 0 << false;
+        QTest::newRow("user's xcb") << userChose("xcb", session("wayland", "lw-wl", ":0")) << 0 << false;
+    }
+    void inputMethod() {
+        QFETCH(Session, session);
+        QFETCH(int, seat);
+        QFETCH(bool, without);
+        const QtPlatformChoice choice = QtPlatformChoice::decide(
+            session, [](const QString&) { return true; },
+            [seat](const QString& display) -> std::optional<bool> {
+                if (display != QStringLiteral("lw-wl"))
+                    return true;
+                return seat < 0 ? std::nullopt : std::optional<bool>(seat == 1);
+            });
+        QCOMPARE(choice.withoutInputMethod(), without);
+        QCOMPARE(choice.reason().contains(QStringLiteral("no seat")), without);
+        qunsetenv("QT_IM_MODULE");
+        choice.applyBeforeApplication();
+        QCOMPARE(qEnvironmentVariableIsSet("QT_IM_MODULE"), without);
+        choice.restoreAfterApplication();
+        QVERIFY(!qEnvironmentVariableIsSet("QT_IM_MODULE"));
+        qunsetenv("QT_QPA_PLATFORM");
+    }
+
     // The variable is set only for the application object and taken away afterwards;
     // a choice that leaves the platform to Qt touches nothing.
     void environmentOnlyForTheApplication() {
