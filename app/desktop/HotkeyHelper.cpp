@@ -130,11 +130,13 @@ QCoro::Task<bool> HotkeyHelper::registerToggleHotkey(std::optional<HotKeyCombina
         co_return true;
     }
     try {
-        // The desktop's own shortcut settings list it by this name and description.
+        // The desktop's own shortcut settings list it by this name and description. Named
+        // before the await: GCC 12 mishandles temporaries in a co_await expression.
         const auto texts = m_translations.currentTranslations();
-        const QString description = texts ? texts->settings().showApp() : u"Show LanternWise"_s;
-        co_await m_facility.registerHotKeyAsync(hotkey.identifier, chordOf(hotkey),
-                                                HotKeyPurpose{u"show-hide"_s, description});
+        HotKeyPurpose purpose{u"show-hide"_s, texts ? texts->settings().showApp() : u"Show LanternWise"_s};
+        GlobalKeyChord chord = chordOf(hotkey);
+        QString id = hotkey.identifier;
+        co_await m_facility.registerHotKeyAsync(std::move(id), std::move(chord), std::move(purpose));
         m_actions.insert(hotkey.identifier, std::move(onKeyDown));
         setCurrent(hotkey);
         co_return true;

@@ -121,7 +121,8 @@ QCoro::Task<bool> GlobalShortcutsPortal::isOffered() {
         QDBusMessage::createMethodCall(kService, kPath, u"org.freedesktop.DBus.Properties"_s, u"Get"_s);
     get << kInterface << QStringLiteral("version");
     QPointer<GlobalShortcutsPortal> self(this);
-    const QDBusMessage reply = co_await qCoro(m_bus.asyncCall(get, kCallTimeoutMs)).waitForFinished();
+    const QDBusPendingCall pendingCall = m_bus.asyncCall(get, kCallTimeoutMs);
+    const QDBusMessage reply = co_await qCoro(pendingCall).waitForFinished();
     co_return self && reply.type() == QDBusMessage::ReplyMessage;
 }
 
@@ -148,7 +149,8 @@ QCoro::Task<QVariantMap> GlobalShortcutsPortal::request(QString method, QVariant
     call.setArguments(arguments);
 
     QPointer<GlobalShortcutsPortal> self(this);
-    const QDBusMessage reply = co_await qCoro(m_bus.asyncCall(call, kCallTimeoutMs)).waitForFinished();
+    const QDBusPendingCall pendingCall = m_bus.asyncCall(call, kCallTimeoutMs);
+    const QDBusMessage reply = co_await qCoro(pendingCall).waitForFinished();
     if (!self)
         throw AppError(u"%1: the application is quitting"_s.arg(method));
     if (reply.type() != QDBusMessage::ReplyMessage)
