@@ -2,7 +2,7 @@
 # The application in a Wayland session: a headless weston beside the private Xvfb
 # (started by run-with-xvfb), which stands in for XWayland, XDG_SESSION_TYPE=wayland and
 # no QT_QPA_PLATFORM. It starts without crashing, chooses X11 and docks at the screen
-# edge; with QT_QPA_PLATFORM=wayland set by the user it keeps that choice, runs on
+# edge, and notes the edge trigger's limit there; with QT_QPA_PLATFORM=wayland set by the user it keeps that choice, runs on
 # Wayland without crashing and ends cleanly on SIGTERM.
 # Usage: wayland_session.sh LANTERNWISE
 set -u
@@ -48,6 +48,16 @@ alive_or_fail "default start" && {
   [ "$wh" -eq "$screen_height" ] || fail "window not at full height ($wh of $screen_height)"
   shot wayland-session-docked
   stop_checked "default start"
+}
+
+# 1b. With the edge trigger on, the log says once that X11 sees the pointer only over
+#     X11 windows; the trigger still runs (no "not supported").
+set_pref edge_trigger true
+start_app || { tail -n 20 "$log"; finish; }
+alive_or_fail "edge trigger" && {
+  wait_log "the edge trigger may miss it over native Wayland windows" || fail "no note on the edge trigger's limit"
+  grep -qF "not supported" "$log" && fail "the edge trigger reported not supported"
+  stop_checked "edge trigger"
 }
 
 # 2. The user's QT_QPA_PLATFORM=wayland: kept, no crash; the window is Wayland's, so the
