@@ -132,10 +132,12 @@ QCoro::Task<QVariantMap> GlobalShortcutsPortal::request(QString method, QVariant
     sender.replace(u'.', u'_');
     const QString expected = u"/org/freedesktop/portal/desktop/request/%1/%2"_s.arg(sender, token);
 
-    // Listening before the call: the portal may answer before its reply is read.
-    auto* pending = new PortalRequest(this);
-    const std::unique_ptr<PortalRequest, void (*)(PortalRequest*)> cleanup(pending,
-                                                                           [](PortalRequest* r) { r->deleteLater(); });
+    // Listening before the call: the portal may answer before its reply is read. The
+    // coroutine owns the listener (no parent), so it outlives a portal object that is
+    // destroyed while the call is under way.
+    const std::unique_ptr<PortalRequest, void (*)(PortalRequest*)> owner(new PortalRequest(),
+                                                                         [](PortalRequest* r) { r->deleteLater(); });
+    PortalRequest* pending = owner.get();
     auto listen = [this, pending](const QString& path) {
         m_bus.connect(kService, path, u"org.freedesktop.portal.Request"_s, u"Response"_s, pending,
                       SLOT(onResponse(uint, QVariantMap)));
