@@ -8,12 +8,12 @@
 #include "runner/desktop/PortalHotKeys.h"
 #include "tests/runner/desktop/FakeShortcutsPortal.h"
 #include "tests/support/AwaitTask.h"
+#include "tests/support/PrivateSessionBus.h"
 #include "tests/support/FakeHotKeys.h"
 
 #include "engine/Errors.h"
 #include "engine/log/Logger.h"
 
-#include <QProcess>
 #include <QSignalSpy>
 #include <QTest>
 
@@ -21,6 +21,7 @@ using namespace lw;
 using lw::test::awaitTask;
 using lw::test::FakeHotKeys;
 using lw::test::FakeShortcutsPortal;
+using lw::test::PrivateSessionBus;
 
 namespace {
 
@@ -37,7 +38,7 @@ Q_DECLARE_METATYPE(Portal)
 class TestPortalHotKeys : public QObject {
     Q_OBJECT
 
-    QProcess m_daemon;
+    PrivateSessionBus m_bus;
     QString m_address;
     std::unique_ptr<FakeShortcutsPortal> m_portal;
     QStringList m_log;
@@ -67,12 +68,9 @@ class TestPortalHotKeys : public QObject {
 
 private slots:
     void initTestCase() {
-        m_daemon.start(QStringLiteral("dbus-daemon"),
-                       {QStringLiteral("--session"), QStringLiteral("--nofork"), QStringLiteral("--print-address")});
-        if (!m_daemon.waitForStarted(5000))
+        if (!m_bus.start())
             QSKIP("dbus-daemon is not installed");
-        QTRY_VERIFY_WITH_TIMEOUT(m_daemon.canReadLine(), 5000);
-        m_address = QString::fromUtf8(m_daemon.readLine()).trimmed();
+        m_address = m_bus.address();
         QVERIFY2(service().isConnected(), qPrintable(service().lastError().message()));
         QVERIFY(client().isConnected());
         LogRoot::setThreshold(LogLevel::All);
@@ -84,8 +82,7 @@ private slots:
         m_portal.reset();
         QDBusConnection::disconnectFromBus(QStringLiteral("lw-shortcuts-client"));
         QDBusConnection::disconnectFromBus(QStringLiteral("lw-shortcuts-portal"));
-        m_daemon.terminate();
-        m_daemon.waitForFinished(5000);
+        m_bus.stop();
     }
 
     void init() {
@@ -261,7 +258,6 @@ private slots:
         waitForCalls(6);
         QCOMPARE(m_portal->calls.last(), QStringLiteral("Close"));
         QVERIFY(m_portal->session.isEmpty());
-        QVERIFY(b.fallback == nullptr || true);
     }
 
     void unregisterAllReleases() {
