@@ -100,6 +100,7 @@ QCoro::Task<void> runApp(AppHost host) {
         rt.settingsPage = std::make_unique<SettingsStartup>(*rt.container, rt.homeMessages, rt.desktop->opener(),
                                                             rt.desktop->autostart(),
                                                             rt.steps->window() ? rt.steps->window()->service() : nullptr);
+        rt.settingsPage->context().hotkeys = rt.desktop->hotkeys();
         // The holders (and with them the library file's tables) exist before any page; the
         // home page shares the settings page's account.
         rt.library = std::make_unique<LibraryStartup>(*rt.container, rt.settingsPage->context().account, rt.steps->window(),

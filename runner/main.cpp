@@ -9,6 +9,7 @@
 #include "runner/FrameTimingReport.h"
 #include "runner/MainPanelWindow.h"
 #include "runner/PanelWindowManager.h"
+#include "runner/QtPlatformChoice.h"
 #include "runner/QtScreenInfo.h"
 #include "runner/SingleInstance.h"
 
@@ -17,7 +18,11 @@
 int main(int argc, char* argv[]) {
     QApplication::setApplicationName(QStringLiteral("LanternWise"));
     QApplication::setApplicationVersion(QStringLiteral(LW_VERSION));
+    // Settled before the application object: Qt reads the platform only while making it.
+    const lw::QtPlatformChoice platform = lw::QtPlatformChoice::forThisProcess();
+    platform.applyBeforeApplication();
     QApplication application(argc, argv);
+    platform.restoreAfterApplication();
     // Qt's default renderer (the GPU through its RHI): the Material controls draw their
     // switch handles, raised buttons and popup backgrounds through shader effects, which the
     // software renderer leaves out. QT_QUICK_BACKEND=software still chooses it.
@@ -57,6 +62,8 @@ int main(int argc, char* argv[]) {
         host.facilities.instanceActivation = &instance;
 
         lw::startApp(host);
+        // Logging is set up by now.
+        platform.log();
         exitCode = QApplication::exec();
         lw::stopApp();
     }

@@ -7,6 +7,7 @@
 #include "engine/platform/KeyUsageTable.h"
 #include "i18n/catalogue/AppTranslations.h"
 #include "i18n/locale/TranslationSettings.h"
+#include "i18n/sections/SettingsTexts.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -45,6 +46,14 @@ HotkeyHelper::HotkeyHelper(HotKeys& facility, TranslationSettings& translations,
         if (const Action action = m_actions.value(id))
             action();
     });
+    connect(&m_facility, &HotKeys::desktopTriggerChanged, this, [this](const QString& id) {
+        if (m_registered && m_registered->identifier == id)
+            Q_EMIT desktopTriggerChanged();
+    });
+}
+
+QString HotkeyHelper::desktopTrigger() const {
+    return m_registered ? m_facility.desktopTrigger(m_registered->identifier) : QString();
 }
 
 HotKeyCombination HotkeyHelper::defaultToggleHotkey() {
@@ -121,7 +130,13 @@ QCoro::Task<bool> HotkeyHelper::registerToggleHotkey(std::optional<HotKeyCombina
         co_return true;
     }
     try {
-        m_facility.registerHotKey(hotkey.identifier, chordOf(hotkey));
+        // The desktop's own shortcut settings list it by this name and description. Named
+        // before the await: GCC 12 mishandles temporaries in a co_await expression.
+        const auto texts = m_translations.currentTranslations();
+        HotKeyPurpose purpose{u"show-hide"_s, texts ? texts->settings().showApp() : u"Show LanternWise"_s};
+        GlobalKeyChord chord = chordOf(hotkey);
+        QString id = hotkey.identifier;
+        co_await m_facility.registerHotKeyAsync(std::move(id), std::move(chord), std::move(purpose));
         m_actions.insert(hotkey.identifier, std::move(onKeyDown));
         setCurrent(hotkey);
         co_return true;
@@ -136,7 +151,10 @@ QCoro::Task<void> HotkeyHelper::applyHotkeySetting(QString storedText, std::func
     const HotKeyCombination hotkey = parseHotkey(storedText, defaultToggleHotkey());
     const bool ok = co_await registerToggleHotkey(
         m_registered, [this] { if (m_toggle) m_toggle(); }, hotkey,
-        [this](std::optional<HotKeyCombination> current) { m_registered = std::move(current); });
+        [this](std::optional<HotKeyCombination> current) {
+            m_registered = std::move(current);
+            Q_EMIT desktopTriggerChanged();
+        });
     if (!ok && (!isMounted || isMounted()) && m_showError) {
         const auto texts = m_translations.currentTranslations();
         const QString label = hotkeyLabel(hotkey);

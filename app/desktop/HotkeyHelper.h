@@ -49,6 +49,12 @@ public:
     void setErrorSink(std::function<void(const QString&)> showError) { m_showError = std::move(showError); }
 
     [[nodiscard]] const std::optional<HotKeyCombination>& registeredToggleHotkey() const { return m_registered; }
+    // The trigger of the registered hotkey as the desktop reports it, where the desktop
+    // decides it (its global shortcuts portal); empty otherwise.
+    [[nodiscard]] QString desktopTrigger() const;
+
+Q_SIGNALS:
+    void desktopTriggerChanged();
 
 private:
     HotKeys& m_facility;

@@ -4,6 +4,7 @@
 namespace lw {
 
 class HomeMessages;
+class HotkeyHelper;
 class LocalDataDeletion;
 class SettingsAccount;
 class SettingsNotifier;
@@ -22,6 +23,9 @@ struct SettingsPageContext {
     LocalDataDeletion& localData;
     TranslationSettings& translations;
     const TranslationSource& translationFiles;
+    // The registered show/hide hotkey, for the trigger a desktop reports; none in tests
+    // and where there is no desktop integration.
+    HotkeyHelper* hotkeys = nullptr;
 
     static void setCurrent(SettingsPageContext* context);
     [[nodiscard]] static SettingsPageContext* current();

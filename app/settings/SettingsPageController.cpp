@@ -91,6 +91,8 @@ SettingsPageController::SettingsPageController(SettingsPageContext& context, QOb
     connect(&context.account, &SettingsAccount::changed, this, &SettingsPageController::changed);
     connect(&context.translations, &TranslationSettings::localeChanged, this, &SettingsPageController::changed);
     connect(&context.translations, &TranslationSettings::translationsChanged, this, &SettingsPageController::changed);
+    if (context.hotkeys)
+        connect(context.hotkeys, &HotkeyHelper::desktopTriggerChanged, this, &SettingsPageController::changed);
 }
 
 SettingsPageController::~SettingsPageController() = default;
@@ -142,6 +144,14 @@ QString SettingsPageController::hotkeyText() const {
 }
 
 QStringList SettingsPageController::hotkeyCaps() const {
+    // Where the desktop decides the trigger (the user may have rebound it there), the
+    // tile shows the desktop's own description: split into caps when it reads as keys
+    // joined by "+", as one cap otherwise.
+    if (const QString trigger = m_context->hotkeys ? m_context->hotkeys->desktopTrigger() : QString();
+        !trigger.isEmpty()) {
+        const bool keys = !trigger.contains(u' ') && !trigger.startsWith(u'+') && !trigger.endsWith(u'+');
+        return keys ? trigger.split(u'+', Qt::SkipEmptyParts) : QStringList{trigger};
+    }
     return HotkeyRecorder::keyCapsOf(
         HotkeyHelper::parseHotkey(state().showHideHotkey, HotkeyHelper::defaultToggleHotkey()));
 }

@@ -9,13 +9,17 @@
 #include "runner/desktop/LinuxDesktopSleep.h"
 #include "runner/desktop/LinuxNativeServices.h"
 #include "runner/desktop/NativeChannelHandler.h"
+#include "runner/desktop/PortalHotKeys.h"
 #include "runner/desktop/QtFilePanels.h"
 #include "runner/desktop/QtTray.h"
+#include "runner/desktop/WaylandSession.h"
 #include "runner/desktop/X11HotKeys.h"
 #include "runner/desktop/X11Queries.h"
 
 #include <QCoreApplication>
+#include <QDBusConnection>
 #include <QGuiApplication>
+#include <QTimer>
 #include <QWindow>
 
 namespace lw {
@@ -23,6 +27,7 @@ namespace lw {
 namespace {
 
 const Logger kEdgeLog{QStringLiteral("EdgeTriggerHelper")};
+const Logger kTrayLog{QStringLiteral("TrayHelper")};
 
 // Sent without waiting for a reply; a failure only matters to the log.
 QCoro::Task<void> sendEdgeTrigger(MethodChannel* channel, bool onRight) {
@@ -41,12 +46,24 @@ QCoro::Task<void> sendEdgeTrigger(MethodChannel* channel, bool onRight) {
 DesktopRunner::DesktopRunner(BinaryMessenger& messenger, QWindow& window, QObject* parent) : QObject(parent) {
     const X11Connection x11 = X11Connection::current();
     // Offscreen and minimal platforms have no tray host to talk to.
-    if (QGuiApplication::platformName() == QStringLiteral("xcb") ||
-        QGuiApplication::platformName().startsWith(QStringLiteral("wayland")))
+    const QString platform = QGuiApplication::platformName();
+    if ((platform == QStringLiteral("xcb") || platform.startsWith(QStringLiteral("wayland"))) && QtTray::isUsable()) {
         m_tray = std::make_unique<QtTray>();
-    else
+    } else {
         m_tray = std::make_unique<NullTray>();
-    m_hotKeys = X11HotKeys::create();
+        if (platform.startsWith(QStringLiteral("wayland")))
+            // Once the event loop runs: logging is set up after the runner.
+            QTimer::singleShot(0, this, [] {
+                kTrayLog.info(QStringLiteral("No StatusNotifier tray host on the session bus: no tray icon"));
+            });
+    }
+    const bool wayland = isWaylandSession();
+    // In a Wayland session an X11 grab hears the keys only while an X11 window has the
+    // focus; the desktop portal's shortcuts work from every application.
+    if (wayland)
+        m_hotKeys = std::make_unique<PortalHotKeys>(QDBusConnection::sessionBus(), X11HotKeys::create());
+    else
+        m_hotKeys = X11HotKeys::create();
     m_sleep = std::make_unique<LinuxDesktopSleep>();
     m_panels = std::make_unique<QtFilePanels>(&window);
     m_channel = std::make_unique<MethodChannel>(NativeChannelHandler::kChannelName, messenger);
@@ -58,6 +75,10 @@ DesktopRunner::DesktopRunner(BinaryMessenger& messenger, QWindow& window, QObjec
     m_edge = std::make_unique<EdgeMonitorService>(std::move(pointer), [channel](bool onRight) {
         sendEdgeTrigger(channel, onRight);
     });
+    if (x11 && wayland)
+        m_edge->setLimitNote(QStringLiteral(
+            "A Wayland session: the X server sees the pointer only over X11 windows, so the edge trigger may miss "
+            "it over native Wayland windows"));
 
     XdgAutostart autostart(XdgAutostart::defaultDirectory(), QCoreApplication::applicationName(),
                            QCoreApplication::applicationFilePath());

@@ -1,12 +1,16 @@
 // SPDX-License-Identifier: MIT
 #include "runner/desktop/EdgeMonitorService.h"
 
+#include "engine/log/Logger.h"
+
 #include <QGuiApplication>
 #include <QScreen>
 
 namespace lw {
 
 namespace {
+
+const Logger kLog{QStringLiteral("EdgeTriggerHelper")};
 
 // The primary display in device pixels, the unit of the pointer position.
 std::optional<QRectF> primaryScreenFrame() {
@@ -34,6 +38,10 @@ bool EdgeMonitorService::start(const std::optional<QVariantMap>& arguments) {
     m_zone.configure(arguments);
     if (!m_pointer)
         return false;
+    if (!m_limitNote.isEmpty()) {
+        kLog.info(m_limitNote);
+        m_limitNote.clear();
+    }
     m_lastPosition.reset();
     m_unchangedPolls = 0;
     m_poll.setInterval(kPollIntervalMs);

@@ -34,6 +34,8 @@ public:
     // Applies the arguments and resets; false when there is no pointer to watch.
     bool start(const std::optional<QVariantMap>& arguments);
     void stop();
+    // Logged once, at the first start: what the pointer watch cannot see here.
+    void setLimitNote(QString note) { m_limitNote = std::move(note); }
     [[nodiscard]] bool isRunning() const { return m_poll.isActive(); }
     [[nodiscard]] int pollIntervalMs() const { return m_poll.interval(); }
     [[nodiscard]] const EdgeZoneMonitor& zone() const { return m_zone; }
@@ -54,6 +56,7 @@ private:
     QTimer m_dwell;
     std::optional<QPoint> m_lastPosition;
     int m_unchangedPolls = 0;
+    QString m_limitNote;
 };
 
 } // namespace lw

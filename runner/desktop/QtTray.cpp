@@ -6,6 +6,10 @@
 #include "runner/desktop/TrayIconArtwork.h"
 
 #include <QCursor>
+#include <QDBusConnection>
+#include <QDBusInterface>
+#include <QDBusReply>
+#include <QGuiApplication>
 #include <QFileInfo>
 #include <QImage>
 #include <QImageReader>
@@ -20,6 +24,15 @@ const Logger kLog{u"TrayHelper"_s};
 } // namespace
 
 QtTray::QtTray() = default;
+
+bool QtTray::isUsable() {
+    if (QGuiApplication::platformName() == u"xcb"_s)
+        return true;
+    // The same question Qt asks before it makes a StatusNotifierItem icon.
+    QDBusInterface watcher(u"org.kde.StatusNotifierWatcher"_s, u"/StatusNotifierWatcher"_s,
+                           u"org.kde.StatusNotifierWatcher"_s, QDBusConnection::sessionBus());
+    return watcher.isValid() && watcher.property("IsStatusNotifierHostRegistered").toBool();
+}
 
 QtTray::~QtTray() = default;
 

@@ -20,6 +20,12 @@ public:
     QtTray();
     ~QtTray() override;
 
+    // Whether QSystemTrayIcon can be used on this Qt platform. On X11 it always can (an
+    // XEmbed host may start later). Elsewhere Qt has only the StatusNotifierItem icon,
+    // and only when a host runs at start: without one it falls back to its XEmbed code,
+    // which needs the xcb platform and crashes on any other.
+    [[nodiscard]] static bool isUsable();
+
     [[nodiscard]] bool isAvailable() const override { return QSystemTrayIcon::isSystemTrayAvailable(); }
     void remove() override;
     // Relative paths name the application's bundled assets. Works without a tray host

@@ -6,6 +6,7 @@
 #include "i18n/sections/SettingsTexts.h"
 #include "i18n/sections/WelcomeTexts.h"
 #include "tests/app/settings/SettingsPageFixture.h"
+#include "tests/support/FakeHotKeys.h"
 
 #include <QFile>
 #include <QSignalSpy>
@@ -338,6 +339,37 @@ private Q_SLOTS:
         // A dialog closed without a hotkey changes nothing.
         f.page->applyRecordedHotkey(QString());
         QCOMPARE(f.page->hotkeyText(), recorded);
+    }
+
+    // Where the desktop decides the trigger (its global shortcuts portal), the tile shows
+    // what the desktop reports, and follows a rebinding there; without one, the stored
+    // combination.
+    void hotkeyTileShowsTheDesktopsTrigger_data() {
+        QTest::addColumn<QString>("trigger");
+        QTest::addColumn<QStringList>("caps");
+        QTest::newRow("keys joined by +") << u"Shift+Meta+P"_s << QStringList{"Shift", "Meta", "P"};
+        QTest::newRow("a sentence") << u"Press Ctrl and L"_s << QStringList{"Press Ctrl and L"};
+        QTest::newRow("the plus key itself") << u"Ctrl++"_s << QStringList{"Ctrl++"};
+    }
+    void hotkeyTileShowsTheDesktopsTrigger() {
+        QFETCH(QString, trigger);
+        QFETCH(QStringList, caps);
+        SettingsPageFixture f;
+        test::FakeHotKeys keys;
+        HotkeyHelper hotkeys(keys, f.library.translations);
+        f.context->hotkeys = &hotkeys;
+        SettingsPageController page(*f.context);
+        const QStringList stored = page.hotkeyCaps();
+        awaitTask(hotkeys.applyHotkeySetting(QString()));
+        QCOMPARE(page.hotkeyCaps(), stored);
+
+        QSignalSpy changed(&page, &SettingsPageController::changed);
+        keys.reportDesktopTrigger(trigger);
+        QCOMPARE(changed.size(), 1);
+        QCOMPARE(page.hotkeyCaps(), caps);
+        // Another id than the registered hotkey's is not this tile's.
+        keys.reportDesktopTrigger(u"Ctrl+X"_s, u"another"_s);
+        QCOMPARE(changed.size(), 1);
     }
 
     void sampleEntry_data() {

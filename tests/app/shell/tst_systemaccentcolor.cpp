@@ -5,6 +5,7 @@
 #include "app/theme/Hct.h"
 #include "app/theme/SystemAccentColor.h"
 #include "tests/support/AwaitTask.h"
+#include "tests/support/PrivateSessionBus.h"
 
 #include <QDBusArgument>
 #include <QDBusConnection>
@@ -13,7 +14,6 @@
 #include <QDBusVariant>
 #include <QDBusVirtualObject>
 #include <QElapsedTimer>
-#include <QProcess>
 #include <QTest>
 
 #include <qcoro/qcorotimer.h>
@@ -149,7 +149,7 @@ Q_DECLARE_METATYPE(SourceKind)
 class TestSystemAccentColor : public QObject {
     Q_OBJECT
 
-    QProcess m_daemon;
+    test::PrivateSessionBus m_bus;
     QString m_address;
     FakePortal m_portal;
 
@@ -161,12 +161,9 @@ private slots:
     void initTestCase() {
         qDBusRegisterMetaType<Rgb>();
         // A private bus: the test never asks the desktop's own portal.
-        m_daemon.start(QStringLiteral("dbus-daemon"),
-                       {QStringLiteral("--session"), QStringLiteral("--nofork"), QStringLiteral("--print-address")});
-        if (!m_daemon.waitForStarted(5000))
+        if (!m_bus.start())
             QSKIP("dbus-daemon is not installed");
-        QTRY_VERIFY_WITH_TIMEOUT(m_daemon.canReadLine(), 5000);
-        m_address = QString::fromUtf8(m_daemon.readLine()).trimmed();
+        m_address = m_bus.address();
         QDBusConnection service = QDBusConnection::connectToBus(m_address, QStringLiteral("lw-accent-portal"));
         QVERIFY2(service.isConnected(), qPrintable(service.lastError().message()));
         QVERIFY(service.registerVirtualObject(kPortalPath, &m_portal));
@@ -176,8 +173,7 @@ private slots:
     void cleanupTestCase() {
         QDBusConnection::disconnectFromBus(QStringLiteral("lw-accent-client"));
         QDBusConnection::disconnectFromBus(QStringLiteral("lw-accent-portal"));
-        m_daemon.terminate();
-        m_daemon.waitForFinished(5000);
+        m_bus.stop();
     }
 
     void init() {
