@@ -180,9 +180,10 @@ for entry in "${states[@]}"; do
     echo "$label by $how: start $(( (t1 - t0) / 1000000 )) ms, state $(( (t2 - t1) / 1000000 )) ms, quit $(( ($(date +%s%N) - t2) / 1000000 )) ms"
   done
 done
-# Nothing of it changed the library: no prompt was saved, deleted or moved.
-[ "$(q "SELECT group_concat(id || ':' || CAST(sort_order AS INTEGER) || ':' || (deleted_at IS NULL), ' ') FROM prompt_entries_local")" = \
-  "p-notes:0:1 p-proof:1:1 p-review:2:1 p-explain:3:1" ] || fail "the prompts changed: $(q 'SELECT * FROM prompt_entries_local')"
+# Nothing of it changed the library: no prompt was saved (the editor's changes among
+# them), deleted or moved.
+[ "$(q "SELECT group_concat(id || ':' || length(prompt) || ':' || CAST(sort_order AS INTEGER) || ':' || (deleted_at IS NULL), ' ') FROM prompt_entries_local")" = \
+  "p-notes:58:0:1 p-proof:22:1:1 p-review:24:2:1 p-explain:27:3:1" ] || fail "the prompts changed: $(q 'SELECT * FROM prompt_entries_local')"
 
 # 3. A value typed 100 ms before the quit is written then, and restored at the next start.
 for how in term ctrlq; do
