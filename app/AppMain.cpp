@@ -26,8 +26,10 @@
 #include "sync/service/AccountPowerSyncService.h"
 
 #include <QCoreApplication>
+#include <QEvent>
 #include <QGuiApplication>
 #include <QQmlContext>
+#include <QQmlEngine>
 #include <QQuickView>
 
 namespace lw {
@@ -36,8 +38,10 @@ namespace {
 
 const Logger kInit{QStringLiteral("Init")};
 
-// Everything start-up creates lives until the process ends.
+// Everything start-up creates lives until the runner's event loop has ended.
 struct AppRuntime {
+    // The runner's window, which holds the views.
+    QQuickView* view = nullptr;
     std::unique_ptr<DesktopStartupSteps> steps;
     std::unique_ptr<AppSettingsEffects> settingsEffects;
     std::unique_ptr<Container> container;
@@ -53,6 +57,22 @@ struct AppRuntime {
 AppRuntime& runtime() {
     static AppRuntime r;
     return r;
+}
+
+// The views use everything below them (a send page that goes stores its remembered inputs
+// in the preference store, the pages read the holders, the shell's singletons animate the
+// theme), so they go first, while all of that still exists. The window itself stays: it
+// belongs to the runner, whose window facilities are still in use.
+void releaseViews(QQuickView* view) {
+    if (!view)
+        return;
+    view->setSource(QUrl());
+    // Pages that left a stack view go by deleteLater; nothing runs the event loop for them now.
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    QQmlEngine* engine = view->engine();
+    engine->clearSingletons();
+    engine->collectGarbage();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
 }
 
 // The quit handshake's first step: the sync service lets go of its connection.
@@ -82,6 +102,7 @@ void showStartupFailure(const QString& error, const QString& filePath) {
 QCoro::Task<void> runApp(AppHost host) {
     try {
         AppRuntime& rt = runtime();
+        rt.view = host.view;
         rt.steps = std::make_unique<DesktopStartupSteps>(TranslationSettings::instance(), defaultPreferencePaths(),
                                                          host.facilities);
         rt.container = co_await bootstrapApp(host.arguments, *rt.steps);
@@ -129,22 +150,26 @@ void startApp(AppHost& host) { runApp(host); }
 
 void stopApp() {
     AppRuntime& rt = runtime();
-    // The desktop integration and the window watcher talk to the runner's objects in their
-    // destructors (the watcher also saves a width still waiting for its timer), so they
-    // go first. The root view's singletons stay until the window and its engine are gone.
+    // The one place of the order of the end: the views first, then the rest in the reverse
+    // order of start-up, each before what it uses. The desktop integration and the window
+    // watcher talk to the runner's objects in their destructors (the watcher also saves a
+    // width still waiting for its timer), and the preference store writes what is still
+    // pending when it goes with the start-up steps: all of it before the runner's window and
+    // facilities go, while the application object exists (timers and animations cannot
+    // outlive it).
+    releaseViews(rt.view);
     rt.deepLinks.reset();
+    rt.rootView.reset();
+    rt.library.reset();
+    rt.settingsPage.reset();
     rt.desktop.reset();
     rt.steps.reset();
+    rt.view = nullptr;
 }
 
 void finishApp() {
-    AppRuntime& rt = runtime();
-    rt.rootView.reset();
-    // After the pages (which read through it), before the application object; before the
-    // settings pages' account, which it uses.
-    rt.library.reset();
-    rt.settingsPage.reset();
-    rt.failure.reset();
+    // The start-up failure's window is the app's own.
+    runtime().failure.reset();
 }
 
 } // namespace lw

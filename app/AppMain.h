@@ -12,13 +12,13 @@ struct AppHost;
 // loop with exit code 1.
 Q_DECL_EXPORT void startApp(AppHost& host);
 
-// Releases what start-up created that holds on to the host's window and facilities.
-// The runner calls it after its event loop ended, while those still exist.
+// Releases what start-up created: first the views in the host's window, then the services
+// they used. The runner calls it after its event loop ended, while its window and
+// facilities still exist.
 Q_DECL_EXPORT void stopApp();
 
-// Releases the root view's services (theme, messages, shell), which the window's views
-// use. The runner calls it once its window is gone, while the application object still
-// exists: their timers and animations cannot outlive it.
+// Releases the start-up failure's window. The runner calls it once its own window is gone,
+// while the application object still exists.
 Q_DECL_EXPORT void finishApp();
 
 } // namespace lw

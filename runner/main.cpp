@@ -67,8 +67,8 @@ int main(int argc, char* argv[]) {
         exitCode = QApplication::exec();
         lw::stopApp();
     }
-    // The window and its views are gone; the services they used go before the
-    // application object does.
+    // The window is gone; what the app still shows of its own goes before the application
+    // object does.
     lw::finishApp();
     return exitCode;
 }

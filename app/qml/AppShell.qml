@@ -2,16 +2,22 @@
 import QtQuick
 import LanternWise.App
 
-// The application-wide keys. Inner views see keys first; only what they leave
+// The application-wide keys. Inner views see Escape first; only what they leave
 // unhandled arrives here.
 FocusScope {
     Keys.onPressed: event => {
         if (event.key === Qt.Key_Escape && event.modifiers === Qt.NoModifier) {
             Navigator.dismissTop()
             event.accepted = true
-        } else if (event.key === Qt.Key_Q && event.modifiers === Qt.ControlModifier) {
-            desktopIntegration.quitApp()
-            event.accepted = true
         }
+    }
+
+    // Control+Q quits from wherever the keys are: a text field, an open dialog or picker
+    // (whose keys never reach this scope) or a file panel.
+    Shortcut {
+        sequence: "Ctrl+Q"
+        context: Qt.ApplicationShortcut
+        autoRepeat: false
+        onActivated: desktopIntegration.quitApp()
     }
 }

@@ -63,12 +63,14 @@ Dialog {
             border.width: recorderView.activeFocus ? 2 : 1
             border.color: recorderView.activeFocus ? Theme.primary : Theme.outline
 
-            // Takes every key while focused, so Tab, Return and Space can be recorded too.
+            // Takes every key while focused, so Tab, Return and Space can be recorded too,
+            // and the application's shortcuts (Control+Q) as well.
             Item {
                 id: recorderView
                 objectName: "hotkeyRecorderView"
                 anchors.fill: parent
                 focus: true
+                Keys.onShortcutOverride: event => event.accepted = true
                 Keys.onPressed: event => {
                     if (recorder.keyPressed(event.key, event.modifiers) === HotkeyRecorder.Cancel)
                         dialog.reject()

@@ -57,6 +57,9 @@ Item {
                   close: "hotkeyOk", expected: current, caps: ["Super", "Shift", "P"] },
                 { tag: "Shift and a digit", initial: current, keys: [[Qt.Key_Exclam, Qt.ShiftModifier]],
                   close: "hotkeyOk", expected: '{"usageCode":458782,"modifiers":["shift"]}', caps: ["Shift", "1"] },
+                // The application's own Control+Q does not take the key from the recorder.
+                { tag: "Control+Q is recorded", initial: current, keys: [[Qt.Key_Q, Qt.ControlModifier]],
+                  close: "hotkeyOk", expected: '{"usageCode":458772,"modifiers":["control"]}', caps: ["Ctrl", "Q"] },
                 { tag: "Cancel after recording", initial: current, keys: [[Qt.Key_F5, Qt.NoModifier]],
                   close: "hotkeyCancel", expected: null, caps: ["F5"] },
                 { tag: "Escape after recording", initial: "", keys: [[Qt.Key_F5, Qt.MetaModifier]],
