@@ -63,7 +63,7 @@ Item {
             Item {
                 id: header
                 width: parent.width
-                height: Math.max(card.reorderMode ? 56 : 56, titleText.implicitHeight + 16)
+                height: Math.max(56, titleText.height + 16)
 
                 MouseArea {
                     anchors.fill: parent
@@ -101,6 +101,11 @@ Item {
                         // The shared-element tag that the send page's title carries too.
                         readonly property string sharedTag: card.row.titleTag
                         Layout.fillWidth: true
+                        // Rich text (while searching) ignores the line limit: at most two
+                        // lines are shown all the same.
+                        Layout.preferredHeight: Math.min(implicitHeight, titleMetrics.lineSpacing * 2)
+                        clip: textFormat === Text.RichText
+                        FontMetrics { id: titleMetrics; font: Theme.titleMedium }
                         text: card.searching ? card.home.highlight(card.row.cardTitle, card.home.searchText, card.highlightCss) : card.row.cardTitle
                         textFormat: card.searching ? Text.RichText : Text.PlainText
                         font: Theme.titleMedium

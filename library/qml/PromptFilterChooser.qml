@@ -59,7 +59,8 @@ ComboBox {
         Label {
             objectName: "filterEntryLabel"
             // Its own width while there is room, less (elided) when there is not.
-            Layout.minimumWidth: 0
+            Layout.fillWidth: true
+            Layout.maximumWidth: implicitWidth
             text: owner.labelOf(entry)
             font: Theme.titleLarge
             color: entry.kind === "trash" ? Theme.error : Theme.onSurface
@@ -72,7 +73,6 @@ ComboBox {
             font: Theme.labelSmall
             color: Theme.onSurfaceMuted
         }
-        Item { Layout.fillWidth: true }
     }
 
     contentItem: EntryView {
