@@ -202,7 +202,7 @@ Options parse(const QStringList& args) {
 } // namespace
 
 int main(int argc, char** argv) {
-    bench::ensurePrivateX(argv, LW_RUN_WITH_XVFB);
+    ensurePrivateX(argv, LW_RUN_WITH_XVFB);
     QCoreApplication app(argc, argv);
     const Options options = parse(QCoreApplication::arguments());
     X11Watch x;
