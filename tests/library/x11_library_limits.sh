@@ -16,45 +16,11 @@ rss_mb() { awk '/^VmRSS:/ { printf "%d", $2 / 1024 }' "/proc/$app_pid/status"; }
 # light colour other than the background (the most common colour of all); the text's
 # dark glyphs and their shades do not count.
 mark_pixels() { # mark_pixels X Y W H
-  [ -n "${LW_FBDIR:-}" ] || { echo 0; return; }
-  "$support_dir/../../scripts/xwd-to-png" "$LW_FBDIR/Xvfb_screen0" "$home/marks.png" $((wx + $1)) $((wy + $2)) "$3" "$4"
-  python3 - "$home/marks.png" "$3" <<'PY'
-import collections, struct, sys, zlib
-data = open(sys.argv[1], 'rb').read()
-width, body, pos = int(sys.argv[2]), b'', 8
-while pos < len(data):
-    size, kind = struct.unpack('>I4s', data[pos:pos + 8])
-    if kind == b'IDAT':
-        body += data[pos + 8:pos + 8 + size]
-    pos += 12 + size
-raw = zlib.decompress(body)
-stride = 1 + 3 * width
-counts = collections.Counter(raw[row * stride + 1 + 3 * x:row * stride + 4 + 3 * x]
-                             for row in range(len(raw) // stride) for x in range(width))
-background = counts.most_common(1)[0][0]
-light = [(n, c) for c, n in counts.items() if c != background and sum(c) > 360]
-print(max(light)[0] if light else 0)
-PY
+  region_pixels "$@" | sort | uniq -c | sort -rn |
+    awk 'NR == 1 { next } $2 + $3 + $4 > 360 { print $1; found = 1; exit } END { if (!found) print 0 }'
 }
 # Pixels of the error colour (the delete buttons' red) in a part of the window.
-red_pixels() { # red_pixels X Y W H
-  [ -n "${LW_FBDIR:-}" ] || { echo 0; return; }
-  "$support_dir/../../scripts/xwd-to-png" "$LW_FBDIR/Xvfb_screen0" "$home/red.png" $((wx + $1)) $((wy + $2)) "$3" "$4"
-  python3 - "$home/red.png" "$3" <<'PY'
-import struct, sys, zlib
-data = open(sys.argv[1], 'rb').read()
-width, body, pos = int(sys.argv[2]), b'', 8
-while pos < len(data):
-    size, kind = struct.unpack('>I4s', data[pos:pos + 8])
-    if kind == b'IDAT':
-        body += data[pos + 8:pos + 8 + size]
-    pos += 12 + size
-raw = zlib.decompress(body)
-stride = 1 + 3 * width
-print(sum(1 for row in range(len(raw) // stride) for x in range(width)
-          for r, g, b in [raw[row * stride + 1 + 3 * x:row * stride + 4 + 3 * x]] if r > 140 and g < 90 and b < 90))
-PY
-}
+red_pixels() { region_pixels "$@" | awk '$1 > 140 && $2 < 90 && $3 < 90 { n++ } END { print n + 0 }'; }
 tab() { # tab NAME X: the bottom bar's tab item at X
   click_for "Tab: HomeTab.$1" "$2" "$bar_y" || fail "the $1 tab did not open"
 }

@@ -11,6 +11,7 @@
 #                              miss a click while the page is still moving)
 #   q SQL, pref KEY, set_pref KEY VALUE     the library file and the preference file
 #   shot NAME                  a PNG of the window (into LW_SHOTS, when set)
+#   region_pixels X Y W H      the pixels of a part of the window, "r g b" per line
 #   strong_pixels X Y W H      the strong, dark pixels of a part of the window
 #   fail TEXT, finish          count a failure; stop the application and exit with the result
 # Variables after start_app: wx wy ww wh (the window's place), db, prefs, log, home.
@@ -106,10 +107,10 @@ shot() {
   "$support_dir/../../scripts/xwd-to-png" "$LW_FBDIR/Xvfb_screen0" "$LW_SHOTS/$1.png" "$wx" "$wy" "$ww" "$wh" ||
     fail "screenshot $1"
 }
-# strong_pixels X Y W H: how many pixels of that part of the window are of a strong, dark
-# colour (red below 60, green and blue below 150): a switch's handle, a raised button.
-strong_pixels() {
-  [ -n "${LW_FBDIR:-}" ] || { echo 0; return; }
+# region_pixels X Y W H: the pixels of a part of the window, one "r g b" line each
+# (nothing without the screen file).
+region_pixels() {
+  [ -n "${LW_FBDIR:-}" ] || return 0
   "$support_dir/../../scripts/xwd-to-png" "$LW_FBDIR/Xvfb_screen0" "$home/probe.png" $((wx + $1)) $((wy + $2)) "$3" "$4"
   python3 - "$home/probe.png" "$3" <<'PY'
 import struct, sys, zlib
@@ -122,10 +123,13 @@ while pos < len(data):
     pos += 12 + size
 raw = zlib.decompress(body)
 stride = 1 + 3 * width
-print(sum(1 for row in range(len(raw) // stride) for x in range(width)
-          for r, g, b in [raw[row * stride + 1 + 3 * x:row * stride + 4 + 3 * x]] if r < 60 and g < 150 and b < 150))
+sys.stdout.write(''.join(f"{r} {g} {b}\n" for row in range(len(raw) // stride) for x in range(width)
+                         for r, g, b in [raw[row * stride + 1 + 3 * x:row * stride + 4 + 3 * x]]))
 PY
 }
+# strong_pixels X Y W H: how many pixels of that part of the window are of a strong, dark
+# colour (red below 60, green and blue below 150): a switch's handle, a raised button.
+strong_pixels() { region_pixels "$@" | awk '$1 < 60 && $2 < 150 && $3 < 150 { n++ } END { print n + 0 }'; }
 finish() {
   local code=0
   [ "$failures" -eq 0 ] || code=1
