@@ -1,20 +1,26 @@
 // SPDX-License-Identifier: MIT
 #pragma once
 
+#include "engine/log/StackTrace.h"
+
 #include <QString>
 
 #include <stdexcept>
 
 namespace lw {
 
-// Base of the application's own exceptions; carries the user- or log-facing text.
+// Base of the application's own exceptions; carries the user- or log-facing text and
+// the stack trace of where it was raised.
 class AppError : public std::runtime_error {
 public:
-    explicit AppError(const QString& message) : std::runtime_error(message.toStdString()), m_message(message) {}
+    explicit AppError(const QString& message)
+        : std::runtime_error(message.toStdString()), m_message(message), m_stackTrace(StackTrace::capture(1)) {}
     [[nodiscard]] const QString& message() const { return m_message; }
+    [[nodiscard]] const StackTrace& stackTrace() const { return m_stackTrace; }
 
 private:
     QString m_message;
+    StackTrace m_stackTrace;
 };
 
 // Configuration or state is not what an operation needs ("persistenceProvider not initialized").
@@ -35,5 +41,10 @@ public:
         return app->message();
     return QString::fromUtf8(error.what());
 }
+
+// The stack trace for the log record of the exception being handled (call only inside a
+// catch block): where it was raised for the application's own errors, else where it
+// is being handled.
+[[nodiscard]] QString currentStackTrace();
 
 } // namespace lw

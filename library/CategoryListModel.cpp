@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 #include "library/CategoryListModel.h"
 
+#include "library/CardText.h"
 #include "library/CategoryAppearance.h"
 
 namespace lw {
@@ -25,6 +26,8 @@ QVariant categoryRowValue(const CategoryRow& row, int role) {
         return row.selected;
     case CategoryListModel::SampleRole:
         return row.category.originId.startsWith(QStringLiteral("sample:"));
+    case CategoryListModel::DisplayNameRole:
+        return cutForCard(row.category.name, kCategoryNameLimit);
     default:
         return {};
     }
@@ -47,6 +50,7 @@ QHash<int, QByteArray> CategoryListModel::roleNames() const {
         {TrashedPromptCountRole, "trashedPromptCount"},
         {SelectedRole, "selected"},
         {SampleRole, "sample"},
+        {DisplayNameRole, "displayName"},
     };
 }
 

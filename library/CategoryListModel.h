@@ -31,6 +31,8 @@ public:
         TrashedPromptCountRole,
         SelectedRole,
         SampleRole,
+        // The name cut to what a row can show (see CardText.h).
+        DisplayNameRole,
     };
 
     using KeyedListModel::KeyedListModel;

@@ -6,11 +6,13 @@
 #include "i18n/catalogue/AppTranslations.h"
 #include "i18n/sections/HomeTexts.h"
 #include "library/LibraryContext.h"
+#include "library/CardText.h"
 #include "library/CategoryAppearance.h"
 #include "library/TextHighlight.h"
 #include "library/TrashRules.h"
 #include "library/UiTask.h"
 
+#include <QCoro/QCoroSignal>
 #include <QPointer>
 #include <QTimer>
 
@@ -125,7 +127,7 @@ QVariantList HomeController::buildFilterEntries() const {
         const PromptCategory& c = live[i];
         entries.append(QVariantMap{{u"value"_s, int(i) + 1},
                                    {u"kind"_s, u"category"_s},
-                                   {u"label"_s, c.name},
+                                   {u"label"_s, cutForCard(c.name, kCategoryNameLimit)},
                                    {u"color"_s, colorFromRgb(c.color)},
                                    {u"glyph"_s, categoryIconGlyph(c.icon)},
                                    {u"count"_s, m_library.liveCount(c.id)}});
@@ -246,7 +248,7 @@ int HomeController::filterPositionValue() const {
 
 QString HomeController::filterCategoryName() const {
     const int position = filterPositionValue();
-    return position >= 1 ? m_library.liveCategories()[position - 1].name : QString();
+    return position >= 1 ? cutForCard(m_library.liveCategories()[position - 1].name, kNameInSentenceLimit) : QString();
 }
 
 bool HomeController::browsing() const {
@@ -314,8 +316,8 @@ std::optional<PromptEntry> HomeController::findLivePrompt(const QString& id) con
     return std::nullopt;
 }
 
-QString HomeController::highlight(const QString& text, const QString& highlightCss) const {
-    return highlightedRichText(text, m_searchText, highlightCss);
+QString HomeController::highlight(const QString& text, const QString& searchText, const QString& highlightCss) {
+    return highlightedRichText(text, searchText, highlightCss);
 }
 
 QString HomeController::linkText(const QString& text, const QString& linkCss) { return linkRichText(text, linkCss); }
@@ -644,7 +646,40 @@ void HomeController::setDropHover(bool hover) {
     if (hover == m_dropHover)
         return;
     m_dropHover = hover;
+    if (hover && !m_holdingForDrag) {
+        m_holdingForDrag = true;
+        start(holdWindowWhileDragging());
+    }
     Q_EMIT changed();
+    if (!hover)
+        Q_EMIT dropHoverEnded();
+}
+
+namespace {
+
+QCoro::Task<bool> untilDropHoverEnds(QPointer<HomeController> home) {
+    // Checked each second as well: a page that goes while a file hovers sends no signal.
+    while (home && home->dropHover())
+        co_await qCoro(home.data(), &HomeController::dropHoverEnded, std::chrono::seconds(1));
+    co_return true;
+}
+
+// Built outside the coroutine: GCC 12 mishandles capturing lambdas created inside one.
+std::function<QCoro::Task<bool>()> dropHoverHold(QPointer<HomeController> home) {
+    return [home] { return untilDropHoverEnds(home); };
+}
+
+} // namespace
+
+QCoro::Task<> HomeController::holdWindowWhileDragging() {
+    QPointer<HomeController> self(this);
+    m_log.fine(u"Drag over the window: auto-hide suppressed"_s);
+    // A drag that comes back during the grace after the last one is held again.
+    do {
+        co_await m_context.environment.withAutoHideSuppressed(dropHoverHold(self));
+    } while (self && self->m_dropHover);
+    if (self)
+        self->m_holdingForDrag = false;
 }
 
 } // namespace lw

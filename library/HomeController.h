@@ -177,8 +177,10 @@ public:
     Q_INVOKABLE void startNewPrompt();
     Q_INVOKABLE void startNewCategory();
 
-    // Rich text of a card's title or text with the search matches marked.
-    Q_INVOKABLE [[nodiscard]] QString highlight(const QString& text, const QString& highlightCss) const;
+    // A card's title or text as rich text with what the search for `searchText` matched marked. The view
+    // passes the search text, so that its binding follows every keystroke.
+    Q_INVOKABLE [[nodiscard]] static QString highlight(const QString& text, const QString& searchText,
+                                                       const QString& highlightCss);
     Q_INVOKABLE [[nodiscard]] static QString linkText(const QString& text, const QString& linkCss);
     Q_INVOKABLE [[nodiscard]] bool hasSearchQuery() const { return !searchQuery(m_searchText).isEmpty(); }
 
@@ -277,8 +279,13 @@ Q_SIGNALS:
     void scrollToCategoryRequested(int index);
     // The search field takes the keyboard focus (true) or gives it back to the page.
     void searchFocusRequested(bool focus);
+    // The dragged file left the window or was dropped.
+    void dropHoverEnded();
 
 private:
+    // Keeps the window from hiding on focus loss while a file is dragged over it: the drag
+    // source takes the focus, as an external opener's application does.
+    QCoro::Task<> holdWindowWhileDragging();
     enum class Rebuild { State, Prompts, Categories, Filter };
 
     void connectHolders();
@@ -342,6 +349,7 @@ private:
     bool m_bottomBarShown = false;
     bool m_topBarHidden = false;
     bool m_dropHover = false;
+    bool m_holdingForDrag = false;
     bool m_syncing = false;
     // In the order the items were selected, and as a set for the look-ups.
     QStringList m_selectedItemIds;

@@ -113,7 +113,7 @@ QCoro::Task<> replaceLibraryWithImport(const LibraryContext& context, ImportData
     try {
         co_await promptui::clearPromptUiPreferences(context.preferences);
     } catch (...) {
-        kImportLog.warning(u"Clearing the prompt preferences after the import failed"_s, currentErrorText());
+        kImportLog.warning(u"Clearing the prompt preferences after the import failed"_s, currentErrorText(), currentStackTrace());
     }
 }
 
@@ -133,6 +133,7 @@ QCoro::Task<> importDataText(const LibraryContext& context, HomeNavigator& navig
     if (!confirmed)
         co_return;
     QString failure;
+    QString stackTrace;
     bool formatError = false;
     try {
         QByteArray text = readImportText();
@@ -144,10 +145,12 @@ QCoro::Task<> importDataText(const LibraryContext& context, HomeNavigator& navig
     } catch (...) {
         formatError = isFormatError();
         failure = currentErrorText();
+        // A file of the wrong shape is the user's to fix, not a fault: it is not logged.
+        if (!formatError && importLog)
+            stackTrace = currentStackTrace();
     }
-    // A file of the wrong shape is the user's to fix, not a fault: it is not logged.
     if (!formatError && importLog)
-        importLog->warning(u"Import data failed."_s, failure);
+        importLog->warning(u"Import data failed."_s, failure, stackTrace);
     if (shown())
         context.messages.showErrorToast(context.texts().text(formatError ? u"libraryInvalidImportFile"_s : u"libraryImportFailed"_s));
 }
@@ -163,7 +166,7 @@ QCoro::Task<> importDataFromFile(const LibraryContext& context, HomeNavigator& n
             co_return;
         bytes = readImportFile(*path);
     } catch (...) {
-        kSettingsLog.warning(u"Import data failed."_s, currentErrorText());
+        kSettingsLog.warning(u"Import data failed."_s, currentErrorText(), currentStackTrace());
         if (shown())
             context.messages.showErrorToast(context.texts().text(u"libraryImportFailed"_s));
         co_return;
@@ -207,7 +210,7 @@ QCoro::Task<> exportData(const LibraryContext& context, PageShown shown) {
             context.messages.showToast(
                 countsText(context.texts(), ImportCounts{prompts.size(), categories.size()}, &ToastTexts::exportedCounts));
     } catch (...) {
-        kSettingsLog.warning(u"Export data failed."_s, currentErrorText());
+        kSettingsLog.warning(u"Export data failed."_s, currentErrorText(), currentStackTrace());
         if (shown())
             context.messages.showErrorToast(context.texts().text(u"libraryExportFailed"_s));
     }

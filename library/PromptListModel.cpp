@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 #include "library/PromptListModel.h"
 
+#include "library/CardText.h"
 #include "library/CategoryAppearance.h"
 #include "library/PreparedPrompts.h"
 #include "library/PromptListRules.h"
@@ -53,6 +54,10 @@ std::optional<QVariant> entryValue(const PromptEntry& e, int role) {
         return e.originId.startsWith(QStringLiteral("sample:"));
     case PromptListModel::ContentTagRole:
         return QString(QStringLiteral("content_") + e.id);
+    case PromptListModel::CardTitleRole:
+        return cutForCard(promptDisplayTitle(e), kCardTitleLimit);
+    case PromptListModel::CardTextRole:
+        return cutForCard(e.prompt, kCardBodyLimit);
     default:
         return std::nullopt;
     }
@@ -113,6 +118,8 @@ QHash<int, QByteArray> promptCardRoleNames() {
         {PromptListModel::CategoryIsFilterRole, "categoryIsFilter"},
         {PromptListModel::TitleTagRole, "titleTag"},
         {PromptListModel::ContentTagRole, "contentTag"},
+        {PromptListModel::CardTitleRole, "cardTitle"},
+        {PromptListModel::CardTextRole, "cardText"},
     };
 }
 

@@ -88,6 +88,10 @@ public:
         // Shared-element tags of the title and the text ("" when the element has none).
         TitleTagRole,
         ContentTagRole,
+        // What the card draws of the display title and of the text: cut to what it can
+        // show (see CardText.h).
+        CardTitleRole,
+        CardTextRole,
     };
 
     PromptListModel(const PreparedPrompts& prompts, std::function<DateTime()> now, QObject* parent = nullptr);

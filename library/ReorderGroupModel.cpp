@@ -13,7 +13,8 @@ QVariant ReorderGroupModel::data(const QModelIndex& index, int role) const {
     case CategoryIdRole:
         return categoryRowValue(row.category, CategoryListModel::CategoryIdRole);
     case NameRole:
-        return categoryRowValue(row.category, CategoryListModel::NameRole);
+        // Shown in the group's row only: cut like the categories tab's names.
+        return categoryRowValue(row.category, CategoryListModel::DisplayNameRole);
     case ColorRole:
         return categoryRowValue(row.category, CategoryListModel::ColorRole);
     case GlyphRole:

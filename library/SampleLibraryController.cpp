@@ -165,16 +165,19 @@ QCoro::Task<> SampleLibraryController::addSelectedSamples() {
         }
         if (!self)
             co_return;
-        int prompts = 0;
-        for (const SampleCategory& c : chosen)
-            prompts += int(c.prompts.size());
-        const qsizetype categoryCount = chosen.size();
-        co_await addSamplesToLibrary(m_context, std::move(chosen), overwrite);
+        const SampleWriteCounts written = co_await addSamplesToLibrary(m_context, std::move(chosen), overwrite);
         if (!self)
             co_return;
-        m_log.info(u"Samples added: %1 categories, overwrite %2"_s.arg(categoryCount).arg(overwrite));
-        const ToastTexts& toast = m_context.texts().toast();
-        m_context.messages.showToast(toast.addedCounts(toast.promptCount(prompts), toast.categoryCount(categoryCount)));
+        m_log.info(u"Samples added: %1 categories and %2 prompts written, overwrite %3"_s.arg(written.categories)
+                       .arg(written.prompts)
+                       .arg(overwrite));
+        // The message tells what was written: nothing, when every chosen item was already
+        // there and the overwrite was declined.
+        if (!written.nothing()) {
+            const ToastTexts& toast = m_context.texts().toast();
+            m_context.messages.showToast(
+                toast.addedCounts(toast.promptCount(written.prompts), toast.categoryCount(written.categories)));
+        }
         Q_EMIT closeRequested(true);
     } catch (...) {
         if (self)

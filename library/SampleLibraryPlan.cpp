@@ -99,7 +99,8 @@ SampleWritePlan planSampleWrites(const SampleWriteInputs& in) {
     return plan;
 }
 
-QCoro::Task<> addSamplesToLibrary(const LibraryContext& context, QList<SampleCategory> chosen, bool overwrite) {
+QCoro::Task<SampleWriteCounts> addSamplesToLibrary(const LibraryContext& context, QList<SampleCategory> chosen,
+                                                   bool overwrite) {
     const bool newOnTop = context.environment.newOnTop();
     const bool expandDef = context.environment.expandDef();
     SampleWriteInputs inputs;
@@ -111,6 +112,7 @@ QCoro::Task<> addSamplesToLibrary(const LibraryContext& context, QList<SampleCat
     inputs.now = context.now().toUtc();
     inputs.newId = &freshId;
     SampleWritePlan plan = planSampleWrites(inputs);
+    const SampleWriteCounts counts{plan.categories.size(), plan.prompts.size()};
     if (!plan.categories.isEmpty()) {
         UpsertCategoriesAction action{std::move(plan.categories), newOnTop, true};
         co_await context.categories.dispatch(std::move(action));
@@ -119,6 +121,7 @@ QCoro::Task<> addSamplesToLibrary(const LibraryContext& context, QList<SampleCat
         SavePromptsAction action{std::move(plan.prompts), newOnTop, expandDef, true};
         co_await context.prompts.dispatch(std::move(action));
     }
+    co_return counts;
 }
 
 } // namespace lw

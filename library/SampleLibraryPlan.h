@@ -48,8 +48,16 @@ struct SampleWriteInputs {
 // reversed, so that the items land at the top in catalogue order.
 [[nodiscard]] SampleWritePlan planSampleWrites(const SampleWriteInputs& inputs);
 
-// Writes the plan for the chosen categories through the holders; a failure passes on
-// (categories written before a failing prompt write stay).
-QCoro::Task<> addSamplesToLibrary(const LibraryContext& context, QList<SampleCategory> chosen, bool overwrite);
+// What an add wrote.
+struct SampleWriteCounts {
+    qsizetype categories = 0;
+    qsizetype prompts = 0;
+    [[nodiscard]] bool nothing() const { return categories == 0 && prompts == 0; }
+};
+
+// Writes the plan for the chosen categories through the holders and counts what it
+// wrote; a failure passes on (categories written before a failing prompt write stay).
+QCoro::Task<SampleWriteCounts> addSamplesToLibrary(const LibraryContext& context, QList<SampleCategory> chosen,
+                                                   bool overwrite);
 
 } // namespace lw

@@ -12,9 +12,10 @@ struct TextRange {
     friend bool operator==(const TextRange&, const TextRange&) = default;
 };
 
-// The non-overlapping occurrences of the search query (trimmed, lower-cased) in `text`,
-// found case-insensitively in the text as written, so the positions stay right where
-// lower-casing would change the length (such as "İ").
+// What the search filter matched in `text`: the non-overlapping occurrences of the
+// query (trimmed, lower-cased) in the lower-cased text, as stretches of the text as
+// written. Where lower-casing changes the length (such as "İ"), a match covers the
+// whole characters it came from.
 [[nodiscard]] QList<TextRange> searchMatches(const QString& text, const QString& searchText);
 
 // The text as rich text with every match on a background of `highlight` ("#RRGGBBAA"

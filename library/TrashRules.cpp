@@ -4,6 +4,7 @@
 #include "i18n/catalogue/AppTranslations.h"
 #include "i18n/sections/ConfirmTexts.h"
 #include "i18n/sections/ToastTexts.h"
+#include "library/CardText.h"
 
 #include <algorithm>
 
@@ -41,7 +42,7 @@ QString trashConfirmMessage(qint64 count, const AppTranslations& texts) {
 }
 
 QString deleteCategoryTitle(const QString& name, qint64 livePrompts, const AppTranslations& texts) {
-    return texts.confirm().deleteCategoryQuestion(name, livePrompts);
+    return texts.confirm().deleteCategoryQuestion(cutForCard(name, kNameInSentenceLimit), livePrompts);
 }
 
 QString deleteCategoriesTitle(qint64 categories, qint64 livePrompts, const AppTranslations& texts) {

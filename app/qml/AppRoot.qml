@@ -99,6 +99,38 @@ Item {
         z: 1000
     }
 
+    // The keyboard focus goes back to the page on top whenever it is left with nobody:
+    // after a dialog, sheet, panel or pushed page closes, the closing popup hands it to
+    // the window, and keys (type-to-search among them) would reach no page.
+    function focusLeftWithNobody() {
+        const window = root.Window.window
+        if (!window || !window.active)
+            return false
+        const item = window.activeFocusItem
+        return !item || item === window.contentItem || item === root || item === shell || item === stack
+               || item === Overlay.overlay
+    }
+    function returnFocusToPage() {
+        if (stack.busy || !focusLeftWithNobody() || !stack.currentItem)
+            return
+        stack.currentItem.forceActiveFocus()
+    }
+    // After the change has settled: a popup that closes passes the focus on in steps.
+    Timer {
+        id: focusReturn
+        interval: 0
+        onTriggered: root.returnFocusToPage()
+    }
+    Connections {
+        target: root.Window.window
+        function onActiveFocusItemChanged() { focusReturn.restart() }
+        function onActiveChanged() { focusReturn.restart() }
+    }
+    Connections {
+        target: stack
+        function onBusyChanged() { focusReturn.restart() }
+    }
+
     Component.onCompleted: {
         Navigator.stack = stack
         Navigator.dialogParent = root

@@ -81,12 +81,22 @@ Dialog {
                 onClicked: dialog.reject()
             }
             Button {
+                id: okButton
                 objectName: "confirmOk"
                 text: Tr.text("commonOk")
                 highlighted: true
                 font: Theme.labelLarge
                 Material.background: Theme.primary
-                Material.foreground: Theme.onPrimary
+                // The style draws a highlighted button's text in a colour of its own
+                // choosing (dark on a light primary); the theme's one reads on it.
+                contentItem: Label {
+                    text: okButton.text
+                    font: okButton.font
+                    color: Theme.onPrimary
+                    horizontalAlignment: Text.AlignHCenter
+                    verticalAlignment: Text.AlignVCenter
+                    elide: Text.ElideRight
+                }
                 onClicked: dialog.accept()
             }
         }

@@ -6,6 +6,8 @@
 #include <QCoreApplication>
 #include <QJSEngine>
 
+#include <algorithm>
+
 namespace lw {
 
 namespace {
@@ -61,7 +63,7 @@ void ToastController::present(const QString& message, bool error, const QString&
     m_actionLabel = actionLabel;
     m_action = action;
     m_nativeAction = nullptr;
-    m_bottomMargin = bottomMargin < 0 ? kDefaultBottomMargin : bottomMargin;
+    m_bottomMargin = bottomMargin < 0 ? -1 : bottomMargin;
     ++m_serial;
     m_timer.start(durationMs());
     kLog.fine((error ? QStringLiteral("Error toast: ") : QStringLiteral("Toast: ")) + message);
@@ -88,6 +90,14 @@ void ToastController::triggerAction() {
         action.call();
     if (native)
         native();
+}
+
+void ToastController::setPageBottomRoom(double room) {
+    room = std::max(0.0, room);
+    if (qFuzzyCompare(room + 1, m_pageBottomRoom + 1))
+        return;
+    m_pageBottomRoom = room;
+    Q_EMIT changed();
 }
 
 } // namespace lw

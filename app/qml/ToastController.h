@@ -27,6 +27,9 @@ class ToastController : public QObject {
     Q_PROPERTY(bool showCloseIcon READ showCloseIcon NOTIFY changed)
     Q_PROPERTY(int durationMs READ durationMs NOTIFY changed)
     Q_PROPERTY(double bottomMargin READ bottomMargin NOTIFY changed)
+    // The room the shown page keeps at its bottom for its own bars (the home page's bottom
+    // bar and floating button); a toast without a margin of its own stays above it.
+    Q_PROPERTY(double pageBottomRoom READ pageBottomRoom WRITE setPageBottomRoom NOTIFY changed)
     // Counts the toasts shown, so a view can tell a replacement from the same toast.
     Q_PROPERTY(int serial READ serial NOTIFY changed)
 
@@ -46,7 +49,7 @@ public:
     static ToastController* create(QQmlEngine* qmlEngine, QJSEngine* jsEngine);
 
     // An information toast; `action` is called when its label is pressed. A negative
-    // bottom margin means the default 8.
+    // bottom margin means the default: 8 above the page's bottom room.
     Q_INVOKABLE void show(const QString& message, const QString& actionLabel = {}, const QJSValue& action = {},
                           double bottomMargin = -1);
     Q_INVOKABLE void showError(const QString& message, const QString& actionLabel = {}, const QJSValue& action = {},
@@ -63,7 +66,9 @@ public:
     [[nodiscard]] QString actionLabel() const { return m_actionLabel; }
     [[nodiscard]] bool showCloseIcon() const { return m_desktop && m_actionLabel.isEmpty(); }
     [[nodiscard]] int durationMs() const { return m_error ? kErrorMs : kInfoMs; }
-    [[nodiscard]] double bottomMargin() const { return m_bottomMargin; }
+    [[nodiscard]] double bottomMargin() const { return m_bottomMargin < 0 ? kDefaultBottomMargin + m_pageBottomRoom : m_bottomMargin; }
+    [[nodiscard]] double pageBottomRoom() const { return m_pageBottomRoom; }
+    void setPageBottomRoom(double room);
     [[nodiscard]] int serial() const { return m_serial; }
     [[nodiscard]] int remainingMs() const { return m_timer.remainingTime(); }
 
@@ -81,7 +86,9 @@ private:
     QString m_actionLabel;
     QJSValue m_action;
     std::function<void()> m_nativeAction;
-    double m_bottomMargin = kDefaultBottomMargin;
+    // Negative: the default, which follows the page's bottom room.
+    double m_bottomMargin = -1;
+    double m_pageBottomRoom = 0;
     int m_serial = 0;
     QTimer m_timer;
 };

@@ -8,6 +8,7 @@
 //  - idle: CPU time of the hidden application over a minute with the edge trigger on, once
 //    after the summon presses and once after a start at login (never shown).
 // Usage: bench_startup [--rounds N] [--presses N] [--idle-seconds N]
+#include "bench/PrivateX.h"
 #include "bench/startup/BenchProfile.h"
 #include "bench/startup/ChildProcess.h"
 #include "bench/startup/X11Watch.h"
@@ -198,23 +199,10 @@ Options parse(const QStringList& args) {
     return o;
 }
 
-// Runs this program again on a private X server of its own.
-[[noreturn]] void restartUnderPrivateX(char** argv) {
-    setenv("LW_BENCH_PRIVATE_X", "1", 1);
-    std::vector<char*> args{const_cast<char*>(LW_RUN_WITH_XVFB)};
-    for (char** a = argv; *a; ++a)
-        args.push_back(*a);
-    args.push_back(nullptr);
-    execv(LW_RUN_WITH_XVFB, args.data());
-    std::perror("bench_startup: cannot run " LW_RUN_WITH_XVFB);
-    std::exit(1);
-}
-
 } // namespace
 
 int main(int argc, char** argv) {
-    if (qEnvironmentVariable("LW_BENCH_PRIVATE_X") != u"1"_s)
-        restartUnderPrivateX(argv);
+    ensurePrivateX(argv, LW_RUN_WITH_XVFB);
     QCoreApplication app(argc, argv);
     const Options options = parse(QCoreApplication::arguments());
     X11Watch x;

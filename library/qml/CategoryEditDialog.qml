@@ -66,6 +66,8 @@ AppPage {
                 font: Theme.titleMedium
                 text: dialog.name
                 onTextEdited: dialog.name = text
+                // Enter saves, as the save button does.
+                onAccepted: if (!dialog.nameBlank && !dialog.saving) dialog.save()
                 Component.onCompleted: forceActiveFocus()
             }
             Item { width: 1; height: 12 }

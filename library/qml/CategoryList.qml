@@ -44,6 +44,9 @@ ListView {
         }
         positionViewAtIndex(currentIndex, ListView.Contain)
     }
+    // Up and Down are the page's (its keys move the keyboard's card), also while the
+    // list itself holds the focus.
+    keyNavigationEnabled: false
     highlightFollowsCurrentItem: true
     highlightMoveDuration: 120
     highlight: Item {
@@ -61,15 +64,16 @@ ListView {
         }
     }
 
-    onContentYChanged: home.onListScrolled(contentY, atYBeginning, atYEnd,
-                                           verticalVelocity > 0 ? 1 : verticalVelocity < 0 ? -1 : 0)
+    // The list outlives its controller by a moment when the page goes.
+    onContentYChanged: if (home) home.onListScrolled(contentY, atYBeginning, atYEnd,
+                                                     verticalVelocity > 0 ? 1 : verticalVelocity < 0 ? -1 : 0)
 
     delegate: CategoryRow {
         required property var model
         width: ListView.view.width - ListView.view.leftMargin - ListView.view.rightMargin
         home: list.home
         categoryId: model.categoryId
-        name: model.name
+        name: model.displayName
         categoryColor: model.categoryColor
         glyph: model.glyph
         count: model.livePromptCount

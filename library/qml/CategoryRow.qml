@@ -30,7 +30,8 @@ Item {
     signal handleMoved(real sceneY)
     signal handleReleased()
 
-    implicitHeight: 64
+    // Two lines of a long name make the row taller than its usual 64 px.
+    implicitHeight: Math.max(64, nameLabel.implicitHeight + 24)
 
     Rectangle {
         objectName: "categoryRow"
@@ -60,16 +61,36 @@ Item {
                 size: 28
                 color: row.categoryColor
             }
-            Label {
+            // The name in at most two lines, elided, with the prompt count raised after
+            // its end. Plain text: rich text would ignore the line limit.
+            Item {
                 Layout.fillWidth: true
-                textFormat: Text.RichText
-                text: row.name.replace(/&/g, "&amp;").replace(/</g, "&lt;")
-                      + " <sup><font color=\"" + Theme.onSurfaceMuted + "\">" + row.count + "</font></sup>"
-                font: Theme.titleLarge
-                color: Theme.onSurface
-                maximumLineCount: 2
-                elide: Text.ElideRight
-                wrapMode: Text.Wrap
+                // Any width it is given: the name's own length must never push the
+                // buttons out of the row.
+                Layout.preferredWidth: 1
+                Layout.fillHeight: true
+                Label {
+                    id: nameLabel
+                    objectName: "categoryRowName"
+                    anchors.left: parent.left
+                    anchors.verticalCenter: parent.verticalCenter
+                    width: Math.min(implicitWidth, parent.width - countLabel.implicitWidth - 4)
+                    text: row.name
+                    font: Theme.titleLarge
+                    color: Theme.onSurface
+                    maximumLineCount: 2
+                    elide: Text.ElideRight
+                    wrapMode: Text.Wrap
+                }
+                Label {
+                    id: countLabel
+                    anchors.left: nameLabel.right
+                    anchors.leftMargin: 2
+                    anchors.top: nameLabel.top
+                    text: row.count
+                    font: Theme.labelSmall
+                    color: Theme.onSurfaceMuted
+                }
             }
             IconButton {
                 visible: !row.selectMode && !row.inGroup

@@ -26,12 +26,25 @@ AppPage {
 
     readonly property alias home: controller
     readonly property var body: PageLayout.computeBodyInsets(width)
-    readonly property real bottomRoom: controller.bottomBarVisible ? 56 + 8 + 28 : 8
+    // Room below the lists' last items for the bottom bar and the floating button. It
+    // does not follow the bar's showing and hiding: the bar follows the scrolling, which
+    // would follow the room.
+    readonly property real bottomRoom: controller.listMode === 0 && !controller.searchOpen ? 56 + 8 + 28 : 8
+    // What the toasts keep clear of while this page shows: the bar with the floating
+    // button docked in it, or the strip that stands in for the bar.
+    readonly property real toastRoom: controller.bottomBarVisible ? 56 + 28 : controller.stripVisible ? 48 : 0
     property bool welcomeOpened: false
 
     HomeController {
         id: controller
         navigator: requests
+    }
+    Binding {
+        target: Toasts
+        property: "pageBottomRoom"
+        value: page.toastRoom
+        when: page.StackView.status === StackView.Active
+        restoreMode: Binding.RestoreValue
     }
     PageRequests {
         id: requests
@@ -292,7 +305,9 @@ AppPage {
                 visible: controller.currentTab === 2
                 body: page.body
                 onAboutClicked: Navigator.pushPage(Qt.createComponent(page.aboutPageUrl), {}, Navigator.slideUpTransition)
-                onShowPrompts: controller.selectHomeTab(0, false, false)
+                // After the settings changed the library: all live prompts, filter and trash
+                // view cleared.
+                onShowPrompts: controller.selectHomeTab(0, false, true)
                 openSampleLibrary: done => page.openSampleLibrary(done)
                 exportData: () => transfer.exportData()
                 importData: () => transfer.importData()

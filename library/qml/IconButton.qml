@@ -13,6 +13,10 @@ ToolButton {
 
     implicitWidth: 48
     implicitHeight: 48
+    // A click leaves the keyboard with the page: its keys (type-to-search, Up and Down
+    // through the cards) work on the page, not on a button; and a button that goes with
+    // its row (a deleted category) would hand the focus to the list.
+    focusPolicy: Qt.NoFocus
     contentItem: Icon {
         codePoint: button.codePoint
         size: button.iconSize

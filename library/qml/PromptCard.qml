@@ -63,7 +63,7 @@ Item {
             Item {
                 id: header
                 width: parent.width
-                height: Math.max(card.reorderMode ? 56 : 56, titleText.implicitHeight + 16)
+                height: Math.max(56, titleText.height + 16)
 
                 MouseArea {
                     anchors.fill: parent
@@ -101,7 +101,12 @@ Item {
                         // The shared-element tag that the send page's title carries too.
                         readonly property string sharedTag: card.row.titleTag
                         Layout.fillWidth: true
-                        text: card.searching ? card.home.highlight(card.row.displayTitle, card.highlightCss) : card.row.displayTitle
+                        // Rich text (while searching) ignores the line limit: at most two
+                        // lines are shown all the same.
+                        Layout.preferredHeight: Math.min(implicitHeight, titleMetrics.lineSpacing * 2)
+                        clip: textFormat === Text.RichText
+                        FontMetrics { id: titleMetrics; font: Theme.titleMedium }
+                        text: card.searching ? card.home.highlight(card.row.cardTitle, card.home.searchText, card.highlightCss) : card.row.cardTitle
                         textFormat: card.searching ? Text.RichText : Text.PlainText
                         font: Theme.titleMedium
                         color: Theme.onSurface
@@ -205,7 +210,7 @@ Item {
                         readonly property string sharedTag: card.row.contentTag
                         x: 16
                         width: parent.width - 32
-                        text: card.searching ? card.home.highlight(card.row.promptText, card.highlightCss) : card.row.promptText
+                        text: card.searching ? card.home.highlight(card.row.cardText, card.home.searchText, card.highlightCss) : card.row.cardText
                         textFormat: card.searching ? Text.RichText : Text.PlainText
                         wrapMode: Text.Wrap
                         font: Theme.bodyMedium

@@ -4,21 +4,41 @@ import QtQuick.Controls
 import QtQuick.Controls.Material
 import LanternWise.App
 import LanternWise.I18n
+import LanternWise.Library
 
-// The menu of a prompt card: what it does goes to the page's controller.
+// The menu of a prompt card, each entry with its icon: what it does goes to the page's
+// controller.
 Menu {
     required property var card
 
     Material.background: Theme.surfaceContainerHigh
-    MenuItem { text: Tr.text("sendRun"); onTriggered: card.home.runPrompt(card.row.promptId) }
-    MenuItem { text: Tr.text("commonEdit"); onTriggered: card.home.editPrompt(card.row.promptId) }
-    MenuItem { objectName: "menuSelect"; text: Tr.text("commonSelect"); onTriggered: card.home.onPromptLongPress(card.row.promptId) }
-    MenuItem { objectName: "menuReorder"; text: Tr.text("libraryReorder"); onTriggered: card.home.enterReorderMode() }
+    MenuItem {
+        text: Tr.text("sendRun")
+        contentItem: MenuIconRow { icon: HomeIcons.run; label: Tr.text("sendRun") }
+        onTriggered: card.home.runPrompt(card.row.promptId)
+    }
+    MenuItem {
+        text: Tr.text("commonEdit")
+        contentItem: MenuIconRow { icon: HomeIcons.edit; label: Tr.text("commonEdit") }
+        onTriggered: card.home.editPrompt(card.row.promptId)
+    }
+    MenuItem {
+        objectName: "menuSelect"
+        text: Tr.text("commonSelect")
+        contentItem: MenuIconRow { icon: HomeIcons.select; label: Tr.text("commonSelect") }
+        onTriggered: card.home.onPromptLongPress(card.row.promptId)
+    }
+    MenuItem {
+        objectName: "menuReorder"
+        text: Tr.text("libraryReorder")
+        contentItem: MenuIconRow { icon: HomeIcons.reorder; label: Tr.text("libraryReorder") }
+        onTriggered: card.home.enterReorderMode()
+    }
     MenuSeparator {}
     MenuItem {
         objectName: "menuDelete"
         text: Tr.text("commonDelete")
-        Material.foreground: Theme.error
+        contentItem: MenuIconRow { icon: HomeIcons.trashCan; label: Tr.text("commonDelete"); color: Theme.error }
         onTriggered: card.home.trashOnePrompt(card.row.promptId)
     }
 }

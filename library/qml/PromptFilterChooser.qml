@@ -54,14 +54,24 @@ ComboBox {
             size: 32
             color: owner.colorOf(entry)
         }
+        // The label elided on one line, its count raised after it. Plain text: rich
+        // text would not elide.
         Label {
+            objectName: "filterEntryLabel"
+            // Its own width while there is room, less (elided) when there is not.
             Layout.fillWidth: true
-            textFormat: Text.RichText
-            text: owner.labelOf(entry).replace(/&/g, "&amp;").replace(/</g, "&lt;")
-                  + " <sup><font color=\"" + (showCount ? Theme.onSurfaceMuted : "transparent") + "\">" + entry.count + "</font></sup>"
+            Layout.maximumWidth: implicitWidth
+            text: owner.labelOf(entry)
             font: Theme.titleLarge
             color: entry.kind === "trash" ? Theme.error : Theme.onSurface
             elide: Text.ElideRight
+        }
+        Label {
+            Layout.alignment: Qt.AlignTop
+            visible: showCount
+            text: entry.count
+            font: Theme.labelSmall
+            color: Theme.onSurfaceMuted
         }
     }
 

@@ -45,6 +45,9 @@ ListView {
         }
         positionViewAtIndex(currentIndex, ListView.Contain)
     }
+    // Up and Down are the page's (its keys move the keyboard's card), also while the
+    // list itself holds the focus.
+    keyNavigationEnabled: false
     highlightFollowsCurrentItem: true
     highlightMoveDuration: 120
     highlight: Item {

@@ -53,7 +53,9 @@ public:
     }
     QCoro::Task<bool> withAutoHideSuppressed(std::function<QCoro::Task<bool>()> action) override {
         ++suppressed;
+        ++suppressing;
         const bool result = co_await action();
+        --suppressing;
         co_return result;
     }
 
@@ -88,6 +90,8 @@ public:
     int signOuts = 0;
     int hides = 0;
     int suppressed = 0;
+    // Suppressions under way.
+    int suppressing = 0;
 };
 
 class FakeHomeMessages final : public HomeMessages {

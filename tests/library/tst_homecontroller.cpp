@@ -395,6 +395,23 @@ private Q_SLOTS:
         QCOMPARE(f->environment.suppressed, 2);
     }
 
+    // A file dragged over the window keeps it from hiding (the drag source takes the
+    // focus) until the drag leaves or drops; a drag that comes and goes again is held
+    // again.
+    void aDragOverTheWindowSuppressesAutoHide() {
+        startLibrary();
+        QCOMPARE(f->environment.suppressing, 0);
+        home->setDropHover(true);
+        QCOMPARE(f->environment.suppressing, 1);
+        home->setDropHover(false);
+        QTRY_COMPARE(f->environment.suppressing, 0);
+        home->setDropHover(true);
+        QTRY_COMPARE(f->environment.suppressing, 1);
+        QCOMPARE(f->environment.suppressed, 2);
+        home->setDropHover(false);
+        QTRY_COMPARE(f->environment.suppressing, 0);
+    }
+
     void aPageActionsFailureBecomesAnErrorToast() {
         startLibrary();
         home->setNavigator(nullptr);

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 // The rules of the library pages that need no page: highlighting, days in the trash,
 // the category dialog, the keyed list models and the purge schedule.
+#include "library/CardText.h"
 #include "library/CategoryAppearance.h"
 #include "library/CategoryDialogController.h"
 #include "library/PreparedPrompts.h"
@@ -52,29 +53,105 @@ class TestLibraryRules : public QObject {
     Q_OBJECT
 
 private Q_SLOTS:
+    // The marks are exactly what the search filter matched (the query, trimmed and
+    // lower-cased, in the lower-cased text), placed on the text as written.
     void matchesAreFoundInTheTextAsWritten_data() {
         QTest::addColumn<QString>("text");
         QTest::addColumn<QString>("search");
-        QTest::addColumn<QList<qsizetype>>("starts");
-        QTest::newRow("case kept, non-overlapping") << u"Abcab"_s << u"ab"_s << QList<qsizetype>{0, 3};
-        QTest::newRow("query trimmed and lower-cased") << u"xABCx"_s << u"  ABC "_s << QList<qsizetype>{1};
-        // Lower-casing "İ" gives two code units; positions must still point into the
-        // original text.
-        QTest::newRow("dotted capital I before the match") << u"İstanbul istanbul"_s << u"istanbul"_s << QList<qsizetype>{9};
-        QTest::newRow("overlapping occurrences") << u"aaaa"_s << u"aa"_s << QList<qsizetype>{0, 2};
+        // start, length pairs in the text as written
+        QTest::addColumn<QList<qsizetype>>("marks");
+        QTest::newRow("case kept, non-overlapping") << u"Abcab"_s << u"ab"_s << QList<qsizetype>{0, 2, 3, 2};
+        QTest::newRow("query trimmed and lower-cased") << u"xABCx"_s << u"  ABC "_s << QList<qsizetype>{1, 3};
+        QTest::newRow("one letter") << u"tone it"_s << u"t"_s << QList<qsizetype>{0, 1, 6, 1};
+        QTest::newRow("two letters") << u"tone it"_s << u"to"_s << QList<qsizetype>{0, 2};
+        QTest::newRow("the word") << u"tone it"_s << u"tone"_s << QList<qsizetype>{0, 4};
+        QTest::newRow("capitals typed") << u"Quick, quick"_s << u"QUICK"_s << QList<qsizetype>{0, 5, 7, 5};
+        // Lower-casing "İ" gives "i" and a combining dot: positions must still point into
+        // the text as written, and a match covers the whole "İ".
+        QTest::newRow("dotted capital I before the match") << u"İstanbul istanbul"_s << u"istanbul"_s
+                                                           << QList<qsizetype>{9, 8};
+        QTest::newRow("dotted capital I searched") << u"xİy"_s << u"İ"_s << QList<qsizetype>{1, 1};
+        QTest::newRow("dotted capital I found by its i") << u"xİy"_s << u"xi"_s << QList<qsizetype>{0, 2};
+        QTest::newRow("dotted capital I twice") << u"İİ"_s << u"İ"_s << QList<qsizetype>{0, 1, 1, 1};
+        QTest::newRow("dotted capital I and the rest") << u"aİb İb"_s << u"İb"_s << QList<qsizetype>{1, 2, 4, 2};
+        QTest::newRow("plain i does not take a dotless one") << u"ıi"_s << u"i"_s << QList<qsizetype>{1, 1};
+        QTest::newRow("outside the basic plane") << u"a\U0001D400\U00010400b"_s << u"\U00010428b"_s
+                                                 << QList<qsizetype>{3, 3};
+        QTest::newRow("overlapping occurrences") << u"aaaa"_s << u"aa"_s << QList<qsizetype>{0, 2, 2, 2};
         QTest::newRow("blank query marks nothing") << u"abc"_s << u"   "_s << QList<qsizetype>{};
+        QTest::newRow("no match") << u"abc"_s << u"x"_s << QList<qsizetype>{};
     }
 
     void matchesAreFoundInTheTextAsWritten() {
         QFETCH(QString, text);
         QFETCH(QString, search);
-        QFETCH(QList<qsizetype>, starts);
+        QFETCH(QList<qsizetype>, marks);
         QList<qsizetype> found;
-        for (const TextRange& r : searchMatches(text, search)) {
-            found.append(r.start);
-            QCOMPARE(text.mid(r.start, r.length).toLower(), search.trimmed().toLower());
+        for (const TextRange& r : searchMatches(text, search))
+            found << r.start << r.length;
+        QCOMPARE(found, marks);
+        // Marked when, and only when, the filter lists it.
+        const QString query = searchQuery(search);
+        QCOMPARE(!found.isEmpty(), !query.isEmpty() && text.toLower().contains(query));
+    }
+
+    // Marking lower-cases one character at a time; that must lower-case every character
+    // as the filter's lower-casing of the whole text does.
+    void lowerCasingCharacterByCharacterAgreesWithTheFilter() {
+        QString all;
+        for (char32_t c = 1; c <= 0x10FFFF; ++c) {
+            if (c >= 0xD800 && c <= 0xDFFF)
+                continue;
+            all.append(QString::fromUcs4(&c, 1));
         }
-        QCOMPARE(found, starts);
+        QString byCharacter;
+        for (qsizetype i = 0; i < all.size(); i += all.at(i).isHighSurrogate() ? 2 : 1)
+            byCharacter += all.mid(i, all.at(i).isHighSurrogate() ? 2 : 1).toLower();
+        QCOMPARE(byCharacter == all.toLower(), true);
+        // Each character's marks cover it whole, searched by its own lower-case form.
+        for (const QString& sample : {u"İ"_s, u"Σ"_s, u"ẞ"_s, u"\U00010400"_s}) {
+            const QList<TextRange> marks = searchMatches(u"x"_s + sample + u"y"_s, sample);
+            QCOMPARE(marks.size(), 1);
+            QCOMPARE(marks[0], (TextRange{1, sample.size()}));
+        }
+    }
+
+    void cardTextIsCutToWhatTheCardShows_data() {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<qsizetype>("characters");
+        QTest::addColumn<qsizetype>("lines");
+        QTest::addColumn<QString>("shown");
+        QTest::newRow("fits") << u"short"_s << qsizetype(10) << qsizetype(2) << u"short"_s;
+        QTest::newRow("exactly the limit") << u"0123456789"_s << qsizetype(10) << qsizetype(2) << u"0123456789"_s;
+        QTest::newRow("too long") << u"0123456789ab"_s << qsizetype(10) << qsizetype(2) << u"0123456789…"_s;
+        QTest::newRow("too many lines") << u"a\nb\nc\nd"_s << qsizetype(100) << qsizetype(2) << u"a\nb…"_s;
+        QTest::newRow("lines within the limit") << u"a\nb"_s << qsizetype(100) << qsizetype(2) << u"a\nb"_s;
+        QTest::newRow("never half a character") << u"012345678\U0001F600"_s << qsizetype(10) << qsizetype(2)
+                                                << u"012345678…"_s;
+        QTest::newRow("empty") << QString() << qsizetype(10) << qsizetype(2) << QString();
+    }
+
+    void cardTextIsCutToWhatTheCardShows() {
+        QFETCH(QString, text);
+        QFETCH(qsizetype, characters);
+        QFETCH(qsizetype, lines);
+        QFETCH(QString, shown);
+        QCOMPARE(cutForCard(text, CardTextLimit{characters, lines}), shown);
+    }
+
+    // A megabyte prompt reaches the card as a few thousand characters; the character
+    // count and the text for the editor and the send page stay whole.
+    void aMegabytePromptReachesTheCardCut() {
+        const QString huge = QString(1 << 20, u'x');
+        const PromptEntry entry = promptEntry(u"p"_s, u"c"_s, QString(), huge);
+        const PromptCardLook look;
+        const QString title = promptCardValue(entry, look, PromptListModel::CardTitleRole).toString();
+        const QString text = promptCardValue(entry, look, PromptListModel::CardTextRole).toString();
+        QCOMPARE(title.size(), kCardTitleLimit.characters + 1);
+        QCOMPARE(text.size(), kCardBodyLimit.characters + 1);
+        QVERIFY(text.endsWith(u"…"_s));
+        QCOMPARE(promptCardValue(entry, look, PromptListModel::PromptTextRole).toString().size(), huge.size());
+        QCOMPARE(promptCardValue(entry, look, PromptListModel::CharacterCountRole).toLongLong(), qint64(huge.size()));
     }
 
     void highlightedTextEscapesAndKeepsLines() {

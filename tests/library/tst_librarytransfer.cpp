@@ -14,6 +14,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <algorithm>
 #include <csignal>
 #include <sys/resource.h>
 
@@ -100,6 +101,21 @@ private:
             lines.append(u"p %1 %2 %3 %4 %5"_s.arg(p.id, p.originId, p.categoryId, p.title,
                                                     p.whenDeleted ? p.whenDeleted->toString() : u"-"_s));
         return lines;
+    }
+
+    // The settings log's warning `message` carries its error and a stack trace that names
+    // `raisedIn`, the function that raised the error.
+    void verifyStackTrace(const QString& message, const QString& raisedIn) {
+        const auto& logs = f->state.logs;
+        const auto record = std::find_if(logs.rbegin(), logs.rend(), [&](const LogRecord& r) {
+            return r.loggerName == u"SettingsSliverList"_s && r.message == message;
+        });
+        QVERIFY(record != logs.rend());
+        QCOMPARE(record->level, LogLevel::Warning);
+        QVERIFY(record->error && !record->error->isEmpty());
+        QVERIFY(record->stackTrace);
+        QVERIFY2(record->stackTrace->contains(raisedIn), qPrintable(*record->stackTrace));
+        QVERIFY2(formatLogRecord(*record).contains(raisedIn), "the printed record holds the trace");
     }
 
     // Drops one file with `bytes` and confirms the replacement.
@@ -339,6 +355,7 @@ private Q_SLOTS:
         QCOMPARE(f->messages.lastText(), u"Import failed"_s);
         QVERIFY(f->navigator.confirmations.isEmpty());
         QVERIFY(f->state.messages(u"SettingsSliverList"_s).contains(u"Import data failed."_s));
+        verifyStackTrace(u"Import data failed."_s, u"readImportFile"_s);
         QCOMPARE(libraryLines(), before);
         // At the limit the file is read (and then found not to be JSON).
         QVERIFY_THROWS_EXCEPTION(AppError, readImportFile(path, 10));
@@ -414,6 +431,7 @@ private Q_SLOTS:
         QCOMPARE(readFile(path), QByteArray("previous export"));
         QCOMPARE(f->messages.lastText(), u"Unable to export data"_s);
         QVERIFY(f->state.messages(u"SettingsSliverList"_s).contains(u"Export data failed."_s));
+        verifyStackTrace(u"Export data failed."_s, u"writeExportFile"_s);
         QCOMPARE(QDir(files.path()).entryList({u"old.json*"_s}, QDir::Files | QDir::Hidden), QStringList{u"old.json"_s});
 
         awaitTask(exportData(*f->context, [] { return true; }));

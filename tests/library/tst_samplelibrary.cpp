@@ -209,15 +209,38 @@ private Q_SLOTS:
         QCOMPARE(f->prompts->state().prompts[0].originId, u"sample:email.quick_reply"_s);
         QCOMPARE(f->prompts->state().prompts[0].categoryId, stored[0].id);
 
-        // Adding it again asks; cancelling adds only what is missing (nothing here).
+        // Adding the first six asks, as one of them is there; cancelling adds only what is
+        // missing, and the message counts only that.
         SampleLibraryController again(*f->context);
         again.setNavigator(&f->navigator);
         f->navigator.confirmAnswers.push_back(false);
         awaitTask(again.addSelectedSamples());
         QCOMPARE(f->navigator.confirmations.size(), 1);
         QCOMPARE(f->navigator.confirmations[0].first, u"Overwrite existing sample prompts?"_s);
-        QCOMPARE(f->messages.lastText(), u"Added 36 prompts and 6 categories"_s);
+        QCOMPARE(f->messages.lastText(), u"Added 30 prompts and 5 categories"_s);
         QTRY_COMPARE(f->prompts->state().prompts.size(), 36);
+
+        // With all of them there, cancelling writes nothing and says nothing; the page
+        // still closes as done.
+        QTRY_COMPARE(f->categories->state().categories.size(), 6);
+        const qsizetype messagesBefore = f->messages.shown.size();
+        SampleLibraryController third(*f->context);
+        third.setNavigator(&f->navigator);
+        QSignalSpy thirdClosed(&third, &SampleLibraryController::closeRequested);
+        f->navigator.confirmAnswers.push_back(false);
+        awaitTask(third.addSelectedSamples());
+        QCOMPARE(f->navigator.confirmations.size(), 2);
+        QCOMPARE(f->messages.shown.size(), messagesBefore);
+        QCOMPARE(thirdClosed.size(), 1);
+        QCOMPARE(f->prompts->state().prompts.size(), 36);
+        QCOMPARE(f->state.rows<PromptCategoriesLocalTable>().size(), 6);
+
+        // Confirming the overwrite rewrites them all, and says so.
+        SampleLibraryController fourth(*f->context);
+        fourth.setNavigator(&f->navigator);
+        f->navigator.confirmAnswers.push_back(true);
+        awaitTask(fourth.addSelectedSamples());
+        QCOMPARE(f->messages.lastText(), u"Added 36 prompts and 6 categories"_s);
     }
 
     // Without overwrite, existing copies stay as they are and a trashed copied category

@@ -200,7 +200,7 @@ trash_created() {
   long_press 200 84                # the only card found; select mode closes the search
   click $((ww - 4 - 48 - 24)) 28   # select mode: the delete button
   [ "$(deleted)" != live ] || fail "$id not moved to the trash"
-  click $((ww - 48)) $((wh - 38))  # the message's open-trash action
+  click $((ww - 48)) $((wh - 122)) # the message's open-trash action, above the bottom bar
   sleep 0.5
 }
 trash_created

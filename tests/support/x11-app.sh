@@ -11,6 +11,7 @@
 #                              miss a click while the page is still moving)
 #   q SQL, pref KEY, set_pref KEY VALUE     the library file and the preference file
 #   shot NAME                  a PNG of the window (into LW_SHOTS, when set)
+#   region_pixels X Y W H      the pixels of a part of the window, "r g b" per line
 #   strong_pixels X Y W H      the strong, dark pixels of a part of the window
 #   pixels_where EXPR X Y W H  the pixels of a part of the window whose colour fits EXPR
 #   fail TEXT, finish          count a failure; stop the application and exit with the result
@@ -107,16 +108,15 @@ shot() {
   "$support_dir/../../scripts/xwd-to-png" "$LW_FBDIR/Xvfb_screen0" "$LW_SHOTS/$1.png" "$wx" "$wy" "$ww" "$wh" ||
     fail "screenshot $1"
 }
-# pixels_where EXPR X Y W H: how many pixels of that part of the window have a colour for
-# which the Python expression EXPR over r, g, b (0-255) holds.
-pixels_where() {
-  [ -n "${LW_FBDIR:-}" ] || { echo 0; return; }
-  "$support_dir/../../scripts/xwd-to-png" "$LW_FBDIR/Xvfb_screen0" "$home/probe.png" $((wx + $2)) $((wy + $3)) "$4" "$5"
-  python3 - "$home/probe.png" "$4" "$1" <<'PY'
+# region_pixels X Y W H: the pixels of a part of the window, one "r g b" line each
+# (nothing without the screen file).
+region_pixels() {
+  [ -n "${LW_FBDIR:-}" ] || return 0
+  "$support_dir/../../scripts/xwd-to-png" "$LW_FBDIR/Xvfb_screen0" "$home/probe.png" $((wx + $1)) $((wy + $2)) "$3" "$4"
+  python3 - "$home/probe.png" "$3" <<'PY'
 import struct, sys, zlib
 data = open(sys.argv[1], 'rb').read()
 width, body, pos = int(sys.argv[2]), b'', 8
-test = eval('lambda r, g, b: ' + sys.argv[3])
 while pos < len(data):
     size, kind = struct.unpack('>I4s', data[pos:pos + 8])
     if kind == b'IDAT':
@@ -124,13 +124,23 @@ while pos < len(data):
     pos += 12 + size
 raw = zlib.decompress(body)
 stride = 1 + 3 * width
-print(sum(1 for row in range(len(raw) // stride) for x in range(width)
-          for r, g, b in [raw[row * stride + 1 + 3 * x:row * stride + 4 + 3 * x]] if test(r, g, b)))
+sys.stdout.write(''.join(f"{r} {g} {b}\n" for row in range(len(raw) // stride) for x in range(width)
+                         for r, g, b in [raw[row * stride + 1 + 3 * x:row * stride + 4 + 3 * x]]))
 PY
+}
+# pixels_where EXPR X Y W H: how many pixels of that part of the window have a colour for
+# which the Python expression EXPR over r, g, b (0-255) holds.
+pixels_where() {
+  local expr=$1
+  shift
+  region_pixels "$@" | python3 -c '
+import sys
+test = eval("lambda r, g, b: " + sys.argv[1])
+print(sum(1 for line in sys.stdin for r, g, b in [map(int, line.split())] if test(r, g, b)))' "$expr"
 }
 # strong_pixels X Y W H: how many pixels of that part of the window are of a strong, dark
 # colour (red below 60, green and blue below 150): a switch's handle, a raised button.
-strong_pixels() { pixels_where 'r < 60 and g < 150 and b < 150' "$@"; }
+strong_pixels() { region_pixels "$@" | awk '$1 < 60 && $2 < 150 && $3 < 150 { n++ } END { print n + 0 }'; }
 finish() {
   local code=0
   [ "$failures" -eq 0 ] || code=1

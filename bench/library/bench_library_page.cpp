@@ -1,0 +1,262 @@
+// SPDX-License-Identifier: MIT
+// Figures of the real home page in Qt Quick, with the real start-up and root view, on a
+// private X server (tests/support/run-with-xvfb unless LW_BENCH_PRIVATE_X is set). Each
+// library runs in a process of its own with a fresh profile:
+//   - 1,000 prompts, and the same with one 1 MB prompt at the top: resident memory once
+//     the page has settled and after that card has been expanded and collapsed;
+//   - while the 1 MB card expands and collapses, the longest stretch of work on the GUI
+//     thread (with the basic render loop a frame's work is all on that thread);
+//   - 10,000 prompts: a search keystroke up to the next frame drawn.
+#include "app/core/Providers.h"
+#include "app/settings/AppSettingsPlatform.h"
+#include "app/startup/LibraryStartup.h"
+#include "bench/PrivateX.h"
+#include "data/state/CategoriesProvider.h"
+#include "data/state/PromptsProvider.h"
+#include "tests/support/ScreenshotSession.h"
+
+#include <QElapsedTimer>
+#include <QFile>
+#include <QGuiApplication>
+#include <QProcess>
+#include <QQuickWindow>
+#include <QTemporaryDir>
+#include <QTimer>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+
+using namespace Qt::Literals::StringLiterals;
+using namespace lw;
+using namespace lw::screenshots;
+
+namespace {
+
+constexpr double memoryTargetMb = 60;
+constexpr double frameTargetMs = 16;
+constexpr double searchTargetMs = 16;
+const QString hugeId = u"prompt-huge"_s;
+
+const char* verdict(bool met) { return met ? "met" : "NOT MET"; }
+
+double median(QList<double> values) {
+    if (values.isEmpty())
+        return 0;
+    std::sort(values.begin(), values.end());
+    return values[values.size() / 2];
+}
+
+double maxOf(const QList<double>& values) { return values.isEmpty() ? 0 : *std::max_element(values.begin(), values.end()); }
+
+double residentMb() {
+    QFile status(u"/proc/self/status"_s);
+    if (!status.open(QIODevice::ReadOnly))
+        return 0;
+    for (const QByteArray& line : status.readAll().split('\n')) {
+        if (line.startsWith("VmRSS:"))
+            return line.mid(6).trimmed().split(' ').first().toDouble() / 1024;
+    }
+    return 0;
+}
+
+// A pasted megabyte: sentences in paragraphs, as a long document would be.
+QString megabyteText() {
+    const QString sentence = u"The quarterly report covers revenue, costs and the outlook for the next year. "_s;
+    QString text;
+    text.reserve(1 << 20);
+    int n = 0;
+    while (text.size() < (1 << 20)) {
+        text += sentence;
+        if (++n % 8 == 0)
+            text += u"\n\n"_s;
+    }
+    text.truncate(1 << 20);
+    return text;
+}
+
+void seed(CategoriesProvider& categories, PromptsProvider& prompts, int count, bool huge) {
+    QList<PromptCategory> list;
+    for (int c = 0; c < 10; ++c) {
+        const QString id = u"category-"_s + QString::number(c);
+        list.append(PromptCategory{id, id, u"Category "_s + QString::number(c), 0x2196F3, 0xE2C7, std::nullopt});
+    }
+    wait(categories.dispatch(UpsertCategoriesAction{list, false, true}));
+    QList<PromptEntry> entries;
+    const DateTime now = nowUtc();
+    if (huge)
+        entries.append(PromptEntry{hugeId, hugeId, QString(), megabyteText(), u"category-0"_s, now, std::nullopt});
+    for (int i = 0; i < count; ++i) {
+        const QString id = u"prompt-"_s + QString::number(i);
+        entries.append(PromptEntry{id, id, u"Prompt title "_s + QString::number(i),
+                                   u"Summarise the following text in {{count:number}} bullet points for meeting "_s +
+                                       QString::number(i) + u": {{text:textarea}}"_s,
+                                   u"category-"_s + QString::number(i % 10), now, std::nullopt});
+    }
+    wait(prompts.dispatch(SavePromptsAction{entries, false, true, true}));
+    while (prompts.state().prompts.size() < entries.size())
+        settle(20);
+}
+
+// How long the GUI thread is held at a stretch: a 1 ms heartbeat on it, and the longest
+// gap between two beats less the beat itself. With the basic render loop a frame's
+// work (bindings, layout, polish, sync and drawing) is one such stretch; the longest
+// stretch bounds the slowest frame's work.
+class StallMeter {
+public:
+    StallMeter() {
+        m_beat.setTimerType(Qt::PreciseTimer);
+        m_beat.setInterval(1);
+        QObject::connect(&m_beat, &QTimer::timeout, [this] {
+            const qint64 now = m_clock.nsecsElapsed();
+            if (m_last >= 0)
+                m_longest = std::max(m_longest, now - m_last);
+            m_last = now;
+        });
+    }
+    void begin() {
+        m_clock.restart();
+        m_last = -1;
+        m_longest = 0;
+        m_beat.start();
+    }
+    // The longest stretch in ms since begin().
+    double end() {
+        m_beat.stop();
+        return std::max(0.0, double(m_longest) / 1e6 - 1.0);
+    }
+
+private:
+    QTimer m_beat;
+    QElapsedTimer m_clock;
+    qint64 m_last = -1;
+    qint64 m_longest = 0;
+};
+
+// One library in this process: prints "key value" lines for the parent.
+int runChild(const QString& kind) {
+    QTemporaryDir shots;
+    QByteArray dir = shots.path().toLocal8Bit();
+    char program[] = "bench_library_page";
+    char width[] = "480";
+    char height[] = "860";
+    char* args[] = {program, dir.data(), width, height, nullptr};
+    ScreenshotSession session(4, args, "bench_library_page");
+    if (!session.usable())
+        return 2;
+    Container& container = *session.container;
+    SyncSettingsAccount account(*container.read(syncProvider), *container.read(statePreferencesProvider));
+    LibraryStartup library(container, account, nullptr, session.messages);
+    wait(waitForInitialData(library.context().categories, library.context().prompts, std::chrono::milliseconds(5000)));
+    const bool huge = kind == u"huge"_s;
+    seed(library.context().categories, library.context().prompts, kind == u"search"_s ? 10000 : 1000, huge);
+    HomeController* home = session.showRootView();
+    if (!home)
+        return 1;
+    int swapped = 0;
+    QObject::connect(&session.view, &QQuickWindow::frameSwapped, &session.view, [&swapped] { ++swapped; });
+    settle(1500);
+
+    if (kind == u"search"_s) {
+        // From the keystroke to the next frame drawn, as the user waits for it.
+        const QStringList queries{u"meeting 12"_s, u"points for 3"_s, u"title 45"_s};
+        QList<double> keystrokes;
+        QElapsedTimer clock;
+        for (const QString& query : queries) {
+            for (qsizetype n = 1; n <= query.size(); ++n) {
+                const int frames = swapped;
+                clock.restart();
+                home->setSearchText(query.left(n));
+                session.view.update();
+                while (swapped == frames && clock.elapsed() < 2000)
+                    QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 5);
+                keystrokes.append(double(clock.nsecsElapsed()) / 1e6);
+                settle(50);
+            }
+            home->setSearchText(QString());
+            settle(300);
+        }
+        std::printf("search_median %.2f\nsearch_max %.2f\nsearch_count %lld\n", median(keystrokes), maxOf(keystrokes),
+                    static_cast<long long>(keystrokes.size()));
+        return session.finish();
+    }
+
+    home->setPromptCollapsed(hugeId, true);
+    settle(1000);
+    std::printf("rss_settled %.1f\n", residentMb());
+    StallMeter stalls;
+    QList<double> longest;
+    const int before = swapped;
+    for (int round = 0; round < 3; ++round) {
+        for (const bool collapsed : {false, true}) {
+            stalls.begin();
+            home->setPromptCollapsed(hugeId, collapsed);
+            settle(800);
+            longest.append(stalls.end());
+        }
+    }
+    settle(500);
+    std::printf("rss_after %.1f\nframe_median %.2f\nframe_max %.2f\nframe_count %d\n", residentMb(), median(longest),
+                maxOf(longest), swapped - before);
+    return session.finish();
+}
+
+// Runs one library in a child process with a fresh profile; its figures by key.
+QHash<QString, double> runLibrary(const QString& kind) {
+    QTemporaryDir profile;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    for (const char* name : {"HOME", "XDG_CONFIG_HOME", "XDG_DATA_HOME", "XDG_CACHE_HOME", "XDG_STATE_HOME"})
+        env.insert(QString::fromLatin1(name), profile.filePath(QString::fromLatin1(name)));
+    env.insert(u"XDG_RUNTIME_DIR"_s, profile.path());
+    env.insert(u"QSG_RENDER_LOOP"_s, u"basic"_s);
+    QProcess child;
+    child.setProcessEnvironment(env);
+    child.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    child.start(QCoreApplication::applicationFilePath(), {u"--child"_s, kind});
+    QHash<QString, double> figures;
+    if (!child.waitForFinished(300000) || child.exitCode() != 0) {
+        std::fprintf(stderr, "bench_library_page: the %s library failed\n", qPrintable(kind));
+        return figures;
+    }
+    for (const QByteArray& line : child.readAllStandardOutput().split('\n')) {
+        const QList<QByteArray> parts = line.trimmed().split(' ');
+        if (parts.size() == 2)
+            figures.insert(QString::fromLatin1(parts[0]), parts[1].toDouble());
+    }
+    return figures;
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    if (argc == 3 && QByteArray(argv[1]) == "--child") {
+        QGuiApplication app(argc, argv);
+        QGuiApplication::setApplicationName(u"LanternWise"_s);
+        return runChild(QString::fromLocal8Bit(argv[2]));
+    }
+    bench::ensurePrivateX(argv, LW_RUN_WITH_XVFB);
+    QCoreApplication app(argc, argv);
+    const QHash<QString, double> plain = runLibrary(u"plain"_s);
+    const QHash<QString, double> huge = runLibrary(u"huge"_s);
+    const QHash<QString, double> search = runLibrary(u"search"_s);
+    if (plain.isEmpty() || huge.isEmpty() || search.isEmpty())
+        return 1;
+
+    const double extra = std::max(huge.value(u"rss_settled"_s), huge.value(u"rss_after"_s)) -
+                         std::max(plain.value(u"rss_settled"_s), plain.value(u"rss_after"_s));
+    std::printf("1,000 prompts: resident %.0f MB settled, %.0f MB after expanding a card; with one 1 MB prompt %.0f MB, "
+                "%.0f MB after expanding and collapsing it: %.0f MB more (target <= %.0f MB: %s)\n",
+                plain.value(u"rss_settled"_s), plain.value(u"rss_after"_s), huge.value(u"rss_settled"_s),
+                huge.value(u"rss_after"_s), extra, memoryTargetMb, verdict(extra <= memoryTargetMb));
+    const double frame = huge.value(u"frame_max"_s);
+    std::printf("expanding and collapsing the 1 MB card: longest stretch of GUI-thread work (a frame's work at most) "
+                "median of 6 toggles %.2f ms, max %.2f ms, %.0f frames drawn (target <= %.0f ms: %s)\n",
+                huge.value(u"frame_median"_s), frame, huge.value(u"frame_count"_s), frameTargetMs,
+                verdict(frame <= frameTargetMs && huge.value(u"frame_count"_s) > 0));
+    const double keystroke = search.value(u"search_median"_s);
+    std::printf("10,000 prompts: search keystroke to the next frame median %.2f ms, max %.2f ms over %.0f keystrokes "
+                "(target <= %.0f ms: %s)\n",
+                keystroke, search.value(u"search_max"_s), search.value(u"search_count"_s), searchTargetMs,
+                verdict(keystroke <= searchTargetMs && search.value(u"search_count"_s) > 0));
+    return 0;
+}
