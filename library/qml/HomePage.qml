@@ -289,8 +289,9 @@ AppPage {
             SettingsTab {
                 id: settingsList
                 anchors.fill: parent
-                visible: controller.currentTab === 2
+                selected: controller.currentTab === 2
                 body: page.body
+                bottomRoom: page.bottomRoom
                 onAboutClicked: Navigator.pushPage(Qt.createComponent(page.aboutPageUrl), {}, Navigator.slideUpTransition)
                 onShowPrompts: controller.selectHomeTab(0, false, false)
                 openSampleLibrary: done => page.openSampleLibrary(done)
