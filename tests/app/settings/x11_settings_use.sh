@@ -6,8 +6,9 @@
 #   3. the About row sits fully above the bottom bar, a click on its lower part opens
 #      About, and the list is where it was when About closes;
 #   4. the hotkey recorder refuses a bare "a" (OK stays disabled, nothing is stored);
-#   5. the language dialog scrolls with the mouse wheel down to its last entry;
-#   6. "a" typed in another X client reaches that client and does not toggle the window,
+#   5. Control+V in the accent dialog's code field applies the pasted colour;
+#   6. the language dialog scrolls with the mouse wheel down to its last entry;
+#   7. "a" typed in another X client reaches that client and does not toggle the window,
 #      after the recorder and when a bare "a" is found in the preference file.
 # Row positions are those of a 480 × 1000 window (LW_XVFB_SCREEN=1280x1000).
 # Usage: x11_settings_use.sh LANTERNWISE
@@ -15,7 +16,9 @@ runner=$1
 name=settings-use
 click_pause=0.6
 . "$(dirname "$0")/../../support/x11-app.sh"
-command -v xev >/dev/null 2>&1 || { echo "xev is not installed; skipping"; exit 77; }
+for tool in xev xclip; do
+  command -v "$tool" >/dev/null 2>&1 || { echo "$tool is not installed; skipping"; exit 77; }
+done
 other_pid=""
 trap 'cleanup; [ -n "$other_pid" ] && kill -9 "$other_pid" 2>/dev/null' EXIT
 
@@ -132,11 +135,24 @@ xdotool key Escape
 sleep 1
 [ "$(pref show_hide_hotkey)" = "$hotkey_before" ] || fail "a bare \"a\" was stored: $(pref show_hide_hotkey)"
 
-# 5. The language dialog (from the top of the list): the wheel scrolls it to its last
-# entry, which a click chooses.
+# 5. The accent colour dialog (from the top of the list): Control+V after typing in the
+# code field applies the colour on the clipboard.
 at $((ww / 2)) 400
 for _ in $(seq 1 40); do xdotool click 4; done
 sleep 1.5
+click 120 "${LW_ACCENT_Y:-876}"
+sleep 1
+click 200 "${LW_ACCENT_CODE_Y:-567}"
+xdotool key 1 2
+printf '#FF0000' | xclip -selection clipboard
+sleep 0.3
+xdotool key ctrl+v
+wait_pref primary_color 4294901760 || fail "Control+V in the code field did not apply the pasted colour ($(pref primary_color))"
+shot 12-accent-pasted
+xdotool key Escape
+sleep 1
+
+# 6. The language dialog: the wheel scrolls it to its last entry, which a click chooses.
 click 120 "${LW_LANGUAGE_Y:-754}"
 sleep 1
 shot 04-language-dialog
@@ -148,7 +164,7 @@ shot 05-language-dialog-end
 click $((ww / 2)) $((wh / 2 + ${LW_LAST_LANGUAGE_DY:-180}))
 wait_pref locale zh-Hant || fail "the last language is not reachable with the wheel (locale '$(pref locale)')"
 sleep 1
-# 6. Another X client takes the keyboard; "a" typed there is its own.
+# 7. Another X client takes the keyboard; "a" typed there is its own.
 stdbuf -oL xev -geometry 300x200+600+100 -event keyboard >"$home/xev.log" 2>&1 &
 other_pid=$!
 other_window() { xdotool search --onlyvisible --name '^Event Tester$' 2>/dev/null | head -n1; }
