@@ -98,7 +98,10 @@ void DesktopIntegration::attach(Container& container, AppSettingsEffects& effect
     HotkeyHelper* hotkeys = m_hotkeys.get();
     hotkeys->setToggleAction([actions] { runDetached(actions->toggleWindow(), kHotkeyLog, u"Failed to toggle window"_s); });
     hotkeys->setErrorSink(std::move(showError));
-    effects.hotkeyHook = [hotkeys](QString text) -> QCoro::Task<void> { co_await hotkeys->applyHotkeySetting(text); };
+    effects.hotkeyHook = [hotkeys](QString text, std::function<bool()> isMounted) -> QCoro::Task<bool> {
+        const bool registered = co_await hotkeys->applyHotkeySetting(std::move(text), std::move(isMounted));
+        co_return registered;
+    };
 
     EdgeTriggerHelper* edge = m_edge.get();
     if (edge) {
@@ -115,7 +118,9 @@ void DesktopIntegration::applyStoredSettings(Container& container) {
     // What the main page applies at its start: the stored hotkey and edge trigger now,
     // launch at login a second later.
     const SettingsState state = container.read(settingsProvider)->state();
-    runDetached(hotkeys->applyHotkeySetting(state.showHideHotkey), kHotkeyLog, u"Failed to apply hotkey"_s);
+    runDetached([](HotkeyHelper* h, QString text) -> QCoro::Task<void> { co_await h->applyHotkeySetting(text); }(
+                    hotkeys, state.showHideHotkey),
+                kHotkeyLog, u"Failed to apply hotkey"_s);
     if (edge)
         runDetached(edge->applyEdgeTrigger(state.edgeTrigger, state.windowOnRight), kEdgeLog,
                     u"Failed to apply edge trigger"_s);

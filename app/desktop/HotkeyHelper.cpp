@@ -25,11 +25,9 @@ const Logger kLog{u"HotkeyHelper"_s};
 
 const QStringList kModifierNames{u"alt"_s, u"capsLock"_s, u"control"_s, u"fn"_s, u"meta"_s, u"shift"_s};
 
-QString modifierLabel(const QString& name) {
-    static const QHash<QString, QString> labels{{u"alt"_s, u"Option"_s}, {u"capsLock"_s, u"CapsLock"_s},
-                                                {u"control"_s, u"Ctrl"_s}, {u"fn"_s, u"Fn"_s},
-                                                {u"meta"_s, u"Cmd"_s},     {u"shift"_s, u"Shift"_s}};
-    return labels.value(name);
+bool isFunctionKey(qint64 usageCode) {
+    const qint64 usage = usageCode - KeyUsageTable::kKeyboardPage;
+    return (usage >= 0x3A && usage <= 0x45) || (usage >= 0x68 && usage <= 0x73); // F1–F12, F13–F24
 }
 
 QString newIdentifier() { return QUuid::createUuid().toString(QUuid::WithoutBraces); }
@@ -60,6 +58,29 @@ HotKeyCombination HotkeyHelper::defaultToggleHotkey() {
     return HotKeyCombination{0x70013, {u"meta"_s, u"shift"_s}, newIdentifier()};
 }
 
+bool HotkeyHelper::isUsableGlobalHotkey(const HotKeyCombination& hotkey) {
+    if (!KeyUsageTable::byUsage(hotkey.usageCode))
+        return false;
+    if (isFunctionKey(hotkey.usageCode))
+        return true;
+    return hotkey.modifiers.contains(u"control"_s) || hotkey.modifiers.contains(u"alt"_s) ||
+           hotkey.modifiers.contains(u"meta"_s);
+}
+
+QString HotkeyHelper::modifierLabel(const QString& modifier) {
+#ifdef Q_OS_MACOS
+    static const QHash<QString, QString> labels{{u"alt"_s, u"Option"_s}, {u"capsLock"_s, u"CapsLock"_s},
+                                                {u"control"_s, u"Ctrl"_s}, {u"fn"_s, u"Fn"_s},
+                                                {u"meta"_s, u"Cmd"_s},     {u"shift"_s, u"Shift"_s}};
+#else
+    // The names on the key caps of PC keyboards, as the settings tile shows them.
+    static const QHash<QString, QString> labels{{u"alt"_s, u"Alt"_s},      {u"capsLock"_s, u"CapsLock"_s},
+                                                {u"control"_s, u"Ctrl"_s}, {u"fn"_s, u"Fn"_s},
+                                                {u"meta"_s, u"Super"_s},   {u"shift"_s, u"Shift"_s}};
+#endif
+    return labels.value(modifier);
+}
+
 HotKeyCombination HotkeyHelper::parseHotkey(const QString& text, const HotKeyCombination& fallback) {
     if (text.isEmpty())
         return fallback;
@@ -81,7 +102,11 @@ HotKeyCombination HotkeyHelper::parseHotkey(const QString& text, const HotKeyCom
             if (item.isString() && kModifierNames.contains(item.toString()))
                 modifiers.append(item.toString());
     }
-    return HotKeyCombination{code, modifiers, newIdentifier()};
+    HotKeyCombination hotkey{code, modifiers, newIdentifier()};
+    // A bare key would be grabbed from every application at the next start.
+    if (!isUsableGlobalHotkey(hotkey))
+        return fallback;
+    return hotkey;
 }
 
 QString HotkeyHelper::hotkeyLabel(const HotKeyCombination& hotkey) {
@@ -118,17 +143,12 @@ QCoro::Task<void> HotkeyHelper::resetHotkeysOnce() {
 
 QCoro::Task<bool> HotkeyHelper::registerToggleHotkey(std::optional<HotKeyCombination> previous, Action onKeyDown,
                                                      HotKeyCombination hotkey, SetCurrent setCurrent) {
-    if (previous && !sameHotkey(*previous, hotkey)) {
-        try {
-            m_facility.unregisterHotKey(previous->identifier);
-            m_actions.remove(previous->identifier);
-        } catch (const std::exception& e) {
-            kLog.warning(u"Failed to unregister hotkey: "_s + hotkeyLabel(*previous), errorText(e));
-        }
-        setCurrent(std::nullopt);
-    } else if (previous) {
+    if (previous && sameHotkey(*previous, hotkey))
         co_return true;
-    }
+    // Two registrations must not share an id: the new one would replace the old one
+    // before it is known to work.
+    if (previous && previous->identifier == hotkey.identifier)
+        hotkey.identifier = newIdentifier();
     try {
         // The desktop's own shortcut settings list it by this name and description. Named
         // before the await: GCC 12 mishandles temporaries in a co_await expression.
@@ -137,16 +157,24 @@ QCoro::Task<bool> HotkeyHelper::registerToggleHotkey(std::optional<HotKeyCombina
         GlobalKeyChord chord = chordOf(hotkey);
         QString id = hotkey.identifier;
         co_await m_facility.registerHotKeyAsync(std::move(id), std::move(chord), std::move(purpose));
-        m_actions.insert(hotkey.identifier, std::move(onKeyDown));
-        setCurrent(hotkey);
-        co_return true;
     } catch (const std::exception& e) {
         kLog.warning(u"Failed to register hotkey: "_s + hotkeyLabel(hotkey), errorText(e));
+        co_return false;
     }
-    co_return false;
+    m_actions.insert(hotkey.identifier, std::move(onKeyDown));
+    setCurrent(hotkey);
+    if (previous) {
+        m_actions.remove(previous->identifier);
+        try {
+            m_facility.unregisterHotKey(previous->identifier);
+        } catch (const std::exception& e) {
+            kLog.warning(u"Failed to unregister hotkey: "_s + hotkeyLabel(*previous), errorText(e));
+        }
+    }
+    co_return true;
 }
 
-QCoro::Task<void> HotkeyHelper::applyHotkeySetting(QString storedText, std::function<bool()> isMounted) {
+QCoro::Task<bool> HotkeyHelper::applyHotkeySetting(QString storedText, std::function<bool()> isMounted) {
     co_await resetHotkeysOnce();
     const HotKeyCombination hotkey = parseHotkey(storedText, defaultToggleHotkey());
     const bool ok = co_await registerToggleHotkey(
@@ -163,6 +191,7 @@ QCoro::Task<void> HotkeyHelper::applyHotkeySetting(QString storedText, std::func
             message = u"Failed to register "_s + label;
         m_showError(message);
     }
+    co_return ok;
 }
 
 } // namespace lw

@@ -28,22 +28,32 @@ public:
     HotkeyHelper(HotKeys& facility, TranslationSettings& translations, QObject* parent = nullptr);
 
     [[nodiscard]] static HotKeyCombination defaultToggleHotkey();
-    // Anything unusable (empty, not JSON, not an object, no known key) gives `fallback`;
-    // modifier entries that are not one of the six names are skipped.
+    // Whether a combination can be grabbed system-wide without taking ordinary typing
+    // away from every application: a function key (F1–F24) with or without modifiers,
+    // or any other key with Control, Alt or Super. Shift alone would swallow capitals.
+    [[nodiscard]] static bool isUsableGlobalHotkey(const HotKeyCombination& hotkey);
+    // Anything unusable (empty, not JSON, not an object, no known key, a combination
+    // that isUsableGlobalHotkey refuses) gives `fallback`; modifier entries that are
+    // not one of the six names are skipped.
     [[nodiscard]] static HotKeyCombination parseHotkey(const QString& text, const HotKeyCombination& fallback);
     [[nodiscard]] static QString encodeHotkey(const HotKeyCombination& hotkey) { return hotKeyText(hotkey); }
-    // "Cmd+Shift+P": modifier labels in the hotkey's order, then the key's label.
+    // Modifier labels in the hotkey's order, then the key's label, named as the
+    // platform's keyboards name them: "Super+Shift+P" on Linux, "Cmd+Shift+P" on macOS.
     [[nodiscard]] static QString hotkeyLabel(const HotKeyCombination& hotkey);
+    // One modifier's label ("Ctrl", "Alt", "Super", ... or "Option", "Cmd" on macOS).
+    [[nodiscard]] static QString modifierLabel(const QString& modifier);
     // Same key and same set of modifiers; order, repetitions and identifier do not count.
     [[nodiscard]] static bool sameHotkey(const HotKeyCombination& a, const HotKeyCombination& b);
 
     QCoro::Task<void> resetHotkeysOnce();
+    // The new hotkey is registered first and `previous` released only once that
+    // worked: a refused combination leaves the previous one registered (and current).
     QCoro::Task<bool> registerToggleHotkey(std::optional<HotKeyCombination> previous, Action onKeyDown,
                                            HotKeyCombination hotkey, SetCurrent setCurrent);
-    // Registers the stored hotkey with the toggle action; a refusal is shown through the
-    // error sink unless `isMounted` is given and answers false (the page that asked for
-    // the change is gone).
-    QCoro::Task<void> applyHotkeySetting(QString storedText, std::function<bool()> isMounted = {});
+    // Registers the stored hotkey with the toggle action; true when it is in effect
+    // afterwards. A refusal is shown through the error sink unless `isMounted` is given
+    // and answers false (the page that asked for the change is gone).
+    QCoro::Task<bool> applyHotkeySetting(QString storedText, std::function<bool()> isMounted = {});
 
     void setToggleAction(Action action) { m_toggle = std::move(action); }
     void setErrorSink(std::function<void(const QString&)> showError) { m_showError = std::move(showError); }

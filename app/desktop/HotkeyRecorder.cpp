@@ -48,12 +48,11 @@ QString modifierCap(const QString& modifier) {
     static const QHash<QString, QString> caps{{u"alt"_s, u"⌥"_s},      {u"capsLock"_s, u"⇪"_s},
                                               {u"control"_s, u"⌃"_s},  {u"fn"_s, u"fn"_s},
                                               {u"meta"_s, u"⌘"_s},     {u"shift"_s, u"⇧"_s}};
-#else
-    static const QHash<QString, QString> caps{{u"alt"_s, u"Alt"_s},       {u"capsLock"_s, u"CapsLock"_s},
-                                              {u"control"_s, u"Ctrl"_s},  {u"fn"_s, u"Fn"_s},
-                                              {u"meta"_s, u"Super"_s},    {u"shift"_s, u"Shift"_s}};
-#endif
     return caps.value(modifier);
+#else
+    // The caps read as the messages name the keys.
+    return HotkeyHelper::modifierLabel(modifier);
+#endif
 }
 
 } // namespace
@@ -105,8 +104,12 @@ HotkeyRecorder::KeyResult HotkeyRecorder::keyPressed(int qtKey, int qtModifiers)
     const auto mods = Qt::KeyboardModifiers(qtModifiers) & ~Qt::KeypadModifier;
     if (qtKey == Qt::Key_Escape && mods == Qt::NoModifier)
         return Cancel;
-    return recordKey(qtKey, qtModifiers) ? Recorded : Ignored;
+    if (!recordKey(qtKey, qtModifiers))
+        return Ignored;
+    return acceptable() ? Recorded : Unusable;
 }
+
+bool HotkeyRecorder::acceptable() const { return m_recorded && HotkeyHelper::isUsableGlobalHotkey(*m_recorded); }
 
 QStringList HotkeyRecorder::settingKeyCaps(const QString& storedText) const {
     return keyCapsOf(HotkeyHelper::parseHotkey(storedText, HotkeyHelper::defaultToggleHotkey()));
@@ -127,7 +130,7 @@ QString HotkeyRecorder::label() const { return m_recorded ? HotkeyHelper::hotkey
 QStringList HotkeyRecorder::keyCaps() const { return m_recorded ? keyCapsOf(*m_recorded) : QStringList(); }
 
 QString HotkeyRecorder::storedText() const {
-    return m_recorded ? HotkeyHelper::encodeHotkey(*m_recorded) : QString();
+    return acceptable() ? HotkeyHelper::encodeHotkey(*m_recorded) : QString();
 }
 
 } // namespace lw

@@ -12,11 +12,14 @@ namespace lw {
 
 // The state of the hotkey recorder dialog: the combination recorded so far, its key
 // caps and label. The view forwards each key press; presses of modifier keys alone and
-// keys that cannot be a hotkey leave the recording as it was.
+// keys that cannot be a hotkey leave the recording as it was. A combination that would
+// take ordinary typing away (a bare letter, Shift+letter, Space, ...) is shown but not
+// `acceptable`: the dialog's OK stays disabled and storedText is empty.
 // Not final: QML creates its instances through a subclass.
 class HotkeyRecorder : public QObject {
     Q_OBJECT
     Q_PROPERTY(bool hasHotkey READ hasHotkey NOTIFY recordedChanged)
+    Q_PROPERTY(bool acceptable READ acceptable NOTIFY recordedChanged)
     Q_PROPERTY(QString label READ label NOTIFY recordedChanged)
     Q_PROPERTY(QStringList keyCaps READ keyCaps NOTIFY recordedChanged)
     Q_PROPERTY(QString storedText READ storedText NOTIFY recordedChanged)
@@ -26,6 +29,7 @@ public:
     enum KeyResult {
         Ignored,  // a modifier alone or a key no hotkey can use: the recording stays
         Recorded, // the press is the new recording
+        Unusable, // the press is the new recording, but no global hotkey may be made of it
         Cancel,   // Escape without modifiers: the view closes with no result
     };
     Q_ENUM(KeyResult)
@@ -34,7 +38,8 @@ public:
 
     // Starts from the stored text (empty: nothing recorded).
     Q_INVOKABLE void start(const QString& storedText);
-    // A key press of the view: Qt key code and Qt keyboard modifiers. True when recorded.
+    // A key press of the view: Qt key code and Qt keyboard modifiers. True when recorded
+    // (acceptable or not).
     Q_INVOKABLE bool recordKey(int qtKey, int qtModifiers);
     // A key press of the dialog, Escape included.
     Q_INVOKABLE lw::HotkeyRecorder::KeyResult keyPressed(int qtKey, int qtModifiers);
@@ -43,6 +48,7 @@ public:
     Q_INVOKABLE QStringList settingKeyCaps(const QString& storedText) const;
 
     [[nodiscard]] bool hasHotkey() const { return m_recorded.has_value(); }
+    [[nodiscard]] bool acceptable() const;
     [[nodiscard]] QString label() const;
     [[nodiscard]] QStringList keyCaps() const;
     [[nodiscard]] QString storedText() const;

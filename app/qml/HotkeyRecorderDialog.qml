@@ -61,7 +61,10 @@ Dialog {
             radius: 16
             color: "transparent"
             border.width: recorderView.activeFocus ? 2 : 1
-            border.color: recorderView.activeFocus ? Theme.primary : Theme.outline
+            // A combination no global hotkey may use (a bare letter, Shift+letter) is shown
+            // framed in the error colour, and OK stays disabled.
+            border.color: recorder.hasHotkey && !recorder.acceptable ? Theme.error
+                        : recorderView.activeFocus ? Theme.primary : Theme.outline
 
             // Takes every key while focused, so Tab, Return and Space can be recorded too,
             // and the application's shortcuts (Control+Q) as well.
@@ -122,7 +125,7 @@ Dialog {
             Button {
                 objectName: "hotkeyOk"
                 text: Tr.text("commonOk")
-                enabled: recorder.hasHotkey
+                enabled: recorder.acceptable
                 focusPolicy: Qt.NoFocus
                 highlighted: true
                 font: Theme.labelLarge

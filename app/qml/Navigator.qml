@@ -37,6 +37,8 @@ QtObject {
         const props = Object.assign({}, properties || {})
         props.pageTransition = t
         const page = stack.push(component, props)
+        // The verbose log tells which page a flow opened.
+        console.debug("Page opened: " + (page ? page.objectName : "none"))
         if (page && onClosed)
             page.closed.connect(onClosed)
         return page

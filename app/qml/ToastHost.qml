@@ -10,6 +10,10 @@ Item {
     id: host
 
     readonly property var body: PageLayout.computeBodyInsets(width)
+    // Over a modal popup the host fills the overlay: only the bar may count as under the
+    // pointer, or the overlay takes every wheel step for one aimed outside the popup and
+    // the popup's lists no longer scroll.
+    containmentMask: bar
 
     Rectangle {
         id: bar

@@ -22,9 +22,11 @@ QCoro::Task<void> AppSettingsEffects::applyEdgeTrigger(bool enabled, bool window
         co_await edgeTriggerHook(enabled, windowOnRight);
 }
 
-QCoro::Task<void> AppSettingsEffects::applyHotkeySetting(QString hotkeyText) {
-    if (hotkeyHook)
-        co_await hotkeyHook(hotkeyText);
+QCoro::Task<bool> AppSettingsEffects::applyHotkeySetting(QString hotkeyText, std::function<bool()> isMounted) {
+    if (!hotkeyHook)
+        co_return true;
+    const bool registered = co_await hotkeyHook(std::move(hotkeyText), std::move(isMounted));
+    co_return registered;
 }
 
 } // namespace lw

@@ -18,12 +18,12 @@ public:
 
     std::function<QCoro::Task<void>(bool animate)> windowGeometryHook;
     std::function<QCoro::Task<void>(bool enabled, bool windowOnRight)> edgeTriggerHook;
-    std::function<QCoro::Task<void>(QString hotkeyText)> hotkeyHook;
+    std::function<QCoro::Task<bool>(QString hotkeyText, std::function<bool()> isMounted)> hotkeyHook;
 
     QCoro::Task<void> switchLanguage(std::optional<AppLocale> locale) override;
     QCoro::Task<void> applyWindowGeometry(bool animate) override;
     QCoro::Task<void> applyEdgeTrigger(bool enabled, bool windowOnRight) override;
-    QCoro::Task<void> applyHotkeySetting(QString hotkeyText) override;
+    QCoro::Task<bool> applyHotkeySetting(QString hotkeyText, std::function<bool()> isMounted) override;
 
 private:
     TranslationSettings& m_translations;

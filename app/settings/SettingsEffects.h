@@ -5,6 +5,8 @@
 
 #include <QString>
 
+#include <functional>
+
 #include <qcoro/qcorotask.h>
 
 namespace lw {
@@ -20,7 +22,12 @@ public:
     virtual QCoro::Task<void> switchLanguage(std::optional<AppLocale> locale) { co_return; }
     virtual QCoro::Task<void> applyWindowGeometry(bool animate) { co_return; }
     virtual QCoro::Task<void> applyEdgeTrigger(bool enabled, bool windowOnRight) { co_return; }
-    virtual QCoro::Task<void> applyHotkeySetting(QString hotkeyText) { co_return; }
+    // Registers the hotkey of `hotkeyText` in place of the one in effect; true when it is
+    // in effect afterwards (without a hotkey facility nothing can refuse it). A refusal
+    // is shown to the user unless `isMounted` is given and answers false.
+    virtual QCoro::Task<bool> applyHotkeySetting(QString hotkeyText, std::function<bool()> isMounted) {
+        co_return true;
+    }
 };
 
 } // namespace lw

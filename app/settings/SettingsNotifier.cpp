@@ -5,6 +5,8 @@
 #include "app/preferences/PreferenceKeys.h"
 #include "app/settings/SettingsEffects.h"
 
+#include <exception>
+
 namespace lw {
 
 SettingsNotifier::SettingsNotifier(PersistenceService& persistence, SettingsEffects& effects, QObject* parent)
@@ -82,12 +84,27 @@ QCoro::Task<void> SettingsNotifier::setSlideAnimation(bool value) {
 
 QCoro::Task<void> SettingsNotifier::setShowHideHotkey(HotKeyCombination hotKey, std::function<bool()> isMounted) {
     const QString text = hotKeyText(hotKey);
-    co_await m_persistence.writeShowHideHotkey(text);
+    const QString previous = m_state.showHideHotkey;
+    // The new combination is tried before anything is stored: one that the system
+    // refuses would otherwise replace a working hotkey and fail again at every start.
+    // The previous one then stays registered, stored and shown.
+    const bool registered = co_await m_effects.applyHotkeySetting(text, isMounted);
+    if (!registered)
+        co_return;
+    std::exception_ptr failure;
+    try {
+        co_await m_persistence.writeShowHideHotkey(text);
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    if (failure) {
+        // The stored combination is the one in effect again.
+        co_await m_effects.applyHotkeySetting(previous, isMounted);
+        std::rethrow_exception(failure);
+    }
     SettingsChanges changes;
     changes.showHideHotkey = text;
     publish(changes);
-    if (!isMounted || isMounted())
-        co_await m_effects.applyHotkeySetting(text);
 }
 
 QCoro::Task<void> SettingsNotifier::setThemeMode(ThemeMode mode) {

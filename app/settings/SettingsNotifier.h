@@ -33,7 +33,9 @@ public:
     QCoro::Task<void> setWindowOnRight(bool value);
     QCoro::Task<void> setEdgeTrigger(bool value);
     QCoro::Task<void> setSlideAnimation(bool value);
-    // `isMounted` tells whether the caller's view is still shown after the write.
+    // Registers the new hotkey first and stores it only when that worked; a refusal
+    // leaves the setting and the registration as they were. `isMounted` tells whether
+    // the caller's view is still shown (a refusal is reported only then).
     QCoro::Task<void> setShowHideHotkey(HotKeyCombination hotKey, std::function<bool()> isMounted = {});
     QCoro::Task<void> setThemeMode(ThemeMode mode);
     QCoro::Task<void> setPrimaryColor(std::optional<quint32> color);

@@ -83,8 +83,11 @@ SettingsPageContext* SettingsPageContext::current() { return currentContext(); }
 SettingsPageController::SettingsPageController(QObject* parent) : SettingsPageController(requireContext(), parent) {}
 
 SettingsPageController::SettingsPageController(SettingsPageContext& context, QObject* parent)
-    : QObject(parent), m_context(&context) {
+    : QObject(parent), m_context(&context), m_sectionModel(new SettingsSectionModel(this)) {
     m_spin.setSingleShot(true);
+    // Every rebuild goes to the model as keyed changes (declared first: it runs before
+    // the view's own bindings on `changed`).
+    connect(this, &SettingsPageController::changed, this, [this] { m_sectionModel->apply(sections()); });
     m_spin.setInterval(kSyncSpinMs);
     connect(&m_spin, &QTimer::timeout, this, &SettingsPageController::changed);
     connect(&context.settings, &SettingsNotifier::changed, this, &SettingsPageController::changed);
@@ -93,6 +96,7 @@ SettingsPageController::SettingsPageController(SettingsPageContext& context, QOb
     connect(&context.translations, &TranslationSettings::translationsChanged, this, &SettingsPageController::changed);
     if (context.hotkeys)
         connect(context.hotkeys, &HotkeyHelper::desktopTriggerChanged, this, &SettingsPageController::changed);
+    m_sectionModel->apply(sections());
 }
 
 SettingsPageController::~SettingsPageController() = default;
@@ -570,6 +574,12 @@ QCoro::Task<> SettingsPageController::signOutFromSettings() {
 QCoro::Task<> SettingsPageController::deleteAllData() {
     if (!m_requests)
         co_return;
+    // Without a backend there is no account to delete and no sign-in to offer: the
+    // device's own data is all that can go.
+    if (!m_context->account.syncStatus().configured) {
+        co_await deleteLocalBranch();
+        co_return;
+    }
     QPointer<SettingsPageController> self(this);
     const bool hasUser = m_context->account.currentUser().has_value();
     const std::optional<DeleteDataAction> choice = co_await m_requests->chooseDeleteData(hasUser);

@@ -3,6 +3,7 @@
 
 #include "app/settings/SettingsPageContext.h"
 #include "app/settings/SettingsRequests.h"
+#include "app/settings/SettingsSectionModel.h"
 #include "app/settings/ThemeMode.h"
 #include "i18n/locale/AppLocale.h"
 
@@ -30,6 +31,8 @@ class SettingsPageController : public QObject {
     Q_OBJECT
     QML_ELEMENT
     Q_PROPERTY(QVariantList sections READ sections NOTIFY changed)
+    // The sections as a keyed model: a change updates only the rows it touches.
+    Q_PROPERTY(lw::SettingsSectionModel* sectionModel READ sectionModel CONSTANT)
     Q_PROPERTY(lw::SettingsRequests* requests READ requests WRITE setRequests NOTIFY requestsChanged)
     Q_PROPERTY(int themeMode READ themeMode NOTIFY changed)
     Q_PROPERTY(bool windowOnRight READ windowOnRight NOTIFY changed)
@@ -54,6 +57,7 @@ public:
     ~SettingsPageController() override;
 
     [[nodiscard]] QVariantList sections() const;
+    [[nodiscard]] SettingsSectionModel* sectionModel() const { return m_sectionModel; }
     [[nodiscard]] SettingsRequests* requests() const { return m_requests; }
     void setRequests(SettingsRequests* requests);
     // 0 system, 1 light, 2 dark.
@@ -140,6 +144,7 @@ private:
     QCoro::Task<> deleteOnlineBranch(DeleteDataAction choice);
 
     SettingsPageContext* m_context;
+    SettingsSectionModel* m_sectionModel;
     QPointer<SettingsRequests> m_requests;
     QTimer m_spin;
     QSet<QString> m_failedAvatars;

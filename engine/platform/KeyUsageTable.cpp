@@ -64,8 +64,9 @@ std::optional<KeyUsage> computed(quint16 usage) {
         key.qtKey = Qt::Key(Qt::Key_0 + digit);
         return key;
     }
-    if (usage >= 0x3A && usage <= 0x45) { // F1 .. F12
-        const int n = usage - 0x3A + 1;
+    // F1 .. F12, then F13 .. F24 further up the page; keysyms and Qt keys run on.
+    if ((usage >= 0x3A && usage <= 0x45) || (usage >= 0x68 && usage <= 0x73)) {
+        const int n = usage <= 0x45 ? usage - 0x3A + 1 : usage - 0x68 + 13;
         key.label = QStringLiteral("F%1").arg(n);
         key.name = key.label;
         key.keysym = quint32(0xffbe + n - 1);
@@ -95,7 +96,7 @@ std::optional<KeyUsage> KeyUsageTable::byUsage(qint64 usageCode) {
 std::optional<KeyUsage> KeyUsageTable::byQtKey(int qtKey) {
     if (qtKey >= 'a' && qtKey <= 'z')
         qtKey = qtKey - 'a' + 'A';
-    for (quint16 usage = 0x04; usage <= 0x52; ++usage) {
+    for (quint16 usage = 0x04; usage <= 0x73; ++usage) {
         std::optional<KeyUsage> key = computed(usage);
         if (key && key->qtKey == qtKey)
             return key;

@@ -58,7 +58,14 @@ Dialog {
     }
 
     contentItem: ListView {
+        objectName: "languageList"
         clip: true
+        boundsBehavior: Flickable.StopAtBounds
+        // 23 entries never fit: the bar shows that there is more, and can be dragged.
+        ScrollBar.vertical: ScrollBar {
+            objectName: "languageScrollBar"
+            policy: ScrollBar.AlwaysOn
+        }
         model: dialog.items
         delegate: RadioDelegate {
             required property var modelData

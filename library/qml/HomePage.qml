@@ -302,8 +302,9 @@ AppPage {
             SettingsTab {
                 id: settingsList
                 anchors.fill: parent
-                visible: controller.currentTab === 2
+                selected: controller.currentTab === 2
                 body: page.body
+                bottomRoom: page.bottomRoom
                 onAboutClicked: Navigator.pushPage(Qt.createComponent(page.aboutPageUrl), {}, Navigator.slideUpTransition)
                 // After the settings changed the library: all live prompts, filter and trash
                 // view cleared.

@@ -98,6 +98,14 @@ QCoro::Task<void> PortalHotKeys::registerHotKeyAsync(QString id, GlobalKeyChord 
     }
     if (*m_portalOffered) {
         const QString name = purpose.name.isEmpty() ? id : purpose.name;
+        // A new combination for the same purpose is registered before the old one goes, so
+        // that a refusal keeps the old one. A session cannot hold two shortcuts of one name:
+        // the new binding takes the old one's place, which comes back if the desktop refuses.
+        QList<Binding> replaced;
+        for (const Binding& b : std::as_const(m_bindings))
+            if (b.shortcut.id == name)
+                replaced.append(b);
+        m_bindings.removeIf([&name](const Binding& b) { return b.shortcut.id == name; });
         m_bindings.append({id, {name, purpose.description, preferredTrigger(chord), {}}});
         try {
             co_await bindAll();
@@ -107,6 +115,7 @@ QCoro::Task<void> PortalHotKeys::registerHotKeyAsync(QString id, GlobalKeyChord 
                 co_return;
             kLog.warning(u"The desktop portal did not bind the hotkey; trying the X11 key grab"_s, errorText(e));
             m_bindings.removeIf([&id](const Binding& b) { return b.id == id; });
+            m_bindings.append(replaced);
             if (m_bindings.isEmpty())
                 m_portal.closeSession();
         }

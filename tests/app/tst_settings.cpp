@@ -34,10 +34,13 @@ public:
         calls << QStringLiteral("edge:%1:%2").arg(enabled).arg(right);
         co_return;
     }
-    QCoro::Task<void> applyHotkeySetting(QString text) override {
+    // Refuses the combinations in `refusedHotkeys`, as a system where another program
+    // holds them does.
+    QCoro::Task<bool> applyHotkeySetting(QString text, std::function<bool()>) override {
         calls << QStringLiteral("hotkey:") + text;
-        co_return;
+        co_return !refusedHotkeys.contains(text);
     }
+    QStringList refusedHotkeys;
 };
 
 SettingsState sample() {
@@ -65,6 +68,7 @@ private Q_SLOTS:
         m_persistence = awaitTask(initPreferences(
             m_language, {m_dir.filePath(QStringLiteral("p.json")), m_dir.filePath(QStringLiteral("id"))}));
         m_effects.calls.clear();
+        m_effects.refusedHotkeys.clear();
     }
 
     void copyWith() {
@@ -164,8 +168,25 @@ private Q_SLOTS:
         QCOMPARE(m_persistence->readShowHideHotkey(), expected);
         QCOMPARE(m_effects.calls, QStringList{QStringLiteral("hotkey:") + expected});
         m_effects.calls.clear();
+        // A page that is gone by now still gets the hotkey it asked for.
+        const QString altQ = QStringLiteral(R"({"usageCode":458772,"modifiers":["alt"]})");
         awaitTask(notifier.setShowHideHotkey({458772, {QStringLiteral("alt")}, {}}, [] { return false; }));
-        QVERIFY(m_effects.calls.isEmpty());
+        QCOMPARE(m_effects.calls, QStringList{QStringLiteral("hotkey:") + altQ});
+        QCOMPARE(m_persistence->readShowHideHotkey(), altQ);
+    }
+
+    // The new combination is tried before it is stored: a refused one changes nothing.
+    void refusedHotkeyIsNotStored() {
+        SettingsNotifier notifier(*m_persistence, m_effects);
+        const QString before = notifier.state().showHideHotkey;
+        const QString refused = QStringLiteral(R"({"usageCode":458814,"modifiers":["alt","control"]})");
+        m_effects.refusedHotkeys = {refused};
+        QSignalSpy spy(&notifier, &SettingsNotifier::changed);
+        awaitTask(notifier.setShowHideHotkey({458814, {QStringLiteral("control"), QStringLiteral("alt")}, {}}));
+        QCOMPARE(m_effects.calls, QStringList{QStringLiteral("hotkey:") + refused});
+        QCOMPARE(spy.count(), 0);
+        QCOMPARE(notifier.state().showHideHotkey, before);
+        QCOMPARE(m_persistence->readShowHideHotkey(), before);
     }
 
     void dynamicColourToggle() {
@@ -186,6 +207,19 @@ private Q_SLOTS:
         QCOMPARE(spy.count(), 0);
         QVERIFY(!notifier.state().edgeTrigger);
         QVERIFY(m_effects.calls.isEmpty());
+    }
+
+    // The new hotkey was registered before the write failed: the stored one goes back.
+    void failedHotkeyWriteRegistersTheStoredOneAgain() {
+        SettingsNotifier notifier(*m_persistence, m_effects);
+        const QString before = notifier.state().showHideHotkey;
+        QSignalSpy spy(&notifier, &SettingsNotifier::changed);
+        QFile::remove(m_dir.filePath(QStringLiteral("p.json")));
+        QVERIFY(QDir().mkpath(m_dir.filePath(QStringLiteral("p.json"))));
+        QVERIFY_THROWS_EXCEPTION(StateError, awaitTask(notifier.setShowHideHotkey({458772, {QStringLiteral("alt")}, {}})));
+        QCOMPARE(spy.count(), 0);
+        QCOMPARE(m_effects.calls, (QStringList{QStringLiteral(R"(hotkey:{"usageCode":458772,"modifiers":["alt"]})"),
+                                               QStringLiteral("hotkey:") + before}));
     }
 };
 

@@ -42,18 +42,27 @@ Dialog {
         return out
     }
 
+    // Ctrl+C copies the colour's code, Ctrl+V applies the colour on the clipboard — also
+    // while the code field has the keys, which would otherwise paste into its text.
+    function clipboardKeys(event) {
+        if (event.matches(StandardKey.Copy)) {
+            dialog.controller.copyToClipboard(code.text)
+            event.accepted = true
+        } else if (event.matches(StandardKey.Paste)) {
+            const c = dialog.controller.parseColorCode(dialog.controller.clipboardText())
+            if (c.valid) {
+                dialog.apply(c)
+                code.text = Qt.binding(() => dialog.controller ? dialog.controller.colorCode(dialog.current) : "")
+            }
+            event.accepted = true
+        }
+    }
+
     contentItem: ColumnLayout {
         width: 258
         spacing: 8
         focus: true
-        Keys.onPressed: event => {
-            if (event.matches(StandardKey.Copy)) { dialog.controller.copyToClipboard(code.text); event.accepted = true }
-            else if (event.matches(StandardKey.Paste)) {
-                const c = dialog.controller.parseColorCode(dialog.controller.clipboardText())
-                if (c.valid) dialog.apply(c)
-                event.accepted = true
-            }
-        }
+        Keys.onPressed: event => dialog.clipboardKeys(event)
         TabBar {
             id: tabs
             Layout.fillWidth: true
@@ -112,6 +121,7 @@ Dialog {
                 objectName: "accentCode"
                 Layout.fillWidth: true
                 text: dialog.controller ? dialog.controller.colorCode(dialog.current) : ""
+                Keys.onPressed: event => dialog.clipboardKeys(event)
                 onEditingFinished: {
                     const c = dialog.controller.parseColorCode(text)
                     if (c.valid) dialog.apply(c)

@@ -30,11 +30,10 @@ ListView {
     bottomMargin: bottomRoom
     spacing: 12
     clip: true
-    model: page.sections
+    // Keyed: a change updates the rows it touches, so the list stays where it is.
+    model: page.sectionModel
     delegate: SettingsSection {
-        required property var modelData
         width: ListView.view.width - ListView.view.leftMargin - ListView.view.rightMargin
-        section: modelData
         controller: page
         onRowTapped: row => page.activate(row.key)
     }

@@ -8,7 +8,10 @@ import LanternWise.App
 Pane {
     id: card
 
-    required property var section
+    // The roles of the section model.
+    required property string sectionKey
+    required property string sectionTitle
+    required property var rows
     property var controller
     signal rowTapped(var row)
 
@@ -24,24 +27,22 @@ Pane {
     Column {
         width: card.availableWidth
         Label {
-            objectName: "sectionTitle_" + card.section.key
+            objectName: "sectionTitle_" + card.sectionKey
             x: 16
             width: parent.width - 32
             topPadding: 14
             bottomPadding: 4
-            text: card.section.title
+            text: card.sectionTitle
             font: Theme.labelLarge
             color: Theme.primary
             horizontalAlignment: Text.AlignLeft
         }
         Repeater {
-            model: card.section.rows
+            model: card.rows
             delegate: SettingsRow {
-                required property var modelData
                 width: card.availableWidth
-                row: modelData
                 controller: card.controller
-                onTapped: card.rowTapped(modelData)
+                onTapped: card.rowTapped(row)
             }
         }
     }

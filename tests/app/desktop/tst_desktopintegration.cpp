@@ -115,12 +115,37 @@ private Q_SLOTS:
         startUp(true);
         QTRY_VERIFY(toasts->visible());
         QVERIFY(toasts->error());
-        QCOMPARE(toasts->message(), QStringLiteral("Failed to register Cmd+Shift+P"));
+        QCOMPARE(toasts->message(), QStringLiteral("Failed to register Super+Shift+P"));
 
         toasts->hide();
         awaitTask(settings->setShowHideHotkey(HotKeyCombination{0x7003E, {QStringLiteral("control"), QStringLiteral("alt")}, QStringLiteral("id")}));
         QTRY_VERIFY(toasts->visible());
-        QCOMPARE(toasts->message(), QStringLiteral("Failed to register Option+Ctrl+F5"));
+        QCOMPARE(toasts->message(), QStringLiteral("Failed to register Alt+Ctrl+F5"));
+    }
+
+    // A change to a combination another program holds: the hotkey in effect stays
+    // registered and stored (so the tile keeps showing it), and the message names the
+    // refused one with the PC keyboard's names.
+    void refusedChangeKeepsTheHotkeyInEffect() {
+        startUp(true);
+        const QString stored = f->persistence->readShowHideHotkey();
+        QTRY_COMPARE(keys.registered.values(), QStringList{"458771 meta,shift"});
+        keys.taken = {QStringLiteral("458766 alt,meta")};
+        awaitTask(settings->setShowHideHotkey(
+            HotKeyCombination{0x7000E, {QStringLiteral("meta"), QStringLiteral("alt")}, QStringLiteral("id")}));
+        QTRY_VERIFY(toasts->visible());
+        QCOMPARE(toasts->message(), QStringLiteral("Failed to register Alt+Super+K"));
+        QCOMPARE(keys.registered.values(), QStringList{"458771 meta,shift"});
+        QVERIFY(!keys.log.contains(QStringLiteral("unregister")));
+        QCOMPARE(f->persistence->readShowHideHotkey(), stored);
+        QCOMPARE(settings->state().showHideHotkey, stored);
+
+        // A combination that is free replaces it.
+        toasts->hide();
+        awaitTask(settings->setShowHideHotkey(HotKeyCombination{0x7000E, {QStringLiteral("control")}, QStringLiteral("id")}));
+        QCOMPARE(keys.registered.values(), QStringList{"458766 control"});
+        QCOMPARE(f->persistence->readShowHideHotkey(), QStringLiteral(R"({"usageCode":458766,"modifiers":["control"]})"));
+        QVERIFY(!toasts->visible());
     }
 
     void acceptedHotkeyShowsNothing() {

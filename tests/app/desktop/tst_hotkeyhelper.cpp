@@ -14,6 +14,20 @@ using namespace lw;
 
 using test::FakeHotKeys;
 
+namespace {
+
+#ifdef Q_OS_MACOS
+const QString kSuper = QStringLiteral("Cmd");
+const QString kAlt = QStringLiteral("Option");
+#else
+// The names of the PC keyboard's caps, as the settings tile shows them.
+const QString kSuper = QStringLiteral("Super");
+const QString kAlt = QStringLiteral("Alt");
+#endif
+const QString kDefaultLabel = kSuper + QStringLiteral("+Shift+P");
+
+} // namespace
+
 class TestHotkeyHelper : public QObject {
     Q_OBJECT
 
@@ -23,18 +37,29 @@ private Q_SLOTS:
         QTest::addColumn<QString>("label");
         QTest::addColumn<QString>("stored");
         const QString def = QStringLiteral(R"({"usageCode":458771,"modifiers":["meta","shift"]})");
-        QTest::newRow("empty") << "" << "Cmd+Shift+P" << def;
-        QTest::newRow("not JSON") << "{nope" << "Cmd+Shift+P" << def;
-        QTest::newRow("array") << "[1,2]" << "Cmd+Shift+P" << def;
-        QTest::newRow("usage code as text") << R"({"usageCode":"458771"})" << "Cmd+Shift+P" << def;
-        QTest::newRow("usage code of no key") << R"({"usageCode":1})" << "Cmd+Shift+P" << def;
-        QTest::newRow("fractional usage code") << R"({"usageCode":458771.5})" << "Cmd+Shift+P" << def;
-        QTest::newRow("no modifiers") << R"({"usageCode":458771})" << "P" << R"({"usageCode":458771,"modifiers":[]})";
+        QTest::newRow("empty") << "" << kDefaultLabel << def;
+        QTest::newRow("not JSON") << "{nope" << kDefaultLabel << def;
+        QTest::newRow("array") << "[1,2]" << kDefaultLabel << def;
+        QTest::newRow("usage code as text") << R"({"usageCode":"458771"})" << kDefaultLabel << def;
+        QTest::newRow("usage code of no key") << R"({"usageCode":1})" << kDefaultLabel << def;
+        QTest::newRow("fractional usage code") << R"({"usageCode":458771.5})" << kDefaultLabel << def;
+        // A combination no global hotkey may use is as unusable as a broken text.
+        QTest::newRow("no modifiers") << R"({"usageCode":458771})" << kDefaultLabel << def;
+        QTest::newRow("Shift alone with a letter") << R"({"usageCode":458771,"modifiers":["shift"]})" << kDefaultLabel
+                                                   << def;
+        QTest::newRow("only names that are none of the six") << R"({"usageCode":458771,"modifiers":["hyper"]})"
+                                                             << kDefaultLabel << def;
         QTest::newRow("junk modifiers skipped") << R"({"usageCode":458771,"modifiers":["shift","hyper",7,"meta"]})"
-                                                << "Shift+Cmd+P" << def;
-        QTest::newRow("the default") << def << "Cmd+Shift+P" << def;
-        QTest::newRow("control alt F5") << R"({"usageCode":458814,"modifiers":["control","alt"]})" << "Ctrl+Option+F5"
+                                                << "Shift+" + kSuper + "+P" << def;
+        QTest::newRow("the default") << def << kDefaultLabel << def;
+        QTest::newRow("control alt F5") << R"({"usageCode":458814,"modifiers":["control","alt"]})" << "Ctrl+" + kAlt + "+F5"
                                         << R"({"usageCode":458814,"modifiers":["alt","control"]})";
+        QTest::newRow("a function key alone") << R"({"usageCode":458814,"modifiers":[]})" << "F5"
+                                              << R"({"usageCode":458814,"modifiers":[]})";
+        QTest::newRow("Shift and a function key") << R"({"usageCode":458814,"modifiers":["shift"]})" << "Shift+F5"
+                                                  << R"({"usageCode":458814,"modifiers":["shift"]})";
+        QTest::newRow("F24 alone") << R"({"usageCode":458867,"modifiers":[]})" << "F24"
+                                   << R"({"usageCode":458867,"modifiers":[]})";
     }
     void parse() {
         QFETCH(QString, text);
@@ -51,13 +76,37 @@ private Q_SLOTS:
         HotkeyHelper helper(keys, TranslationSettings::instance());
         int toggles = 0;
         helper.setToggleAction([&toggles] { ++toggles; });
-        test::awaitTask(helper.applyHotkeySetting(QString()));
-        test::awaitTask(helper.applyHotkeySetting(QStringLiteral(R"({"usageCode":458771,"modifiers":["shift","meta"]})")));
+        QVERIFY(test::awaitTask(helper.applyHotkeySetting(QString())));
+        QVERIFY(test::awaitTask(
+            helper.applyHotkeySetting(QStringLiteral(R"({"usageCode":458771,"modifiers":["shift","meta"]})"))));
         QCOMPARE(keys.log, (QStringList{"unregisterAll", "register 458771 meta,shift"}));
         keys.press();
         QCOMPARE(toggles, 1);
-        test::awaitTask(helper.applyHotkeySetting(QStringLiteral(R"({"usageCode":458772,"modifiers":["control"]})")));
-        QCOMPARE(keys.log.mid(2), (QStringList{"unregister", "register 458772 control"}));
+        // The new one is registered before the old one goes.
+        QVERIFY(test::awaitTask(helper.applyHotkeySetting(QStringLiteral(R"({"usageCode":458772,"modifiers":["control"]})"))));
+        QCOMPARE(keys.log.mid(2), (QStringList{"register 458772 control", "unregister"}));
+        QCOMPARE(keys.registered.values(), QStringList{"458772 control"});
+    }
+
+    // Another program holds the new combination: the old one stays registered and
+    // keeps toggling, and the refusal names the new one in the keyboard's own names.
+    void refusedChangeKeepsThePreviousHotkey() {
+        FakeHotKeys keys;
+        HotkeyHelper helper(keys, TranslationSettings::instance());
+        int toggles = 0;
+        helper.setToggleAction([&toggles] { ++toggles; });
+        QStringList errors;
+        helper.setErrorSink([&errors](const QString& text) { errors.append(text); });
+        QVERIFY(test::awaitTask(helper.applyHotkeySetting(QString())));
+        keys.taken = {QStringLiteral("458814 alt,control")};
+        QVERIFY(!test::awaitTask(
+            helper.applyHotkeySetting(QStringLiteral(R"({"usageCode":458814,"modifiers":["alt","control"]})"))));
+        QCOMPARE(errors, QStringList{"Failed to register " + kAlt + "+Ctrl+F5"});
+        QCOMPARE(keys.registered.values(), QStringList{"458771 meta,shift"});
+        QVERIFY(helper.registeredToggleHotkey());
+        QCOMPARE(HotkeyHelper::hotkeyLabel(*helper.registeredToggleHotkey()), kDefaultLabel);
+        keys.press(QStringLiteral("458771 meta,shift"));
+        QCOMPARE(toggles, 1);
     }
 
     void refusalShowsTheErrorWhileMounted_data() {
@@ -73,7 +122,7 @@ private Q_SLOTS:
         QStringList errors;
         helper.setErrorSink([&errors](const QString& text) { errors.append(text); });
         test::awaitTask(helper.applyHotkeySetting(QString(), [mounted] { return mounted; }));
-        QCOMPARE(errors, mounted ? QStringList{"Failed to register Cmd+Shift+P"} : QStringList{});
+        QCOMPARE(errors, mounted ? QStringList{"Failed to register " + kDefaultLabel} : QStringList{});
         QVERIFY(!helper.registeredToggleHotkey());
     }
 
@@ -84,9 +133,9 @@ private Q_SLOTS:
         QVERIFY(!recorder.recordKey(Qt::Key_Shift, Qt::ShiftModifier));
         QVERIFY(recorder.recordKey(Qt::Key_P, int(Qt::ShiftModifier | Qt::MetaModifier)));
         QCOMPARE(recorder.storedText(), QStringLiteral(R"({"usageCode":458771,"modifiers":["meta","shift"]})"));
-        QCOMPARE(recorder.keyCaps(), (QStringList{"Shift", "Super", "P"}));
+        QCOMPARE(recorder.label(), "Shift+" + kSuper + "+P");
         recorder.start(QStringLiteral(R"({"usageCode":458771,"modifiers":["meta","shift"]})"));
-        QCOMPARE(recorder.label(), QStringLiteral("Cmd+Shift+P"));
+        QCOMPARE(recorder.label(), kDefaultLabel);
     }
 };
 

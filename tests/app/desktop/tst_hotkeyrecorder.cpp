@@ -1,4 +1,5 @@
 // SPDX-License-Identifier: MIT
+#include "app/desktop/HotkeyHelper.h"
 #include "app/desktop/HotkeyRecorder.h"
 
 #include <QSignalSpy>
@@ -53,10 +54,14 @@ private Q_SLOTS:
         QTest::newRow("Shift+1 arrives as !") << int(Qt::Key_Exclam) << (shift | kCommand)
                                               << int(HotkeyRecorder::Recorded)
                                               << R"({"usageCode":458782,"modifiers":["meta","shift"]})";
-        QTest::newRow("Shift+= arrives as +") << int(Qt::Key_Plus) << shift << int(HotkeyRecorder::Recorded)
-                                              << R"({"usageCode":458798,"modifiers":["shift"]})";
-        QTest::newRow("Shift+Tab arrives as Backtab") << int(Qt::Key_Backtab) << shift << int(HotkeyRecorder::Recorded)
-                                                      << R"({"usageCode":458795,"modifiers":["shift"]})";
+        QTest::newRow("Control+Shift+= arrives as +")
+            << int(Qt::Key_Plus) << (shift | int(Qt::ControlModifier)) << int(HotkeyRecorder::Recorded)
+            << R"({"usageCode":458798,"modifiers":["control","shift"]})";
+        QTest::newRow("Alt+Shift+Tab arrives as Backtab")
+            << int(Qt::Key_Backtab) << (shift | int(Qt::AltModifier)) << int(HotkeyRecorder::Recorded)
+            << R"({"usageCode":458795,"modifiers":["alt","shift"]})";
+        // Shown, but nothing that OK could store.
+        QTest::newRow("a bare letter is recorded as unusable") << int('a') << 0 << int(HotkeyRecorder::Unusable) << "";
         QTest::newRow("a symbol without Shift is no key of the table")
             << int(Qt::Key_Exclam) << 0 << int(HotkeyRecorder::Ignored) << kDefault;
         QTest::newRow("Command+Shift+P") << int(Qt::Key_P) << (shift | kCommand) << int(HotkeyRecorder::Recorded)
@@ -72,8 +77,60 @@ private Q_SLOTS:
         QSignalSpy changed(&recorder, &HotkeyRecorder::recordedChanged);
         QCOMPARE(int(recorder.keyPressed(key, modifiers)), result);
         QCOMPARE(recorder.storedText(), stored);
-        QCOMPARE(changed.count(), result == HotkeyRecorder::Recorded ? 1 : 0);
+        QCOMPARE(changed.count(), result == HotkeyRecorder::Recorded || result == HotkeyRecorder::Unusable ? 1 : 0);
         QVERIFY(recorder.hasHotkey());
+    }
+
+    // What a global hotkey may be made of: a function key, or any key with Control, Alt
+    // or Super. Everything else would be taken from the typing of every application.
+    void acceptedCombinations_data() {
+        QTest::addColumn<int>("key");
+        QTest::addColumn<int>("modifiers");
+        QTest::addColumn<bool>("accepted");
+        const int shift = Qt::ShiftModifier;
+        QTest::newRow("a") << int('a') << 0 << false;
+        QTest::newRow("A") << int(Qt::Key_A) << 0 << false;
+        QTest::newRow("digit 7") << int(Qt::Key_7) << 0 << false;
+        QTest::newRow("Space") << int(Qt::Key_Space) << 0 << false;
+        QTest::newRow("Enter") << int(Qt::Key_Return) << 0 << false;
+        QTest::newRow("Tab") << int(Qt::Key_Tab) << 0 << false;
+        QTest::newRow("Delete") << int(Qt::Key_Delete) << 0 << false;
+        QTest::newRow("arrow") << int(Qt::Key_Left) << 0 << false;
+        QTest::newRow("Shift+letter") << int(Qt::Key_A) << shift << false;
+        QTest::newRow("Shift+digit (as !)") << int(Qt::Key_Exclam) << shift << false;
+        QTest::newRow("Shift+Space") << int(Qt::Key_Space) << shift << false;
+        QTest::newRow("Ctrl+letter") << int(Qt::Key_K) << int(Qt::ControlModifier) << true;
+        QTest::newRow("Alt+digit") << int(Qt::Key_3) << int(Qt::AltModifier) << true;
+        QTest::newRow("Super+Shift+P") << int(Qt::Key_P) << (kCommand | shift) << true;
+        QTest::newRow("Ctrl+Enter") << int(Qt::Key_Return) << int(Qt::ControlModifier) << true;
+        QTest::newRow("F5") << int(Qt::Key_F5) << 0 << true;
+        QTest::newRow("Shift+F5") << int(Qt::Key_F5) << shift << true;
+        QTest::newRow("F13") << int(Qt::Key_F13) << 0 << true;
+        QTest::newRow("F24") << int(Qt::Key_F24) << 0 << true;
+    }
+    void acceptedCombinations() {
+        QFETCH(int, key);
+        QFETCH(int, modifiers);
+        QFETCH(bool, accepted);
+        HotkeyRecorder recorder;
+        recorder.start(QString());
+        QCOMPARE(int(recorder.keyPressed(key, modifiers)),
+                 int(accepted ? HotkeyRecorder::Recorded : HotkeyRecorder::Unusable));
+        // The combination is shown either way; only an acceptable one can be confirmed.
+        QVERIFY(recorder.hasHotkey());
+        QVERIFY(!recorder.keyCaps().isEmpty());
+        QCOMPARE(recorder.acceptable(), accepted);
+        QCOMPARE(recorder.storedText().isEmpty(), !accepted);
+        // A refused combination in the settings reads as the default, as any unusable
+        // text does; an accepted one reads back as itself.
+        const QString stored = HotkeyHelper::encodeHotkey(*recorder.recorded());
+        const HotKeyCombination read = HotkeyHelper::parseHotkey(stored, HotkeyHelper::defaultToggleHotkey());
+        QCOMPARE(HotkeyHelper::encodeHotkey(read), accepted ? stored : kDefault);
+        if (!accepted)
+            QCOMPARE(recorder.settingKeyCaps(stored), (QStringList{kMetaCap, kShiftCap, "P"}));
+        // Recording it again from a dialog opened on that text starts with nothing.
+        recorder.start(stored);
+        QCOMPARE(recorder.hasHotkey(), accepted);
     }
 
     // OK is enabled exactly while there is a recording.
@@ -83,6 +140,7 @@ private Q_SLOTS:
         QTest::newRow("none") << QString() << false;
         QTest::newRow("not JSON") << "{nope" << false;
         QTest::newRow("usage code of no key") << R"({"usageCode":1})" << false;
+        QTest::newRow("a bare letter") << R"({"usageCode":458756,"modifiers":[]})" << false;
         QTest::newRow("the current hotkey") << kDefault << true;
     }
     void confirmNeedsARecording() {
@@ -110,7 +168,8 @@ private Q_SLOTS:
         // A key whose label holds the separator of the text label stays one cap.
         QTest::newRow("symbol key") << R"({"usageCode":458798,"modifiers":["control"]})"
                                     << QStringList{QStringLiteral("Ctrl"), "="};
-        QTest::newRow("arrow key") << R"({"usageCode":458831,"modifiers":[]})" << QStringList{QStringLiteral("→")};
+        QTest::newRow("arrow key") << R"({"usageCode":458831,"modifiers":["control"]})"
+                                   << QStringList{QStringLiteral("Ctrl"), QStringLiteral("→")};
     }
     void keyCaps() {
         QFETCH(QString, stored);

@@ -124,9 +124,9 @@ public:
 
 class RecordingSettingsEffects final : public SettingsEffects {
 public:
-    QCoro::Task<void> applyHotkeySetting(QString text) override {
+    QCoro::Task<bool> applyHotkeySetting(QString text, std::function<bool()>) override {
         hotkeys.append(text);
-        co_return;
+        co_return true;
     }
     QStringList hotkeys;
 };

@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: MIT
 #include "app/desktop/HotkeyHelper.h"
+#include "app/settings/SettingsRowModel.h"
 #include "app/settings/SettingsRows.h"
+#include "app/settings/SettingsSectionModel.h"
 #include "i18n/catalogue/AppTranslations.h"
 #include "i18n/sections/AccountTexts.h"
 #include "i18n/sections/SettingsTexts.h"
@@ -59,6 +61,44 @@ private Q_SLOTS:
         QCOMPARE(f.row(u"deleteAllData"_s).value(u"danger"_s).toBool(), true);
         QCOMPARE(f.subtitle(u"about"_s), u"1.2.3"_s);
         QCOMPARE(f.subtitle(u"exportData"_s), u"Save prompts and categories to a JSON file"_s);
+    }
+
+    // The view's model follows every change with keyed updates: a switch changes its one
+    // row, a row that appears is inserted, nothing is ever reset (which would send the
+    // list back to its top and put the next click on another row).
+    void sectionModelUpdatesOnlyTheRowsInvolved() {
+        SettingsPageFixture f;
+        SettingsSectionModel* sections = f.page->sectionModel();
+        QCOMPARE(sections->rowCount(), f.keys().size());
+        SettingsRowModel* prompts = sections->rowsOf(u"prompts"_s);
+        SettingsRowModel* account = sections->rowsOf(u"account"_s);
+        QVERIFY(prompts && account);
+        QCOMPARE(prompts->rowCount(), 4);
+        QSignalSpy sectionResets(sections, &QAbstractItemModel::modelReset);
+        QSignalSpy sectionChanges(sections, &QAbstractItemModel::dataChanged);
+        QSignalSpy sectionInserts(sections, &QAbstractItemModel::rowsInserted);
+        QSignalSpy promptResets(prompts, &QAbstractItemModel::modelReset);
+        QSignalSpy promptChanges(prompts, &QAbstractItemModel::dataChanged);
+        QSignalSpy accountInserts(account, &QAbstractItemModel::rowsInserted);
+
+        const bool before = f.settings->state().newOnTop;
+        awaitTask(f.settings->setNewOnTop(!before));
+        QCOMPARE(promptChanges.count(), 1);
+        QCOMPARE(promptChanges.first().at(0).toModelIndex().row(), 1);
+        QCOMPARE(promptChanges.first().at(1).toModelIndex().row(), 1);
+        QCOMPARE(prompts->data(prompts->index(1), SettingsRowModel::RowRole).toMap().value(u"value"_s).toBool(), !before);
+
+        // A backend appears: the account row is inserted above the sync row.
+        f.account.status.configured = true;
+        Q_EMIT f.account.changed();
+        QCOMPARE(accountInserts.count(), 1);
+        QCOMPARE(account->data(account->index(0), SettingsRowModel::KeyRole).toString(), u"account"_s);
+        // The JSON transfer rows come and go the same way.
+        f.page->setDataTransfer(true);
+        QCOMPARE(sections->rowsOf(u"backup"_s)->rowCount(), 3);
+        // The same sections, the same row models.
+        QCOMPARE(sections->rowsOf(u"prompts"_s), prompts);
+        QCOMPARE(sectionResets.count() + promptResets.count() + sectionInserts.count() + sectionChanges.count(), 0);
     }
 
     // Signed out: without a configured backend only the sync row shows; with one the
@@ -334,8 +374,8 @@ private Q_SLOTS:
 
         const QString recorded = u"{\"usageCode\":458763,\"modifiers\":[\"alt\",\"control\"]}"_s;
         f.page->applyRecordedHotkey(recorded);
-        QTRY_COMPARE(f.effects.hotkeys.last(), recorded);
-        QCOMPARE(f.page->hotkeyText(), recorded);
+        QTRY_COMPARE(f.page->hotkeyText(), recorded);
+        QCOMPARE(f.effects.hotkeys.last(), recorded);
         // A dialog closed without a hotkey changes nothing.
         f.page->applyRecordedHotkey(QString());
         QCOMPARE(f.page->hotkeyText(), recorded);
@@ -401,9 +441,17 @@ private Q_SLOTS:
     }
 
     // "Delete all data" while signed out: only the device user's local rows go, with
-    // the staging snapshot and the prompt preferences.
+    // the staging snapshot and the prompt preferences. With a backend the choice comes
+    // first; without one only the data can go, so nothing is asked but the confirmation.
+    void deleteAllDataSignedOut_data() {
+        QTest::addColumn<bool>("configured");
+        QTest::newRow("backend configured") << true;
+        QTest::newRow("no backend") << false;
+    }
     void deleteAllDataSignedOut() {
+        QFETCH(bool, configured);
         SettingsPageFixture f;
+        f.account.status.configured = configured;
         const QString device = f.deviceId();
         auto& state = f.library.state;
         state.insertCategory<PromptCategoriesLocalCompanion>(u"c1"_s, device, 1);
@@ -436,10 +484,13 @@ private Q_SLOTS:
         QCOMPARE(f.library.messages.lastText(), u"Local data deleted"_s);
         QCOMPARE(prompts.count(), 1);
         QVERIFY(f.account.onlineDeletes.isEmpty());
+        QCOMPARE(f.requests.deleteChoices.size(), configured ? 2 : 0);
+        QCOMPARE(f.account.authSheets, 0);
     }
 
     void deleteChoiceDismissedDoesNothing() {
         SettingsPageFixture f;
+        f.account.status.configured = true;
         awaitTask(f.page->deleteAllData());
         QCOMPARE(f.requests.deleteChoices, QList<bool>{false});
         QVERIFY(f.requests.confirmations.isEmpty());
@@ -449,6 +500,7 @@ private Q_SLOTS:
     // in ends the flow.
     void deleteAccountSignedOutNeedsASignIn() {
         SettingsPageFixture f;
+        f.account.status.configured = true;
         f.requests.deleteChoice = DeleteDataAction::Account;
         awaitTask(f.page->deleteAllData());
         QCOMPARE(f.account.authSheets, 1);

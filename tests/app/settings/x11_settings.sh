@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # The settings tab in the running application on a private X server (started by
 # run-with-xvfb), driven as a user drives it: three taps on the theme row store light →
-# system → dark → light; "Delete all data" → "Data only" while signed out deletes this
-# device user's rows of the two local-only tables (and no other user's), the staged
+# system → dark → light; "Delete all data" without a backend, once confirmed, deletes
+# this device user's rows of the two local-only tables (and no other user's), the staged
 # snapshot keys and the prompt preferences, checked in the files.
 # Usage: x11_settings.sh LANTERNWISE
 runner=$1
@@ -59,10 +59,9 @@ for mode in system dark light; do
 done
 shot 02-theme
 
-# 3. "Delete all data" → "Data only" → OK.
+# 3. "Delete all data" → OK. Without a backend there is no account to choose: the
+# confirmation comes at once.
 click 120 "${LW_DELETE_Y:-647}"
-shot 03-choice
-click $((ww / 2)) $((wh - ${LW_DATA_ONLY_FROM_BOTTOM:-110}))
 shot 04-confirm
 click $((ww / 2 + ${LW_OK_DX:-150})) $((wh / 2 + ${LW_OK_DY:-60}))
 sleep 1

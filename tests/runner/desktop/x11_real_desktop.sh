@@ -75,7 +75,7 @@ poll 10 eval 'xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q "window
 grab_pid=$!
 poll 5 grep -q grabbed "$home/grab.log" || fail "the key grab helper did not grab"
 start_app || exit 1
-poll 5 log_has "Error toast: Failed to register Cmd+Shift+P" || fail "the refused hotkey was not shown"
+poll 5 log_has "Error toast: Failed to register Super+Shift+P" || fail "the refused hotkey was not shown"
 stop_app
 kill "$grab_pid" 2>/dev/null; wait "$grab_pid" 2>/dev/null; grab_pid=""
 

@@ -55,8 +55,10 @@ Item {
                   close: "hotkeyOk", expected: current, caps: ["Super", "Shift", "P"] },
                 { tag: "OK at once returns the current hotkey", initial: current, keys: [],
                   close: "hotkeyOk", expected: current, caps: ["Super", "Shift", "P"] },
-                { tag: "Shift and a digit", initial: current, keys: [[Qt.Key_Exclam, Qt.ShiftModifier]],
-                  close: "hotkeyOk", expected: '{"usageCode":458782,"modifiers":["shift"]}', caps: ["Shift", "1"] },
+                { tag: "Control, Shift and a digit", initial: current,
+                  keys: [[Qt.Key_Exclam, Qt.ShiftModifier | Qt.ControlModifier]],
+                  close: "hotkeyOk", expected: '{"usageCode":458782,"modifiers":["control","shift"]}',
+                  caps: ["Ctrl", "Shift", "1"] },
                 // The application's own Control+Q does not take the key from the recorder.
                 { tag: "Control+Q is recorded", initial: current, keys: [[Qt.Key_Q, Qt.ControlModifier]],
                   close: "hotkeyOk", expected: '{"usageCode":458772,"modifiers":["control"]}', caps: ["Ctrl", "Q"] },
@@ -89,6 +91,35 @@ Item {
             compare(answer, data.expected)
             // The Escape that closed the dialog does not reach the shell.
             compare(Navigator.depth, 1)
+        }
+
+        // A combination that would be taken from everyone's typing is shown, but OK stays
+        // disabled (also after a usable start) until a usable one is pressed.
+        function test_unusableCombination_data() {
+            return [
+                { tag: "bare letter", key: Qt.Key_A, modifiers: Qt.NoModifier, caps: ["A"] },
+                { tag: "Shift and a letter", key: Qt.Key_A, modifiers: Qt.ShiftModifier, caps: ["Shift", "A"] },
+                { tag: "Space", key: Qt.Key_Space, modifiers: Qt.NoModifier, caps: ["SPACE"] },
+                { tag: "Enter", key: Qt.Key_Return, modifiers: Qt.NoModifier, caps: ["ENTER"] },
+            ]
+        }
+        function test_unusableCombination(data) {
+            let answer = "unset"
+            const dialog = Navigator.showHotkeyRecorder("Show/hide", current, h => answer = h)
+            tryCompare(dialog, "opened", true)
+            const ok = findChild(dialog.footer, "hotkeyOk")
+            verify(ok.enabled)
+            keyClick(data.key, data.modifiers)
+            const view = findChild(dialog.contentItem, "hotkeyRecorderView")
+            compare(shownCaps(view), data.caps)
+            verify(!ok.enabled)
+            mouseClick(ok)
+            verify(dialog.opened)
+            keyClick(Qt.Key_F5, Qt.NoModifier)
+            verify(ok.enabled)
+            mouseClick(findChild(dialog.footer, "hotkeyCancel"))
+            tryVerify(() => answer !== "unset")
+            compare(answer, null)
         }
 
         // Without a hotkey to start from, OK stays disabled until a key is recorded.
