@@ -68,5 +68,14 @@ int main(int argc, char** argv) {
     const qint64 bytes = QFileInfo(dir.filePath(QStringLiteral("preferences.json"))).size();
     std::printf("staging copy on sign-out, %d prompts (preference file %lld bytes): %.0f ms, target <= %.0f ms: %s\n", kPrompts,
                 static_cast<long long>(bytes), ms, kTargetMs, ms <= kTargetMs ? "met" : "NOT MET");
+    // Its two halves on their own: reading the staged rows back into a snapshot, and
+    // storing that snapshot.
+    timer.restart();
+    const LocalStagingSnapshot snapshot = QCoro::waitFor(staging.readStagingSnapshot(database, preferences.getOrCreateDeviceId()));
+    const double readMs = timer.nsecsElapsed() / 1e6;
+    timer.restart();
+    QCoro::waitFor(store.writeStagingSnapshot(kUser, snapshot));
+    const double storeMs = timer.nsecsElapsed() / 1e6;
+    std::printf("  of which: snapshot of the staged rows %.0f ms, storing it %.0f ms\n", readMs, storeMs);
     return 0;
 }

@@ -232,8 +232,12 @@ class TestSyncServiceBackend : public QObject {
                 created.setAccountSwitch(stagingSwitch.get());
             };
         }
+        createService(install);
+    }
+    // The service on the test's files, retrying quickly, with its status holder.
+    void createService(std::function<void(AccountPowerSyncService&)> install = {}) {
         service = awaitTask(AccountPowerSyncService::create(dir->filePath(u"lantern_wise.db"_s), syncSchema(), syncDatabaseOptions(),
-                                                            preferences, install));
+                                                            preferences, std::move(install)));
         SyncConnectOptions fast;
         fast.retryDelay = std::chrono::milliseconds(100);
         fast.maxRetryDelay = std::chrono::milliseconds(400);
@@ -261,14 +265,7 @@ private Q_SLOTS:
         awaitTask(SupabaseService::initialiseBackend(settings(), std::make_unique<FileSessionStore>(dir->filePath(u"session.json"_s))));
         QString password = u"secret-pass"_s;
         awaitTask(SupabaseService::client()->signInWithPassword(email, password));
-        service = awaitTask(AccountPowerSyncService::create(dir->filePath(u"lantern_wise.db"_s), syncSchema(), syncDatabaseOptions(), preferences));
-        SyncConnectOptions fast;
-        fast.retryDelay = std::chrono::milliseconds(100);
-        fast.maxRetryDelay = std::chrono::milliseconds(400);
-        fast.uploadRetryDelay = std::chrono::milliseconds(100);
-        service->setConnectOptions(fast);
-        provider = std::make_unique<SyncProvider>(*service);
-        awaitTask(provider->refreshesDone());
+        createService();
         QVERIFY(service->isSyncEnabled());
         // While an account syncs, the network's return reconnects it: its state is watched
         // (where this machine has a back-end for it).
