@@ -18,4 +18,24 @@ QCoro::Task<> PersistenceSyncPreferences::writeString(QString key, QString value
 
 QCoro::Task<> PersistenceSyncPreferences::remove(QString key) { co_await m_persistence.store().remove(std::move(key)); }
 
+// Every change but the last only in memory: the one rewrite the last one waits for
+// holds them all (the staging snapshot's keys are megabytes together).
+QCoro::Task<> PersistenceSyncPreferences::writeStrings(QList<std::pair<QString, QString>> values) {
+    if (values.isEmpty())
+        co_return;
+    PreferenceStore& store = m_persistence.store();
+    for (qsizetype i = 0; i + 1 < values.size(); ++i)
+        store.setNow(values[i].first, PreferenceValue(values[i].second));
+    co_await store.set(values.last().first, PreferenceValue(values.last().second));
+}
+
+QCoro::Task<> PersistenceSyncPreferences::removeAll(QStringList keys) {
+    if (keys.isEmpty())
+        co_return;
+    PreferenceStore& store = m_persistence.store();
+    for (qsizetype i = 0; i + 1 < keys.size(); ++i)
+        store.removeNow(keys[i]);
+    co_await store.remove(keys.last());
+}
+
 } // namespace lw

@@ -17,6 +17,8 @@ public:
     [[nodiscard]] std::optional<QString> readString(const QString& key) const override;
     QCoro::Task<> writeString(QString key, QString value) override;
     QCoro::Task<> remove(QString key) override;
+    QCoro::Task<> writeStrings(QList<std::pair<QString, QString>> values) override;
+    QCoro::Task<> removeAll(QStringList keys) override;
 
 private:
     PersistenceService& m_persistence;

@@ -58,12 +58,21 @@ QCoro::Task<PowerSyncService*> DesktopStartupSteps::createSyncService(Persistenc
     // fails start-up when the file cannot be opened or its schema is refused.
     const QString path = databaseFilePath();
     m_syncPreferences = std::make_unique<PersistenceSyncPreferences>(persistence);
-    m_syncService = co_await AccountPowerSyncService::create(path, syncSchema(), syncDatabaseOptions(), *m_syncPreferences);
-    m_stagingHost = std::make_unique<ServiceStagingHost>(*m_syncService);
-    m_accountSwitch = std::make_unique<StagingAccountSwitch>(m_syncService->syncDatabase(), *m_syncPreferences, *m_stagingHost,
-                                                             [] { return SupabaseService::currentUserId(); });
-    m_syncService->setAccountSwitch(m_accountSwitch.get());
+    // The account switch is in place before the stored session is handled: a session
+    // refused at start-up stages the account's rows through it.
+    m_syncService = co_await AccountPowerSyncService::create(path, syncSchema(), syncDatabaseOptions(), *m_syncPreferences,
+                                                             accountSwitchInstaller());
     co_return m_syncService.get();
+}
+
+// Built outside the coroutine: GCC 12 mishandles capturing lambdas created inside one.
+std::function<void(AccountPowerSyncService&)> DesktopStartupSteps::accountSwitchInstaller() {
+    return [this](AccountPowerSyncService& service) {
+        m_stagingHost = std::make_unique<ServiceStagingHost>(service);
+        m_accountSwitch = std::make_unique<StagingAccountSwitch>(service.syncDatabase(), *m_syncPreferences, *m_stagingHost,
+                                                                 [] { return SupabaseService::currentUserId(); });
+        service.setAccountSwitch(m_accountSwitch.get());
+    };
 }
 
 bool DesktopStartupSteps::isDesktop() const { return true; }

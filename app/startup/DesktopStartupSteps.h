@@ -6,6 +6,7 @@
 #include "app/startup/TranslationLanguageControl.h"
 #include "engine/AppHost.h"
 
+#include <functional>
 #include <memory>
 
 namespace lw {
@@ -46,6 +47,9 @@ public:
     [[nodiscard]] TrayHelper* tray() const { return m_tray.get(); }
 
 private:
+    // Sets up the staging host and account switch on the service as it is created.
+    std::function<void(AccountPowerSyncService&)> accountSwitchInstaller();
+
     TranslationSettings& m_translations;
     TranslationLanguageControl m_language;
     PreferencePaths m_paths;

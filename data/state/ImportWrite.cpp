@@ -3,10 +3,16 @@
 
 #include "data/Batch.h"
 #include "data/DatabaseSession.h"
+#include "data/IdGenerator.h"
 #include "data/state/CategoryStore.h"
 #include "data/state/PromptStore.h"
 #include "data/state/SampleCatalog.h"
 #include "data/state/SampleLink.h"
+
+#include <QHash>
+#include <QSet>
+
+using namespace Qt::Literals::StringLiterals;
 
 namespace lw {
 
@@ -71,6 +77,51 @@ std::function<void(Batch&)> insertBatch(QList<PromptCategory> categories, QList<
     };
 }
 
+// Built outside the coroutines: GCC 12 mishandles literals and initializer lists in them.
+QString idsOfUserSql(QStringView table) { return u"SELECT id FROM %1 WHERE user_id = ?"_s.arg(table); }
+
+QVariantList userParams(const QString& userId) { return QVariantList{userId}; }
+
+QCoro::Task<QSet<QString>> idsOfUser(DatabaseSession& session, QString sql, QVariantList params) {
+    const QList<QVariantMap> rows = co_await session.customSelect(std::move(sql), std::move(params));
+    QSet<QString> ids;
+    ids.reserve(rows.size());
+    for (const QVariantMap& row : rows)
+        ids.insert(row.value(u"id"_s).toString());
+    co_return ids;
+}
+
+// One fresh id per old id, so a file that names an id twice still fails as a whole.
+QString fresh(QHash<QString, QString>& ids, const QString& old) {
+    QString& id = ids[old];
+    if (id.isEmpty())
+        id = idGenerator().v4();
+    return id;
+}
+
+// Ids are one key across every account on the backend, and an export keeps them: rows
+// taken from another account's export carry ids that account still holds, and writing
+// them would be refused. Every imported row whose id the signed-in account does not hold
+// already gets a fresh id (its origin id stays), and its prompts follow their category.
+QCoro::Task<> giveForeignRowsFreshIds(DatabaseSession& session, QList<PromptCategory>& categories, QList<PromptEntry>& prompts,
+                                      const QString& userId) {
+    const QSet<QString> heldCategories = co_await idsOfUser(session, idsOfUserSql(u"prompt_categories"), userParams(userId));
+    const QSet<QString> heldPrompts = co_await idsOfUser(session, idsOfUserSql(u"prompt_entries"), userParams(userId));
+    QHash<QString, QString> freshCategoryIds;
+    QHash<QString, QString> freshPromptIds;
+    for (PromptCategory& category : categories) {
+        if (!heldCategories.contains(category.id))
+            category.id = fresh(freshCategoryIds, category.id);
+    }
+    for (PromptEntry& prompt : prompts) {
+        if (!heldPrompts.contains(prompt.id))
+            prompt.id = fresh(freshPromptIds, prompt.id);
+        const auto moved = freshCategoryIds.constFind(prompt.categoryId);
+        if (moved != freshCategoryIds.cend())
+            prompt.categoryId = *moved;
+    }
+}
+
 } // namespace
 
 QCoro::Task<> writeImportedRows(DatabaseSession& session, const SampleCatalog& catalog, QList<PromptCategory> categories,
@@ -78,6 +129,7 @@ QCoro::Task<> writeImportedRows(DatabaseSession& session, const SampleCatalog& c
     const Filter ofUser = userIdEquals(userId);
     ImportStamp stamp{&catalog, std::move(deviceId), std::move(userId), now.toUtc()};
     if (useSync) {
+        co_await giveForeignRowsFreshIds(session, categories, prompts, stamp.userId);
         std::function<void(Batch&)> build =
             insertBatch<PromptCategoriesCompanion, PromptEntriesCompanion>(std::move(categories), std::move(prompts), std::move(stamp));
         co_await session.deleteWhere<PromptEntriesTable>(ofUser);

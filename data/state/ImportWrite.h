@@ -15,7 +15,9 @@ class SampleCatalog;
 
 // The body of the import transaction: deletes the user's prompt rows and then category
 // rows of the chosen pair (synced when useSync), then inserts every category and every
-// prompt in list order, numbered 0, 1, 2, … per list. Must run inside a transaction the
+// prompt in list order, numbered 0, 1, 2, … per list. Into the synced pair, rows whose
+// ids the user's synced rows do not hold get fresh ids (another account may hold them on
+// the backend), and prompts follow their category's new id. Must run inside a transaction the
 // caller opened; a failing statement (such as an id given twice) throws, and the caller's
 // transaction then leaves the previous rows in place.
 QCoro::Task<> writeImportedRows(DatabaseSession& session, const SampleCatalog& catalog, QList<PromptCategory> categories,

@@ -313,8 +313,8 @@ QCoro::Task<Session> BackendClient::exchangeCodeForSession(QUrl callback) {
     const QUrlQuery query(callback);
     const QUrlQuery fragment(callback.fragment());
     for (const QUrlQuery* part : {&query, &fragment}) {
+        // Anyone can send an error link: it ends nothing (the sign-in waits on).
         if (part->hasQueryItem(QStringLiteral("error"))) {
-            m_pkce.cancel();
             const QString description = part->queryItemValue(QStringLiteral("error_description"), QUrl::FullyDecoded);
             throw AuthError(description.isEmpty() ? part->queryItemValue(QStringLiteral("error")) : description, 0,
                             part->queryItemValue(QStringLiteral("error_code")));
@@ -323,14 +323,16 @@ QCoro::Task<Session> BackendClient::exchangeCodeForSession(QUrl callback) {
     const QString code = query.queryItemValue(QStringLiteral("code"), QUrl::FullyDecoded);
     if (code.isEmpty())
         throw AuthError(QStringLiteral("No code detected."));
-    // Single use: whatever the exchange answers, this verifier is never sent again.
-    const std::optional<QString> verifier = m_pkce.take();
+    // Only a successful exchange ends the waiting sign-in: a forged or stale code must not
+    // use the verifier up before the genuine link arrives.
+    const std::optional<QString> verifier = m_pkce.waiting();
     if (!verifier)
         throw AuthError(QStringLiteral("PKCE code verifier not found in storage."));
     const QByteArray body = jsonBytes({{"auth_code", code}, {"code_verifier", *verifier}});
     const QString path = QStringLiteral("/token?grant_type=pkce");
     Answer answer = co_await sendAuth(kPost, path, body, kNoBearer);
     Session session = co_await takeSession(std::move(answer), AuthEvent::SignedIn);
+    m_pkce.finish(*verifier);
     co_return session;
 }
 

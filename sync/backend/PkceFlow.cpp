@@ -37,13 +37,17 @@ QString PkceFlow::begin() {
 
 bool PkceFlow::isPending() const { return !m_verifier.isEmpty() && m_clock() - m_startedAt < kLifetimeMs; }
 
-std::optional<QString> PkceFlow::take() {
-    const bool pending = isPending();
-    QString verifier = m_verifier;
-    cancel();
-    if (!pending)
+std::optional<QString> PkceFlow::waiting() {
+    if (!isPending()) {
+        cancel();
         return std::nullopt;
-    return verifier;
+    }
+    return m_verifier;
+}
+
+void PkceFlow::finish(const QString& verifier) {
+    if (verifier == m_verifier)
+        cancel();
 }
 
 void PkceFlow::cancel() {

@@ -9,9 +9,10 @@
 namespace lw {
 
 // The one OAuth sign-in with PKCE this process may be waiting for: its code verifier,
-// kept in memory only, for at most ten minutes and for a single exchange. A callback
-// link that arrives without a verifier waiting here did not come from a sign-in this
-// process started and is refused.
+// kept in memory only, for at most ten minutes and until one exchange succeeds. A
+// callback link that arrives without a verifier waiting here did not come from a sign-in
+// this process started and is refused. A failed exchange (a forged or stale code) leaves
+// the sign-in waiting, so the genuine link can still follow.
 class PkceFlow {
 public:
     static constexpr qint64 kLifetimeMs = 10 * 60 * 1000;
@@ -25,9 +26,12 @@ public:
     QString begin();
     // A verifier is waiting and younger than kLifetimeMs.
     [[nodiscard]] bool isPending() const;
-    // The waiting verifier, which is forgotten in the same step; none when nothing waits
-    // or it has expired (an expired one is forgotten too).
-    std::optional<QString> take();
+    // The waiting verifier; none when nothing waits or it has expired (an expired one is
+    // forgotten).
+    std::optional<QString> waiting();
+    // Ends the sign-in after its exchange succeeded; a newer sign-in that began
+    // meanwhile (another verifier) goes on waiting.
+    void finish(const QString& verifier);
     void cancel();
 
     [[nodiscard]] static QString challengeOf(const QString& verifier);

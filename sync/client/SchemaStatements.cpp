@@ -21,6 +21,14 @@ QString queueInsert(const QString& entry) {
     return u"INSERT INTO ps_crud (tx_id, data) SELECT current_tx, %1 FROM ps_tx WHERE id = 1;"_s.arg(entry);
 }
 
+// A locally written row is worked out again from the downloaded rows at the next apply
+// (which waits until the upload is through and its write checkpoint has arrived): what
+// the backend did not take, because it refused the transaction or kept a newer version,
+// gives way to the backend's rows instead of staying on this device alone.
+QString markUpdated(const QString& type, const QString& id) {
+    return u"INSERT OR IGNORE INTO ps_updated_rows (row_type, row_id) VALUES (%1, %2);"_s.arg(type, id);
+}
+
 QString triggerName(const SyncTable& table, const QString& kind) {
     return u"ps_crud__%1__%2"_s.arg(table.name, kind);
 }
@@ -85,17 +93,17 @@ QList<SchemaStatements::Trigger> SchemaStatements::uploadTriggers(const SyncTabl
                                   : u"json((SELECT json_group_object(k, v) FROM (%1)))"_s.arg(changedColumns.join(u" UNION ALL "_s));
     const QStringList names = uploadTriggerNames(table);
 
-    const QString insert = u"CREATE TRIGGER %1 AFTER INSERT ON %2 %3 BEGIN %4 %5 END"_s.arg(
+    const QString insert = u"CREATE TRIGGER %1 AFTER INSERT ON %2 %3 BEGIN %4 %5 %6 END"_s.arg(
         names[0], table.name, guard(), takeTransactionId(),
-        queueInsert(u"json_object('op', 'PUT', 'type', %1, 'id', NEW.id, 'data', %2)"_s.arg(type, putData)));
+        queueInsert(u"json_object('op', 'PUT', 'type', %1, 'id', NEW.id, 'data', %2)"_s.arg(type, putData)), markUpdated(type, u"NEW.id"_s));
     // A changed id would turn the queued patch into a change of another row.
     const QString update = u"CREATE TRIGGER %1 AFTER UPDATE ON %2 %3 BEGIN "
-                           u"SELECT RAISE(ABORT, 'Cannot update the id of a row of %2') WHERE NEW.id IS NOT OLD.id; %4 %5 END"_s.arg(
+                           u"SELECT RAISE(ABORT, 'Cannot update the id of a row of %2') WHERE NEW.id IS NOT OLD.id; %4 %5 %6 END"_s.arg(
         names[1], table.name, guard(), takeTransactionId(),
-        queueInsert(u"json_object('op', 'PATCH', 'type', %1, 'id', NEW.id, 'data', %2)"_s.arg(type, patchData)));
-    const QString remove = u"CREATE TRIGGER %1 AFTER DELETE ON %2 %3 BEGIN %4 %5 END"_s.arg(
+        queueInsert(u"json_object('op', 'PATCH', 'type', %1, 'id', NEW.id, 'data', %2)"_s.arg(type, patchData)), markUpdated(type, u"NEW.id"_s));
+    const QString remove = u"CREATE TRIGGER %1 AFTER DELETE ON %2 %3 BEGIN %4 %5 %6 END"_s.arg(
         names[2], table.name, guard(), takeTransactionId(),
-        queueInsert(u"json_object('op', 'DELETE', 'type', %1, 'id', OLD.id)"_s.arg(type)));
+        queueInsert(u"json_object('op', 'DELETE', 'type', %1, 'id', OLD.id)"_s.arg(type)), markUpdated(type, u"OLD.id"_s));
 
     return {{names[0], insert}, {names[1], update}, {names[2], remove}};
 }

@@ -127,7 +127,7 @@ void SyncStreamingClient::stop() {
     m_reconnectTimer.stop();
     m_uploadTimer.stop();
     m_lines.clear();
-    m_buffer.clear();
+    m_buffer = QByteArray();
     m_iterationEnd.reset();
     m_processing = 0;
     m_target.reset();
@@ -184,12 +184,15 @@ void SyncStreamingClient::openStream(const SyncCredentials& credentials, const Q
     QNetworkRequest request = serviceRequest(credentials, u"/sync/stream"_s);
     request.setRawHeader("Accept", "application/x-ndjson");
     request.setRawHeader("X-User-Agent", "lanternwise-desktop/1.0");
-    m_buffer.clear();
+    m_buffer = QByteArray();
     m_lines.clear();
     m_iterationEnd.reset();
     m_target.reset();
     m_pendingApply = false;
     m_reply = m_network.post(request, body);
+    // The network layer reads ahead only this far: what arrives faster than the lines
+    // are taken waits in the socket, not in memory.
+    m_reply->setReadBufferSize(readAheadBytes);
     connect(m_reply, &QNetworkReply::readyRead, this, [this, iteration] { onReadyRead(iteration); });
     connect(m_reply, &QNetworkReply::finished, this, [this, iteration] { onFinished(iteration); });
 }
@@ -197,11 +200,15 @@ void SyncStreamingClient::openStream(const SyncCredentials& credentials, const Q
 void SyncStreamingClient::onReadyRead(quint64 iteration) {
     if (!alive(iteration) || !m_reply || statusOf(m_reply) != 200)
         return;
+    // What the buffer holds has no line end yet: only the new bytes are searched.
+    qsizetype from = m_buffer.size();
     m_buffer += m_reply->readAll();
+    qsizetype start = 0;
     qsizetype end = 0;
-    while ((end = m_buffer.indexOf('\n')) >= 0) {
-        const QByteArray line = m_buffer.left(end).trimmed();
-        m_buffer.remove(0, end + 1);
+    while ((end = m_buffer.indexOf('\n', from)) >= 0) {
+        const QByteArray line = QByteArrayView(m_buffer).sliced(start, end - start).trimmed().toByteArray();
+        start = end + 1;
+        from = start;
         if (line.isEmpty())
             continue;
         QJsonParseError error{};
@@ -211,6 +218,19 @@ void SyncStreamingClient::onReadyRead(quint64 iteration) {
             continue;
         }
         m_lines.push_back(document.object());
+    }
+    m_buffer.remove(0, start);
+    if (m_buffer.size() > maxLineBytes) {
+        // No line of the protocol comes near this (the largest is a checkpoint or one
+        // batch of a bucket's data): a stream that never ends its line would take all
+        // the memory there is. The connection goes; the usual retry follows.
+        m_buffer = QByteArray();
+        const QString text = u"Sync stream line longer than %1 bytes; connection dropped"_s.arg(maxLineBytes);
+        m_log.severe(text);
+        finishIterationSoon({text, m_options.retryDelay});
+        if (m_processing != iteration)
+            endIteration(iteration);
+        return;
     }
     if (!m_lines.empty() && m_processing != iteration)
         processLines(iteration);

@@ -34,6 +34,10 @@ class SyncStreamingClient final : public QObject {
     Q_OBJECT
 
 public:
+    // The longest stream line taken; a longer one ends the connection.
+    static constexpr qsizetype maxLineBytes = 16 * 1024 * 1024;
+    static constexpr qint64 readAheadBytes = 1024 * 1024;
+
     explicit SyncStreamingClient(SyncDatabase& database);
     ~SyncStreamingClient() override;
 

@@ -2,6 +2,7 @@
 // Creation, the enabled decision, the session's events and the observers.
 #include "sync/service/AccountPowerSyncService.h"
 
+#include "sync/backend/BackendSettings.h"
 #include "sync/backend/SupabaseService.h"
 #include "sync/client/SyncDatabase.h"
 #include "sync/service/AccountSwitch.h"
@@ -19,6 +20,20 @@ using namespace Qt::Literals::StringLiterals;
 
 namespace lw {
 
+namespace {
+
+// Per synced table with a user_id: whether it holds a row of the user (`?`).
+QStringList accountRowQueries(const SyncSchema& schema) {
+    QStringList queries;
+    for (const SyncTable& table : schema.tables) {
+        if (!table.localOnly && table.column(u"user_id"_s))
+            queries.append(u"SELECT 1 FROM %1 WHERE user_id = ? LIMIT 1"_s.arg(table.name));
+    }
+    return queries;
+}
+
+} // namespace
+
 AccountPowerSyncService::AccountPowerSyncService(std::unique_ptr<SyncDatabase> database, SyncPreferences& preferences,
                                                  std::unique_ptr<UploadBackend> uploads, QObject* parent)
     : PowerSyncService(parent), m_database(std::move(database)), m_preferences(preferences), m_uploads(std::move(uploads)),
@@ -27,15 +42,23 @@ AccountPowerSyncService::AccountPowerSyncService(std::unique_ptr<SyncDatabase> d
 
 AccountPowerSyncService::~AccountPowerSyncService() = default;
 
-QCoro::Task<std::unique_ptr<AccountPowerSyncService>> AccountPowerSyncService::create(QString path, SyncSchema schema,
-                                                                                      SyncDatabaseOptions options,
-                                                                                      SyncPreferences& preferences) {
+QCoro::Task<std::unique_ptr<AccountPowerSyncService>> AccountPowerSyncService::create(
+    QString path, SyncSchema schema, SyncDatabaseOptions options, SyncPreferences& preferences,
+    std::function<void(AccountPowerSyncService&)> beforeListening) {
     auto database = std::make_unique<SyncDatabase>(path, std::move(schema), std::move(options));
     co_await database->open();
     auto service = std::make_unique<AccountPowerSyncService>(std::move(database), preferences, std::make_unique<BackendClientUploads>());
     co_await service->attachSyncServiceObservers();
-    if (SupabaseService::isBackendInitialised())
+    if (beforeListening)
+        beforeListening(*service);
+    if (SupabaseService::isBackendInitialised()) {
+        const QString endpoint = SupabaseService::client()->settings().syncEndpoint;
+        // Sync stays off with this address: every connection attempt fails on it before
+        // anything is sent, and the sync status shows that failure.
+        if (!isAcceptedEndpoint(QUrl(endpoint)))
+            service->m_log.severe(u"Sync endpoint refused; sync will not connect"_s, PowerSyncSupabase::refusedEndpointText(endpoint));
         co_await service->listenToAuth();
+    }
     co_return service;
 }
 
@@ -103,10 +126,34 @@ QCoro::Task<> AccountPowerSyncService::listenToAuth() {
         co_await handleSignedIn(u"initial session"_s);
         tellSignedIn(true);
     } else {
-        tellSignedIn(false);
+        // A stored session refused while the backend started was signed out before
+        // anyone listened: what that account left here (its rows, its unsent changes)
+        // is staged now, as at any other sign-out.
+        const bool leftBehind = co_await holdsSyncedData(m_preferences.getOrCreateActiveUserId());
+        if (leftBehind)
+            co_await handleSignedOut();
+        else
+            tellSignedIn(false);
     }
     publishSyncEnabled();
     subscribeToAuth();
+}
+
+QCoro::Task<bool> AccountPowerSyncService::holdsSyncedData(QString userId) {
+    if (userId.isEmpty() || userId == m_preferences.getOrCreateDeviceId())
+        co_return false;
+    const UploadQueueStats queue = co_await m_database->uploadQueueStats();
+    if (queue.count > 0)
+        co_return true;
+    const QStringList queries = accountRowQueries(m_database->schema());
+    QVariantList params;
+    params.append(userId);
+    for (const QString& sql : queries) {
+        const QueryResult rows = co_await m_database->getAll(sql, params);
+        if (!rows.rows.isEmpty())
+            co_return true;
+    }
+    co_return false;
 }
 
 void AccountPowerSyncService::subscribeToAuth() {
@@ -170,8 +217,13 @@ QCoro::Task<> AccountPowerSyncService::handleSignedIn(QString reason) {
     const QString last = m_preferences.readString(QString::fromLatin1(SyncPreferences::lastSignedInUserIdKey)).value_or(QString());
     if (!last.isEmpty() && last != user) {
         const QString active = m_preferences.getOrCreateActiveUserId();
+        // Also when sync never started in this run: the rows and queued changes of the
+        // previous account are still here and would go with the cache.
+        bool leaving = m_syncAllowed;
+        if (!leaving)
+            leaving = co_await holdsSyncedData(active);
         bool staged = true;
-        if (m_syncAllowed && !m_pendingLocalImport && !active.isEmpty() && active != m_preferences.getOrCreateDeviceId()) {
+        if (leaving && !m_pendingLocalImport && !active.isEmpty() && active != m_preferences.getOrCreateDeviceId()) {
             staged = co_await snapshotLeavingAccount(active, u"Failed to snapshot local data before auth user switch from "_s);
         } else if (m_pendingLocalImport) {
             m_log.info(u"Preserving pending local import during auth user switch: "_s +
@@ -195,10 +247,13 @@ QCoro::Task<> AccountPowerSyncService::handleSignedOut() {
     const bool wasAllowed = m_syncAllowed;
     const bool pending = m_pendingLocalImport;
     const QString active = m_preferences.getOrCreateActiveUserId();
+    bool leaving = wasAllowed;
+    if (!leaving)
+        leaving = co_await holdsSyncedData(active);
     m_syncAllowed = false;
     publishSyncEnabled();
     bool staged = true;
-    if (wasAllowed && !pending && !active.isEmpty() && active != m_preferences.getOrCreateDeviceId()) {
+    if (leaving && !pending && !active.isEmpty() && active != m_preferences.getOrCreateDeviceId()) {
         staged = co_await snapshotLeavingAccount(active, u"Failed to snapshot local data for "_s);
     } else if (pending) {
         m_log.info(u"Preserving pending local import on sign out without replacing local staging: "_s +

@@ -45,11 +45,14 @@ public:
                             QObject* parent = nullptr);
     ~AccountPowerSyncService() override;
 
-    // Opens the sync database on `path` with `schema`, registers the observers and,
-    // when a backend is configured, handles the stored session and follows the
-    // authentication events. The backend client must have been initialised first.
-    static QCoro::Task<std::unique_ptr<AccountPowerSyncService>> create(QString path, SyncSchema schema, SyncDatabaseOptions options,
-                                                                        SyncPreferences& preferences);
+    // Opens the sync database on `path` with `schema`, registers the observers, runs
+    // `beforeListening` (where the application sets its account switch: the stored
+    // session's handling may already stage an account's rows) and, when a backend is
+    // configured, handles the stored session and follows the authentication events.
+    // The backend client must have been initialised first.
+    static QCoro::Task<std::unique_ptr<AccountPowerSyncService>> create(
+        QString path, SyncSchema schema, SyncDatabaseOptions options, SyncPreferences& preferences,
+        std::function<void(AccountPowerSyncService&)> beforeListening = {});
 
     // PowerSyncService
     [[nodiscard]] bool isSyncEnabled() const override;
@@ -115,6 +118,9 @@ Q_SIGNALS:
 private:
     void tellSignedIn(bool signedIn);
     void tellSyncEnabled(bool enabled);
+    // Whether the synced tables still hold rows of the account or changes wait in the
+    // upload queue (the device user's own rows never count).
+    QCoro::Task<bool> holdsSyncedData(QString userId);
     // False when the staging failed (logged).
     QCoro::Task<bool> snapshotLeavingAccount(QString userId, QString failureText);
     QCoro::Task<std::optional<SyncStatus>> waitForStatus(std::function<bool(const SyncStatus&)> accept, std::chrono::milliseconds bound);

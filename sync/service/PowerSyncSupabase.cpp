@@ -2,14 +2,18 @@
 #include "sync/service/PowerSyncSupabase.h"
 
 #include "sync/backend/BackendErrors.h"
+#include "sync/backend/BackendSettings.h"
 #include "sync/backend/SupabaseService.h"
 #include "sync/client/SyncDatabase.h"
 #include "sync/service/UploadBackend.h"
 #include "sync/service/UploadBatcher.h"
 #include "sync/service/UploadDiscardedError.h"
+#include "sync/service/UploadRows.h"
+#include "sync/service/UploadSteps.h"
 #include "engine/log/Diagnostics.h"
 
 #include <QCoro/QCoroSignal>
+#include <QJsonObject>
 #include <QRegularExpression>
 #include <QTimer>
 #include <QUrl>
@@ -31,6 +35,14 @@ const QList<QRegularExpression>& fatalUploadCodes() {
     return codes;
 }
 
+// A refusal that sending the same transaction again will most likely meet again: the
+// database's answer or any other 4xx, but not an expired token (401), a time-out (408)
+// or a rate limit (429).
+bool isPermanentRefusal(const RestError& error) {
+    const int status = error.status();
+    return status >= 400 && status < 500 && status != 401 && status != 408 && status != 429;
+}
+
 bool isFatal(const QString& code) {
     for (const QRegularExpression& pattern : fatalUploadCodes()) {
         if (pattern.match(code).hasMatch())
@@ -39,11 +51,11 @@ bool isFatal(const QString& code) {
     return false;
 }
 
+// The token goes to the sync service with every request: the same rule as for the
+// backend's address, so it never crosses a network in the clear.
 void checkEndpoint(const QString& endpoint) {
-    const QUrl url(endpoint);
-    const QString scheme = url.scheme().toLower();
-    if (!url.isValid() || url.host().isEmpty() || (scheme != u"http"_s && scheme != u"https"_s))
-        throw std::invalid_argument(("Invalid argument (syncEndpoint): " + endpoint).toStdString());
+    if (!isAcceptedEndpoint(QUrl(endpoint)))
+        throw std::invalid_argument(PowerSyncSupabase::refusedEndpointText(endpoint).toStdString());
 }
 
 } // namespace
@@ -53,6 +65,11 @@ PowerSyncSupabase::PowerSyncSupabase(std::function<bool()> isSyncEnabled, Upload
       m_log(u"PowerSyncSupabase"_s) {}
 
 PowerSyncSupabase::~PowerSyncSupabase() = default;
+
+QString PowerSyncSupabase::refusedEndpointText(const QString& endpoint) {
+    return u"Invalid argument (syncEndpoint): %1 (the sync endpoint must be an https address; plain http only for loopback addresses)"_s
+        .arg(endpoint);
+}
 
 QString PowerSyncSupabase::entryLabel(const CrudEntry& entry) {
     return CrudEntry::opName(entry.op) + u' ' + entry.table + u' ' + entry.id;
@@ -125,42 +142,24 @@ QCoro::Task<> PowerSyncSupabase::uploadPendingChanges(SyncDatabase& database) {
     const qint64 head = transaction->crud.first().clientId;
     m_log.info(u"PowerSync upload transaction start: "_s + Diagnostics{{u"crudOps"_s, crudOps}}.toString());
 
-    UploadBatcher batcher(m_backend, m_log);
+    UploadSteps steps;
+    UploadBatcher batcher(steps);
+    for (const CrudEntry& entry : transaction->crud)
+        batcher.add(entry);
+    batcher.flushAll();
+
     std::optional<RestError> refused;
     try {
-        for (const CrudEntry& entry : transaction->crud)
-            co_await batcher.add(entry);
-        co_await batcher.flushAll();
+        if (!steps.isEmpty()) {
+            const QJsonValue written = co_await m_backend.applyTransaction(steps.steps());
+            warnAboutGuardedShortfall(steps.steps(), written);
+        }
     } catch (const RestError& error) {
         refused = error;
     }
 
     if (!refused) {
-        const UploadBatcher::Counters& n = batcher.counters();
-        if (n.skippedEmptyPatches > 0)
-            m_log.info(u"Skipped %1 empty PATCH ops in upload transaction"_s.arg(n.skippedEmptyPatches));
-        m_log.info(u"PowerSync upload transaction summary: "_s +
-                   Diagnostics{{u"crudOps"_s, crudOps},
-                               {u"touchedTables"_s, batcher.touchedTables()},
-                               {u"opCounts"_s, batcher.opCounts()},
-                               {u"guardedPutCount"_s, n.guardedPutCount},
-                               {u"batchedPutCount"_s, n.batchedPutCount},
-                               {u"guardedPatchCount"_s, n.guardedPatchCount},
-                               {u"directPatchCount"_s, n.directPatchCount},
-                               {u"batchedDeleteCount"_s, n.batchedDeleteCount},
-                               {u"putFlushCount"_s, n.putFlushCount},
-                               {u"putRowsFlushed"_s, n.putRowsFlushed},
-                               {u"putRowsDeduped"_s, n.putRowsDeduped},
-                               {u"guardedPutFlushCount"_s, n.guardedPutFlushCount},
-                               {u"guardedPutRowsFlushed"_s, n.guardedPutRowsFlushed},
-                               {u"guardedPutRowsDeduped"_s, n.guardedPutRowsDeduped},
-                               {u"guardedPatchFlushCount"_s, n.guardedPatchFlushCount},
-                               {u"guardedPatchRowsFlushed"_s, n.guardedPatchRowsFlushed},
-                               {u"guardedPatchRowsDeduped"_s, n.guardedPatchRowsDeduped},
-                               {u"deleteFlushCount"_s, n.deleteFlushCount},
-                               {u"deleteRowsFlushed"_s, n.deleteRowsFlushed},
-                               {u"skippedEmptyPatches"_s, n.skippedEmptyPatches}}
-                       .toString());
+        logSummary(batcher, crudOps);
         co_await database.completeCrudTransaction(*transaction);
         m_permanentFailures.remove(head);
         co_return;
@@ -177,6 +176,10 @@ QCoro::Task<> PowerSyncSupabase::uploadPendingChanges(SyncDatabase& database) {
         co_await dropTransaction(database, *transaction);
         co_return;
     }
+    // Network failures, time-outs, an expired token and the backend's own failures pass
+    // on unchanged: the sync client tries again later, without limit.
+    if (!isPermanentRefusal(*refused))
+        throw *refused;
     if (code == u"42501"_s) {
         m_log.warning(u"PowerSync upload denied by row-level security; leaving CRUD pending (crudOps: %1, opCounts: %2)"_s.arg(crudOps).arg(opCounts),
                       refused->message());
@@ -186,10 +189,15 @@ QCoro::Task<> PowerSyncSupabase::uploadPendingChanges(SyncDatabase& database) {
                           .arg(opCounts, lastOp, runCounts(batcher)),
                       refused->message());
     } else {
-        throw *refused;
+        m_log.warning(u"PowerSync upload refused; leaving CRUD pending (code: %1, status: %2, crudOps: %3, opCounts: %4)"_s
+                          .arg(code.isEmpty() ? u"none"_s : code)
+                          .arg(refused->status())
+                          .arg(crudOps)
+                          .arg(opCounts),
+                      refused->message());
     }
-    // Both refusals may clear up (a merge resolves the conflict, a policy is fixed), but
-    // a transaction that keeps failing must not hold back every later change.
+    // A refusal may clear up (a merge resolves the conflict, a policy is fixed), but a
+    // transaction that keeps failing must not hold back every later change.
     const int attempts = ++m_permanentFailures[head];
     if (attempts < maxPermanentAttempts)
         throw *refused;
@@ -204,6 +212,56 @@ QCoro::Task<> PowerSyncSupabase::uploadPendingChanges(SyncDatabase& database) {
                  refused->message());
     co_await dropTransaction(database, *transaction);
     throw UploadDiscardedError(dropped);
+}
+
+void PowerSyncSupabase::logSummary(const UploadBatcher& batcher, qint64 crudOps) const {
+    const UploadBatcher::Counters& n = batcher.counters();
+    if (n.skippedEmptyPatches > 0)
+        m_log.info(u"Skipped %1 empty PATCH ops in upload transaction"_s.arg(n.skippedEmptyPatches));
+    m_log.info(u"PowerSync upload transaction summary: "_s +
+               Diagnostics{{u"crudOps"_s, crudOps},
+                           {u"touchedTables"_s, batcher.touchedTables()},
+                           {u"opCounts"_s, batcher.opCounts()},
+                           {u"guardedPutCount"_s, n.guardedPutCount},
+                           {u"batchedPutCount"_s, n.batchedPutCount},
+                           {u"guardedPatchCount"_s, n.guardedPatchCount},
+                           {u"directPatchCount"_s, n.directPatchCount},
+                           {u"batchedDeleteCount"_s, n.batchedDeleteCount},
+                           {u"putFlushCount"_s, n.putFlushCount},
+                           {u"putRowsFlushed"_s, n.putRowsFlushed},
+                           {u"putRowsDeduped"_s, n.putRowsDeduped},
+                           {u"guardedPutFlushCount"_s, n.guardedPutFlushCount},
+                           {u"guardedPutRowsFlushed"_s, n.guardedPutRowsFlushed},
+                           {u"guardedPutRowsDeduped"_s, n.guardedPutRowsDeduped},
+                           {u"guardedPatchFlushCount"_s, n.guardedPatchFlushCount},
+                           {u"guardedPatchRowsFlushed"_s, n.guardedPatchRowsFlushed},
+                           {u"guardedPatchRowsDeduped"_s, n.guardedPatchRowsDeduped},
+                           {u"deleteFlushCount"_s, n.deleteFlushCount},
+                           {u"deleteRowsFlushed"_s, n.deleteRowsFlushed},
+                           {u"skippedEmptyPatches"_s, n.skippedEmptyPatches}}
+                   .toString());
+}
+
+// A guarded step writes fewer rows than it carried when the backend holds a newer
+// version of some of them. The device's copies of those rows are worked out again from
+// the downloaded rows once the upload is through (every locally written row is), so all
+// devices end on the backend's version; the shortfall is only reported here.
+void PowerSyncSupabase::warnAboutGuardedShortfall(const QJsonArray& steps, const QJsonValue& written) const {
+    const QJsonArray counts = written.toArray();
+    for (qsizetype i = 0; i < steps.size(); ++i) {
+        const QJsonObject step = steps.at(i).toObject();
+        const QString kind = step.value(u"kind"_s).toString();
+        if (kind != u"guarded_upsert"_s && kind != u"guarded_patch"_s)
+            continue;
+        const std::optional<qint64> affected = i < counts.size() ? UploadRows::affectedRowCount(counts.at(i)) : std::nullopt;
+        const qint64 expected = step.value(u"rows"_s).toArray().size();
+        if (!affected || *affected >= expected)
+            continue;
+        m_log.warning((kind == u"guarded_patch"_s ? u"Guarded patch affected fewer rows than expected: "_s
+                                                   : u"Guarded upsert affected fewer rows than expected: "_s) +
+                      Diagnostics{{u"table"_s, step.value(u"table"_s).toString()}, {u"expected"_s, expected}, {u"affected"_s, *affected}}
+                          .toString());
+    }
 }
 
 } // namespace lw

@@ -6,6 +6,8 @@
 #include "engine/log/Logger.h"
 
 #include <QHash>
+#include <QJsonArray>
+#include <QJsonValue>
 #include <QObject>
 
 #include <functional>
@@ -21,10 +23,12 @@ struct CrudTransaction;
 // guarded procedures (see UploadBatcher). Logs as "PowerSyncSupabase"; a queued entry
 // appears in the log by operation, table and id only, never with its data.
 //
-// Failures of an upload: a data error (SQLSTATE class 22) drops the transaction; a
-// permission denial (42501) or a duplicate key (23505) keeps it queued, but only for
-// maxPermanentAttempts attempts, after which it is dropped and reported as the upload
-// error; everything else keeps it queued.
+// A queued transaction goes to the backend as one request that applies all of it or
+// none of it. Failures of an upload: a data error (SQLSTATE class 22) drops the
+// transaction; any other refusal of the backend (a database error, a 4xx other than 401,
+// 408 and 429) keeps it queued for maxPermanentAttempts attempts, after which it is
+// dropped with a severe log line and reported as the upload error; network failures,
+// time-outs, 401, 408, 429 and 5xx keep it queued without limit.
 class PowerSyncSupabase final : public QObject, public SyncConnector {
     Q_OBJECT
 
@@ -42,6 +46,10 @@ public:
 
     QCoro::Task<> uploadPendingChanges(SyncDatabase& database);
 
+    // Why a sync endpoint is refused: anything but https, or plain http to a loopback
+    // address.
+    [[nodiscard]] static QString refusedEndpointText(const QString& endpoint);
+
     // "PUT prompt_entries 1f3c…": what the log shows of a queued entry.
     [[nodiscard]] static QString entryLabel(const CrudEntry& entry);
 
@@ -53,6 +61,8 @@ private:
     void endRefresh(quint64 generation);
     QCoro::Task<> dropTransaction(SyncDatabase& database, CrudTransaction transaction);
     QString runCounts(const UploadBatcher& batcher) const;
+    void logSummary(const UploadBatcher& batcher, qint64 crudOps) const;
+    void warnAboutGuardedShortfall(const QJsonArray& steps, const QJsonValue& written) const;
 
     std::function<bool()> m_isSyncEnabled;
     UploadBackend& m_backend;

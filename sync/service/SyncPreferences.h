@@ -2,7 +2,11 @@
 #pragma once
 
 #include <QCoro/QCoroTask>
+#include <QList>
 #include <QString>
+#include <QStringList>
+
+#include <utility>
 
 #include <optional>
 
@@ -26,6 +30,15 @@ public:
     [[nodiscard]] virtual std::optional<QString> readString(const QString& key) const = 0;
     virtual QCoro::Task<> writeString(QString key, QString value) = 0;
     virtual QCoro::Task<> remove(QString key) = 0;
+    // Several keys at once; a store that writes a file rewrites it once for all of them.
+    virtual QCoro::Task<> writeStrings(QList<std::pair<QString, QString>> values) {
+        for (auto& [key, value] : values)
+            co_await writeString(key, value);
+    }
+    virtual QCoro::Task<> removeAll(QStringList keys) {
+        for (const QString& key : keys)
+            co_await remove(key);
+    }
 };
 
 } // namespace lw

@@ -1,17 +1,17 @@
 // SPDX-License-Identifier: MIT
 #pragma once
 
-#include "sync/backend/BackendClient.h"
-
 #include <QCoro/QCoroTask>
 #include <QJsonArray>
-#include <QJsonObject>
 #include <QJsonValue>
 
 namespace lw {
 
-// The backend requests an upload makes, as the signed-in user. Failures are thrown:
-// RestError with the database's code for refusals, other errors for the rest.
+// The backend side of an upload, as the signed-in user: the steps of one queued
+// transaction (see UploadSteps), applied in order and all together, or not at all, so a
+// refusal never leaves half a transaction on the backend. Yields the number of rows each
+// step wrote. Failures are thrown: RestError with the database's code for refusals,
+// other errors for the rest.
 class UploadBackend {
 public:
     UploadBackend() = default;
@@ -19,22 +19,16 @@ public:
     UploadBackend& operator=(const UploadBackend&) = delete;
     virtual ~UploadBackend() = default;
 
-    // POST on the table with on_conflict and "Prefer: resolution=merge-duplicates".
-    virtual QCoro::Task<> upsert(QString table, QJsonArray rows, QString onConflict) = 0;
-    // PATCH of the rows matching the filters, "Prefer" sent empty.
-    virtual QCoro::Task<> update(QString table, QJsonObject values, QList<RestFilter> filters) = 0;
-    // DELETE of the rows matching the filters, "Prefer" sent empty.
-    virtual QCoro::Task<> remove(QString table, QList<RestFilter> filters) = 0;
-    virtual QCoro::Task<QJsonValue> rpc(QString function, QJsonObject params) = 0;
+    virtual QCoro::Task<QJsonValue> applyTransaction(QJsonArray steps) = 0;
 };
 
-// The requests through the process-wide backend client of the session service.
+// One call of the backend procedure "apply_upload_transaction" through the process-wide
+// backend client of the session service.
 class BackendClientUploads final : public UploadBackend {
 public:
-    QCoro::Task<> upsert(QString table, QJsonArray rows, QString onConflict) override;
-    QCoro::Task<> update(QString table, QJsonObject values, QList<RestFilter> filters) override;
-    QCoro::Task<> remove(QString table, QList<RestFilter> filters) override;
-    QCoro::Task<QJsonValue> rpc(QString function, QJsonObject params) override;
+    static constexpr const char* procedure = "apply_upload_transaction";
+
+    QCoro::Task<QJsonValue> applyTransaction(QJsonArray steps) override;
 };
 
 } // namespace lw

@@ -2,9 +2,7 @@
 #pragma once
 
 #include "sync/client/CrudEntry.h"
-#include "engine/log/Logger.h"
 
-#include <QCoro/QCoroTask>
 #include <QList>
 #include <QStringList>
 #include <QVariantMap>
@@ -13,12 +11,12 @@
 
 namespace lw {
 
-class UploadBackend;
+class UploadSteps;
 
 // One queued transaction on its way to the backend: consecutive entries of one table and
-// one route gather into a run; a change of table or route first sends what was gathered,
-// so the backend sees the changes in queue order. Runs go out in requests of at most
-// 200 rows, one after another.
+// one route gather into a run; a change of table or route first ends what was gathered,
+// so the backend sees the changes in queue order. Runs become steps of at most 200 rows,
+// which the backend applies together (see UploadSteps).
 class UploadBatcher {
 public:
     static constexpr qsizetype chunkSize = 200;
@@ -32,12 +30,12 @@ public:
         qint64 deleteFlushCount = 0, deleteRowsFlushed = 0;
     };
 
-    UploadBatcher(UploadBackend& backend, const Logger& log) : m_backend(backend), m_log(log) {}
+    explicit UploadBatcher(UploadSteps& steps) : m_steps(steps) {}
 
-    // Routes one entry; may send the runs it ends.
-    QCoro::Task<> add(CrudEntry entry);
-    // Sends what is still gathered.
-    QCoro::Task<> flushAll();
+    // Routes one entry; may end runs.
+    void add(const CrudEntry& entry);
+    // Ends what is still gathered.
+    void flushAll();
 
     [[nodiscard]] const Counters& counters() const { return m_counters; }
     [[nodiscard]] const QStringList& touchedTables() const { return m_touchedTables; }
@@ -62,15 +60,13 @@ private:
         [[nodiscard]] bool isEmpty() const { return rows.isEmpty() && ids.isEmpty(); }
     };
 
-    QCoro::Task<> flush(Route route);
-    QCoro::Task<> flushIfOtherTable(Route route, QString table);
-    QCoro::Task<> sendUpserts(Run run);
-    QCoro::Task<> sendGuarded(Run run, bool patch);
-    QCoro::Task<> sendDeletes(Run run);
-    QCoro::Task<> sendDirectPatch(QString table, QString id, QVariantMap row);
+    void flush(Route route);
+    void flushIfOtherTable(Route route, const QString& table);
+    void sendUpserts(const Run& run);
+    void sendGuarded(const Run& run, bool patch);
+    void sendDeletes(const Run& run);
 
-    UploadBackend& m_backend;
-    const Logger& m_log;
+    UploadSteps& m_steps;
     Run m_runs[RouteCount];
     Counters m_counters;
     QStringList m_touchedTables;

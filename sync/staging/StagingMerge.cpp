@@ -6,13 +6,37 @@
 #include "sync/staging/MergeWrites.h"
 #include "sync/staging/SortOrderNormalizer.h"
 
+#include <algorithm>
 #include <array>
+#include <vector>
 
 using namespace Qt::Literals::StringLiterals;
 
 namespace lw {
 
 namespace {
+
+// Oldest first by the parsed creation time, then by id. Ordering the texts would put
+// "…:00Z" after "…:00.120Z" of the same second.
+QList<Row> inCreationOrder(const QList<Row>& rows) {
+    struct Keyed {
+        qint64 created;
+        QString id;
+        qsizetype index;
+    };
+    std::vector<Keyed> keys;
+    keys.reserve(rows.size());
+    for (qsizetype i = 0; i < rows.size(); ++i)
+        keys.push_back({rowTimeOrEpoch(rows[i].value(u"created_at"_s)).microsecondsSinceEpoch(), rows[i].value(u"id"_s).toString(), i});
+    std::sort(keys.begin(), keys.end(), [](const Keyed& a, const Keyed& b) {
+        return a.created != b.created ? a.created < b.created : a.id < b.id;
+    });
+    QList<Row> ordered;
+    ordered.reserve(rows.size());
+    for (const Keyed& key : keys)
+        ordered.append(rows[key.index]);
+    return ordered;
+}
 
 // What differs between the category and the prompt pass.
 struct TableSpec {
@@ -216,14 +240,14 @@ QCoro::Task<StagingMergeResult> StagingMerge::importCrossUserByOrigin(SyncTransa
     for (const TableSpec* spec : kSpecs) {
         const QString stagedSql = u"SELECT id, origin_id, "_s + spec->payload.join(u", "_s) +
                                   u", created_at, updated_at, deleted_at, sort_order FROM "_s + spec->localTable +
-                                  u" WHERE user_id = ? ORDER BY created_at, id"_s;
+                                  u" WHERE user_id = ?"_s;
         const QVariantList stagedParams{stagedUserId};
         const QueryResult stagedResult = co_await tx.getAll(stagedSql, stagedParams);
-        const QString accountSql = u"SELECT id, origin_id, updated_at, deleted_at FROM "_s + spec->table +
-                                   u" WHERE user_id = ? ORDER BY created_at, id"_s;
+        const QString accountSql = u"SELECT id, origin_id, created_at, updated_at, deleted_at FROM "_s + spec->table +
+                                   u" WHERE user_id = ?"_s;
         const QVariantList accountParams{toUserId};
         const QueryResult accountResult = co_await tx.getAll(accountSql, accountParams);
-        OriginIndex index = indexRowsByOrigin(rowsOf(accountResult));
+        OriginIndex index = indexRowsByOrigin(inCreationOrder(rowsOf(accountResult)));
         mergeRowsByOrigin(index, spec->prompts ? remote.promptsByOrigin : remote.categoriesByOrigin);
 
         QHash<QString, QString> idMap;
@@ -232,7 +256,8 @@ QCoro::Task<StagingMergeResult> StagingMerge::importCrossUserByOrigin(SyncTransa
         int skippedDeleted = 0;
         int skippedRemoteNewer = 0;
         int skippedOrphan = 0;
-        for (const Row& row : rowsOf(stagedResult)) {
+        const QList<Row> staged = inCreationOrder(rowsOf(stagedResult));
+        for (const Row& row : staged) {
             const auto id = nonEmptyText(row.value(u"id"_s));
             if (!id)
                 continue;

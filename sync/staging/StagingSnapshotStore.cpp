@@ -21,6 +21,13 @@ const std::array<const QString*, 7> kSnapshotKeys{&stagingkeys::snapshotUserId, 
                                                   &stagingkeys::promptUpdatedAts,   &stagingkeys::categoryOriginIds,
                                                   &stagingkeys::promptOriginIds};
 
+QStringList snapshotKeys() {
+    QStringList keys;
+    for (const QString* key : kSnapshotKeys)
+        keys.append(*key);
+    return keys;
+}
+
 QString jsonMemberText(const QJsonValue& value) {
     switch (value.type()) {
     case QJsonValue::String:
@@ -92,7 +99,7 @@ QCoro::Task<> StagingSnapshotStore::saveUnstagedUserId(QString userId) {
 }
 
 QCoro::Task<> StagingSnapshotStore::writeStagingSnapshot(QString userId, LocalStagingSnapshot snapshot) {
-    const QList<std::pair<QString, QString>> values{
+    QList<std::pair<QString, QString>> values{
         {stagingkeys::snapshotUserId, userId},
         {stagingkeys::categories, encodeSnapshotMap(snapshot.categoryFingerprints)},
         {stagingkeys::prompts, encodeSnapshotMap(snapshot.promptFingerprints)},
@@ -101,13 +108,11 @@ QCoro::Task<> StagingSnapshotStore::writeStagingSnapshot(QString userId, LocalSt
         {stagingkeys::categoryOriginIds, encodeSnapshotMap(snapshot.categoryOriginIds)},
         {stagingkeys::promptOriginIds, encodeSnapshotMap(snapshot.promptOriginIds)},
     };
-    for (const auto& [key, value] : values)
-        co_await m_preferences.writeString(key, value);
+    co_await m_preferences.writeStrings(std::move(values));
 }
 
 QCoro::Task<> StagingSnapshotStore::clearStagingSnapshot() {
-    for (const QString* key : kSnapshotKeys)
-        co_await m_preferences.remove(*key);
+    co_await m_preferences.removeAll(snapshotKeys());
 }
 
 OrderedTextMap StagingSnapshotStore::decodeSnapshotMap(const std::optional<QString>& text) {

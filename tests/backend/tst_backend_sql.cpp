@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 // The backend's SQL on a real PostgreSQL: the guarded write rule of the four
-// procedures, per-user row security and delete_user_data.
+// procedures, per-user row security, delete_user_data and the upload transaction that
+// applies all of its steps or none.
 #include "tests/backend/PostgresFixture.h"
 
 #include <QJsonArray>
@@ -204,6 +205,60 @@ private Q_SLOTS:
     void migrationsLoadTwice() {
         // Starting the dev backend again on the same directory reloads the same files.
         pg.db->load(QStringLiteral(LW_BACKEND_MIGRATIONS_DIR));
+    }
+
+    // One step refused (a row of another user, an unknown table or column, a value a
+    // column requires) takes every earlier step of the transaction back with it.
+    void uploadTransactionIsAllOrNone_data() {
+        QTest::addColumn<QJsonObject>("failing");
+        QTest::addColumn<QString>("sqlState");
+        QTest::newRow("another user's row") << QJsonObject{{"kind", "upsert"}, {"table", "prompt_entries"},
+                                                           {"rows", QJsonArray{promptRow("tx-b", userB, "Mine now", "2024-05-03T08:00:00.000Z")}}}
+                                            << "42501";
+        QTest::newRow("unknown table") << QJsonObject{{"kind", "delete"}, {"table", "pg_authid"}, {"ids", QJsonArray{"x"}}} << "42P01";
+        QTest::newRow("unknown column") << QJsonObject{{"kind", "patch"}, {"table", "prompt_entries"}, {"id", "tx-a"},
+                                                       {"values", QJsonObject{{"title; drop table x", "t"}}}}
+                                        << "42703";
+        QJsonObject noTitle = promptRow("tx-new", userA, "x", "2024-05-03T08:00:00.000Z");
+        noTitle.insert("title", QJsonValue::Null);
+        QTest::newRow("required value empty") << QJsonObject{{"kind", "guarded_upsert"}, {"table", "prompt_entries"}, {"rows", QJsonArray{noTitle}}}
+                                              << "23502";
+    }
+    void uploadTransactionIsAllOrNone() {
+        QFETCH(QJsonObject, failing);
+        QFETCH(QString, sqlState);
+        pg.db->connection().exec(QStringLiteral("DELETE FROM public.prompt_entries WHERE id IN ('tx-a', 'tx-b', 'tx-new')"));
+        QCOMPARE(call(userA, "upsert_prompt_entries_guarded", {promptRow("tx-a", userA, "Kept", "2024-05-01T10:00:00.000Z")}), 1);
+        QCOMPARE(call(userB, "upsert_prompt_entries_guarded", {promptRow("tx-b", userB, "Theirs", "2024-05-01T10:00:00.000Z")}), 1);
+        const QJsonArray steps{QJsonObject{{"kind", "delete"}, {"table", "prompt_entries"}, {"ids", QJsonArray{"tx-a"}}}, failing};
+        const QString refused = expectRefused([&] {
+            pg.db->asRequest(test::PostgresFixture::claimsOf(userA), [&](PgConnection& c) {
+                return c.exec(QStringLiteral("SELECT public.apply_upload_transaction($1::jsonb)"), {json(steps)});
+            });
+        });
+        QCOMPARE(refused, sqlState);
+        QCOMPARE(stored("prompt_entries", "title", "tx-a"), QStringLiteral("Kept"));
+        QCOMPARE(stored("prompt_entries", "title", "tx-b"), QStringLiteral("Theirs"));
+    }
+
+    // Every kind of step, in order, each reporting the rows it wrote.
+    void uploadTransactionStepsReportTheirRows() {
+        pg.db->connection().exec(QStringLiteral("DELETE FROM public.prompt_entries WHERE id LIKE 'st-%'"));
+        const QJsonArray steps{
+            QJsonObject{{"kind", "upsert"}, {"table", "prompt_entries"},
+                        {"rows", QJsonArray{promptRow("st-1", userA, "One", "2024-05-01T10:00:00.000Z"),
+                                            promptRow("st-2", userA, "Two", "2024-05-01T10:00:00.000Z")}}},
+            QJsonObject{{"kind", "guarded_patch"}, {"table", "prompt_entries"},
+                        {"rows", QJsonArray{QJsonObject{{"id", "st-1"}, {"title", "Old"}, {"updated_at", "2024-04-01T10:00:00.000Z"}}}}},
+            QJsonObject{{"kind", "patch"}, {"table", "prompt_entries"}, {"id", "st-2"}, {"values", QJsonObject{{"title", "Patched"}}}},
+            QJsonObject{{"kind", "delete"}, {"table", "prompt_entries"}, {"ids", QJsonArray{"st-1", "st-gone"}}},
+        };
+        const QString written = pg.db->asRequest(test::PostgresFixture::claimsOf(userA), [&](PgConnection& c) {
+            return c.exec(QStringLiteral("SELECT public.apply_upload_transaction($1::jsonb)::text"), {json(steps)}).text();
+        });
+        QCOMPARE(written, QStringLiteral("[2, 0, 1, 1]"));
+        QCOMPARE(stored("prompt_entries", "title", "st-2"), QStringLiteral("Patched"));
+        QCOMPARE(stored("prompt_entries", "title", "st-1"), QString());
     }
 };
 

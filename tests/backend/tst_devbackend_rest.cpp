@@ -3,6 +3,7 @@
 // security through REST (also with a forged user_id), the REST error bodies, the auth
 // flows the client relies on, and fault injection.
 #include "tests/backend/DevBackendFixture.h"
+#include "tools/devbackend/FaultPlan.h"
 
 #include <QCryptographicHash>
 #include <QRegularExpression>
@@ -280,6 +281,36 @@ private Q_SLOTS:
         timer.start();
         QCOMPARE(http.send("GET", "/auth/v1/user", {}, {HttpProbe::bearer(a.accessToken)}).status, 200);
         QVERIFY(timer.elapsed() >= 290);
+    }
+
+    // The command line's fault texts: what they plan, and the malformed ones refused.
+    void faultTexts_data() {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<bool>("accepted");
+        QTest::addColumn<QString>("path");
+        QTest::addColumn<int>("status");
+        QTest::addColumn<QString>("code");
+        QTest::addColumn<int>("times");
+        QTest::newRow("refusal five times") << "path=/rest/v1/rpc/apply_upload_transaction,status=400,code=23502,times=5" << true
+                                            << "/rest/v1/rpc/apply_upload_transaction" << 400 << "23502" << 5;
+        QTest::newRow("reset once") << "path=/sync/stream,reset" << true << "/sync/stream" << 0 << "" << 1;
+        QTest::newRow("no path") << "status=500" << false << "" << 0 << "" << 0;
+        QTest::newRow("relative path") << "path=rest,status=500" << false << "" << 0 << "" << 0;
+        QTest::newRow("unknown setting") << "path=/x,colour=red" << false << "" << 0 << "" << 0;
+        QTest::newRow("status not a number") << "path=/x,status=often" << false << "" << 0 << "" << 0;
+        QTest::newRow("no times") << "path=/x,times=0" << false << "" << 0 << "" << 0;
+    }
+    void faultTexts() {
+        QFETCH(QString, text);
+        QFETCH(bool, accepted);
+        const std::optional<std::pair<devbackend::Fault, int>> fault = devbackend::parseFault(text);
+        QCOMPARE(fault.has_value(), accepted);
+        if (!fault)
+            return;
+        QTEST(fault->first.pathPrefix, "path");
+        QTEST(fault->first.status, "status");
+        QTEST(fault->first.code, "code");
+        QTEST(fault->second, "times");
     }
 };
 

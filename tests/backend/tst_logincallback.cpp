@@ -111,14 +111,21 @@ private Q_SLOTS:
         QVERIFY(flow.isPending());
         now += 1;
         QVERIFY(!flow.isPending());
-        QVERIFY(!flow.take());
-        // A new sign-in starts a new verifier; taking it uses it up.
+        QVERIFY(!flow.waiting());
+        // A new sign-in starts a new verifier; it waits until its exchange succeeded.
         const QString second = flow.begin();
         QVERIFY(second != challenge);
-        const std::optional<QString> verifier = flow.take();
+        const std::optional<QString> verifier = flow.waiting();
         QVERIFY(verifier);
         QCOMPARE(PkceFlow::challengeOf(*verifier), second);
-        QVERIFY(!flow.take());
+        QCOMPARE(flow.waiting(), verifier);
+        // The end of an older sign-in leaves a newer one waiting.
+        const QString third = flow.begin();
+        flow.finish(*verifier);
+        QVERIFY(flow.isPending());
+        flow.finish(*flow.waiting());
+        QVERIFY(!flow.waiting());
+        QVERIFY(third != second);
     }
 
     // A forged callback without a sign-in of this process changes nothing and is logged
@@ -160,14 +167,29 @@ private Q_SLOTS:
         }
     }
 
-    // A code the backend does not know uses the verifier up: a second guess cannot follow.
-    void failedExchangeUsesTheVerifierUp() {
+    // Forged links while a sign-in waits (a code the backend does not know, an error
+    // link) fail without ending it: the genuine link that follows signs in.
+    void forgedLinksLeaveTheSignInWaiting() {
         CapturedLog log;
-        client()->oauthSignInUrl(QStringLiteral("google"));
+        const QString link = consent(client()->oauthSignInUrl(QStringLiteral("google")), QStringLiteral("waiting-user@example.test"));
+        QVERIFY(link.startsWith("lanternwise://login-callback?code="));
         QVERIFY(!test::awaitTask(LoginCallbackHandler::handle(client(), QStringLiteral("lanternwise://login-callback?code=guess"))));
-        QVERIFY(!client()->hasPendingOAuthSignIn());
         QVERIFY2(log.all().contains("Sign-in from the callback link failed"), qPrintable(log.all()));
         QVERIFY(!SupabaseService::hasSession());
+        QVERIFY(client()->hasPendingOAuthSignIn());
+        bool refused = false;
+        try {
+            test::awaitTask(client()->exchangeCodeForSession(QUrl(QStringLiteral("lanternwise://login-callback?error=access_denied"))));
+        } catch (const AuthError&) {
+            refused = true;
+        }
+        QVERIFY(refused);
+        QVERIFY(client()->hasPendingOAuthSignIn());
+
+        QVERIFY(test::awaitTask(LoginCallbackHandler::handle(client(), link)));
+        QCOMPARE(SupabaseService::currentUser()->email().value_or(QString()), QStringLiteral("waiting-user@example.test"));
+        QVERIFY(!client()->hasPendingOAuthSignIn());
+        test::awaitTask(SupabaseService::signOut());
     }
 };
 

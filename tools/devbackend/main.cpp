@@ -68,12 +68,27 @@ int main(int argc, char** argv) {
     const QCommandLineOption keepaliveOption(QStringLiteral("keepalive-ms"), QStringLiteral("Interval of sync keepalives."), QStringLiteral("ms"), QStringLiteral("20000"));
     const QCommandLineOption migrationsOption(QStringLiteral("migrations"), QStringLiteral("Directory of the backend SQL."), QStringLiteral("dir"), QStringLiteral(LW_BACKEND_MIGRATIONS_DIR));
     const QCommandLineOption ephemeralOption(QStringLiteral("ephemeral"), QStringLiteral("No fsync: for throw-away directories."));
+    const QCommandLineOption faultOption(
+        QStringLiteral("fault"),
+        QStringLiteral("Plan a one-shot fault (repeatable): comma-separated path=<prefix> (required), status=<n>, code=<text>, "
+                       "message=<text>, omit-code, reset, delay=<ms>, cut-after=<lines>, stall-after=<lines>, wrong-checksum, "
+                       "times=<n>. Example: --fault path=/rest/v1/rpc/apply_upload_transaction,status=400,code=23502,times=5"),
+        QStringLiteral("spec"));
     parser.addOptions({dirOption, portOption, keyOption, secretFileOption, confirmOption, lifetimeOption, keepaliveOption,
-                       migrationsOption, ephemeralOption});
+                       migrationsOption, ephemeralOption, faultOption});
     parser.process(app);
     if (!parser.isSet(dirOption)) {
         std::fprintf(stderr, "lw-devbackend: --dir is required\n");
         return 2;
+    }
+    QList<std::pair<Fault, int>> faults;
+    for (const QString& spec : parser.values(faultOption)) {
+        const std::optional<std::pair<Fault, int>> fault = parseFault(spec);
+        if (!fault) {
+            std::fprintf(stderr, "lw-devbackend: malformed --fault %s (see --help)\n", qPrintable(spec));
+            return 2;
+        }
+        faults.append(*fault);
     }
 
     PostgresOptions pgOptions;
@@ -107,6 +122,10 @@ int main(int argc, char** argv) {
     settings.keepaliveMs = parser.value(keepaliveOption).toInt();
 
     DevBackend backend(settings, *db);
+    for (const auto& [fault, times] : faults) {
+        for (int i = 0; i < times; ++i)
+            backend.faults().add(fault);
+    }
     if (!backend.listen(static_cast<quint16>(parser.value(portOption).toUInt()))) {
         std::fprintf(stderr, "lw-devbackend: cannot listen on 127.0.0.1:%s\n", qPrintable(parser.value(portOption)));
         return 1;

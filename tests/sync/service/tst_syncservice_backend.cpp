@@ -1,22 +1,38 @@
 // SPDX-License-Identifier: MIT
 // The sync service against the dev backend in this process: uploads through the guarded
 // procedures, downloads into the synced tables, the stream's faults (wrong checksum, a
-// stream cut in the middle of a checkpoint, the backend gone for a while), a row that
-// cannot be stored, a permanently refused upload, and authentication events handled one
-// at a time.
+// stream cut in the middle of a checkpoint, the backend gone for a while, a line that
+// never ends), a row that cannot be stored, refused uploads (bounded, never half
+// applied, the device following the backend), the import of another account's export,
+// a sync endpoint that would carry the token in the clear, a session refused at
+// start-up, and authentication events handled one at a time.
 #include "data/AppSchema.h"
+#include "data/DatabaseSession.h"
+#include "data/DateTimeTextConverter.h"
+#include "data/state/ImportWrite.h"
+#include "data/state/SampleCatalog.h"
+#include "sync/client/SyncTransaction.h"
 #include "engine/log/Logger.h"
 #include "sync/backend/SupabaseService.h"
 #include "sync/service/AccountPowerSyncService.h"
 #include "sync/service/AccountSwitch.h"
+#include "sync/service/PowerSyncSupabase.h"
 #include "sync/service/SyncProvider.h"
+#include "sync/staging/ServiceStagingHost.h"
+#include "sync/staging/StagingAccountSwitch.h"
 #include "tests/backend/DevBackendFixture.h"
 #include "tests/support/AwaitTask.h"
 #include "tests/sync/service/MemorySyncPreferences.h"
 #include "tests/sync/service/SyncServiceFixture.h"
 
 #include <QCoro/QCoroSignal>
+#include <QFile>
+#include <QJsonDocument>
 #include <QNetworkInformation>
+#include <QNetworkInterface>
+#include <QScopeGuard>
+#include <QTcpServer>
+#include <QTcpSocket>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
@@ -74,6 +90,68 @@ private:
     AccountPowerSyncService& m_service;
 };
 
+// No sample catalogue: imported rows keep their own texts.
+class NoSamples final : public SampleCatalog {
+public:
+    [[nodiscard]] std::optional<SampleCategory> sampleCategoryById(const QString&) const override { return std::nullopt; }
+    [[nodiscard]] std::optional<SamplePrompt> samplePromptById(const QString&) const override { return std::nullopt; }
+};
+
+// Resident memory of this process in bytes.
+qint64 residentBytes() {
+    QFile statm(u"/proc/self/statm"_s);
+    if (!statm.open(QIODevice::ReadOnly))
+        return 0;
+    const QList<QByteArray> fields = statm.readAll().split(' ');
+    return fields.size() > 1 ? fields[1].toLongLong() * 4096 : 0;
+}
+
+// A sync service on loopback that answers every stream with one line that never ends:
+// `total` bytes without a newline, sent as the socket takes them.
+class EndlessLineService final : public QObject {
+public:
+    explicit EndlessLineService(qint64 total) : m_total(total) {
+        connect(&m_server, &QTcpServer::newConnection, this, [this] {
+            while (QTcpSocket* socket = m_server.nextPendingConnection())
+                serve(socket);
+        });
+        m_server.listen(QHostAddress::LocalHost);
+    }
+    [[nodiscard]] QString url() const { return u"http://127.0.0.1:%1"_s.arg(m_server.serverPort()); }
+    int connections = 0;
+    bool closedByClient = false;
+
+private:
+    void serve(QTcpSocket* socket) {
+        ++connections;
+        auto sent = std::make_shared<qint64>(-1);
+        const QByteArray chunk(1 << 20, 'x');
+        const auto more = [this, socket, sent, chunk] {
+            if (*sent < 0 || socket->bytesToWrite() > (2 << 20) || *sent >= m_total)
+                return;
+            const qint64 n = std::min<qint64>(chunk.size(), m_total - *sent);
+            socket->write(QByteArray::number(n, 16) + "\r\n" + chunk.left(n) + "\r\n");
+            *sent += n;
+        };
+        connect(socket, &QTcpSocket::readyRead, socket, [socket, sent, more] {
+            socket->readAll();
+            if (*sent >= 0)
+                return;
+            *sent = 0;
+            socket->write("HTTP/1.1 200 OK\r\nContent-Type: application/x-ndjson\r\nTransfer-Encoding: chunked\r\n\r\n");
+            more();
+        });
+        connect(socket, &QTcpSocket::bytesWritten, socket, more);
+        connect(socket, &QTcpSocket::disconnected, this, [this, socket] {
+            closedByClient = true;
+            socket->deleteLater();
+        });
+    }
+
+    QTcpServer m_server;
+    qint64 m_total;
+};
+
 } // namespace
 
 class TestSyncServiceBackend : public QObject {
@@ -85,6 +163,8 @@ class TestSyncServiceBackend : public QObject {
     test::MemorySyncPreferences preferences;
     std::unique_ptr<AccountPowerSyncService> service;
     std::unique_ptr<SyncProvider> provider;
+    std::unique_ptr<ServiceStagingHost> stagingHost;
+    std::unique_ptr<StagingAccountSwitch> stagingSwitch;
     int accounts = 0;
 
     [[nodiscard]] BackendSettings settings() const {
@@ -109,6 +189,63 @@ class TestSyncServiceBackend : public QObject {
         return fx.db->connection().exec(u"SELECT title FROM public.prompt_entries WHERE id = $1"_s, {id}).text();
     }
     qint64 localCount() { return awaitTask(test::count(db(), u"SELECT count(*) FROM prompt_entries"_s)); }
+    qint64 queued() { return awaitTask(test::count(db(), u"SELECT count(*) FROM ps_crud"_s)); }
+    // "id=title" of the account's prompts, on the backend and on the device.
+    QStringList remoteRows(const QString& userId) {
+        const auto rows = fx.db->connection().exec(
+            u"SELECT id || '=' || title FROM public.prompt_entries WHERE user_id = $1::uuid ORDER BY id"_s, {userId});
+        QStringList list;
+        for (size_t i = 0; i < rows.rows.size(); ++i)
+            list.append(rows.text(static_cast<int>(i), 0));
+        return list;
+    }
+    QStringList localRows() {
+        const QueryResult rows = awaitTask(db().getAll(u"SELECT id || '=' || title FROM prompt_entries WHERE user_id = ? ORDER BY id"_s,
+                                                       {account.id}));
+        QStringList list;
+        for (const QVariantList& row : rows.rows)
+            list.append(row.first().toString());
+        return list;
+    }
+    bool settled() { return idleWithoutError() && queued() == 0; }
+    // A prompt row of another account, straight into the backend's table.
+    void foreignEntry(const QString& userId, const QString& id, const QString& categoryId) {
+        fx.db->connection().exec(u"INSERT INTO public.prompt_entries (id, user_id, origin_id, category_id, title, prompt, created_at, "
+                                 u"updated_at, sort_order) VALUES ($1, $2::uuid, $1, $3, 'Theirs ' || $1, 'p', now(), now(), 1)"_s,
+                                 {id, userId, categoryId});
+    }
+    // The service made again on the same files, as at the application's next start
+    // (with the application's account switch when `staging`).
+    void startAgain(BackendSettings s, bool staging = false) {
+        provider.reset();
+        service.reset();
+        stagingSwitch.reset();
+        stagingHost.reset();
+        SupabaseService::resetForTests();
+        awaitTask(SupabaseService::initialiseBackend(s, std::make_unique<FileSessionStore>(dir->filePath(u"session.json"_s))));
+        std::function<void(AccountPowerSyncService&)> install;
+        if (staging) {
+            install = [this](AccountPowerSyncService& created) {
+                stagingHost = std::make_unique<ServiceStagingHost>(created);
+                stagingSwitch = std::make_unique<StagingAccountSwitch>(created.syncDatabase(), preferences, *stagingHost,
+                                                                       [] { return SupabaseService::currentUserId(); });
+                created.setAccountSwitch(stagingSwitch.get());
+            };
+        }
+        createService(install);
+    }
+    // The service on the test's files, retrying quickly, with its status holder.
+    void createService(std::function<void(AccountPowerSyncService&)> install = {}) {
+        service = awaitTask(AccountPowerSyncService::create(dir->filePath(u"lantern_wise.db"_s), syncSchema(), syncDatabaseOptions(),
+                                                            preferences, std::move(install)));
+        SyncConnectOptions fast;
+        fast.retryDelay = std::chrono::milliseconds(100);
+        fast.maxRetryDelay = std::chrono::milliseconds(400);
+        fast.uploadRetryDelay = std::chrono::milliseconds(100);
+        service->setConnectOptions(fast);
+        provider = std::make_unique<SyncProvider>(*service);
+        awaitTask(provider->refreshesDone());
+    }
     bool idleWithoutError() {
         const SyncStatus& s = db().status();
         return s.connected && !s.downloading && !s.uploading && !s.downloadError && !s.uploadError;
@@ -128,14 +265,7 @@ private Q_SLOTS:
         awaitTask(SupabaseService::initialiseBackend(settings(), std::make_unique<FileSessionStore>(dir->filePath(u"session.json"_s))));
         QString password = u"secret-pass"_s;
         awaitTask(SupabaseService::client()->signInWithPassword(email, password));
-        service = awaitTask(AccountPowerSyncService::create(dir->filePath(u"lantern_wise.db"_s), syncSchema(), syncDatabaseOptions(), preferences));
-        SyncConnectOptions fast;
-        fast.retryDelay = std::chrono::milliseconds(100);
-        fast.maxRetryDelay = std::chrono::milliseconds(400);
-        fast.uploadRetryDelay = std::chrono::milliseconds(100);
-        service->setConnectOptions(fast);
-        provider = std::make_unique<SyncProvider>(*service);
-        awaitTask(provider->refreshesDone());
+        createService();
         QVERIFY(service->isSyncEnabled());
         // While an account syncs, the network's return reconnects it: its state is watched
         // (where this machine has a back-end for it).
@@ -146,6 +276,8 @@ private Q_SLOTS:
     void cleanup() {
         provider.reset();
         service.reset();
+        stagingSwitch.reset();
+        stagingHost.reset();
         SupabaseService::resetForTests();
         fx.backend->faults().clear();
     }
@@ -236,6 +368,192 @@ private Q_SLOTS:
         awaitTask(test::insertEntry(db(), u"after"_s, account.id, u"After"_s));
         QTRY_COMPARE_WITH_TIMEOUT(remoteTitle(u"after"_s), u"After"_s, 5000);
         QTRY_VERIFY_WITH_TIMEOUT(!db().status().uploadError, 5000);
+    }
+
+    // An export of another account keeps that account's row ids. Imported here, the rows
+    // get fresh ids, the upload goes through, and the backend holds what the device shows.
+    void importOfAnotherAccountsExportKeepsBackendAndDeviceEqual() {
+        const auto other = fx.signUp(u"exporter%1@example.test"_s.arg(accounts));
+        fx.db->connection().exec(u"INSERT INTO public.prompt_categories (id, user_id, origin_id, name, color, icon, created_at, updated_at, "
+                                 u"sort_order) VALUES ('exp-c', $1::uuid, 'exp-c', 'Theirs', 1, 2, now(), now(), 0)"_s,
+                                 {other.id});
+        foreignEntry(other.id, u"exp-1"_s, u"exp-c"_s);
+        foreignEntry(other.id, u"exp-2"_s, u"exp-c"_s);
+        for (int i = 0; i < 3; ++i)
+            awaitTask(test::insertEntry(db(), u"own-%1"_s.arg(i), account.id, u"Own %1"_s.arg(i)));
+        QTRY_COMPARE_WITH_TIMEOUT(remoteRows(account.id).size(), 3, 10000);
+
+        // The file: the other account's category and prompts, ids and all.
+        const DateTime created = DateTimeTextConverter::fromText(u"2024-02-01T10:00:00Z"_s);
+        QList<PromptCategory> categories{PromptCategory{u"exp-c"_s, u"exp-c"_s, u"Theirs"_s, 1, 2, std::nullopt}};
+        QList<PromptEntry> prompts{PromptEntry{u"exp-1"_s, u"exp-1"_s, u"Imported 1"_s, u"p"_s, u"exp-c"_s, created, std::nullopt},
+                                   PromptEntry{u"exp-2"_s, u"exp-2"_s, u"Imported 2"_s, u"p"_s, u"exp-c"_s, created, std::nullopt}};
+        NoSamples catalog;
+        const QString userId = account.id;
+        awaitTask(db().writeTransaction([&](SyncTransaction& tx) -> QCoro::Task<> {
+            DatabaseSession session(tx);
+            co_await writeImportedRows(session, catalog, categories, prompts, true, u"device-1"_s, userId, DateTime::currentUtc());
+        }));
+        QTRY_VERIFY_WITH_TIMEOUT(settled(), 10000);
+        QTRY_COMPARE_WITH_TIMEOUT(remoteRows(account.id), localRows(), 10000);
+        const QStringList rows = localRows();
+        QCOMPARE(rows.size(), 2);
+        for (const QString& row : rows)
+            QVERIFY2(!row.startsWith(u"exp-"_s) && row.contains(u"=Imported "_s), qPrintable(row));
+        // The imported prompts follow their category's new id; origins stay.
+        const QueryResult links = awaitTask(db().getAll(
+            u"SELECT count(*) FROM prompt_entries e JOIN prompt_categories c ON c.id = e.category_id "
+            u"WHERE e.origin_id IN ('exp-1', 'exp-2') AND c.origin_id = 'exp-c'"_s));
+        QCOMPARE(links.rows.first().first().toInt(), 2);
+        // The other account keeps its rows.
+        QCOMPARE(remoteRows(other.id), (QStringList{u"exp-1=Theirs exp-1"_s, u"exp-2=Theirs exp-2"_s}));
+    }
+
+    // A transaction the backend refuses is applied not at all, however often it is tried;
+    // once it is dropped, the device shows the backend's rows again.
+    void refusedTransactionIsNeverHalfApplied() {
+        awaitTask(test::insertEntry(db(), u"keep"_s, account.id, u"Kept"_s));
+        QTRY_COMPARE_WITH_TIMEOUT(remoteTitle(u"keep"_s), u"Kept"_s, 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(settled(), 10000);
+        const auto other = fx.signUp(u"holder%1@example.test"_s.arg(accounts));
+        foreignEntry(other.id, u"held"_s, u"c1"_s);
+        // One local transaction: a delete the backend would take, a row it refuses.
+        awaitTask(db().writeTransaction([](SyncTransaction& tx) -> QCoro::Task<> {
+            co_await tx.execute(u"DELETE FROM prompt_entries WHERE id = 'keep'"_s);
+            co_await tx.execute(u"INSERT INTO prompt_entries (id, user_id, origin_id, category_id, title, prompt, created_at, updated_at, "
+                                u"sort_order) VALUES ('held', 'x', 'held', 'c1', 'Mine', 'p', '2024-05-01T10:00:00.000Z', "
+                                u"'2024-05-01T10:00:00.000Z', 1)"_s);
+        }));
+        QTRY_COMPARE_WITH_TIMEOUT(queued(), 0, 15000);
+        QCOMPARE(remoteTitle(u"keep"_s), u"Kept"_s);
+        QCOMPARE(remoteTitle(u"held"_s), u"Theirs held"_s);
+        QTRY_COMPARE_WITH_TIMEOUT(awaitTask(test::localTitle(db(), u"keep"_s)), u"Kept"_s, 10000);
+        QCOMPARE(awaitTask(test::count(db(), u"SELECT count(*) FROM prompt_entries WHERE id = 'held'"_s)), 0);
+    }
+
+    // A row the backend cannot store (a value it requires is empty: 23502) is refused
+    // for good: dropped after the bounded attempts, and a later change still arrives.
+    void notNullRefusalIsDroppedAfterBoundedAttempts() {
+        // This backend also requires an author on every prompt.
+        fx.db->connection().execScript(
+            u"CREATE FUNCTION public.require_author() RETURNS trigger LANGUAGE plpgsql AS $$ BEGIN "
+            u"IF NEW.last_modified_by IS NULL THEN RAISE EXCEPTION 'null value in column \"last_modified_by\"' USING ERRCODE = '23502'; "
+            u"END IF; RETURN NEW; END $$; "
+            u"CREATE TRIGGER require_author BEFORE INSERT OR UPDATE ON public.prompt_entries FOR EACH ROW EXECUTE FUNCTION public.require_author();"_s);
+        const auto dropTrigger = qScopeGuard([this] {
+            fx.db->connection().execScript(u"DROP TRIGGER require_author ON public.prompt_entries; DROP FUNCTION public.require_author();"_s);
+        });
+        LogCapture log;
+        awaitTask(test::insertEntry(db(), u"no-author"_s, account.id, u"Anonymous"_s));
+        QTRY_COMPARE_WITH_TIMEOUT(queued(), 0, 15000);
+        QCOMPARE(log.count(u"PowerSync upload refused; leaving CRUD pending (code: 23502"_s, LogLevel::Warning),
+                 PowerSyncSupabase::maxPermanentAttempts);
+        QCOMPARE(log.count(u"PowerSync upload error - discarding PUT prompt_entries no-author"_s, LogLevel::Severe), 1);
+        QTRY_VERIFY_WITH_TIMEOUT(db().status().uploadError.value_or(QString()).contains(u"dropped"_s), 5000);
+        awaitTask(db().execute(u"INSERT INTO prompt_entries (id, user_id, origin_id, category_id, title, prompt, created_at, updated_at, "
+                               u"sort_order, last_modified_by) VALUES ('authored', ?, 'authored', 'c1', 'Signed', 'p', "
+                               u"'2024-05-01T10:00:00.000Z', strftime('%Y-%m-%dT%H:%M:%fZ', 'now'), 1, 'device-1')"_s,
+                               {account.id}));
+        QTRY_COMPARE_WITH_TIMEOUT(remoteTitle(u"authored"_s), u"Signed"_s, 10000);
+        QCOMPARE(remoteTitle(u"no-author"_s), QString());
+    }
+
+    // Another device's clock runs ahead: its row carries a later updated_at, and an edit
+    // here is not taken by the guarded write. The device then shows the backend's row.
+    void guardRefusedEditConvergesOnTheBackendsRow() {
+        fx.db->connection().exec(u"INSERT INTO public.prompt_entries (id, user_id, origin_id, category_id, title, prompt, created_at, "
+                                 u"updated_at, sort_order) VALUES ('ahead', $1::uuid, 'ahead', 'c1', 'From the future', 'p', now(), "
+                                 u"now() + interval '1 day', 1)"_s,
+                                 {account.id});
+        fx.backend->sync().rowsChanged(account.id);
+        QTRY_COMPARE_WITH_TIMEOUT(awaitTask(test::localTitle(db(), u"ahead"_s)), u"From the future"_s, 10000);
+        awaitTask(db().execute(u"UPDATE prompt_entries SET title = 'Edited here', updated_at = strftime('%Y-%m-%dT%H:%M:%fZ', 'now') "
+                               u"WHERE id = 'ahead'"_s));
+        QTRY_COMPARE_WITH_TIMEOUT(queued(), 0, 10000);
+        QTRY_COMPARE_WITH_TIMEOUT(awaitTask(test::localTitle(db(), u"ahead"_s)), u"From the future"_s, 10000);
+        QCOMPARE(remoteTitle(u"ahead"_s), u"From the future"_s);
+        // Also after a restart.
+        startAgain(settings());
+        QTRY_VERIFY_WITH_TIMEOUT(idleWithoutError(), 10000);
+        QCOMPARE(awaitTask(test::localTitle(db(), u"ahead"_s)), u"From the future"_s);
+    }
+
+    // Plain http to another host would carry the token in the clear: refused at start,
+    // shown as the sync error, and never contacted.
+    void syncEndpointInTheClearIsRefused() {
+        QHostAddress address;
+        for (const QHostAddress& candidate : QNetworkInterface::allAddresses()) {
+            if (candidate.protocol() == QAbstractSocket::IPv4Protocol && !candidate.isLoopback())
+                address = candidate;
+        }
+        if (address.isNull())
+            QSKIP("this machine has no address other than loopback");
+        QTcpServer listener;
+        QVERIFY(listener.listen(address));
+        LogCapture log;
+        BackendSettings s = settings();
+        s.syncEndpoint = u"http://%1:%2"_s.arg(address.toString()).arg(listener.serverPort());
+        startAgain(s);
+        QCOMPARE(log.count(u"Sync endpoint refused"_s, LogLevel::Severe), 1);
+        QTRY_VERIFY_WITH_TIMEOUT(db().status().downloadError.value_or(QString()).contains(u"must be an https address"_s), 10000);
+        QTest::qWait(300);
+        QVERIFY(!listener.hasPendingConnections());
+    }
+
+    // The stored session is refused while the backend starts (signed out before the sync
+    // service listens); then another account signs in. The first account's unsent change
+    // is not lost: it is in the local staging.
+    void sessionRefusedAtStartUpKeepsUnsentChanges() {
+        LogCapture log;
+        awaitTask(service->stopSync());
+        awaitTask(test::insertEntry(db(), u"unsent"_s, account.id, u"Not uploaded"_s));
+        QCOMPARE(queued(), 1);
+        // The session ends elsewhere, and the stored one has expired.
+        const QString sessionPath = dir->filePath(u"session.json"_s);
+        QFile file(sessionPath);
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        QJsonObject stored = QJsonDocument::fromJson(file.readAll()).object();
+        file.close();
+        const auto logout = fx.http.send("POST", u"/auth/v1/logout?scope=global"_s, {},
+                                         {test::HttpProbe::bearer(stored.value(u"access_token"_s).toString())});
+        QCOMPARE(logout.status, 204);
+        stored.insert(u"expires_at"_s, 1);
+        QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        file.write(QJsonDocument(stored).toJson());
+        file.close();
+
+        startAgain(settings(), true);
+        QVERIFY(!SupabaseService::hasSession());
+        const auto next = fx.signUp(u"next%1@example.test"_s.arg(accounts));
+        QString password = u"secret-pass"_s;
+        awaitTask(SupabaseService::client()->signInWithPassword(next.email, password));
+        QTRY_COMPARE_WITH_TIMEOUT(preferences.values.value(u"active_user_id"_s), next.id, 10000);
+        const QString device = preferences.getOrCreateDeviceId();
+        QTRY_COMPARE_WITH_TIMEOUT(awaitTask(test::count(db(), u"SELECT count(*) FROM prompt_entries_local WHERE id = 'unsent'"_s)), 1, 10000);
+        const QueryResult staged = awaitTask(db().getAll(u"SELECT user_id, title FROM prompt_entries_local WHERE id = 'unsent'"_s));
+        QCOMPARE(staged.rows.first().at(0).toString(), device);
+        QCOMPARE(staged.rows.first().at(1).toString(), u"Not uploaded"_s);
+        QCOMPARE(preferences.values.value(u"local_staging_snapshot_user_id"_s), account.id);
+    }
+
+    // A stream line that never ends is cut off at the cap: the connection goes, the
+    // usual retry follows, and the memory it took is given back.
+    void endlessStreamLineEndsTheConnection() {
+        EndlessLineService endless(64 * 1024 * 1024);
+        BackendSettings s = settings();
+        s.syncEndpoint = endless.url();
+        awaitTask(service->stopSync());
+        const qint64 before = residentBytes();
+        LogCapture log;
+        startAgain(s);
+        QTRY_VERIFY_WITH_TIMEOUT(log.count(u"Sync stream line longer than"_s, LogLevel::Severe) >= 1, 30000);
+        QTRY_VERIFY_WITH_TIMEOUT(endless.closedByClient, 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(db().status().downloadError.value_or(QString()).contains(u"Sync stream line longer than"_s), 10000);
+        awaitTask(service->stopSync());
+        QTest::qWait(200);
+        const qint64 after = residentBytes();
+        qInfo("resident memory: %lld MB before, %lld MB after", before >> 20, after >> 20);
+        QVERIFY2(after - before < 50 * 1024 * 1024, qPrintable(u"resident before %1 MB, after %2 MB"_s.arg(before >> 20).arg(after >> 20)));
     }
 
     void refreshedTokenReconnectsOnce() {

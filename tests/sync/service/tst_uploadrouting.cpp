@@ -27,39 +27,42 @@ struct Call {
     QString filter;
 };
 
+// Unfolds the steps of each applied transaction into the requests they stand for.
 class FakeUploads final : public UploadBackend {
 public:
     QList<Call> calls;
-    std::optional<QString> refuseWith; // SQLSTATE of a refusal for every request
-    QJsonValue rpcResult = 200;
-
-    QCoro::Task<> upsert(QString table, QJsonArray rows, QString) override {
-        refuse();
-        calls.append({u"upsert"_s, table, int(rows.size()), {}});
-        co_return;
-    }
-    QCoro::Task<> update(QString table, QJsonObject, QList<RestFilter> filters) override {
-        refuse();
-        calls.append({u"update"_s, table, 1, filters.first().value});
-        co_return;
-    }
-    QCoro::Task<> remove(QString table, QList<RestFilter> filters) override {
-        refuse();
-        calls.append({u"remove"_s, table, int(filters.first().value.count(u'"') / 2), filters.first().value});
-        co_return;
-    }
-    QCoro::Task<QJsonValue> rpc(QString function, QJsonObject params) override {
-        refuse();
-        calls.append({u"rpc"_s, function, int(params.value(u"rows"_s).toArray().size()), {}});
-        lastRows = params.value(u"rows"_s).toArray();
-        co_return rpcResult;
-    }
+    int transactions = 0;
+    bool refusing = false; // every transaction is refused with refuseCode and refuseStatus
+    std::optional<QString> refuseCode;
+    int refuseStatus = 400;
+    QJsonValue guardedResult = 200; // rows each guarded step wrote
     QJsonArray lastRows;
 
-private:
-    void refuse() const {
-        if (refuseWith)
-            throw RestError(u"refused"_s, 400, refuseWith);
+    QCoro::Task<QJsonValue> applyTransaction(QJsonArray steps) override {
+        if (refusing)
+            throw RestError(u"refused"_s, refuseStatus, refuseCode);
+        ++transactions;
+        QJsonArray written;
+        for (const QJsonValue& value : steps) {
+            const QJsonObject step = value.toObject();
+            const QString kind = step.value(u"kind"_s).toString();
+            const QString table = step.value(u"table"_s).toString();
+            const QJsonArray rows = step.value(u"rows"_s).toArray();
+            if (kind == u"upsert"_s) {
+                calls.append({u"upsert"_s, table, int(rows.size()), {}});
+            } else if (kind == u"patch"_s) {
+                calls.append({u"update"_s, table, 1, u"eq."_s + step.value(u"id"_s).toString()});
+            } else if (kind == u"delete"_s) {
+                calls.append({u"remove"_s, table, int(step.value(u"ids"_s).toArray().size()), {}});
+            } else {
+                const QString procedure = (kind == u"guarded_patch"_s ? u"patch_"_s : u"upsert_"_s) + table + u"_guarded"_s;
+                calls.append({u"rpc"_s, procedure, int(rows.size()), {}});
+            }
+            if (!rows.isEmpty())
+                lastRows = rows;
+            written.append(kind.startsWith(u"guarded"_s) ? guardedResult : QJsonValue(rows.size()));
+        }
+        co_return written;
     }
 };
 
@@ -102,7 +105,8 @@ private Q_SLOTS:
         awaitTask(db->open());
         awaitTask(db->execute(u"DELETE FROM ps_crud"_s));
         backend.calls.clear();
-        backend.refuseWith.reset();
+        backend.refusing = false;
+        backend.transactions = 0;
         enabled = true;
         connector = std::make_unique<PowerSyncSupabase>([this] { return enabled; }, backend, u"http://127.0.0.1:1"_s);
     }
@@ -119,6 +123,8 @@ private Q_SLOTS:
         inOneTransaction(statements);
         awaitTask(connector->uploadPendingChanges(*db));
         QCOMPARE(backend.calls.size(), 3);
+        // One transaction, applied by the backend as a whole.
+        QCOMPARE(backend.transactions, 1);
         QCOMPARE(backend.calls[0].target, u"upsert_prompt_entries_guarded"_s);
         QCOMPARE((QList<int>{backend.calls[0].rows, backend.calls[1].rows, backend.calls[2].rows}), (QList<int>{200, 200, 50}));
         QCOMPARE(queued(), 0);
@@ -163,17 +169,30 @@ private Q_SLOTS:
 
     void refusalsAreSorted_data() {
         QTest::addColumn<QString>("code");
+        QTest::addColumn<int>("status");
         QTest::addColumn<int>("attemptsUntilGone"); // 0: stays queued
-        QTest::newRow("data error 22P02 drops at once") << u"22P02"_s << 1;
-        QTest::newRow("duplicate key 23505 kept, bounded") << u"23505"_s << PowerSyncSupabase::maxPermanentAttempts;
-        QTest::newRow("permission 42501 kept, bounded") << u"42501"_s << PowerSyncSupabase::maxPermanentAttempts;
-        QTest::newRow("not-null 23502 kept") << u"23502"_s << 0;
+        const int bounded = PowerSyncSupabase::maxPermanentAttempts;
+        QTest::newRow("data error 22P02 drops at once") << u"22P02"_s << 400 << 1;
+        QTest::newRow("duplicate key 23505 kept, bounded") << u"23505"_s << 409 << bounded;
+        QTest::newRow("permission 42501 kept, bounded") << u"42501"_s << 403 << bounded;
+        QTest::newRow("not-null 23502 kept, bounded") << u"23502"_s << 400 << bounded;
+        QTest::newRow("foreign key 23503 kept, bounded") << u"23503"_s << 409 << bounded;
+        QTest::newRow("unknown column PGRST204 kept, bounded") << u"PGRST204"_s << 400 << bounded;
+        QTest::newRow("gateway 404 without a code kept, bounded") << QString() << 404 << bounded;
+        QTest::newRow("expired token 401 kept") << u"PGRST301"_s << 401 << 0;
+        QTest::newRow("time-out 408 kept") << QString() << 408 << 0;
+        QTest::newRow("rate limit 429 kept") << QString() << 429 << 0;
+        QTest::newRow("statement time-out 57014 (500) kept") << u"57014"_s << 500 << 0;
+        QTest::newRow("backend unavailable 503 kept") << u"PGRST001"_s << 503 << 0;
     }
     void refusalsAreSorted() {
         QFETCH(QString, code);
+        QFETCH(int, status);
         QFETCH(int, attemptsUntilGone);
         put(u"prompt_entries"_s, u"r1"_s);
-        backend.refuseWith = code;
+        backend.refusing = true;
+        backend.refuseCode = code.isEmpty() ? std::optional<QString>() : std::optional<QString>(code);
+        backend.refuseStatus = status;
         const int tries = attemptsUntilGone > 0 ? attemptsUntilGone : PowerSyncSupabase::maxPermanentAttempts + 2;
         bool discardedReported = false;
         for (int i = 1; i <= tries; ++i) {

@@ -305,6 +305,19 @@ private Q_SLOTS:
         QCOMPARE(host->busy, 0);
     }
 
+    // Imported rows keep the order of their creation times, read as times: a text order
+    // would put "…:00Z" after "…:00.120Z" of the same second.
+    void importKeepsCreationOrder() {
+        signInNew();
+        const QString insert = u"INSERT INTO prompt_categories_local (id, user_id, origin_id, name, color, icon, created_at, updated_at, "
+                               u"sort_order, last_modified_by) VALUES (?, ?, ?, 'n', 1, 2, ?, ?, 0, 'dev')"_s;
+        exec(insert, {u"later"_s, device(), u"o-later"_s, u"2024-05-01T10:00:00.120Z"_s, kTime2});
+        exec(insert, {u"earlier"_s, device(), u"o-earlier"_s, u"2024-05-01T10:00:00Z"_s, kTime2});
+        QVERIFY(enable());
+        const QueryResult order = test::awaitTask(db->getAll(u"SELECT origin_id FROM prompt_categories ORDER BY sort_order"_s));
+        QCOMPARE(order.rows, (QList<QVariantList>{{u"o-earlier"_s}, {u"o-later"_s}}));
+    }
+
     // Row 3: no staging, stale snapshot keys are removed.
     void firstSignInWithoutStaging() {
         const QString u = signInNew();
