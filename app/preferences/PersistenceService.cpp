@@ -188,7 +188,8 @@ void PersistenceService::backUpDeviceId(const QString& deviceId) const {
         return;
     QDir().mkpath(QFileInfo(m_deviceIdBackupPath).absolutePath());
     QSaveFile file(m_deviceIdBackupPath);
-    if (!file.open(QIODevice::WriteOnly) || file.write(deviceId.toUtf8() + '\n') < 0 || !file.commit())
+    if (!file.open(QIODevice::WriteOnly) || !file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner) ||
+        file.write(deviceId.toUtf8() + '\n') < 0 || !file.commit())
         kLog.warning(QStringLiteral("Keeping a copy of the device id failed"), file.errorString());
 }
 

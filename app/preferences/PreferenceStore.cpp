@@ -26,6 +26,8 @@ QString writeAtomically(const QString& path, const QByteArray& bytes) {
     QSaveFile file(path);
     if (!file.open(QIODevice::WriteOnly))
         return QStringLiteral("Cannot write the preference file %1: %2").arg(path, file.errorString());
+    // It holds the device id and the staging fingerprints: for the owner's eyes only.
+    file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
     file.write(bytes);
     if (!file.commit())
         return QStringLiteral("Cannot write the preference file %1: %2").arg(path, file.errorString());
@@ -135,6 +137,8 @@ PreferenceStore::OpenReport PreferenceStore::open() {
     const QFileInfo info(m_filePath);
     if (!QDir().mkpath(info.absolutePath()))
         throw StateError(QStringLiteral("Cannot create the preference directory %1").arg(info.absolutePath()));
+    // The application's own folder: nobody else needs to list it.
+    QFile::setPermissions(info.absolutePath(), QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
     m_values.clear();
     QFile file(m_filePath);
     if (!file.exists())

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 #include "app/qml/ToastController.h"
 
+#include "engine/log/EmailMasking.h"
 #include "engine/log/Logger.h"
 
 #include <QCoreApplication>
@@ -28,7 +29,7 @@ void ToastController::showErrorToast(const QString& message) {
     if (g_instance)
         g_instance->showError(message);
     else
-        kLog.info(QStringLiteral("No window for the message: ") + message);
+        kLog.info(QStringLiteral("No window for the message: ") + withEmailAddressesMasked(message));
 }
 
 ToastController* ToastController::create(QQmlEngine*, QJSEngine*) {
@@ -66,7 +67,7 @@ void ToastController::present(const QString& message, bool error, const QString&
     m_bottomMargin = bottomMargin < 0 ? -1 : bottomMargin;
     ++m_serial;
     m_timer.start(durationMs());
-    kLog.fine((error ? QStringLiteral("Error toast: ") : QStringLiteral("Toast: ")) + message);
+    kLog.fine((error ? QStringLiteral("Error toast: ") : QStringLiteral("Toast: ")) + withEmailAddressesMasked(message));
     emit changed();
 }
 

@@ -120,6 +120,12 @@ private Q_SLOTS:
         auto again = start();
         QVERIFY(!processFlags().isFirstRun);
         QCOMPARE(again->getOrCreateDeviceId(), id);
+
+        // The device id and the staging fingerprints are nobody else's business: no group or
+        // other bits on the files or the preference folder.
+        const auto groupOrOther = QFileDevice::Permissions::fromInt(0x0077);
+        for (const QString& path : {paths().storeFile, paths().deviceIdBackup, QFileInfo(paths().storeFile).absolutePath()})
+            QVERIFY2(!(QFileInfo(path).permissions() & groupOrOther), qPrintable(path));
     }
 
     void storedLocaleIsApplied() {

@@ -1,11 +1,14 @@
 // SPDX-License-Identifier: MIT
 #include "engine/log/Diagnostics.h"
+#include "engine/log/EmailMasking.h"
 #include "engine/log/Logger.h"
 
 #include <QLoggingCategory>
 #include <QTest>
 
 #include <ctime>
+
+using namespace Qt::Literals::StringLiterals;
 
 using namespace lw;
 
@@ -104,6 +107,24 @@ private Q_SLOTS:
         QCOMPARE(logs.records[1].level, LogLevel::Fine);
         QCOMPARE(logs.records[1].loggerName, QStringLiteral("lw.custom"));
         QCOMPARE(logs.records[1].message, QStringLiteral("debug text"));
+    }
+
+    void emailAddressesAreMasked_data() {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QString>("expected");
+        QTest::newRow("none") << u"Signed out"_s << u"Signed out"_s;
+        QTest::newRow("a lone @") << u"@ mention"_s << u"@ mention"_s;
+        QTest::newRow("one") << u"Signed in as jane.doe@example.com"_s << u"Signed in as j***@example.com"_s;
+        QTest::newRow("quoted, two") << u"\"ann@a.io\" and <bob+x@b.example.org>."_s
+                                     << u"\"a***@a.io\" and <b***@b.example.org>."_s;
+        QTest::newRow("not an address") << u"user@localhost"_s << u"user@localhost"_s;
+    }
+
+    // Texts shown to the user may quote the account's address; the log must not.
+    void emailAddressesAreMasked() {
+        QFETCH(QString, text);
+        QFETCH(QString, expected);
+        QCOMPARE(withEmailAddressesMasked(text), expected);
     }
 
     void diagnosticsMap() {
