@@ -399,6 +399,7 @@ void SendPageController::resetInputs() {
 }
 
 void SendPageController::openChooser() {
+    m_log.fine(u"Service chooser opened"_s);
     m_chooserEnabled = m_services->aiEngines();
     Q_EMIT chooserChanged();
 }
@@ -451,6 +452,7 @@ void SendPageController::finish() {
     if (!m_started || m_finished)
         return;
     m_finished = true;
+    m_log.fine(u"Send page closed: "_s + m_shownEntry.id);
     // Reads the raw values now, before anything is released.
     startDetached(m_remembered->savePromptInputs(), u"Saving the prompt inputs failed"_s);
 }

@@ -132,6 +132,27 @@ AppPage {
         Qt.callLater(page.focusShortcutsIfFree)
     }
 
+    // A control reached by the keyboard scrolls into view, clear of the bottom bar.
+    function revealFocused() {
+        const item = Window.activeFocusItem
+        let inside = item
+        while (inside && inside !== column)
+            inside = inside.parent
+        if (!item || !inside)
+            return
+        const r = item.mapToItem(column, 0, 0, item.width, item.height)
+        const top = r.y - 20
+        const bottom = r.y + r.height + page.barHeight + 20
+        if (top < scroller.contentY)
+            scroller.contentY = Math.max(0, top)
+        else if (bottom > scroller.contentY + scroller.height)
+            scroller.contentY = Math.max(0, Math.min(scroller.contentHeight - scroller.height, bottom - scroller.height))
+    }
+    Connections {
+        target: page.Window.window
+        function onActiveFocusItemChanged() { page.revealFocused() }
+    }
+
     function move(direction) {
         if (direction < 0 ? send.previousAvailable : send.nextAvailable)
             send.showAdjacentPrompt(direction)
@@ -378,7 +399,9 @@ AppPage {
                     return tiles
                 }
                 delegate: Loader {
+                    id: tileLoader
                     required property var modelData
+                    required property int index
                     sourceComponent: modelData.kind === "separator" ? separator : tile
                     Component {
                         id: separator
@@ -403,6 +426,8 @@ AppPage {
                             glyph: modelData.kind === "service" ? modelData.name.charAt(0) : ""
                             label: modelData.kind === "copy" ? Tr.text("commonCopy")
                                  : modelData.kind === "more" ? Tr.text("commonMore") : modelData.name
+                            // A tile reached by Tab scrolls into the bar's view.
+                            onActiveFocusChanged: if (activeFocus) barList.positionViewAtIndex(tileLoader.index, ListView.Contain)
                             onActivated: {
                                 if (modelData.kind === "copy")
                                     send.copyPrompt()
@@ -431,9 +456,13 @@ AppPage {
 
     function showChooser() {
         send.openChooser()
+        // The keys come back to where they were (the More tile) when the sheet closes.
+        const focused = Window.activeFocusItem
         const sheet = chooserComponent.createObject(Overlay.overlay, { controller: send })
         sheet.finished.connect(name => {
             sheet.destroy()
+            if (focused)
+                focused.forceActiveFocus()
             if (name !== undefined && name !== null)
                 Qt.callLater(() => send.sendToService(name))
         })

@@ -76,8 +76,8 @@ private Q_SLOTS:
     void layoutPlan_data() {
         QTest::addColumn<QString>("text");
         QTest::addColumn<QString>("plan");
-        QTest::newRow("plain text") << u"Fix the text."_s << u"1:P('Fix ' 'the ' 'text.')"_s;
-        QTest::newRow("inline field") << u"Fix [Text] now"_s << u"1:P('Fix ' #0 ' ' 'now')"_s;
+        QTest::newRow("plain text") << u"Fix the text."_s << u"1:P('Fix the text.')"_s;
+        QTest::newRow("inline field") << u"Fix [Text] now"_s << u"1:P('Fix ' #0 ' now')"_s;
         QTest::newRow("line feeds stay in the paragraph")
             << u"a\nb\n\nc"_s << u"1:P('a' /0 'b' /1 'c')"_s;
         QTest::newRow("block field stays inline without trailing fields")
