@@ -51,7 +51,7 @@ AppPage {
         onCloseRequested: page.closeSendPage()
         onEditRequested: page.editPrompt()
         onSnapshotRequested: direction => {
-            shortcutScope.forceActiveFocus()
+            page.takeKeys()
             const started = liveContent.grabToImage(result => {
                 snapshot.source = result.url
                 send.snapshotTaken()
@@ -124,6 +124,14 @@ AppPage {
     function focusShortcutsIfFree() {
         if (!textInputHasFocus() && !shortcutScope.activeFocus)
             shortcutScope.forceActiveFocus()
+    }
+
+    // The page's keys themselves take the focus: the focused control lets go of it, so that
+    // a control the page keeps (a body that reads the same) does not take it back.
+    function takeKeys() {
+        for (let item = Window.activeFocusItem; item && item !== shortcutScope; item = item.parent)
+            item.focus = false
+        shortcutScope.forceActiveFocus()
     }
 
     function resetInputs() {
@@ -238,8 +246,8 @@ AppPage {
                     height: Math.max(scroller.height, column.implicitHeight)
                     acceptedButtons: Qt.AllButtons
                     onPressed: mouse => {
-                        if (mouse.button === Qt.LeftButton && page.textInputHasFocus())
-                            shortcutScope.forceActiveFocus()
+                        if (mouse.button === Qt.LeftButton)
+                            page.takeKeys()
                         send.contentPointerDown(0, mouse.buttons === Qt.LeftButton, Date.now(), Qt.point(mouse.x, mouse.y))
                     }
                     onPositionChanged: mouse => send.contentPointerMove(0, Qt.point(mouse.x, mouse.y))

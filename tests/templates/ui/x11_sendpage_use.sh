@@ -31,15 +31,16 @@ json.dump(data, open(sys.argv[1], "w"))
 PY
 
 copies=0
-# fill_and_copy STEP TABS VALUE... EXPECTED: from the page's keys, TABS presses reach the
-# first field; each value replaces a text field's content, Tab goes to the next one; the
-# copied prompt must be EXPECTED.
+# fill_and_copy STEP TABS VALUE... EXPECTED: a click on the page's background gives the
+# keys to the page; TABS presses reach the first field; each value replaces a text field's
+# content, Tab goes to the next one; the copied prompt must be EXPECTED.
 fill_and_copy() {
   local step=$1 tabs=$2
   shift 2
   local values=("$@")
   local expected=${values[-1]}
   unset 'values[-1]'
+  click $((ww / 2)) $((wh - 200))
   for _ in $(seq 1 "$tabs"); do xdotool key Tab; done
   local first=1 value
   for value in "${values[@]}"; do
@@ -58,7 +59,8 @@ fill_and_copy() {
 }
 
 start_app || exit 1
-click 388 255
+shot use-home
+click 388 170
 wait_log "Prompt shown: same_a" || { fail "the first card did not open the send page"; exit 1; }
 sleep 1
 # The first prompt: Tab passes Next and Close (Previous is disabled).
