@@ -145,11 +145,11 @@ public:
         view.engine()->addImportPath(QStringLiteral("qrc:/qt/qml"));
         view.setResizeMode(QQuickView::SizeRootObjectToView);
         QQmlComponent component(view.engine());
-        component.setData(kRootView, QUrl(QStringLiteral("bench:/RootView.qml")));
+        component.setData(kRootView, QUrl::fromLocalFile(QStringLiteral("/bench/RootView.qml")));
         QObject* root = component.create();
         for (const QQmlError& e : component.errors())
             std::fprintf(stderr, "%s\n", qPrintable(e.toString()));
-        view.setContent(QUrl(QStringLiteral("bench:/RootView.qml")), &component, root);
+        view.setContent(QUrl::fromLocalFile(QStringLiteral("/bench/RootView.qml")), &component, root);
         view.resize(480, 900);
         view.show();
         QObject::connect(&view, &QQuickWindow::frameSwapped, &view, [this] {
@@ -222,6 +222,7 @@ public:
         settle(600);
         view.engine()->collectGarbage();
         settle(100);
+
     }
 };
 

@@ -46,6 +46,9 @@ TemplateTextFlow {
             windowWidth: paragraph.width
             width: Math.min(item ? item.implicitWidth : 96, paragraph.width)
             height: item ? item.implicitHeight : 40
+            // A control reads in the direction of the line it stands in, not the interface's.
+            LayoutMirroring.enabled: paragraph.rightToLeft
+            LayoutMirroring.childrenInherit: true
             Component.onCompleted: paragraph.placeControl(index, this)
         }
     }

@@ -232,12 +232,20 @@ private Q_SLOTS:
     // by clicking their fields, in the light and the dark theme.
     void everyFieldKindWithItsPickers_data() {
         QTest::addColumn<bool>("dark");
-        QTest::newRow("light") << false;
-        QTest::newRow("dark") << true;
+        QTest::addColumn<bool>("arabic");
+        QTest::newRow("light") << false << false;
+        QTest::newRow("dark") << true << false;
+        QTest::newRow("light, Arabic interface") << false << true;
     }
     void everyFieldKindWithItsPickers() {
         QFETCH(bool, dark);
-        const QString id = dark ? u"kinds-dark"_s : u"kinds-light"_s;
+        QFETCH(bool, arabic);
+        TranslationSettings& translations = TranslationSettings::instance();
+        const AppLocale locale = arabic ? AppLocale::ar : AppLocale::en;
+        awaitTask(translations.loadLocaleTexts(locale));
+        awaitTask(translations.setAppLocale(locale));
+        const auto restore = qScopeGuard([&] { awaitTask(translations.setAppLocale(AppLocale::en)); });
+        const QString id = (dark ? u"kinds-dark"_s : u"kinds-light"_s) + (arabic ? u"-ar"_s : u""_s);
         fx->addPrompt(id,
                       u"Name: [Name] Count: [Count|number(0,10)::3] Steps: [Steps|stepper(0,10,2)::4]\n"
                       "Tone: [Tone|dropdown:calm|bold|dry] Mood: [Mood|cycler:happy|sad|calm]\n"
@@ -261,7 +269,7 @@ private Q_SLOTS:
         for (QQuickItem* input : inputs)
             QVERIFY2(input && input->property("model").isValid(), "a field without its control");
         QTest::qWait(400);
-        const QString theme = dark ? u"-dark"_s : u"-light"_s;
+        const QString theme = (dark ? u"-dark"_s : u"-light"_s) + (arabic ? u"-ar"_s : u""_s);
         QVERIFY(view.grabWindow().save(shots.filePath(u"every-field-kind"_s + theme + u".png"_s)));
 
         // Each picker opens on a click on its field and closes again with Escape.
