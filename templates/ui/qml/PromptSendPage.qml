@@ -128,10 +128,14 @@ AppPage {
 
     // The page's keys themselves take the focus: the focused control lets go of it, so that
     // a control the page keeps (a body that reads the same) does not take it back.
+    property bool takingKeys: false
     function takeKeys() {
+        // The focus passes through the control's scopes on its way out: nothing scrolls to them.
+        takingKeys = true
         for (let item = Window.activeFocusItem; item && item !== shortcutScope; item = item.parent)
             item.focus = false
         shortcutScope.forceActiveFocus()
+        takingKeys = false
     }
 
     function resetInputs() {
@@ -143,6 +147,8 @@ AppPage {
     // A control reached by the keyboard scrolls into view, clear of the bottom bar.
     function revealFocused() {
         const item = Window.activeFocusItem
+        if (takingKeys)
+            return
         let inside = item
         while (inside && inside !== column)
             inside = inside.parent
@@ -402,7 +408,7 @@ AppPage {
                         tiles.push({ kind: "share" })
                     tiles.push({ kind: "separator" })
                     for (const service of send.enabledServices)
-                        tiles.push({ kind: "service", name: service.name })
+                        tiles.push({ kind: "service", name: service.name, mark: service.mark })
                     tiles.push({ kind: "more" })
                     return tiles
                 }
@@ -431,7 +437,7 @@ AppPage {
                         SendBarButton {
                             objectName: "sendTile_" + (modelData.name || modelData.kind)
                             codePoint: modelData.kind === "copy" ? 0xE14D : (modelData.kind === "more" ? 0xE5D3 : 0)
-                            glyph: modelData.kind === "service" ? modelData.name.charAt(0) : ""
+                            glyph: modelData.kind === "service" ? modelData.mark : ""
                             label: modelData.kind === "copy" ? Tr.text("commonCopy")
                                  : modelData.kind === "more" ? Tr.text("commonMore") : modelData.name
                             // A tile reached by Tab scrolls into the bar's view.
