@@ -100,3 +100,13 @@ db.commit()
 PY
   [ "$(sqlite3 "$db" 'SELECT count(*) FROM prompt_entries_local')" = "$1" ] || fail "seeding the prompts"
 }
+
+# finish_checks: the verdict; the application's log after any failure.
+finish_checks() {
+  if [ $failures -ne 0 ]; then
+    echo "--- application log"; grep -v '^\s*$' "$log" | tail -n 60
+    echo "$failures failure(s)"
+    exit 1
+  fi
+  echo "all checks passed"
+}

@@ -128,9 +128,4 @@ sleep 0.6
 shot use-back-home
 stop_app
 
-if [ $failures -ne 0 ]; then
-  echo "--- application log"; grep -v '^\s*$' "$log" | tail -n 60
-  echo "$failures failure(s)"
-  exit 1
-fi
-echo "all checks passed"
+finish_checks
