@@ -5,8 +5,15 @@
 #include "engine/channel/MethodChannel.h"
 #include "engine/log/Logger.h"
 
+#include <QCoro/QCoroProcess>
+
 #include <QDesktopServices>
+#include <QProcess>
+#include <QStandardPaths>
 #include <QUrl>
+
+#include <chrono>
+#include <memory>
 
 namespace lw {
 
@@ -26,6 +33,29 @@ QCoro::Task<void> openLogged(ExternalOpener* opener, QString address) {
     }
 }
 
+// xdg-open answers with its exit status (3 when no application handles the address), which
+// the desktop services drop: they only learn that the command started. A browser started by
+// a bare xdg-open can keep it running for its whole session, so one still running after a
+// while counts as opened and is left to end on its own.
+QCoro::Task<bool> runOpenCommand(QString program, QString address) {
+    using namespace std::chrono_literals;
+    auto process = std::make_unique<QProcess>();
+    process->setProgram(program);
+    process->setArguments({address});
+    process->setProcessChannelMode(QProcess::ForwardedChannels);
+    if (!co_await qCoro(*process).start())
+        co_return false;
+    if (!co_await qCoro(*process).waitForFinished(5s)) {
+        QProcess* running = process.release();
+        QObject::connect(running, &QProcess::finished, running, &QObject::deleteLater);
+        co_return running->state() != QProcess::NotRunning;
+    }
+    const bool opened = process->exitStatus() == QProcess::NormalExit && process->exitCode() == 0;
+    if (!opened)
+        kLog.warning(program + u" failed to open "_s + address, u"exit code "_s + QString::number(process->exitCode()));
+    co_return opened;
+}
+
 } // namespace
 
 ExternalOpener::ExternalOpener(WindowWatcher& watcher, MethodChannel* channel, QObject* parent)
@@ -33,7 +63,16 @@ ExternalOpener::ExternalOpener(WindowWatcher& watcher, MethodChannel* channel, Q
 
 QCoro::Task<bool> ExternalOpener::openUrl(QString address) {
     // Built outside any coroutine body: the lambda lives in the suppression's frame.
-    return run([address]() -> QCoro::Task<bool> { co_return QDesktopServices::openUrl(QUrl(address)); });
+    return run([address]() -> QCoro::Task<bool> {
+        const QString program = QStandardPaths::findExecutable(u"xdg-open"_s);
+        if (!program.isEmpty()) {
+            // Awaited into a local first: GCC 12 mishandles `co_return co_await`.
+            const bool opened = co_await runOpenCommand(program, address);
+            co_return opened;
+        }
+        // Without xdg-open (a sandbox, another desktop) the platform's own way is all there is.
+        co_return QDesktopServices::openUrl(QUrl(address));
+    });
 }
 
 void ExternalOpener::openUrlDetached(const QString& address) { openLogged(this, address); }

@@ -31,8 +31,9 @@ public:
     // `channel` is the app's end of the runner's native channel (null: no file panels).
     ExternalOpener(WindowWatcher& watcher, MethodChannel* channel, QObject* parent = nullptr);
 
-    // Opens the address the desktop's default way (the browser for web pages); false when
-    // nothing could open it.
+    // Opens the address the desktop's default way (the browser for web pages) through xdg-open,
+    // waiting for its exit status; false when nothing could open it or xdg-open failed. Without
+    // xdg-open, the platform's desktop services, which only tell whether they could start.
     QCoro::Task<bool> openUrl(QString address);
     QCoro::Task<bool> openExternal(const QString& address) override { return openUrl(address); }
     // For views: opens without waiting; a refusal or failure is logged.

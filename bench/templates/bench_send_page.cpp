@@ -3,7 +3,20 @@
 // opening the longest sample prompt (parse + layout plan, target under 2 ms), one keystroke
 // in a field to the updated composed text (under 1 ms), and the layout plan of a template
 // with 1,000 fields (under 16 ms, one frame).
+// Then the real page in Qt Quick (offscreen, software renderer): from opening a prompt to
+// its first frame with every control made (the longest sample under 50 ms; 1,000 fields and
+// 100 KB of plain text under 250 ms each), a keystroke in a field to the composed text with
+// 1,000 fields (under 16 ms), and resident memory: ten rounds of opening and closing the
+// 1,000-field prompt end within 10 % of before, and while it is open the page holds at most
+// 150 MB.
+#include "app/qml/ShellBackend.h"
+#include "app/qml/ThemeBackend.h"
+#include "app/qml/ToastController.h"
 #include "bench/templates/BenchTemplateTexts.h"
+#include "i18n/Translations.h"
+#include "i18n/locale/TranslationSettings.h"
+#include "templates/ui/SendPageController.h"
+#include "tests/templates/ui/SendPageFixture.h"
 #include "templates/DateTimeFormats.h"
 #include "templates/FieldValueNormalizer.h"
 #include "templates/PromptComposer.h"
@@ -13,13 +26,26 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QGuiApplication>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QKeyEvent>
+#include <QQmlComponent>
+#include <QQmlEngine>
+#include <QQuickItem>
+#include <QQuickView>
+#include <QtQml/qqmlextensionplugin.h>
+
+#include <unistd.h>
 
 #include <algorithm>
 #include <cstdio>
 #include <functional>
 #include <vector>
+
+Q_IMPORT_QML_PLUGIN(LanternWise_AppPlugin)
+Q_IMPORT_QML_PLUGIN(LanternWise_I18nPlugin)
+Q_IMPORT_QML_PLUGIN(LanternWise_TemplatesPlugin)
 
 using namespace lw;
 
@@ -68,9 +94,147 @@ QString longestSamplePrompt(QString* where) {
     return longest;
 }
 
+
+double residentMegabytes() {
+    QFile statm(QStringLiteral("/proc/self/statm"));
+    if (!statm.open(QIODevice::ReadOnly))
+        return 0;
+    const QList<QByteArray> fields = statm.readAll().split(' ');
+    return fields.size() > 1 ? fields[1].toDouble() * double(sysconf(_SC_PAGESIZE)) / (1024.0 * 1024.0) : 0;
+}
+
+bool reportMs(const char* name, double ms, double targetMs) {
+    const bool ok = ms <= targetMs;
+    std::printf("%-44s %10.1f ms  target <= %.0f ms: %s\n", name, ms, targetMs, ok ? "met" : "NOT MET");
+    return ok;
+}
+
+// Lines of prose without fields, about 100 K characters.
+QString plainText100K() {
+    const QString line = QStringLiteral(
+        "Lorem ipsum dolor sit amet, consectetur adipiscing elit, sed do eiusmod tempor incididunt ut labore.\n");
+    QString text;
+    while (text.size() < 100 * 1024)
+        text += line;
+    return text;
+}
+
+// The root view with an empty home page; the send page opens on it as the home page opens it.
+const char* kRootView = R"(
+import QtQuick
+import LanternWise.App
+AppRoot {
+    home: Component { Item {} }
+    property Component sendPage: Qt.createComponent("qrc:/qt/qml/LanternWise/Templates/qml/PromptSendPage.qml")
+    function openPrompt(id) {
+        Navigator.openPage(sendPage, { promptId: id, promptIds: [id] }, { kind: "fade", duration: 0 })
+    }
+    function closeTop() { Navigator.popTop() }
+}
+)";
+
+class PageBench {
+public:
+    PageBench() {
+        toasts = std::make_unique<ToastController>(true);
+        theme = std::make_unique<ThemeBackend>(nullptr);
+        shell = std::make_unique<ShellBackend>(TranslationSettings::instance(), nullptr, toasts.get());
+        ToastController::setInstance(toasts.get());
+        ThemeBackend::setInstance(theme.get());
+        ShellBackend::setInstance(shell.get());
+        view.engine()->addImportPath(QStringLiteral("qrc:/qt/qml"));
+        view.setResizeMode(QQuickView::SizeRootObjectToView);
+        QQmlComponent component(view.engine());
+        component.setData(kRootView, QUrl::fromLocalFile(QStringLiteral("/bench/RootView.qml")));
+        QObject* root = component.create();
+        for (const QQmlError& e : component.errors())
+            std::fprintf(stderr, "%s\n", qPrintable(e.toString()));
+        view.setContent(QUrl::fromLocalFile(QStringLiteral("/bench/RootView.qml")), &component, root);
+        view.resize(480, 900);
+        view.show();
+        QObject::connect(&view, &QQuickWindow::frameSwapped, &view, [this] {
+            ++frames;
+            if (!framedAt && controlsMade())
+                framedAt = clock.nsecsElapsed();
+        });
+        settle();
+    }
+    ~PageBench() {
+        ShellBackend::setInstance(nullptr);
+        ThemeBackend::setInstance(nullptr);
+        ToastController::setInstance(nullptr);
+    }
+
+    test::SendPageFixture fx;
+    QQuickView view;
+    std::unique_ptr<ToastController> toasts;
+    std::unique_ptr<ThemeBackend> theme;
+    std::unique_ptr<ShellBackend> shell;
+    QElapsedTimer clock;
+    qint64 framedAt = 0;
+    int frames = 0;
+
+    [[nodiscard]] QQuickItem* page() const {
+        return view.rootObject() ? view.rootObject()->findChild<QQuickItem*>(QStringLiteral("promptSendPage")) : nullptr;
+    }
+    [[nodiscard]] SendPageController* controller() const {
+        QQuickItem* p = page();
+        return p ? qvariant_cast<SendPageController*>(p->property("controller")) : nullptr;
+    }
+    static int countControls(QQuickItem* root) {
+        int count = 0;
+        for (QQuickItem* child : root->childItems()) {
+            if (QString::fromUtf8(child->metaObject()->className()).startsWith(QLatin1String("FieldInput")))
+                count += qvariant_cast<QQuickItem*>(child->property("item")) ? 1 : 0;
+            else
+                count += countControls(child);
+        }
+        return count;
+    }
+    [[nodiscard]] bool controlsMade() const {
+        SendPageController* send = controller();
+        return send && countControls(page()) == send->shownFields().size();
+    }
+
+    void settle(int ms = 300) {
+        QElapsedTimer t;
+        t.start();
+        while (t.elapsed() < ms) {
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        }
+    }
+
+    // Milliseconds from asking for the page to the first frame that shows it with all its
+    // controls.
+    double open(const QString& id) {
+        framedAt = 0;
+        clock.start();
+        QMetaObject::invokeMethod(view.rootObject(), "openPrompt", Q_ARG(QVariant, id));
+        while (!framedAt && clock.elapsed() < 20000)
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+        const double ms = framedAt / 1e6;
+        settle();
+        return framedAt ? ms : -1;
+    }
+    void close() {
+        QMetaObject::invokeMethod(view.rootObject(), "closeTop");
+        settle(600);
+        view.engine()->collectGarbage();
+        settle(100);
+
+    }
+};
+
 } // namespace
 
-int main() {
+int main(int argc, char** argv) {
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    if (qEnvironmentVariableIsEmpty("QT_QUICK_BACKEND"))
+        qputenv("QT_QUICK_BACKEND", "software");
+    qputenv("QT_QUICK_CONTROLS_STYLE", "Material");
+    QGuiApplication app(argc, argv);
     std::printf("median of repeated runs; one page's date caches kept warm, as the send page keeps them\n");
     DateTimeFormats formats;
     QString where;
@@ -105,5 +269,86 @@ int main() {
     ok = report("keystroke to composed text", keystroke, 1000.0) && ok;
     ok = report("layout plan, 1000 fields", plan, 16000.0) && ok;
     (void)sink;
+
+    // The page itself.
+    PageBench bench;
+    bench.fx.addPrompt(QStringLiteral("longest"), sample, 0);
+    bench.fx.addPrompt(QStringLiteral("fields"), bench::largeTemplate(), 1);
+    bench.fx.addPrompt(QStringLiteral("plain"), plainText100K(), 2);
+    // The first opening compiles the page's files: warm up with it, as the home page's first use does.
+    bench.open(QStringLiteral("longest"));
+    bench.close();
+    std::vector<double> longestMs;
+    for (int i = 0; i < 5; ++i) {
+        longestMs.push_back(bench.open(QStringLiteral("longest")));
+        bench.close();
+    }
+    std::sort(longestMs.begin(), longestMs.end());
+    ok = reportMs("page: longest sample, open to first frame", longestMs[longestMs.size() / 2], 50.0) && ok;
+
+    const double plainMs = bench.open(QStringLiteral("plain"));
+    bench.close();
+    ok = reportMs("page: 100 KB plain text, open to first frame", plainMs, 250.0) && ok;
+
+    const double before = residentMegabytes();
+    double fieldsMs = 0;
+    double openMb = 0;
+    double keystrokeMs = 0;
+    for (int round = 0; round < 10; ++round) {
+        const double ms = bench.open(QStringLiteral("fields"));
+        if (round == 0) {
+            fieldsMs = ms;
+            openMb = residentMegabytes() - before;
+            // A keystroke in the last text field, to the composed text.
+            SendPageController* send = bench.controller();
+            int typed = -1;
+            for (int i = send->shownFields().size() - 1; i >= 0 && typed < 0; --i) {
+                if (send->shownFields().at(i)->type == TemplateFieldType::Text)
+                    typed = i;
+            }
+            QList<QQuickItem*> inputs;
+            std::function<void(QQuickItem*)> collect = [&](QQuickItem* item) {
+                for (QQuickItem* child : item->childItems()) {
+                    if (QString::fromUtf8(child->metaObject()->className()).startsWith(QLatin1String("FieldInput")))
+                        inputs.append(qvariant_cast<QQuickItem*>(child->property("item")));
+                    else
+                        collect(child);
+                }
+            };
+            collect(bench.page());
+            std::vector<double> samples;
+            if (typed >= 0 && typed < inputs.size()) {
+                inputs[typed]->forceActiveFocus();
+                bench.settle(100);
+                for (int k = 0; k < 21; ++k) {
+                    QElapsedTimer t;
+                    t.start();
+                    QKeyEvent press(QEvent::KeyPress, Qt::Key_A, Qt::NoModifier, QStringLiteral("a"));
+                    QKeyEvent release(QEvent::KeyRelease, Qt::Key_A, Qt::NoModifier, QStringLiteral("a"));
+                    QCoreApplication::sendEvent(&bench.view, &press);
+                    QCoreApplication::sendEvent(&bench.view, &release);
+                    const std::optional<QString> composed = send->composePromptText();
+                    samples.push_back(t.nsecsElapsed() / 1e6);
+                    sink = composed ? composed->size() : 0;
+                    bench.settle(20);
+                }
+                std::sort(samples.begin(), samples.end());
+                keystrokeMs = samples[samples.size() / 2];
+            } else {
+                keystrokeMs = -1;
+            }
+        }
+        bench.close();
+    }
+    const double after = residentMegabytes();
+    ok = reportMs("page: 1000 fields, open to first frame", fieldsMs, 250.0) && ok;
+    ok = reportMs("page: keystroke to composed text, 1000 fields", keystrokeMs, 16.0) && ok;
+    const bool heldOk = openMb <= 150.0;
+    std::printf("%-44s %10.1f MB  target <= 150 MB: %s\n", "page: 1000 fields open, above the page without", openMb,
+                heldOk ? "met" : "NOT MET");
+    const bool givenBack = after <= before * 1.10;
+    std::printf("%-44s %10.1f MB  before %.1f MB, target within 10 %%: %s\n", "page: resident after 10 open/close rounds",
+                after, before, givenBack ? "met" : "NOT MET");
+    ok = heldOk && givenBack && ok;
     return ok ? 0 : 1;
 }

@@ -53,8 +53,24 @@ QVariantMap fieldDescriptor(int index, const TemplateField& field) {
     return {{u"index"_s, index}, {u"type"_s, printedName(field.type).section(u'.', -1)}};
 }
 
+// The service's mark on its tile: the shortest start of its name that no other service's
+// name shares ("Ch", "Cl" and "Co" rather than three "C").
+QString serviceMark(const AiService& service) {
+    for (qsizetype length = 1; length < service.name.size(); ++length) {
+        const QString start = service.name.left(length);
+        bool shared = false;
+        for (const AiService& other : AiService::all())
+            shared = shared || (other.name != service.name && other.name.startsWith(start));
+        if (!shared)
+            return start;
+    }
+    return service.name;
+}
+
 QVariantMap serviceDescriptor(const AiService& service) {
-    return {{u"name"_s, service.name}, {u"icon"_s, QString(QChar(static_cast<char16_t>(service.icon)))}};
+    return {{u"name"_s, service.name},
+            {u"icon"_s, QString(QChar(static_cast<char16_t>(service.icon)))},
+            {u"mark"_s, serviceMark(service)}};
 }
 
 } // namespace
@@ -399,6 +415,7 @@ void SendPageController::resetInputs() {
 }
 
 void SendPageController::openChooser() {
+    m_log.fine(u"Service chooser opened"_s);
     m_chooserEnabled = m_services->aiEngines();
     Q_EMIT chooserChanged();
 }
@@ -451,6 +468,7 @@ void SendPageController::finish() {
     if (!m_started || m_finished)
         return;
     m_finished = true;
+    m_log.fine(u"Send page closed: "_s + m_shownEntry.id);
     // Reads the raw values now, before anything is released.
     startDetached(m_remembered->savePromptInputs(), u"Saving the prompt inputs failed"_s);
 }

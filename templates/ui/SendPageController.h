@@ -61,7 +61,8 @@ class SendPageController : public QObject, public QQmlParserStatus {
     Q_PROPERTY(bool nextAvailable READ nextAvailable NOTIFY navigationChanged)
     Q_PROPERTY(bool moving READ moving NOTIFY movingChanged)
     Q_PROPERTY(int moveDirection READ moveDirection NOTIFY movingChanged)
-    // The bottom bar's services in table order: [{name, icon}]; the chooser's: [{name, icon, enabled}].
+    // The bottom bar's services in table order: [{name, icon, mark}]; the chooser's: [{name,
+    // icon, mark, enabled}]. The mark is the short start of the name that tells it apart.
     Q_PROPERTY(QVariantList enabledServices READ enabledServices NOTIFY servicesChanged)
     Q_PROPERTY(QVariantList chooserServices READ chooserServices NOTIFY chooserChanged)
     // No share sheet on this desktop.

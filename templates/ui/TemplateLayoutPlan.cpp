@@ -52,7 +52,7 @@ QList<Row> paragraphRows(const TemplateSegments& segments) {
         splitLines(
             segment.text(),
             [&](QStringView piece) {
-                TemplateLayoutPlan::appendWords(row.items, piece);
+                TemplateLayoutPlan::appendText(row.items, piece);
                 lineEmpty = false;
             },
             [&](int feeds) {
@@ -83,7 +83,7 @@ public:
         splitLines(
             text,
             [&](QStringView piece) {
-                TemplateLayoutPlan::appendWords(m_line, piece);
+                TemplateLayoutPlan::appendText(m_line, piece);
                 m_lineEnded = false;
             },
             [&](int feeds) {
@@ -128,19 +128,13 @@ QString rowKindName(RowKind kind) {
 
 } // namespace
 
-void TemplateLayoutPlan::appendWords(QList<Item>& items, QStringView text) {
-    qsizetype start = 0;
-    const qsizetype n = text.size();
-    qsizetype i = 0;
-    // Each word takes the spaces after it; leading spaces form a word of their own.
-    while (i < n) {
-        while (i < n && text.at(i) != u' ')
-            ++i;
-        while (i < n && text.at(i) == u' ')
-            ++i;
-        items.append(Item{ItemKind::Text, text.mid(start, i - start).toString(), -1, 0});
-        start = i;
-    }
+void TemplateLayoutPlan::appendText(QList<Item>& items, QStringView text) {
+    if (text.isEmpty())
+        return;
+    if (!items.isEmpty() && items.last().kind == ItemKind::Text)
+        items.last().text += text;
+    else
+        items.append(Item{ItemKind::Text, text.toString(), -1, 0});
 }
 
 TemplateLayoutPlan TemplateLayoutPlan::build(const TemplateSegments& segments) {
@@ -180,7 +174,7 @@ QVariantList TemplateLayoutPlan::toVariant() const {
     QVariantList out;
     out.reserve(rows.size());
     for (const Row& row : rows) {
-        // Compact items: a word is its text, a field its position, a line break the negative
+        // Compact items: a run of text is its text, a field its position, a line break the negative
         // number -1 - blankLines. One plain value per item keeps a large body cheap to hand over.
         QVariantList items;
         items.reserve(row.items.size());

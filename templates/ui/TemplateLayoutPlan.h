@@ -11,13 +11,13 @@ namespace lw {
 
 // How the send page lays out a template body: paragraphs that flow words and inline
 // controls, rows of their own for block fields, rows that end with a trailing control, and
-// blank rows. Qt Quick text cannot hold items, so the view flows one item per word and per
-// control along this plan.
+// blank rows. The view lays each paragraph's text out as one piece with the controls inside
+// its lines.
 struct TemplateLayoutPlan {
     enum class ItemKind { Text, Field, LineBreak };
     struct Item {
         ItemKind kind = ItemKind::Text;
-        // A word with the spaces that follow it (Text).
+        // A run of text without line feeds (Text).
         QString text;
         // Position in the template's field list (Field).
         int field = -1;
@@ -44,13 +44,12 @@ struct TemplateLayoutPlan {
     [[nodiscard]] static TemplateLayoutPlan build(const TemplateSegments& segments);
 
     // The rows for the view: {kind, field, items}, kind one of "paragraph", "blank", "block"
-    // and "trailing"; an item is a word (text), a field position (0 or more) or a line break
+    // and "trailing"; an item is a run of text, a field position (0 or more) or a line break
     // (-1 - the blank lines below it).
     [[nodiscard]] QVariantList toVariant() const;
 
-    // Splits a literal run (without line feeds) into words that keep their following spaces;
-    // leading spaces form a word of their own.
-    static void appendWords(QList<Item>& items, QStringView text);
+    // Adds a literal run (without line feeds), joined to a run of text just before it.
+    static void appendText(QList<Item>& items, QStringView text);
 };
 
 } // namespace lw

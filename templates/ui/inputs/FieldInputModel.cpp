@@ -84,13 +84,17 @@ void FieldInputModel::bindToPage() {
     m_pageConnections.clear();
     if (!m_page || m_fieldIndex < 0)
         return;
-    // A new body brings new fields, and the view builds new controls for them: a control of
-    // the old body lets go of its field rather than take over the one now at its place
-    // (it would settle that field's value by the rules of another kind).
+    // A new body brings new fields. The view keeps the controls of a body that reads the
+    // same (after a reset, an edit of other details, a prompt with the same words and
+    // fields), so a control takes over the new field at its place when it is of a kind it
+    // edits; it lets go of one of another kind (it would settle that value by the wrong
+    // rules) and waits for the view to replace it.
     m_pageConnections.append(connect(m_page, &SendPageController::bodyChanged, this, [this] {
         const QList<TemplateFieldPtr>& fields = m_page->shownFields();
         if (m_fieldIndex < fields.size() && fields.at(m_fieldIndex) == m_field)
             refresh();
+        else if (m_fieldIndex < fields.size() && handles(fields.at(m_fieldIndex)->type))
+            takeFieldAtIndex();
         else
             detach();
     }));
@@ -99,9 +103,13 @@ void FieldInputModel::bindToPage() {
     const QList<TemplateFieldPtr>& fields = m_page->shownFields();
     if (m_fieldIndex >= fields.size() || !handles(fields.at(m_fieldIndex)->type))
         return;
+    takeFieldAtIndex();
+}
+
+void FieldInputModel::takeFieldAtIndex() {
     const int index = m_fieldIndex;
     QPointer<SendPageController> page = m_page;
-    setField(fields.at(index), [page, index](const QString& text) {
+    setField(m_page->shownFields().at(index), [page, index](const QString& text) {
         if (page)
             page->fieldChanged(index, text);
     });

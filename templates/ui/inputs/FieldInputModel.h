@@ -46,6 +46,8 @@ class FieldInputModel : public QObject {
 public:
     // Buttons of the controls: 40 px square on the desktop.
     static constexpr qreal kButtonSize = 40;
+    // A text box's paddings beside its text (8 before, 4 after) and room for the caret.
+    static constexpr qreal kTextPadding = 16;
 
     using ChangeHandler = std::function<void(const QString& text)>;
 
@@ -130,6 +132,8 @@ protected:
 
 private:
     void bindToPage();
+    // Binds to the page's field at `m_fieldIndex`, reporting its changes to the page.
+    void takeFieldAtIndex();
     void detach();
     void setField(TemplateFieldPtr field, ChangeHandler onChanged);
     QCoro::Task<> holdWindowWhilePicking();

@@ -247,7 +247,9 @@ qreal TextInputModel::computeInlineWidth() const {
     const bool numeric = isNumeric();
     const qreal g = measure(text().isEmpty() ? hint() : text());
     const qreal l = measure(modeValue() == Mode::Stepper ? stepperWidthSample() : hint());
-    const qreal e = numeric ? 88 : 52;
+    // Besides the text: its buttons (two for a number, one otherwise), the box's paddings
+    // (8 and 4) and room for the caret, so that a value of the widest sample is never cut.
+    const qreal e = (numeric ? 2 : 1) * kButtonSize + kTextPadding;
     const qreal lower = clampInlineWidth(l + e, 28 + e, windowWidth());
     return clampInlineWidth(g + e, lower, windowWidth());
 }

@@ -38,7 +38,7 @@ SheetPanel {
                         color: Theme.primaryContainer
                         Text {
                             anchors.centerIn: parent
-                            text: row.modelData.name.charAt(0)
+                            text: row.modelData.mark
                             font.weight: Font.DemiBold
                             color: Theme.onPrimaryContainer
                         }

@@ -51,7 +51,7 @@ AppPage {
         onCloseRequested: page.closeSendPage()
         onEditRequested: page.editPrompt()
         onSnapshotRequested: direction => {
-            shortcutScope.forceActiveFocus()
+            page.takeKeys()
             const started = liveContent.grabToImage(result => {
                 snapshot.source = result.url
                 send.snapshotTaken()
@@ -126,10 +126,45 @@ AppPage {
             shortcutScope.forceActiveFocus()
     }
 
+    // The page's keys themselves take the focus: the focused control lets go of it, so that
+    // a control the page keeps (a body that reads the same) does not take it back.
+    property bool takingKeys: false
+    function takeKeys() {
+        // The focus passes through the control's scopes on its way out: nothing scrolls to them.
+        takingKeys = true
+        for (let item = Window.activeFocusItem; item && item !== shortcutScope; item = item.parent)
+            item.focus = false
+        shortcutScope.forceActiveFocus()
+        takingKeys = false
+    }
+
     function resetInputs() {
         shortcutScope.forceActiveFocus()
         send.resetInputs()
         Qt.callLater(page.focusShortcutsIfFree)
+    }
+
+    // A control reached by the keyboard scrolls into view, clear of the bottom bar.
+    function revealFocused() {
+        const item = Window.activeFocusItem
+        if (takingKeys)
+            return
+        let inside = item
+        while (inside && inside !== column)
+            inside = inside.parent
+        if (!item || !inside)
+            return
+        const r = item.mapToItem(column, 0, 0, item.width, item.height)
+        const top = r.y - 20
+        const bottom = r.y + r.height + page.barHeight + 20
+        if (top < scroller.contentY)
+            scroller.contentY = Math.max(0, top)
+        else if (bottom > scroller.contentY + scroller.height)
+            scroller.contentY = Math.max(0, Math.min(scroller.contentHeight - scroller.height, bottom - scroller.height))
+    }
+    Connections {
+        target: page.Window.window
+        function onActiveFocusItemChanged() { page.revealFocused() }
     }
 
     function move(direction) {
@@ -217,8 +252,8 @@ AppPage {
                     height: Math.max(scroller.height, column.implicitHeight)
                     acceptedButtons: Qt.AllButtons
                     onPressed: mouse => {
-                        if (mouse.button === Qt.LeftButton && page.textInputHasFocus())
-                            shortcutScope.forceActiveFocus()
+                        if (mouse.button === Qt.LeftButton)
+                            page.takeKeys()
                         send.contentPointerDown(0, mouse.buttons === Qt.LeftButton, Date.now(), Qt.point(mouse.x, mouse.y))
                     }
                     onPositionChanged: mouse => send.contentPointerMove(0, Qt.point(mouse.x, mouse.y))
@@ -373,12 +408,14 @@ AppPage {
                         tiles.push({ kind: "share" })
                     tiles.push({ kind: "separator" })
                     for (const service of send.enabledServices)
-                        tiles.push({ kind: "service", name: service.name })
+                        tiles.push({ kind: "service", name: service.name, mark: service.mark })
                     tiles.push({ kind: "more" })
                     return tiles
                 }
                 delegate: Loader {
+                    id: tileLoader
                     required property var modelData
+                    required property int index
                     sourceComponent: modelData.kind === "separator" ? separator : tile
                     Component {
                         id: separator
@@ -400,9 +437,11 @@ AppPage {
                         SendBarButton {
                             objectName: "sendTile_" + (modelData.name || modelData.kind)
                             codePoint: modelData.kind === "copy" ? 0xE14D : (modelData.kind === "more" ? 0xE5D3 : 0)
-                            glyph: modelData.kind === "service" ? modelData.name.charAt(0) : ""
+                            glyph: modelData.kind === "service" ? modelData.mark : ""
                             label: modelData.kind === "copy" ? Tr.text("commonCopy")
                                  : modelData.kind === "more" ? Tr.text("commonMore") : modelData.name
+                            // A tile reached by Tab scrolls into the bar's view.
+                            onActiveFocusChanged: if (activeFocus) barList.positionViewAtIndex(tileLoader.index, ListView.Contain)
                             onActivated: {
                                 if (modelData.kind === "copy")
                                     send.copyPrompt()
@@ -431,9 +470,13 @@ AppPage {
 
     function showChooser() {
         send.openChooser()
+        // The keys come back to where they were (the More tile) when the sheet closes.
+        const focused = Window.activeFocusItem
         const sheet = chooserComponent.createObject(Overlay.overlay, { controller: send })
         sheet.finished.connect(name => {
             sheet.destroy()
+            if (focused)
+                focused.forceActiveFocus()
             if (name !== undefined && name !== null)
                 Qt.callLater(() => send.sendToService(name))
         })

@@ -14,6 +14,11 @@ Item {
 
     width: 72
     height: 56 + labelText.implicitHeight + 4
+    // A Tab stop of its own: Enter, Return or Space runs it.
+    activeFocusOnTab: true
+    Keys.onReturnPressed: tile.activated()
+    Keys.onEnterPressed: tile.activated()
+    Keys.onSpacePressed: tile.activated()
 
     Rectangle {
         id: circle
@@ -23,6 +28,17 @@ Item {
         radius: 28
         color: Theme.dark ? Theme.primaryContainer : Theme.primary
         opacity: area.pressed ? 0.8 : 1
+        // The focus ring of a tile reached by the keyboard.
+        Rectangle {
+            anchors.centerIn: parent
+            width: parent.width + 6
+            height: parent.height + 6
+            radius: width / 2
+            color: "transparent"
+            border.width: 2
+            border.color: Theme.primary
+            visible: tile.activeFocus
+        }
         Icon {
             anchors.centerIn: parent
             visible: tile.codePoint > 0

@@ -1,60 +1,55 @@
 // SPDX-License-Identifier: MIT
 import QtQuick
 import LanternWise.App
+import LanternWise.I18n
+import LanternWise.Templates
 
-// One paragraph of the body: words and inline controls flowing and wrapping like text, with
-// explicit line breaks.
-Flow {
+// One paragraph of the body: its text in one text item, laid out line by line in each
+// line's own direction, with the field controls standing in the lines like words.
+TemplateTextFlow {
     id: paragraph
 
-    // Words (text), field positions (0 or more) and line breaks (-1 - blank lines).
-    property var items: []
+    // Texts, field positions (0 or more) and line breaks (-1 - blank lines).
     property var fields: []
     property var missing: []
     property var controller: null
     property bool preview: false
-    readonly property real lineHeight: Math.ceil(metrics.height)
-    // Words and controls share one row height, so controls sit centred on the text line.
-    readonly property real rowHeight: Math.max(lineHeight + 8, 34)
 
-    spacing: 0
+    implicitHeight: prose.implicitHeight
+    textItem: prose
+    rightToLeftFallback: !Tr.leftToRight
 
-    TextMetrics { id: metrics; font: Theme.bodyLarge; text: "Ag" }
+    TextEdit {
+        id: prose
+        objectName: "paragraphText"
+        width: paragraph.width
+        // Text to read, not to edit or select: presses reach the page and the controls.
+        enabled: false
+        readOnly: true
+        selectByMouse: false
+        activeFocusOnPress: false
+        textFormat: TextEdit.RichText
+        wrapMode: TextEdit.Wrap
+        font: Theme.bodyLarge
+        color: Theme.onSurface
+    }
 
     Repeater {
-        model: paragraph.items
-        delegate: Loader {
+        model: paragraph.fieldSlots
+        delegate: FieldInput {
+            required property int index
             required property var modelData
-            sourceComponent: typeof modelData === "string" ? word : (modelData >= 0 ? control : lineBreak)
-            Component {
-                id: word
-                Text {
-                    text: modelData
-                    font: Theme.bodyLarge
-                    color: Theme.onSurface
-                    height: Math.max(implicitHeight, paragraph.rowHeight)
-                    verticalAlignment: Text.AlignVCenter
-                    width: Math.min(implicitWidth, paragraph.width)
-                    wrapMode: implicitWidth > paragraph.width ? Text.WrapAnywhere : Text.NoWrap
-                }
-            }
-            Component {
-                id: control
-                FieldInput {
-                    field: paragraph.fields[modelData] || ({})
-                    controller: paragraph.controller
-                    preview: paragraph.preview
-                    missing: paragraph.missing.indexOf(modelData) >= 0
-                    windowWidth: paragraph.width
-                    width: Math.min(item ? item.implicitWidth : 96, paragraph.width)
-                    height: Math.max(paragraph.rowHeight, item ? item.implicitHeight : 0)
-                }
-            }
-            Component {
-                id: lineBreak
-                // Full width ends the line; a positioner skips items of no height, so at least 1 px.
-                Item { width: paragraph.width; height: Math.max(1, (-1 - modelData) * paragraph.lineHeight) }
-            }
+            field: paragraph.fields[modelData] || ({})
+            controller: paragraph.controller
+            preview: paragraph.preview
+            missing: paragraph.missing.indexOf(modelData) >= 0
+            windowWidth: paragraph.width
+            width: Math.min(item ? item.implicitWidth : 96, paragraph.width)
+            height: item ? item.implicitHeight : 40
+            // A control reads in the direction of the line it stands in, not the interface's.
+            LayoutMirroring.enabled: paragraph.rightToLeft
+            LayoutMirroring.childrenInherit: true
+            Component.onCompleted: paragraph.placeControl(index, this)
         }
     }
 }

@@ -18,6 +18,9 @@
 #include "tests/support/FakeHotKeys.h"
 
 #include <QDesktopServices>
+#include <QFile>
+#include <QScopeGuard>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QUrl>
 
@@ -166,6 +169,12 @@ private Q_SLOTS:
     // browser's taking the focus does not hide the window, nor does a focus loss within
     // the 600 ms after; a later one does.
     void linksKeepTheWindowWhileTheBrowserHasTheFocus() {
+        // Without xdg-open on the path the opener asks the desktop services, which reach
+        // the handler below.
+        QTemporaryDir emptyBin;
+        const QByteArray path = qgetenv("PATH");
+        qputenv("PATH", emptyBin.path().toUtf8());
+        const auto restorePath = qScopeGuard([&] { qputenv("PATH", path); });
         startUp(true);
         ExternalOpener* opener = container->read(externalOpenerProvider);
         Browser browser(f->window);
@@ -183,6 +192,42 @@ private Q_SLOTS:
         f->run(16);
         QCOMPARE(watcher->autoHideSuppressCount(), 0);
         QCOMPARE(hidesAfterBlur(), 1);
+    }
+
+    // Web pages open through xdg-open, whose exit status is the answer: it exits 3 when no
+    // browser is found, which must not pass for an opened page.
+    void openUrlAnswersWithTheOpenCommandsExitStatus_data() {
+        QTest::addColumn<int>("exitCode");
+        QTest::addColumn<bool>("opened");
+        QTest::newRow("opened") << 0 << true;
+        QTest::newRow("no browser") << 3 << false;
+        QTest::newRow("other failure") << 1 << false;
+    }
+    void openUrlAnswersWithTheOpenCommandsExitStatus() {
+        QFETCH(int, exitCode);
+        QFETCH(bool, opened);
+        QTemporaryDir bin;
+        QFile script(bin.filePath(QStringLiteral("xdg-open")));
+        QVERIFY(script.open(QIODevice::WriteOnly));
+        script.write(QStringLiteral("#!/bin/sh\nprintf '%s' \"$1\" >\"%1\"\nexit %2\n")
+                         .arg(bin.filePath(QStringLiteral("address")))
+                         .arg(exitCode)
+                         .toUtf8());
+        script.close();
+        script.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+        const QByteArray path = qgetenv("PATH");
+        qputenv("PATH", bin.path().toUtf8() + ':' + path);
+        const auto restorePath = qScopeGuard([&] { qputenv("PATH", path); });
+        startUp(true);
+        ExternalOpener* opener = container->read(externalOpenerProvider);
+        const QString address = QStringLiteral("https://example.org/search?q=a+b");
+        QCoro::Task<bool> task = opener->openUrl(address);
+        // The answer comes after the window's grace, which runs on the fixture's clock.
+        QTRY_VERIFY_WITH_TIMEOUT((f->run(600), task.isReady()), 10000);
+        QCOMPARE(awaitTask(std::move(task)), opened);
+        QFile written(bin.filePath(QStringLiteral("address")));
+        QVERIFY(written.open(QIODevice::ReadOnly));
+        QCOMPARE(QString::fromUtf8(written.readAll()), address);
     }
 
     // A file panel of the runner takes the focus while it is open: the window stays.

@@ -151,6 +151,23 @@ private slots:
         QCOMPARE(Bound<TextInputModel>(u"[N|number]"_s).model.mode(), u"number"_s);
     }
 
+    // The box of a number or stepper holds its widest value beside its two buttons and its
+    // paddings: "400" of a 200 to 800 stepper was cut to its last two digits.
+    void numberBoxHoldsItsWidestValue_data() {
+        QTest::addColumn<QString>("text");
+        QTest::newRow("stepper 200 to 800") << u"[W|stepper(200,800,50)::400]"_s;
+        QTest::newRow("number") << u"[N|number::12345]"_s;
+    }
+    void numberBoxHoldsItsWidestValue() {
+        QFETCH(QString, text);
+        Bound<TextInputModel> b(text);
+        b.model.setWindowWidth(640);
+        const qreal chrome = 2 * FieldInputModel::kButtonSize + 8 + 4;
+        QVERIFY(b.model.inlineWidth() > b.model.measure(b.model.text()) + chrome);
+        if (b.model.mode() == u"stepper"_s)
+            QVERIFY(b.model.inlineWidth() > b.model.measure(u"888"_s) + chrome);
+    }
+
     void inlineWidthFollowsTheTextWithinTheWindow() {
         Bound<TextInputModel> b(u"Say [A long hint here] now"_s);
         b.model.setWindowWidth(300);

@@ -76,8 +76,8 @@ private Q_SLOTS:
     void layoutPlan_data() {
         QTest::addColumn<QString>("text");
         QTest::addColumn<QString>("plan");
-        QTest::newRow("plain text") << u"Fix the text."_s << u"1:P('Fix ' 'the ' 'text.')"_s;
-        QTest::newRow("inline field") << u"Fix [Text] now"_s << u"1:P('Fix ' #0 ' ' 'now')"_s;
+        QTest::newRow("plain text") << u"Fix the text."_s << u"1:P('Fix the text.')"_s;
+        QTest::newRow("inline field") << u"Fix [Text] now"_s << u"1:P('Fix ' #0 ' now')"_s;
         QTest::newRow("line feeds stay in the paragraph")
             << u"a\nb\n\nc"_s << u"1:P('a' /0 'b' /1 'c')"_s;
         QTest::newRow("block field stays inline without trailing fields")
@@ -426,6 +426,11 @@ private Q_SLOTS:
         page->setServiceEnabled(u"ChatGPT"_s, false);
         QCOMPARE(page->enabledServices().size(), 1);
         QCOMPARE(page->chooserServices().size(), 6);
+        // Each tile tells its service apart: ChatGPT, Claude and Copilot do not share a "C".
+        QStringList marks;
+        for (const QVariant& service : page->chooserServices())
+            marks.append(service.toMap().value(u"mark"_s).toString());
+        QCOMPARE(marks, QStringList({u"Ch"_s, u"Ge"_s, u"P"_s, u"Cl"_s, u"Gr"_s, u"Co"_s}));
         QVERIFY(!page->chooserServices().at(0).toMap().value(u"enabled"_s).toBool());
     }
 };

@@ -9,6 +9,7 @@
 #include "i18n/Translations.h"
 #include "templates/ui/SendPageController.h"
 #include "templates/ui/SystemPromptClipboard.h"
+#include "templates/ui/TemplateTextFlow.h"
 #include "templates/ui/inputs/FieldInputModel.h"
 #include "tests/support/AwaitTask.h"
 #include "tests/templates/ui/SendPageFixture.h"
@@ -17,11 +18,13 @@
 #include <QDir>
 #include <QGuiApplication>
 #include <QProcess>
+#include <QScopeGuard>
 #include <QQmlEngine>
 #include <QQuickItem>
 #include <QQuickView>
 #include <QSignalSpy>
 #include <QStandardPaths>
+#include <QTextDocument>
 #include <QTest>
 #include <QtQml/qqmlextensionplugin.h>
 
@@ -56,6 +59,17 @@ QQuickItem* itemNamed(QQuickItem* root, const QString& name) {
         if (child->objectName() == name && child->isVisible())
             return child;
         if (QQuickItem* found = itemNamed(child, name))
+            return found;
+    }
+    return nullptr;
+}
+
+// The first item of type T in the scene below `root`.
+template <typename T> T* firstItemOf(QQuickItem* root) {
+    for (QQuickItem* child : root->childItems()) {
+        if (auto* found = qobject_cast<T*>(child))
+            return found;
+        if (T* found = firstItemOf<T>(child))
             return found;
     }
     return nullptr;
@@ -190,10 +204,11 @@ private Q_SLOTS:
         auto* scroller = page->findChild<QQuickItem*>(u"sendScroller"_s);
         QVERIFY(send && scroller);
         QTRY_VERIFY(scroller->property("contentHeight").toReal() > 1500);
-        scroller->setProperty("contentY", 600.0);
         const QList<QQuickItem*> inputs = inputsOf(page);
         inputs.last()->forceActiveFocus();
         QTRY_VERIFY(inputs.last()->hasActiveFocus());
+        // Scrolled after the focus went in: a focused control is scrolled into view.
+        scroller->setProperty("contentY", 600.0);
 
         QTest::keyClick(&view, Qt::Key_Right, Qt::AltModifier);
         QTRY_COMPARE(send->shownPromptId(), u"tall-2"_s);
@@ -217,12 +232,20 @@ private Q_SLOTS:
     // by clicking their fields, in the light and the dark theme.
     void everyFieldKindWithItsPickers_data() {
         QTest::addColumn<bool>("dark");
-        QTest::newRow("light") << false;
-        QTest::newRow("dark") << true;
+        QTest::addColumn<bool>("arabic");
+        QTest::newRow("light") << false << false;
+        QTest::newRow("dark") << true << false;
+        QTest::newRow("light, Arabic interface") << false << true;
     }
     void everyFieldKindWithItsPickers() {
         QFETCH(bool, dark);
-        const QString id = dark ? u"kinds-dark"_s : u"kinds-light"_s;
+        QFETCH(bool, arabic);
+        TranslationSettings& translations = TranslationSettings::instance();
+        const AppLocale locale = arabic ? AppLocale::ar : AppLocale::en;
+        awaitTask(translations.loadLocaleTexts(locale));
+        awaitTask(translations.setAppLocale(locale));
+        const auto restore = qScopeGuard([&] { awaitTask(translations.setAppLocale(AppLocale::en)); });
+        const QString id = (dark ? u"kinds-dark"_s : u"kinds-light"_s) + (arabic ? u"-ar"_s : u""_s);
         fx->addPrompt(id,
                       u"Name: [Name] Count: [Count|number(0,10)::3] Steps: [Steps|stepper(0,10,2)::4]\n"
                       "Tone: [Tone|dropdown:calm|bold|dry] Mood: [Mood|cycler:happy|sad|calm]\n"
@@ -246,7 +269,7 @@ private Q_SLOTS:
         for (QQuickItem* input : inputs)
             QVERIFY2(input && input->property("model").isValid(), "a field without its control");
         QTest::qWait(400);
-        const QString theme = dark ? u"-dark"_s : u"-light"_s;
+        const QString theme = (dark ? u"-dark"_s : u"-light"_s) + (arabic ? u"-ar"_s : u""_s);
         QVERIFY(view.grabWindow().save(shots.filePath(u"every-field-kind"_s + theme + u".png"_s)));
 
         // Each picker opens on a click on its field and closes again with Escape.
@@ -351,6 +374,138 @@ private Q_SLOTS:
         QCOMPARE(pointsBack(previous), rightToLeft);
         QCOMPARE(pointsBack(next), rightToLeft);
         awaitTask(translations.setAppLocale(AppLocale::en));
+    }
+
+    // A body that reads the same as the one before it keeps its controls; each of them must
+    // then edit the new body's field at its place. After Reset, and after moving to a prompt
+    // with the same words and fields, typing into every text field reaches the field and the
+    // copied prompt.
+    void sameBodyKeepsWorkingControls_data() {
+        QTest::addColumn<bool>("move");
+        QTest::newRow("reset") << false;
+        QTest::newRow("same text, next prompt") << true;
+    }
+    void sameBodyKeepsWorkingControls() {
+        QFETCH(bool, move);
+        const QString tag = move ? u"same-move-"_s : u"same-reset-"_s;
+        const QString text = u"Write about [Topic] in a [Tone|dropdown:calm|bold] tone for [Reader].\n"
+                             "[Notes|textarea]"_s;
+        fx->addPrompt(tag + u"1"_s, text, 600);
+        fx->addPrompt(tag + u"2"_s, text, 601);
+        theme->setSettings(ThemeMode::Light, std::nullopt);
+        QQuickView view;
+        QQuickItem* page = showSendPage(view, tag + u"1"_s, {tag + u"1"_s, tag + u"2"_s}, 700);
+        QVERIFY(page);
+        auto* send = qvariant_cast<SendPageController*>(page->property("controller"));
+        QVERIFY(send);
+        const QList<QQuickItem*> before = inputsOf(page);
+        if (move) {
+            QTest::keyClick(&view, Qt::Key_Right, Qt::AltModifier);
+            QTRY_COMPARE(send->shownPromptId(), tag + u"2"_s);
+            QTRY_VERIFY_WITH_TIMEOUT(!send->moving(), 3000);
+        } else {
+            send->setFieldText(0, u"old"_s);
+            QMetaObject::invokeMethod(page, "resetInputs");
+            QCOMPARE(send->fieldText(0), QString());
+        }
+        const QList<QQuickItem*> inputs = inputsOf(page);
+        QCOMPARE(inputs.size(), send->shownFields().size());
+        QCOMPARE(inputs, before);
+        const QStringList typed{u"cats"_s, QString(), u"kids"_s, u"short"_s};
+        for (int i = 0; i < inputs.size(); ++i) {
+            auto* model = qvariant_cast<FieldInputModel*>(inputs[i]->property("model"));
+            QVERIFY2(model && model->field() == send->shownFields().at(i).get(), "a control without its field");
+            if (typed[i].isEmpty())
+                continue;
+            QQuickItem* editor = itemNamed(inputs[i], u"fieldText"_s);
+            QVERIFY(editor);
+            editor->forceActiveFocus();
+            for (const QChar c : typed[i])
+                QTest::keyClick(&view, c.toLatin1());
+            QTRY_COMPARE(send->fieldText(i), typed[i]);
+        }
+        QGuiApplication::clipboard()->clear();
+        QTest::keyClick(&view, Qt::Key_C, Qt::ControlModifier | Qt::ShiftModifier);
+        QTRY_COMPARE(QGuiApplication::clipboard()->text(),
+                     u"Write about cats in a calm tone for kids.\nshort"_s);
+    }
+
+    // Each line runs in its own direction, as a reader of the copied text sees it: the words
+    // of an Arabic and of a Hebrew line with a field in it stand right to left (their places
+    // fall in the reverse of their order), with their spaces; an English line keeps its
+    // order under the Arabic interface, and an Arabic one under the English interface.
+    void linesKeepTheirReadingOrder_data() {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<bool>("arabicInterface");
+        QTest::addColumn<bool>("rightToLeft");
+        const QString arabic = u"اكتب مقالة عن [الموضوع] بأسلوب واضح"_s;
+        const QString hebrew = u"כתוב מאמר על [נושא] בסגנון ברור"_s;
+        const QString english = u"Write an essay about [Subject] in plain words"_s;
+        QTest::newRow("Arabic") << arabic << false << true;
+        QTest::newRow("Hebrew") << hebrew << false << true;
+        QTest::newRow("English, Arabic interface") << english << true << false;
+        QTest::newRow("Arabic, Arabic interface") << arabic << true << true;
+        QTest::newRow("English") << english << false << false;
+    }
+    void linesKeepTheirReadingOrder() {
+        QFETCH(QString, text);
+        QFETCH(bool, arabicInterface);
+        QFETCH(bool, rightToLeft);
+        TranslationSettings& translations = TranslationSettings::instance();
+        const AppLocale locale = arabicInterface ? AppLocale::ar : AppLocale::en;
+        awaitTask(translations.loadLocaleTexts(locale));
+        awaitTask(translations.setAppLocale(locale));
+        const auto restore = qScopeGuard([&] { awaitTask(translations.setAppLocale(AppLocale::en)); });
+        const QString id = u"order-"_s + QString::number(qHash(text)) + (arabicInterface ? u"-ar"_s : u"-en"_s);
+        fx->addPrompt(id, text, 700);
+        theme->setSettings(ThemeMode::Light, std::nullopt);
+        QQuickView view;
+        QQuickItem* page = showSendPage(view, id, {id}, 600);
+        QVERIFY(page);
+        QTRY_VERIFY(firstItemOf<TemplateTextFlow>(page));
+        auto* flow = firstItemOf<TemplateTextFlow>(page);
+        QTRY_VERIFY(flow->slotRect(0).width() > 20);
+        QTest::qWait(100);
+        QCOMPARE(flow->rightToLeft(), rightToLeft);
+
+        // The words and the field in their logical order, with where each begins on screen:
+        // a word's first letter, the control's leading edge.
+        const qsizetype open = text.indexOf(u'[');
+        const qsizetype close = text.indexOf(u']');
+        const QString laidOut = flow->document()->toPlainText();
+        QCOMPARE(laidOut, text.left(open) + QChar(QChar::ObjectReplacementCharacter) + text.mid(close + 1));
+        QQuickItem* prose = itemNamed(flow, u"paragraphText"_s);
+        QVERIFY(prose);
+        QList<qreal> starts;
+        QStringList names;
+        for (qsizetype i = 0; i < laidOut.size(); ++i) {
+            const bool wordStart = laidOut[i] != u' ' && (i == 0 || laidOut[i - 1] == u' ');
+            if (!wordStart)
+                continue;
+            if (laidOut[i] == QChar(QChar::ObjectReplacementCharacter)) {
+                const QRectF control = flow->slotRect(0);
+                starts.append(rightToLeft ? control.right() : control.left());
+                names.append(u"[field]"_s);
+                continue;
+            }
+            QRectF caret;
+            QMetaObject::invokeMethod(prose, "positionToRectangle", Q_RETURN_ARG(QRectF, caret), Q_ARG(int, int(i)));
+            starts.append(prose->mapToItem(flow, caret.topLeft()).x());
+            names.append(laidOut.mid(i, laidOut.indexOf(u' ', i) - i));
+        }
+        QVERIFY(view.grabWindow().save(shots.filePath(u"reading-order-"_s + QString::fromLatin1(QTest::currentDataTag()).replace(u' ', u'-').remove(u',') + u".png"_s)));
+        QCOMPARE(names.size(), text.count(u' ') + 1);
+        for (int i = 1; i < starts.size(); ++i) {
+            const bool inOrder = rightToLeft ? starts[i] < starts[i - 1] : starts[i] > starts[i - 1];
+            QVERIFY2(inOrder, qPrintable(u"%1 (%2) after %3 (%4)"_s.arg(names[i]).arg(starts[i]).arg(names[i - 1]).arg(starts[i - 1])));
+        }
+        // The line stands at its own start: the right edge for right to left.
+        const QRectF control = flow->slotRect(0);
+        if (rightToLeft)
+            QVERIFY(starts.first() > flow->width() - 20);
+        else
+            QVERIFY(starts.first() < 20);
+        QVERIFY(control.top() >= 0);
     }
 
     void missingFieldThenBrowser() {

@@ -44,6 +44,8 @@ FocusScope {
     }
 
     function openPicker() {
+        // The keys come back to where they were when the dialog closes.
+        const focused = Window.activeFocusItem
         const dialog = dialogComponent.createObject(control, {
             initialColor: model.pickerInitialColor,
             showAlpha: model.pickerShowAlpha
@@ -55,6 +57,8 @@ FocusScope {
                 model.pickerClosed()
             control.pickerDialog = null
             dialog.destroy()
+            if (focused)
+                focused.forceActiveFocus()
         })
         control.pickerDialog = dialog
         dialog.open()

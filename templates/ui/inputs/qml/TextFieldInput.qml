@@ -43,9 +43,13 @@ FocusScope {
         onErrorMessage: message => Toasts.showError(message, "", undefined, control.messageBottomMargin)
     }
 
+    // A value written from outside (paste, clear, reset) leaves the caret after its end, where
+    // typing goes on.
     function syncEditor() {
-        if (control.editor && control.editor.text !== model.text)
+        if (control.editor && control.editor.text !== model.text) {
             control.editor.text = model.text
+            control.editor.cursorPosition = control.editor.length
+        }
     }
     Connections { target: model; function onTextChanged() { control.syncEditor() } }
 
@@ -155,6 +159,9 @@ FocusScope {
                     rightPadding: 44
                     background: null
                     onTextChanged: if (text !== model.text) model.edit(text)
+                    // Tab moves on, as in every other field, rather than typing a tab.
+                    Keys.onTabPressed: event => control.moveFocus(areaEditor, true, event)
+                    Keys.onBacktabPressed: event => control.moveFocus(areaEditor, false, event)
                 }
                 InputIconButton {
                     anchors.top: parent.top
@@ -168,6 +175,13 @@ FocusScope {
                     onActivated: model.hasText ? model.clear() : model.paste()
                 }
         }
+    }
+
+    function moveFocus(from, forward, event) {
+        const next = from.nextItemInFocusChain(forward)
+        if (next)
+            next.forceActiveFocus(forward ? Qt.TabFocusReason : Qt.BacktabFocusReason)
+        event.accepted = true
     }
 
     // Enter: a number is settled and reported; a line of text hands the focus on.
