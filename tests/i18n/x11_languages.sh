@@ -12,6 +12,13 @@ name=languages
 click_pause=0.8
 . "$(dirname "$0")/../support/x11-app.sh"
 
+# The delete sheet offers the account only where a backend is configured; nothing listens
+# at this loopback port, which the sheet does not need. The account section above the rows
+# moves "Delete all data" and "Language" down.
+export LW_BACKEND_URL=http://127.0.0.1:9 LW_BACKEND_PUBLISHABLE_KEY=test-publishable-key
+delete_y=${LW_DELETE_Y:-726}
+language_y=${LW_LANGUAGE_Y:-833}
+
 # The accent of the chosen radio button and the error red, strictly: the glyphs' coloured
 # edges (subpixel antialiasing) must not count.
 accent='r < 40 and g > 80 and b > 90 and abs(g - b) < 30'
@@ -40,7 +47,7 @@ start_app || exit 1
 wait_log "Qt's texts from" || fail "no Qt catalogue was installed"
 grep -qF "qt_de.qm" "$log" || fail "Qt's catalogue is not the German one: $(grep -F "Qt's texts" "$log")"
 settings_tab ltr
-click 120 "${LW_LANGUAGE_Y:-765}"
+click 120 "$language_y"
 shot 01-de-language-dialog
 read -r de_left de_right <<<"$(dialog_sides)"
 [ "$de_right" -gt 20 ] && [ "$de_left" -lt 5 ] || fail "German language dialog: radio pixels left $de_left, right $de_right"
@@ -65,7 +72,7 @@ else
 fi
 # The dialog's cancel button (the focus may still be with the panel's window).
 click $((ww / 2 + 120)) $((wh / 2 + 253))
-click 120 "${LW_DELETE_Y:-658}"
+click 120 "$delete_y"
 shot 03-de-delete-sheet
 read -r de_left de_right <<<"$(sheet_sides)"
 [ "$de_left" -gt 20 ] && [ "$de_right" -lt 5 ] || fail "German delete sheet: red icon pixels left $de_left, right $de_right"
@@ -75,13 +82,13 @@ stop_app
 set_pref locale '"ar"'
 start_app || exit 1
 settings_tab rtl
-click $((ww - 120)) "${LW_LANGUAGE_Y:-765}"
+click $((ww - 120)) "$language_y"
 shot 04-ar-language-dialog
 read -r ar_left ar_right <<<"$(dialog_sides)"
 [ "$ar_left" -gt 20 ] && [ "$ar_right" -lt 5 ] || fail "Arabic language dialog not mirrored: radio pixels left $ar_left, right $ar_right"
 xdotool key Escape
 sleep 0.5
-click $((ww - 120)) "${LW_DELETE_Y:-658}"
+click $((ww - 120)) "$delete_y"
 shot 05-ar-delete-sheet
 read -r ar_left ar_right <<<"$(sheet_sides)"
 [ "$ar_right" -gt 20 ] && [ "$ar_left" -lt 5 ] || fail "Arabic delete sheet not mirrored: red icon pixels left $ar_left, right $ar_right"

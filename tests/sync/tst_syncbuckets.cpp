@@ -126,7 +126,9 @@ private Q_SLOTS:
         QVERIFY(awaitTask(db->run<bool>([seq](SqliteConnection& c) { return SyncBuckets::setWriteCheckpoint(c, seq, 7); }, SqlExecutor::Work::Write)));
         QVERIFY(!complete(checkpoint(1, 1, 6)).applied); // an older write checkpoint
         QVERIFY(complete(checkpoint(1, 1, 7)).applied);
-        QCOMPARE(names(), (QStringList{u"mine:local"_s, u"theirs:remote"_s}));
+        // Once its upload is through, a row written here reads as the backend holds it: this
+        // checkpoint has no "mine", so the backend refused or removed it, and the device follows.
+        QCOMPARE(names(), (QStringList{u"theirs:remote"_s}));
     }
 };
 
