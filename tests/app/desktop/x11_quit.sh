@@ -100,7 +100,20 @@ shown() { # shown CHECK [ARG]: log TEXT | dimmed | dialog_box | panel | none
 
 # The bottom bar's cells: four equal ones with a 48 px gap in the middle.
 tab_x() { local cell=$(( (ww - 48) / 4 )); case $1 in categories) echo $((cell + cell / 2)) ;; settings) echo $((2 * cell + 48 + cell / 2)) ;; sync) echo $((3 * cell + 48 + cell / 2)) ;; esac; }
-to_settings() { click "$(tab_x settings)" $((wh - 25)); wait_log "Tab: HomeTab.settings"; }
+# A click in the first moments after the start can go unanswered while the home page
+# finishes its first frames: a tab is clicked again until the page says it is there.
+tab_until() { # tab_until TAB CHECK...: clicks the tab until the CHECK command holds
+  local tab=$1
+  shift
+  for _ in 1 2 3 4 5; do
+    # Not --sync: a move to where the pointer already is would wait for a motion.
+    xdotool mousemove $((wx + $(tab_x "$tab"))) $((wy + wh - 25)) click 1
+    for _ in $(seq 1 10); do "$@" && return 0; sleep 0.1; done
+  done
+  return 1
+}
+logged() { grep -qF -- "$1" "$log"; }
+to_settings() { tab_until settings logged "Tab: HomeTab.settings"; }
 
 # The states: how to reach each and what shows it has been reached. The first card is
 # "Meeting notes" with a text field and a date field; its menu holds Run, Edit, Select,
@@ -109,16 +122,16 @@ go_home() { :; }
 go_search() { xdotool type m; }
 go_select() { click 443 84; click 327 235; }
 go_reorder() { click 443 84; click 327 283; }
-go_categories() { click "$(tab_x categories)" $((wh - 25)); }
+go_categories() { tab_until categories logged "Tab: HomeTab.categories"; }
 go_trash() { click 120 28; click 70 180; }
 go_send() { click 388 170; }
 # Two Tabs pass the header's enabled buttons (next, close); the fourth stop is the date field.
 go_picker() { go_send && wait_log "Prompt shown: p-notes" && sleep 0.3 && xdotool key Tab Tab Tab Tab Return; }
 go_editor() { click 440 170; sleep 0.5; click 200 300; xdotool type --delay 20 " and more"; }
-# "Delete all data" → "Data only" asks before it deletes anything; the choice sheet must
-# be up before its entry is clicked.
-go_dialog() { to_settings && click 140 647 && shown dimmed && sleep 0.3 && click $((ww / 2)) $((wh - 100)); }
-go_signin() { click "$(tab_x sync)" $((wh - 25)); }
+# "Delete all data" asks before it deletes anything (without a backend there is no
+# account to choose, so the confirmation comes at once).
+go_dialog() { to_settings && click 140 647; }
+go_signin() { tab_until sync dimmed; }
 go_samples() { to_settings && click 140 420; }
 go_panel() { to_settings && click 140 527; }
 states=(
