@@ -9,13 +9,11 @@
 // 1,000 fields (under 16 ms), and resident memory: ten rounds of opening and closing the
 // 1,000-field prompt end within 10 % of before, and while it is open the page holds at most
 // 150 MB.
-#include "app/qml/ShellBackend.h"
-#include "app/qml/ThemeBackend.h"
-#include "app/qml/ToastController.h"
 #include "bench/templates/BenchTemplateTexts.h"
 #include "i18n/Translations.h"
 #include "i18n/locale/TranslationSettings.h"
 #include "templates/ui/SendPageController.h"
+#include "tests/support/ShellSingletons.h"
 #include "tests/templates/ui/SendPageFixture.h"
 #include "templates/DateTimeFormats.h"
 #include "templates/FieldValueNormalizer.h"
@@ -136,13 +134,6 @@ AppRoot {
 class PageBench {
 public:
     PageBench() {
-        toasts = std::make_unique<ToastController>(true);
-        theme = std::make_unique<ThemeBackend>(nullptr);
-        shell = std::make_unique<ShellBackend>(TranslationSettings::instance(), nullptr, toasts.get());
-        ToastController::setInstance(toasts.get());
-        ThemeBackend::setInstance(theme.get());
-        ShellBackend::setInstance(shell.get());
-        view.engine()->addImportPath(QStringLiteral("qrc:/qt/qml"));
         view.setResizeMode(QQuickView::SizeRootObjectToView);
         QQmlComponent component(view.engine());
         component.setData(kRootView, QUrl::fromLocalFile(QStringLiteral("/bench/RootView.qml")));
@@ -159,17 +150,9 @@ public:
         });
         settle();
     }
-    ~PageBench() {
-        ShellBackend::setInstance(nullptr);
-        ThemeBackend::setInstance(nullptr);
-        ToastController::setInstance(nullptr);
-    }
-
     test::SendPageFixture fx;
     QQuickView view;
-    std::unique_ptr<ToastController> toasts;
-    std::unique_ptr<ThemeBackend> theme;
-    std::unique_ptr<ShellBackend> shell;
+    test::ShellSingletons singletons{*view.engine()};
     QElapsedTimer clock;
     qint64 framedAt = 0;
     int frames = 0;

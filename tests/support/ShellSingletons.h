@@ -16,10 +16,11 @@ namespace lw::test {
 // toast and shell singletons (quitting does nothing, so that it cannot end the run).
 class ShellSingletons {
 public:
-    explicit ShellSingletons(QQmlEngine& engine)
+    explicit ShellSingletons(QQmlEngine& engine) : ShellSingletons() { engine.addImportPath(QStringLiteral("qrc:/qt/qml")); }
+    // For a caller that makes its engines itself (and gives them the module path).
+    ShellSingletons()
         : m_toasts(std::make_unique<ToastController>(true)), m_theme(std::make_unique<ThemeBackend>(nullptr)),
           m_shell(std::make_unique<ShellBackend>(TranslationSettings::instance(), nullptr, m_toasts.get())) {
-        engine.addImportPath(QStringLiteral("qrc:/qt/qml"));
         m_shell->setQuitHandler([] {});
         ToastController::setInstance(m_toasts.get());
         ThemeBackend::setInstance(m_theme.get());
@@ -30,6 +31,8 @@ public:
         ThemeBackend::setInstance(nullptr);
         ToastController::setInstance(nullptr);
     }
+
+    [[nodiscard]] ThemeBackend& theme() const { return *m_theme; }
 
     ShellSingletons(const ShellSingletons&) = delete;
     ShellSingletons& operator=(const ShellSingletons&) = delete;

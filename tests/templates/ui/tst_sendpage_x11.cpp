@@ -2,9 +2,6 @@
 // The send page as a user sees it, on a private X server: the five fully given sample
 // prompts opened, filled by typing, copied with Control+Shift+C, and the clipboard read back
 // through Qt and through xclip; a screenshot of each in the light and the dark theme.
-#include "app/qml/ShellBackend.h"
-#include "app/qml/ThemeBackend.h"
-#include "app/qml/ToastController.h"
 #include "app/settings/ThemeMode.h"
 #include "i18n/Translations.h"
 #include "templates/ui/SendPageController.h"
@@ -12,6 +9,7 @@
 #include "templates/ui/TemplateTextFlow.h"
 #include "templates/ui/inputs/FieldInputModel.h"
 #include "tests/support/AwaitTask.h"
+#include "tests/support/ShellSingletons.h"
 #include "tests/templates/ui/SendPageFixture.h"
 
 #include <QClipboard>
@@ -112,29 +110,18 @@ class TestSendPageX11 : public QObject {
 private:
     SystemPromptClipboard clipboard;
     std::unique_ptr<SendPageFixture> fx;
-    std::unique_ptr<ToastController> toasts;
-    std::unique_ptr<ThemeBackend> theme;
-    std::unique_ptr<ShellBackend> shell;
+    std::unique_ptr<test::ShellSingletons> singletons;
     QDir shots;
 
 private Q_SLOTS:
     void initTestCase() {
         fx = std::make_unique<SendPageFixture>(&clipboard);
-        toasts = std::make_unique<ToastController>(true);
-        theme = std::make_unique<ThemeBackend>(nullptr);
-        shell = std::make_unique<ShellBackend>(TranslationSettings::instance(), nullptr, toasts.get());
-        ToastController::setInstance(toasts.get());
-        ThemeBackend::setInstance(theme.get());
-        ShellBackend::setInstance(shell.get());
+        singletons = std::make_unique<test::ShellSingletons>();
         shots = QDir(qEnvironmentVariable("LW_SCREENSHOT_DIR", QDir::currentPath() + u"/sendpage-screenshots"_s));
         QVERIFY(shots.mkpath(u"."_s));
     }
 
-    void cleanupTestCase() {
-        ShellBackend::setInstance(nullptr);
-        ThemeBackend::setInstance(nullptr);
-        ToastController::setInstance(nullptr);
-    }
+    void cleanupTestCase() { singletons.reset(); }
 
     void fillAndCopy_data() {
         QTest::addColumn<QString>("key");
@@ -153,7 +140,7 @@ private Q_SLOTS:
         QVERIFY(text.contains(u'['));
         const QString id = key + (dark ? u"-dark"_s : u"-light"_s);
         fx->addPrompt(id, text, fx->prompts->state().prompts.size(), false, key);
-        theme->setSettings(dark ? ThemeMode::Dark : ThemeMode::Light, std::nullopt);
+        singletons->theme().setSettings(dark ? ThemeMode::Dark : ThemeMode::Light, std::nullopt);
 
         QQuickView view;
         QQuickItem* page = showSendPage(view, id, {id}, 900);
@@ -196,7 +183,7 @@ private Q_SLOTS:
             tall += u"Line %1 of a long prompt about [Topic %1|dropdown:one|two].\n"_s.arg(i);
         fx->addPrompt(u"tall-1"_s, tall + u"[Notes]"_s, 200);
         fx->addPrompt(u"tall-2"_s, tall, 201);
-        theme->setSettings(ThemeMode::Light, std::nullopt);
+        singletons->theme().setSettings(ThemeMode::Light, std::nullopt);
         QQuickView view;
         QQuickItem* page = showSendPage(view, u"tall-1"_s, {u"tall-1"_s, u"tall-2"_s}, 700);
         QVERIFY(page);
@@ -258,7 +245,7 @@ private Q_SLOTS:
                       "At: [At|time::14:30] When: [When|datetime::2024-03-01 09:15]\n"
                       "[Notes|textarea]"_s,
                       500, false, u"Every field kind"_s);
-        theme->setSettings(dark ? ThemeMode::Dark : ThemeMode::Light, std::nullopt);
+        singletons->theme().setSettings(dark ? ThemeMode::Dark : ThemeMode::Light, std::nullopt);
         QQuickView view;
         QQuickItem* page = showSendPage(view, id, {id}, 1000);
         QVERIFY(page);
@@ -313,7 +300,7 @@ private Q_SLOTS:
         const QString text = u"[Level|slider(0,10)::5] [Tone|dropdown:calm|bold] [N|stepper(0,9)::4]"_s;
         fx->addPrompt(first, text, 400);
         fx->addPrompt(second, u"Next [Field]"_s, 401);
-        theme->setSettings(ThemeMode::Light, std::nullopt);
+        singletons->theme().setSettings(ThemeMode::Light, std::nullopt);
         QQuickView view;
         QQuickItem* page = showSendPage(view, first, {first, second}, 600);
         QVERIFY(page);
@@ -392,7 +379,7 @@ private Q_SLOTS:
                              "[Notes|textarea]"_s;
         fx->addPrompt(tag + u"1"_s, text, 600);
         fx->addPrompt(tag + u"2"_s, text, 601);
-        theme->setSettings(ThemeMode::Light, std::nullopt);
+        singletons->theme().setSettings(ThemeMode::Light, std::nullopt);
         QQuickView view;
         QQuickItem* page = showSendPage(view, tag + u"1"_s, {tag + u"1"_s, tag + u"2"_s}, 700);
         QVERIFY(page);
@@ -458,7 +445,7 @@ private Q_SLOTS:
         const auto restore = qScopeGuard([&] { awaitTask(translations.setAppLocale(AppLocale::en)); });
         const QString id = u"order-"_s + QString::number(qHash(text)) + (arabicInterface ? u"-ar"_s : u"-en"_s);
         fx->addPrompt(id, text, 700);
-        theme->setSettings(ThemeMode::Light, std::nullopt);
+        singletons->theme().setSettings(ThemeMode::Light, std::nullopt);
         QQuickView view;
         QQuickItem* page = showSendPage(view, id, {id}, 600);
         QVERIFY(page);
