@@ -19,7 +19,7 @@
 #include <qcoro/qcorotask.h>
 
 #ifndef LW_PUBLISHER_NAME
-#define LW_PUBLISHER_NAME "Bramix"
+#define LW_PUBLISHER_NAME "The LanternWise developers"
 #endif
 #ifndef LW_PUBLISHER_URL
 #define LW_PUBLISHER_URL "https://lanternwise.app"

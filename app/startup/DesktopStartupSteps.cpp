@@ -22,6 +22,7 @@
 #include "sync/service/AccountPowerSyncService.h"
 
 #include <QCoreApplication>
+#include <QGuiApplication>
 
 namespace lw {
 
@@ -35,8 +36,13 @@ QCoro::Task<void> DesktopStartupSteps::registerUrlProtocol() {
     if (isPlatformIn({TargetPlatform::Windows}))
         lw::registerUrlProtocol(*makeNativeUrlSchemeRegistry(), QCoreApplication::applicationFilePath());
     // Every start brings the handler up to date, so links follow a moved executable.
-    if (isPlatformIn({TargetPlatform::Linux}))
-        registerLinuxUrlScheme(DesktopHandlerPaths::forCurrentUser(), QCoreApplication::applicationFilePath());
+    if (isPlatformIn({TargetPlatform::Linux})) {
+        const DesktopHandlerPaths paths = DesktopHandlerPaths::forCurrentUser();
+        registerLinuxUrlScheme(paths, QCoreApplication::applicationFilePath());
+        // Before the window first shows: Wayland takes its app id then, and the desktop
+        // matches the window to this entry (name, icon) by it.
+        QGuiApplication::setDesktopFileName(desktopEntryId(QCoreApplication::applicationFilePath(), paths.systemDataDirs));
+    }
     co_return;
 }
 

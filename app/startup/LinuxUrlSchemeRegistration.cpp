@@ -119,6 +119,13 @@ QString installedDesktopEntry(const QString& executablePath, const QStringList& 
     return {};
 }
 
+QString desktopEntryId(const QString& executablePath, const QStringList& systemDataDirs) {
+    const QString entry = installedDesktopEntry(executablePath, systemDataDirs).isEmpty()
+                              ? QLatin1String(kSchemeDesktopFile)
+                              : QLatin1String(kInstalledDesktopFile);
+    return entry.chopped(int(sizeof(".desktop") - 1));
+}
+
 QString desktopExecLine(const QString& executablePath) {
     // The characters the Exec rules reserve: an argument holding one is quoted.
     static const QString reserved = u" \t\n\"'\\><~|&;$*?#()`"_s;

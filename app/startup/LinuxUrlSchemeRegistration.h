@@ -31,6 +31,11 @@ inline constexpr char kInstalledDesktopFile[] = "app.lanternwise.LanternWise.des
 // tree or a prefix the desktop does not search.
 [[nodiscard]] QString installedDesktopEntry(const QString& executablePath, const QStringList& systemDataDirs);
 
+// The id of the desktop entry that launches `executablePath` (its file name without
+// ".desktop"): the installed entry's when there is one, else the per-user entry's. The
+// desktop matches a window to its entry, icon and name through it (the Wayland app id).
+[[nodiscard]] QString desktopEntryId(const QString& executablePath, const QStringList& systemDataDirs);
+
 // The desktop entry that hands lanternwise:// links to `executablePath`.
 [[nodiscard]] QString schemeHandlerDesktopEntry(const QString& executablePath);
 

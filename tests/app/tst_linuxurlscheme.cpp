@@ -117,6 +117,8 @@ private Q_SLOTS:
         const QString handler = usesInstalled ? "app.lanternwise.LanternWise.desktop" : "lanternwise.desktop";
 
         QCOMPARE(installedDesktopEntry(exe, {"/nowhere", searched}).isEmpty(), !usesInstalled);
+        // The window names the same entry as the handler (the Wayland app id).
+        QCOMPARE(desktopEntryId(exe, {"/nowhere", searched}) + ".desktop", handler);
         QVERIFY(registerLinuxUrlScheme(paths({"/nowhere", searched}), exe));
         QCOMPARE(QFile::exists(entryPath()), !usesInstalled);
         QCOMPARE(readText(paths().mimeappsList), "[Default Applications]\n"

@@ -63,13 +63,18 @@ alive_or_fail "edge trigger" && {
 # 2. The user's QT_QPA_PLATFORM=wayland: kept, no crash; the window is Wayland's, so the
 #    X server has none.
 : >"$log"
-QT_QPA_PLATFORM=wayland "$runner" -v >>"$log" 2>&1 &
+WAYLAND_DEBUG=client QT_QPA_PLATFORM=wayland "$runner" -v >>"$log" 2>&1 &
 app_pid=$!
 wait_log "[Init] Start-up finished" 150 || fail "wayland: start-up did not finish"
 if alive_or_fail "QT_QPA_PLATFORM=wayland"; then
   grep -qF 'Qt platform "wayland", as QT_QPA_PLATFORM asks' "$log" || fail "the user's choice is not logged"
   grep -qF "(running on wayland)" "$log" || fail "not running on wayland"
   [ -z "$(window)" ] || fail "an X11 window although the user chose Wayland"
+  # The compositor matches the window to its desktop entry by the app id: from the build
+  # tree that is the per-user entry, lanternwise.desktop.
+  for _ in $(seq 1 50); do grep -qF 'set_app_id("' "$log" && break; sleep 0.1; done
+  grep -qF 'set_app_id("lanternwise")' "$log" ||
+    fail "the window's app id is not the desktop entry's: $(grep -o 'set_app_id("[^"]*")' "$log" | head -n1)"
   # A second later, with the pages built and the first frames drawn, it still runs.
   sleep 1
   alive_or_fail "QT_QPA_PLATFORM=wayland, after start-up" && stop_checked "QT_QPA_PLATFORM=wayland"

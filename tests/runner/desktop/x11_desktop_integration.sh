@@ -23,11 +23,18 @@ failures=0
 fail() { echo "FAIL: $*"; failures=$((failures + 1)); }
 
 start_app() {
-  "$runner" "$@" >>"$home/app.log" 2>&1 &
+  local from
+  from=$(( $(cat "$home/app.log" 2>/dev/null | wc -l) + 1 ))
+  "$runner" -v "$@" >>"$home/app.log" 2>&1 &
   app_pid=$!
-  # The window is created hidden, so there is nothing to wait for but start-up itself.
-  sleep 2
-  kill -0 "$app_pid" 2>/dev/null && return 0
+  # The window is created hidden, so there is nothing to wait for but start-up itself
+  # (the hotkey is registered before it is logged as finished).
+  for _ in $(seq 1 300); do
+    tail -n +"$from" "$home/app.log" | grep -qF "[Init] Start-up finished" && return 0
+    kill -0 "$app_pid" 2>/dev/null || break
+    sleep 0.1
+  done
+  kill -0 "$app_pid" 2>/dev/null && { fail "start-up did not finish within 30 s ($*)"; return 1; }
   fail "the application ended at start ($*)"
   return 1
 }
