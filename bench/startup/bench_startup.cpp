@@ -31,8 +31,8 @@ using namespace lw::bench;
 
 namespace {
 
-constexpr double kStartupRatioTarget = 1.5;
-constexpr double kMemoryRatioTarget = 1.3;
+constexpr double kStartupRatioTarget = 1.2;
+constexpr double kMemoryRatioTarget = 1.15;
 constexpr double kSlideTargetMs = 30;
 constexpr double kIdleTargetSeconds = 0.5;
 const QByteArray kFrameLine = "lw-frame-timing shown ";
@@ -56,7 +56,7 @@ double median(std::vector<double> values) {
     return n % 2 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2;
 }
 
-const char* verdict(bool met) { return met ? "met" : "MISSED"; }
+const char* verdict(bool met) { return met ? "met" : "NOT MET"; }
 
 void sleepUntil(qint64 ns) {
     const qint64 left = ns - monotonicNs();
@@ -283,7 +283,7 @@ int main(int argc, char** argv) {
     const double memoryRatio = appMemory / minimalMemory;
     std::printf("start-up ratio: %.2f (target <= %.1f: %s)\n", startRatio, kStartupRatioTarget,
                 verdict(startRatio <= kStartupRatioTarget));
-    std::printf("memory ratio: %.2f (target <= %.1f: %s)\n", memoryRatio, kMemoryRatioTarget,
+    std::printf("memory ratio: %.2f (target <= %.2f: %s)\n", memoryRatio, kMemoryRatioTarget,
                 verdict(memoryRatio <= kMemoryRatioTarget));
     return complete ? 0 : 1;
 }
