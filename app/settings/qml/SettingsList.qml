@@ -46,7 +46,7 @@ ListView {
         dataTransfer: list.exportData !== null && list.importData !== null
         onExportRequested: list.exportData()
         onImportRequested: list.importData()
-        onAccentDialogRequested: accentDialog.createObject(list, { controller: page }).open()
+        onAccentDialogRequested: accentDialog.createObject(list, { controller: page, returnFocus: list.Window.activeFocusItem }).open()
         onLanguageDialogRequested: {
             page.loadLanguageNames()
             const dialog = languageDialog.createObject(list)
