@@ -345,8 +345,10 @@ private Q_SLOTS:
         ColorPickerModel* picker = f.page->accentPicker();
         const QRectF square = ColorWheelGeometry::squareRect();
         // Every step is dispatched without waiting for the one before to be stored, as
-        // held-down arrow keys and a drag do.
+        // held-down arrow keys and a drag do: the stores of earlier steps finish between
+        // later ones and must not pull the picker back.
         for (const QString& step : FETCHED(QString, steps).split(u' ')) {
+            QTest::qWait(3);
             const QString kind = step.section(u':', 0, 0);
             const QString arg = step.section(u':', 1);
             const QStringList xy = arg.split(u',');
