@@ -20,10 +20,8 @@
 #include "sync/backend/BackendErrors.h"
 #include "sync/service/OnlineDataDeletion.h"
 
-#include <QClipboard>
 #include <QCoro/QCoroSignal>
 #include <QCoro/QCoroTimer>
-#include <QGuiApplication>
 
 #include <stdexcept>
 
@@ -83,7 +81,8 @@ SettingsPageContext* SettingsPageContext::current() { return currentContext(); }
 SettingsPageController::SettingsPageController(QObject* parent) : SettingsPageController(requireContext(), parent) {}
 
 SettingsPageController::SettingsPageController(SettingsPageContext& context, QObject* parent)
-    : QObject(parent), m_context(&context), m_sectionModel(new SettingsSectionModel(this)) {
+    : QObject(parent), m_context(&context), m_sectionModel(new SettingsSectionModel(this)),
+      m_accentPicker(new ColorPickerModel(this)) {
     m_spin.setSingleShot(true);
     // Every rebuild goes to the model as keyed changes (declared first: it runs before
     // the view's own bindings on `changed`).
@@ -97,6 +96,10 @@ SettingsPageController::SettingsPageController(SettingsPageContext& context, QOb
     if (context.hotkeys)
         connect(context.hotkeys, &HotkeyHelper::desktopTriggerChanged, this, &SettingsPageController::changed);
     m_sectionModel->apply(sections());
+    connect(this, &SettingsPageController::changed, this, &SettingsPageController::followAccentColor);
+    connect(m_accentPicker, &ColorPickerModel::picked, this,
+            [this] { start(storePickedAccent(m_accentPicker->currentColor()), u"accentColor"_s); });
+    followAccentColor();
 }
 
 SettingsPageController::~SettingsPageController() = default;
@@ -419,12 +422,37 @@ QCoro::Task<> SettingsPageController::openSampleLibrary() {
 
 // --- accent colour dialog ---
 
-void SettingsPageController::openAccentDialog() { m_restoreColor = state().primaryColor; }
+void SettingsPageController::openAccentDialog() {
+    m_restoreColor = state().primaryColor;
+    followAccentColor();
+}
 
 void SettingsPageController::pickAccentColor(const QColor& color) {
     if (!color.isValid())
         return;
-    start(m_context->settings.setPrimaryColor(color.rgba() | 0xFF000000u), u"accentColor"_s);
+    const quint32 argb = color.rgba() | 0xFF000000u;
+    m_accentPicker->showColor(argb);
+    start(m_context->settings.setPrimaryColor(argb), u"accentColor"_s);
+}
+
+QCoro::Task<> SettingsPageController::storePickedAccent(quint32 argb) {
+    QPointer<SettingsPageController> self(this);
+    ++m_picksInFlight;
+    // Counted down however the write ends; a failed one leaves the picker on the colour
+    // still in effect.
+    struct Settle {
+        QPointer<SettingsPageController> page;
+        ~Settle() {
+            if (page && --page->m_picksInFlight == 0)
+                page->followAccentColor();
+        }
+    } settle{self};
+    co_await m_context->settings.setPrimaryColor(argb | 0xFF000000u);
+}
+
+void SettingsPageController::followAccentColor() {
+    if (m_picksInFlight == 0)
+        m_accentPicker->showColor(accentColor().rgba());
 }
 
 void SettingsPageController::toggleDynamicColor() {
@@ -436,23 +464,6 @@ void SettingsPageController::cancelAccentDialog() { start(cancelAccent(), u"acce
 QCoro::Task<> SettingsPageController::cancelAccent() {
     const std::optional<quint32> restore = m_restoreColor;
     co_await m_context->settings.setPrimaryColor(restore);
-}
-
-QString SettingsPageController::colorCode(const QColor& color) { return accentColorCode(color.rgba()); }
-
-QColor SettingsPageController::parseColorCode(const QString& code) {
-    const std::optional<quint32> parsed = parseAccentColorCode(code);
-    return parsed ? QColor::fromRgba(*parsed) : QColor();
-}
-
-void SettingsPageController::copyToClipboard(const QString& text) {
-    if (QClipboard* clipboard = QGuiApplication::clipboard())
-        clipboard->setText(text);
-}
-
-QString SettingsPageController::clipboardText() {
-    QClipboard* clipboard = QGuiApplication::clipboard();
-    return clipboard ? clipboard->text() : QString();
 }
 
 // --- language dialog ---

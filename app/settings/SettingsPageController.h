@@ -6,6 +6,7 @@
 #include "app/settings/SettingsSectionModel.h"
 #include "app/settings/ThemeMode.h"
 #include "i18n/locale/AppLocale.h"
+#include "templates/ui/inputs/ColorPickerModel.h"
 
 #include <QColor>
 #include <QElapsedTimer>
@@ -38,6 +39,9 @@ class SettingsPageController : public QObject {
     Q_PROPERTY(bool windowOnRight READ windowOnRight NOTIFY changed)
     Q_PROPERTY(QColor accentColor READ accentColor NOTIFY changed)
     Q_PROPERTY(bool dynamicColor READ dynamicColor NOTIFY changed)
+    // The accent dialog's palette and wheel: it shows the colour in effect, and each pick on
+    // it is stored at once.
+    Q_PROPERTY(lw::ColorPickerModel* accentPicker READ accentPicker CONSTANT)
     Q_PROPERTY(QString hotkeyText READ hotkeyText NOTIFY changed)
     Q_PROPERTY(QStringList hotkeyCaps READ hotkeyCaps NOTIFY changed)
     Q_PROPERTY(bool syncSpinning READ syncSpinning NOTIFY changed)
@@ -65,6 +69,7 @@ public:
     [[nodiscard]] bool windowOnRight() const;
     [[nodiscard]] QColor accentColor() const;
     [[nodiscard]] bool dynamicColor() const;
+    [[nodiscard]] ColorPickerModel* accentPicker() const { return m_accentPicker; }
     // The stored text of the hotkey in effect (the default for a missing or broken text).
     [[nodiscard]] QString hotkeyText() const;
     [[nodiscard]] QStringList hotkeyCaps() const;
@@ -92,11 +97,6 @@ public:
     Q_INVOKABLE void pickAccentColor(const QColor& color);
     Q_INVOKABLE void toggleDynamicColor();
     Q_INVOKABLE void cancelAccentDialog();
-    Q_INVOKABLE [[nodiscard]] static QString colorCode(const QColor& color);
-    // An invalid colour when the text is no colour code.
-    Q_INVOKABLE [[nodiscard]] static QColor parseColorCode(const QString& code);
-    Q_INVOKABLE static void copyToClipboard(const QString& text);
-    Q_INVOKABLE [[nodiscard]] static QString clipboardText();
 
     // The language dialog: "" follows the device language.
     Q_INVOKABLE void chooseLanguage(const QString& tag);
@@ -115,6 +115,8 @@ public:
     QCoro::Task<> languageChosen(std::optional<AppLocale> locale);
     QCoro::Task<> exportTranslationFile();
     QCoro::Task<> cancelAccent();
+    // A pick on the accent picker, stored as the accent colour.
+    QCoro::Task<> storePickedAccent(quint32 argb);
 
     // The avatar image failed to load: the row shows the icon from then on.
     Q_INVOKABLE void avatarFailed(const QString& url);
@@ -142,6 +144,9 @@ private:
     QCoro::Task<> openPage(QUrl url);
     QCoro::Task<> deleteLocalBranch();
     QCoro::Task<> deleteOnlineBranch(DeleteDataAction choice);
+    // The accent picker shows the colour in effect, except while its own picks are being
+    // stored: a colour published for an earlier pick would pull it back mid-drag.
+    void followAccentColor();
 
     SettingsPageContext* m_context;
     SettingsSectionModel* m_sectionModel;
@@ -149,6 +154,8 @@ private:
     QTimer m_spin;
     QSet<QString> m_failedAvatars;
     std::optional<quint32> m_restoreColor;
+    ColorPickerModel* m_accentPicker;
+    int m_picksInFlight = 0;
     bool m_dataTransfer = false;
 };
 

@@ -4,7 +4,6 @@
 #include "i18n/sections/AccountTexts.h"
 #include "i18n/sections/SettingsTexts.h"
 
-#include <QRegularExpression>
 
 namespace lw {
 
@@ -40,22 +39,6 @@ QString accentColorLabel(const ThemeColorTexts& texts, std::optional<quint32> pr
 
 quint32 accentColorInEffect(std::optional<quint32> primaryColor, std::optional<quint32> systemAccent) {
     return primaryColor.value_or(systemAccent.value_or(kDefaultAccentColor));
-}
-
-QString accentColorCode(quint32 argb) {
-    return QStringLiteral("%1").arg(argb & 0xFFFFFFu, 6, 16, QLatin1Char('0')).toUpper();
-}
-
-std::optional<quint32> parseAccentColorCode(const QString& code) {
-    static const QRegularExpression pattern(QStringLiteral("^(?:#|0x)?([0-9a-fA-F]{6}|[0-9a-fA-F]{8})$"));
-    const QRegularExpressionMatch match = pattern.match(code.trimmed());
-    if (!match.hasMatch())
-        return std::nullopt;
-    bool ok = false;
-    const quint32 value = match.captured(1).toUInt(&ok, 16);
-    if (!ok)
-        return std::nullopt;
-    return 0xFF000000u | (value & 0xFFFFFFu);
 }
 
 bool isSyncBusy(const SyncStatusView& status, bool spinning) {

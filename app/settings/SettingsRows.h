@@ -26,10 +26,6 @@ inline constexpr quint32 kDefaultAccentColor = 0xFF0097A7;
 [[nodiscard]] QString accentColorLabel(const ThemeColorTexts& texts, std::optional<quint32> primaryColor);
 // The chosen colour, else the system accent colour, else the default.
 [[nodiscard]] quint32 accentColorInEffect(std::optional<quint32> primaryColor, std::optional<quint32> systemAccent);
-// Six hexadecimal digits RRGGBB, upper case, without alpha.
-[[nodiscard]] QString accentColorCode(quint32 argb);
-// "#RRGGBB", "RRGGBB", "#AARRGGBB" or "0xAARRGGBB"; none for anything else. Always opaque.
-[[nodiscard]] std::optional<quint32> parseAccentColorCode(const QString& code);
 
 enum class SyncIcon { Off, Upload, Connecting, Done, Download };
 

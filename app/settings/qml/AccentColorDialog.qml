@@ -4,23 +4,22 @@ import QtQuick.Controls
 import QtQuick.Controls.Material
 import QtQuick.Layouts
 import LanternWise.App
+import LanternWise.I18n
 import LanternWise.Settings
+import LanternWise.Templates
 
-// The accent colour dialog: every pick is applied at once; "Cancel" puts the colour of
-// the opening back, "OK" and a tap outside keep the colour last applied.
+// The accent colour dialog: the palette and the wheel of the colour pickers, each pick
+// applied at once; "Cancel" puts the colour of the opening back, "OK", Escape and a tap
+// outside keep the colour last applied. On closing, the keys go back to what had them.
 Dialog {
     id: dialog
     objectName: "accentColorDialog"
 
     property var controller
     readonly property var texts: controller ? controller.texts : ({})
-    readonly property color current: controller ? controller.accentColor : "#0097A7"
-
-    // The nineteen Material primary swatches (500 shades), then black and white.
-    readonly property var swatches: ["#F44336", "#E91E63", "#9C27B0", "#673AB7", "#3F51B5", "#2196F3", "#03A9F4",
-        "#00BCD4", "#009688", "#4CAF50", "#8BC34A", "#CDDC39", "#FFEB3B", "#FFC107", "#FF9800", "#FF5722",
-        "#795548", "#9E9E9E", "#607D8B", "#000000", "#FFFFFF"]
-    property color chosenSwatch: swatches[0]
+    readonly property ColorPickerModel picker: controller ? controller.accentPicker : null
+    // The item that had the keys when the dialog opened (the settings row).
+    property Item returnFocus: null
 
     parent: Overlay.overlay
     anchors.centerIn: parent
@@ -30,125 +29,159 @@ Dialog {
     Material.primary: Theme.primary
     Material.background: Theme.surfaceContainerHigh
     modal: true
+    focus: true
     closePolicy: Popup.CloseOnEscape | Popup.CloseOnPressOutside
-    width: Math.min(parent ? parent.width - 24 : 300, 300)
-    onClosed: destroy()
-
-    function apply(c) { controller.pickAccentColor(c) }
-    function shades(base) {
-        const out = []
-        for (const f of [1.6, 1.3, 1.0, 0.8, 0.6])
-            out.push(f >= 1 ? Qt.lighter(base, f) : Qt.darker(base, 1 / f))
-        return out
+    padding: 16
+    bottomPadding: 8
+    height: Math.min(implicitHeight, parent ? parent.height - 24 : implicitHeight)
+    onOpened: paletteTab.forceActiveFocus(Qt.TabFocusReason)
+    onClosed: {
+        if (returnFocus)
+            returnFocus.forceActiveFocus(Qt.OtherFocusReason)
+        destroy()
     }
 
     // Ctrl+C copies the colour's code, Ctrl+V applies the colour on the clipboard — also
     // while the code field has the keys, which would otherwise paste into its text.
     function clipboardKeys(event) {
         if (event.matches(StandardKey.Copy)) {
-            dialog.controller.copyToClipboard(code.text)
+            dialog.picker.copyCode()
             event.accepted = true
         } else if (event.matches(StandardKey.Paste)) {
-            const c = dialog.controller.parseColorCode(dialog.controller.clipboardText())
-            if (c.valid) {
-                dialog.apply(c)
-                code.text = Qt.binding(() => dialog.controller ? dialog.controller.colorCode(dialog.current) : "")
-            }
+            if (dialog.picker.pasteCode())
+                code.text = dialog.picker.codeText
             event.accepted = true
         }
     }
 
-    contentItem: ColumnLayout {
-        width: 258
-        spacing: 8
-        focus: true
-        Keys.onPressed: event => dialog.clipboardKeys(event)
-        TabBar {
-            id: tabs
-            Layout.fillWidth: true
-            TabButton { text: dialog.texts.palette || "" }
-            TabButton { text: dialog.texts.custom || "" }
-        }
-        StackLayout {
-            currentIndex: tabs.currentIndex
-            Layout.fillWidth: true
-            Column {
-                spacing: 8
-                Grid {
-                    columns: 6
-                    spacing: 4
-                    Repeater {
-                        model: dialog.swatches
-                        delegate: Rectangle {
-                            required property string modelData
-                            width: 36; height: 36; radius: 18
-                            color: modelData
-                            border.width: Qt.colorEqual(dialog.current, modelData) ? 3 : 1
-                            border.color: Theme.outline
-                            MouseArea { anchors.fill: parent; onClicked: { dialog.chosenSwatch = parent.color; dialog.apply(parent.color) } }
-                        }
-                    }
-                }
-                Row {
-                    spacing: 4
-                    Repeater {
-                        model: dialog.shades(dialog.chosenSwatch)
-                        delegate: Rectangle {
-                            required property color modelData
-                            width: 36; height: 24; radius: 4
-                            color: modelData
-                            border.width: 1; border.color: Theme.outline
-                            MouseArea { anchors.fill: parent; onClicked: dialog.apply(parent.color) }
-                        }
-                    }
-                }
-            }
-            Column {
-                spacing: 4
-                Slider { id: hue; width: 250; from: 0; to: 1; value: Math.max(0, dialog.current.hsvHue)
-                    onMoved: dialog.apply(Qt.hsva(value, sat.value, val.value, 1)) }
-                Slider { id: sat; width: 250; from: 0; to: 1; value: dialog.current.hsvSaturation
-                    onMoved: dialog.apply(Qt.hsva(hue.value, value, val.value, 1)) }
-                Slider { id: val; width: 250; from: 0; to: 1; value: dialog.current.hsvValue
-                    onMoved: dialog.apply(Qt.hsva(hue.value, sat.value, value, 1)) }
-            }
-        }
-        RowLayout {
-            Layout.fillWidth: true
-            Rectangle { width: 32; height: 32; radius: 16; color: dialog.current; border.width: 1; border.color: Theme.outline }
-            TextField {
-                id: code
-                objectName: "accentCode"
+    contentItem: Flickable {
+        // The overlay is outside the root view's mirroring.
+        LayoutMirroring.enabled: !Tr.leftToRight
+        LayoutMirroring.childrenInherit: true
+        implicitWidth: 258
+        implicitHeight: column.implicitHeight
+        contentHeight: column.implicitHeight
+        boundsBehavior: Flickable.StopAtBounds
+        clip: true
+        ScrollBar.vertical: ScrollBar { policy: ScrollBar.AsNeeded }
+
+        ColumnLayout {
+            id: column
+            width: 258
+            spacing: 8
+            Keys.onPressed: event => dialog.clipboardKeys(event)
+
+            TabBar {
+                id: tabs
                 Layout.fillWidth: true
-                text: dialog.controller ? dialog.controller.colorCode(dialog.current) : ""
-                Keys.onPressed: event => dialog.clipboardKeys(event)
-                onEditingFinished: {
-                    const c = dialog.controller.parseColorCode(text)
-                    if (c.valid) dialog.apply(c)
+                background: null
+                TabButton {
+                    id: paletteTab
+                    objectName: "accentPaletteTab"
+                    text: dialog.texts.palette || ""
+                }
+                TabButton {
+                    objectName: "accentCustomTab"
+                    text: dialog.texts.custom || ""
                 }
             }
-            ToolButton {
-                ToolTip.text: dialog.texts.copy || ""
-                ToolTip.visible: hovered
-                contentItem: Icon { codePoint: SettingsIcons.copy; size: 20 }
-                onClicked: dialog.controller.copyToClipboard(code.text)
+
+            StackLayout {
+                currentIndex: tabs.currentIndex
+                Layout.fillWidth: true
+                Column {
+                    spacing: 8
+                    ColorSwatchGrid {
+                        objectName: "accentSwatchGrid"
+                        picker: dialog.picker
+                        items: dialog.picker.swatches
+                        itemPrefix: "accentSwatch_"
+                        showNames: true
+                        anchors.horizontalCenter: parent.horizontalCenter
+                        onChosen: index => dialog.picker.chooseSwatch(index)
+                    }
+                    ColorSwatchGrid {
+                        objectName: "accentShadeGrid"
+                        picker: dialog.picker
+                        items: dialog.picker.shades
+                        itemPrefix: "accentShade_"
+                        anchors.horizontalCenter: parent.horizontalCenter
+                        onChosen: index => dialog.picker.chooseShade(index)
+                    }
+                }
+                // As high as the palette page, so that the tabs stay put: the wheel in its middle.
+                Item {
+                    implicitHeight: dialog.picker.wheelDiameter
+                    ColorWheel {
+                        objectName: "accentWheel"
+                        picker: dialog.picker
+                        anchors.centerIn: parent
+                    }
+                }
             }
-        }
-        Button {
-            objectName: "dynamicColorButton"
-            flat: true
-            text: dialog.texts.dynamicColor || ""
-            icon.width: 0
-            contentItem: Row {
-                spacing: 8
-                Icon { codePoint: dialog.controller && dialog.controller.dynamicColor ? SettingsIcons.boxChecked : SettingsIcons.boxUnchecked; color: Theme.primary }
-                Label { text: dialog.texts.dynamicColor || ""; color: Theme.primary; anchors.verticalCenter: parent.verticalCenter }
+
+            RowLayout {
+                Layout.fillWidth: true
+                Rectangle {
+                    width: 32; height: 32; radius: 16
+                    color: dialog.picker.opaqueColor
+                    border.width: 1; border.color: Theme.outline
+                }
+                TextField {
+                    id: code
+                    objectName: "accentCode"
+                    Layout.fillWidth: true
+                    font.family: "monospace"
+                    selectByMouse: true
+                    maximumLength: 16
+                    Component.onCompleted: text = dialog.picker.codeText
+                    Keys.onPressed: event => dialog.clipboardKeys(event)
+                    // Enter applies a typed code; one that is no colour gives way to the current one.
+                    onEditingFinished: {
+                        if (!dialog.picker.applyCode(text))
+                            text = dialog.picker.codeText
+                    }
+                    Connections {
+                        target: dialog.picker
+                        function onChanged() {
+                            if (!code.activeFocus && code.text !== dialog.picker.codeText)
+                                code.text = dialog.picker.codeText
+                        }
+                        function onPicked() {
+                            if (code.text !== dialog.picker.codeText)
+                                code.text = dialog.picker.codeText
+                        }
+                    }
+                }
+                ToolButton {
+                    objectName: "accentCopy"
+                    ToolTip.text: dialog.texts.copy || ""
+                    ToolTip.visible: hovered || visualFocus
+                    contentItem: Icon { codePoint: SettingsIcons.copy; size: 20 }
+                    onClicked: dialog.picker.copyCode()
+                }
             }
-            onClicked: dialog.controller.toggleDynamicColor()
+
+            Button {
+                objectName: "dynamicColorButton"
+                flat: true
+                text: dialog.texts.dynamicColor || ""
+                icon.width: 0
+                contentItem: Row {
+                    spacing: 8
+                    Icon { codePoint: dialog.controller && dialog.controller.dynamicColor ? SettingsIcons.boxChecked : SettingsIcons.boxUnchecked; color: Theme.primary }
+                    Label { text: dialog.texts.dynamicColor || ""; color: Theme.primary; anchors.verticalCenter: parent.verticalCenter }
+                }
+                onClicked: dialog.controller.toggleDynamicColor()
+            }
         }
     }
 
     footer: DialogButtonBox {
+        LayoutMirroring.enabled: !Tr.leftToRight
+        LayoutMirroring.childrenInherit: true
+        alignment: Qt.AlignRight
+        background: null
         Button {
             objectName: "accentCancel"
             flat: true

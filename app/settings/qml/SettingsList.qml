@@ -38,6 +38,30 @@ ListView {
         onRowTapped: row => page.activate(row.key)
     }
 
+    // Keys moving through the rows (Tab): the list follows the control that has them, so
+    // that it never sits out of sight or under the bottom bar. Clicks move nothing.
+    Connections {
+        target: list.Window.window
+        function onActiveFocusItemChanged() { Qt.callLater(list.reveal, list.Window.activeFocusItem) }
+    }
+    function reveal(item) {
+        if (!item || !item.visualFocus)
+            return
+        let inside = item.parent
+        while (inside && inside !== list.contentItem)
+            inside = inside.parent
+        if (!inside)
+            return
+        const top = item.mapToItem(list.contentItem, 0, 0).y - 8
+        const bottom = top + item.height + 16
+        const first = list.originY - list.topMargin
+        const last = Math.max(first, list.originY + list.contentHeight + list.bottomMargin - list.height)
+        if (top < list.contentY)
+            list.contentY = Math.max(first, top)
+        else if (bottom > list.contentY + list.height - list.bottomMargin)
+            list.contentY = Math.min(last, bottom - list.height + list.bottomMargin)
+    }
+
     SettingsPageController {
         id: page
         requests: requests
@@ -46,7 +70,7 @@ ListView {
         dataTransfer: list.exportData !== null && list.importData !== null
         onExportRequested: list.exportData()
         onImportRequested: list.importData()
-        onAccentDialogRequested: accentDialog.createObject(list, { controller: page }).open()
+        onAccentDialogRequested: accentDialog.createObject(list, { controller: page, returnFocus: list.Window.activeFocusItem }).open()
         onLanguageDialogRequested: {
             page.loadLanguageNames()
             const dialog = languageDialog.createObject(list)

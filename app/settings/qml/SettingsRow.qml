@@ -17,6 +17,9 @@ ItemDelegate {
     readonly property color textColor: row.danger ? Theme.error : Theme.onSurface
 
     objectName: "row_" + row.key
+    // A Tab stop (delegates take no keys by default): Space activates it, and a dialog it
+    // opened gives the keys back to it.
+    focusPolicy: Qt.StrongFocus
     height: Math.max(60, content.implicitHeight + 16)
     padding: 0
     onClicked: tile.tapped()

@@ -19,9 +19,10 @@ namespace {
 
 constexpr quint32 kRgbMask = 0xFFFFFFu;
 
-QVariantMap entry(const QString& name, quint32 argb, bool selected) {
+QVariantMap entry(const QString& name, const QString& textKey, quint32 argb, bool selected) {
     const QColor color = QColor::fromRgba(argb);
     return {{u"name"_s, name},
+            {u"textKey"_s, textKey},
             {u"color"_s, color},
             {u"selected"_s, selected},
             {u"markColor"_s, ColorInputModel::isLightColor(color) ? QColor(Qt::black) : QColor(Qt::white)}};
@@ -91,7 +92,7 @@ QVariantList ColorPickerModel::swatches() const {
     QVariantList out;
     const QList<ColorSwatch>& palette = colorPalette();
     for (qsizetype i = 0; i < palette.size(); ++i)
-        out.append(entry(palette.at(i).name, palette.at(i).primary, i == selected));
+        out.append(entry(palette.at(i).name, swatchTextKey(palette.at(i).name), palette.at(i).primary, i == selected));
     return out;
 }
 
@@ -101,8 +102,12 @@ QVariantList ColorPickerModel::shades() const {
     if (m_shownSwatch < 0 || m_shownSwatch >= palette.size())
         return out;
     for (const ColorShade& shade : palette.at(m_shownSwatch).shades)
-        out.append(entry(shade.name, shade.argb, (shade.argb & kRgbMask) == m_rgb));
+        out.append(entry(shade.name, QString(), shade.argb, (shade.argb & kRgbMask) == m_rgb));
     return out;
+}
+
+QString ColorPickerModel::swatchTextKey(const QString& name) {
+    return name.isEmpty() ? QString() : u"color"_s + name.front().toUpper() + name.mid(1);
 }
 
 QColor ColorPickerModel::hueColor() const { return QColor::fromHsvF(static_cast<float>(m_hue / 360), 1, 1); }
@@ -160,6 +165,7 @@ void ColorPickerModel::chooseSwatch(int index) {
         return;
     m_shownSwatch = index;
     setColor((quint32(m_alpha) << 24) | (palette.at(index).primary & kRgbMask));
+    Q_EMIT picked();
 }
 
 void ColorPickerModel::chooseShade(int index) {
@@ -170,6 +176,7 @@ void ColorPickerModel::chooseShade(int index) {
     if (index < 0 || index >= shades.size())
         return;
     setColor((quint32(m_alpha) << 24) | (shades.at(index).argb & kRgbMask));
+    Q_EMIT picked();
 }
 
 bool ColorPickerModel::pressWheel(QPointF point) {
@@ -189,16 +196,27 @@ void ColorPickerModel::dragWheel(QPointF point) {
         break;
     }
     case ColorWheelGeometry::Part::None:
-        break;
+        return;
     }
+    Q_EMIT picked();
 }
 
 void ColorPickerModel::releaseWheel() { m_dragging = ColorWheelGeometry::Part::None; }
 
-void ColorPickerModel::nudgeHue(qreal degrees) { setHsv(m_hue + degrees, m_saturation, m_value); }
+void ColorPickerModel::nudgeHue(qreal degrees) {
+    setHsv(m_hue + degrees, m_saturation, m_value);
+    Q_EMIT picked();
+}
 
 void ColorPickerModel::nudgeSquare(qreal saturation, qreal value) {
     setHsv(m_hue, m_saturation + saturation, m_value + value);
+    Q_EMIT picked();
+}
+
+void ColorPickerModel::showColor(quint32 argb) {
+    if (argb == currentColor() || (!m_showAlpha && (argb & kRgbMask) == m_rgb))
+        return;
+    setColor(argb);
 }
 
 void ColorPickerModel::setAlpha(qreal alpha) {
@@ -209,6 +227,7 @@ void ColorPickerModel::setAlpha(qreal alpha) {
         return;
     m_alpha = a;
     Q_EMIT changed();
+    Q_EMIT picked();
 }
 
 bool ColorPickerModel::applyCode(const QString& text) {
@@ -216,6 +235,7 @@ bool ColorPickerModel::applyCode(const QString& text) {
     if (!argb)
         return false;
     setColor(m_showAlpha ? *argb : (*argb | 0xFF000000u));
+    Q_EMIT picked();
     return true;
 }
 

@@ -35,8 +35,9 @@ class ColorPickerModel : public QObject {
     Q_PROPERTY(qreal alpha READ alpha NOTIFY changed)
     Q_PROPERTY(QString codeText READ codeText NOTIFY changed)
 
-    // Palette page: {name, color, selected, markColor} per swatch, and the same per shade of
-    // the shown swatch; the check mark is drawn in markColor.
+    // Palette page: {name, textKey, color, selected, markColor} per swatch, and the same per
+    // shade of the shown swatch; the check mark is drawn in markColor. textKey is the key of
+    // the swatch's shown name in the translations (empty for shades, whose names are numbers).
     Q_PROPERTY(QVariantList swatches READ swatches NOTIFY changed)
     Q_PROPERTY(QVariantList shades READ shades NOTIFY changed)
 
@@ -100,6 +101,11 @@ public:
     Q_INVOKABLE void nudgeHue(qreal degrees);
     Q_INVOKABLE void nudgeSquare(qreal saturation, qreal value);
 
+    // A colour set from outside (the setting the picker edits changed elsewhere): the picker
+    // shows it without reporting a pick. The colour it already shows changes nothing, so a
+    // grey reached on the wheel keeps its hue.
+    Q_INVOKABLE void showColor(quint32 argb);
+
     // Opacity from 0 (transparent) to 255; ignored unless the opacity is offered.
     Q_INVOKABLE void setAlpha(qreal alpha);
 
@@ -112,9 +118,14 @@ public:
     [[nodiscard]] static QString colorCode(quint32 argb, bool withAlpha);
     [[nodiscard]] static std::optional<quint32> parseColorCode(const QString& text);
 
+    // The key of a swatch's shown name: "color" and the swatch's name, capitalised.
+    [[nodiscard]] static QString swatchTextKey(const QString& name);
+
 Q_SIGNALS:
     void initialColorChanged();
     void changed();
+    // The user picked a colour (a swatch, a shade, the wheel, the opacity or a code).
+    void picked();
 
 private:
     // A new colour from outside the wheel: the wheel follows it, keeping its hue for greys.

@@ -7,6 +7,8 @@
 #include "i18n/sections/AccountTexts.h"
 #include "i18n/sections/SettingsTexts.h"
 #include "i18n/sections/WelcomeTexts.h"
+#include "templates/ui/inputs/ColorPickerModel.h"
+#include "templates/ui/inputs/ColorWheelGeometry.h"
 #include "tests/app/settings/SettingsPageFixture.h"
 #include "tests/support/FakeHotKeys.h"
 
@@ -300,23 +302,100 @@ private Q_SLOTS:
         QCOMPARE(f.settings->state().primaryColor, FETCHED(std::optional<quint32>, result));
     }
 
-    void colorCodes_data() {
-        QTest::addColumn<QString>("text");
-        QTest::addColumn<QString>("parsed");
-        QTest::newRow("hash") << u"#0097a7"_s << u"0097A7"_s;
-        QTest::newRow("bare") << u"E91E63"_s << u"E91E63"_s;
-        QTest::newRow("with alpha, made opaque") << u"0x800097A7"_s << u"0097A7"_s;
-        QTest::newRow("too short") << u"#09A"_s << QString();
-        QTest::newRow("not hex") << u"#00GG00"_s << QString();
+    // The dialog's palette and wheel: each pick is stored at once, opaque, as the picker
+    // computed it (hue/saturation/value to RGB, clamped at the square's edges, the hue going
+    // round); a code that is no colour stores nothing. Steps: "ring:<hue>", "square:<x>,<y>"
+    // (a press in the square's own fractions, beyond 0..1 outside it), "hue:<degrees>",
+    // "sv:<ds>,<dv>" (arrow keys), "code:<text>", "swatch:<index>", "shade:<index>".
+    void accentPicker_data() {
+        QTest::addColumn<std::optional<quint32>>("opening");
+        QTest::addColumn<QString>("steps");
+        QTest::addColumn<std::optional<quint32>>("stored");
+        QTest::addColumn<QString>("code");
+        const auto red = std::optional<quint32>(0xFFFF0000u);
+        const auto none = std::optional<quint32>();
+        QTest::newRow("ring to green") << red << u"ring:120"_s << std::optional<quint32>(0xFF00FF00u) << u"00FF00"_s;
+        QTest::newRow("square beyond top right: pure hue")
+            << std::optional<quint32>(0xFF808080u) << u"ring:240 square:2,-1"_s << std::optional<quint32>(0xFF0000FFu)
+            << u"0000FF"_s;
+        QTest::newRow("square half way") << red << u"square:0.5,0.5"_s << std::optional<quint32>(0xFF804040u)
+                                         << u"804040"_s;
+        QTest::newRow("value below zero clamps to black") << red << u"sv:0,-2"_s << std::optional<quint32>(0xFF000000u)
+                                                          << u"000000"_s;
+        QTest::newRow("hue goes round past red") << red << u"hue:-120"_s << std::optional<quint32>(0xFF0000FFu)
+                                                 << u"0000FF"_s;
+        const auto green = std::optional<quint32>(0xFF00FF00u);
+        QTest::newRow("grey keeps its hue") << green << u"sv:-2,0 sv:2,0"_s << green << u"00FF00"_s;
+        QTest::newRow("keys in a row, none lost") << red << u"hue:5 hue:5 hue:5 hue:-15 hue:120"_s
+                                                  << std::optional<quint32>(0xFF00FF00u) << u"00FF00"_s;
+        QTest::newRow("code with hash") << none << u"code:#0097a7"_s << std::optional<quint32>(0xFF0097A7u)
+                                        << u"0097A7"_s;
+        QTest::newRow("bare code") << none << u"code:E91E63"_s << std::optional<quint32>(0xFFE91E63u) << u"E91E63"_s;
+        QTest::newRow("code with alpha, made opaque") << none << u"code:0x800097A7"_s
+                                                      << std::optional<quint32>(0xFF0097A7u) << u"0097A7"_s;
+        QTest::newRow("five digits: nothing stored") << red << u"code:#0097A"_s << red << u"FF0000"_s;
+        QTest::newRow("not hex: nothing stored") << none << u"code:#00GG00"_s << none << u"0097A7"_s;
+        QTest::newRow("swatch and shade") << none << u"swatch:5 shade:9"_s << std::optional<quint32>(0xFF0D47A1u)
+                                          << u"0D47A1"_s;
     }
-    void colorCodes() {
-        const QColor color = SettingsPageController::parseColorCode(FETCHED(QString, text));
-        QFETCH(QString, parsed);
-        QCOMPARE(color.isValid(), !parsed.isEmpty());
-        if (color.isValid()) {
-            QCOMPARE(SettingsPageController::colorCode(color), parsed);
-            QCOMPARE(color.alpha(), 255);
+    void accentPicker() {
+        SettingsPageFixture f;
+        awaitTask(f.settings->setPrimaryColor(FETCHED(std::optional<quint32>, opening)));
+        f.page->activate(u"accentColor"_s);
+        ColorPickerModel* picker = f.page->accentPicker();
+        const QRectF square = ColorWheelGeometry::squareRect();
+        // Every step is dispatched without waiting for the one before to be stored, as
+        // held-down arrow keys and a drag do: the stores of earlier steps finish between
+        // later ones and must not pull the picker back.
+        for (const QString& step : FETCHED(QString, steps).split(u' ')) {
+            QTest::qWait(3);
+            const QString kind = step.section(u':', 0, 0);
+            const QString arg = step.section(u':', 1);
+            const QStringList xy = arg.split(u',');
+            if (kind == "ring"_L1) {
+                QVERIFY(picker->pressWheel(ColorWheelGeometry::huePoint(arg.toDouble())));
+                picker->releaseWheel();
+            } else if (kind == "square"_L1) {
+                QVERIFY(picker->pressWheel(square.center()));
+                picker->dragWheel({square.left() + xy.at(0).toDouble() * square.width(),
+                                   square.top() + xy.at(1).toDouble() * square.height()});
+                picker->releaseWheel();
+            } else if (kind == "hue"_L1) {
+                picker->nudgeHue(arg.toDouble());
+            } else if (kind == "sv"_L1) {
+                picker->nudgeSquare(xy.at(0).toDouble(), xy.at(1).toDouble());
+            } else if (kind == "code"_L1) {
+                picker->applyCode(arg);
+            } else if (kind == "swatch"_L1) {
+                picker->chooseSwatch(arg.toInt());
+            } else if (kind == "shade"_L1) {
+                picker->chooseShade(arg.toInt());
+            }
         }
+        QTRY_COMPARE(f.settings->state().primaryColor, FETCHED(std::optional<quint32>, stored));
+        QTest::qWait(50); // any write still on its way
+        QCOMPARE(f.settings->state().primaryColor, FETCHED(std::optional<quint32>, stored));
+        QCOMPARE(picker->codeText(), FETCHED(QString, code));
+        QCOMPARE(f.page->accentColor().rgba(), f.settings->state().primaryColor.value_or(0xFF0097A7u));
+    }
+
+    // The picker shows the colour in effect and follows changes made outside it, without
+    // storing them as picks.
+    void accentPickerFollows() {
+        SettingsPageFixture f;
+        f.platform.systemAccent = 0xFF112233u;
+        awaitTask(f.settings->setPrimaryColor(std::nullopt));
+        f.page->activate(u"accentColor"_s);
+        ColorPickerModel* picker = f.page->accentPicker();
+        QCOMPARE(picker->codeText(), u"112233"_s);
+        f.page->toggleDynamicColor();
+        QTRY_COMPARE(picker->codeText(), u"0097A7"_s);
+        f.page->pickAccentColor(QColor(u"#E91E63"_s));
+        QCOMPARE(picker->codeText(), u"E91E63"_s);
+        QTRY_COMPARE(f.settings->state().primaryColor, std::optional<quint32>(0xFFE91E63u));
+        awaitTask(f.page->cancelAccent());
+        QCOMPARE(f.settings->state().primaryColor, std::optional<quint32>());
+        QCOMPARE(picker->codeText(), u"112233"_s);
     }
 
     void switchRows_data() {

@@ -6,7 +6,8 @@
 #   3. the About row sits fully above the bottom bar, a click on its lower part opens
 #      About, and the list is where it was when About closes;
 #   4. the hotkey recorder refuses a bare "a" (OK stays disabled, nothing is stored);
-#   5. Control+V in the accent dialog's code field applies the pasted colour;
+#   5. Control+V in the accent dialog's code field applies the pasted colour, a click on its
+#      colour wheel is stored and applied, and the keys come back to the row after Escape;
 #   6. the language dialog scrolls with the mouse wheel down to its last entry;
 #   7. "a" typed in another X client reaches that client and does not toggle the window,
 #      after the recorder and when a bare "a" is found in the preference file.
@@ -136,21 +137,60 @@ sleep 1
 [ "$(pref show_hide_hotkey)" = "$hotkey_before" ] || fail "a bare \"a\" was stored: $(pref show_hide_hotkey)"
 
 # 5. The accent colour dialog (from the top of the list): Control+V after typing in the
-# code field applies the colour on the clipboard.
+# code field applies the colour on the clipboard; a click on the wheel's ring (its hue
+# 120° with the pasted red's full saturation and value: green) is stored at once, OK keeps
+# it and the interface takes it on (the switches' tracks turn green); Escape gives the
+# keys back to the row, whose Space opens the dialog again.
 at $((ww / 2)) 400
 for _ in $(seq 1 40); do xdotool click 4; done
 sleep 1.5
+# green_pixels: how many pixels of the first switch's track are clearly green.
+green_pixels() { pixels_where 'g > r + 25 and g > b + 25' $((ww - 75)) 215 40 30; }
+green_before=$(green_pixels)
 click 120 "${LW_ACCENT_Y:-876}"
 sleep 1
-click 200 "${LW_ACCENT_CODE_Y:-567}"
+click 220 "${LW_ACCENT_CODE_Y:-719}"
 xdotool key 1 2
 printf '#FF0000' | xclip -selection clipboard
 sleep 0.3
 xdotool key ctrl+v
 wait_pref primary_color 4294901760 || fail "Control+V in the code field did not apply the pasted colour ($(pref primary_color))"
 shot 12-accent-pasted
+# The "Custom" tab, then the ring at hue 120°: 100 px from the wheel's centre, which sits
+# in the middle of the window 48 px below its middle.
+click $((ww / 2 + 64)) "${LW_ACCENT_TABS_Y:-179}"
+sleep 0.5
+click $((ww / 2 - 50)) $((wh / 2 - 48 - 87))
+sleep 0.5
+shot 13-accent-wheel
+is_green() { python3 -c 'import sys; c = int(sys.argv[1] or 0); r, g, b = c >> 16 & 255, c >> 8 & 255, c & 255; sys.exit(0 if g > 230 and r < 30 and b < 30 else 1)' "$1"; }
+for _ in $(seq 1 30); do is_green "$(pref primary_color)" && break; sleep 0.1; done
+is_green "$(pref primary_color)" || fail "a click on the wheel's ring did not store its colour ($(pref primary_color))"
+picked=$(pref primary_color)
+click $((ww / 2 + 105)) $((wh / 2 + ${LW_ACCENT_OK_DY:-336}))
+sleep 1
+shot 14-accent-ok
+[ "$(pref primary_color)" = "$picked" ] || fail "OK did not keep the picked colour ($(pref primary_color))"
+[ "$(green_pixels)" -gt $((green_before + 50)) ] || fail "the picked accent colour is not applied (green pixels $green_before → $(green_pixels))"
+# The keyboard: Escape closes the dialog and the row has the keys again (Space opens it
+# anew); Tab reaches OK (page switch, swatches, shades, code, copy, "Dynamic color",
+# Cancel, OK) and Space on it closes the dialog, the colour kept.
+dialog_shown() { [ "$(pixels_where 'r > 200 and g < 100 and b < 100' "${LW_RED_SWATCH_X:-126}" "${LW_RED_SWATCH_Y:-222}" 20 20)" -gt 300 ]; }
+click 120 "${LW_ACCENT_Y:-876}"
+sleep 1
+dialog_shown || fail "the accent dialog did not open (or its red swatch is elsewhere)"
 xdotool key Escape
 sleep 1
+dialog_shown && fail "Escape did not close the accent dialog"
+xdotool key space
+sleep 1
+shot 15-accent-reopened-by-space
+dialog_shown || fail "after Escape the settings row does not have the keys: Space did not open the dialog again"
+xdotool key Tab Tab Tab Tab Tab Tab Tab Tab space
+sleep 1
+shot 16-accent-ok-by-keys
+dialog_shown && fail "Tab eight times and Space did not press OK"
+[ "$(pref primary_color)" = "$picked" ] || fail "the dialog closed by its OK changed the colour ($(pref primary_color))"
 
 # 6. The language dialog: the wheel scrolls it to its last entry, which a click chooses.
 click 120 "${LW_LANGUAGE_Y:-754}"

@@ -386,6 +386,75 @@ private slots:
         QCOMPARE(picker.currentColor(), 0xCC2196F3u);
     }
 
+    // A user's pick is reported once; a colour shown from outside is not, and the colour
+    // already shown changes nothing (a grey keeps the hue it was reached by).
+    void picksAreReported_data() {
+        QTest::addColumn<QString>("action");
+        QTest::addColumn<int>("picks");
+        QTest::newRow("swatch") << u"swatch"_s << 1;
+        QTest::newRow("shade") << u"shade"_s << 1;
+        QTest::newRow("wheel press and drag") << u"drag"_s << 2;
+        QTest::newRow("press outside the wheel") << u"miss"_s << 0;
+        QTest::newRow("ring key") << u"hue"_s << 1;
+        QTest::newRow("square key") << u"sv"_s << 1;
+        QTest::newRow("code") << u"code"_s << 1;
+        QTest::newRow("code that is no colour") << u"junk"_s << 0;
+        QTest::newRow("shown from outside") << u"show"_s << 0;
+        QTest::newRow("opening colour") << u"initial"_s << 0;
+    }
+    void picksAreReported() {
+        QFETCH(QString, action);
+        ColorPickerModel picker;
+        QSignalSpy picked(&picker, &ColorPickerModel::picked);
+        if (action == "swatch"_L1)
+            picker.chooseSwatch(3);
+        else if (action == "shade"_L1)
+            picker.chooseShade(2);
+        else if (action == "drag"_L1) {
+            picker.pressWheel(ColorWheelGeometry::huePoint(90));
+            picker.dragWheel(ColorWheelGeometry::huePoint(100));
+            picker.releaseWheel();
+        } else if (action == "miss"_L1) {
+            picker.pressWheel({1, 1});
+            picker.dragWheel({2, 2});
+        } else if (action == "hue"_L1)
+            picker.nudgeHue(5);
+        else if (action == "sv"_L1)
+            picker.nudgeSquare(0, -0.05);
+        else if (action == "code"_L1)
+            picker.applyCode(u"123456"_s);
+        else if (action == "junk"_L1)
+            picker.applyCode(u"junk"_s);
+        else if (action == "show"_L1)
+            picker.showColor(0xFF123456u);
+        else
+            picker.setInitialColor(QVariant::fromValue(0xFF123456u));
+        QTEST(int(picked.size()), "picks");
+    }
+
+    void showingTheShownColourKeepsTheWheel() {
+        ColorPickerModel picker;
+        picker.applyCode(u"00FF00"_s);
+        picker.nudgeSquare(-2, 0); // white, reached from green
+        QSignalSpy changed(&picker, &ColorPickerModel::changed);
+        picker.showColor(0xFFFFFFFFu);
+        QCOMPARE(changed.size(), 0);
+        QVERIFY(near(picker.hue(), 120, 1e-6));
+        picker.showColor(0xFF0000FFu);
+        QCOMPARE(picker.codeText(), u"0000FF"_s);
+        QVERIFY(near(picker.hue(), 240, 1e-3));
+    }
+
+    // Each swatch names the translation of its shown name; shades show numbers only.
+    void swatchTextKeys() {
+        ColorPickerModel picker;
+        const QVariantList swatches = picker.swatches();
+        QCOMPARE(swatches.first().toMap().value(u"textKey"_s).toString(), u"colorRed"_s);
+        QCOMPARE(swatches.at(3).toMap().value(u"textKey"_s).toString(), u"colorDeepPurple"_s);
+        QCOMPARE(swatches.last().toMap().value(u"textKey"_s).toString(), u"colorNearWhite"_s);
+        QCOMPARE(picker.shades().first().toMap().value(u"textKey"_s).toString(), QString());
+    }
+
     void opacityOnlyWhenOffered() {
         ColorPickerModel picker;
         picker.setAlpha(10);

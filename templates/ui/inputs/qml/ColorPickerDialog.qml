@@ -3,7 +3,6 @@ import QtQuick
 import QtQuick.Controls
 import QtQuick.Controls.Material
 import QtQuick.Layouts
-import QtQuick.Shapes
 import LanternWise.App
 import LanternWise.I18n
 import LanternWise.Templates
@@ -88,191 +87,29 @@ Dialog {
 
             Column {
                 spacing: 12
-                // One Tab stop; the arrows move the cursor, Space or Enter chooses.
-                FocusScope {
-                    id: swatchGrid
+                ColorSwatchGrid {
                     objectName: "colorSwatchGrid"
-                    property int cursor: 0
-                    readonly property int count: picker.swatches.length
-                    width: 5 * 40 + 4 * 4
-                    height: childrenRect.height
+                    picker: dialog.picker
+                    items: dialog.picker.swatches
                     anchors.horizontalCenter: parent.horizontalCenter
-                    activeFocusOnTab: true
-                    Keys.onLeftPressed: cursor = picker.gridStep(cursor, count, -1, 0)
-                    Keys.onRightPressed: cursor = picker.gridStep(cursor, count, 1, 0)
-                    Keys.onUpPressed: cursor = picker.gridStep(cursor, count, 0, -1)
-                    Keys.onDownPressed: cursor = picker.gridStep(cursor, count, 0, 1)
-                    Keys.onSpacePressed: picker.chooseSwatch(cursor)
-                    Keys.onReturnPressed: picker.chooseSwatch(cursor)
-                    Keys.onEnterPressed: picker.chooseSwatch(cursor)
-                    Flow {
-                        // Five swatches a row, centred under the page switch.
-                        width: parent.width
-                        spacing: 4
-                        Repeater {
-                            model: picker.swatches
-                            delegate: ColorSwatchButton {
-                                required property var modelData
-                                required property int index
-                                objectName: "colorSwatch_" + modelData.name
-                                swatchColor: modelData.color
-                                selected: modelData.selected
-                                markColor: modelData.markColor
-                                cursor: swatchGrid.activeFocus && swatchGrid.cursor === index
-                                onClicked: {
-                                    swatchGrid.cursor = index
-                                    picker.chooseSwatch(index)
-                                }
-                            }
-                        }
-                    }
+                    onChosen: index => dialog.picker.chooseSwatch(index)
                 }
-                // One Tab stop; the arrows move the cursor, Space or Enter chooses.
-                FocusScope {
-                    id: shadeGrid
+                ColorSwatchGrid {
                     objectName: "colorShadeGrid"
-                    property int cursor: 0
-                    readonly property int count: picker.shades.length
-                    width: 5 * 40 + 4 * 4
-                    height: childrenRect.height
+                    picker: dialog.picker
+                    items: dialog.picker.shades
+                    itemPrefix: "colorShade_"
                     anchors.horizontalCenter: parent.horizontalCenter
-                    activeFocusOnTab: true
-                    Keys.onLeftPressed: cursor = picker.gridStep(cursor, count, -1, 0)
-                    Keys.onRightPressed: cursor = picker.gridStep(cursor, count, 1, 0)
-                    Keys.onUpPressed: cursor = picker.gridStep(cursor, count, 0, -1)
-                    Keys.onDownPressed: cursor = picker.gridStep(cursor, count, 0, 1)
-                    Keys.onSpacePressed: picker.chooseShade(cursor)
-                    Keys.onReturnPressed: picker.chooseShade(cursor)
-                    Keys.onEnterPressed: picker.chooseShade(cursor)
-                    Flow {
-                        // Five swatches a row, centred under the page switch.
-                        width: parent.width
-                        spacing: 4
-                        Repeater {
-                            model: picker.shades
-                            delegate: ColorSwatchButton {
-                                required property var modelData
-                                required property int index
-                                objectName: "colorShade_" + modelData.name
-                                swatchColor: modelData.color
-                                selected: modelData.selected
-                                markColor: modelData.markColor
-                                cursor: shadeGrid.activeFocus && shadeGrid.cursor === index
-                                onClicked: {
-                                    shadeGrid.cursor = index
-                                    picker.chooseShade(index)
-                                }
-                            }
-                        }
-                    }
+                    onChosen: index => dialog.picker.chooseShade(index)
                 }
             }
 
             Item {
                 implicitWidth: 258
                 implicitHeight: picker.wheelDiameter
-                Item {
-                    id: wheel
-                    objectName: "colorWheel"
-                    width: picker.wheelDiameter
-                    height: picker.wheelDiameter
+                ColorWheel {
+                    picker: dialog.picker
                     anchors.horizontalCenter: parent.horizontalCenter
-
-                    Shape {
-                        anchors.fill: parent
-                        ShapePath {
-                            fillRule: ShapePath.OddEvenFill
-                            strokeColor: ring.activeFocus ? Theme.primary : Theme.outline
-                            strokeWidth: ring.activeFocus ? 2 : 1
-                            fillGradient: ConicalGradient {
-                                centerX: picker.wheelDiameter / 2
-                                centerY: picker.wheelDiameter / 2
-                                angle: 0
-                                GradientStop { position: 0 / 6; color: "#FF0000" }
-                                GradientStop { position: 1 / 6; color: "#FFFF00" }
-                                GradientStop { position: 2 / 6; color: "#00FF00" }
-                                GradientStop { position: 3 / 6; color: "#00FFFF" }
-                                GradientStop { position: 4 / 6; color: "#0000FF" }
-                                GradientStop { position: 5 / 6; color: "#FF00FF" }
-                                GradientStop { position: 6 / 6; color: "#FF0000" }
-                            }
-                            PathSvg { path: picker.ringPath }
-                        }
-                    }
-
-                    // Keyboard stop of the ring: the arrow keys turn the hue.
-                    Item {
-                        id: ring
-                        objectName: "colorRing"
-                        anchors.fill: parent
-                        activeFocusOnTab: true
-                        Keys.onLeftPressed: picker.nudgeHue(-5)
-                        Keys.onDownPressed: picker.nudgeHue(-5)
-                        Keys.onRightPressed: picker.nudgeHue(5)
-                        Keys.onUpPressed: picker.nudgeHue(5)
-                    }
-
-                    Rectangle {
-                        id: square
-                        objectName: "colorSquare"
-                        x: picker.squareRect.x
-                        y: picker.squareRect.y
-                        width: picker.squareRect.width
-                        height: picker.squareRect.height
-                        radius: 4
-                        activeFocusOnTab: true
-                        border.width: activeFocus ? 2 : 0
-                        border.color: Theme.primary
-                        gradient: Gradient {
-                            orientation: Gradient.Horizontal
-                            GradientStop { position: 0; color: "white" }
-                            GradientStop { position: 1; color: picker.hueColor }
-                        }
-                        Rectangle {
-                            anchors.fill: parent
-                            radius: 4
-                            gradient: Gradient {
-                                GradientStop { position: 0; color: "transparent" }
-                                GradientStop { position: 1; color: "black" }
-                            }
-                        }
-                        Keys.onLeftPressed: picker.nudgeSquare(-0.05, 0)
-                        Keys.onRightPressed: picker.nudgeSquare(0.05, 0)
-                        Keys.onUpPressed: picker.nudgeSquare(0, 0.05)
-                        Keys.onDownPressed: picker.nudgeSquare(0, -0.05)
-                    }
-
-                    // The handles: rings of the chosen hue and of the chosen colour.
-                    Rectangle {
-                        x: picker.hueHandle.x - width / 2
-                        y: picker.hueHandle.y - height / 2
-                        width: picker.ringWidth + 4
-                        height: width
-                        radius: width / 2
-                        color: picker.hueColor
-                        border.width: 2
-                        border.color: "white"
-                    }
-                    Rectangle {
-                        x: picker.squareHandle.x - width / 2
-                        y: picker.squareHandle.y - height / 2
-                        width: 16
-                        height: 16
-                        radius: 8
-                        color: picker.opaqueColor
-                        border.width: 2
-                        border.color: picker.contentColor
-                    }
-
-                    MouseArea {
-                        anchors.fill: parent
-                        onPressed: mouse => {
-                            mouse.accepted = picker.pressWheel(Qt.point(mouse.x, mouse.y))
-                        }
-                        onPositionChanged: mouse => picker.dragWheel(Qt.point(mouse.x, mouse.y))
-                        onReleased: picker.releaseWheel()
-                        onCanceled: picker.releaseWheel()
-                    }
                 }
             }
         }

@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: MIT
 // Development tool: the real start-up and root view on the profile of the environment,
-// the settings tab scrolled to each section, light and dark, English and Arabic, with the
-// accent colour dialog, the delete choice and the language dialog before and after a
+// the settings tab scrolled to each section, light and dark, English, Arabic and German, with
+// the accent colour dialog on both its tabs, the delete choice and the language dialog before and after a
 // choice. One PNG per state.
 //   lw_settings_screenshots <output directory> [width height]
 #include "app/core/Providers.h"
@@ -53,7 +53,7 @@ int main(int argc, char* argv[]) {
         std::fprintf(stderr, "no settings list\n");
         return 1;
     }
-    for (const QString& language : {u"en"_s, u"ar"_s}) {
+    for (const QString& language : {u"en"_s, u"ar"_s, u"de"_s}) {
         wait(settings.changeLocaleSetting(parseAppLocaleTag(language)));
         for (const ThemeMode mode : {ThemeMode::Light, ThemeMode::Dark}) {
             wait(settings.setThemeMode(mode));
@@ -64,6 +64,10 @@ int main(int argc, char* argv[]) {
             }
             controller()->activate(u"accentColor"_s);
             shot(u"accent-dialog"_s + suffix);
+            if (QObject* custom = view.rootObject()->findChild<QObject*>(u"accentCustomTab"_s)) {
+                custom->setProperty("checked", true);
+                shot(u"accent-wheel"_s + suffix);
+            }
             closePopups();
             controller()->activate(u"deleteAllData"_s);
             shot(u"delete-choice"_s + suffix);
