@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 #include "sync/staging/StagingSnapshotStore.h"
 
+#include "data/JsonText.h"
 #include "sync/staging/EcmaNumberText.h"
 
 #include <QJsonArray>
@@ -133,6 +134,13 @@ QString StagingSnapshotStore::encodeSnapshotMap(const OrderedTextMap& map) {
         if (!first)
             out.append(',');
         first = false;
+        if (isAsciiText(key) && isAsciiText(value)) {
+            // Ids, fingerprints and times: twenty thousand QJsonDocuments cost a sign-out most of its time.
+            appendJsonString(out, key);
+            out.append(':');
+            appendJsonString(out, value);
+            continue;
+        }
         const QByteArray member = QJsonDocument(QJsonObject{{key, value}}).toJson(QJsonDocument::Compact);
         out.append(member.mid(1, member.size() - 2));
     }
