@@ -119,7 +119,7 @@ QCoro::Task<> BackendClient::initialize() {
 QCoro::Task<> BackendClient::loadPendingRevokes() {
     std::optional<QByteArray> stored;
     try {
-        stored = co_await m_store->load(kPendingRevokes);
+        stored = co_await m_store->loadEntry(kPendingRevokes);
     } catch (const std::exception& error) {
         log().warning(QStringLiteral("Could not read the signed-out sessions still to end on the server"), errorText(error));
     }
@@ -137,14 +137,14 @@ QCoro::Task<> BackendClient::loadPendingRevokes() {
 QCoro::Task<> BackendClient::storePendingRevokes() {
     try {
         if (m_pendingRevokes.isEmpty()) {
-            co_await m_store->clear(kPendingRevokes);
+            co_await m_store->clearEntry(kPendingRevokes);
         } else {
             QJsonArray list;
             for (const PendingRevoke& pending : m_pendingRevokes)
                 list.append(QJsonObject{{QStringLiteral("access_token"), pending.accessToken},
                                         {QStringLiteral("refresh_token"), pending.refreshToken}});
             QByteArray data = QJsonDocument(list).toJson(QJsonDocument::Compact);
-            co_await m_store->save(kPendingRevokes, std::move(data));
+            co_await m_store->saveEntry(kPendingRevokes, std::move(data));
         }
     } catch (const std::exception& error) {
         log().warning(QStringLiteral("Could not keep the signed-out sessions still to end on the server"), errorText(error));

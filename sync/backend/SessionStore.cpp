@@ -42,7 +42,7 @@ QString FileSessionStore::pathOf(Entry entry) const {
     return info.absolutePath() + QLatin1Char('/') + info.completeBaseName() + QStringLiteral(".pending-revoke.json");
 }
 
-QCoro::Task<std::optional<QByteArray>> FileSessionStore::load(Entry entry) {
+QCoro::Task<std::optional<QByteArray>> FileSessionStore::loadEntry(Entry entry) {
     QFile file(pathOf(entry));
     if (!file.open(QIODevice::ReadOnly))
         co_return std::nullopt;
@@ -50,7 +50,7 @@ QCoro::Task<std::optional<QByteArray>> FileSessionStore::load(Entry entry) {
     co_return data.isEmpty() ? std::nullopt : std::optional<QByteArray>(std::move(data));
 }
 
-QCoro::Task<> FileSessionStore::save(Entry entry, QByteArray data) {
+QCoro::Task<> FileSessionStore::saveEntry(Entry entry, QByteArray data) {
     const QString path = pathOf(entry);
     const QString dir = QFileInfo(path).absolutePath();
     QDir().mkpath(dir);
@@ -67,7 +67,7 @@ QCoro::Task<> FileSessionStore::save(Entry entry, QByteArray data) {
     co_return;
 }
 
-QCoro::Task<> FileSessionStore::clear(Entry entry) {
+QCoro::Task<> FileSessionStore::clearEntry(Entry entry) {
     QFile::remove(pathOf(entry));
     co_return;
 }
@@ -75,10 +75,11 @@ QCoro::Task<> FileSessionStore::clear(Entry entry) {
 KeychainSessionStore::KeychainSessionStore(QString service, std::unique_ptr<FileSessionStore> fallback)
     : m_service(std::move(service)), m_fallback(std::move(fallback)) {}
 
-QCoro::Task<std::optional<QByteArray>> KeychainSessionStore::load(Entry entry) {
+QCoro::Task<std::optional<QByteArray>> KeychainSessionStore::loadEntry(Entry entry) {
     if (!m_useFallback) {
         auto* job = new QKeychain::ReadPasswordJob(m_service);
-        const QKeychain::Error error = co_await runJob(job, keyOf(entry));
+        const QString key = keyOf(entry);
+        const QKeychain::Error error = co_await runJob(job, key);
         if (error == QKeychain::NoError) {
             QByteArray data = job->binaryData();
             co_return data.isEmpty() ? std::nullopt : std::optional<QByteArray>(std::move(data));
@@ -86,35 +87,37 @@ QCoro::Task<std::optional<QByteArray>> KeychainSessionStore::load(Entry entry) {
         if (error != QKeychain::EntryNotFound)
             m_useFallback = true;
     }
-    std::optional<QByteArray> stored = co_await m_fallback->load(entry);
+    std::optional<QByteArray> stored = co_await m_fallback->loadEntry(entry);
     if (stored && !m_useFallback) {
         // The keyring answers now: move the file's entry there.
         QByteArray copy = *stored;
-        co_await save(entry, std::move(copy));
+        co_await saveEntry(entry, std::move(copy));
         if (!m_useFallback)
-            co_await m_fallback->clear(entry);
+            co_await m_fallback->clearEntry(entry);
     }
     co_return stored;
 }
 
-QCoro::Task<> KeychainSessionStore::save(Entry entry, QByteArray data) {
+QCoro::Task<> KeychainSessionStore::saveEntry(Entry entry, QByteArray data) {
     if (!m_useFallback) {
         auto* job = new QKeychain::WritePasswordJob(m_service);
         job->setBinaryData(data);
-        const QKeychain::Error error = co_await runJob(job, keyOf(entry));
+        const QString key = keyOf(entry);
+        const QKeychain::Error error = co_await runJob(job, key);
         if (error == QKeychain::NoError)
             co_return;
         m_useFallback = true;
     }
-    co_await m_fallback->save(entry, std::move(data));
+    co_await m_fallback->saveEntry(entry, std::move(data));
 }
 
-QCoro::Task<> KeychainSessionStore::clear(Entry entry) {
+QCoro::Task<> KeychainSessionStore::clearEntry(Entry entry) {
     if (!m_useFallback) {
         auto* job = new QKeychain::DeletePasswordJob(m_service);
-        co_await runJob(job, keyOf(entry));
+        const QString key = keyOf(entry);
+        co_await runJob(job, key);
     }
-    co_await m_fallback->clear(entry);
+    co_await m_fallback->clearEntry(entry);
 }
 
 std::unique_ptr<SessionStore> createDefaultSessionStore() {

@@ -18,13 +18,14 @@ public:
     enum class Entry { Session, PendingRevokes };
 
     virtual ~SessionStore() = default;
-    virtual QCoro::Task<std::optional<QByteArray>> load(Entry entry) = 0;
-    virtual QCoro::Task<> save(Entry entry, QByteArray data) = 0;
-    virtual QCoro::Task<> clear(Entry entry) = 0;
+    virtual QCoro::Task<std::optional<QByteArray>> loadEntry(Entry entry) = 0;
+    virtual QCoro::Task<> saveEntry(Entry entry, QByteArray data) = 0;
+    virtual QCoro::Task<> clearEntry(Entry entry) = 0;
 
-    QCoro::Task<std::optional<QByteArray>> load() { return load(Entry::Session); }
-    QCoro::Task<> save(QByteArray data) { return save(Entry::Session, std::move(data)); }
-    QCoro::Task<> clear() { return clear(Entry::Session); }
+    // The session's entry.
+    QCoro::Task<std::optional<QByteArray>> load() { return loadEntry(Entry::Session); }
+    QCoro::Task<> save(QByteArray data) { return saveEntry(Entry::Session, std::move(data)); }
+    QCoro::Task<> clear() { return clearEntry(Entry::Session); }
 };
 
 // A file readable only by its owner (0600, in a 0700 directory), written atomically;
@@ -32,12 +33,9 @@ public:
 class FileSessionStore : public SessionStore {
 public:
     explicit FileSessionStore(QString path) : m_path(std::move(path)) {}
-    using SessionStore::clear;
-    using SessionStore::load;
-    using SessionStore::save;
-    QCoro::Task<std::optional<QByteArray>> load(Entry entry) override;
-    QCoro::Task<> save(Entry entry, QByteArray data) override;
-    QCoro::Task<> clear(Entry entry) override;
+    QCoro::Task<std::optional<QByteArray>> loadEntry(Entry entry) override;
+    QCoro::Task<> saveEntry(Entry entry, QByteArray data) override;
+    QCoro::Task<> clearEntry(Entry entry) override;
     [[nodiscard]] const QString& path() const { return m_path; }
     // session.json → session.pending-revoke.json
     [[nodiscard]] QString pathOf(Entry entry) const;
@@ -55,12 +53,9 @@ private:
 class KeychainSessionStore : public SessionStore {
 public:
     KeychainSessionStore(QString service, std::unique_ptr<FileSessionStore> fallback);
-    using SessionStore::clear;
-    using SessionStore::load;
-    using SessionStore::save;
-    QCoro::Task<std::optional<QByteArray>> load(Entry entry) override;
-    QCoro::Task<> save(Entry entry, QByteArray data) override;
-    QCoro::Task<> clear(Entry entry) override;
+    QCoro::Task<std::optional<QByteArray>> loadEntry(Entry entry) override;
+    QCoro::Task<> saveEntry(Entry entry, QByteArray data) override;
+    QCoro::Task<> clearEntry(Entry entry) override;
     [[nodiscard]] bool usesFallback() const { return m_useFallback; }
 
 private:

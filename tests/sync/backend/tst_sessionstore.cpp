@@ -56,14 +56,14 @@ private Q_SLOTS:
         QCOMPARE(pendingPath, dir.path() + "/LanternWise/session.pending-revoke.json");
         KeychainSessionStore store(QStringLiteral("LanternWise-test"), std::move(file));
         test::awaitTask(store.save("session-bytes"));
-        test::awaitTask(store.save(SessionStore::Entry::PendingRevokes, "pending-bytes"));
+        test::awaitTask(store.saveEntry(SessionStore::Entry::PendingRevokes, "pending-bytes"));
         QCOMPARE(modeOf(pendingPath), 0600);
-        QCOMPARE(test::awaitTask(store.load(SessionStore::Entry::PendingRevokes)).value_or(QByteArray()), QByteArray("pending-bytes"));
+        QCOMPARE(test::awaitTask(store.loadEntry(SessionStore::Entry::PendingRevokes)).value_or(QByteArray()), QByteArray("pending-bytes"));
         // A sign-out clears the session, never the revocations waiting.
         test::awaitTask(store.clear());
         QVERIFY(!test::awaitTask(store.load()));
-        QCOMPARE(test::awaitTask(store.load(SessionStore::Entry::PendingRevokes)).value_or(QByteArray()), QByteArray("pending-bytes"));
-        test::awaitTask(store.clear(SessionStore::Entry::PendingRevokes));
+        QCOMPARE(test::awaitTask(store.loadEntry(SessionStore::Entry::PendingRevokes)).value_or(QByteArray()), QByteArray("pending-bytes"));
+        test::awaitTask(store.clearEntry(SessionStore::Entry::PendingRevokes));
         QVERIFY(!QFileInfo::exists(pendingPath));
     }
 
