@@ -45,19 +45,20 @@ void markQueued(const QString& now, const QHash<QString, QueuedChange>& changes,
 }
 
 // One table's staged rows, fingerprinted as they are read.
-RowPrints readRowPrints(SqliteConnection& connection, const QString& table, const QStringList& columns, const QString& userId) {
-    RowPrints prints(columns);
+void readRowPrints(SqliteConnection& connection, const QString& table, const QStringList& columns, const QString& userId,
+                   RowPrints& prints) {
     const QString sql = u"SELECT "_s + columns.join(u", "_s) + u" FROM "_s + table + u" WHERE user_id = ?"_s;
     connection.forEachRow(sql, {userId}, [&prints](const SqlCursor& row) { prints.add(row); });
-    return prints;
 }
 
 // Reads and fingerprints on the worker thread: twenty thousand rows made into maps of
 // values on the way cost most of a sign-out.
 std::function<LocalStagingSnapshot(SqliteConnection&)> snapshotJob(const QString& userId) {
     return [userId](SqliteConnection& connection) {
-        RowPrints categories = readRowPrints(connection, kCategories + u"_local"_s, categoryFingerprintColumns(), userId);
-        RowPrints prompts = readRowPrints(connection, kPrompts + u"_local"_s, promptFingerprintColumns(), userId);
+        RowPrints categories(categoryFingerprintColumns());
+        readRowPrints(connection, kCategories + u"_local"_s, categoryFingerprintColumns(), userId, categories);
+        RowPrints prompts(promptFingerprintColumns());
+        readRowPrints(connection, kPrompts + u"_local"_s, promptFingerprintColumns(), userId, prompts);
         return LocalStagingSnapshot{std::move(categories.fingerprints), std::move(prompts.fingerprints),
                                     std::move(categories.updatedAts),   std::move(prompts.updatedAts),
                                     std::move(categories.originIds),    std::move(prompts.originIds)};

@@ -146,6 +146,19 @@ std::optional<QString> nonEmptyColumnText(const SqlCursor& row, int column) {
     return text;
 }
 
+// Lower-case hexadecimal digits, straight into the one string.
+QString hexText(QByteArrayView bytes) {
+    static const char16_t digits[] = u"0123456789abcdef";
+    QString out(bytes.size() * 2, Qt::Uninitialized);
+    QChar* d = out.data();
+    for (const char byte : bytes) {
+        const auto b = static_cast<unsigned char>(byte);
+        *d++ = QChar(digits[b >> 4]);
+        *d++ = QChar(digits[b & 0xF]);
+    }
+    return out;
+}
+
 } // namespace
 
 RowPrints::RowPrints(const QStringList& columns)
@@ -164,7 +177,9 @@ void RowPrints::add(const SqlCursor& row) {
         appendColumn(m_json, row, column);
     }
     m_json.append(']');
-    fingerprints.insert(*id, QString::fromLatin1(QCryptographicHash::hash(m_json, QCryptographicHash::Sha256).toHex()));
+    m_hash.reset();
+    m_hash.addData(m_json);
+    fingerprints.insert(*id, hexText(m_hash.resultView()));
     if (row.type(m_updatedAt) == SqlCursor::Type::Text) {
         const QByteArrayView utf8 = row.utf8(m_updatedAt);
         const auto time = isAsciiUtf8(utf8) ? DateTimeTextConverter::tryFromUtf8(utf8)

@@ -3,6 +3,7 @@
 
 #include "sync/client/QueryResult.h"
 
+#include <QCryptographicHash>
 #include <QList>
 #include <QString>
 #include <QStringList>
@@ -67,6 +68,7 @@ private:
     int m_originId;
     int m_updatedAt;
     QByteArray m_json;
+    QCryptographicHash m_hash{QCryptographicHash::Sha256};
 };
 
 } // namespace lw
