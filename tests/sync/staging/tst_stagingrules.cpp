@@ -154,6 +154,11 @@ private Q_SLOTS:
         QTest::addColumn<QStringList>("pairs");
         QTest::newRow("object in text order") << u"{\"b\":\"1\",\"a\":\"2\"}"_s << QStringList{u"b=1"_s, u"a=2"_s};
         QTest::newRow("number and null") << u"{\"a\":12,\"b\":null}"_s << QStringList{u"a=12"_s, u"b=null"_s};
+        QTest::newRow("a name inside a value") << u"{\"b\":\"x\\\"a\\\":\",\"a\":\"2\"}"_s
+                                               << QStringList{u"b=x\"a\":"_s, u"a=2"_s};
+        QTest::newRow("nested name") << u"{\"c\":{\"a\":\"1\"},\"a\":\"2\"}"_s
+                                     << QStringList{u"c={\"a\":\"1\"}"_s, u"a=2"_s};
+        QTest::newRow("escaped name") << u"{\"q\\\"\":\"1\",\"a\":\"2\"}"_s << QStringList{u"q\"=1"_s, u"a=2"_s};
         QTest::newRow("array") << u"[1,2]"_s << QStringList{};
         QTest::newRow("broken") << u"{\"a\":"_s << QStringList{};
         QTest::newRow("empty") << QString() << QStringList{};
