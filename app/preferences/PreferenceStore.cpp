@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 #include "app/preferences/PreferenceStore.h"
 
+#include "data/JsonText.h"
 #include "engine/Errors.h"
 #include "engine/log/Logger.h"
 
@@ -94,6 +95,23 @@ PreferenceValue fromJsonValue(const QString& key, const QJsonValue& json) {
     throw FormatError(QStringLiteral("Preference \"%1\" holds a value of an unknown kind").arg(key));
 }
 
+// One member of the file exactly as QJsonDocument writes it indented inside the
+// object, without the braces around it.
+QByteArray memberJson(const QString& key, const PreferenceValue& value) {
+    const QString* text = std::get_if<QString>(&value);
+    if (text && isAsciiText(key) && isAsciiText(*text)) {
+        // The staging snapshot's texts are megabytes: escaped here in one pass.
+        QByteArray out("    ");
+        appendJsonString(out, key);
+        out.append(": ");
+        appendJsonString(out, *text);
+        return out;
+    }
+    const QByteArray whole = QJsonDocument(QJsonObject{{key, toJsonValue(value)}}).toJson(QJsonDocument::Indented);
+    // "{\n" + member + "\n}\n"
+    return whole.mid(2, whole.size() - 5);
+}
+
 } // namespace
 
 PreferenceStore::PreferenceStore(QString filePath) : m_filePath(std::move(filePath)) {}
@@ -140,6 +158,7 @@ PreferenceStore::OpenReport PreferenceStore::open() {
     // The application's own folder: nobody else needs to list it.
     QFile::setPermissions(info.absolutePath(), QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
     m_values.clear();
+    m_memberJson.clear();
     QFile file(m_filePath);
     if (!file.exists())
         return report;
@@ -209,10 +228,19 @@ std::optional<QStringList> PreferenceStore::getStringList(const QString& key) co
 }
 
 QByteArray PreferenceStore::toJson() const {
-    QJsonObject root;
-    for (auto it = m_values.cbegin(); it != m_values.cend(); ++it)
-        root.insert(it.key(), toJsonValue(it.value()));
-    return QJsonDocument(root).toJson(QJsonDocument::Indented);
+    // The members in key order, as a QJsonObject of them all would write them; each one
+    // is written once after it changed, not at every rewrite.
+    QByteArray out("{\n");
+    for (auto it = m_values.cbegin(); it != m_values.cend(); ++it) {
+        auto cached = m_memberJson.constFind(it.key());
+        if (cached == m_memberJson.cend())
+            cached = m_memberJson.insert(it.key(), memberJson(it.key(), it.value()));
+        if (it != m_values.cbegin())
+            out.append(",\n");
+        out.append(*cached);
+    }
+    out.append(m_values.isEmpty() ? "}\n" : "\n}\n");
+    return out;
 }
 
 // Completes when every change made so far is in the file, or throws the error of the rewrite
@@ -289,11 +317,13 @@ void PreferenceStore::finishWrite() {
 
 void PreferenceStore::setNow(const QString& key, PreferenceValue value) {
     m_values.insert(key, std::move(value));
+    m_memberJson.remove(key);
     changed();
 }
 
 void PreferenceStore::removeNow(const QString& key) {
     m_values.remove(key);
+    m_memberJson.remove(key);
     changed();
 }
 

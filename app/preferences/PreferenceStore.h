@@ -3,6 +3,7 @@
 
 #include "app/preferences/PreferenceValue.h"
 
+#include <QHash>
 #include <QMap>
 #include <QObject>
 #include <QString>
@@ -94,6 +95,8 @@ private:
 
     QString m_filePath;
     QMap<QString, PreferenceValue> m_values;
+    // Each value's member text in the file, made when a rewrite first needs it.
+    mutable QHash<QString, QByteArray> m_memberJson;
     // Every change takes the next generation; a rewrite covers every generation up to the one
     // current when its bytes were taken.
     qint64 m_generation = 0;

@@ -77,5 +77,10 @@ int main(int argc, char** argv) {
     QCoro::waitFor(store.writeStagingSnapshot(kUser, snapshot));
     const double storeMs = timer.nsecsElapsed() / 1e6;
     std::printf("  of which: snapshot of the staged rows %.0f ms, storing it %.0f ms\n", readMs, storeMs);
+    // What the next sign-in of an account reads back to tell what changed meanwhile.
+    timer.restart();
+    const LocalStagingSnapshot stored = store.readStoredSnapshot();
+    std::printf("  reading the stored snapshot back: %.0f ms%s\n", timer.nsecsElapsed() / 1e6,
+                stored == snapshot ? "" : " (DIFFERS from the one stored)");
     return 0;
 }

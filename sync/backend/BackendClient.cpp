@@ -9,7 +9,10 @@
 #include <QDateTime>
 #include <QJsonDocument>
 #include <QNetworkReply>
+#include <QSet>
 #include <QUrlQuery>
+
+#include <algorithm>
 
 namespace lw {
 
@@ -36,6 +39,14 @@ const QByteArray kNoPrefer;
 const QByteArray kEmptyPrefer("");
 const QByteArray kMergeDuplicates("resolution=merge-duplicates");
 const QString kNoBearer;
+const QString kLogoutPath = QStringLiteral("/logout?scope=local");
+const QString kRefreshPath = QStringLiteral("/token?grant_type=refresh_token");
+constexpr auto kPendingRevokes = SessionStore::Entry::PendingRevokes;
+constexpr qint64 revokeFirstWaitSeconds = 15;
+constexpr qint64 revokeLongestWaitSeconds = 600;
+
+// No answer, a time-out, a throttle or a server failure: the session may still be alive.
+bool isRetryableStatus(int status) { return status == 0 || status == 408 || status == 429 || status >= 500; }
 
 QByteArray jsonBytes(const QJsonObject& object) { return QJsonDocument(object).toJson(QJsonDocument::Compact); }
 
@@ -88,7 +99,7 @@ BackendClient::BackendClient(BackendSettings settings, std::unique_ptr<SessionSt
     connect(&m_autoRefresh, &QTimer::timeout, this, [this] { autoRefreshTick(); });
 }
 
-BackendClient::~BackendClient() = default;
+BackendClient::~BackendClient() { *m_alive = false; }
 
 QUrl BackendClient::url(const QString& pathAndQuery) const { return QUrl(m_settings.projectUrl + pathAndQuery); }
 
@@ -99,7 +110,153 @@ QCoro::Task<> BackendClient::initialize() {
         if (!m_session)
             co_await m_store->clear();
     }
+    co_await loadPendingRevokes();
     m_autoRefresh.start();
+    // Not awaited: the start goes on whether the backend answers or not.
+    revokeSoon();
+}
+
+QCoro::Task<> BackendClient::loadPendingRevokes() {
+    std::optional<QByteArray> stored;
+    try {
+        stored = co_await m_store->loadEntry(kPendingRevokes);
+    } catch (const std::exception& error) {
+        log().warning(QStringLiteral("Could not read the signed-out sessions still to end on the server"), errorText(error));
+    }
+    if (!stored)
+        co_return;
+    for (const QJsonValue& value : QJsonDocument::fromJson(*stored).array()) {
+        const QJsonObject entry = value.toObject();
+        PendingRevoke pending{entry.value(QStringLiteral("access_token")).toString(),
+                              entry.value(QStringLiteral("refresh_token")).toString()};
+        if (!pending.refreshToken.isEmpty())
+            m_pendingRevokes.append(pending);
+    }
+}
+
+QCoro::Task<> BackendClient::storePendingRevokes() {
+    try {
+        if (m_pendingRevokes.isEmpty()) {
+            co_await m_store->clearEntry(kPendingRevokes);
+        } else {
+            QJsonArray list;
+            for (const PendingRevoke& pending : m_pendingRevokes)
+                list.append(QJsonObject{{QStringLiteral("access_token"), pending.accessToken},
+                                        {QStringLiteral("refresh_token"), pending.refreshToken}});
+            QByteArray data = QJsonDocument(list).toJson(QJsonDocument::Compact);
+            co_await m_store->saveEntry(kPendingRevokes, std::move(data));
+        }
+    } catch (const std::exception& error) {
+        log().warning(QStringLiteral("Could not keep the signed-out sessions still to end on the server"), errorText(error));
+    }
+}
+
+void BackendClient::revokeSoon() {
+    if (m_pendingRevokes.isEmpty() || m_revoking)
+        return;
+    QTimer::singleShot(0, this, [this] { revokePendingSessions(); });
+}
+
+void BackendClient::noteBackendAnswered() {
+    if (m_revoking || m_pendingRevokes.isEmpty())
+        return;
+    if (m_revokeFailedOnNetwork || nowSeconds() >= m_revokeRetryAt)
+        revokeSoon();
+}
+
+QCoro::Task<> BackendClient::revokePendingSessions() {
+    if (m_revoking || m_pendingRevokes.isEmpty())
+        co_return;
+    m_revoking = true;
+    const std::shared_ptr<bool> alive = m_alive;
+    QSet<QString> tried;
+    int failedStatus = -1;
+    for (;;) {
+        std::optional<PendingRevoke> next;
+        for (const PendingRevoke& pending : m_pendingRevokes) {
+            if (!tried.contains(pending.refreshToken)) {
+                next = pending;
+                break;
+            }
+        }
+        if (!next)
+            break;
+        tried.insert(next->refreshToken);
+        const RevokeResult result = co_await revokeOne(*next);
+        if (!*alive)
+            co_return;
+        // Found again by its token: a sign-out meanwhile may have added to the list.
+        for (qsizetype i = 0; i < m_pendingRevokes.size(); ++i) {
+            if (m_pendingRevokes.at(i).refreshToken != next->refreshToken)
+                continue;
+            if (result.ended)
+                m_pendingRevokes.removeAt(i);
+            else if (result.rotated)
+                m_pendingRevokes[i] = *result.rotated;
+            break;
+        }
+        if (result.rotated)
+            tried.insert(result.rotated->refreshToken);
+        co_await storePendingRevokes();
+        if (!*alive)
+            co_return;
+        if (!result.ended) {
+            failedStatus = result.failedStatus;
+            break;
+        }
+        log().info(QStringLiteral("A session signed out earlier is ended on the server"));
+    }
+    m_revoking = false;
+    if (failedStatus < 0) {
+        m_revokeFailures = 0;
+        m_revokeFailedOnNetwork = false;
+        m_revokeRetryAt = 0;
+        co_return;
+    }
+    m_revokeFailedOnNetwork = failedStatus == 0;
+    m_revokeRetryAt = nowSeconds() + std::min(revokeLongestWaitSeconds, revokeFirstWaitSeconds << std::min(m_revokeFailures, 6));
+    ++m_revokeFailures;
+    log().warning(QStringLiteral("A signed-out session could not be ended on the server yet; trying again later. status=%1").arg(failedStatus));
+}
+
+QCoro::Task<BackendClient::RevokeResult> BackendClient::revokeOne(PendingRevoke entry) {
+    const std::shared_ptr<bool> alive = m_alive;
+    RevokeResult result;
+    const Answer logout = co_await sendAuth(kPost, kLogoutPath, kNoBody, entry.accessToken);
+    if (!*alive || isRetryableStatus(logout.status)) {
+        result.failedStatus = logout.status;
+        co_return result;
+    }
+    if (logout.status != 401 && logout.status != 403) {
+        // Ended now, or refused for a session the server does not know (any more).
+        result.ended = true;
+        co_return result;
+    }
+    // The access token no longer opens the session (it expired, most likely): a fresh
+    // one from the refresh token ends it, and a refused refresh token means the server
+    // has ended the session already.
+    const QByteArray body = jsonBytes({{"refresh_token", entry.refreshToken}});
+    const Answer refreshed = co_await sendAuth(kPost, kRefreshPath, body, kNoBearer);
+    if (!*alive || isRetryableStatus(refreshed.status)) {
+        result.failedStatus = refreshed.status;
+        co_return result;
+    }
+    if (refreshed.status != 200) {
+        result.ended = true;
+        co_return result;
+    }
+    const std::optional<Session> session = Session::fromJson(parseJson(refreshed.body).toObject());
+    if (!session) {
+        result.failedStatus = refreshed.status;
+        co_return result;
+    }
+    // The old refresh token is used up: the new one is what ends the session now.
+    result.rotated = PendingRevoke{session->accessToken, session->refreshToken};
+    const QString bearer = session->accessToken;
+    const Answer again = co_await sendAuth(kPost, kLogoutPath, kNoBody, bearer);
+    result.ended = *alive && !isRetryableStatus(again.status);
+    result.failedStatus = again.status;
+    co_return result;
 }
 
 QCoro::Task<BackendClient::Answer> BackendClient::send(QByteArray method, QUrl target, QByteArray body,
@@ -125,6 +282,8 @@ QCoro::Task<BackendClient::Answer> BackendClient::send(QByteArray method, QUrl t
         answer.transportError = reply->errorString();
     }
     reply->deleteLater();
+    if (answer.status != 0)
+        noteBackendAnswered();
     co_return answer;
 }
 
@@ -256,6 +415,8 @@ QCoro::Task<std::optional<Session>> BackendClient::refreshSession() {
 }
 
 QCoro::Task<> BackendClient::autoRefreshTick() {
+    if (!m_pendingRevokes.isEmpty() && nowSeconds() >= m_revokeRetryAt)
+        revokeSoon();
     if (!m_session || m_refreshing || m_session->expiresAt - nowSeconds() > autoRefreshMarginSeconds)
         co_return;
     try {
@@ -268,14 +429,13 @@ QCoro::Task<> BackendClient::autoRefreshTick() {
 QCoro::Task<> BackendClient::signOut() {
     if (!m_session)
         co_return;
-    const QString token = m_session->accessToken;
+    // Kept first, so that no moment passes in which neither the session nor its
+    // revocation is stored: a sign-out while the backend is unreachable must not leave
+    // the session alive there.
+    m_pendingRevokes.append(PendingRevoke{m_session->accessToken, m_session->refreshToken});
+    co_await storePendingRevokes();
     co_await dropSession();
-    try {
-        const QString path = QStringLiteral("/logout?scope=local");
-        co_await sendAuth(kPost, path, kNoBody, token);
-    } catch (...) {
-        // The local sign-out already happened; the server forgets the session by itself.
-    }
+    co_await revokePendingSessions();
 }
 
 QCoro::Task<BackendUser> BackendClient::getUser() {

@@ -62,9 +62,16 @@ public:
     // sign-out and fails with AuthError; a network or server failure keeps the session
     // and fails with AuthRetryableFetchError. Concurrent callers share one request.
     QCoro::Task<std::optional<Session>> refreshSession();
-    // Drops the session here first (signed out), then ends it on the server; failures
-    // of that last step are ignored.
+    // Drops the session here first (signed out), then ends it on the server. Until the
+    // server has ended it, its tokens stay in the session store as a pending revocation.
     QCoro::Task<> signOut();
+    // Ends the sessions signed out here that the server has not ended yet: each one is
+    // forgotten once the server ended it (or answers that it is gone already); one that
+    // cannot be ended now stays for the next try. Tried at start, at a sign-out, when
+    // the backend answers again after a failed try and, while any remain, on the
+    // refresh timer with a growing wait.
+    QCoro::Task<> revokePendingSessions();
+    [[nodiscard]] qsizetype pendingRevokeCount() const { return m_pendingRevokes.size(); }
     QCoro::Task<BackendUser> getUser();
     QCoro::Task<> resetPasswordForEmail(QString email);
     // The address to open in the browser for an OAuth sign-in with PKCE; the verifier
@@ -93,6 +100,18 @@ Q_SIGNALS:
     void refreshFinished();
 
 private:
+    // A signed-out session's tokens, until the server has ended it.
+    struct PendingRevoke {
+        QString accessToken;
+        QString refreshToken;
+    };
+    struct RevokeResult {
+        bool ended = false;
+        // Refreshing rotated the refresh token: these replace the entry's.
+        std::optional<PendingRevoke> rotated;
+        int failedStatus = 0;
+    };
+
     struct Answer {
         int status = 0;
         QByteArray body;
@@ -110,6 +129,13 @@ private:
     QCoro::Task<> storeSession();
     QCoro::Task<> dropSession();
     QCoro::Task<> autoRefreshTick();
+    QCoro::Task<RevokeResult> revokeOne(PendingRevoke entry);
+    QCoro::Task<> storePendingRevokes();
+    QCoro::Task<> loadPendingRevokes();
+    // Starts revokePendingSessions() from the event loop, when any wait and none runs.
+    void revokeSoon();
+    // The backend answered a request: the network is there again.
+    void noteBackendAnswered();
     [[nodiscard]] QUrl url(const QString& pathAndQuery) const;
 
     BackendSettings m_settings;
@@ -120,6 +146,13 @@ private:
     PkceFlow m_pkce;
     bool m_refreshing = false;
     std::exception_ptr m_refreshError;
+    QList<PendingRevoke> m_pendingRevokes;
+    bool m_revoking = false;
+    int m_revokeFailures = 0;
+    bool m_revokeFailedOnNetwork = false;
+    qint64 m_revokeRetryAt = 0;
+    // False once the client is gone: a revocation under way stops at its next step.
+    std::shared_ptr<bool> m_alive = std::make_shared<bool>(true);
 };
 
 } // namespace lw

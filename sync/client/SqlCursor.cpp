@@ -11,6 +11,21 @@ int SqlCursor::columnCount() const {
     return sqlite3_column_count(m_statement);
 }
 
+SqlCursor::Type SqlCursor::type(int column) const {
+    switch (sqlite3_column_type(m_statement, column)) {
+    case SQLITE_INTEGER:
+        return Type::Integer;
+    case SQLITE_FLOAT:
+        return Type::Real;
+    case SQLITE_TEXT:
+        return Type::Text;
+    case SQLITE_BLOB:
+        return Type::Blob;
+    default:
+        return Type::Null;
+    }
+}
+
 QString SqlCursor::columnName(int column) const {
     return QString::fromUtf8(sqlite3_column_name(m_statement, column));
 }
@@ -30,9 +45,7 @@ QByteArrayView SqlCursor::utf8(int column) const {
     return data ? QByteArrayView(data, sqlite3_column_bytes(m_statement, column)) : QByteArrayView();
 }
 
-namespace {
-
-bool isAscii(QByteArrayView bytes) {
+bool isAsciiUtf8(QByteArrayView bytes) {
     const char* data = bytes.data();
     const qsizetype size = bytes.size();
     qsizetype i = 0;
@@ -49,13 +62,11 @@ bool isAscii(QByteArrayView bytes) {
     return true;
 }
 
-} // namespace
-
 bool SqlCursor::textEquals(int column, QStringView text) const {
     const QByteArrayView bytes = utf8(column);
     // ASCII text decodes to one UTF-16 unit per byte, so it compares as Latin-1 (which
     // Qt does with SIMD); anything else is decoded exactly as text() would decode it.
-    if (isAscii(bytes))
+    if (isAsciiUtf8(bytes))
         return bytes.size() == text.size() && QLatin1StringView(bytes) == text;
     return QString::fromUtf8(bytes) == text;
 }
@@ -69,20 +80,21 @@ double SqlCursor::real(int column) const {
 }
 
 QVariant SqlCursor::value(int column) const {
-    switch (sqlite3_column_type(m_statement, column)) {
-    case SQLITE_INTEGER:
+    switch (type(column)) {
+    case Type::Integer:
         return QVariant::fromValue<qint64>(integer(column));
-    case SQLITE_FLOAT:
+    case Type::Real:
         return QVariant::fromValue<double>(real(column));
-    case SQLITE_TEXT:
+    case Type::Text:
         return text(column);
-    case SQLITE_BLOB: {
+    case Type::Blob: {
         const auto* data = static_cast<const char*>(sqlite3_column_blob(m_statement, column));
         return QByteArray(data, sqlite3_column_bytes(m_statement, column));
     }
-    default:
-        return {};
+    case Type::Null:
+        break;
     }
+    return {};
 }
 
 } // namespace lw

@@ -10,13 +10,19 @@ struct sqlite3_stmt;
 
 namespace lw {
 
+// Whether every byte is below 0x80: such UTF-8 decodes to one UTF-16 unit per byte.
+[[nodiscard]] bool isAsciiUtf8(QByteArrayView bytes);
+
 // The current row of a running statement; valid only inside a row callback on the
 // connection's worker thread.
 class SqlCursor {
 public:
     explicit SqlCursor(sqlite3_stmt* statement) : m_statement(statement) {}
 
+    enum class Type { Integer, Real, Text, Blob, Null };
+
     [[nodiscard]] int columnCount() const;
+    [[nodiscard]] Type type(int column) const;
     [[nodiscard]] QString columnName(int column) const;
     [[nodiscard]] bool isNull(int column) const;
     [[nodiscard]] QString text(int column) const;

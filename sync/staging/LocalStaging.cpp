@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 #include "sync/staging/LocalStaging.h"
 
+#include "sync/client/SqliteConnection.h"
 #include "sync/client/SyncDatabase.h"
 #include "sync/staging/RowRules.h"
 
@@ -41,6 +42,27 @@ void markQueued(const QString& now, const QHash<QString, QueuedChange>& changes,
             prints.insert(id, unsentChangeFingerprint());
         }
     }
+}
+
+// One table's staged rows, fingerprinted as they are read.
+void readRowPrints(SqliteConnection& connection, const QString& table, const QStringList& columns, const QString& userId,
+                   RowPrints& prints) {
+    const QString sql = u"SELECT "_s + columns.join(u", "_s) + u" FROM "_s + table + u" WHERE user_id = ?"_s;
+    connection.forEachRow(sql, {userId}, [&prints](const SqlCursor& row) { prints.add(row); });
+}
+
+// Reads and fingerprints on the worker thread: twenty thousand rows made into maps of
+// values on the way cost most of a sign-out.
+std::function<LocalStagingSnapshot(SqliteConnection&)> snapshotJob(const QString& userId) {
+    return [userId](SqliteConnection& connection) {
+        RowPrints categories(categoryFingerprintColumns());
+        readRowPrints(connection, kCategories + u"_local"_s, categoryFingerprintColumns(), userId, categories);
+        RowPrints prompts(promptFingerprintColumns());
+        readRowPrints(connection, kPrompts + u"_local"_s, promptFingerprintColumns(), userId, prompts);
+        return LocalStagingSnapshot{std::move(categories.fingerprints), std::move(prompts.fingerprints),
+                                    std::move(categories.updatedAts),   std::move(prompts.updatedAts),
+                                    std::move(categories.originIds),    std::move(prompts.originIds)};
+    };
 }
 
 } // namespace
@@ -128,21 +150,8 @@ QCoro::Task<> LocalStaging::markUnsentChanges(SqlExecutor& executor, LocalStagin
 }
 
 QCoro::Task<LocalStagingSnapshot> LocalStaging::readStagingSnapshot(SqlExecutor& executor, QString userId) {
-    const QVariantList params{userId};
-    const QString categorySql =
-        u"SELECT id, origin_id, name, color, icon, created_at, updated_at, deleted_at, sort_order, last_modified_by "
-        "FROM prompt_categories_local WHERE user_id = ?"_s;
-    const QueryResult categories = co_await executor.getAll(categorySql, params);
-    const QString promptSql =
-        u"SELECT id, origin_id, category_id, title, prompt, created_at, updated_at, deleted_at, sort_order, "
-        "last_modified_by FROM prompt_entries_local WHERE user_id = ?"_s;
-    const QueryResult prompts = co_await executor.getAll(promptSql, params);
-    LocalStagingSnapshot snapshot{rowFingerprints(categories, categoryFingerprintColumns()),
-                                  rowFingerprints(prompts, promptFingerprintColumns()),
-                                  updatedAtMap(categories),
-                                  updatedAtMap(prompts),
-                                  originIdMap(categories),
-                                  originIdMap(prompts)};
+    auto job = snapshotJob(userId);
+    LocalStagingSnapshot snapshot = co_await executor.run<LocalStagingSnapshot>(std::move(job), SqlExecutor::Work::Read);
     co_return snapshot;
 }
 

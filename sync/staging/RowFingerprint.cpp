@@ -4,6 +4,7 @@
 #include "data/DateTime.h"
 #include "data/DateTimeTextConverter.h"
 #include "data/JsonText.h"
+#include "sync/client/SqlCursor.h"
 #include "sync/staging/EcmaNumberText.h"
 #include "sync/staging/RowRules.h"
 
@@ -108,7 +109,87 @@ void appendValue(QByteArray& out, const QVariant& value) {
     }
 }
 
+// The cursor's column as appendValue writes the value SqlCursor::value gives for it.
+void appendColumn(QByteArray& out, const SqlCursor& row, int column) {
+    switch (row.type(column)) {
+    case SqlCursor::Type::Integer:
+        out.append(QByteArray::number(row.integer(column)));
+        return;
+    case SqlCursor::Type::Real:
+        appendRealNumber(out, row.real(column));
+        return;
+    case SqlCursor::Type::Text: {
+        const QByteArrayView utf8 = row.utf8(column);
+        // Other text goes the way of its QString, which replaces malformed UTF-8.
+        if (isAsciiUtf8(utf8))
+            appendJsonUtf8(out, utf8);
+        else
+            appendJsonString(out, row.text(column));
+        return;
+    }
+    case SqlCursor::Type::Blob:
+        appendValue(out, row.value(column));
+        return;
+    case SqlCursor::Type::Null:
+        out.append("null");
+        return;
+    }
+}
+
+// A non-empty text, as nonEmptyText() reads the column's value.
+std::optional<QString> nonEmptyColumnText(const SqlCursor& row, int column) {
+    if (row.type(column) != SqlCursor::Type::Text)
+        return std::nullopt;
+    QString text = row.text(column);
+    if (text.isEmpty())
+        return std::nullopt;
+    return text;
+}
+
+// Lower-case hexadecimal digits, straight into the one string.
+QString hexText(QByteArrayView bytes) {
+    static const char16_t digits[] = u"0123456789abcdef";
+    QString out(bytes.size() * 2, Qt::Uninitialized);
+    QChar* d = out.data();
+    for (const char byte : bytes) {
+        const auto b = static_cast<unsigned char>(byte);
+        *d++ = QChar(digits[b >> 4]);
+        *d++ = QChar(digits[b & 0xF]);
+    }
+    return out;
+}
+
 } // namespace
+
+RowPrints::RowPrints(const QStringList& columns)
+    : m_columns(int(columns.size())), m_id(int(columns.indexOf(u"id"_s))), m_originId(int(columns.indexOf(u"origin_id"_s))),
+      m_updatedAt(int(columns.indexOf(u"updated_at"_s))) {}
+
+void RowPrints::add(const SqlCursor& row) {
+    const std::optional<QString> id = nonEmptyColumnText(row, m_id);
+    if (!id)
+        return;
+    m_json.clear();
+    m_json.append('[');
+    for (int column = 0; column < m_columns; ++column) {
+        if (column > 0)
+            m_json.append(',');
+        appendColumn(m_json, row, column);
+    }
+    m_json.append(']');
+    m_hash.reset();
+    m_hash.addData(m_json);
+    fingerprints.insert(*id, hexText(m_hash.resultView()));
+    if (row.type(m_updatedAt) == SqlCursor::Type::Text) {
+        const QByteArrayView utf8 = row.utf8(m_updatedAt);
+        const auto time = isAsciiUtf8(utf8) ? DateTimeTextConverter::tryFromUtf8(utf8)
+                                            : DateTimeTextConverter::tryFromText(row.text(m_updatedAt));
+        if (time)
+            updatedAts.insert(*id, utcTimeText(*time));
+    }
+    if (const std::optional<QString> origin = nonEmptyColumnText(row, m_originId))
+        originIds.insert(*id, *origin);
+}
 
 QByteArray fingerprintJson(const QVariantMap& row, const QStringList& columns) {
     QByteArray out;
@@ -126,46 +207,6 @@ QByteArray fingerprintJson(const QVariantMap& row, const QStringList& columns) {
 
 QString rowFingerprint(const QVariantMap& row, const QStringList& columns) {
     return QString::fromLatin1(QCryptographicHash::hash(fingerprintJson(row, columns), QCryptographicHash::Sha256).toHex());
-}
-
-OrderedTextMap rowFingerprints(const QueryResult& rows, const QStringList& columns) {
-    OrderedTextMap out;
-    for (qsizetype i = 0; i < rows.rows.size(); ++i) {
-        const QVariantMap row = rows.rowMap(i);
-        if (const auto id = nonEmptyText(row.value(u"id"_s)))
-            out.insert(*id, rowFingerprint(row, columns));
-    }
-    return out;
-}
-
-namespace {
-
-// id → value(row) for the rows with a non-empty text id where value gives one.
-template<typename Value>
-OrderedTextMap textMapOf(const QueryResult& rows, Value value) {
-    OrderedTextMap out;
-    for (qsizetype i = 0; i < rows.rows.size(); ++i) {
-        const QVariantMap row = rows.rowMap(i);
-        const auto id = nonEmptyText(row.value(u"id"_s));
-        if (!id)
-            continue;
-        if (const std::optional<QString> text = value(row))
-            out.insert(*id, *text);
-    }
-    return out;
-}
-
-} // namespace
-
-OrderedTextMap updatedAtMap(const QueryResult& rows) {
-    return textMapOf(rows, [](const QVariantMap& row) -> std::optional<QString> {
-        const auto time = parseRowTime(row.value(u"updated_at"_s));
-        return time ? std::optional<QString>(utcTimeText(*time)) : std::nullopt;
-    });
-}
-
-OrderedTextMap originIdMap(const QueryResult& rows) {
-    return textMapOf(rows, [](const QVariantMap& row) { return nonEmptyText(row.value(u"origin_id"_s)); });
 }
 
 } // namespace lw

@@ -3,6 +3,7 @@
 
 #include "sync/client/QueryResult.h"
 
+#include <QCryptographicHash>
 #include <QList>
 #include <QString>
 #include <QStringList>
@@ -11,6 +12,8 @@
 #include <utility>
 
 namespace lw {
+
+class SqlCursor;
 
 // An id-keyed text map that keeps the order in which its members were first added:
 // the stored snapshot maps list their members in the order of the query that made
@@ -44,11 +47,28 @@ private:
 // SHA-256 of that JSON, as 64 lower-case hexadecimal digits.
 [[nodiscard]] QString rowFingerprint(const QVariantMap& row, const QStringList& columns);
 
-// Per row whose id is a non-empty text, in row order:
-[[nodiscard]] OrderedTextMap rowFingerprints(const QueryResult& rows, const QStringList& columns);
-// id → updated_at as UTC ISO-8601 text, for rows whose updated_at reads as a time.
-[[nodiscard]] OrderedTextMap updatedAtMap(const QueryResult& rows);
-// id → origin_id, for rows whose origin_id is a non-empty text.
-[[nodiscard]] OrderedTextMap originIdMap(const QueryResult& rows);
+// The snapshot maps of one table, filled row by row straight from a running statement
+// whose columns are the fingerprint columns in their order, without a value or a map
+// per row. Per row whose id is a non-empty text, in row order: its rowFingerprint(), its
+// updated_at as UTC ISO-8601 text when it reads as a time, its origin_id when that is a
+// non-empty text.
+class RowPrints {
+public:
+    explicit RowPrints(const QStringList& columns);
+    // On the connection's worker thread, for each row.
+    void add(const SqlCursor& row);
+
+    OrderedTextMap fingerprints;
+    OrderedTextMap updatedAts;
+    OrderedTextMap originIds;
+
+private:
+    int m_columns;
+    int m_id;
+    int m_originId;
+    int m_updatedAt;
+    QByteArray m_json;
+    QCryptographicHash m_hash{QCryptographicHash::Sha256};
+};
 
 } // namespace lw

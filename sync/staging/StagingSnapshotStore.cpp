@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 #include "sync/staging/StagingSnapshotStore.h"
 
+#include "data/JsonText.h"
 #include "sync/staging/EcmaNumberText.h"
 
 #include <QJsonArray>
@@ -8,6 +9,9 @@
 #include <QJsonObject>
 #include <QJsonParseError>
 
+#include <QHash>
+
+#include <algorithm>
 #include <array>
 
 using namespace Qt::Literals::StringLiterals;
@@ -43,15 +47,53 @@ QString jsonMemberText(const QJsonValue& value) {
     }
 }
 
+// Where each name of the root object's members stands when a ':' follows it at once,
+// found in one pass: searching the text once per member takes seconds for the twenty
+// thousand members of a large snapshot.
+QHash<QStringView, qsizetype> memberNamePositions(QStringView text) {
+    QHash<QStringView, qsizetype> out;
+    int depth = 0;
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const QChar c = text[i];
+        if (c == QLatin1Char('"')) {
+            const qsizetype start = i;
+            for (++i; i < text.size() && text[i] != QLatin1Char('"'); ++i) {
+                if (text[i] == QLatin1Char('\\'))
+                    ++i;
+            }
+            const QStringView name = text.mid(start, std::min(i, text.size() - 1) - start + 1);
+            if (depth == 1 && i + 1 < text.size() && text[i + 1] == QLatin1Char(':') && !out.contains(name))
+                out.insert(name, start);
+        } else if (c == QLatin1Char('{') || c == QLatin1Char('[')) {
+            ++depth;
+        } else if (c == QLatin1Char('}') || c == QLatin1Char(']')) {
+            --depth;
+        }
+    }
+    return out;
+}
+
+// The member's name as compact JSON writes it.
+QString quotedName(const QString& key) {
+    if (isAsciiText(key)) {
+        QByteArray quoted;
+        appendJsonString(quoted, key);
+        return QString::fromLatin1(quoted);
+    }
+    // ["key"] → "key"
+    const QString array = QString::fromUtf8(QJsonDocument(QJsonArray{key}).toJson(QJsonDocument::Compact));
+    return array.mid(1, array.size() - 2);
+}
+
 // Members in the order the text gives them (QJsonObject sorts its keys).
 OrderedTextMap decodeInTextOrder(const QString& text, const QJsonObject& object) {
     OrderedTextMap out;
     QList<std::pair<qsizetype, QString>> positioned;
+    const QHash<QStringView, qsizetype> positions = memberNamePositions(text);
     for (auto it = object.constBegin(); it != object.constEnd(); ++it) {
-        const QString quoted = QString::fromUtf8(QJsonDocument(QJsonArray{it.key()}).toJson(QJsonDocument::Compact));
-        // ["key"] → "key": the member's name as compact JSON writes it.
-        const QString name = quoted.mid(1, quoted.size() - 2);
-        positioned.append({text.indexOf(name + QLatin1Char(':')), it.key()});
+        const QString name = quotedName(it.key());
+        const auto found = positions.constFind(QStringView(name));
+        positioned.append({found != positions.cend() ? *found : text.indexOf(name + QLatin1Char(':')), it.key()});
     }
     std::stable_sort(positioned.begin(), positioned.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
     for (const auto& [position, key] : positioned)
@@ -133,6 +175,13 @@ QString StagingSnapshotStore::encodeSnapshotMap(const OrderedTextMap& map) {
         if (!first)
             out.append(',');
         first = false;
+        if (isAsciiText(key) && isAsciiText(value)) {
+            // Ids, fingerprints and times: twenty thousand QJsonDocuments cost a sign-out most of its time.
+            appendJsonString(out, key);
+            out.append(':');
+            appendJsonString(out, value);
+            continue;
+        }
         const QByteArray member = QJsonDocument(QJsonObject{{key, value}}).toJson(QJsonDocument::Compact);
         out.append(member.mid(1, member.size() - 2));
     }

@@ -12,6 +12,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QRegularExpression>
@@ -277,6 +278,34 @@ private Q_SLOTS:
         QCOMPARE(store.getStringList(QStringLiteral("empty")), QStringList{});
         QCOMPARE(store.getBool(QStringLiteral("b")), false);
         QCOMPARE(store.getString(QStringLiteral("s")), QStringLiteral("ü"));
+    }
+
+    // The file is written member by member (each one once after it changed), in the very
+    // form a QJsonDocument of the whole object takes.
+    void fileTextIsWhatTheJsonWriterGives() {
+        PreferenceStore store(m_dir.filePath(QStringLiteral("form.json")));
+        QCOMPARE(store.toJson(), QJsonDocument(QJsonObject()).toJson(QJsonDocument::Indented));
+        const QString wide = QStringLiteral("Grüße ✓ \"") + QChar(0xD800);
+        store.setNow(QStringLiteral("d"), 480.0);
+        store.setNow(QStringLiteral("i"), qint64{-7});
+        store.setNow(QStringLiteral("list"), QStringList{QStringLiteral("a"), QStringLiteral("\"q\"")});
+        store.setNow(QStringLiteral("empty"), QStringList{});
+        store.setNow(QStringLiteral("b"), true);
+        store.setNow(QStringLiteral("ascii"), QStringLiteral("{\"p1\":\"x\\y\tz\u0001\"}"));
+        store.setNow(wide, wide);
+        QJsonObject expected{{QStringLiteral("d"), QJsonObject{{QStringLiteral("double"), 480.0}}},
+                             {QStringLiteral("i"), qint64{-7}},
+                             {QStringLiteral("list"), QJsonArray{QStringLiteral("a"), QStringLiteral("\"q\"")}},
+                             {QStringLiteral("empty"), QJsonArray{}},
+                             {QStringLiteral("b"), true},
+                             {QStringLiteral("ascii"), QStringLiteral("{\"p1\":\"x\\y\tz\u0001\"}")},
+                             {wide, wide}};
+        QCOMPARE(store.toJson(), QJsonDocument(expected).toJson(QJsonDocument::Indented));
+        store.setNow(QStringLiteral("ascii"), QStringLiteral("changed"));
+        store.removeNow(QStringLiteral("b"));
+        expected.insert(QStringLiteral("ascii"), QStringLiteral("changed"));
+        expected.remove(QStringLiteral("b"));
+        QCOMPARE(store.toJson(), QJsonDocument(expected).toJson(QJsonDocument::Indented));
     }
 
     void readersGiveDefaultsWhenAbsent() {

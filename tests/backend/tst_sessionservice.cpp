@@ -44,6 +44,33 @@ class TestSessionService : public QObject {
         return s;
     }
     QString storePath() const { return storeDir.path() + "/session.json"; }
+    QString pendingRevokePath() const { return FileSessionStore(storePath()).pathOf(SessionStore::Entry::PendingRevokes); }
+    // Whether the backend still takes the refresh token (without using it up: a refresh
+    // that is refused changes nothing, one that is taken is not asked for here).
+    int refreshStatus(const QString& refreshToken) {
+        return fx.http.send("POST", "/auth/v1/token?grant_type=refresh_token",
+                            QJsonDocument(QJsonObject{{"refresh_token", refreshToken}}).toJson()).status;
+    }
+    int userStatus(const QString& accessToken) {
+        return fx.http.send("GET", "/auth/v1/user", {}, {test::HttpProbe::bearer(accessToken)}).status;
+    }
+    // A sign-out while the logout cannot reach the backend: signed out here at once, the
+    // session kept for its revocation.
+    Session signOutUnreachable() {
+        const Session session = *SupabaseService::client()->currentSession();
+        const qsizetype before = SupabaseService::client()->pendingRevokeCount();
+        fx.backend->faults().add({.pathPrefix = "/auth/v1/logout", .resetConnection = true});
+        test::awaitTask(SupabaseService::signOut());
+        [&] {
+            QVERIFY(!SupabaseService::hasSession());
+            QVERIFY(!QFile::exists(storePath()));
+            QCOMPARE(SupabaseService::client()->pendingRevokeCount(), before + 1);
+            QFile pending(pendingRevokePath());
+            QVERIFY(pending.open(QIODevice::ReadOnly));
+            QCOMPARE(pending.permissions() & (QFileDevice::ReadGroup | QFileDevice::ReadOther), QFileDevice::Permissions());
+        }();
+        return session;
+    }
     void initialise() {
         SupabaseService::resetForTests();
         test::awaitTask(SupabaseService::initialiseBackend(settings(), std::make_unique<FileSessionStore>(storePath())));
@@ -64,6 +91,7 @@ private Q_SLOTS:
     }
     void init() {
         QFile::remove(storePath());
+        QFile::remove(pendingRevokePath());
         initialise();
     }
 
@@ -157,6 +185,70 @@ private Q_SLOTS:
         QFile stored(storePath());
         QVERIFY(stored.open(QIODevice::ReadOnly));
         QCOMPARE(stored.permissions() & (QFileDevice::ReadGroup | QFileDevice::ReadOther), QFileDevice::Permissions());
+    }
+
+    // A sign-out while the backend cannot be reached ends the session on the server as
+    // soon as it can be reached again: at the next start, at the next answer of the
+    // backend (a sign-in here), with an access token expired meanwhile (refreshed first),
+    // or with the session ended elsewhere meanwhile (nothing left to end).
+    void signOutWhileUnreachableIsRevokedLater_data() {
+        QTest::addColumn<QString>("then");
+        QTest::newRow("next start") << QStringLiteral("start");
+        QTest::newRow("next sign-in") << QStringLiteral("sign-in");
+        QTest::newRow("access token expired") << QStringLiteral("expired");
+        QTest::newRow("session ended elsewhere") << QStringLiteral("ended");
+    }
+    void signOutWhileUnreachableIsRevokedLater() {
+        QFETCH(QString, then);
+        CapturedLog log;
+        if (then == QLatin1String("expired"))
+            fx.backend->setAccessTokenSeconds(1);
+        signIn(QStringLiteral("revoke-%1@example.test").arg(then));
+        fx.backend->setAccessTokenSeconds(3600);
+        const Session old = signOutUnreachable();
+        if (then != QLatin1String("expired"))
+            QCOMPARE(userStatus(old.accessToken), 200); // still alive on the server
+        if (then == QLatin1String("sign-in")) {
+            signIn(QStringLiteral("revoke-next@example.test"));
+        } else {
+            if (then == QLatin1String("expired"))
+                QTest::qWait(2100);
+            if (then == QLatin1String("ended"))
+                QCOMPARE(fx.http.send("POST", "/auth/v1/logout?scope=global", {}, {test::HttpProbe::bearer(old.accessToken)}).status, 204);
+            initialise();
+        }
+        QTRY_COMPARE_WITH_TIMEOUT(SupabaseService::client()->pendingRevokeCount(), 0, 20000);
+        QVERIFY(!QFile::exists(pendingRevokePath()));
+        QCOMPARE(refreshStatus(old.refreshToken), 400);
+        QCOMPARE(userStatus(old.accessToken), 403);
+        QCOMPARE(SupabaseService::hasSession(), then == QLatin1String("sign-in"));
+        QVERIFY(log.contains("A session signed out earlier is ended on the server"));
+        for (const QString& secret : {old.accessToken, old.refreshToken})
+            QVERIFY(!log.contains(secret));
+    }
+
+    // A try that fails keeps the revocation for the next one, and a later account's
+    // sign-in and sign-out add to it without losing the earlier one.
+    void pendingRevokesSurviveFailuresAndOtherAccounts() {
+        CapturedLog log;
+        signIn(QStringLiteral("first-of-two@example.test"));
+        const Session first = signOutUnreachable();
+        // The sign-in's answer sets off a try, which fails too.
+        fx.backend->faults().add({.pathPrefix = "/auth/v1/logout", .status = 503});
+        signIn(QStringLiteral("second-of-two@example.test"));
+        QTRY_VERIFY_WITH_TIMEOUT(log.contains("could not be ended on the server yet"), 20000);
+        QCOMPARE(SupabaseService::client()->pendingRevokeCount(), 1);
+        const Session second = signOutUnreachable();
+        QCOMPARE(SupabaseService::client()->pendingRevokeCount(), 2);
+        QCOMPARE(userStatus(first.accessToken), 200);
+        QCOMPARE(userStatus(second.accessToken), 200);
+        initialise();
+        QTRY_COMPARE_WITH_TIMEOUT(SupabaseService::client()->pendingRevokeCount(), 0, 20000);
+        QVERIFY(!QFile::exists(pendingRevokePath()));
+        for (const Session& session : {first, second}) {
+            QCOMPARE(refreshStatus(session.refreshToken), 400);
+            QCOMPARE(userStatus(session.accessToken), 403);
+        }
     }
 
     void rejectedRefreshSignsOut() {

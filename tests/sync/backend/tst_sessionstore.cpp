@@ -47,6 +47,26 @@ private Q_SLOTS:
         QVERIFY(!QFileInfo::exists(path));
     }
 
+    // The pending revocations are an entry of their own beside the session, as secret
+    // and as owner-only, through the keyring store's fallback too.
+    void pendingRevokesAreASecondEntry() {
+        QTemporaryDir dir;
+        auto file = std::make_unique<FileSessionStore>(dir.path() + "/LanternWise/session.json");
+        const QString pendingPath = file->pathOf(SessionStore::Entry::PendingRevokes);
+        QCOMPARE(pendingPath, dir.path() + "/LanternWise/session.pending-revoke.json");
+        KeychainSessionStore store(QStringLiteral("LanternWise-test"), std::move(file));
+        test::awaitTask(store.save("session-bytes"));
+        test::awaitTask(store.saveEntry(SessionStore::Entry::PendingRevokes, "pending-bytes"));
+        QCOMPARE(modeOf(pendingPath), 0600);
+        QCOMPARE(test::awaitTask(store.loadEntry(SessionStore::Entry::PendingRevokes)).value_or(QByteArray()), QByteArray("pending-bytes"));
+        // A sign-out clears the session, never the revocations waiting.
+        test::awaitTask(store.clear());
+        QVERIFY(!test::awaitTask(store.load()));
+        QCOMPARE(test::awaitTask(store.loadEntry(SessionStore::Entry::PendingRevokes)).value_or(QByteArray()), QByteArray("pending-bytes"));
+        test::awaitTask(store.clearEntry(SessionStore::Entry::PendingRevokes));
+        QVERIFY(!QFileInfo::exists(pendingPath));
+    }
+
     void defaultStoreLivesOutsideThePreferences() {
         const QString path = FileSessionStore::defaultPath();
         QVERIFY(path.endsWith("/LanternWise/session.json"));

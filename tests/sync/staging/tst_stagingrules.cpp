@@ -3,6 +3,7 @@
 // encoding, stored snapshot maps and their diff, which of two rows wins, counterpart
 // lookup and the placement of new sort orders.
 #include "data/DateTimeTextConverter.h"
+#include "sync/client/SqliteConnection.h"
 #include "sync/staging/EcmaNumberText.h"
 #include "sync/staging/LocalStagingSnapshot.h"
 #include "sync/staging/RowFingerprint.h"
@@ -10,6 +11,7 @@
 #include "sync/staging/SortOrderNormalizer.h"
 #include "sync/staging/StagingSnapshotStore.h"
 
+#include <QTemporaryDir>
 #include <QTest>
 
 #include <limits>
@@ -105,11 +107,58 @@ private Q_SLOTS:
         QCOMPARE(rowFingerprint(a, categoryFingerprintColumns()).size(), 64);
     }
 
+    // The snapshot reads its rows straight from the statement; what it records per row
+    // is what the fingerprint of the row's values and the row rules give.
+    void rowPrintsFromTheStatementEqualThoseFromValues() {
+        QTemporaryDir dir;
+        SqliteConnection db(dir.filePath(u"prints.db"_s));
+        const QStringList& columns = promptFingerprintColumns();
+        db.exec(u"CREATE TABLE t (id, origin_id, category_id, title, prompt, created_at, updated_at, deleted_at, sort_order, last_modified_by)"_s);
+        const QString insert = u"INSERT INTO t VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"_s;
+        const QString at = u"2024-05-02T10:00:00Z"_s;
+        db.execute(insert, {u"p1"_s, u"o1"_s, u"c1"_s, u"Title \"q\" \\ \t"_s, u"Grüße ✓ {{x}}"_s, at, at, {}, 2.0, u"dev"_s});
+        db.execute(insert, {u"p2"_s, u""_s, qint64(7), QString(QChar(0x01)), u"x"_s, at, u"2024-05-02T12:00:00.5+02:00"_s, at, 0.25, {}});
+        db.execute(insert, {u"p3"_s, {}, {}, QByteArray("blob\xff"), u"y"_s, at, u"not a time"_s, {}, qint64(3), {}});
+        db.execute(insert, {u""_s, u"o4"_s, {}, u"no id"_s, u"z"_s, at, at, {}, 1.0, {}});
+        db.execute(insert, {qint64(5), u"o5"_s, {}, u"number id"_s, u"z"_s, at, at, {}, 1.0, {}});
+        // Malformed UTF-8 reads as its QString would.
+        db.exec(u"INSERT INTO t VALUES ('p6', 'o6', NULL, CAST(x'41ff42' AS TEXT), 'w', NULL, 1714644000, NULL, 1e21, NULL)"_s);
+        const QString select = u"SELECT "_s + columns.join(u", "_s) + u" FROM t"_s;
+        RowPrints prints(columns);
+        db.forEachRow(select, {}, [&prints](const SqlCursor& cursor) { prints.add(cursor); });
+        const QueryResult rows = db.select(select);
+        OrderedTextMap fingerprints;
+        OrderedTextMap updatedAts;
+        OrderedTextMap origins;
+        for (qsizetype i = 0; i < rows.rows.size(); ++i) {
+            const Row values = rows.rowMap(i);
+            const auto id = nonEmptyText(values.value(u"id"_s));
+            if (!id)
+                continue;
+            fingerprints.insert(*id, rowFingerprint(values, columns));
+            if (const auto time = parseRowTime(values.value(u"updated_at"_s)))
+                updatedAts.insert(*id, utcTimeText(*time));
+            if (const auto origin = nonEmptyText(values.value(u"origin_id"_s)))
+                origins.insert(*id, *origin);
+        }
+        QCOMPARE(prints.fingerprints.keys(), (QStringList{u"p1"_s, u"p2"_s, u"p3"_s, u"p6"_s}));
+        QCOMPARE(prints.fingerprints, fingerprints);
+        QCOMPARE(prints.updatedAts, updatedAts);
+        QCOMPARE(prints.updatedAts.value(u"p2"_s), u"2024-05-02T10:00:00.500Z"_s);
+        QCOMPARE(prints.originIds, origins);
+        QCOMPARE(prints.originIds.keys(), (QStringList{u"p1"_s, u"p6"_s}));
+    }
+
     void decodeSnapshotMap_data() {
         QTest::addColumn<QString>("text");
         QTest::addColumn<QStringList>("pairs");
         QTest::newRow("object in text order") << u"{\"b\":\"1\",\"a\":\"2\"}"_s << QStringList{u"b=1"_s, u"a=2"_s};
         QTest::newRow("number and null") << u"{\"a\":12,\"b\":null}"_s << QStringList{u"a=12"_s, u"b=null"_s};
+        QTest::newRow("a name inside a value") << u"{\"b\":\"x\\\"a\\\":\",\"a\":\"2\"}"_s
+                                               << QStringList{u"b=x\"a\":"_s, u"a=2"_s};
+        QTest::newRow("nested name") << u"{\"c\":{\"a\":\"1\"},\"a\":\"2\"}"_s
+                                     << QStringList{u"c={\"a\":\"1\"}"_s, u"a=2"_s};
+        QTest::newRow("escaped name") << u"{\"q\\\"\":\"1\",\"a\":\"2\"}"_s << QStringList{u"q\"=1"_s, u"a=2"_s};
         QTest::newRow("array") << u"[1,2]"_s << QStringList{};
         QTest::newRow("broken") << u"{\"a\":"_s << QStringList{};
         QTest::newRow("empty") << QString() << QStringList{};

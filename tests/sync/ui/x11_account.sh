@@ -6,7 +6,8 @@
 # checked in PostgreSQL:
 #   first run: "Get started" → sign-in sheet → (five header taps) e-mail page → create
 #   account (waits for confirmation) → the dev backend's confirmation link → sign in with
-#   e-mail; sign out; a forged lanternwise://login-callback?code=x changes nothing and is
+#   e-mail; sign out while the backend's logout cannot be reached (signed out here, the
+#   session kept for its revocation) → the next start ends it on the backend; a forged lanternwise://login-callback?code=x changes nothing and is
 #   refused in the log; sign in through the browser (authorize page → deep link delivered by
 #   xdg-open to the running instance); "Delete all data" → data only; → user account.
 # Usage: x11_account.sh LANTERNWISE LW-DEVBACKEND SHOT-DIR
@@ -55,8 +56,9 @@ printf '[Default Applications]\nx-scheme-handler/http=lw-test-browser.desktop\nx
 failures=0
 fail() { echo "FAIL: $*"; failures=$((failures + 1)); }
 
-# --- the dev backend, with e-mail confirmation ---
-"$devbackend" --dir "$home/backend" --port 0 --confirm-email --ephemeral >"$home/backend.out" 2>"$home/backend.err" &
+# --- the dev backend, with e-mail confirmation; its first logout breaks the connection ---
+"$devbackend" --dir "$home/backend" --port 0 --confirm-email --ephemeral --fault path=/auth/v1/logout,reset \
+  >"$home/backend.out" 2>"$home/backend.err" &
 backend_pid=$!
 for _ in $(seq 1 600); do grep -q "publishable key" "$home/backend.out" 2>/dev/null && break; sleep 0.1; done
 export LW_BACKEND_URL=$(sed -n 's/^ *backend address *//p' "$home/backend.out")
@@ -171,8 +173,20 @@ click $((ww - 58)) 130 1
 shot 07-sign-out-question
 click $((ww / 2 + ${LW_OK_DX:-159})) $((wh / 2 + ${LW_OK_DY:-52})) 1
 shot 08-signed-out
-[ "$(sessions_of "$email")" = 0 ] || fail "signing out left the session on the backend"
+pending=$XDG_DATA_HOME/LanternWise/session.pending-revoke.json
 [ ! -f "$XDG_DATA_HOME/LanternWise/session.json" ] || fail "signing out left the stored session"
+[ "$(sessions_of "$email")" = 1 ] || fail "the logout reached the backend through the fault"
+[ "$(stat -c %a "$pending" 2>/dev/null)" = 600 ] || fail "the session to end on the backend is not kept (owner-only)"
+
+# 4b. The next start ends that session on the backend and forgets it.
+stop_app
+start_app
+for _ in $(seq 1 100); do [ "$(sessions_of "$email")" = 0 ] && break; sleep 0.1; done
+[ "$(sessions_of "$email")" = 0 ] || fail "the next start left the signed-out session on the backend"
+wait_log "A session signed out earlier is ended on the server" 10 || fail "the revocation is not in the log"
+[ ! -f "$pending" ] || fail "the ended session is still kept"
+settings_tab
+shot 08b-signed-out-after-restart
 
 # 5. A forged callback with no sign-in waiting changes nothing and is refused in the log.
 users_before=$(sql "SELECT count(*) FROM auth.users")
