@@ -18,9 +18,13 @@ bool isActivationKey(const QKeyEvent& event) {
 }
 
 // Every Qt Quick button (Button, ToolButton, RoundButton, CheckBox, Switch, RadioButton,
-// the item delegates, menu items) derives from the abstract button of the templates.
-bool isButton(const QQuickItem* item) {
-    return item && item->inherits("QQuickAbstractButton") && item->isEnabled();
+// the item delegates, menu items) derives from the abstract button of the templates. Only
+// a button that shows the focus (it came by keyboard) takes the key: one that kept the
+// focus after a click shows nothing, and the page's own Return (open the row under the
+// keyboard) goes on working after a click on a button of the page.
+bool isFocusedButton(const QQuickItem* item) {
+    return item && item->inherits("QQuickAbstractButton") && item->isEnabled() &&
+           item->property("visualFocus").toBool();
 }
 
 // The key as the item's own: its Keys handlers and its key handling, not its parents'.
@@ -59,7 +63,7 @@ bool ButtonEnterKeys::keyPressed(QKeyEvent& event) {
     if (event.key() == m_handledKey)
         return false;
     QQuickItem* item = m_window.activeFocusItem();
-    if (!isButton(item) || event.isAutoRepeat())
+    if (!isFocusedButton(item) || event.isAutoRepeat())
         return false;
     if (deliverToItemOnly(*item, event)) {
         m_handledKey = event.key();

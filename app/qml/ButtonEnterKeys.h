@@ -11,7 +11,9 @@ class QQuickWindow;
 namespace lw {
 
 // Return and Enter activate the focused button of a window, as they do in desktop
-// toolkits; Qt Quick's buttons react to Space only. The key goes to the button first: when
+// toolkits; Qt Quick's buttons react to Space only. Focused means focused by keyboard (the
+// button shows its focus): a button that kept the focus after a click leaves the keys
+// to the page. The key goes to the button first: when
 // the button takes it itself (its own Keys.onReturnPressed), nothing else happens. Otherwise
 // the button is pressed as by Space: down on the key's press, clicked on its release, once
 // however long the key is held. Parents of the button (a dialog accepting on Return) do not

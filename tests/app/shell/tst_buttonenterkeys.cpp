@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 // Return and Enter on a focused control of a window with the application's key filter:
-// buttons click once (check boxes toggle), a button with its own Return handler keeps it
+// buttons focused by keyboard click once (check boxes toggle), a button focused by a click
+// leaves the key to its page, a button with its own Return handler keeps it
 // and does not click as well, parents of a focused button do not take the key from it,
 // and text fields and combo boxes get their keys as without the filter.
 #include "app/qml/ButtonEnterKeys.h"
@@ -29,7 +30,7 @@ struct Fixture {
     QQuickWindow* window = nullptr;
     QQuickItem* control = nullptr;
 
-    bool load(const QByteArray& content) {
+    bool load(const QByteArray& content, Qt::FocusReason reason = Qt::TabFocusReason) {
         engine.loadData(windowWith(content));
         if (engine.rootObjects().isEmpty())
             return false;
@@ -41,7 +42,7 @@ struct Fixture {
         if (!control || !QTest::qWaitForWindowExposed(window))
             return false;
         window->requestActivate();
-        control->forceActiveFocus(Qt::TabFocusReason);
+        control->forceActiveFocus(reason);
         return QTest::qWaitFor([this] { return control->hasActiveFocus(); });
     }
     int count(const char* name) const { return window->property(name).toInt(); }
@@ -133,6 +134,19 @@ private Q_SLOTS:
         send(QEvent::KeyRelease, false);
         QCOMPARE(f.count("clicks"), 1);
         QVERIFY(!f.control->property("pressed").toBool());
+    }
+
+    // A button that kept the focus after a click shows none: the key goes the usual way,
+    // to the page's own handler.
+    void clickFocusedButtonLeftAlone() {
+        Fixture f;
+        QVERIFY(f.load("Item { anchors.fill: parent\n"
+                       "  Keys.onReturnPressed: parentReactions++\n"
+                       "  Button { objectName: 'control'; text: 'Reorder'; onClicked: clicks++ } }",
+                       Qt::MouseFocusReason));
+        QTest::keyClick(f.window, Qt::Key_Return);
+        QCOMPARE(f.count("clicks"), 0);
+        QCOMPARE(f.count("parentReactions"), 1);
     }
 
     // With Ctrl the key is a shortcut's, not the button's.
