@@ -98,6 +98,8 @@ Dialog {
                     elide: Text.ElideRight
                 }
                 onClicked: dialog.accept()
+                // The style's focus tint does not read on the filled colour.
+                FocusRing { anchors.fill: okButton.background; control: okButton; shapeRadius: okButton.background.radius }
             }
         }
     }

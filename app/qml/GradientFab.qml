@@ -68,6 +68,7 @@ Item {
                 color: Theme.onFilledButton
                 opacity: button.pressed ? 0.12 : (button.hovered ? 0.08 : 0)
             }
+            FocusRing { control: button; shapeRadius: parent.radius }
         }
         font: Theme.titleLarge
         text: fab.text

@@ -29,6 +29,7 @@ ComboBox {
         color: picker.hovered ? Theme.surfaceContainerHigh : "transparent"
         border.width: 1
         border.color: Theme.outlineVariant
+        FocusRing { control: picker; shapeRadius: parent.radius }
     }
 
     contentItem: LanguageRow {

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 #include "app/qml/RootView.h"
 
+#include "app/qml/ButtonEnterKeys.h"
 #include "app/qml/ControlsStyle.h"
 #include "app/qml/LocalImportPrompt.h"
 
@@ -150,6 +151,7 @@ RootView::RootView(AppHost& host, Container& container) {
     });
     QLocale::setDefault(toPlatformLocale(translations.currentAppLocale()));
     view->setTitle(QStringLiteral("LanternWise"));
+    new ButtonEnterKeys(*view); // owned by the window
     view->setResizeMode(QQuickView::SizeRootObjectToView);
     view->setInitialProperties(
         {{QStringLiteral("homeUrl"), kHomePageUrl}, {QStringLiteral("importDialogUrl"), kImportQuestionUrl}});

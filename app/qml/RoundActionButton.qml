@@ -36,6 +36,7 @@ Column {
                 color: Theme.onFilledButton
                 opacity: button.pressed ? 0.12 : (button.hovered ? 0.08 : 0)
             }
+            FocusRing { control: button; shapeRadius: parent.radius }
         }
         contentItem: Icon { codePoint: action.icon; size: 24; color: Theme.onFilledButton }
         onClicked: action.triggered()

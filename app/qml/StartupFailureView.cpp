@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 #include "app/qml/StartupFailureView.h"
 
+#include "app/qml/ButtonEnterKeys.h"
 #include "app/qml/ControlsStyle.h"
 
 #include "engine/log/Logger.h"
@@ -32,6 +33,7 @@ StartupFailureView::StartupFailureView(QString message, QString filePath, std::f
     useMaterialControlsStyle();
     m_view->engine()->addImportPath(QStringLiteral("qrc:/qt/qml"));
     m_view->setTitle(QStringLiteral("LanternWise"));
+    new ButtonEnterKeys(*m_view); // owned by the window
     m_view->setResizeMode(QQuickView::SizeRootObjectToView);
     m_view->setInitialProperties({{QStringLiteral("heading"), title()},
                                   {QStringLiteral("message"), message},
