@@ -14,11 +14,15 @@ namespace lw {
 // connection's worker thread.
 class SqlCursor {
 public:
+    // SQLite's storage classes.
+    enum class Type { Null, Integer, Real, Text, Blob };
+
     explicit SqlCursor(sqlite3_stmt* statement) : m_statement(statement) {}
 
     [[nodiscard]] int columnCount() const;
     [[nodiscard]] QString columnName(int column) const;
     [[nodiscard]] bool isNull(int column) const;
+    [[nodiscard]] Type type(int column) const;
     [[nodiscard]] QString text(int column) const;
     // The text as SQLite holds it, valid until the cursor moves on.
     [[nodiscard]] QByteArrayView utf8(int column) const;

@@ -46,7 +46,7 @@ public:
     ~SyncDatabase() override;
 
     [[nodiscard]] const QString& path() const { return m_path; }
-    [[nodiscard]] const SyncSchema& schema() const { return m_schema; }
+    [[nodiscard]] const SyncSchema& schema() const override { return m_schema; }
     [[nodiscard]] bool isOpen() const { return m_open; }
     [[nodiscard]] const QString& loggerName() const { return m_options.loggerName; }
 
