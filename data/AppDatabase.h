@@ -84,7 +84,7 @@ private:
 
     template<typename Table>
     QCoro::Task<> deliverRows(Filter filter, QList<OrderingTerm> order, std::function<void(QList<typename Table::Row>)> onRows,
-                              std::weak_ptr<Watch> watch, std::shared_ptr<PreviousRows<typename Table::Row>> previous);
+                              std::weak_ptr<Watch> watch, std::shared_ptr<WatchedRows<typename Table::Row>> watched);
 
     template<typename Body, typename R>
     static QCoro::Task<R> runBody(Body* body, SyncTransaction* transaction);
@@ -112,9 +112,9 @@ std::unique_ptr<WatchSubscription> AppDatabase::watch(Filter filter, QList<Order
     entry->table = Table::tableName();
     entry->onError = std::move(onError);
     std::weak_ptr<Watch> weak = entry;
-    auto previous = std::make_shared<PreviousRows<typename Table::Row>>();
-    entry->query = [this, filter = std::move(filter), order = std::move(order), onRows = std::move(onRows), weak, previous] {
-        return deliverRows<Table>(filter, order, onRows, weak, previous);
+    auto watched = watchedRows<Table>(order);
+    entry->query = [this, filter = std::move(filter), order = std::move(order), onRows = std::move(onRows), weak, watched] {
+        return deliverRows<Table>(filter, order, onRows, weak, watched);
     };
     const quint64 id = m_nextWatchId++;
     m_watches.emplace(id, entry);
@@ -124,8 +124,8 @@ std::unique_ptr<WatchSubscription> AppDatabase::watch(Filter filter, QList<Order
 
 template<typename Table>
 QCoro::Task<> AppDatabase::deliverRows(Filter filter, QList<OrderingTerm> order, std::function<void(QList<typename Table::Row>)> onRows,
-                                       std::weak_ptr<Watch> watch, std::shared_ptr<PreviousRows<typename Table::Row>> previous) {
-    QList<typename Table::Row> rows = co_await selectReusing<Table>(filter, order, previous);
+                                       std::weak_ptr<Watch> watch, std::shared_ptr<WatchedRows<typename Table::Row>> watched) {
+    QList<typename Table::Row> rows = co_await selectWatched<Table>(filter, order, watched);
     const auto entry = watch.lock();
     if (entry && !entry->cancelled)
         onRows(std::move(rows));

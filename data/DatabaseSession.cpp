@@ -1,6 +1,11 @@
 // SPDX-License-Identifier: MIT
 #include "data/DatabaseSession.h"
 
+#include "sync/client/SchemaStatements.h"
+#include "sync/client/SyncSchema.h"
+
+#include <QHash>
+
 namespace lw {
 
 namespace {
@@ -21,31 +26,73 @@ qsizetype joinedRows(qsizetype available, int valueCount) {
     return rows;
 }
 
+// Runs the multi-row insert `sql` into a synced table with the upload triggers held off;
+// yields the JSON array of the inserted rows' rowids (empty when none was), for
+// queueRows().
+QString insertUnqueued(SqliteConnection& c, const QString& sql, const QVariantList& params) {
+    const QVariantList marker{QString::fromLatin1(SchemaStatements::applyingKey)};
+    c.execute(QStringLiteral("INSERT OR REPLACE INTO ps_kv (key, value) VALUES (?, 1)"), marker);
+    QString rowids;
+    try {
+        // In insert order; rows an INSERT OR IGNORE skipped are not returned.
+        c.forEachRow(sql + QStringLiteral(" RETURNING rowid"), params, [&](const SqlCursor& cursor) {
+            rowids += rowids.isEmpty() ? u'[' : u',';
+            rowids += QString::number(cursor.integer(0));
+        });
+    } catch (...) {
+        if (c.inTransaction())
+            c.execute(QStringLiteral("DELETE FROM ps_kv WHERE key = ?"), marker);
+        throw;
+    }
+    c.execute(QStringLiteral("DELETE FROM ps_kv WHERE key = ?"), marker);
+    if (!rowids.isEmpty())
+        rowids += u']';
+    return rowids;
+}
+
+// Queues the rows insertUnqueued() inserted into `table` as the insert trigger would
+// have, by statement.
+void queueRows(SqliteConnection& c, const SyncTable& table, const QString& rowids) {
+    if (rowids.isEmpty())
+        return;
+    for (const QString& statement : SchemaStatements::queueInsertedRows(table))
+        c.execute(statement, statement.contains(u'?') ? QVariantList{rowids} : QVariantList());
+}
+
 // Runs `statements[first, first + count)`, which are one-row inserts of one text, as
-// one multi-row insert. Should it fail, the statement has changed nothing (SQLite
-// undoes a failed statement), and the rows run again one by one, so the batch fails
-// at the same row with the same error as without joining.
-void runJoinedInserts(SqliteConnection& c, const QList<SqlStatement>& statements, qsizetype first, qsizetype count) {
+// one multi-row insert (queued for upload by statement when `queued`, the synced table
+// they insert into, is given). Should it fail, the statement has changed nothing
+// (SQLite undoes a failed statement), and the rows run again one by one, so the batch
+// fails at the same row with the same error as without joining.
+void runJoinedInserts(SqliteConnection& c, const QList<SqlStatement>& statements, qsizetype first, qsizetype count, const SyncTable* queued) {
     const SqlStatement& head = statements.at(first);
     QVariantList params;
     params.reserve(head.insertValueCount * count);
     for (qsizetype i = first; i < first + count; ++i)
         params += statements.at(i).params;
+    QString rowids;
     try {
-        c.execute(SqlStatement::insertRows(head.sql, head.insertValueCount, count), params);
-        return;
+        const QString sql = SqlStatement::insertRows(head.sql, head.insertValueCount, count);
+        if (queued)
+            rowids = insertUnqueued(c, sql, params);
+        else
+            c.execute(sql, params);
     } catch (const std::exception&) {
         // Some errors (a full disk, say) end the whole transaction; rows run after
         // that would commit one by one.
         if (!c.inTransaction())
             throw;
+        for (qsizetype i = first; i < first + count; ++i)
+            c.execute(statements.at(i).sql, statements.at(i).params);
+        return;
     }
-    for (qsizetype i = first; i < first + count; ++i)
-        c.execute(statements.at(i).sql, statements.at(i).params);
+    if (queued)
+        queueRows(c, *queued, rowids);
 }
 
-std::function<void(SqliteConnection&)> batchJob(const QList<SqlStatement>& statements) {
-    return [statements](SqliteConnection& c) {
+// `synced`: the synced tables the batch inserts into, by name.
+std::function<void(SqliteConnection&)> batchJob(const QList<SqlStatement>& statements, const QHash<QString, SyncTable>& synced) {
+    return [statements, synced](SqliteConnection& c) {
         for (qsizetype i = 0; i < statements.size();) {
             const SqlStatement& statement = statements.at(i);
             qsizetype same = 1;
@@ -64,7 +111,7 @@ std::function<void(SqliteConnection&)> batchJob(const QList<SqlStatement>& state
                 if (rows == 1)
                     c.execute(statements.at(i).sql, statements.at(i).params);
                 else
-                    runJoinedInserts(c, statements, i, rows);
+                    runJoinedInserts(c, statements, i, rows, synced.contains(statement.table) ? &*synced.constFind(statement.table) : nullptr);
                 i += rows;
                 same -= rows;
             }
@@ -73,6 +120,19 @@ std::function<void(SqliteConnection&)> batchJob(const QList<SqlStatement>& state
 }
 
 } // namespace
+
+QString DatabaseSession::rowidList(const QSet<qint64>& rowids) {
+    QString list;
+    list.reserve(rowids.size() * 8 + 2);
+    list += u'[';
+    for (const qint64 rowid : rowids) {
+        if (list.size() > 1)
+            list += u',';
+        list += QString::number(rowid);
+    }
+    list += u']';
+    return list;
+}
 
 QCoro::Task<> DatabaseSession::prepare() {
     co_return;
@@ -90,7 +150,14 @@ QCoro::Task<> DatabaseSession::batch(std::function<void(Batch&)> build) {
     if (batch.statements().isEmpty())
         co_return;
     co_await prepare();
-    co_await m_executor.runOnConnection(batchJob(batch.statements()), SqlExecutor::Work::Write);
+    QHash<QString, SyncTable> synced;
+    for (const SqlStatement& statement : batch.statements()) {
+        if (statement.insertValueCount == 0 || synced.contains(statement.table))
+            continue;
+        if (const SyncTable* table = m_executor.schema().table(statement.table); table && !table->localOnly)
+            synced.insert(table->name, *table);
+    }
+    co_await m_executor.runOnConnection(batchJob(batch.statements(), synced), SqlExecutor::Work::Write);
 }
 
 QCoro::Task<QList<QVariantMap>> DatabaseSession::customSelect(QString sql, QVariantList params) {

@@ -2,9 +2,9 @@
 #pragma once
 
 #include "data/Batch.h"
-#include "data/PreviousRows.h"
 #include "data/SqlStatement.h"
 #include "data/Tables.h"
+#include "data/WatchedRows.h"
 #include "sync/client/SqlExecutor.h"
 #include "sync/client/SqliteConnection.h"
 
@@ -77,14 +77,34 @@ protected:
     // Runs before every statement; AppDatabase opens itself here.
     virtual QCoro::Task<> prepare();
 
-    // select() for a query that runs again and again (a watch): rows unchanged since
-    // the read kept in `previous` share its strings, and `previous` keeps this read.
+    // What a watch of Table in `order` keeps between its reads.
     template<typename Table>
-    QCoro::Task<QList<typename Table::Row>> selectReusing(Filter filter, QList<OrderingTerm> order,
-                                                          std::shared_ptr<PreviousRows<typename Table::Row>> previous) {
-        const SqlStatement statement = SqlStatement::select<Table>(filter, order);
+    [[nodiscard]] static std::shared_ptr<WatchedRows<typename Table::Row>> watchedRows(const QList<OrderingTerm>& order) {
+        const QStringList columns = Table::columnNames();
+        QList<int> keyColumns;
+        QList<bool> descending;
+        bool total = false;
+        for (const auto& term : order) {
+            keyColumns.append(int(columns.indexOf(term.column)));
+            descending.append(term.descending);
+            // The primary key: no two rows tie.
+            total = total || Table::primaryKey() == QStringList{term.column};
+        }
+        return std::make_shared<WatchedRows<typename Table::Row>>(keyColumns, descending, total);
+    }
+
+    // select() for a query that runs again and again (a watch), keeping its rows in
+    // `watched`: after a small change it reads only the rows the change touched and
+    // patches the kept list; otherwise it reads everything, sharing the strings of rows
+    // that did not change.
+    template<typename Table>
+    QCoro::Task<QList<typename Table::Row>> selectWatched(Filter filter, QList<OrderingTerm> order,
+                                                          std::shared_ptr<WatchedRows<typename Table::Row>> watched) {
+        SqlStatement full = SqlStatement::select<Table>(filter, order, QStringLiteral("rowid"));
+        SqlStatement changed = SqlStatement::selectByRowid<Table>(filter);
         co_await prepare();
-        auto coResult = co_await m_executor.run<QList<typename Table::Row>>(rowReader<Table>(statement, std::move(previous)), SqlExecutor::Work::Read);
+        auto coResult = co_await m_executor.run<QList<typename Table::Row>>(watchReader<Table>(std::move(full), std::move(changed), std::move(watched)),
+                                                                            SqlExecutor::Work::Read);
         co_return coResult;
     }
 
@@ -93,27 +113,62 @@ private:
 
     // Made outside the coroutine; see SqlExecutor.h.
     template<typename Table>
-    static std::function<QList<typename Table::Row>(SqliteConnection&)> rowReader(SqlStatement statement,
-                                                                               std::shared_ptr<PreviousRows<typename Table::Row>> previous = {}) {
-        return [statement = std::move(statement), previous = std::move(previous)](SqliteConnection& c) {
-            // Large lists are read again and again by watches; reserving what the last
-            // read of the table found avoids regrowing them row by row.
-            static std::atomic<qsizetype> lastSize{0};
+    static std::function<QList<typename Table::Row>(SqliteConnection&)> rowReader(SqlStatement statement) {
+        return [statement = std::move(statement)](SqliteConnection& c) {
             QList<typename Table::Row> rows;
-            rows.reserve(lastSize.load(std::memory_order_relaxed));
-            if (previous) {
-                previous->restart();
-                // The id is the first column selected.
-                c.forEachRow(statement.sql, statement.params,
-                             [&](const SqlCursor& cursor) { rows.append(Table::mapCursor(cursor, previous->find(cursor, 0))); });
-                previous->replace(rows);
-            } else {
-                c.forEachRow(statement.sql, statement.params, [&](const SqlCursor& cursor) { rows.append(Table::mapCursor(cursor)); });
-            }
-            lastSize.store(rows.size(), std::memory_order_relaxed);
+            c.forEachRow(statement.sql, statement.params, [&](const SqlCursor& cursor) { rows.append(Table::mapCursor(cursor)); });
             return rows;
         };
     }
+
+    // `full` selects the rows and their rowid; `changed` is selectByRowid().
+    template<typename Table>
+    static std::function<QList<typename Table::Row>(SqliteConnection&)> watchReader(SqlStatement full, SqlStatement changed,
+                                                                                 std::shared_ptr<WatchedRows<typename Table::Row>> watched) {
+        return [full = std::move(full), changed = std::move(changed), watched = std::move(watched)](SqliteConnection& c) {
+            using Row = typename Table::Row;
+            const RowChangeLog& log = c.rowChanges();
+            const int rowidColumn = int(Table::columns().size());
+            if (const auto rowids = log.changedRowsSince(Table::tableName(), watched->sequence()); rowids && watched->canPatch(rowids->size())) {
+                if (rowids->isEmpty()) {
+                    watched->setSequence(log.sequence());
+                    return watched->rows();
+                }
+                std::vector<typename WatchedRows<Row>::Fetched> fetched;
+                QVariantList params = changed.params;
+                params.append(rowidList(*rowids));
+                bool keysRead = true;
+                c.forEachRow(changed.sql, params, [&](const SqlCursor& cursor) {
+                    typename WatchedRows<Row>::Fetched row{Table::mapCursor(cursor), cursor.integer(rowidColumn), {},
+                                                           cursor.integer(rowidColumn + 1) != 0};
+                    if (auto keys = watched->readKeys(cursor, row.row, nullptr))
+                        row.keys = std::move(*keys);
+                    else
+                        keysRead = false;
+                    fetched.push_back(std::move(row));
+                });
+                if (keysRead && watched->patch(*rowids, std::move(fetched), log.sequence()))
+                    return watched->rows();
+            }
+            // Large lists are read again and again by watches; reserving what the last
+            // read of the table found avoids regrowing them row by row.
+            static std::atomic<qsizetype> lastSize{0};
+            watched->restart();
+            watched->reserve(lastSize.load(std::memory_order_relaxed));
+            c.forEachRow(full.sql, full.params, [&](const SqlCursor& cursor) {
+                qsizetype previous = -1;
+                // The id is the first column selected.
+                Row row = Table::mapCursor(cursor, watched->find(cursor, 0, &previous));
+                watched->append(std::move(row), cursor, rowidColumn, previous);
+            });
+            watched->finish(log.sequence());
+            lastSize.store(watched->rows().size(), std::memory_order_relaxed);
+            return watched->rows();
+        };
+    }
+
+    // A JSON array of the rowids, for json_each().
+    static QString rowidList(const QSet<qint64>& rowids);
 
     SqlExecutor& m_executor;
 };

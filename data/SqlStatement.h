@@ -32,6 +32,8 @@ struct SqlStatement {
     // many values, so a batch may join it with the same inserts that follow (see
     // insertRows()). 0 for every other statement.
     int insertValueCount = 0;
+    // Set by insert(): the table inserted into.
+    QString table;
 
     // The text of `singleRowInsert` (made by insert() with `valueCount` values) for
     // `rows` rows: one statement costs SQLite a journal of the pages it changes, a
@@ -66,11 +68,12 @@ struct SqlStatement {
         return filter.matchesAll() ? QString() : QStringLiteral(" WHERE ") + filter.sql();
     }
 
-    // The table's columns in column order, as mapCursor() reads them.
+    // The table's columns in column order, as mapCursor() reads them, and after them
+    // `extraColumns` when given.
     template<typename Table>
-    static SqlStatement select(const Filter& filter, const QList<OrderingTerm>& order) {
+    static SqlStatement select(const Filter& filter, const QList<OrderingTerm>& order, const QString& extraColumns = {}) {
         checkColumns<Table>(filter, order);
-        QString sql = QStringLiteral("SELECT %1 FROM %2").arg(Table::columnNames().join(QStringLiteral(", ")), Table::tableName()) + where(filter);
+        QString sql = QStringLiteral("SELECT %1 FROM %2").arg(selectedColumns<Table>(extraColumns), Table::tableName()) + where(filter);
         if (!order.isEmpty()) {
             QStringList terms;
             for (const auto& term : order)
@@ -78,6 +81,24 @@ struct SqlStatement {
             sql += QStringLiteral(" ORDER BY ") + terms.join(QStringLiteral(", "));
         }
         return {sql, filter.params(), 0};
+    }
+
+    // The rows of Table whose rowids are in the JSON array that is the last parameter,
+    // in no order: the table's columns, the rowid and whether the row matches `filter`
+    // (1 or 0). A watch reads the rows a write changed with it.
+    template<typename Table>
+    static SqlStatement selectByRowid(const Filter& filter) {
+        checkColumns<Table>(filter);
+        const QString matches = filter.matchesAll() ? QStringLiteral("1") : QStringLiteral("coalesce((%1), 0)").arg(filter.sql());
+        const QString sql = QStringLiteral("SELECT %1 FROM %2 WHERE rowid IN (SELECT value FROM json_each(?))")
+                                .arg(selectedColumns<Table>(QStringLiteral("rowid, ") + matches), Table::tableName());
+        return {sql, filter.params(), 0};
+    }
+
+    template<typename Table>
+    static QString selectedColumns(const QString& extraColumns) {
+        const QString columns = Table::columnNames().join(QStringLiteral(", "));
+        return extraColumns.isEmpty() ? columns : columns + QStringLiteral(", ") + extraColumns;
     }
 
     // Refused companions throw InvalidDataError; a missing id gets a new UUID, which
@@ -117,7 +138,7 @@ struct SqlStatement {
             const QString verb = mode == InsertMode::InsertOrIgnore ? QStringLiteral("INSERT OR IGNORE INTO") : QStringLiteral("INSERT INTO");
             sql = QStringLiteral("%1 %2 (%3) VALUES (%4)").arg(verb, Table::tableName(), names.join(QStringLiteral(", ")), placeholders.join(QStringLiteral(", ")));
         }
-        return {sql, params, int(params.size())};
+        return {sql, params, int(params.size()), Table::tableName()};
     }
 
     // None when the companion has no present field: such an update changes nothing.

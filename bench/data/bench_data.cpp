@@ -23,11 +23,11 @@ constexpr int rowCount = 10000;
 constexpr int rounds = 25;
 // The batch insert is repeated into the emptied table (and queue) for a median.
 constexpr int insertRounds = 5;
-constexpr double insertTargetMs = 150;
-constexpr double rerunTargetMs = 20;
+constexpr double insertTargetMs = 100;
+constexpr double rerunTargetMs = 8;
 
 const char* verdict(double ms, double targetMs) {
-    return ms < targetMs ? "met" : "MISSED";
+    return ms <= targetMs ? "met" : "NOT MET";
 }
 
 template<typename Companion>
@@ -116,11 +116,11 @@ QCoro::Task<> measure(AppDatabase* db, const char* label) {
     }
     std::printf("%-22s parts: select %6.1f ms, one-row write %6.1f ms (medians)\n", label, median(selectMs), median(writeMs));
     const double insertMedian = median(insertMs);
-    std::printf("%-22s batch insert of %d rows: median %6.1f ms of %d, min %6.1f ms (target < %.0f ms: %s)\n", label, rowCount,
+    std::printf("%-22s batch insert of %d rows: median %6.1f ms of %d, min %6.1f ms (target <= %.0f ms: %s)\n", label, rowCount,
                 insertMedian, insertRounds, *std::min_element(insertMs.begin(), insertMs.end()), insertTargetMs,
                 verdict(insertMedian, insertTargetMs));
     const double rerunMedian = median(rerunMs);
-    std::printf("%-22s watch re-run after a one-row write (%lld rows): median %6.1f ms of %d, max %6.1f ms (target < %.0f ms: %s)\n",
+    std::printf("%-22s watch re-run after a one-row write (%lld rows): median %6.1f ms of %d, max %6.1f ms (target <= %.0f ms: %s)\n",
                 label, static_cast<long long>(lastSize), rerunMedian, rounds, *std::max_element(rerunMs.begin(), rerunMs.end()),
                 rerunTargetMs, verdict(rerunMedian, rerunTargetMs));
 }

@@ -21,6 +21,20 @@ QString queueInsert(const QString& entry) {
     return u"INSERT INTO ps_crud (tx_id, data) SELECT current_tx, %1 FROM ps_tx WHERE id = 1;"_s.arg(entry);
 }
 
+// The queue entry of a put of the row whose columns `row` names ("NEW." in a trigger).
+QString putEntry(const SyncTable& table, const QString& row) {
+    QStringList allColumns;
+    for (const auto& column : table.columns)
+        allColumns.append(u"'%1', %2%1"_s.arg(column.name, row));
+    return u"json_object('op', 'PUT', 'type', '%1', 'id', %2id, 'data', json_object(%3))"_s.arg(table.name, row, allColumns.join(u", "_s));
+}
+
+// The rows of `table` whose rowids are in the JSON array bound to the statement, as
+// "r", in the array's order.
+QString insertedRows(const SyncTable& table) {
+    return u"json_each(?) AS j JOIN %1 AS r ON r.rowid = j.value"_s.arg(table.name);
+}
+
 // A locally written row is worked out again from the downloaded rows at the next apply
 // (which waits until the upload is through and its write checkpoint has arrived): what
 // the backend did not take, because it refused the transaction or kept a newer version,
@@ -80,14 +94,10 @@ QStringList SchemaStatements::uploadTriggerNames(const SyncTable& table) {
 QList<SchemaStatements::Trigger> SchemaStatements::uploadTriggers(const SyncTable& table) {
     const QString type = u"'%1'"_s.arg(table.name);
 
-    QStringList allColumns;
     QStringList changedColumns;
-    for (const auto& column : table.columns) {
-        allColumns.append(u"'%1', NEW.%1"_s.arg(column.name));
+    for (const auto& column : table.columns)
         changedColumns.append(u"SELECT '%1' AS k, NEW.%1 AS v WHERE NEW.%1 IS NOT OLD.%1"_s.arg(column.name));
-    }
     // json() keeps the nested object an object after it passed through the subquery.
-    const QString putData = u"json_object(%1)"_s.arg(allColumns.join(u", "_s));
     const QString patchData = changedColumns.isEmpty()
                                   ? u"json_object()"_s
                                   : u"json((SELECT json_group_object(k, v) FROM (%1)))"_s.arg(changedColumns.join(u" UNION ALL "_s));
@@ -95,7 +105,7 @@ QList<SchemaStatements::Trigger> SchemaStatements::uploadTriggers(const SyncTabl
 
     const QString insert = u"CREATE TRIGGER %1 AFTER INSERT ON %2 %3 BEGIN %4 %5 %6 END"_s.arg(
         names[0], table.name, guard(), takeTransactionId(),
-        queueInsert(u"json_object('op', 'PUT', 'type', %1, 'id', NEW.id, 'data', %2)"_s.arg(type, putData)), markUpdated(type, u"NEW.id"_s));
+        queueInsert(putEntry(table, u"NEW."_s)), markUpdated(type, u"NEW.id"_s));
     // A changed id would turn the queued patch into a change of another row.
     const QString update = u"CREATE TRIGGER %1 AFTER UPDATE ON %2 %3 BEGIN "
                            u"SELECT RAISE(ABORT, 'Cannot update the id of a row of %2') WHERE NEW.id IS NOT OLD.id; %4 %5 %6 END"_s.arg(
@@ -106,6 +116,16 @@ QList<SchemaStatements::Trigger> SchemaStatements::uploadTriggers(const SyncTabl
         queueInsert(u"json_object('op', 'DELETE', 'type', %1, 'id', OLD.id)"_s.arg(type)), markUpdated(type, u"OLD.id"_s));
 
     return {{names[0], insert}, {names[1], update}, {names[2], remove}};
+}
+
+QStringList SchemaStatements::queueInsertedRows(const SyncTable& table) {
+    const QString rows = insertedRows(table);
+    return {
+        takeTransactionId(),
+        u"INSERT INTO ps_crud (tx_id, data) SELECT t.current_tx, %1 FROM ps_tx AS t, %2 WHERE t.id = 1 ORDER BY j.key"_s.arg(
+            putEntry(table, u"r."_s), rows),
+        u"INSERT OR IGNORE INTO ps_updated_rows (row_type, row_id) SELECT '%1', r.id FROM %2 ORDER BY j.key"_s.arg(table.name, rows),
+    };
 }
 
 } // namespace lw

@@ -15,6 +15,7 @@
 namespace lw {
 
 class SqliteConnection;
+struct SyncSchema;
 
 // Two GCC 12 coroutine faults shape the code here and in the table layer: the
 // temporaries of `co_return co_await f(…);` are destroyed twice (so results are awaited
@@ -36,6 +37,10 @@ public:
     // Runs `work` on the worker thread with the connection. An exception thrown by
     // `work` reaches the awaiting caller.
     virtual QCoro::Task<> runOnConnection(std::function<void(SqliteConnection&)> work, Work kind) = 0;
+
+    // The schema the database was opened with: which tables are synced, and so have
+    // their writes queued for upload.
+    [[nodiscard]] virtual const SyncSchema& schema() const = 0;
 
     // Runs `work` on the worker thread and hands its result back.
     template<typename T>

@@ -5,6 +5,7 @@
 #include "sync/client/SqliteError.h"
 
 #include <QStringEncoder>
+#include <QVarLengthArray>
 
 #include <sqlite3.h>
 
@@ -21,6 +22,10 @@ bool isInternalTable(const char* name) {
     return name == nullptr || qstrncmp(name, "sqlite_", 7) == 0;
 }
 
+bool mentions(const QString& sql, QLatin1StringView word) {
+    return sql.contains(word, Qt::CaseInsensitive);
+}
+
 } // namespace
 
 struct SqliteConnection::Statement {
@@ -28,6 +33,11 @@ struct SqliteConnection::Statement {
     // Tables the statement deletes from. SQLite's update hook misses deletes done by
     // its truncate optimisation (DELETE without WHERE on a table without triggers).
     QSet<QString> deletes;
+    // Tables whose changed rows the update hook may not name: REPLACE deletes the rows
+    // it conflicts with without reporting them.
+    QSet<QString> replaces;
+    // VACUUM may give rows new rowids.
+    bool renumbers = false;
     // The UTF-8 form of the text parameters bound, which SQLite reads in place until
     // the statement is reset (bound as UTF-16, every value would be converted, and
     // allocated, by SQLite itself). Each statement has its own, as a row callback
@@ -81,8 +91,14 @@ SqliteConnection::Statement& SqliteConnection::prepare(const QString& sql) {
     auto statement = std::make_shared<Statement>();
     const QByteArray text = sql.toUtf8();
     m_preparingDeletes.clear();
+    m_preparingWrites.clear();
     const int rc = sqlite3_prepare_v2(m_db, text.constData(), int(text.size()), &statement->handle, nullptr);
     statement->deletes = std::exchange(m_preparingDeletes, {});
+    // Read by the text: a statement only mentioning the word costs its readers a full
+    // read, a missed one would cost them wrong rows.
+    if (mentions(sql, "replace"_L1))
+        statement->replaces = std::exchange(m_preparingWrites, {});
+    statement->renumbers = mentions(sql, "vacuum"_L1);
     if (rc != SQLITE_OK)
         fail(u"Cannot prepare \"%1\""_s.arg(sql), sqlite3_extended_errcode(m_db));
     if (!statement->handle)
@@ -170,6 +186,10 @@ void SqliteConnection::run(Statement& statement, const QVariantList& params, con
         }
     } reset{s};
     bind(statement, params);
+    // The rows of these tables the update hook reported before the statement ran.
+    QVarLengthArray<quint64, 4> deletesReported;
+    for (const QString& table : statement.deletes)
+        deletesReported.append(m_rowChanges.reportCount(table));
     const SqlCursor cursor(s);
     for (;;) {
         const int rc = sqlite3_step(s);
@@ -182,15 +202,24 @@ void SqliteConnection::run(Statement& statement, const QVariantList& params, con
             break;
         fail(u"Statement \"%1\" failed"_s.arg(QString::fromUtf8(sqlite3_sql(s))), sqlite3_extended_errcode(m_db));
     }
-    if (!statement.deletes.isEmpty() && sqlite3_changes64(m_db) > 0)
-        m_pendingChanges.unite(statement.deletes);
+    if ((!statement.deletes.isEmpty() || !statement.replaces.isEmpty()) && sqlite3_changes64(m_db) > 0) {
+        // A delete the hook reported no row of emptied the table without naming them.
+        qsizetype i = 0;
+        for (const QString& table : statement.deletes) {
+            if (m_rowChanges.reportCount(table) == deletesReported.at(i++))
+                m_rowChanges.recordUnknown(table);
+        }
+        for (const QString& table : statement.replaces)
+            m_rowChanges.recordUnknown(table);
+    }
+    if (statement.renumbers)
+        m_rowChanges.recordRenumbered();
     if (sqlite3_get_autocommit(m_db))
-        m_committedChanges.unite(takePendingChanges());
+        commitPendingChanges();
 }
 
-QSet<QString> SqliteConnection::takePendingChanges() {
-    m_lastChangedTable.clear();
-    return std::exchange(m_pendingChanges, {});
+void SqliteConnection::commitPendingChanges() {
+    m_committedChanges.unite(m_rowChanges.commit());
 }
 
 ExecResult SqliteConnection::execute(const QString& sql, const QVariantList& params) {
@@ -236,7 +265,7 @@ void SqliteConnection::commit() {
 }
 
 void SqliteConnection::rollback() {
-    (void)takePendingChanges();
+    m_rowChanges.discard();
     if (inTransaction())
         execute(u"ROLLBACK"_s);
 }
@@ -264,19 +293,20 @@ int SqliteConnection::userVersion() {
     return result.rows.isEmpty() ? 0 : result.rows.first().first().toInt();
 }
 
-void SqliteConnection::updateHook(void* self, int, const char* database, const char* table, long long) {
+void SqliteConnection::updateHook(void* self, int, const char* database, const char* table, long long rowid) {
     if (qstrcmp(database, "main") != 0 || isInternalTable(table))
         return;
-    auto* connection = static_cast<SqliteConnection*>(self);
-    if (connection->m_lastChangedTable == table)
-        return;
-    connection->m_lastChangedTable = table;
-    connection->m_pendingChanges.insert(QString::fromUtf8(table));
+    static_cast<SqliteConnection*>(self)->m_rowChanges.recordRow(table, rowid);
 }
 
 int SqliteConnection::authorizer(void* self, int action, const char* a, const char*, const char* database, const char*) {
-    if (action == SQLITE_DELETE && qstrcmp(database, "main") == 0 && !isInternalTable(a))
-        static_cast<SqliteConnection*>(self)->m_preparingDeletes.insert(QString::fromUtf8(a));
+    if (qstrcmp(database, "main") != 0 || isInternalTable(a))
+        return SQLITE_OK;
+    auto* connection = static_cast<SqliteConnection*>(self);
+    if (action == SQLITE_DELETE)
+        connection->m_preparingDeletes.insert(QString::fromUtf8(a));
+    else if (action == SQLITE_INSERT || action == SQLITE_UPDATE)
+        connection->m_preparingWrites.insert(QString::fromUtf8(a));
     return SQLITE_OK;
 }
 

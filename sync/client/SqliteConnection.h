@@ -2,6 +2,7 @@
 #pragma once
 
 #include "sync/client/QueryResult.h"
+#include "sync/client/RowChangeLog.h"
 #include "sync/client/SqlCursor.h"
 
 #include <QByteArray>
@@ -19,8 +20,9 @@ struct sqlite3_stmt;
 namespace lw {
 
 // One SQLite connection, used only on the database's worker thread. Prepared
-// statements are cached by their SQL text. The connection records which tables each
-// write touched and hands them over once the enclosing transaction has committed.
+// statements are cached by their SQL text. The connection records which tables (and
+// rows) each write touched and hands them over once the enclosing transaction has
+// committed.
 class SqliteConnection {
 public:
     // Opens (or creates) the file; throws DatabaseOpenError naming the file.
@@ -55,6 +57,8 @@ public:
     // Tables changed by transactions committed since the last call.
     [[nodiscard]] QSet<QString> takeCommittedChanges();
     [[nodiscard]] bool hasCommittedChange(const QString& table) const { return m_committedChanges.contains(table); }
+    // The rows the committed transactions changed, by sequence number.
+    [[nodiscard]] const RowChangeLog& rowChanges() const { return m_rowChanges; }
 
     [[nodiscard]] int userVersion();
 
@@ -64,7 +68,7 @@ private:
     void bind(Statement& statement, const QVariantList& params);
     void run(Statement& statement, const QVariantList& params, const std::function<void(const SqlCursor&)>* onRow);
     [[noreturn]] void fail(const QString& context, int code) const;
-    QSet<QString> takePendingChanges();
+    void commitPendingChanges();
 
     static void updateHook(void* self, int op, const char* database, const char* table, long long rowid);
     static int authorizer(void* self, int action, const char* a, const char* b, const char* database, const char* trigger);
@@ -72,14 +76,12 @@ private:
     QString m_path;
     sqlite3* m_db = nullptr;
     QHash<QString, std::shared_ptr<Statement>> m_statements;
-    QSet<QString> m_pendingChanges;
-    // The table the update hook saw last since m_pendingChanges was last emptied: a
-    // statement changing many rows reports the same table again and again.
-    QByteArray m_lastChangedTable;
-
+    RowChangeLog m_rowChanges;
     QSet<QString> m_committedChanges;
-    // Tables a statement being prepared deletes from (see authorizer()).
+    // Tables a statement being prepared deletes from, inserts into and updates (see
+    // authorizer()).
     QSet<QString> m_preparingDeletes;
+    QSet<QString> m_preparingWrites;
     std::function<void(SqliteConnection&)> m_beforeCommit;
 };
 

@@ -33,8 +33,10 @@ class SyncStreamingClient;
 // The sync client's local database: one SQLite connection on a worker thread of its
 // own. Opening creates the schema's tables with their indexes and the client's own
 // tables. Every insert, update and delete of a row of a synced table enters the upload
-// queue (ps_crud) through triggers, grouped by write transaction; local-only tables
-// and the rows the client writes from downloads never do.
+// queue (ps_crud) through triggers, grouped by write transaction (a writer inserting
+// many rows may hold the triggers off and queue them by statement instead, see
+// SchemaStatements::queueInsertedRows()); local-only tables and the rows the client
+// writes from downloads never do.
 //
 // All methods are called on the thread that owns the object; results and
 // tablesChanged arrive there. Failures are thrown from the awaited task.
@@ -46,7 +48,7 @@ public:
     ~SyncDatabase() override;
 
     [[nodiscard]] const QString& path() const { return m_path; }
-    [[nodiscard]] const SyncSchema& schema() const { return m_schema; }
+    [[nodiscard]] const SyncSchema& schema() const override { return m_schema; }
     [[nodiscard]] bool isOpen() const { return m_open; }
     [[nodiscard]] const QString& loggerName() const { return m_options.loggerName; }
 

@@ -8,6 +8,10 @@
 
 namespace lw {
 
+const SyncSchema& SyncTransaction::schema() const {
+    return m_database.schema();
+}
+
 QCoro::Task<> SyncTransaction::runOnConnection(std::function<void(SqliteConnection&)> work, Work kind) {
     if (!m_open)
         throw SqliteError(SQLITE_MISUSE, QStringLiteral("The transaction has already ended"));

@@ -19,6 +19,7 @@ public:
     SyncTransaction& operator=(const SyncTransaction&) = delete;
 
     QCoro::Task<> runOnConnection(std::function<void(SqliteConnection&)> work, Work kind) override;
+    [[nodiscard]] const SyncSchema& schema() const override;
 
     [[nodiscard]] bool isOpen() const { return m_open; }
     void finish() { m_open = false; }

@@ -497,6 +497,58 @@ private Q_SLOTS:
         QCOMPARE(deliveries, 0);
     }
 
+    // A batch queues the rows it inserts by statement instead of through the insert
+    // trigger; the queue (and the rows marked for the next apply) must come out exactly
+    // as the trigger writes them, in order, skipped rows left out.
+    void batchInsertsQueueRowsAsTheTriggerDoes() {
+        awaitTask(m_db->insert(entry<PromptEntriesCompanion>(u"exists"_s, u"u"_s, u"c"_s)));
+        awaitTask(m_sync->execute(u"DELETE FROM ps_crud"_s));
+        awaitTask(m_sync->execute(u"DELETE FROM ps_updated_rows"_s));
+        QList<PromptEntriesCompanion> rows;
+        for (int i = 0; i < 9; ++i) {
+            auto row = entry<PromptEntriesCompanion>(u"r%1"_s.arg(i), u"u"_s, u"c"_s);
+            row.title = u"Caf\u00e9 \U0001F600 \"quoted\" %1"_s.arg(i);
+            row.sortOrder = i * 0.25;
+            // Present (as a value or NULL) in every row, so the inserts join.
+            row.lastModifiedBy = i % 2 ? Value<QString>(u"someone"_s) : Value<QString>::null();
+            rows.append(row);
+        }
+        auto existing = entry<PromptEntriesCompanion>(u"exists"_s, u"u"_s, u"c"_s);
+        existing.lastModifiedBy = Value<QString>::null();
+        rows.insert(4, existing);
+        PromptEntriesCompanion rename;
+        rename.title = u"Renamed"_s;
+        const auto queue = [this] {
+            QStringList entries;
+            for (const auto& row : awaitTask(m_sync->getAll(u"SELECT tx_id, data FROM ps_crud ORDER BY id"_s)).rows)
+                entries.append(row.at(0).toString() + u' ' + row.at(1).toString());
+            for (const auto& row : awaitTask(m_sync->getAll(u"SELECT row_type, row_id FROM ps_updated_rows ORDER BY row_id"_s)).rows)
+                entries.append(row.at(0).toString() + u' ' + row.at(1).toString());
+            return entries;
+        };
+
+        awaitTask(m_db->batch([&](Batch& batch) {
+            for (const auto& row : rows)
+                batch.insert(row, InsertMode::InsertOrIgnore);
+            batch.update(idEquals(u"r2"_s), rename);
+        }));
+        const QStringList byStatement = queue();
+        awaitTask(m_db->deleteWhere<PromptEntriesTable>(Filter::inList(u"id"_s, {u"r0"_s, u"r1"_s, u"r2"_s, u"r3"_s, u"r4"_s, u"r5"_s, u"r6"_s, u"r7"_s, u"r8"_s})));
+        awaitTask(m_sync->execute(u"DELETE FROM ps_crud"_s));
+        awaitTask(m_sync->execute(u"DELETE FROM ps_updated_rows"_s));
+        awaitTask(m_sync->execute(u"UPDATE ps_tx SET next_tx = next_tx - 2"_s));
+
+        // One statement per row: the triggers queue them.
+        awaitTask(m_db->transaction([&](DatabaseSession& tx) -> QCoro::Task<> {
+            for (const auto& row : rows)
+                co_await tx.insert(row, InsertMode::InsertOrIgnore);
+            co_await tx.update(idEquals(u"r2"_s), rename);
+        }));
+        const QStringList byTrigger = queue();
+        QCOMPARE(byStatement.size(), 9 + 1 + 9);
+        QCOMPARE(byStatement, byTrigger);
+    }
+
     void syncedWritesAreQueuedLocalOnesAreNot() {
         awaitTask(m_db->insert(category(u"s"_s, u"u"_s, 0)));
         PromptCategoriesCompanion rename;
