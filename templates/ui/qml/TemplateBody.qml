@@ -18,11 +18,17 @@ Column {
 
     TextMetrics { id: metrics; font: Theme.bodyLarge; text: "Ag" }
 
+    // Rows made before the first frame; the later rows of a long body are made in the
+    // frames' spare time after it, in order, so that a body of any length opens at once.
+    readonly property int rowsBeforeFirstFrame: 24
+
     Repeater {
         model: body.rows
         delegate: Loader {
             required property var modelData
+            required property int index
             width: body.width
+            asynchronous: index >= body.rowsBeforeFirstFrame
             sourceComponent: {
                 switch (modelData.kind) {
                 case "blank": return blankRow
@@ -50,6 +56,7 @@ Column {
                 id: blockRow
                 FieldInput {
                     width: body.width
+                    height: controlHeight
                     windowWidth: body.width
                     field: body.fields[modelData.field] || ({})
                     controller: body.controller
@@ -76,7 +83,8 @@ Column {
                         readonly property real limit: modelData.items.length > 0
                                                       ? 0.6 * Math.min(body.screenWidth, 640) : body.width
                         Layout.alignment: Qt.AlignVCenter | Qt.AlignRight
-                        Layout.preferredWidth: Math.min(item ? item.implicitWidth : 96, limit)
+                        Layout.preferredWidth: Math.min(controlWidth, limit)
+                        Layout.preferredHeight: controlHeight
                         windowWidth: body.width
                         field: body.fields[modelData.field] || ({})
                         controller: body.controller

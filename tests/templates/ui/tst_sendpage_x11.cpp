@@ -7,6 +7,7 @@
 #include "templates/ui/SendPageController.h"
 #include "templates/ui/SystemPromptClipboard.h"
 #include "templates/ui/TemplateTextFlow.h"
+#include "templates/ui/ViewportProximity.h"
 #include "templates/ui/inputs/FieldInputModel.h"
 #include "tests/support/AwaitTask.h"
 #include "tests/support/ShellSingletons.h"
@@ -49,6 +50,31 @@ QList<QQuickItem*> inputsOf(QQuickItem* root) {
         out.append(inputsOf(child));
     }
     return out;
+}
+
+// The dispatching loaders of the fields below `root`, in the fields' order.
+QList<QQuickItem*> fieldPlacesOf(QQuickItem* root) {
+    QList<QQuickItem*> out;
+    for (QQuickItem* child : root->childItems()) {
+        if (QString::fromUtf8(child->metaObject()->className()).startsWith(u"FieldInput"_s))
+            out.append(child);
+        else
+            out.append(fieldPlacesOf(child));
+    }
+    return out;
+}
+
+QQuickItem* controlOf(QQuickItem* place) { return qvariant_cast<QQuickItem*>(place->property("item")); }
+
+// True once every field place of the page knows how near the visible part it stands (the
+// controls of those near it are made from then on).
+bool placesMeasured(QQuickItem* page) {
+    for (QQuickItem* place : fieldPlacesOf(page)) {
+        auto* proximity = qvariant_cast<ViewportProximity*>(place->property("proximity"));
+        if (!proximity || !proximity->measured())
+            return false;
+    }
+    return true;
 }
 
 // The first visible item of that name in the scene below `root`.
@@ -99,6 +125,8 @@ QQuickItem* showSendPage(QQuickView& view, const QString& id, const QStringList&
         return nullptr;
     QQuickItem* page = nullptr;
     QTest::qWaitFor([&] { return (page = view.rootObject()->findChild<QQuickItem*>(u"promptSendPage"_s)) != nullptr; });
+    if (page)
+        QTest::qWaitFor([&] { return placesMeasured(page); });
     return page;
 }
 
@@ -191,9 +219,10 @@ private Q_SLOTS:
         auto* scroller = page->findChild<QQuickItem*>(u"sendScroller"_s);
         QVERIFY(send && scroller);
         QTRY_VERIFY(scroller->property("contentHeight").toReal() > 1500);
-        const QList<QQuickItem*> inputs = inputsOf(page);
-        inputs.last()->forceActiveFocus();
-        QTRY_VERIFY(inputs.last()->hasActiveFocus());
+        // The last field is far below: the keys reaching its place make its control.
+        QQuickItem* lastPlace = fieldPlacesOf(page).last();
+        lastPlace->forceActiveFocus();
+        QTRY_VERIFY(controlOf(lastPlace) && controlOf(lastPlace)->hasActiveFocus());
         // Scrolled after the focus went in: a focused control is scrolled into view.
         scroller->setProperty("contentY", 600.0);
 
@@ -493,6 +522,73 @@ private Q_SLOTS:
         else
             QVERIFY(starts.first() < 20);
         QVERIFY(control.top() >= 0);
+    }
+
+    // A prompt of a thousand fields makes the controls a reader sees: a field far down
+    // gets a working control when Tab reaches it and when the page is scrolled to it, and
+    // what is typed there is in the copied text.
+    void farFieldsOfALongPromptGetControls() {
+        QString text;
+        // Optional fields, so that the copy does not wait for all of them; a blank line
+        // after every tenth, so that the body has many paragraphs.
+        for (int i = 0; i < 1000; ++i)
+            text += u"Line %1 asks for [?F%1] here.\n"_s.arg(i) + (i % 10 == 9 ? u"\n"_s : QString());
+        fx->addPrompt(u"thousand"_s, text, 800);
+        singletons->theme().setSettings(ThemeMode::Light, std::nullopt);
+        QQuickView view;
+        QQuickItem* page = showSendPage(view, u"thousand"_s, {u"thousand"_s}, 700);
+        QVERIFY(page);
+        auto* send = qvariant_cast<SendPageController*>(page->property("controller"));
+        QVERIFY(send);
+        // The later rows come in the frames after the first.
+        QTRY_COMPARE_WITH_TIMEOUT(fieldPlacesOf(page).size(), 1000, 20000);
+        QTRY_VERIFY(placesMeasured(page));
+        QList<QQuickItem*> places = fieldPlacesOf(page);
+        const qsizetype made = std::count_if(places.begin(), places.end(), [](QQuickItem* p) { return controlOf(p); });
+        QVERIFY2(made > 0 && made < 200, qPrintable(u"%1 controls made"_s.arg(made)));
+        const int firstUnmade = int(std::find_if(places.begin(), places.end(), [](QQuickItem* p) { return !controlOf(p); })
+                                    - places.begin());
+        QVERIFY(firstUnmade > 0 && firstUnmade < 1000);
+
+        // Tab from the last made control reaches the next field, which gets its control.
+        QQuickItem* last = itemNamed(controlOf(places[firstUnmade - 1]), u"fieldText"_s);
+        QVERIFY(last);
+        last->forceActiveFocus();
+        QTRY_VERIFY(last->hasActiveFocus());
+        QTest::keyClick(&view, Qt::Key_Tab);
+        QTRY_VERIFY(controlOf(places[firstUnmade]));
+        QQuickItem* tabbed = itemNamed(controlOf(places[firstUnmade]), u"fieldText"_s);
+        QVERIFY(tabbed);
+        QTRY_VERIFY(tabbed->hasActiveFocus());
+        for (const QChar c : u"tabbed"_s)
+            QTest::keyClick(&view, c.toLatin1());
+        QTRY_COMPARE(send->fieldText(firstUnmade), u"tabbed"_s);
+
+        // Scrolled down to field 900: its control comes, and typing into it counts.
+        QQuickItem* scroller = itemNamed(page, u"sendScroller"_s);
+        QVERIFY(scroller);
+        QVERIFY(!controlOf(places[900]));
+        const QPointF at = places[900]->mapToItem(scroller->property("contentItem").value<QQuickItem*>(), QPointF(0, 0));
+        scroller->setProperty("contentY", at.y() - 200);
+        QTRY_VERIFY(controlOf(places[900]));
+        QQuickItem* scrolled = itemNamed(controlOf(places[900]), u"fieldText"_s);
+        QVERIFY(scrolled);
+        scrolled->forceActiveFocus();
+        for (const QChar c : u"far"_s)
+            QTest::keyClick(&view, c.toLatin1());
+        QTRY_COMPARE(send->fieldText(900), u"far"_s);
+        // The controls left far behind go; their values stay in the fields.
+        QTRY_VERIFY(!controlOf(places[firstUnmade]));
+        QCOMPARE(send->fieldText(firstUnmade), u"tabbed"_s);
+        QVERIFY(view.grabWindow().save(shots.filePath(u"thousand-fields-scrolled.png"_s)));
+
+        QGuiApplication::clipboard()->clear();
+        QTest::keyClick(&view, Qt::Key_C, Qt::ControlModifier | Qt::ShiftModifier);
+        QTRY_VERIFY(!QGuiApplication::clipboard()->text().isEmpty());
+        const QString copied = QGuiApplication::clipboard()->text();
+        QVERIFY(copied.contains(u"Line %1 asks for tabbed here.\n"_s.arg(firstUnmade)));
+        QVERIFY(copied.contains(u"Line 900 asks for far here.\n"_s));
+        QCOMPARE(copied, *send->composePromptText());
     }
 
     void missingFieldThenBrowser() {
