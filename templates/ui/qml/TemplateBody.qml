@@ -82,7 +82,11 @@ Column {
             readonly property var row: body.rowOf(trailingItem)
             width: body.width
             spacing: 8
+            // The control stands at the end of its line, in the line's direction.
+            LayoutMirroring.enabled: trailingText.rightToLeft
+            LayoutMirroring.childrenInherit: true
             TemplateParagraph {
+                id: trailingText
                 visible: trailingItem.row.items.length > 0
                 Layout.fillWidth: true
                 Layout.alignment: Qt.AlignVCenter

@@ -591,6 +591,46 @@ private Q_SLOTS:
         QCOMPARE(copied, *send->composePromptText());
     }
 
+    // A trailing field's control stands at the end of its line in the line's direction,
+    // whichever the interface's.
+    void trailingControlAtTheLineEnd_data() {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<bool>("arabicInterface");
+        QTest::addColumn<bool>("rightToLeft");
+        const QString english = u"Write a short essay [>Tone|dropdown:calm|bold]"_s;
+        const QString arabic = u"اكتب مقالة قصيرة [>Tone|dropdown:calm|bold]"_s;
+        QTest::newRow("English") << english << false << false;
+        QTest::newRow("English, Arabic interface") << english << true << false;
+        QTest::newRow("Arabic") << arabic << false << true;
+        QTest::newRow("Arabic, Arabic interface") << arabic << true << true;
+    }
+    void trailingControlAtTheLineEnd() {
+        QFETCH(QString, text);
+        QFETCH(bool, arabicInterface);
+        QFETCH(bool, rightToLeft);
+        TranslationSettings& translations = TranslationSettings::instance();
+        const AppLocale locale = arabicInterface ? AppLocale::ar : AppLocale::en;
+        awaitTask(translations.loadLocaleTexts(locale));
+        awaitTask(translations.setAppLocale(locale));
+        const auto restore = qScopeGuard([&] { awaitTask(translations.setAppLocale(AppLocale::en)); });
+        const QString id = u"trailing-"_s + QString::number(qHash(text)) + (arabicInterface ? u"-ar"_s : u"-en"_s);
+        fx->addPrompt(id, text, 900);
+        QQuickView view;
+        QQuickItem* page = showSendPage(view, id, {id}, 600);
+        QVERIFY(page);
+        QQuickItem* body = page->findChild<QQuickItem*>(u"templateBody"_s);
+        QVERIFY(body);
+        const QList<QQuickItem*> places = fieldPlacesOf(page);
+        QCOMPARE(places.size(), 1);
+        QTRY_VERIFY(controlOf(places[0]));
+        QTest::qWait(100);
+        const QRectF control = places[0]->mapRectToItem(body, QRectF(0, 0, places[0]->width(), places[0]->height()));
+        if (rightToLeft)
+            QVERIFY2(control.left() < 2, qPrintable(u"left %1"_s.arg(control.left())));
+        else
+            QVERIFY2(control.right() > body->width() - 2, qPrintable(u"right %1 of %2"_s.arg(control.right()).arg(body->width())));
+    }
+
     void missingFieldThenBrowser() {
         const QString text = u"Summarise [TEXT] as [Tone|dropdown:calm|bold]"_s;
         fx->addPrompt(u"browser"_s, text, 100);
