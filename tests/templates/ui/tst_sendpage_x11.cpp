@@ -77,6 +77,15 @@ bool placesMeasured(QQuickItem* page) {
     return true;
 }
 
+// Switches the interface to Arabic or English; back to English when the guard goes.
+auto interfaceIn(bool arabic) {
+    TranslationSettings& translations = TranslationSettings::instance();
+    const AppLocale locale = arabic ? AppLocale::ar : AppLocale::en;
+    awaitTask(translations.loadLocaleTexts(locale));
+    awaitTask(translations.setAppLocale(locale));
+    return qScopeGuard([&translations] { awaitTask(translations.setAppLocale(AppLocale::en)); });
+}
+
 // The first visible item of that name in the scene below `root`.
 QQuickItem* itemNamed(QQuickItem* root, const QString& name) {
     for (QQuickItem* child : root->childItems()) {
@@ -467,11 +476,7 @@ private Q_SLOTS:
         QFETCH(QString, text);
         QFETCH(bool, arabicInterface);
         QFETCH(bool, rightToLeft);
-        TranslationSettings& translations = TranslationSettings::instance();
-        const AppLocale locale = arabicInterface ? AppLocale::ar : AppLocale::en;
-        awaitTask(translations.loadLocaleTexts(locale));
-        awaitTask(translations.setAppLocale(locale));
-        const auto restore = qScopeGuard([&] { awaitTask(translations.setAppLocale(AppLocale::en)); });
+        const auto restore = interfaceIn(arabicInterface);
         const QString id = u"order-"_s + QString::number(qHash(text)) + (arabicInterface ? u"-ar"_s : u"-en"_s);
         fx->addPrompt(id, text, 700);
         singletons->theme().setSettings(ThemeMode::Light, std::nullopt);
@@ -608,11 +613,7 @@ private Q_SLOTS:
         QFETCH(QString, text);
         QFETCH(bool, arabicInterface);
         QFETCH(bool, rightToLeft);
-        TranslationSettings& translations = TranslationSettings::instance();
-        const AppLocale locale = arabicInterface ? AppLocale::ar : AppLocale::en;
-        awaitTask(translations.loadLocaleTexts(locale));
-        awaitTask(translations.setAppLocale(locale));
-        const auto restore = qScopeGuard([&] { awaitTask(translations.setAppLocale(AppLocale::en)); });
+        const auto restore = interfaceIn(arabicInterface);
         const QString id = u"trailing-"_s + QString::number(qHash(text)) + (arabicInterface ? u"-ar"_s : u"-en"_s);
         fx->addPrompt(id, text, 900);
         QQuickView view;
