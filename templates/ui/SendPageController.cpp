@@ -15,15 +15,39 @@
 #include "templates/ui/SendPageServices.h"
 #include "templates/ui/TemplateLayoutPlan.h"
 
+#include <QCoreApplication>
 #include <QDateTime>
+#include <QPointer>
+#include <QQmlEngine>
+#include <QTimer>
 
 #include <exception>
+
+#if defined(__GLIBC__)
+#include <malloc.h>
+#endif
 
 using namespace Qt::Literals::StringLiterals;
 
 namespace lw {
 
 namespace {
+
+// A large page leaves the allocator's heap full of free pieces that it keeps for the
+// process: once the page's items are gone (they go with the page, after this controller),
+// the free memory at the heap's top and in whole free pages goes back to the system.
+void returnFreedMemoryLater(QQmlEngine* engine) {
+#if defined(__GLIBC__)
+    QTimer::singleShot(0, QCoreApplication::instance(), [engine = QPointer<QQmlEngine>(engine)] {
+        // The script objects of the page's items first, then what they held.
+        if (engine)
+            engine->collectGarbage();
+        malloc_trim(0);
+    });
+#else
+    Q_UNUSED(engine)
+#endif
+}
 
 std::shared_ptr<const AppTranslations> texts() { return TranslationSettings::instance().currentTranslations(); }
 
@@ -118,6 +142,7 @@ SendPageController::~SendPageController() {
     for (auto& [direction, prepared] : m_prepared)
         releaseSegments(prepared.segments);
     releaseSegments(m_segments);
+    returnFreedMemoryLater(qmlEngine(this));
 }
 
 void SendPageController::componentComplete() {

@@ -3,6 +3,11 @@ import QtQuick
 import LanternWise.Templates
 
 // The one place that picks a field's control by its kind.
+// The control is made while it is near the visible part of the page, or has the keys;
+// elsewhere an empty stand-in of the control's last size keeps its place (a page of a
+// thousand fields makes the few a reader sees). The value lives in the field, so a control
+// made again shows it. The stand-in is a Tab stop: the keys reaching it make the control
+// at once and pass on to it, so Tab goes through every field in order.
 Loader {
     id: loader
 
@@ -13,6 +18,40 @@ Loader {
     property real windowWidth: 640
     // -1 while the loader is still waiting for its field.
     readonly property int fieldIndex: field.index !== undefined ? field.index : -1
+
+    readonly property alias proximity: proximity
+    // The size of the control, or the stand-in's: the control's last, or a guess before
+    // it was ever made.
+    property real standInWidth: field.block ? windowWidth : 160
+    property real standInHeight: field.block ? 60 : 44
+    readonly property real controlWidth: item ? item.implicitWidth : standInWidth
+    readonly property real controlHeight: item ? item.implicitHeight : standInHeight
+    onControlWidthChanged: if (item) standInWidth = controlWidth
+    onControlHeightChanged: if (item) standInHeight = controlHeight
+
+    // The keys came to the stand-in: the control is made now, not in the background.
+    property bool held: false
+
+    ViewportProximity { id: proximity; target: loader }
+
+    active: proximity.near || held || activeFocus
+    // Only what shows is made before the frame; the rest near it in the frames' spare time.
+    asynchronous: !proximity.inView && !held
+    activeFocusOnTab: true
+    onActiveFocusChanged: {
+        if (!activeFocus) {
+            held = false
+            return
+        }
+        if (Window.activeFocusItem !== loader)
+            return
+        held = true
+        if (item)
+            item.forceActiveFocus(Qt.TabFocusReason)
+        // A made control is its own Tab stop; the item that had the keys cannot stop being one.
+        activeFocusOnTab = item === null
+    }
+    onItemChanged: if (Window.activeFocusItem !== loader) activeFocusOnTab = item === null
 
     function controlFor(type) {
         switch (type) {

@@ -233,17 +233,23 @@ AppPage {
 
                 // A prompt's offset is applied while its body is still being laid out, so that
                 // a body that grows in steps ends at the offset and not clamped to a first step.
+                // Any other scroll in the meantime (the user's, a control revealed) wins.
                 property real wantedY: -1
+                property bool applyingWantedY: false
                 function showAt(offset) {
                     wantedY = offset
                     applyWantedY()
                     settleScroll.restart()
                 }
                 function applyWantedY() {
-                    if (wantedY >= 0)
-                        contentY = Math.min(wantedY, Math.max(0, contentHeight - height))
+                    if (wantedY < 0)
+                        return
+                    applyingWantedY = true
+                    contentY = Math.min(wantedY, Math.max(0, contentHeight - height))
+                    applyingWantedY = false
                 }
                 onContentHeightChanged: applyWantedY()
+                onContentYChanged: if (!applyingWantedY) wantedY = -1
                 Timer { id: settleScroll; interval: 400; onTriggered: scroller.wantedY = -1 }
 
                 // A click on the background gives the keys back to the page; a double click edits.

@@ -18,11 +18,22 @@ Column {
 
     TextMetrics { id: metrics; font: Theme.bodyLarge; text: "Ag" }
 
+    // Rows made before the first frame; the later rows of a long body are made in the
+    // frames' spare time after it, in order, so that a body of any length opens at once.
+    readonly property int rowsBeforeFirstFrame: 8
+
+    // A row's plan, for the item its loader made (the row components are shared by the rows).
+    function rowOf(item) {
+        return item && item.parent && item.parent.modelData ? item.parent.modelData : ({ items: [], field: -1 })
+    }
+
     Repeater {
         model: body.rows
         delegate: Loader {
             required property var modelData
+            required property int index
             width: body.width
+            asynchronous: index >= body.rowsBeforeFirstFrame
             sourceComponent: {
                 switch (modelData.kind) {
                 case "blank": return blankRow
@@ -31,59 +42,71 @@ Column {
                 default: return paragraphRow
                 }
             }
-            Component {
-                id: paragraphRow
-                TemplateParagraph {
-                    width: body.width
-                    items: modelData.items
-                    fields: body.fields
-                    missing: body.missing
-                    controller: body.controller
-                    preview: body.preview
-                }
+        }
+    }
+
+    Component {
+        id: paragraphRow
+        TemplateParagraph {
+            id: paragraphItem
+            width: body.width
+            items: body.rowOf(paragraphItem).items
+            fields: body.fields
+            missing: body.missing
+            controller: body.controller
+            preview: body.preview
+        }
+    }
+    Component {
+        id: blankRow
+        Item { width: body.width; height: body.lineHeight }
+    }
+    Component {
+        id: blockRow
+        FieldInput {
+            id: blockItem
+            readonly property var row: body.rowOf(blockItem)
+            width: body.width
+            height: controlHeight
+            windowWidth: body.width
+            field: body.fields[row.field] || ({})
+            controller: body.controller
+            preview: body.preview
+            missing: body.missing.indexOf(row.field) >= 0
+        }
+    }
+    Component {
+        id: trailingRow
+        RowLayout {
+            id: trailingItem
+            readonly property var row: body.rowOf(trailingItem)
+            width: body.width
+            spacing: 8
+            // The control stands at the end of its line, in the line's direction.
+            LayoutMirroring.enabled: trailingText.rightToLeft
+            LayoutMirroring.childrenInherit: true
+            TemplateParagraph {
+                id: trailingText
+                visible: trailingItem.row.items.length > 0
+                Layout.fillWidth: true
+                Layout.alignment: Qt.AlignVCenter
+                items: trailingItem.row.items
+                fields: body.fields
+                missing: body.missing
+                controller: body.controller
+                preview: body.preview
             }
-            Component {
-                id: blankRow
-                Item { width: body.width; height: body.lineHeight }
-            }
-            Component {
-                id: blockRow
-                FieldInput {
-                    width: body.width
-                    windowWidth: body.width
-                    field: body.fields[modelData.field] || ({})
-                    controller: body.controller
-                    preview: body.preview
-                    missing: body.missing.indexOf(modelData.field) >= 0
-                }
-            }
-            Component {
-                id: trailingRow
-                RowLayout {
-                    width: body.width
-                    spacing: 8
-                    TemplateParagraph {
-                        visible: modelData.items.length > 0
-                        Layout.fillWidth: true
-                        Layout.alignment: Qt.AlignVCenter
-                        items: modelData.items
-                        fields: body.fields
-                        missing: body.missing
-                        controller: body.controller
-                        preview: body.preview
-                    }
-                    FieldInput {
-                        readonly property real limit: modelData.items.length > 0
-                                                      ? 0.6 * Math.min(body.screenWidth, 640) : body.width
-                        Layout.alignment: Qt.AlignVCenter | Qt.AlignRight
-                        Layout.preferredWidth: Math.min(item ? item.implicitWidth : 96, limit)
-                        windowWidth: body.width
-                        field: body.fields[modelData.field] || ({})
-                        controller: body.controller
-                        preview: body.preview
-                        missing: body.missing.indexOf(modelData.field) >= 0
-                    }
-                }
+            FieldInput {
+                readonly property real limit: trailingItem.row.items.length > 0
+                                              ? 0.6 * Math.min(body.screenWidth, 640) : body.width
+                Layout.alignment: Qt.AlignVCenter | Qt.AlignRight
+                Layout.preferredWidth: Math.min(controlWidth, limit)
+                Layout.preferredHeight: controlHeight
+                windowWidth: body.width
+                field: body.fields[trailingItem.row.field] || ({})
+                controller: body.controller
+                preview: body.preview
+                missing: body.missing.indexOf(trailingItem.row.field) >= 0
             }
         }
     }

@@ -44,8 +44,8 @@ TemplateTextFlow {
             preview: paragraph.preview
             missing: paragraph.missing.indexOf(modelData) >= 0
             windowWidth: paragraph.width
-            width: Math.min(item ? item.implicitWidth : 96, paragraph.width)
-            height: item ? item.implicitHeight : 40
+            width: Math.min(controlWidth, paragraph.width)
+            height: controlHeight
             // A control reads in the direction of the line it stands in, not the interface's.
             LayoutMirroring.enabled: paragraph.rightToLeft
             LayoutMirroring.childrenInherit: true

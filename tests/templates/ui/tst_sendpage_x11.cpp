@@ -7,6 +7,7 @@
 #include "templates/ui/SendPageController.h"
 #include "templates/ui/SystemPromptClipboard.h"
 #include "templates/ui/TemplateTextFlow.h"
+#include "templates/ui/ViewportProximity.h"
 #include "templates/ui/inputs/FieldInputModel.h"
 #include "tests/support/AwaitTask.h"
 #include "tests/support/ShellSingletons.h"
@@ -49,6 +50,40 @@ QList<QQuickItem*> inputsOf(QQuickItem* root) {
         out.append(inputsOf(child));
     }
     return out;
+}
+
+// The dispatching loaders of the fields below `root`, in the fields' order.
+QList<QQuickItem*> fieldPlacesOf(QQuickItem* root) {
+    QList<QQuickItem*> out;
+    for (QQuickItem* child : root->childItems()) {
+        if (QString::fromUtf8(child->metaObject()->className()).startsWith(u"FieldInput"_s))
+            out.append(child);
+        else
+            out.append(fieldPlacesOf(child));
+    }
+    return out;
+}
+
+QQuickItem* controlOf(QQuickItem* place) { return qvariant_cast<QQuickItem*>(place->property("item")); }
+
+// True once every field place of the page knows how near the visible part it stands (the
+// controls of those near it are made from then on).
+bool placesMeasured(QQuickItem* page) {
+    for (QQuickItem* place : fieldPlacesOf(page)) {
+        auto* proximity = qvariant_cast<ViewportProximity*>(place->property("proximity"));
+        if (!proximity || !proximity->measured())
+            return false;
+    }
+    return true;
+}
+
+// Switches the interface to Arabic or English; back to English when the guard goes.
+auto interfaceIn(bool arabic) {
+    TranslationSettings& translations = TranslationSettings::instance();
+    const AppLocale locale = arabic ? AppLocale::ar : AppLocale::en;
+    awaitTask(translations.loadLocaleTexts(locale));
+    awaitTask(translations.setAppLocale(locale));
+    return qScopeGuard([&translations] { awaitTask(translations.setAppLocale(AppLocale::en)); });
 }
 
 // The first visible item of that name in the scene below `root`.
@@ -99,6 +134,8 @@ QQuickItem* showSendPage(QQuickView& view, const QString& id, const QStringList&
         return nullptr;
     QQuickItem* page = nullptr;
     QTest::qWaitFor([&] { return (page = view.rootObject()->findChild<QQuickItem*>(u"promptSendPage"_s)) != nullptr; });
+    if (page)
+        QTest::qWaitFor([&] { return placesMeasured(page); });
     return page;
 }
 
@@ -191,9 +228,10 @@ private Q_SLOTS:
         auto* scroller = page->findChild<QQuickItem*>(u"sendScroller"_s);
         QVERIFY(send && scroller);
         QTRY_VERIFY(scroller->property("contentHeight").toReal() > 1500);
-        const QList<QQuickItem*> inputs = inputsOf(page);
-        inputs.last()->forceActiveFocus();
-        QTRY_VERIFY(inputs.last()->hasActiveFocus());
+        // The last field is far below: the keys reaching its place make its control.
+        QQuickItem* lastPlace = fieldPlacesOf(page).last();
+        lastPlace->forceActiveFocus();
+        QTRY_VERIFY(controlOf(lastPlace) && controlOf(lastPlace)->hasActiveFocus());
         // Scrolled after the focus went in: a focused control is scrolled into view.
         scroller->setProperty("contentY", 600.0);
 
@@ -438,11 +476,7 @@ private Q_SLOTS:
         QFETCH(QString, text);
         QFETCH(bool, arabicInterface);
         QFETCH(bool, rightToLeft);
-        TranslationSettings& translations = TranslationSettings::instance();
-        const AppLocale locale = arabicInterface ? AppLocale::ar : AppLocale::en;
-        awaitTask(translations.loadLocaleTexts(locale));
-        awaitTask(translations.setAppLocale(locale));
-        const auto restore = qScopeGuard([&] { awaitTask(translations.setAppLocale(AppLocale::en)); });
+        const auto restore = interfaceIn(arabicInterface);
         const QString id = u"order-"_s + QString::number(qHash(text)) + (arabicInterface ? u"-ar"_s : u"-en"_s);
         fx->addPrompt(id, text, 700);
         singletons->theme().setSettings(ThemeMode::Light, std::nullopt);
@@ -493,6 +527,109 @@ private Q_SLOTS:
         else
             QVERIFY(starts.first() < 20);
         QVERIFY(control.top() >= 0);
+    }
+
+    // A prompt of a thousand fields makes the controls a reader sees: a field far down
+    // gets a working control when Tab reaches it and when the page is scrolled to it, and
+    // what is typed there is in the copied text.
+    void farFieldsOfALongPromptGetControls() {
+        QString text;
+        // Optional fields, so that the copy does not wait for all of them; a blank line
+        // after every tenth, so that the body has many paragraphs.
+        for (int i = 0; i < 1000; ++i)
+            text += u"Line %1 asks for [?F%1] here.\n"_s.arg(i) + (i % 10 == 9 ? u"\n"_s : QString());
+        fx->addPrompt(u"thousand"_s, text, 800);
+        singletons->theme().setSettings(ThemeMode::Light, std::nullopt);
+        QQuickView view;
+        QQuickItem* page = showSendPage(view, u"thousand"_s, {u"thousand"_s}, 700);
+        QVERIFY(page);
+        auto* send = qvariant_cast<SendPageController*>(page->property("controller"));
+        QVERIFY(send);
+        // The later rows come in the frames after the first.
+        QTRY_COMPARE_WITH_TIMEOUT(fieldPlacesOf(page).size(), 1000, 20000);
+        QTRY_VERIFY(placesMeasured(page));
+        QList<QQuickItem*> places = fieldPlacesOf(page);
+        const qsizetype made = std::count_if(places.begin(), places.end(), [](QQuickItem* p) { return controlOf(p); });
+        QVERIFY2(made > 0 && made < 200, qPrintable(u"%1 controls made"_s.arg(made)));
+        const int firstUnmade = int(std::find_if(places.begin(), places.end(), [](QQuickItem* p) { return !controlOf(p); })
+                                    - places.begin());
+        QVERIFY(firstUnmade > 0 && firstUnmade < 1000);
+
+        // Tab from the last made control reaches the next field, which gets its control.
+        QQuickItem* last = itemNamed(controlOf(places[firstUnmade - 1]), u"fieldText"_s);
+        QVERIFY(last);
+        last->forceActiveFocus();
+        QTRY_VERIFY(last->hasActiveFocus());
+        QTest::keyClick(&view, Qt::Key_Tab);
+        QTRY_VERIFY(controlOf(places[firstUnmade]));
+        QQuickItem* tabbed = itemNamed(controlOf(places[firstUnmade]), u"fieldText"_s);
+        QVERIFY(tabbed);
+        QTRY_VERIFY(tabbed->hasActiveFocus());
+        for (const QChar c : u"tabbed"_s)
+            QTest::keyClick(&view, c.toLatin1());
+        QTRY_COMPARE(send->fieldText(firstUnmade), u"tabbed"_s);
+
+        // Scrolled down to field 900: its control comes, and typing into it counts.
+        QQuickItem* scroller = itemNamed(page, u"sendScroller"_s);
+        QVERIFY(scroller);
+        QVERIFY(!controlOf(places[900]));
+        const QPointF at = places[900]->mapToItem(scroller->property("contentItem").value<QQuickItem*>(), QPointF(0, 0));
+        scroller->setProperty("contentY", at.y() - 200);
+        QTRY_VERIFY(controlOf(places[900]));
+        QQuickItem* scrolled = itemNamed(controlOf(places[900]), u"fieldText"_s);
+        QVERIFY(scrolled);
+        scrolled->forceActiveFocus();
+        for (const QChar c : u"far"_s)
+            QTest::keyClick(&view, c.toLatin1());
+        QTRY_COMPARE(send->fieldText(900), u"far"_s);
+        // The controls left far behind go; their values stay in the fields.
+        QTRY_VERIFY(!controlOf(places[firstUnmade]));
+        QCOMPARE(send->fieldText(firstUnmade), u"tabbed"_s);
+        QVERIFY(view.grabWindow().save(shots.filePath(u"thousand-fields-scrolled.png"_s)));
+
+        QGuiApplication::clipboard()->clear();
+        QTest::keyClick(&view, Qt::Key_C, Qt::ControlModifier | Qt::ShiftModifier);
+        QTRY_VERIFY(!QGuiApplication::clipboard()->text().isEmpty());
+        const QString copied = QGuiApplication::clipboard()->text();
+        QVERIFY(copied.contains(u"Line %1 asks for tabbed here.\n"_s.arg(firstUnmade)));
+        QVERIFY(copied.contains(u"Line 900 asks for far here.\n"_s));
+        QCOMPARE(copied, *send->composePromptText());
+    }
+
+    // A trailing field's control stands at the end of its line in the line's direction,
+    // whichever the interface's.
+    void trailingControlAtTheLineEnd_data() {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<bool>("arabicInterface");
+        QTest::addColumn<bool>("rightToLeft");
+        const QString english = u"Write a short essay [>Tone|dropdown:calm|bold]"_s;
+        const QString arabic = u"اكتب مقالة قصيرة [>Tone|dropdown:calm|bold]"_s;
+        QTest::newRow("English") << english << false << false;
+        QTest::newRow("English, Arabic interface") << english << true << false;
+        QTest::newRow("Arabic") << arabic << false << true;
+        QTest::newRow("Arabic, Arabic interface") << arabic << true << true;
+    }
+    void trailingControlAtTheLineEnd() {
+        QFETCH(QString, text);
+        QFETCH(bool, arabicInterface);
+        QFETCH(bool, rightToLeft);
+        const auto restore = interfaceIn(arabicInterface);
+        const QString id = u"trailing-"_s + QString::number(qHash(text)) + (arabicInterface ? u"-ar"_s : u"-en"_s);
+        fx->addPrompt(id, text, 900);
+        QQuickView view;
+        QQuickItem* page = showSendPage(view, id, {id}, 600);
+        QVERIFY(page);
+        QQuickItem* body = page->findChild<QQuickItem*>(u"templateBody"_s);
+        QVERIFY(body);
+        const QList<QQuickItem*> places = fieldPlacesOf(page);
+        QCOMPARE(places.size(), 1);
+        QTRY_VERIFY(controlOf(places[0]));
+        QTest::qWait(100);
+        const QRectF control = places[0]->mapRectToItem(body, QRectF(0, 0, places[0]->width(), places[0]->height()));
+        if (rightToLeft)
+            QVERIFY2(control.left() < 2, qPrintable(u"left %1"_s.arg(control.left())));
+        else
+            QVERIFY2(control.right() > body->width() - 2, qPrintable(u"right %1 of %2"_s.arg(control.right()).arg(body->width())));
     }
 
     void missingFieldThenBrowser() {

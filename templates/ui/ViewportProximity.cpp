@@ -1,0 +1,159 @@
+// SPDX-License-Identifier: MIT
+#include "templates/ui/ViewportProximity.h"
+
+#include <QQuickWindow>
+
+#include <algorithm>
+
+namespace lw {
+
+namespace {
+
+// Within this many view heights of the visible part an item is near; it stays near until
+// it is farther than the second.
+constexpr qreal kNearHeights = 1.0;
+constexpr qreal kFarHeights = 3.0;
+
+QQuickItem* scrollViewAround(QQuickItem* item) {
+    for (QQuickItem* up = item ? item->parentItem() : nullptr; up; up = up->parentItem()) {
+        if (up->inherits("QQuickFlickable"))
+            return up;
+    }
+    return nullptr;
+}
+
+} // namespace
+
+ViewportProximityTracker* ViewportProximityTracker::of(QQuickItem* view) {
+    if (auto* tracker = view->findChild<ViewportProximityTracker*>(QString(), Qt::FindDirectChildrenOnly))
+        return tracker;
+    return new ViewportProximityTracker(view);
+}
+
+ViewportProximityTracker::ViewportProximityTracker(QQuickItem* view) : QObject(view), m_view(view) {
+    connect(view, SIGNAL(contentYChanged()), this, SLOT(markDirty()));
+    connect(view, SIGNAL(contentHeightChanged()), this, SLOT(markDirty()));
+    connect(view, &QQuickItem::heightChanged, this, &ViewportProximityTracker::markDirty);
+    connect(view, &QQuickItem::windowChanged, this, [this] { watchWindow(); });
+    watchWindow();
+}
+
+void ViewportProximityTracker::watchWindow() {
+    disconnect(m_frames);
+    if (QQuickWindow* window = m_view->window()) {
+        // After the frame's layout and before its scene is taken: a control made here shows
+        // in this very frame, at its stand-in's place.
+        m_frames = connect(window, &QQuickWindow::afterAnimating, this, [this] {
+            if (m_dirty)
+                measure();
+        });
+    }
+    markDirty();
+}
+
+void ViewportProximityTracker::add(ViewportProximity* item) {
+    if (!m_items.contains(item))
+        m_items.append(item);
+    if (QQuickItem* target = item->target()) {
+        connect(target, &QQuickItem::yChanged, this, &ViewportProximityTracker::markDirty, Qt::UniqueConnection);
+        connect(target, &QQuickItem::heightChanged, this, &ViewportProximityTracker::markDirty, Qt::UniqueConnection);
+    }
+    markDirty();
+}
+
+void ViewportProximityTracker::remove(ViewportProximity* item) {
+    m_items.removeOne(item);
+    if (QQuickItem* target = item->target())
+        target->disconnect(this);
+}
+
+void ViewportProximityTracker::markDirty() {
+    if (m_dirty)
+        return;
+    m_dirty = true;
+    if (QQuickWindow* window = m_view->window())
+        window->update();
+}
+
+void ViewportProximityTracker::measure() {
+    m_dirty = false;
+    const qreal height = std::max<qreal>(1, m_view->height());
+    // Applying a measure can make controls, which can add or take items.
+    const QList<ViewportProximity*> items = m_items;
+    for (ViewportProximity* item : items) {
+        if (!m_items.contains(item))
+            continue;
+        QQuickItem* target = item->target();
+        if (!target)
+            continue;
+        const QRectF rect = target->mapRectToItem(m_view, QRectF(0, 0, target->width(), target->height()));
+        qreal distance = 0;
+        if (rect.top() > height)
+            distance = rect.top() - height;
+        else if (rect.bottom() < 0)
+            distance = -rect.bottom();
+        item->apply(distance / height);
+    }
+}
+
+ViewportProximity::ViewportProximity(QObject* parent) : QObject(parent) {}
+
+ViewportProximity::~ViewportProximity() { detach(); }
+
+void ViewportProximity::setTarget(QQuickItem* target) {
+    if (m_target == target)
+        return;
+    detach();
+    m_target = target;
+    Q_EMIT targetChanged();
+    if (m_complete)
+        attach();
+}
+
+void ViewportProximity::componentComplete() {
+    m_complete = true;
+    attach();
+}
+
+void ViewportProximity::attach() {
+    if (m_target && !m_target->parentItem()) {
+        // Not yet in its place: measured once it is.
+        connect(m_target, &QQuickItem::parentChanged, this, [this] {
+            if (m_target && m_target->parentItem() && !m_tracker && !m_measured) {
+                m_target->disconnect(this);
+                attach();
+            }
+        });
+        return;
+    }
+    QQuickItem* view = scrollViewAround(m_target);
+    if (!view) {
+        // Nothing scrolls it out of sight.
+        if (m_target)
+            apply(0);
+        return;
+    }
+    m_tracker = ViewportProximityTracker::of(view);
+    m_tracker->add(this);
+}
+
+void ViewportProximity::detach() {
+    if (m_target)
+        m_target->disconnect(this);
+    if (m_tracker)
+        m_tracker->remove(this);
+    m_tracker = nullptr;
+}
+
+void ViewportProximity::apply(qreal distance) {
+    const bool inView = distance <= 0;
+    const bool near = distance <= kNearHeights || (m_near && distance <= kFarHeights);
+    if (m_measured && inView == m_inView && near == m_near)
+        return;
+    m_measured = true;
+    m_inView = inView;
+    m_near = near;
+    Q_EMIT changed();
+}
+
+} // namespace lw
