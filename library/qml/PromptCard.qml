@@ -39,17 +39,9 @@ Item {
         if (!menuButton.visible)
             return
         const menu = Qt.createComponent(Qt.resolvedUrl("PromptCardMenu.qml")).createObject(card, { card: card })
-        menu.closed.connect(() => { if (openedMenu === menu) openedMenu = null; menu.destroy() })
-        openedMenu = menu
+        menu.closed.connect(() => menu.destroy())
         menu.popup(menuButton, 0, menuButton.height)
     }
-    property var openedMenu: null
-
-    // A list card is kept for another row when it leaves the view: its menu goes (its
-    // entries act on the card's row), and the row it gets next shows its own body at once
-    // rather than animating from the last row's.
-    ListView.onPooled: if (openedMenu) openedMenu.close()
-    ListView.onReused: bodyAnimation.complete()
 
     Rectangle {
         id: frame
@@ -208,7 +200,7 @@ Item {
                 width: parent.width
                 height: card.collapsed ? 0 : body.implicitHeight
                 clip: true
-                Behavior on height { NumberAnimation { id: bodyAnimation; duration: 375; easing.type: Easing.InOutCubic } }
+                Behavior on height { NumberAnimation { duration: 375; easing.type: Easing.InOutCubic } }
 
                 Column {
                     id: body

@@ -24,10 +24,6 @@ ListView {
     rightMargin: body.right
     clip: true
     cacheBuffer: 400
-    // A card that leaves the view (scrolled away, filtered out by a search keystroke,
-    // pushed out by an expanding card) is kept and given the next row that comes in:
-    // making a card anew costs several milliseconds, a frame's budget for a few of them.
-    reuseItems: true
     ScrollBar.vertical: ScrollBar {}
 
     readonly property real itemInset: 8
