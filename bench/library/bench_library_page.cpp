@@ -101,64 +101,10 @@ void seed(CategoriesProvider& categories, PromptsProvider& prompts, int count, b
         settle(20);
 }
 
-// How long the GUI thread is held at a stretch: a 1 ms heartbeat on it, and the longest
-// gap between two beats less the beat itself. With the basic render loop a frame's
-// work (bindings, layout, polish, sync, drawing and the swap) is one such stretch; the
-// longest stretch bounds the slowest frame.
-//
-// The swap is where the GL driver does the drawing it was asked for. Under Xvfb that is
-// Mesa's software rasteriser, on the same cores as everything else: it is measured
-// apart (from the end of the scene graph's rendering to the swapped frame), and the
-// stretches less their swaps are the page's own work per frame.
-class StallMeter {
-public:
-    explicit StallMeter(QQuickWindow& window) {
-        m_beat.setTimerType(Qt::PreciseTimer);
-        m_beat.setInterval(1);
-        QObject::connect(&m_beat, &QTimer::timeout, [this] {
-            const qint64 now = m_clock.nsecsElapsed();
-            if (m_last >= 0) {
-                m_longest = std::max(m_longest, now - m_last);
-                m_longestOwn = std::max(m_longestOwn, now - m_last - m_swapInGap);
-            }
-            m_swapInGap = 0;
-            m_last = now;
-        });
-        QObject::connect(&window, &QQuickWindow::afterRendering, &window, [this] { m_rendered = m_clock.nsecsElapsed(); },
-                         Qt::DirectConnection);
-        QObject::connect(&window, &QQuickWindow::frameSwapped, &window, [this] {
-            if (m_rendered >= 0)
-                m_swapInGap += m_clock.nsecsElapsed() - m_rendered;
-            m_rendered = -1;
-        }, Qt::DirectConnection);
-    }
-    void begin() {
-        m_clock.restart();
-        m_last = -1;
-        m_longest = 0;
-        m_longestOwn = 0;
-        m_swapInGap = 0;
-        m_rendered = -1;
-        m_beat.start();
-    }
-    // The longest stretch in ms since begin(), and the longest less its swaps.
-    std::pair<double, double> end() {
-        m_beat.stop();
-        return {std::max(0.0, double(m_longest) / 1e6 - 1.0), std::max(0.0, double(m_longestOwn) / 1e6 - 1.0)};
-    }
-
-private:
-    QTimer m_beat;
-    QElapsedTimer m_clock;
-    qint64 m_last = -1;
-    qint64 m_longest = 0;
-    qint64 m_longestOwn = 0;
-    qint64 m_swapInGap = 0;
-    qint64 m_rendered = -1;
-};
-
 // The swap of the frames drawn: from the end of the scene graph's rendering to the
-// swapped frame, summed until taken.
+// swapped frame, summed until taken. The swap is where the GL driver does the drawing it
+// was asked for; under Xvfb that is Mesa's software rasteriser, on the same cores as
+// everything else.
 class SwapClock {
 public:
     explicit SwapClock(QQuickWindow& window) {
@@ -171,13 +117,57 @@ public:
             m_rendered = -1;
         }, Qt::DirectConnection);
     }
-    // ms of swapping since the last call.
-    double take() { return double(std::exchange(m_swaps, 0)) / 1e6; }
+    // ns of swapping since the last call.
+    qint64 takeNs() { return std::exchange(m_swaps, 0); }
+    double takeMs() { return double(takeNs()) / 1e6; }
 
 private:
     QElapsedTimer m_clock;
     qint64 m_rendered = -1;
     qint64 m_swaps = 0;
+};
+
+// How long the GUI thread is held at a stretch: a 1 ms heartbeat on it, and the longest
+// gap between two beats less the beat itself. With the basic render loop a frame's
+// work (bindings, layout, polish, sync, drawing and the swap) is one such stretch; the
+// longest stretch bounds the slowest frame. The stretches less their swaps are the
+// page's own work per frame.
+class StallMeter {
+public:
+    explicit StallMeter(QQuickWindow& window) : m_swaps(window) {
+        m_beat.setTimerType(Qt::PreciseTimer);
+        m_beat.setInterval(1);
+        QObject::connect(&m_beat, &QTimer::timeout, [this] {
+            const qint64 now = m_clock.nsecsElapsed();
+            const qint64 swap = m_swaps.takeNs();
+            if (m_last >= 0) {
+                m_longest = std::max(m_longest, now - m_last);
+                m_longestOwn = std::max(m_longestOwn, now - m_last - swap);
+            }
+            m_last = now;
+        });
+    }
+    void begin() {
+        m_clock.restart();
+        m_swaps.takeNs();
+        m_last = -1;
+        m_longest = 0;
+        m_longestOwn = 0;
+        m_beat.start();
+    }
+    // The longest stretch in ms since begin(), and the longest less its swaps.
+    std::pair<double, double> end() {
+        m_beat.stop();
+        return {std::max(0.0, double(m_longest) / 1e6 - 1.0), std::max(0.0, double(m_longestOwn) / 1e6 - 1.0)};
+    }
+
+private:
+    SwapClock m_swaps;
+    QTimer m_beat;
+    QElapsedTimer m_clock;
+    qint64 m_last = -1;
+    qint64 m_longest = 0;
+    qint64 m_longestOwn = 0;
 };
 
 // One library in this process: prints "key value" lines for the parent.
@@ -214,7 +204,7 @@ int runChild(const QString& kind) {
         for (const QString& query : queries) {
             for (qsizetype n = 1; n <= query.size(); ++n) {
                 const int frames = swapped;
-                swaps.take();
+                swaps.takeMs();
                 clock.restart();
                 home->setSearchText(query.left(n));
                 session.view.update();
@@ -222,7 +212,7 @@ int runChild(const QString& kind) {
                     QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 5);
                 const double total = double(clock.nsecsElapsed()) / 1e6;
                 keystrokes.append(total);
-                ownWork.append(total - swaps.take());
+                ownWork.append(total - swaps.takeMs());
                 settle(50);
             }
             home->setSearchText(QString());
