@@ -4,6 +4,8 @@
 #include "runner/MainPanelWindow.h"
 #include "runner/X11PanelHints.h"
 
+#include <QEvent>
+
 namespace lw {
 
 PanelWindowManager::PanelWindowManager(MainPanelWindow& window) : m_window(window) {
@@ -20,6 +22,14 @@ PanelWindowManager::PanelWindowManager(MainPanelWindow& window) : m_window(windo
     connect(&window, &MainPanelWindow::closeRequested, this, [this] { report(&WindowManager::closeRequested, "close"); });
     connect(&window, &MainPanelWindow::shown, this, [this] { Q_EMIT windowEvent(QStringLiteral("show")); });
     connect(&window, &MainPanelWindow::hidden, this, [this] { Q_EMIT windowEvent(QStringLiteral("hide")); });
+    window.installEventFilter(this);
+}
+
+bool PanelWindowManager::eventFilter(QObject* watched, QEvent* event) {
+    // Only looked at: the window's items still get the drag.
+    if (watched == &m_window && event->type() == QEvent::DragEnter)
+        report(&WindowManager::dragEntered, "drag");
+    return false;
 }
 
 void PanelWindowManager::report(void (WindowManager::*signal)(), const char* name) {

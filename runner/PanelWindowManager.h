@@ -31,6 +31,10 @@ public:
     void setPreventClose(bool prevent) override;
     [[nodiscard]] double devicePixelRatio() const override;
 
+protected:
+    // Drags entering the window, which no property reports.
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
 private:
     void report(void (WindowManager::*signal)(), const char* name);
 

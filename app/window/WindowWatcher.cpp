@@ -31,6 +31,11 @@ WindowWatcher::WindowWatcher(WindowService& service, SettingsNotifier& settings,
     : QObject(parent), m_service(service), m_settings(&settings), m_timers(timers) {
     WindowManager& window = m_service.window();
     connect(&window, &WindowManager::blurred, this, [this] { runHandler(onWindowBlur(), "blur"); });
+    connect(&window, &WindowManager::focused, this, [this] { cancelPendingHide(); });
+    connect(&window, &WindowManager::dragEntered, this, [this] {
+        kLog.fine(QStringLiteral("Drag entered the window: it stays"));
+        cancelPendingHide();
+    });
     connect(&window, &WindowManager::moved, this, [this] { runHandler(onWindowMoved(), "move"); });
     connect(&window, &WindowManager::resized, this, [this] { runHandler(onWindowResized(), "resize"); });
     connect(&window, &WindowManager::closeRequested, this, [this] { runHandler(onWindowClose(), "close"); });
@@ -63,11 +68,22 @@ QCoro::Task<void> WindowWatcher::togglePinWindow() {
     co_await m_settings->setKeepOnTop(!m_settings->state().keepOnTop);
 }
 
-QCoro::Task<void> WindowWatcher::onWindowBlur() {
+bool WindowWatcher::hidesOnBlur() const {
     // Hiding takes the focus away as well; a running slide must not start another hide.
     if (m_service.slideInProgress() || m_suppressCount > 0)
+        return false;
+    return m_settings && !m_settings->state().keepOnTop;
+}
+
+QCoro::Task<void> WindowWatcher::onWindowBlur() {
+    if (!hidesOnBlur())
         co_return;
-    if (!m_settings || m_settings->state().keepOnTop)
+    const quint64 blur = ++m_blurCount;
+    QPointer<WindowWatcher> self(this);
+    co_await delayFor(m_timers, kBlurHideGraceMs);
+    // A drag that entered meanwhile holds the window through the drop target's
+    // suppression as well as through the cancel.
+    if (!self || self->m_blurCount != blur || !self->hidesOnBlur() || !self->m_service.window().isVisible())
         co_return;
     try {
         co_await m_service.hideWindow();

@@ -21,11 +21,16 @@ class WindowService;
 // window cannot be closed, only hidden; it hides when it loses the focus unless it is
 // pinned (keepOnTop), a slide runs or auto-hide is suppressed; the width the user gives
 // it is saved. Listens from construction until destruction, which saves a pending width.
+//
+// The hide after a focus loss waits kBlurHideGraceMs: a drag from another application
+// takes the focus away (its window gets the press) before the drag reaches this window.
+// A drag entering the window, or the focus coming back, within that time keeps it.
 class WindowWatcher : public QObject {
     Q_OBJECT
 
 public:
     static constexpr int kAutoHideGraceMs = 600;
+    static constexpr int kBlurHideGraceMs = 400;
 
     WindowWatcher(WindowService& service, SettingsNotifier& settings, TimerSource& timers, QObject* parent = nullptr);
     ~WindowWatcher() override;
@@ -53,11 +58,17 @@ public:
 
 private:
     void releaseSuppression();
+    [[nodiscard]] bool hidesOnBlur() const;
+    // Drops a hide that waits for the end of its grace.
+    void cancelPendingHide() { ++m_blurCount; }
 
     WindowService& m_service;
     QPointer<SettingsNotifier> m_settings;
     TimerSource& m_timers;
     int m_suppressCount = 0;
+    // Raised by every focus loss and every cancel: a waiting hide goes on only when no
+    // other came in between.
+    quint64 m_blurCount = 0;
 };
 
 template <typename Action> auto WindowWatcher::withAutoHideSuppressed(Action action) -> std::invoke_result_t<Action> {

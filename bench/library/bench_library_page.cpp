@@ -5,8 +5,10 @@
 //   - 1,000 prompts, and the same with one 1 MB prompt at the top: resident memory once
 //     the page has settled and after that card has been expanded and collapsed;
 //   - while the 1 MB card expands and collapses, the longest stretch of work on the GUI
-//     thread (with the basic render loop a frame's work is all on that thread);
-//   - 10,000 prompts: a search keystroke up to the next frame drawn.
+//     thread (with the basic render loop a frame's work is all on that thread), with and
+//     without the driver's swap (see StallMeter); an ordinary card for comparison;
+//   - 10,000 prompts: a search keystroke up to the next frame drawn, with and without the
+//     swap.
 #include "app/core/Providers.h"
 #include "app/settings/AppSettingsPlatform.h"
 #include "app/startup/LibraryStartup.h"
@@ -24,6 +26,7 @@
 #include <QTimer>
 
 #include <algorithm>
+#include <utility>
 #include <cstdio>
 #include <cstdlib>
 
@@ -98,39 +101,73 @@ void seed(CategoriesProvider& categories, PromptsProvider& prompts, int count, b
         settle(20);
 }
 
+// The swap of the frames drawn: from the end of the scene graph's rendering to the
+// swapped frame, summed until taken. The swap is where the GL driver does the drawing it
+// was asked for; under Xvfb that is Mesa's software rasteriser, on the same cores as
+// everything else.
+class SwapClock {
+public:
+    explicit SwapClock(QQuickWindow& window) {
+        m_clock.start();
+        QObject::connect(&window, &QQuickWindow::afterRendering, &window, [this] { m_rendered = m_clock.nsecsElapsed(); },
+                         Qt::DirectConnection);
+        QObject::connect(&window, &QQuickWindow::frameSwapped, &window, [this] {
+            if (m_rendered >= 0)
+                m_swaps += m_clock.nsecsElapsed() - m_rendered;
+            m_rendered = -1;
+        }, Qt::DirectConnection);
+    }
+    // ns of swapping since the last call.
+    qint64 takeNs() { return std::exchange(m_swaps, 0); }
+    double takeMs() { return double(takeNs()) / 1e6; }
+
+private:
+    QElapsedTimer m_clock;
+    qint64 m_rendered = -1;
+    qint64 m_swaps = 0;
+};
+
 // How long the GUI thread is held at a stretch: a 1 ms heartbeat on it, and the longest
 // gap between two beats less the beat itself. With the basic render loop a frame's
-// work (bindings, layout, polish, sync and drawing) is one such stretch; the longest
-// stretch bounds the slowest frame's work.
+// work (bindings, layout, polish, sync, drawing and the swap) is one such stretch; the
+// longest stretch bounds the slowest frame. The stretches less their swaps are the
+// page's own work per frame.
 class StallMeter {
 public:
-    StallMeter() {
+    explicit StallMeter(QQuickWindow& window) : m_swaps(window) {
         m_beat.setTimerType(Qt::PreciseTimer);
         m_beat.setInterval(1);
         QObject::connect(&m_beat, &QTimer::timeout, [this] {
             const qint64 now = m_clock.nsecsElapsed();
-            if (m_last >= 0)
+            const qint64 swap = m_swaps.takeNs();
+            if (m_last >= 0) {
                 m_longest = std::max(m_longest, now - m_last);
+                m_longestOwn = std::max(m_longestOwn, now - m_last - swap);
+            }
             m_last = now;
         });
     }
     void begin() {
         m_clock.restart();
+        m_swaps.takeNs();
         m_last = -1;
         m_longest = 0;
+        m_longestOwn = 0;
         m_beat.start();
     }
-    // The longest stretch in ms since begin().
-    double end() {
+    // The longest stretch in ms since begin(), and the longest less its swaps.
+    std::pair<double, double> end() {
         m_beat.stop();
-        return std::max(0.0, double(m_longest) / 1e6 - 1.0);
+        return {std::max(0.0, double(m_longest) / 1e6 - 1.0), std::max(0.0, double(m_longestOwn) / 1e6 - 1.0)};
     }
 
 private:
+    SwapClock m_swaps;
     QTimer m_beat;
     QElapsedTimer m_clock;
     qint64 m_last = -1;
     qint64 m_longest = 0;
+    qint64 m_longestOwn = 0;
 };
 
 // One library in this process: prints "key value" lines for the parent.
@@ -161,43 +198,55 @@ int runChild(const QString& kind) {
         // From the keystroke to the next frame drawn, as the user waits for it.
         const QStringList queries{u"meeting 12"_s, u"points for 3"_s, u"title 45"_s};
         QList<double> keystrokes;
+        QList<double> ownWork;
         QElapsedTimer clock;
+        SwapClock swaps(session.view);
         for (const QString& query : queries) {
             for (qsizetype n = 1; n <= query.size(); ++n) {
                 const int frames = swapped;
+                swaps.takeMs();
                 clock.restart();
                 home->setSearchText(query.left(n));
                 session.view.update();
                 while (swapped == frames && clock.elapsed() < 2000)
                     QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 5);
-                keystrokes.append(double(clock.nsecsElapsed()) / 1e6);
+                const double total = double(clock.nsecsElapsed()) / 1e6;
+                keystrokes.append(total);
+                ownWork.append(total - swaps.takeMs());
                 settle(50);
             }
             home->setSearchText(QString());
             settle(300);
         }
-        std::printf("search_median %.2f\nsearch_max %.2f\nsearch_count %lld\n", median(keystrokes), maxOf(keystrokes),
-                    static_cast<long long>(keystrokes.size()));
+        std::printf("search_median %.2f\nsearch_max %.2f\nsearch_count %lld\nsearch_own_median %.2f\nsearch_own_max %.2f\n",
+                    median(keystrokes), maxOf(keystrokes), static_cast<long long>(keystrokes.size()), median(ownWork),
+                    maxOf(ownWork));
         return session.finish();
     }
 
-    home->setPromptCollapsed(hugeId, true);
+    // The plain library toggles an ordinary card: the same work for a card of a few lines,
+    // for comparison.
+    const QString toggled = huge ? hugeId : u"prompt-0"_s;
+    home->setPromptCollapsed(toggled, true);
     settle(1000);
     std::printf("rss_settled %.1f\n", residentMb());
-    StallMeter stalls;
+    StallMeter stalls(session.view);
     QList<double> longest;
+    QList<double> longestOwn;
     const int before = swapped;
     for (int round = 0; round < 3; ++round) {
         for (const bool collapsed : {false, true}) {
             stalls.begin();
-            home->setPromptCollapsed(hugeId, collapsed);
+            home->setPromptCollapsed(toggled, collapsed);
             settle(800);
-            longest.append(stalls.end());
+            const auto [stretch, own] = stalls.end();
+            longest.append(stretch);
+            longestOwn.append(own);
         }
     }
     settle(500);
-    std::printf("rss_after %.1f\nframe_median %.2f\nframe_max %.2f\nframe_count %d\n", residentMb(), median(longest),
-                maxOf(longest), swapped - before);
+    std::printf("rss_after %.1f\nframe_median %.2f\nframe_max %.2f\nframe_count %d\nframe_own_median %.2f\nframe_own_max %.2f\n",
+                residentMb(), median(longest), maxOf(longest), swapped - before, median(longestOwn), maxOf(longestOwn));
     return session.finish();
 }
 
@@ -249,14 +298,26 @@ int main(int argc, char** argv) {
                 plain.value(u"rss_settled"_s), plain.value(u"rss_after"_s), huge.value(u"rss_settled"_s),
                 huge.value(u"rss_after"_s), extra, memoryTargetMb, verdict(extra <= memoryTargetMb));
     const double frame = huge.value(u"frame_max"_s);
-    std::printf("expanding and collapsing the 1 MB card: longest stretch of GUI-thread work (a frame's work at most) "
-                "median of 6 toggles %.2f ms, max %.2f ms, %.0f frames drawn (target <= %.0f ms: %s)\n",
-                huge.value(u"frame_median"_s), frame, huge.value(u"frame_count"_s), frameTargetMs,
+    const double ownFrame = huge.value(u"frame_own_max"_s);
+    std::printf("expanding and collapsing the 1 MB card, longest stretch on the GUI thread per toggle, median of 6 "
+                "toggles and max: with the swap %.2f ms, %.2f ms; the page's own work (less the swap) %.2f ms, %.2f ms; "
+                "%.0f frames drawn (target <= %.0f ms for the page's own work: %s; with the swap: %s)\n",
+                huge.value(u"frame_median"_s), frame, huge.value(u"frame_own_median"_s), ownFrame,
+                huge.value(u"frame_count"_s), frameTargetMs,
+                verdict(ownFrame <= frameTargetMs && huge.value(u"frame_count"_s) > 0),
                 verdict(frame <= frameTargetMs && huge.value(u"frame_count"_s) > 0));
+    std::printf("  for comparison, an ordinary card of the plain library: with the swap %.2f ms, %.2f ms; own work "
+                "%.2f ms, %.2f ms; %.0f frames\n",
+                plain.value(u"frame_median"_s), plain.value(u"frame_max"_s), plain.value(u"frame_own_median"_s),
+                plain.value(u"frame_own_max"_s), plain.value(u"frame_count"_s));
     const double keystroke = search.value(u"search_median"_s);
-    std::printf("10,000 prompts: search keystroke to the next frame median %.2f ms, max %.2f ms over %.0f keystrokes "
-                "(target <= %.0f ms: %s)\n",
-                keystroke, search.value(u"search_max"_s), search.value(u"search_count"_s), searchTargetMs,
+    const double ownKeystroke = search.value(u"search_own_median"_s);
+    std::printf("10,000 prompts: search keystroke to the next frame, median and max over %.0f keystrokes: with the "
+                "swap %.2f ms, %.2f ms; the page's own work (less the swap) %.2f ms, %.2f ms (target <= %.0f ms for the "
+                "median of the page's own work: %s; with the swap: %s)\n",
+                search.value(u"search_count"_s), keystroke, search.value(u"search_max"_s), ownKeystroke,
+                search.value(u"search_own_max"_s), searchTargetMs,
+                verdict(ownKeystroke <= searchTargetMs && search.value(u"search_count"_s) > 0),
                 verdict(keystroke <= searchTargetMs && search.value(u"search_count"_s) > 0));
     return 0;
 }

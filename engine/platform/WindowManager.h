@@ -57,8 +57,10 @@ Q_SIGNALS:
     void moved();
     void resized();
     void closeRequested();
+    // Something dragged from another application entered the window.
+    void dragEntered();
     // Every window event by name as well: "focus", "blur", "move", "resize", "close",
-    // "show", "hide".
+    // "show", "hide", "drag".
     void windowEvent(const QString& name);
 };
 

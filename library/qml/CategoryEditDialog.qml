@@ -55,14 +55,14 @@ AppPage {
             id: form
             x: page.body.left + (page.body.width - page.gridWidth) / 2
             width: page.gridWidth
-            topPadding: 16
+            topPadding: 16 - nameField.labelRoom
             spacing: 8
 
-            TextField {
+            OutlinedTextField {
                 id: nameField
                 objectName: "categoryNameField"
                 width: parent.width
-                placeholderText: Tr.text("categoryDialogName")
+                label: Tr.text("categoryDialogName")
                 font: Theme.titleMedium
                 text: dialog.name
                 onTextEdited: dialog.name = text

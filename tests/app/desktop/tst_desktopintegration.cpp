@@ -79,6 +79,7 @@ class TestDesktopIntegration : public QObject {
         f->window.visible = true;
         f->window.calls.clear();
         Q_EMIT f->window.blurred();
+        f->timers.advance(WindowWatcher::kBlurHideGraceMs);
         return int(f->window.callsOf(QStringLiteral("hide")).size());
     }
 

@@ -17,13 +17,16 @@ class TestWindowWatcher : public QObject {
     std::unique_ptr<test::WindowFixture> f;
     std::unique_ptr<WindowWatcher> watcher;
 
-    // Focus loss of a shown window; slides are plain so that a hide is one call.
+    // Focus loss of a shown window and its grace; slides are plain so that a hide is one
+    // call.
     int hidesAfterBlur() {
         f->window.visible = true;
         f->window.calls.clear();
         Q_EMIT f->window.blurred();
-        return int(f->window.callsOf(QStringLiteral("hide")).size());
+        f->timers.advance(WindowWatcher::kBlurHideGraceMs);
+        return hides();
     }
+    int hides() const { return int(f->window.callsOf(QStringLiteral("hide")).size()); }
 
     // An action that completes (or throws) when the clock has moved `ms`.
     QCoro::Task<int> pendingAction(int ms, bool fail) {
@@ -52,6 +55,67 @@ private Q_SLOTS:
     }
 
     void focusLossHides() { QCOMPARE(hidesAfterBlur(), 1); }
+
+    // A focus loss hides at the end of its grace, unless a drag from another application
+    // entered the window or the focus came back meanwhile (a drag's source takes the focus
+    // before the drag arrives). After such a cancel, the next focus loss hides again.
+    void focusLossGrace_data() {
+        QTest::addColumn<QString>("event");
+        QTest::addColumn<int>("after");
+        QTest::addColumn<int>("hidden");
+        QTest::newRow("nothing") << QString() << 0 << 1;
+        QTest::newRow("drag at once") << QStringLiteral("drag") << 0 << 0;
+        QTest::newRow("drag just before the end") << QStringLiteral("drag") << WindowWatcher::kBlurHideGraceMs - 1 << 0;
+        QTest::newRow("focus back") << QStringLiteral("focus") << 150 << 0;
+        QTest::newRow("drag after the hide") << QStringLiteral("drag") << WindowWatcher::kBlurHideGraceMs << 1;
+    }
+    void focusLossGrace() {
+        QFETCH(QString, event);
+        QFETCH(int, after);
+        QFETCH(int, hidden);
+        f->window.visible = true;
+        Q_EMIT f->window.blurred();
+        f->timers.advance(after);
+        if (event == QLatin1String("drag"))
+            Q_EMIT f->window.dragEntered();
+        else if (event == QLatin1String("focus"))
+            Q_EMIT f->window.focused();
+        f->timers.advance(WindowWatcher::kBlurHideGraceMs - 1 - after);
+        QCOMPARE(hides(), after >= WindowWatcher::kBlurHideGraceMs ? 1 : 0);
+        f->timers.advance(1000);
+        QCOMPARE(hides(), hidden);
+        if (hidden == 0)
+            QCOMPARE(hidesAfterBlur(), 1);
+    }
+
+    // Two focus losses in a row (the focus came back unseen): one hide, at the end of the
+    // later one's grace.
+    void repeatedFocusLossHidesOnce() {
+        f->window.visible = true;
+        Q_EMIT f->window.blurred();
+        f->timers.advance(300);
+        Q_EMIT f->window.blurred();
+        f->timers.advance(WindowWatcher::kBlurHideGraceMs - 1);
+        QCOMPARE(hides(), 0);
+        f->timers.advance(1);
+        QCOMPARE(hides(), 1);
+        f->timers.advance(1000);
+        QCOMPARE(hides(), 1);
+    }
+
+    // A suppressed action that starts during the grace (a drop target's hold when the drag
+    // arrives) keeps the window as well.
+    void suppressionDuringTheGraceKeepsTheWindow() {
+        f->window.visible = true;
+        Q_EMIT f->window.blurred();
+        f->timers.advance(200);
+        auto hold = watcher->withAutoHideSuppressed([this] { return pendingAction(1000, false); });
+        f->timers.advance(WindowWatcher::kBlurHideGraceMs);
+        QCOMPARE(hides(), 0);
+        f->timers.advance(1000 + WindowWatcher::kAutoHideGraceMs);
+        QCOMPARE(awaitTask(std::move(hold)), 7);
+        QCOMPARE(hides(), 0);
+    }
 
     void pinnedWindowStaysUntilUnpinned() {
         awaitTask(watcher->togglePinWindow());
@@ -87,17 +151,20 @@ private Q_SLOTS:
         auto first = watcher->withAutoHideSuppressed([this] { return pendingAction(100, false); });
         auto second = watcher->withAutoHideSuppressed([this, secondFails] { return pendingAction(300, secondFails); });
         QCOMPARE(watcher->autoHideSuppressCount(), 2);
-        QCOMPARE(hidesAfterBlur(), 0);
+        QCOMPARE(hidesAfterBlur(), 0);   // the clock is at 400 now
 
-        f->timers.advance(100 + 600);   // the first one's grace is over, the second still counts
+        f->timers.advance(300);   // the first one's grace is over, the second still counts
         QCOMPARE(watcher->autoHideSuppressCount(), 1);
         QCOMPARE(awaitTask(std::move(first)), 7);
-        QCOMPARE(hidesAfterBlur(), 0);
 
-        f->timers.advance(300 + 599 - 700);   // 1 ms before the second one's grace ends
-        QCOMPARE(hidesAfterBlur(), 0);
+        // A focus loss 1 ms before the second one's grace ends is ignored for good.
+        f->timers.advance(300 + 599 - 700);
+        f->window.calls.clear();
+        Q_EMIT f->window.blurred();
         f->timers.advance(1);
         QCOMPARE(watcher->autoHideSuppressCount(), 0);
+        f->timers.advance(WindowWatcher::kBlurHideGraceMs);
+        QCOMPARE(hides(), 0);
         if (secondFails)
             QVERIFY_THROWS_EXCEPTION(StateError, awaitTask(std::move(second)));
         else
