@@ -1,11 +1,19 @@
 # lw_add_test(NAME tst_x SOURCES a.cpp LIBS lw_x LABELS unit [ENVIRONMENT K=V ...] [RUN_SERIAL])
 # Builds one Qt Test executable and registers it with CTest. Every test runs headless
 # with its own temporary XDG directories, so no test touches a real profile.
+#
+# The test sources themselves are compiled without optimisation and with line tables only:
+# at -O2 -g a test source takes about twice as long to compile (QTest's macros and the
+# coroutines expand to a lot of code), and the code under test sits in the libraries, which
+# keep the build type's flags. Failures still show file and line.
+set(LW_TEST_COMPILE_OPTIONS "-O0;-g1" CACHE STRING "Compile options of the test sources (after the build type's)")
+
 function(lw_add_test)
   cmake_parse_arguments(T "RUN_SERIAL" "NAME;TIMEOUT" "SOURCES;LIBS;LABELS;ENVIRONMENT" ${ARGN})
   add_executable(${T_NAME} ${T_SOURCES})
   target_link_libraries(${T_NAME} PRIVATE Qt6::Test lw_warnings ${T_LIBS})
   target_include_directories(${T_NAME} PRIVATE ${PROJECT_SOURCE_DIR})
+  target_compile_options(${T_NAME} PRIVATE ${LW_TEST_COMPILE_OPTIONS})
   add_test(NAME ${T_NAME} COMMAND ${T_NAME})
   if(NOT T_LABELS)
     set(T_LABELS unit)

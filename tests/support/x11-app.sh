@@ -67,10 +67,31 @@ start_app() {
   "$runner" -v >>"$log" 2>&1 &
   app_pid=$!
   wait_visible || { fail "the window did not appear"; return 1; }
-  # The window slides in from the edge: its place counts once the slide is over.
+  # The pages finish loading meanwhile; the window slides in from the edge.
   sleep 2
+  wait_settled
   eval "$(xdotool getwindowgeometry --shell "$(window)")"
   wx=$X; wy=$Y; ww=$WIDTH; wh=$HEIGHT
+}
+# The window slides in from outside the screen: its place counts once it stands wholly on
+# the screen and has not moved for 0.2 s (at most 15 s more: a loaded machine slows the
+# slide beyond any fixed pause).
+wait_settled() {
+  local screen_w screen_h last="" geometry still=0
+  read -r screen_w screen_h < <(xdotool getdisplaygeometry)
+  for _ in $(seq 1 150); do
+    geometry=$(xdotool getwindowgeometry --shell "$(window)" 2>/dev/null | tr '\n' ' ')
+    eval "$geometry"
+    if [ -n "$geometry" ] && [ "$geometry" = "$last" ] && [ "$X" -ge 0 ] && [ "$Y" -ge 0 ] &&
+       [ $((X + WIDTH)) -le "$screen_w" ] && [ $((Y + HEIGHT)) -le "$screen_h" ]; then
+      still=$((still + 1))
+      [ "$still" -ge 2 ] && return 0
+    else
+      still=0
+    fi
+    last=$geometry
+    sleep 0.1
+  done
 }
 stop_app() {
   kill -TERM "$app_pid" 2>/dev/null
