@@ -52,6 +52,12 @@ SheetPanel {
                     CheckBox {
                         objectName: "chooserCheck_" + row.modelData.name
                         checked: row.modelData.enabled
+                        // The sheet lives in the window's overlay, outside the root view's
+                        // Material settings: without these the box is drawn in the style's
+                        // own accent, and its empty outline is dark on the dark theme. Set
+                        // here, not on the sheet, so its veil stays the app's dark one.
+                        Material.theme: Theme.dark ? Material.Dark : Material.Light
+                        Material.accent: Theme.primary
                         onToggled: sheet.controller.setServiceEnabled(row.modelData.name, checked)
                     }
                 }

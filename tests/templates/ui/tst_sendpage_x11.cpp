@@ -296,6 +296,13 @@ private Q_SLOTS:
         QTest::qWait(400);
         const QString theme = (dark ? u"-dark"_s : u"-light"_s) + (arabic ? u"-ar"_s : u""_s);
         QVERIFY(view.grabWindow().save(shots.filePath(u"every-field-kind"_s + theme + u".png"_s)));
+        // The select field with the keyboard focus: its selected chip ringed.
+        const int size = 5;
+        QCOMPARE(send->shownFields().at(size)->type, TemplateFieldType::Select);
+        inputs.at(size)->forceActiveFocus(Qt::TabFocusReason);
+        QTRY_VERIFY(inputs.at(size)->hasActiveFocus());
+        QTest::qWait(200);
+        QVERIFY(view.grabWindow().save(shots.filePath(u"chip-focus"_s + theme + u".png"_s)));
 
         // Each picker opens on a click on its field and closes again with Escape.
         const auto picker = [&](int fieldIndex, const QString& fieldName, const QString& shot) {

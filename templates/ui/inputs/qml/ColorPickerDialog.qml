@@ -40,6 +40,10 @@ Dialog {
         color: Theme.surfaceContainerHigh
     }
 
+    // The dark theme above would make the style dim the page with a light veil; the
+    // app's other dialogs dim it dark in both themes.
+    Overlay.modal: Rectangle { color: "#99303030" }
+
     ColorPickerModel { id: picker }
 
     // The keyboard starts on the page switch, whatever opened the dialog.
@@ -193,12 +197,16 @@ Dialog {
         Button {
             objectName: "colorPickerCancel"
             flat: true
+            font: Theme.labelLarge
+            Material.foreground: Theme.primary
             text: Tr.text("commonCancel")
             onClicked: dialog.reject()
         }
         Button {
             objectName: "colorPickerOk"
             flat: true
+            font: Theme.labelLarge
+            Material.foreground: Theme.primary
             text: Tr.text("commonOk")
             onClicked: dialog.confirm()
         }

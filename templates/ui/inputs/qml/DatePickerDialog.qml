@@ -95,7 +95,11 @@ Popup {
                 }
             }
 
+            // The week-day names and the days keep to the middle under a header wider
+            // than the seven columns.
             Grid {
+                objectName: "datePickerWeekdays"
+                Layout.alignment: Qt.AlignHCenter
                 columns: 7
                 layoutDirection: !!dialog.picker && dialog.picker.rightToLeft ? Qt.RightToLeft : Qt.LeftToRight
                 Repeater {
@@ -116,6 +120,7 @@ Popup {
             Grid {
                 id: grid
                 objectName: "datePickerGrid"
+                Layout.alignment: Qt.AlignHCenter
                 columns: 7
                 focus: true
                 activeFocusOnTab: true

@@ -4,7 +4,8 @@ import QtQuick.Controls
 import LanternWise.App
 
 // One chip of a select or multi-select field: filled in the primary colour when selected,
-// a muted label on an outline otherwise; a ring while it holds the keyboard cursor.
+// a muted label on an outline otherwise; the app's focus ring while it holds the keyboard
+// cursor.
 Rectangle {
     id: chip
 
@@ -19,8 +20,15 @@ Rectangle {
     height: 32
     radius: 8
     color: selected ? selectedFill : (chipHover.hovered ? Qt.rgba(Theme.onSurface.r, Theme.onSurface.g, Theme.onSurface.b, 0.06) : "transparent")
-    border.width: cursor ? 2 : (selected ? 0 : 1)
-    border.color: cursor ? Theme.primary : Theme.outlineVariant
+    border.width: selected ? 0 : 1
+    border.color: Theme.outlineVariant
+
+    // Outside the chip with a gap, so it shows on a chip filled in the ring's own colour.
+    FocusRing {
+        objectName: "chipFocusRing"
+        shapeRadius: chip.radius
+        visible: chip.cursor
+    }
 
     Text {
         anchors.fill: parent

@@ -52,6 +52,13 @@ Item {
             verify(t.input.activeFocus)
             keyClick(Qt.Key_Up)
             compare(library.compose(t.send), "Size: M")
+            // The focused chip is ringed outside its fill, which has the ring's colour in
+            // the light theme; the other chips are not.
+            const ring = index => findChild(findChild(t.input, "option" + index), "chipFocusRing")
+            verify(ring(1).visible)
+            verify(ring(1).width > findChild(t.input, "option1").width)
+            verify(!ring(0).visible)
+            verify(!ring(2).visible)
         }
 
         function test_radioTiles() {

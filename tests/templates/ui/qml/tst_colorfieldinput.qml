@@ -72,6 +72,9 @@ Item {
             const t = open("[A|color(rgb)::#FF0000]")
             compare(library.compose(t.send), "rgb(255,0,0)")
             const dialog = openPicker(t)
+            // The buttons read as written, as in the app's other dialogs.
+            for (const name of ["colorPickerCancel", "colorPickerOk"])
+                compare(button(dialog, name).font.capitalization, Font.MixedCase, name)
             mouseClick(findChild(dialog.contentItem, "colorSwatch_green"))
             mouseClick(button(dialog, "colorPickerCancel"))
             tryVerify(() => t.input.pickerDialog === null)

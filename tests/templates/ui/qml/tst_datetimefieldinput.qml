@@ -59,6 +59,22 @@ Item {
             compare(library.compose(t.send), "Due: 2024-04-09")
         }
 
+        function test_dayGridCentredUnderALongHeader() {
+            const t = open("Due: [A|date::2024-09-25]")
+            mouseClick(t.field)
+            tryVerify(() => t.dateDialog.opened)
+            const content = t.dateDialog.contentItem
+            const header = findChild(t.dateDialog, "datePickerSelected")
+            for (const name of ["datePickerWeekdays", "datePickerGrid"]) {
+                const grid = findChild(t.dateDialog, name)
+                verify(header.width > grid.width + 20, "the header is wider than the days")
+                const left = grid.mapToItem(content, 0, 0).x
+                fuzzyCompare(left + grid.width / 2, content.width / 2, 1, name)
+            }
+            keyClick(Qt.Key_Escape)
+            tryVerify(() => !t.dateDialog.visible)
+        }
+
         function test_cancelledDateLeavesTheValue() {
             const t = open("[A|date(dd.MM.yyyy)::2024-03-01]")
             compare(t.field.text, "01.03.2024")
