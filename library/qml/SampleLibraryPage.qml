@@ -82,7 +82,9 @@ AppPage {
         anchors.bottom: parent.bottom
         clip: true
         spacing: 12
-        model: controller.categories
+        // The model is the number of tiles, which a selection leaves alone: the tiles stay
+        // (and the one with the keyboard keeps it) while their bindings follow the list.
+        model: controller.total
         bottomMargin: fab.reservedHeight
         // The catalogue is a dozen tiles: all of them stay made, so that Tab walks them in
         // their order, whatever part of the list is in sight.
@@ -139,7 +141,8 @@ AppPage {
         }
         delegate: SampleCategoryTile {
             id: sampleTile
-            required property var modelData
+            required property int index
+            readonly property var modelData: controller.categories[index]
             x: page.body.left + 16
             width: list.width - page.body.left - page.body.right - 32
             categoryId: modelData.id
