@@ -6,8 +6,9 @@ import LanternWise.App
 import LanternWise.Library
 
 // One catalogue category: its icon in its colour, the name with the number of its
-// prompts, their titles, and the check mark of the selection. A tap toggles it.
-Item {
+// prompts, their titles, and the check mark of the selection. A tap toggles it, and so
+// do Space and Return when it was reached by Tab (it shows a ring then).
+AbstractButton {
     id: tile
 
     required property string categoryId
@@ -20,13 +21,15 @@ Item {
     property bool interactive: true
     signal toggled()
 
-    implicitHeight: card.implicitHeight
+    focusPolicy: Qt.TabFocus
+    padding: 0
+    background: null
+    onClicked: if (tile.interactive) tile.toggled()
+    Accessible.name: tile.name
 
-    Rectangle {
+    contentItem: Rectangle {
         id: card
         objectName: "sampleCategoryTile"
-        anchors.left: parent.left
-        anchors.right: parent.right
         implicitHeight: content.implicitHeight + 24
         radius: 16
         color: tile.selected ? Qt.rgba(Theme.primary.r, Theme.primary.g, Theme.primary.b, 0.08) : Theme.surface
@@ -35,12 +38,13 @@ Item {
         Behavior on color { ColorAnimation { duration: 200 } }
         Behavior on border.color { ColorAnimation { duration: 200 } }
 
+        // Only the pointer's shape: the button takes the clicks.
         MouseArea {
             anchors.fill: parent
-            enabled: tile.interactive
-            cursorShape: Qt.PointingHandCursor
-            onClicked: tile.toggled()
+            acceptedButtons: Qt.NoButton
+            cursorShape: tile.interactive ? Qt.PointingHandCursor : Qt.ArrowCursor
         }
+        FocusRing { control: tile; shapeRadius: card.radius }
 
         RowLayout {
             id: content

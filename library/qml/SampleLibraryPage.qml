@@ -58,11 +58,16 @@ AppPage {
                 elide: Text.ElideRight
             }
             IconButton {
+                id: selectAll
                 objectName: "selectAllButton"
+                // A Tab stop, unlike the library's other icon buttons: the page has no
+                // keys of its own that a click on it would take away.
+                focusPolicy: Qt.TabFocus
                 codePoint: page.selectionGlyph()
                 tip: controller.toggleTooltip
                 enabled: !controller.busy
                 onClicked: controller.toggleAll()
+                FocusRing { control: selectAll; shapeRadius: selectAll.width / 2 }
             }
         }
         onCloseClicked: page.close(false)
@@ -77,8 +82,26 @@ AppPage {
         anchors.bottom: parent.bottom
         clip: true
         spacing: 12
-        model: controller.categories
+        // The model is the number of tiles, which a selection leaves alone: the tiles stay
+        // (and the one with the keyboard keeps it) while their bindings follow the list.
+        model: controller.total
         bottomMargin: fab.reservedHeight
+        // The catalogue is a dozen tiles: all of them stay made, so that Tab walks them in
+        // their order, whatever part of the list is in sight.
+        cacheBuffer: 4000
+
+        // A tile reached by Tab comes into sight, clear of the top bar and the bottom
+        // button. Clicks move nothing.
+        function reveal(item) {
+            const top = item.mapToItem(list.contentItem, 0, 0).y - 8
+            const bottom = top + item.height + 16
+            const first = list.originY - list.topMargin
+            const last = Math.max(first, list.originY + list.contentHeight + list.bottomMargin - list.height)
+            if (top < list.contentY)
+                list.contentY = Math.max(first, top)
+            else if (bottom > list.contentY + list.height - list.bottomMargin)
+                list.contentY = Math.min(last, bottom - list.height + list.bottomMargin)
+        }
         header: Column {
             width: list.width
             topPadding: 4
@@ -117,7 +140,9 @@ AppPage {
             }
         }
         delegate: SampleCategoryTile {
-            required property var modelData
+            id: sampleTile
+            required property int index
+            readonly property var modelData: controller.categories[index]
             x: page.body.left + 16
             width: list.width - page.body.left - page.body.right - 32
             categoryId: modelData.id
@@ -129,6 +154,7 @@ AppPage {
             selected: modelData.selected
             interactive: !controller.busy
             onToggled: controller.toggleCategory(categoryId)
+            onVisualFocusChanged: if (visualFocus) list.reveal(sampleTile)
         }
     }
 

@@ -2,8 +2,9 @@
 # The first run in the running application on a private X server (started by
 # run-with-xvfb), driven as a user drives it: a fresh start shows the welcome page; going
 # through it opens the sample library, whose select-all toggle clears the selection;
-# three categories picked and added land in the library file (linked, without texts of
-# their own) and on the home page; a second start offers nothing.
+# Tab reaches the first tile, which Space and Return toggle; three categories picked
+# and added by Tab and Return on "Add sample prompts" land in the library file (linked,
+# without texts of their own) and on the home page; a second start offers nothing.
 # Usage: x11_samples.sh LANTERNWISE
 runner=$1
 name=samples
@@ -12,6 +13,12 @@ name=samples
 # The ids of the last "Selected samples:" line (none when nothing is selected).
 selection() { grep -F "Selected samples:" "$log" | tail -n1 | sed 's/.*Selected samples: *//'; }
 selected_count() { selection | wc -w; }
+# key_toggles KEY: the key changes the selection (a new "Selected samples:" line).
+key_toggles() {
+  local before; before=$(grep -cF "Selected samples:" "$log")
+  xdotool key "$1"
+  answered "Selected samples:" "$before"
+}
 
 # 1. A fresh start shows the welcome page; its main button walks through the slides
 # and finishes; then the sample library opens, after the welcome page.
@@ -38,6 +45,20 @@ click "$toggle_x" 32
 click "$toggle_x" 32
 [ "$(selected_count)" = 0 ] || fail "the toggle left $(selection) selected"
 
+# 2b. The keyboard: Tab goes over the select-all toggle and the close button to the first
+# tile; Space and Return toggle it.
+xdotool windowfocus --sync "$(window)" 2>/dev/null
+xdotool mousemove 0 0
+xdotool key Tab Tab Tab; sleep 0.3
+key_toggles space || fail "Space on the first tile selected nothing"
+[ "$(selected_count)" = 1 ] || fail "Space on the first tile: '$(selection)' selected"
+first_tile=$(selection)
+shot 02b-first-tile-focused
+key_toggles Return || fail "Return on the first tile changed nothing"
+[ "$(selected_count)" = 0 ] || fail "Return on the first tile left '$(selection)' selected"
+key_toggles Return || fail "a second Return on the first tile changed nothing"
+[ "$(selection)" = "$first_tile" ] || fail "Return toggled '$(selection)', not '$first_tile'"
+
 # 3. Three tiles, picked from the top of the list down.
 y=200
 while [ "$(selected_count)" -lt 3 ] && [ $y -lt $((wh - 120)) ]; do
@@ -51,7 +72,13 @@ done
 picked=$(selection)
 [ "$(selected_count)" = 3 ] || fail "picked: '$picked'"
 shot 03-three-picked
-click $((ww / 2)) "$fab_y"
+# Tab over the other eleven tiles (the list follows them) to "Add sample prompts";
+# Return presses it. The clicks above left the keyboard on the first tile.
+for _ in $(seq 1 11); do xdotool key Tab; sleep 0.1; done
+sleep 0.5
+shot 03b-last-tile-focused
+xdotool key Tab; sleep 0.3
+xdotool key Return
 wait_log "Samples added: 3 categories" 100 || fail "adding the samples did not finish"
 sleep 1
 shot 04-home-with-samples
