@@ -52,8 +52,10 @@ void ViewportProximityTracker::watchWindow() {
 }
 
 void ViewportProximityTracker::add(ViewportProximity* item) {
-    if (!m_items.contains(item))
+    if (!m_live.contains(item)) {
+        m_live.insert(item);
         m_items.append(item);
+    }
     if (QQuickItem* target = item->target()) {
         connect(target, &QQuickItem::yChanged, this, &ViewportProximityTracker::markDirty, Qt::UniqueConnection);
         connect(target, &QQuickItem::heightChanged, this, &ViewportProximityTracker::markDirty, Qt::UniqueConnection);
@@ -62,6 +64,7 @@ void ViewportProximityTracker::add(ViewportProximity* item) {
 }
 
 void ViewportProximityTracker::remove(ViewportProximity* item) {
+    m_live.remove(item);
     m_items.removeOne(item);
     if (QQuickItem* target = item->target())
         target->disconnect(this);
@@ -81,7 +84,7 @@ void ViewportProximityTracker::measure() {
     // Applying a measure can make controls, which can add or take items.
     const QList<ViewportProximity*> items = m_items;
     for (ViewportProximity* item : items) {
-        if (!m_items.contains(item))
+        if (!m_live.contains(item))
             continue;
         QQuickItem* target = item->target();
         if (!target)

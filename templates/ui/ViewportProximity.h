@@ -2,6 +2,7 @@
 #pragma once
 
 #include <QObject>
+#include <QSet>
 #include <QPointer>
 #include <QQmlParserStatus>
 #include <QQuickItem>
@@ -34,6 +35,8 @@ private:
 
     QQuickItem* m_view;
     QList<ViewportProximity*> m_items;
+    // The same items, for the membership checks made once per item and frame.
+    QSet<ViewportProximity*> m_live;
     bool m_dirty = true;
     QMetaObject::Connection m_frames;
 };
