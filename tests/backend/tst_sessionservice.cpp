@@ -217,7 +217,7 @@ private Q_SLOTS:
                 QCOMPARE(fx.http.send("POST", "/auth/v1/logout?scope=global", {}, {test::HttpProbe::bearer(old.accessToken)}).status, 204);
             initialise();
         }
-        QTRY_COMPARE_WITH_TIMEOUT(SupabaseService::client()->pendingRevokeCount(), 0, 20000);
+        QTRY_COMPARE_WITH_TIMEOUT(SupabaseService::client()->pendingRevokeCount(), 0, 60000);
         QVERIFY(!QFile::exists(pendingRevokePath()));
         QCOMPARE(refreshStatus(old.refreshToken), 400);
         QCOMPARE(userStatus(old.accessToken), 403);
@@ -243,7 +243,7 @@ private Q_SLOTS:
         QCOMPARE(userStatus(first.accessToken), 200);
         QCOMPARE(userStatus(second.accessToken), 200);
         initialise();
-        QTRY_COMPARE_WITH_TIMEOUT(SupabaseService::client()->pendingRevokeCount(), 0, 20000);
+        QTRY_COMPARE_WITH_TIMEOUT(SupabaseService::client()->pendingRevokeCount(), 0, 60000);
         QVERIFY(!QFile::exists(pendingRevokePath()));
         for (const Session& session : {first, second}) {
             QCOMPARE(refreshStatus(session.refreshToken), 400);

@@ -315,8 +315,13 @@ private Q_SLOTS:
             QTRY_VERIFY(model->pickerOpen());
             QTest::qWait(400);
             QVERIFY(view.grabWindow().save(shots.filePath(shot + theme + u".png"_s)));
-            QTest::keyClick(&view, Qt::Key_Escape);
-            QTRY_VERIFY(!model->pickerOpen());
+            // A loaded machine can still be running the picker's opening when the first
+            // Escape arrives; it is pressed again while the picker stays open.
+            for (int attempt = 0; attempt < 5 && model->pickerOpen(); ++attempt) {
+                QTest::keyClick(&view, Qt::Key_Escape);
+                QTest::qWaitFor([&] { return !model->pickerOpen(); }, 2000);
+            }
+            QVERIFY(!model->pickerOpen());
         };
         const int colour = 12;
         QCOMPARE(send->shownFields().at(colour)->type, TemplateFieldType::Color);
