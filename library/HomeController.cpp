@@ -80,7 +80,7 @@ void HomeController::rebuild(Rebuild inputs) {
     logTransitions();
     if (libraryMoved)
         Q_EMIT libraryChanged();
-    Q_EMIT changed();
+    publish();
 }
 
 void HomeController::updateVisible() {
@@ -218,6 +218,22 @@ void HomeController::checkVanishedFilter() {
 
 void HomeController::notify() { rebuild(Rebuild::State); }
 
+void HomeController::publish() {
+    Q_EMIT changed();
+    if (m_listMode != m_publishedMode) {
+        m_publishedMode = m_listMode;
+        Q_EMIT listModeChanged();
+    }
+    if (m_trashView != m_publishedTrashView) {
+        m_publishedTrashView = m_trashView;
+        Q_EMIT trashViewChanged();
+    }
+    if (m_searchText != m_publishedSearchText) {
+        m_publishedSearchText = m_searchText;
+        Q_EMIT searchTextChanged();
+    }
+}
+
 void HomeController::afterFrame(std::function<void()> step) {
     QTimer::singleShot(0, this, std::move(step));
 }
@@ -314,10 +330,6 @@ std::optional<PromptEntry> HomeController::findLivePrompt(const QString& id) con
     if (p && isLive(*p))
         return *p;
     return std::nullopt;
-}
-
-QString HomeController::highlight(const QString& text, const QString& searchText, const QString& highlightCss) {
-    return highlightedRichText(text, searchText, highlightCss);
 }
 
 QString HomeController::linkText(const QString& text, const QString& linkCss) { return linkRichText(text, linkCss); }
@@ -617,7 +629,7 @@ void HomeController::showBottomBar() {
     if (m_bottomBarShown)
         return;
     m_bottomBarShown = true;
-    Q_EMIT changed();
+    publish();
 }
 
 void HomeController::onListScrolled(double offset, bool atStart, bool atEnd, int userDirection) {
@@ -639,7 +651,7 @@ void HomeController::onListScrolled(double offset, bool atStart, bool atEnd, int
         m_topBarHidden = false;
     }
     if (shownBefore != m_bottomBarShown || hiddenBefore != m_topBarHidden)
-        Q_EMIT changed();
+        publish();
 }
 
 void HomeController::setDropHover(bool hover) {
@@ -650,7 +662,7 @@ void HomeController::setDropHover(bool hover) {
         m_holdingForDrag = true;
         start(holdWindowWhileDragging());
     }
-    Q_EMIT changed();
+    publish();
     if (!hover)
         Q_EMIT dropHoverEnded();
 }

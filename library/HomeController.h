@@ -38,11 +38,11 @@ class HomeController : public QObject {
     Q_PROPERTY(int currentTab READ currentTabIndex NOTIFY changed)
     Q_PROPERTY(int previousTab READ previousTabIndex NOTIFY changed)
     // 0 view, 1 select, 2 reorder, 3 reorderDrag
-    Q_PROPERTY(int listMode READ listModeIndex NOTIFY changed)
-    Q_PROPERTY(bool trashView READ trashView NOTIFY changed)
+    Q_PROPERTY(int listMode READ listModeIndex NOTIFY listModeChanged)
+    Q_PROPERTY(bool trashView READ trashView NOTIFY trashViewChanged)
     Q_PROPERTY(QString categoryFilterId READ categoryFilterIdText NOTIFY changed)
     Q_PROPERTY(bool searchOpen READ searchOpen NOTIFY changed)
-    Q_PROPERTY(QString searchText READ searchText NOTIFY changed)
+    Q_PROPERTY(QString searchText READ searchText NOTIFY searchTextChanged)
     Q_PROPERTY(QStringList selectedItemIds READ selectedItemIds NOTIFY changed)
     Q_PROPERTY(int selectedCount READ selectedCount NOTIFY changed)
     Q_PROPERTY(bool bottomBarShown READ bottomBarShown NOTIFY changed)
@@ -177,10 +177,6 @@ public:
     Q_INVOKABLE void startNewPrompt();
     Q_INVOKABLE void startNewCategory();
 
-    // A card's title or text as rich text with what the search for `searchText` matched marked. The view
-    // passes the search text, so that its binding follows every keystroke.
-    Q_INVOKABLE [[nodiscard]] static QString highlight(const QString& text, const QString& searchText,
-                                                       const QString& highlightCss);
     Q_INVOKABLE [[nodiscard]] static QString linkText(const QString& text, const QString& linkCss);
     Q_INVOKABLE [[nodiscard]] bool hasSearchQuery() const { return !searchQuery(m_searchText).isEmpty(); }
 
@@ -270,6 +266,11 @@ public:
 
 Q_SIGNALS:
     void changed();
+    // Of the values every card reads, apart: a keystroke or a scroll that changes other
+    // values does not re-evaluate each card's bindings.
+    void listModeChanged();
+    void trashViewChanged();
+    void searchTextChanged();
     void libraryChanged();
     void navigatorChanged();
     // The view moves its list: at once to the top, animated to the top, or to an item.
@@ -303,6 +304,8 @@ private:
     // FINE records of tab, mode and search changes, for diagnostics ("-v").
     void logTransitions();
     void notify();
+    // Emits changed(), and the signals of their own for the values that changed since.
+    void publish();
     void afterFrame(std::function<void()> step);
     void scrollListToTopAfterFrame();
     void animateListToTop();
@@ -360,6 +363,9 @@ private:
     int m_reorderGeneration = 0;
     std::optional<QString> m_highlightedPromptId;
     std::optional<QString> m_highlightedCategoryId;
+    HomeTabMode m_publishedMode = HomeTabMode::View;
+    bool m_publishedTrashView = false;
+    QString m_publishedSearchText;
     HomeTab m_loggedTab = HomeTab::Prompts;
     HomeTabMode m_loggedMode = HomeTabMode::View;
     bool m_loggedSearch = false;

@@ -205,7 +205,7 @@ QCoro::Task<> HomeController::syncNowFromHomeTask() {
         co_return;
     }
     m_syncing = true;
-    Q_EMIT changed();
+    publish();
     bool synced = false;
     try {
         synced = co_await context.environment.syncNow();
@@ -215,7 +215,7 @@ QCoro::Task<> HomeController::syncNowFromHomeTask() {
     if (!self)
         co_return;
     m_syncing = false;
-    Q_EMIT changed();
+    publish();
     if (synced)
         context.messages.showToast(context.texts().account().synced());
     else
@@ -496,14 +496,14 @@ void HomeController::reorderDragStarted() {
     if (m_listMode != HomeTabMode::Reorder)
         return;
     m_listMode = HomeTabMode::ReorderDrag;
-    Q_EMIT changed();
+    publish();
 }
 
 void HomeController::reorderDragEnded() {
     if (m_listMode != HomeTabMode::ReorderDrag)
         return;
     m_listMode = HomeTabMode::Reorder;
-    Q_EMIT changed();
+    publish();
 }
 
 void HomeController::leaveReorderState() {
@@ -621,14 +621,14 @@ QCoro::Task<> HomeController::reveal(Reveal target) {
     std::optional<QString>& highlighted = this->*target.highlighted;
     if (highlighted != target.id) {
         highlighted = target.id;
-        Q_EMIT changed();
+        publish();
     }
     Q_EMIT(this->*target.scroll)(index);
     co_await QCoro::sleepFor(32ms);
     if (self && this->*target.highlighted == target.id) {
         (this->*target.highlighted).reset();
         m_bottomBarShown = true;
-        Q_EMIT changed();
+        publish();
     }
 }
 

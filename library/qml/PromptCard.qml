@@ -20,9 +20,8 @@ Item {
     readonly property bool trashed: row.trashed
     readonly property bool collapsed: row.collapsed
     readonly property color categoryColor: row.categoryColor !== undefined && row.categoryColor !== null ? row.categoryColor : Theme.primary
-    readonly property string highlightCss: "rgba(" + Math.round(Theme.primary.r * 255) + "," + Math.round(Theme.primary.g * 255) + ","
-                                           + Math.round(Theme.primary.b * 255) + "," + (Theme.dark ? 64 : 48) / 255 + ")"
-    readonly property bool searching: home.searchText.trim() !== ""
+    // The search marks' fill, behind the title and the text.
+    readonly property color highlightColor: Qt.rgba(Theme.primary.r, Theme.primary.g, Theme.primary.b, (Theme.dark ? 64 : 48) / 255)
     // Pressing the drag handle in reorder mode.
     // The drag handle: pressed, moved (scene y) and released.
     signal handlePressed(real sceneY)
@@ -101,18 +100,23 @@ Item {
                         // The shared-element tag that the send page's title carries too.
                         readonly property string sharedTag: card.row.titleTag
                         Layout.fillWidth: true
-                        // Rich text (while searching) ignores the line limit: at most two
-                        // lines are shown all the same.
-                        Layout.preferredHeight: Math.min(implicitHeight, titleMetrics.lineSpacing * 2)
-                        clip: textFormat === Text.RichText
-                        FontMetrics { id: titleMetrics; font: Theme.titleMedium }
-                        text: card.searching ? card.home.highlight(card.row.cardTitle, card.home.searchText, card.highlightCss) : card.row.cardTitle
-                        textFormat: card.searching ? Text.RichText : Text.PlainText
+                        text: card.row.cardTitle
+                        textFormat: Text.PlainText
                         font: Theme.titleMedium
                         color: Theme.onSurface
                         maximumLineCount: 2
                         elide: Text.ElideRight
                         wrapMode: Text.Wrap
+                        SearchMarks {
+                            anchors.fill: parent
+                            z: -1
+                            text: titleText.text
+                            font: titleText.font
+                            maximumLineCount: titleText.maximumLineCount
+                            designMetrics: titleText.renderType === Text.QtRendering
+                            searchText: card.home.searchText
+                            color: card.highlightColor
+                        }
                     }
                     // The controls of select mode and of the trash exist only there: most
                     // cards never show them.
@@ -206,15 +210,26 @@ Item {
                     id: body
                     width: parent.width
                     Label {
+                        id: bodyText
                         objectName: "cardText"
                         readonly property string sharedTag: card.row.contentTag
                         x: 16
                         width: parent.width - 32
-                        text: card.searching ? card.home.highlight(card.row.cardText, card.home.searchText, card.highlightCss) : card.row.cardText
-                        textFormat: card.searching ? Text.RichText : Text.PlainText
+                        text: card.row.cardText
+                        textFormat: Text.PlainText
                         wrapMode: Text.Wrap
                         font: Theme.bodyMedium
                         color: Theme.onSurface
+                        SearchMarks {
+                            anchors.fill: parent
+                            z: -1
+                            visible: !card.collapsed
+                            text: bodyText.text
+                            font: bodyText.font
+                            designMetrics: bodyText.renderType === Text.QtRendering
+                            searchText: card.home.searchText
+                            color: card.highlightColor
+                        }
                         MouseArea {
                             anchors.fill: parent
                             enabled: !card.trashed && !card.reorderMode
