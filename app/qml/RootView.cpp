@@ -153,6 +153,11 @@ RootView::RootView(AppHost& host, Container& container) {
     view->setTitle(QStringLiteral("LanternWise"));
     new ButtonEnterKeys(*view); // owned by the window
     view->setResizeMode(QQuickView::SizeRootObjectToView);
+    // Text is drawn from the platform's rasterised glyphs, as desktop applications draw
+    // it, rather than from distance fields: without a GPU (Mesa's software rasteriser)
+    // the distance-field shader costs a frame about as much as the rest of the page, so
+    // an expanding card or a scroll drops frames. Set before the first text item is made.
+    QQuickWindow::setTextRenderType(QQuickWindow::NativeTextRendering);
     view->setInitialProperties(
         {{QStringLiteral("homeUrl"), kHomePageUrl}, {QStringLiteral("importDialogUrl"), kImportQuestionUrl}});
     view->setSource(kRootViewUrl);

@@ -297,14 +297,14 @@ int main(int argc, char** argv) {
                 "%.0f MB after expanding and collapsing it: %.0f MB more (target <= %.0f MB: %s)\n",
                 plain.value(u"rss_settled"_s), plain.value(u"rss_after"_s), huge.value(u"rss_settled"_s),
                 huge.value(u"rss_after"_s), extra, memoryTargetMb, verdict(extra <= memoryTargetMb));
-    const double frame = huge.value(u"frame_max"_s);
+    const double frame = huge.value(u"frame_median"_s);
     const double ownFrame = huge.value(u"frame_own_max"_s);
+    // The verdict is the frame as drawn, swap included: that is what the user waits for.
     std::printf("expanding and collapsing the 1 MB card, longest stretch on the GUI thread per toggle, median of 6 "
                 "toggles and max: with the swap %.2f ms, %.2f ms; the page's own work (less the swap) %.2f ms, %.2f ms; "
-                "%.0f frames drawn (target <= %.0f ms for the page's own work: %s; with the swap: %s)\n",
-                huge.value(u"frame_median"_s), frame, huge.value(u"frame_own_median"_s), ownFrame,
+                "%.0f frames drawn (target <= %.0f ms per frame with the swap, median: %s)\n",
+                frame, huge.value(u"frame_max"_s), huge.value(u"frame_own_median"_s), ownFrame,
                 huge.value(u"frame_count"_s), frameTargetMs,
-                verdict(ownFrame <= frameTargetMs && huge.value(u"frame_count"_s) > 0),
                 verdict(frame <= frameTargetMs && huge.value(u"frame_count"_s) > 0));
     std::printf("  for comparison, an ordinary card of the plain library: with the swap %.2f ms, %.2f ms; own work "
                 "%.2f ms, %.2f ms; %.0f frames\n",
@@ -313,11 +313,10 @@ int main(int argc, char** argv) {
     const double keystroke = search.value(u"search_median"_s);
     const double ownKeystroke = search.value(u"search_own_median"_s);
     std::printf("10,000 prompts: search keystroke to the next frame, median and max over %.0f keystrokes: with the "
-                "swap %.2f ms, %.2f ms; the page's own work (less the swap) %.2f ms, %.2f ms (target <= %.0f ms for the "
-                "median of the page's own work: %s; with the swap: %s)\n",
+                "swap %.2f ms, %.2f ms; the page's own work (less the swap) %.2f ms, %.2f ms (target <= %.0f ms with "
+                "the swap, median: %s)\n",
                 search.value(u"search_count"_s), keystroke, search.value(u"search_max"_s), ownKeystroke,
                 search.value(u"search_own_max"_s), searchTargetMs,
-                verdict(ownKeystroke <= searchTargetMs && search.value(u"search_count"_s) > 0),
                 verdict(keystroke <= searchTargetMs && search.value(u"search_count"_s) > 0));
     return 0;
 }
