@@ -186,6 +186,33 @@ private Q_SLOTS:
         QVERIFY(!home->handleKey(Qt::Key_Tab, u"\t"_s, Qt::NoModifier, true, false));
     }
 
+    // The values every card reads signal on their own and only when they change: each
+    // card's bindings follow them, and a keystroke or a scroll leaves the rest alone.
+    void cardValuesSignalOnlyTheirOwnChanges() {
+        startLibrary();
+        QSignalSpy mode(home.get(), &HomeController::listModeChanged);
+        QSignalSpy trash(home.get(), &HomeController::trashViewChanged);
+        QSignalSpy search(home.get(), &HomeController::searchTextChanged);
+        const auto counts = [&] { return QList<qsizetype>{mode.size(), trash.size(), search.size()}; };
+        home->openSearch();
+        QCOMPARE(counts(), (QList<qsizetype>{0, 0, 0}));
+        home->setSearchText(u"a"_s);
+        home->setSearchText(u"a1"_s);
+        QCOMPARE(counts(), (QList<qsizetype>{0, 0, 2}));
+        home->onListScrolled(300, false, false, 1);
+        home->onListScrolled(0, true, false, -1);
+        QCOMPARE(counts(), (QList<qsizetype>{0, 0, 2}));
+        home->closeSearch();
+        QCOMPARE(home->searchText(), QString());
+        QCOMPARE(counts(), (QList<qsizetype>{0, 0, 3}));
+        home->enterSelectMode(u"a1"_s);
+        QCOMPARE(counts(), (QList<qsizetype>{1, 0, 3}));
+        home->exitSelectMode();
+        home->openTrashView();
+        QVERIFY(home->trashView());
+        QCOMPARE(counts(), (QList<qsizetype>{2, 1, 3}));
+    }
+
     void keysOnTheCurrentItemActLikeLongPressAndTap() {
         startLibrary();
         QVERIFY(!home->onItemKey(u"a1"_s, Qt::Key_Space, Qt::ControlModifier));
