@@ -321,6 +321,7 @@ QString HomeController::highlight(const QString& text, const QString& searchText
 }
 
 QString HomeController::linkText(const QString& text, const QString& linkCss) { return linkRichText(text, linkCss); }
+bool HomeController::hasLink(const QString& text) { return hasLinkPart(text); }
 
 // ---------------------------------------------------------------- tabs and Back
 
