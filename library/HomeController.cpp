@@ -333,6 +333,7 @@ std::optional<PromptEntry> HomeController::findLivePrompt(const QString& id) con
 }
 
 QString HomeController::linkText(const QString& text, const QString& linkCss) { return linkRichText(text, linkCss); }
+bool HomeController::hasLink(const QString& text) { return hasLinkPart(text); }
 
 // ---------------------------------------------------------------- tabs and Back
 

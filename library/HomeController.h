@@ -178,6 +178,7 @@ public:
     Q_INVOKABLE void startNewCategory();
 
     Q_INVOKABLE [[nodiscard]] static QString linkText(const QString& text, const QString& linkCss);
+    Q_INVOKABLE [[nodiscard]] static bool hasLink(const QString& text);
     Q_INVOKABLE [[nodiscard]] bool hasSearchQuery() const { return !searchQuery(m_searchText).isEmpty(); }
 
     // The awaitable forms, for flows and tests.

@@ -85,9 +85,18 @@ QString highlightedRichText(const QString& text, const QString& searchText, cons
     return html;
 }
 
-QString linkRichText(const QString& text, const QString& linkCss) {
+namespace {
+// Where the link part's opening and closing pair of asterisks stand; close is -1 without one.
+std::pair<qsizetype, qsizetype> linkMarks(const QString& text) {
     const qsizetype open = text.indexOf(QStringLiteral("**"));
-    const qsizetype close = open < 0 ? -1 : text.indexOf(QStringLiteral("**"), open + 2);
+    return {open, open < 0 ? -1 : text.indexOf(QStringLiteral("**"), open + 2)};
+}
+} // namespace
+
+bool hasLinkPart(const QString& text) { return linkMarks(text).second >= 0; }
+
+QString linkRichText(const QString& text, const QString& linkCss) {
+    const auto [open, close] = linkMarks(text);
     QString html;
     if (close < 0) {
         html = text.toHtmlEscaped();

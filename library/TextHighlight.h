@@ -27,4 +27,8 @@ struct TextRange {
 // that part as an underlined anchor "link" in `linkCss`, line breaks kept.
 [[nodiscard]] QString linkRichText(const QString& text, const QString& linkCss);
 
+// Whether `text` has such a link part (a closed pair of double asterisks): only then is
+// the text a keyboard stop that activates its link.
+[[nodiscard]] bool hasLinkPart(const QString& text);
+
 } // namespace lw

@@ -61,6 +61,7 @@ QtObject {
         const top = stack.currentItem
         stack.transitionKind = top && top.pageTransition ? top.pageTransition.kind : "fade"
         stack.pop()
+        console.debug("Page closed: " + (top ? top.objectName : "none"))
     }
 
     // Escape: the top page goes unless it is the home page or refuses.

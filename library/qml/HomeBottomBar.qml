@@ -42,7 +42,10 @@ Item {
         // The caption gets the whole width of the tab: long words need it.
         leftPadding: 2
         rightPadding: 2
+        // Tab stops; a click leaves the keys with the page.
+        focusPolicy: Qt.TabFocus
         onClicked: home.selectHomeTab(tab)
+        FocusRing { control: tabItem; shapeRadius: 8; anchors.margins: 4 }
         contentItem: Column {
             spacing: 4
             Icon {
@@ -89,7 +92,10 @@ Item {
             label: Tr.text("settingsTitle")
         }
         ItemDelegate {
+            id: accountItem
             objectName: "accountItem"
+            focusPolicy: Qt.TabFocus
+            FocusRing { control: accountItem; shapeRadius: 8; anchors.margins: 4 }
             Layout.fillWidth: true
             Layout.preferredWidth: 1
             Layout.fillHeight: true
@@ -104,6 +110,8 @@ Item {
                     height: 24
                     scale: 24 / Math.max(1, implicitHeight)
                     checked: bar.home.signedIn
+                    // The item around it is the Tab stop.
+                    focusPolicy: Qt.NoFocus
                     // No shadow under the handle of this 24-pixel switch: its layer would
                     // cost the first frame a render pass and shader pipelines of its own.
                     indicator: SwitchIndicator {

@@ -24,6 +24,7 @@ RoundButton {
     Accessible.name: ToolTip.text
     background: Rectangle {
         radius: 16
+        FocusRing { control: fab; shapeRadius: 16 }
         color: fab.closeMode ? Theme.secondaryFixedDim : (Theme.dark ? Theme.primaryContainer : Theme.primary)
         Behavior on color { ColorAnimation { duration: 375; easing.type: Easing.InOutCubic } }
     }

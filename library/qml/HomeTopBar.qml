@@ -19,13 +19,17 @@ Item {
 
     height: 56
 
+    // The bar's buttons are Tab stops in reading order; a click on one leaves the keys
+    // with the page (type-to-search, Up and Down through the cards).
+    component BarButton: IconButton { focusPolicy: Qt.TabFocus }
+
     RowLayout {
         anchors.fill: parent
         anchors.leftMargin: bar.body.left + 4
         anchors.rightMargin: bar.body.right + 4
         spacing: 4
 
-        IconButton {
+        BarButton {
             objectName: "closeModeButton"
             visible: bar.mode === 1 || bar.mode === 2
             codePoint: HomeIcons.close
@@ -61,7 +65,7 @@ Item {
                             event.accepted = true
                     }
                 }
-                IconButton {
+                BarButton {
                     codePoint: HomeIcons.clear
                     tip: Tr.text("commonCancel")
                     onClicked: bar.home.closeSearch()
@@ -96,7 +100,7 @@ Item {
         }
 
         // Prompts tab, view mode, search closed.
-        IconButton {
+        BarButton {
             objectName: "pinButton"
             visible: bar.home.currentTab === 0 && bar.mode === 0 && !bar.home.searchOpen && bar.home.desktop
             codePoint: HomeIcons.pin
@@ -112,7 +116,7 @@ Item {
                 color: Qt.rgba(Theme.outline.r, Theme.outline.g, Theme.outline.b, 44 / 255)
             }
         }
-        IconButton {
+        BarButton {
             objectName: "collapseAllButton"
             visible: bar.home.currentTab === 0 && bar.mode === 0 && !bar.home.searchOpen
             enabled: !bar.home.listBeforeSearchEmpty
@@ -120,7 +124,7 @@ Item {
             tip: Tr.text(bar.home.allCollapsed ? "libraryExpandAll" : "libraryCollapseAll")
             onClicked: bar.home.setVisiblePromptsCollapsed(!bar.home.allCollapsed)
         }
-        IconButton {
+        BarButton {
             objectName: "searchButton"
             visible: bar.home.currentTab === 0 && bar.mode === 0 && !bar.home.searchOpen
             enabled: !bar.home.listBeforeSearchEmpty
@@ -147,7 +151,7 @@ Item {
             onClicked: bar.home.finishReorder()
         }
         // Select mode.
-        IconButton {
+        BarButton {
             id: shareButton
             objectName: "shareButton"
             visible: bar.mode === 1 && bar.home.currentTab === 0 && !bar.home.trashView
@@ -159,7 +163,7 @@ Item {
                 bar.shareClicked(Qt.rect(p.x, p.y, shareButton.width, shareButton.height))
             }
         }
-        IconButton {
+        BarButton {
             objectName: "trashSelectedButton"
             visible: bar.mode === 1 && !(bar.home.currentTab === 0 && bar.home.trashView)
             enabled: bar.home.selectedCount > 0
@@ -167,7 +171,7 @@ Item {
             tip: Tr.text("commonDelete")
             onClicked: bar.home.currentTab === 1 ? bar.home.trashSelectedCategories() : bar.home.trashSelectedPrompts()
         }
-        IconButton {
+        BarButton {
             objectName: "restoreSelectedButton"
             visible: bar.mode === 1 && bar.home.currentTab === 0 && bar.home.trashView
             enabled: bar.home.selectedCount > 0
@@ -175,7 +179,7 @@ Item {
             tip: Tr.text("trashRestore")
             onClicked: bar.home.restoreSelected()
         }
-        IconButton {
+        BarButton {
             objectName: "deleteSelectedButton"
             visible: bar.mode === 1 && bar.home.currentTab === 0 && bar.home.trashView
             enabled: bar.home.selectedCount > 0
@@ -184,7 +188,7 @@ Item {
             tip: Tr.text("commonDelete")
             onClicked: bar.home.deleteSelectedPermanently()
         }
-        IconButton {
+        BarButton {
             id: selectMenuButton
             objectName: "selectMenuButton"
             visible: bar.mode === 1

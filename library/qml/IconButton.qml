@@ -15,7 +15,8 @@ ToolButton {
     implicitHeight: 48
     // A click leaves the keyboard with the page: its keys (type-to-search, Up and Down
     // through the cards) work on the page, not on a button; and a button that goes with
-    // its row (a deleted category) would hand the focus to the list.
+    // its row (a deleted category) would hand the focus to the list. Bars whose buttons
+    // are Tab stops say so (Qt.TabFocus): a click still leaves the keys with the page.
     focusPolicy: Qt.NoFocus
     contentItem: Icon {
         codePoint: button.codePoint
@@ -23,7 +24,8 @@ ToolButton {
         color: button.iconColor
         opacity: button.enabled ? 1 : 0.38
     }
-    ToolTip.visible: hovered && tip !== ""
+    FocusRing { control: button; shapeRadius: button.width / 2 }
+    ToolTip.visible: (hovered || visualFocus) && tip !== ""
     ToolTip.delay: 600
     ToolTip.text: tip
     Accessible.name: tip

@@ -18,5 +18,22 @@ Label {
     horizontalAlignment: Text.AlignHCenter
     wrapMode: Text.Wrap
     onLinkActivated: linkActivated2()
+
+    // A text with a link is a Tab stop; Return, Enter or Space follow the link.
+    readonly property bool hasLink: controller ? controller.hasLink(source) : false
+    activeFocusOnTab: hasLink && visible
+    Keys.onPressed: event => {
+        if (event.modifiers === Qt.NoModifier && (event.key === Qt.Key_Return || event.key === Qt.Key_Enter || event.key === Qt.Key_Space)) {
+            event.accepted = true
+            linkActivated2()
+        }
+    }
+    Accessible.role: hasLink ? Accessible.Link : Accessible.StaticText
+    // Only the keyboard gives a text the focus, so it shows the ring whenever it has it.
+    FocusRing {
+        objectName: "linkFocusRing"
+        shapeRadius: 4
+        visible: label.activeFocus
+    }
     HoverHandler { cursorShape: label.hoveredLink !== "" ? Qt.PointingHandCursor : Qt.ArrowCursor }
 }

@@ -24,6 +24,7 @@ ComboBox {
     }
     currentIndex: entryIndex()
     flat: true
+    FocusRing { control: chooser; shapeRadius: 8; anchors.margins: 0 }
     onActivated: index => {
         home.applyPromptFilter(home.filterEntries[index].value)
         // The combo box set its index itself; the filter decides it again.

@@ -161,6 +161,27 @@ private Q_SLOTS:
         QVERIFY(html.contains(u"<br>"_s));
     }
 
+    void linkPartNeedsAClosedPairOfAsterisks_data() {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<bool>("hasLink");
+        QTest::addColumn<QString>("anchorText");
+        QTest::newRow("link") << u"Create one, or **add samples**"_s << true << u"add samples"_s;
+        QTest::newRow("no marks") << u"No matching items"_s << false << QString();
+        QTest::newRow("one pair open") << u"Price **10"_s << false << QString();
+        QTest::newRow("empty link") << u"a **** b"_s << true << QString();
+        QTest::newRow("markup escaped") << u"**<b>x</b>**"_s << true << u"&lt;b&gt;x&lt;/b&gt;"_s;
+    }
+    void linkPartNeedsAClosedPairOfAsterisks() {
+        QFETCH(QString, text);
+        QFETCH(bool, hasLink);
+        QFETCH(QString, anchorText);
+        QCOMPARE(hasLinkPart(text), hasLink);
+        const QString html = linkRichText(text, u"#112233"_s);
+        QCOMPARE(html.contains(u"<a href=\"link\""_s), hasLink);
+        if (hasLink)
+            QVERIFY2(html.contains(u"underline\">"_s + anchorText + u"</a>"_s), qPrintable(html));
+    }
+
     void daysLeftInTheTrash_data() {
         QTest::addColumn<qint64>("ageMicros");
         QTest::addColumn<qint64>("daysLeft");
