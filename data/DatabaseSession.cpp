@@ -1,10 +1,12 @@
 // SPDX-License-Identifier: MIT
 #include "data/DatabaseSession.h"
 
-#include "sync/client/SchemaStatements.h"
+#include "sync/client/QueuedInsert.h"
 #include "sync/client/SyncSchema.h"
 
 #include <QHash>
+
+#include <optional>
 
 namespace lw {
 
@@ -26,39 +28,6 @@ qsizetype joinedRows(qsizetype available, int valueCount) {
     return rows;
 }
 
-// Runs the multi-row insert `sql` into a synced table with the upload triggers held off;
-// yields the JSON array of the inserted rows' rowids (empty when none was), for
-// queueRows().
-QString insertUnqueued(SqliteConnection& c, const QString& sql, const QVariantList& params) {
-    const QVariantList marker{QString::fromLatin1(SchemaStatements::applyingKey)};
-    c.execute(QStringLiteral("INSERT OR REPLACE INTO ps_kv (key, value) VALUES (?, 1)"), marker);
-    QString rowids;
-    try {
-        // In insert order; rows an INSERT OR IGNORE skipped are not returned.
-        c.forEachRow(sql + QStringLiteral(" RETURNING rowid"), params, [&](const SqlCursor& cursor) {
-            rowids += rowids.isEmpty() ? u'[' : u',';
-            rowids += QString::number(cursor.integer(0));
-        });
-    } catch (...) {
-        if (c.inTransaction())
-            c.execute(QStringLiteral("DELETE FROM ps_kv WHERE key = ?"), marker);
-        throw;
-    }
-    c.execute(QStringLiteral("DELETE FROM ps_kv WHERE key = ?"), marker);
-    if (!rowids.isEmpty())
-        rowids += u']';
-    return rowids;
-}
-
-// Queues the rows insertUnqueued() inserted into `table` as the insert trigger would
-// have, by statement.
-void queueRows(SqliteConnection& c, const SyncTable& table, const QString& rowids) {
-    if (rowids.isEmpty())
-        return;
-    for (const QString& statement : SchemaStatements::queueInsertedRows(table))
-        c.execute(statement, statement.contains(u'?') ? QVariantList{rowids} : QVariantList());
-}
-
 // Runs `statements[first, first + count)`, which are one-row inserts of one text, as
 // one multi-row insert (queued for upload by statement when `queued`, the synced table
 // they insert into, is given). Should it fail, the statement has changed nothing
@@ -70,11 +39,17 @@ void runJoinedInserts(SqliteConnection& c, const QList<SqlStatement>& statements
     params.reserve(head.insertValueCount * count);
     for (qsizetype i = first; i < first + count; ++i)
         params += statements.at(i).params;
-    QString rowids;
+    std::optional<QueuedInsert> queue;
+    if (queued)
+        queue.emplace(*queued, head.insertColumns);
+    // Rows whose entries it cannot write are left to the upload triggers.
+    if (queue && !queue->writesEntries(params))
+        queue.reset();
+    QList<qsizetype> inserted;
     try {
         const QString sql = SqlStatement::insertRows(head.sql, head.insertValueCount, count);
-        if (queued)
-            rowids = insertUnqueued(c, sql, params);
+        if (queue)
+            inserted = queue->insert(c, sql, params, head.insertMode == InsertMode::InsertOrIgnore);
         else
             c.execute(sql, params);
     } catch (const std::exception&) {
@@ -86,8 +61,8 @@ void runJoinedInserts(SqliteConnection& c, const QList<SqlStatement>& statements
             c.execute(statements.at(i).sql, statements.at(i).params);
         return;
     }
-    if (queued)
-        queueRows(c, *queued, rowids);
+    if (queue)
+        queue->queue(c, params, inserted);
 }
 
 // `synced`: the synced tables the batch inserts into, by name.

@@ -516,6 +516,10 @@ private Q_SLOTS:
         auto existing = entry<PromptEntriesCompanion>(u"exists"_s, u"u"_s, u"c"_s);
         existing.lastModifiedBy = Value<QString>::null();
         rows.insert(4, existing);
+        // An id met before in the same statement is skipped too.
+        auto again = rows.at(2);
+        again.title = u"Second r2"_s;
+        rows.insert(5, again);
         PromptEntriesCompanion rename;
         rename.title = u"Renamed"_s;
         const auto queue = [this] {

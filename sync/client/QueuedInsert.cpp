@@ -1,0 +1,250 @@
+// SPDX-License-Identifier: MIT
+#include "sync/client/QueuedInsert.h"
+
+#include "sync/client/SchemaStatements.h"
+#include "sync/client/SqliteConnection.h"
+
+#include <sqlite3.h>
+
+#include <cmath>
+#include <limits>
+
+using namespace Qt::Literals::StringLiterals;
+
+namespace lw {
+
+namespace {
+
+// Rows per queue statement: a power of two up to this many, so a few statement texts
+// serve every batch.
+constexpr qsizetype maxQueuedRows = 256;
+
+bool isNull(const QVariant& value) {
+    return value.typeId() == QMetaType::UnknownType || value.typeId() == QMetaType::Nullptr;
+}
+
+bool isInteger(const QVariant& value) {
+    switch (value.typeId()) {
+    case QMetaType::Bool:
+    case QMetaType::Int:
+    case QMetaType::UInt:
+    case QMetaType::Long:
+    case QMetaType::LongLong:
+    case QMetaType::Short:
+    case QMetaType::UShort:
+        return true;
+    case QMetaType::ULong:
+    case QMetaType::ULongLong:
+        // Larger ones are refused when bound.
+        return value.toULongLong() <= quint64(std::numeric_limits<qint64>::max());
+    default:
+        return false;
+    }
+}
+
+bool isReal(const QVariant& value) {
+    return value.typeId() == QMetaType::Double || value.typeId() == QMetaType::Float;
+}
+
+// A JSON string as SQLite's JSON functions write text: only the quote, the backslash
+// and control characters are escaped, the latter by their short form where JSON has
+// one.
+void appendString(QString& out, const QString& text) {
+    out += u'"';
+    const QChar* chars = text.constData();
+    const qsizetype size = text.size();
+    qsizetype plain = 0;
+    for (qsizetype i = 0; i < size; ++i) {
+        const char16_t c = chars[i].unicode();
+        if (c >= 0x20 && c != u'"' && c != u'\\')
+            continue;
+        out.append(chars + plain, i - plain);
+        plain = i + 1;
+        out += u'\\';
+        switch (c) {
+        case u'"':
+        case u'\\':
+            out += QChar(c);
+            break;
+        case u'\b':
+            out += u'b';
+            break;
+        case u'\t':
+            out += u't';
+            break;
+        case u'\n':
+            out += u'n';
+            break;
+        case u'\f':
+            out += u'f';
+            break;
+        case u'\r':
+            out += u'r';
+            break;
+        default:
+            out += u"u00"_s;
+            out += QLatin1Char("0123456789abcdef"[c >> 4]);
+            out += QLatin1Char("0123456789abcdef"[c & 0xf]);
+        }
+    }
+    out.append(chars + plain, size - plain);
+    out += u'"';
+}
+
+// A REAL as SQLite's JSON functions write it. A NaN is bound as NULL; a zero is stored
+// as the integer 0, so a negative zero reads back as 0.0.
+void appendReal(QString& out, double value) {
+    if (std::isnan(value)) {
+        out += u"null"_s;
+        return;
+    }
+    char text[64];
+    sqlite3_snprintf(int(sizeof text), text, "%!.15g", value == 0.0 ? 0.0 : value);
+    out += QLatin1StringView(text);
+}
+
+} // namespace
+
+QueuedInsert::QueuedInsert(const SyncTable& table, const QStringList& columns)
+    : m_table(table.name), m_head(uR"({"op":"PUT","type":"%1","id":)"_s.arg(table.name)), m_idValue(int(columns.indexOf(u"id"_s))),
+      m_valueCount(int(columns.size())) {
+    for (const SyncColumn& column : table.columns) {
+        const QString key = (m_columns.isEmpty() ? u"\""_s : u",\""_s) + column.name + u"\":"_s;
+        m_columns.append({key, int(columns.indexOf(column.name)), column.type});
+    }
+}
+
+bool QueuedInsert::stored(const QVariant& value, SyncColumnType type) const {
+    if (isNull(value))
+        return true;
+    switch (type) {
+    case SyncColumnType::Text:
+        return value.typeId() == QMetaType::QString;
+    case SyncColumnType::Integer:
+        return isInteger(value);
+    case SyncColumnType::Real:
+        return isReal(value);
+    }
+    return false;
+}
+
+bool QueuedInsert::writesEntries(const QVariantList& values) const {
+    if (m_valueCount == 0 || values.size() % m_valueCount != 0)
+        return false;
+    for (qsizetype row = 0; row < values.size(); row += m_valueCount) {
+        if (m_idValue >= 0 && !stored(values.at(row + m_idValue), SyncColumnType::Text))
+            return false;
+        for (const Column& column : m_columns) {
+            if (column.value >= 0 && !stored(values.at(row + column.value), column.type))
+                return false;
+        }
+    }
+    return true;
+}
+
+QString QueuedInsert::putEntry(const QVariant* row) const {
+    qsizetype size = m_head.size() + 16;
+    for (const Column& column : m_columns) {
+        size += column.key.size() + 24;
+        if (column.value >= 0 && row[column.value].typeId() == QMetaType::QString)
+            size += static_cast<const QString*>(row[column.value].constData())->size();
+    }
+    if (m_idValue >= 0 && row[m_idValue].typeId() == QMetaType::QString)
+        size += static_cast<const QString*>(row[m_idValue].constData())->size();
+    QString out;
+    out.reserve(size);
+    const auto append = [&out](const QVariant* value, SyncColumnType type) {
+        if (!value || isNull(*value)) {
+            out += u"null"_s;
+            return;
+        }
+        switch (type) {
+        case SyncColumnType::Text:
+            appendString(out, *static_cast<const QString*>(value->constData()));
+            break;
+        case SyncColumnType::Integer:
+            out += QString::number(value->toLongLong());
+            break;
+        case SyncColumnType::Real:
+            appendReal(out, value->toDouble());
+            break;
+        }
+    };
+    out += m_head;
+    append(m_idValue >= 0 ? row + m_idValue : nullptr, SyncColumnType::Text);
+    out += uR"(,"data":{)"_s;
+    for (const Column& column : m_columns) {
+        out += column.key;
+        append(column.value >= 0 ? row + column.value : nullptr, column.type);
+    }
+    out += u"}}"_s;
+    return out;
+}
+
+QList<qsizetype> QueuedInsert::insert(SqliteConnection& c, const QString& sql, const QVariantList& values, bool ignoresExisting) const {
+    const qsizetype rowCount = values.size() / m_valueCount;
+    const QVariantList marker{QString::fromLatin1(SchemaStatements::applyingKey)};
+    c.execute(u"INSERT OR REPLACE INTO ps_kv (key, value) VALUES (?, 1)"_s, marker);
+    QList<qsizetype> inserted;
+    try {
+        if (ignoresExisting && m_idValue >= 0) {
+            // The ids of the rows inserted, in insert order. A row is skipped for its id
+            // (missing, or that of a row inserted before; the integrity check lets no
+            // other NULL through), so the rows matched in turn are the inserted ones.
+            qsizetype next = 0;
+            c.forEachRow(sql + u" RETURNING id"_s, values, [&](const SqlCursor& cursor) {
+                while (next < rowCount) {
+                    const QVariant& id = values.at(next * m_valueCount + m_idValue);
+                    if (!isNull(id) && cursor.textEquals(0, *static_cast<const QString*>(id.constData())))
+                        break;
+                    ++next;
+                }
+                if (next < rowCount)
+                    inserted.append(next++);
+            });
+        } else {
+            // A plain insert inserts every row or fails.
+            c.execute(sql, values);
+            inserted.reserve(rowCount);
+            for (qsizetype i = 0; i < rowCount; ++i)
+                inserted.append(i);
+        }
+    } catch (...) {
+        if (c.inTransaction())
+            c.execute(u"DELETE FROM ps_kv WHERE key = ?"_s, marker);
+        throw;
+    }
+    c.execute(u"DELETE FROM ps_kv WHERE key = ?"_s, marker);
+    return inserted;
+}
+
+void QueuedInsert::queue(SqliteConnection& c, const QVariantList& values, const QList<qsizetype>& rows) const {
+    if (rows.isEmpty() || m_idValue < 0)
+        return;
+    c.execute(SchemaStatements::takeTransactionId());
+    const QueryResult current = c.select(SchemaStatements::currentTransactionId());
+    // Without its counter row the trigger queues nothing either.
+    if (current.rows.isEmpty())
+        return;
+    const QVariant transactionId = current.rows.first().first();
+    for (qsizetype first = 0; first < rows.size();) {
+        qsizetype count = 1;
+        while (count * 2 <= rows.size() - first && count * 2 <= maxQueuedRows)
+            count *= 2;
+        QVariantList entries;
+        entries.reserve(count * 2);
+        QVariantList ids;
+        ids.reserve(count);
+        for (qsizetype i = first; i < first + count; ++i) {
+            const QVariant* row = values.constData() + rows.at(i) * m_valueCount;
+            entries.append(transactionId);
+            entries.append(putEntry(row));
+            ids.append(row[m_idValue]);
+        }
+        c.execute(SchemaStatements::queuePuts(count), entries);
+        c.execute(SchemaStatements::markUpdatedRows(m_table, count), ids);
+        first += count;
+    }
+}
+
+} // namespace lw
