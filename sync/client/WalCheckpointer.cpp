@@ -55,6 +55,14 @@ void WalCheckpointer::checkpoint() {
         }
         // Its own checkpoints only when asked.
         sqlite3_wal_autocheckpoint(m_db, 0);
+        // A connection finds the database in WAL mode when it first reads it; until then
+        // a checkpoint does nothing.
+        if (sqlite3_exec(m_db, "SELECT 1 FROM sqlite_schema LIMIT 1", nullptr, nullptr, nullptr) != SQLITE_OK) {
+            m_onError(u"Cannot read %1 to checkpoint it: %2"_s.arg(m_path, QString::fromUtf8(sqlite3_errmsg(m_db))));
+            sqlite3_close(m_db);
+            m_db = nullptr;
+            return;
+        }
     }
     // Busy: another checkpoint runs, or a connection is resetting the log; the next
     // request tries again.

@@ -7,6 +7,7 @@
 
 #include <QCryptographicHash>
 #include <QFile>
+#include <QFileInfo>
 #include <QJsonDocument>
 #include <QSignalSpy>
 #include <QTemporaryDir>
@@ -312,6 +313,18 @@ private Q_SLOTS:
                                         SqlExecutor::Work::Write));
         QCOMPARE(count(u"items"_s), 1);
         QCOMPARE(queued(), byTrigger);
+    }
+
+    // Commits only append to the write-ahead log; a checkpointer beside the worker
+    // copies it into the database file once it has grown, with the database open.
+    void largeWritesReachTheDatabaseFile() {
+        const qint64 before = QFileInfo(path()).size();
+        QList<QVariantList> rows;
+        for (int i = 0; i < 5000; ++i)
+            rows.append({u"r%1"_s.arg(i), QString(300, u'x'), i});
+        awaitTask(m_db->executeBatch(u"INSERT INTO items_local (id, name, count) VALUES (?, ?, ?)"_s, rows));
+        QTRY_VERIFY(QFileInfo(path()).size() > before + 4'000'000);
+        QCOMPARE(count(u"items_local"_s), 5000);
     }
 
     void changingTheIdOfASyncedRowIsRefused() {
