@@ -181,40 +181,39 @@ QString QueuedInsert::putEntry(const QVariant* row) const {
     return out;
 }
 
+void QueuedInsert::dropInsertTrigger(SqliteConnection& c, const SyncTable& table) {
+    c.execute(u"DROP TRIGGER "_s + SchemaStatements::uploadTriggerNames(table).first());
+}
+
+void QueuedInsert::createInsertTrigger(SqliteConnection& c, const SyncTable& table) {
+    c.execute(SchemaStatements::uploadTriggers(table).first().sql);
+}
+
 QList<qsizetype> QueuedInsert::insert(SqliteConnection& c, const QString& sql, const QVariantList& values, bool ignoresExisting) const {
     const qsizetype rowCount = values.size() / m_valueCount;
-    const QVariantList marker{QString::fromLatin1(SchemaStatements::applyingKey)};
-    c.execute(u"INSERT OR REPLACE INTO ps_kv (key, value) VALUES (?, 1)"_s, marker);
     QList<qsizetype> inserted;
-    try {
-        if (ignoresExisting && m_idValue >= 0) {
-            // The ids of the rows inserted, in insert order. A row is skipped for its id
-            // (missing, or that of a row inserted before; the integrity check lets no
-            // other NULL through), so the rows matched in turn are the inserted ones.
-            qsizetype next = 0;
-            c.forEachRow(sql + u" RETURNING id"_s, values, [&](const SqlCursor& cursor) {
-                while (next < rowCount) {
-                    const QVariant& id = values.at(next * m_valueCount + m_idValue);
-                    if (!isNull(id) && cursor.textEquals(0, *static_cast<const QString*>(id.constData())))
-                        break;
-                    ++next;
-                }
-                if (next < rowCount)
-                    inserted.append(next++);
-            });
-        } else {
-            // A plain insert inserts every row or fails.
-            c.execute(sql, values);
-            inserted.reserve(rowCount);
-            for (qsizetype i = 0; i < rowCount; ++i)
-                inserted.append(i);
-        }
-    } catch (...) {
-        if (c.inTransaction())
-            c.execute(u"DELETE FROM ps_kv WHERE key = ?"_s, marker);
-        throw;
+    if (ignoresExisting && m_idValue >= 0) {
+        // The ids of the rows inserted, in insert order. A row is skipped for its id
+        // (missing, or that of a row inserted before; the integrity check lets no other
+        // NULL through), so the rows matched in turn are the inserted ones.
+        qsizetype next = 0;
+        c.forEachRow(sql + u" RETURNING id"_s, values, [&](const SqlCursor& cursor) {
+            while (next < rowCount) {
+                const QVariant& id = values.at(next * m_valueCount + m_idValue);
+                if (!isNull(id) && cursor.textEquals(0, *static_cast<const QString*>(id.constData())))
+                    break;
+                ++next;
+            }
+            if (next < rowCount)
+                inserted.append(next++);
+        });
+        return inserted;
     }
-    c.execute(u"DELETE FROM ps_kv WHERE key = ?"_s, marker);
+    // A plain insert inserts every row or fails.
+    c.execute(sql, values);
+    inserted.reserve(rowCount);
+    for (qsizetype i = 0; i < rowCount; ++i)
+        inserted.append(i);
     return inserted;
 }
 

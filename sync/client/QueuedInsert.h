@@ -17,6 +17,11 @@ class SqliteConnection;
 // by statement rather than by the insert trigger row by row: the same queue entries in
 // the same order, the same rows marked for the next apply. The queue entries are
 // written from the values bound for the rows, so no row is read back.
+//
+// The insert trigger is dropped meanwhile, not just held off by its WHEN clause: SQLite
+// runs a trigger's program for every row, and the clause's look-up in ps_kv alone costs
+// about twice the insert of a row. It is dropped and created again inside the writing
+// transaction, so a rollback restores it and no write outside the batch misses it.
 class QueuedInsert {
 public:
     // `columns`: the columns the insert names, in the order of each row's values.
@@ -27,8 +32,12 @@ public:
     // converted by SQLite first).
     [[nodiscard]] bool writesEntries(const QVariantList& values) const;
 
+    // Drops the table's insert trigger, or creates it again as the schema has it.
+    static void dropInsertTrigger(SqliteConnection& c, const SyncTable& table);
+    static void createInsertTrigger(SqliteConnection& c, const SyncTable& table);
+
     // Runs `sql`, the insert of the rows in `values` (every row's values in turn), with
-    // the upload triggers held off; yields the indexes of the rows it inserted.
+    // the insert trigger dropped; yields the indexes of the rows it inserted.
     // `ignoresExisting`: the statement is an INSERT OR IGNORE, which may skip rows.
     QList<qsizetype> insert(SqliteConnection& c, const QString& sql, const QVariantList& values, bool ignoresExisting) const;
     // Queues the inserted `rows` of `values` as the insert trigger would have. Requires

@@ -28,8 +28,8 @@ public:
     // Insert, update and delete triggers of a synced table.
     [[nodiscard]] static QList<Trigger> uploadTriggers(const SyncTable& table);
     [[nodiscard]] static QStringList uploadTriggerNames(const SyncTable& table);
-    // What the insert trigger does for each row, for rows inserted while the triggers
-    // were held off (applyingKey set), as statements run once for many rows: the
+    // What the insert trigger does for each row, for rows inserted without it
+    // (QueuedInsert), as statements run once for many rows: the
     // transaction id is taken as the trigger takes it, and read; queuePuts() queues
     // `rows` entries, two parameters per row (the transaction id, the entry);
     // markUpdatedRows() marks `rows` rows of `table`, one parameter per row (its id).
@@ -39,8 +39,8 @@ public:
     [[nodiscard]] static QString queuePuts(qsizetype rows);
     [[nodiscard]] static QString markUpdatedRows(const QString& table, qsizetype rows);
 
-    // ps_kv key present only while the client applies downloaded rows or inserts rows it
-    // queues itself (QueuedInsert); the upload triggers skip those writes.
+    // ps_kv key present only while the client applies downloaded rows; the upload
+    // triggers skip those writes.
     static constexpr const char* applyingKey = "applying_downloads";
 };
 

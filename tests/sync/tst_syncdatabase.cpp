@@ -290,7 +290,8 @@ private Q_SLOTS:
         columns.prepend(u"id"_s);
         values.prepend(u"x"_s);
         const QString sql = u"INSERT INTO items (%1) VALUES (?%2)"_s.arg(columns.join(u", "_s), u", ?"_s.repeated(columns.size() - 1));
-        const QueuedInsert insert(testSchema().tables.first(), columns);
+        const SyncTable table = testSchema().tables.first();
+        const QueuedInsert insert(table, columns);
         QCOMPARE(insert.writesEntries(values), written);
         if (!written)
             return;
@@ -309,8 +310,13 @@ private Q_SLOTS:
         const QStringList byTrigger = queued();
         awaitTask(m_db->execute(u"DELETE FROM items"_s));
         queued();
-        awaitTask(m_db->runOnConnection([&](SqliteConnection& c) { insert.queue(c, values, insert.insert(c, sql, values, false)); },
-                                        SqlExecutor::Work::Write));
+        awaitTask(m_db->runOnConnection(
+            [&](SqliteConnection& c) {
+                QueuedInsert::dropInsertTrigger(c, table);
+                insert.queue(c, values, insert.insert(c, sql, values, false));
+                QueuedInsert::createInsertTrigger(c, table);
+            },
+            SqlExecutor::Work::Write));
         QCOMPARE(count(u"items"_s), 1);
         QCOMPARE(queued(), byTrigger);
     }
