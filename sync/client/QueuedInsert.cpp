@@ -7,6 +7,7 @@
 #include <sqlite3.h>
 
 #include <cmath>
+#include <cstring>
 #include <limits>
 
 using namespace Qt::Literals::StringLiterals;
@@ -46,6 +47,20 @@ bool isReal(const QVariant& value) {
     return value.typeId() == QMetaType::Double || value.typeId() == QMetaType::Float;
 }
 
+// Whether any of the four UTF-16 units in `w` is a control character, a quote or a
+// backslash (may also answer yes for a unit above one that is).
+bool needsEscape(quint64 w) {
+    constexpr quint64 ones = 0x0001000100010001ULL;
+    constexpr quint64 highs = 0x8000800080008000ULL;
+    const quint64 quote = w ^ (ones * u'"');
+    const quint64 backslash = w ^ (ones * u'\\');
+    return (((w - ones * 0x20) & ~w) | ((quote - ones) & ~quote) | ((backslash - ones) & ~backslash)) & highs;
+}
+
+bool needsEscape(char16_t c) {
+    return c < 0x20 || c == u'"' || c == u'\\';
+}
+
 // A JSON string as SQLite's JSON functions write text: only the quote, the backslash
 // and control characters are escaped, the latter by their short form where JSON has
 // one.
@@ -55,8 +70,18 @@ void appendString(QString& out, const QString& text) {
     const qsizetype size = text.size();
     qsizetype plain = 0;
     for (qsizetype i = 0; i < size; ++i) {
+        // Four units at a time while none needs escaping.
+        while (i + 4 <= size) {
+            quint64 w;
+            std::memcpy(&w, chars + i, sizeof w);
+            if (needsEscape(w))
+                break;
+            i += 4;
+        }
+        if (i >= size)
+            break;
         const char16_t c = chars[i].unicode();
-        if (c >= 0x20 && c != u'"' && c != u'\\')
+        if (!needsEscape(c))
             continue;
         out.append(chars + plain, i - plain);
         plain = i + 1;
@@ -91,15 +116,22 @@ void appendString(QString& out, const QString& text) {
     out += u'"';
 }
 
-// A REAL as SQLite's JSON functions write it. A NaN is bound as NULL; a zero is stored
-// as the integer 0, so a negative zero reads back as 0.0.
+// A REAL as SQLite's JSON functions write it ("%!.15g"). A NaN is bound as NULL; a zero
+// is stored as the integer 0, so a negative zero reads back as 0.0.
 void appendReal(QString& out, double value) {
     if (std::isnan(value)) {
         out += u"null"_s;
         return;
     }
+    // Whole numbers below 10^15 have at most 15 digits, all of them printed, and the
+    // "!" adds ".0".
+    if (std::trunc(value) == value && std::fabs(value) < 1e15) {
+        out += QString::number(qint64(value));
+        out += u".0"_s;
+        return;
+    }
     char text[64];
-    sqlite3_snprintf(int(sizeof text), text, "%!.15g", value == 0.0 ? 0.0 : value);
+    sqlite3_snprintf(int(sizeof text), text, "%!.15g", value);
     out += QLatin1StringView(text);
 }
 

@@ -260,10 +260,14 @@ private Q_SLOTS:
         QTest::newRow("empty text, NULL real") << all << QVariantList{u""_s, 0, QVariant()} << true;
         QTest::newRow("control characters") << all << QVariantList{controls, 2, 1.0} << true;
         QTest::newRow("quotes, backslashes, DEL") << all << QVariantList{u"\"a\\b\"\x7f/"_s, 3, 2.0} << true;
+        QTest::newRow("escapes among plain text") << all << QVariantList{u"abcd\"efg\\hijklm\tnopqrs\x01tuvwxyz0123456789\""_s, 3, 2.0} << true;
         QTest::newRow("non-ASCII") << all << QVariantList{u"Caf\u00e9 \U0001F600 \u2028\u00a0\uffff"_s, 4, 3.0} << true;
         QTest::newRow("lone surrogate") << all << QVariantList{QString(QChar(0xd800)) + u"x"_s, 5, 4.0} << true;
         QTest::newRow("negative zero") << all << QVariantList{u"z"_s, -1, -0.0} << true;
         QTest::newRow("fifteen digits") << all << QVariantList{u"d"_s, 6, 1.0 / 3} << true;
+        QTest::newRow("whole real") << all << QVariantList{u"d"_s, 6, 12345.0} << true;
+        QTest::newRow("negative whole real") << all << QVariantList{u"d"_s, 6, -42.0} << true;
+        QTest::newRow("largest whole real in fifteen digits") << all << QVariantList{u"d"_s, 6, 999999999999999.0} << true;
         QTest::newRow("large real") << all << QVariantList{u"d"_s, 7, 1e300} << true;
         QTest::newRow("integral large real") << all << QVariantList{u"d"_s, 8, 1e15} << true;
         QTest::newRow("subnormal real") << all << QVariantList{u"d"_s, 9, 5e-324} << true;
