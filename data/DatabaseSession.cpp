@@ -1,10 +1,12 @@
 // SPDX-License-Identifier: MIT
 #include "data/DatabaseSession.h"
 
-#include "sync/client/SchemaStatements.h"
+#include "sync/client/QueuedInsert.h"
 #include "sync/client/SyncSchema.h"
 
 #include <QHash>
+
+#include <optional>
 
 namespace lw {
 
@@ -26,71 +28,75 @@ qsizetype joinedRows(qsizetype available, int valueCount) {
     return rows;
 }
 
-// Runs the multi-row insert `sql` into a synced table with the upload triggers held off;
-// yields the JSON array of the inserted rows' rowids (empty when none was), for
-// queueRows().
-QString insertUnqueued(SqliteConnection& c, const QString& sql, const QVariantList& params) {
-    const QVariantList marker{QString::fromLatin1(SchemaStatements::applyingKey)};
-    c.execute(QStringLiteral("INSERT OR REPLACE INTO ps_kv (key, value) VALUES (?, 1)"), marker);
-    QString rowids;
-    try {
-        // In insert order; rows an INSERT OR IGNORE skipped are not returned.
-        c.forEachRow(sql + QStringLiteral(" RETURNING rowid"), params, [&](const SqlCursor& cursor) {
-            rowids += rowids.isEmpty() ? u'[' : u',';
-            rowids += QString::number(cursor.integer(0));
-        });
-    } catch (...) {
-        if (c.inTransaction())
-            c.execute(QStringLiteral("DELETE FROM ps_kv WHERE key = ?"), marker);
-        throw;
-    }
-    c.execute(QStringLiteral("DELETE FROM ps_kv WHERE key = ?"), marker);
-    if (!rowids.isEmpty())
-        rowids += u']';
-    return rowids;
-}
+// The insert trigger of a synced table a run of joined inserts goes to: dropped while
+// the rows are queued by statement, there again for everything else (see QueuedInsert).
+class InsertTrigger {
+public:
+    InsertTrigger(SqliteConnection& c, const SyncTable* table) : m_c(c), m_table(table) {}
 
-// Queues the rows insertUnqueued() inserted into `table` as the insert trigger would
-// have, by statement.
-void queueRows(SqliteConnection& c, const SyncTable& table, const QString& rowids) {
-    if (rowids.isEmpty())
-        return;
-    for (const QString& statement : SchemaStatements::queueInsertedRows(table))
-        c.execute(statement, statement.contains(u'?') ? QVariantList{rowids} : QVariantList());
-}
+    void drop() {
+        if (m_table && !m_dropped)
+            QueuedInsert::dropInsertTrigger(m_c, *m_table);
+        m_dropped = true;
+    }
+    void restore() {
+        if (m_table && m_dropped)
+            QueuedInsert::createInsertTrigger(m_c, *m_table);
+        m_dropped = false;
+    }
+
+private:
+    SqliteConnection& m_c;
+    const SyncTable* m_table;
+    bool m_dropped = false;
+};
 
 // Runs `statements[first, first + count)`, which are one-row inserts of one text, as
 // one multi-row insert (queued for upload by statement when `queued`, the synced table
 // they insert into, is given). Should it fail, the statement has changed nothing
 // (SQLite undoes a failed statement), and the rows run again one by one, so the batch
 // fails at the same row with the same error as without joining.
-void runJoinedInserts(SqliteConnection& c, const QList<SqlStatement>& statements, qsizetype first, qsizetype count, const SyncTable* queued) {
+void runJoinedInserts(SqliteConnection& c, const QList<SqlStatement>& statements, qsizetype first, qsizetype count, const SyncTable* queued,
+                      InsertTrigger& trigger) {
     const SqlStatement& head = statements.at(first);
     QVariantList params;
     params.reserve(head.insertValueCount * count);
     for (qsizetype i = first; i < first + count; ++i)
         params += statements.at(i).params;
-    QString rowids;
+    std::optional<QueuedInsert> queue;
+    if (queued)
+        queue.emplace(*queued, head.insertColumns);
+    // Rows whose entries it cannot write are left to the upload trigger.
+    if (queue && queue->writesEntries(params))
+        trigger.drop();
+    else
+        queue.reset();
+    QList<qsizetype> inserted;
     try {
         const QString sql = SqlStatement::insertRows(head.sql, head.insertValueCount, count);
-        if (queued)
-            rowids = insertUnqueued(c, sql, params);
-        else
+        if (queue)
+            inserted = queue->insert(c, sql, params, head.insertMode == InsertMode::InsertOrIgnore);
+        else {
+            trigger.restore();
             c.execute(sql, params);
+        }
     } catch (const std::exception&) {
         // Some errors (a full disk, say) end the whole transaction; rows run after
         // that would commit one by one.
         if (!c.inTransaction())
             throw;
+        trigger.restore();
         for (qsizetype i = first; i < first + count; ++i)
             c.execute(statements.at(i).sql, statements.at(i).params);
         return;
     }
-    if (queued)
-        queueRows(c, *queued, rowids);
+    if (queue)
+        queue->queue(c, params, inserted);
 }
 
-// `synced`: the synced tables the batch inserts into, by name.
+// `synced`: the synced tables the batch inserts into, by name. A failure leaves
+// whatever the batch changed, a dropped trigger included, to the rollback of its
+// transaction or savepoint.
 std::function<void(SqliteConnection&)> batchJob(const QList<SqlStatement>& statements, const QHash<QString, SyncTable>& synced) {
     return [statements, synced](SqliteConnection& c) {
         for (qsizetype i = 0; i < statements.size();) {
@@ -106,15 +112,21 @@ std::function<void(SqliteConnection&)> batchJob(const QList<SqlStatement>& state
                 ++i;
                 continue;
             }
+            const auto table = synced.constFind(statement.table);
+            const SyncTable* queued = table == synced.constEnd() ? nullptr : &*table;
+            InsertTrigger trigger(c, queued);
             while (same > 0) {
                 const qsizetype rows = joinedRows(same, statement.insertValueCount);
-                if (rows == 1)
+                if (rows == 1) {
+                    trigger.restore();
                     c.execute(statements.at(i).sql, statements.at(i).params);
-                else
-                    runJoinedInserts(c, statements, i, rows, synced.contains(statement.table) ? &*synced.constFind(statement.table) : nullptr);
+                } else {
+                    runJoinedInserts(c, statements, i, rows, queued, trigger);
+                }
                 i += rows;
                 same -= rows;
             }
+            trigger.restore();
         }
     };
 }

@@ -32,8 +32,11 @@ struct SqlStatement {
     // many values, so a batch may join it with the same inserts that follow (see
     // insertRows()). 0 for every other statement.
     int insertValueCount = 0;
-    // Set by insert(): the table inserted into.
+    // Set by insert(): the table inserted into, the columns the values go to (in
+    // order) and whether existing ids are skipped.
     QString table;
+    QStringList insertColumns;
+    InsertMode insertMode = InsertMode::Insert;
 
     // The text of `singleRowInsert` (made by insert() with `valueCount` values) for
     // `rows` rows: one statement costs SQLite a journal of the pages it changes, a
@@ -124,21 +127,24 @@ struct SqlStatement {
         });
         if (id)
             *id = params.first().toString();
-        static QHash<quint32, QString> cache[2];
-        QString& sql = cache[mode == InsertMode::InsertOrIgnore ? 1 : 0][mask];
-        if (sql.isEmpty()) {
-            QStringList names;
+        struct Text {
+            QString sql;
+            QStringList columns;
+        };
+        static QHash<quint32, Text> cache[2];
+        Text& text = cache[mode == InsertMode::InsertOrIgnore ? 1 : 0][mask];
+        if (text.sql.isEmpty()) {
             QStringList placeholders;
             for (qsizetype i = 0; i < Table::columns().size(); ++i) {
                 if (mask & (1u << i)) {
-                    names.append(Table::columns()[i].name);
+                    text.columns.append(Table::columns()[i].name);
                     placeholders.append(QStringLiteral("?"));
                 }
             }
             const QString verb = mode == InsertMode::InsertOrIgnore ? QStringLiteral("INSERT OR IGNORE INTO") : QStringLiteral("INSERT INTO");
-            sql = QStringLiteral("%1 %2 (%3) VALUES (%4)").arg(verb, Table::tableName(), names.join(QStringLiteral(", ")), placeholders.join(QStringLiteral(", ")));
+            text.sql = QStringLiteral("%1 %2 (%3) VALUES (%4)").arg(verb, Table::tableName(), text.columns.join(QStringLiteral(", ")), placeholders.join(QStringLiteral(", ")));
         }
-        return {sql, params, int(params.size()), Table::tableName()};
+        return {text.sql, params, int(params.size()), Table::tableName(), text.columns, mode};
     }
 
     // None when the companion has no present field: such an update changes nothing.

@@ -11,17 +11,12 @@ QString guard() {
     return u"WHEN NOT EXISTS (SELECT 1 FROM ps_kv WHERE key = '%1')"_s.arg(QLatin1StringView(SchemaStatements::applyingKey));
 }
 
-// Gives the current write transaction its queue transaction id on its first queued
-// change; the client clears current_tx before every commit.
-QString takeTransactionId() {
-    return u"UPDATE ps_tx SET current_tx = next_tx, next_tx = next_tx + 1 WHERE id = 1 AND current_tx IS NULL;"_s;
-}
-
 QString queueInsert(const QString& entry) {
     return u"INSERT INTO ps_crud (tx_id, data) SELECT current_tx, %1 FROM ps_tx WHERE id = 1;"_s.arg(entry);
 }
 
 // The queue entry of a put of the row whose columns `row` names ("NEW." in a trigger).
+// QueuedInsert::putEntry() writes the same text from the values bound for a row.
 QString putEntry(const SyncTable& table, const QString& row) {
     QStringList allColumns;
     for (const auto& column : table.columns)
@@ -29,10 +24,16 @@ QString putEntry(const SyncTable& table, const QString& row) {
     return u"json_object('op', 'PUT', 'type', '%1', 'id', %2id, 'data', json_object(%3))"_s.arg(table.name, row, allColumns.join(u", "_s));
 }
 
-// The rows of `table` whose rowids are in the JSON array bound to the statement, as
-// "r", in the array's order.
-QString insertedRows(const SyncTable& table) {
-    return u"json_each(?) AS j JOIN %1 AS r ON r.rowid = j.value"_s.arg(table.name);
+// `rows` times `tuple`, comma-separated.
+QString repeated(const QString& tuple, qsizetype rows) {
+    QString list;
+    list.reserve((tuple.size() + 2) * rows);
+    for (qsizetype i = 0; i < rows; ++i) {
+        if (i > 0)
+            list += u", "_s;
+        list += tuple;
+    }
+    return list;
 }
 
 // A locally written row is worked out again from the downloaded rows at the next apply
@@ -104,28 +105,36 @@ QList<SchemaStatements::Trigger> SchemaStatements::uploadTriggers(const SyncTabl
     const QStringList names = uploadTriggerNames(table);
 
     const QString insert = u"CREATE TRIGGER %1 AFTER INSERT ON %2 %3 BEGIN %4 %5 %6 END"_s.arg(
-        names[0], table.name, guard(), takeTransactionId(),
+        names[0], table.name, guard(), SchemaStatements::takeTransactionId(),
         queueInsert(putEntry(table, u"NEW."_s)), markUpdated(type, u"NEW.id"_s));
     // A changed id would turn the queued patch into a change of another row.
     const QString update = u"CREATE TRIGGER %1 AFTER UPDATE ON %2 %3 BEGIN "
                            u"SELECT RAISE(ABORT, 'Cannot update the id of a row of %2') WHERE NEW.id IS NOT OLD.id; %4 %5 %6 END"_s.arg(
-        names[1], table.name, guard(), takeTransactionId(),
+        names[1], table.name, guard(), SchemaStatements::takeTransactionId(),
         queueInsert(u"json_object('op', 'PATCH', 'type', %1, 'id', NEW.id, 'data', %2)"_s.arg(type, patchData)), markUpdated(type, u"NEW.id"_s));
     const QString remove = u"CREATE TRIGGER %1 AFTER DELETE ON %2 %3 BEGIN %4 %5 %6 END"_s.arg(
-        names[2], table.name, guard(), takeTransactionId(),
+        names[2], table.name, guard(), SchemaStatements::takeTransactionId(),
         queueInsert(u"json_object('op', 'DELETE', 'type', %1, 'id', OLD.id)"_s.arg(type)), markUpdated(type, u"OLD.id"_s));
 
     return {{names[0], insert}, {names[1], update}, {names[2], remove}};
 }
 
-QStringList SchemaStatements::queueInsertedRows(const SyncTable& table) {
-    const QString rows = insertedRows(table);
-    return {
-        takeTransactionId(),
-        u"INSERT INTO ps_crud (tx_id, data) SELECT t.current_tx, %1 FROM ps_tx AS t, %2 WHERE t.id = 1 ORDER BY j.key"_s.arg(
-            putEntry(table, u"r."_s), rows),
-        u"INSERT OR IGNORE INTO ps_updated_rows (row_type, row_id) SELECT '%1', r.id FROM %2 ORDER BY j.key"_s.arg(table.name, rows),
-    };
+// Gives the current write transaction its queue transaction id on its first queued
+// change; the client clears current_tx before every commit.
+QString SchemaStatements::takeTransactionId() {
+    return u"UPDATE ps_tx SET current_tx = next_tx, next_tx = next_tx + 1 WHERE id = 1 AND current_tx IS NULL;"_s;
+}
+
+QString SchemaStatements::currentTransactionId() {
+    return u"SELECT current_tx FROM ps_tx WHERE id = 1"_s;
+}
+
+QString SchemaStatements::queuePuts(qsizetype rows) {
+    return u"INSERT INTO ps_crud (tx_id, data) VALUES "_s + repeated(u"(?, ?)"_s, rows);
+}
+
+QString SchemaStatements::markUpdatedRows(const QString& table, qsizetype rows) {
+    return u"INSERT OR IGNORE INTO ps_updated_rows (row_type, row_id) VALUES "_s + repeated(u"('%1', ?)"_s.arg(table), rows);
 }
 
 } // namespace lw

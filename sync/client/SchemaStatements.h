@@ -28,14 +28,19 @@ public:
     // Insert, update and delete triggers of a synced table.
     [[nodiscard]] static QList<Trigger> uploadTriggers(const SyncTable& table);
     [[nodiscard]] static QStringList uploadTriggerNames(const SyncTable& table);
-    // What the insert trigger queues for each row, for rows inserted while the triggers
-    // were held off (applyingKey set): one parameter each, the JSON array of the rows'
-    // rowids in the order they were inserted. Queueing many rows by statement costs a
-    // fraction of queueing them row by row.
-    [[nodiscard]] static QStringList queueInsertedRows(const SyncTable& table);
+    // What the insert trigger does for each row, for rows inserted without it
+    // (QueuedInsert), as statements run once for many rows: the
+    // transaction id is taken as the trigger takes it, and read; queuePuts() queues
+    // `rows` entries, two parameters per row (the transaction id, the entry);
+    // markUpdatedRows() marks `rows` rows of `table`, one parameter per row (its id).
+    // Queueing many rows by statement costs a fraction of queueing them row by row.
+    [[nodiscard]] static QString takeTransactionId();
+    [[nodiscard]] static QString currentTransactionId();
+    [[nodiscard]] static QString queuePuts(qsizetype rows);
+    [[nodiscard]] static QString markUpdatedRows(const QString& table, qsizetype rows);
 
-    // ps_kv key present only while the client applies downloaded rows or inserts rows it
-    // queues itself (queueInsertedRows()); the upload triggers skip those writes.
+    // ps_kv key present only while the client applies downloaded rows; the upload
+    // triggers skip those writes.
     static constexpr const char* applyingKey = "applying_downloads";
 };
 

@@ -18,6 +18,9 @@ namespace {
 // Custom SQL texts would otherwise grow the statement cache without bound.
 constexpr qsizetype maxCachedStatements = 256;
 
+// SQLite's own threshold for its automatic checkpoints (SQLITE_DEFAULT_WAL_AUTOCHECKPOINT).
+constexpr int checkpointPages = 1000;
+
 bool isInternalTable(const char* name) {
     return name == nullptr || qstrncmp(name, "sqlite_", 7) == 0;
 }
@@ -60,6 +63,8 @@ SqliteConnection::SqliteConnection(const QString& path) : m_path(path) {
     sqlite3_extended_result_codes(m_db, 1);
     sqlite3_busy_timeout(m_db, 5000);
     sqlite3_update_hook(m_db, &SqliteConnection::updateHook, this);
+    // Replaces SQLite's automatic checkpoints; see setCheckpointDue().
+    sqlite3_wal_hook(m_db, &SqliteConnection::walHook, this);
     sqlite3_set_authorizer(m_db, &SqliteConnection::authorizer, this);
 }
 
@@ -291,6 +296,19 @@ QSet<QString> SqliteConnection::takeCommittedChanges() {
 int SqliteConnection::userVersion() {
     const QueryResult result = select(u"PRAGMA user_version"_s);
     return result.rows.isEmpty() ? 0 : result.rows.first().first().toInt();
+}
+
+int SqliteConnection::walHook(void* self, sqlite3* db, const char* database, int pages) {
+    if (pages < checkpointPages)
+        return SQLITE_OK;
+    auto* connection = static_cast<SqliteConnection*>(self);
+    if (connection->m_checkpointDue) {
+        connection->m_checkpointDue();
+        return SQLITE_OK;
+    }
+    // As SQLite's own hook: a failed checkpoint does not fail the commit.
+    sqlite3_wal_checkpoint(db, database);
+    return SQLITE_OK;
 }
 
 void SqliteConnection::updateHook(void* self, int, const char* database, const char* table, long long rowid) {

@@ -62,6 +62,11 @@ public:
 
     [[nodiscard]] int userVersion();
 
+    // Called from a COMMIT that grew the write-ahead log past SQLite's usual threshold
+    // for a checkpoint, instead of checkpointing there (see WalCheckpointer). Without
+    // it, the connection checkpoints in the COMMIT as SQLite does by default.
+    void setCheckpointDue(std::function<void()> onDue) { m_checkpointDue = std::move(onDue); }
+
 private:
     struct Statement;
     Statement& prepare(const QString& sql);
@@ -71,6 +76,7 @@ private:
     void commitPendingChanges();
 
     static void updateHook(void* self, int op, const char* database, const char* table, long long rowid);
+    static int walHook(void* self, sqlite3* db, const char* database, int pages);
     static int authorizer(void* self, int action, const char* a, const char* b, const char* database, const char* trigger);
 
     QString m_path;
@@ -83,6 +89,7 @@ private:
     QSet<QString> m_preparingDeletes;
     QSet<QString> m_preparingWrites;
     std::function<void(SqliteConnection&)> m_beforeCommit;
+    std::function<void()> m_checkpointDue;
 };
 
 } // namespace lw

@@ -47,7 +47,15 @@ SyncDatabase::~SyncDatabase() {
     m_stream = nullptr;
     if (m_thread.isRunning()) {
         // Jobs still queued run first; the connection closes on its own thread.
-        QMetaObject::invokeMethod(m_worker, [this] { m_connection.reset(); }, Qt::BlockingQueuedConnection);
+        // The checkpointer's connection closes first, so the worker's, the last one,
+        // checkpoints what is left and removes the log.
+        QMetaObject::invokeMethod(
+            m_worker,
+            [this] {
+                m_checkpointer.reset();
+                m_connection.reset();
+            },
+            Qt::BlockingQueuedConnection);
         m_thread.quit();
         m_thread.wait();
     } else {
@@ -93,6 +101,10 @@ void SyncDatabase::postOpen(std::shared_ptr<WorkerReply<void>::State> state) {
                     throw DatabaseOpenError(u"Cannot open database %1: %2"_s.arg(m_path, QString::fromUtf8(e.what())));
                 }
                 (void)connection->takeCommittedChanges();
+                m_checkpointer = std::make_unique<WalCheckpointer>(m_path, [this](const QString& error) {
+                    QMetaObject::invokeMethod(this, [this, error] { m_log.warning(u"Checkpoint failed"_s, error); }, Qt::QueuedConnection);
+                });
+                connection->setCheckpointDue([checkpointer = m_checkpointer.get()] { checkpointer->request(); });
                 m_connection = std::move(connection);
                 state->value = true;
             } catch (...) {

@@ -13,6 +13,7 @@
 #include "sync/client/SyncStatus.h"
 #include "sync/client/SyncTransaction.h"
 #include "sync/client/UploadQueueStats.h"
+#include "sync/client/WalCheckpointer.h"
 #include "sync/client/WorkerReply.h"
 #include "engine/log/Logger.h"
 
@@ -119,6 +120,7 @@ private:
     QThread m_thread;
     QObject* m_worker = nullptr;
     std::unique_ptr<SqliteConnection> m_connection; // used on the worker thread only
+    std::unique_ptr<WalCheckpointer> m_checkpointer; // made and ended on the worker thread
     AsyncLock m_lock;
     bool m_open = false;
     bool m_opening = false;

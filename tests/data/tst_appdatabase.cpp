@@ -516,6 +516,10 @@ private Q_SLOTS:
         auto existing = entry<PromptEntriesCompanion>(u"exists"_s, u"u"_s, u"c"_s);
         existing.lastModifiedBy = Value<QString>::null();
         rows.insert(4, existing);
+        // An id met before in the same statement is skipped too.
+        auto again = rows.at(2);
+        again.title = u"Second r2"_s;
+        rows.insert(5, again);
         PromptEntriesCompanion rename;
         rename.title = u"Renamed"_s;
         const auto queue = [this] {
@@ -527,12 +531,16 @@ private Q_SLOTS:
             return entries;
         };
 
+        const auto triggers = [this] { return awaitTask(m_sync->getAll(u"SELECT name, sql FROM sqlite_master WHERE type = 'trigger' ORDER BY name"_s)).rows; };
+        const auto triggersBefore = triggers();
         awaitTask(m_db->batch([&](Batch& batch) {
             for (const auto& row : rows)
                 batch.insert(row, InsertMode::InsertOrIgnore);
             batch.update(idEquals(u"r2"_s), rename);
         }));
         const QStringList byStatement = queue();
+        // The insert trigger, dropped for the batch, is back as it was.
+        QCOMPARE(triggers(), triggersBefore);
         awaitTask(m_db->deleteWhere<PromptEntriesTable>(Filter::inList(u"id"_s, {u"r0"_s, u"r1"_s, u"r2"_s, u"r3"_s, u"r4"_s, u"r5"_s, u"r6"_s, u"r7"_s, u"r8"_s})));
         awaitTask(m_sync->execute(u"DELETE FROM ps_crud"_s));
         awaitTask(m_sync->execute(u"DELETE FROM ps_updated_rows"_s));

@@ -1,11 +1,13 @@
 // SPDX-License-Identifier: MIT
 #include "sync/client/DatabaseOpenError.h"
+#include "sync/client/QueuedInsert.h"
 #include "sync/client/SqliteError.h"
 #include "sync/client/SyncDatabase.h"
 #include "tests/support/AwaitTask.h"
 
 #include <QCryptographicHash>
 #include <QFile>
+#include <QFileInfo>
 #include <QJsonDocument>
 #include <QSignalSpy>
 #include <QTemporaryDir>
@@ -13,6 +15,8 @@
 
 #include <sqlite3.h>
 
+#include <cmath>
+#include <limits>
 #include <memory>
 
 using namespace Qt::Literals::StringLiterals;
@@ -238,6 +242,99 @@ private Q_SLOTS:
             SqlExecutor::Work::Read));
         QCOMPARE(same, equal);
         QCOMPARE(decoded == text, equal);
+    }
+
+    // A batch queues the rows it inserts with entries written from the values it binds;
+    // each must be the text the insert trigger's json_object() writes for the stored
+    // row, byte for byte, or the values must be left to the trigger.
+    void queuedInsertWritesTheTriggersEntry_data() {
+        QTest::addColumn<QStringList>("columns"); // of the insert, after id
+        QTest::addColumn<QVariantList>("values");
+        QTest::addColumn<bool>("written");
+
+        const QStringList all{u"name"_s, u"count"_s, u"score"_s};
+        QString controls;
+        for (char16_t c = 0; c < 0x20; ++c)
+            controls += QChar(c);
+        QTest::newRow("plain") << all << QVariantList{u"A"_s, 1, 0.5} << true;
+        QTest::newRow("empty text, NULL real") << all << QVariantList{u""_s, 0, QVariant()} << true;
+        QTest::newRow("control characters") << all << QVariantList{controls, 2, 1.0} << true;
+        QTest::newRow("quotes, backslashes, DEL") << all << QVariantList{u"\"a\\b\"\x7f/"_s, 3, 2.0} << true;
+        QTest::newRow("escapes among plain text") << all << QVariantList{u"abcd\"efg\\hijklm\tnopqrs\x01tuvwxyz0123456789\""_s, 3, 2.0} << true;
+        QTest::newRow("non-ASCII") << all << QVariantList{u"Caf\u00e9 \U0001F600 \u2028\u00a0\uffff"_s, 4, 3.0} << true;
+        QTest::newRow("lone surrogate") << all << QVariantList{QString(QChar(0xd800)) + u"x"_s, 5, 4.0} << true;
+        QTest::newRow("negative zero") << all << QVariantList{u"z"_s, -1, -0.0} << true;
+        QTest::newRow("fifteen digits") << all << QVariantList{u"d"_s, 6, 1.0 / 3} << true;
+        QTest::newRow("whole real") << all << QVariantList{u"d"_s, 6, 12345.0} << true;
+        QTest::newRow("negative whole real") << all << QVariantList{u"d"_s, 6, -42.0} << true;
+        QTest::newRow("largest whole real in fifteen digits") << all << QVariantList{u"d"_s, 6, 999999999999999.0} << true;
+        QTest::newRow("large real") << all << QVariantList{u"d"_s, 7, 1e300} << true;
+        QTest::newRow("integral large real") << all << QVariantList{u"d"_s, 8, 1e15} << true;
+        QTest::newRow("subnormal real") << all << QVariantList{u"d"_s, 9, 5e-324} << true;
+        QTest::newRow("small real") << all << QVariantList{u"d"_s, 10, -1e-7} << true;
+        QTest::newRow("infinity") << all << QVariantList{u"d"_s, 11, std::numeric_limits<double>::infinity()} << true;
+        QTest::newRow("NaN is bound as NULL") << all << QVariantList{u"d"_s, 12, std::nan("")} << true;
+        QTest::newRow("float") << all << QVariantList{u"f"_s, 13, QVariant::fromValue(0.1f)} << true;
+        QTest::newRow("integer limits") << all << QVariantList{u"i"_s, std::numeric_limits<qint64>::min(), 1.5} << true;
+        QTest::newRow("bool") << all << QVariantList{u"b"_s, true, 1.5} << true;
+        QTest::newRow("unsigned") << all << QVariantList{u"u"_s, QVariant::fromValue<quint64>(42), 1.5} << true;
+        QTest::newRow("column not inserted") << QStringList{u"name"_s, u"count"_s} << QVariantList{u"n"_s, 1} << true;
+        QTest::newRow("columns in another order") << QStringList{u"score"_s, u"count"_s, u"name"_s} << QVariantList{2.5, 1, u"n"_s} << true;
+        // SQLite converts these to the column's type before the trigger reads them.
+        QTest::newRow("text in a REAL column") << all << QVariantList{u"t"_s, 1, u"1.5"_s} << false;
+        QTest::newRow("integer in a REAL column") << all << QVariantList{u"t"_s, 1, 3} << false;
+        QTest::newRow("real in an INTEGER column") << all << QVariantList{u"t"_s, 2.0, 1.5} << false;
+        QTest::newRow("integer in a TEXT column") << all << QVariantList{5, 1, 1.5} << false;
+    }
+
+    void queuedInsertWritesTheTriggersEntry() {
+        QFETCH(QStringList, columns);
+        QFETCH(QVariantList, values);
+        QFETCH(bool, written);
+        columns.prepend(u"id"_s);
+        values.prepend(u"x"_s);
+        const QString sql = u"INSERT INTO items (%1) VALUES (?%2)"_s.arg(columns.join(u", "_s), u", ?"_s.repeated(columns.size() - 1));
+        const SyncTable table = testSchema().tables.first();
+        const QueuedInsert insert(table, columns);
+        QCOMPARE(insert.writesEntries(values), written);
+        if (!written)
+            return;
+        const auto queued = [this] {
+            QStringList entries;
+            for (const auto& row : awaitTask(m_db->getAll(u"SELECT tx_id IS NOT NULL, data FROM ps_crud ORDER BY id"_s)).rows)
+                entries.append(row.at(0).toString() + u' ' + row.at(1).toString());
+            for (const auto& row : awaitTask(m_db->getAll(u"SELECT row_type, row_id FROM ps_updated_rows"_s)).rows)
+                entries.append(row.at(0).toString() + u' ' + row.at(1).toString());
+            awaitTask(m_db->execute(u"DELETE FROM ps_crud"_s));
+            awaitTask(m_db->execute(u"DELETE FROM ps_updated_rows"_s));
+            return entries;
+        };
+
+        awaitTask(m_db->execute(sql, values));
+        const QStringList byTrigger = queued();
+        awaitTask(m_db->execute(u"DELETE FROM items"_s));
+        queued();
+        awaitTask(m_db->runOnConnection(
+            [&](SqliteConnection& c) {
+                QueuedInsert::dropInsertTrigger(c, table);
+                insert.queue(c, values, insert.insert(c, sql, values, false));
+                QueuedInsert::createInsertTrigger(c, table);
+            },
+            SqlExecutor::Work::Write));
+        QCOMPARE(count(u"items"_s), 1);
+        QCOMPARE(queued(), byTrigger);
+    }
+
+    // Commits only append to the write-ahead log; a checkpointer beside the worker
+    // copies it into the database file once it has grown, with the database open.
+    void largeWritesReachTheDatabaseFile() {
+        const qint64 before = QFileInfo(path()).size();
+        QList<QVariantList> rows;
+        for (int i = 0; i < 5000; ++i)
+            rows.append({u"r%1"_s.arg(i), QString(300, u'x'), i});
+        awaitTask(m_db->executeBatch(u"INSERT INTO items_local (id, name, count) VALUES (?, ?, ?)"_s, rows));
+        QTRY_VERIFY(QFileInfo(path()).size() > before + 4'000'000);
+        QCOMPARE(count(u"items_local"_s), 5000);
     }
 
     void changingTheIdOfASyncedRowIsRefused() {
