@@ -33,20 +33,33 @@ namespace lw {
 
 namespace {
 
-// A large page leaves the allocator's heap full of free pieces that it keeps for the
-// process: once the page's items are gone (they go with the page, after this controller),
-// the free memory at the heap's top and in whole free pages goes back to the system.
-void returnFreedMemoryLater(QQmlEngine* engine) {
+// After a page's close, when its last script objects can be collected.
+constexpr int kSettledMs = 1000;
+
+// The script objects of the page's items first, then what they held, then the free
+// memory at the heap's top and in whole free pages goes back to the system. The objects a
+// collection lets go of are deleted later, and deleting them lets go of more script
+// objects: they are deleted before the memory is given back.
+void collectAndTrim(QQmlEngine* engine) {
+    if (engine) {
+        engine->collectGarbage();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
 #if defined(__GLIBC__)
-    QTimer::singleShot(0, QCoreApplication::instance(), [engine = QPointer<QQmlEngine>(engine)] {
-        // The script objects of the page's items first, then what they held.
-        if (engine)
-            engine->collectGarbage();
-        malloc_trim(0);
-    });
-#else
-    Q_UNUSED(engine)
+    malloc_trim(0);
 #endif
+}
+
+// A large page leaves the allocator's heap full of free pieces that it keeps for the
+// process: once the page's items are gone (they go with the page, after this controller)
+// the memory goes back, and once more when the application has settled after the close:
+// until then the script objects of the page's last moments stay alive, and the few
+// megabytes they hold, spread over the whole heap the page took, keep tens of megabytes of
+// it in memory.
+void returnFreedMemoryLater(QQmlEngine* engine) {
+    const QPointer<QQmlEngine> guarded(engine);
+    QTimer::singleShot(0, QCoreApplication::instance(), [guarded] { collectAndTrim(guarded); });
+    QTimer::singleShot(kSettledMs, QCoreApplication::instance(), [guarded] { collectAndTrim(guarded); });
 }
 
 std::shared_ptr<const AppTranslations> texts() { return TranslationSettings::instance().currentTranslations(); }
