@@ -2,6 +2,7 @@
 import QtQuick
 import QtQuick.Layouts
 import LanternWise.App
+import LanternWise.I18n
 
 // The template body along the controller's layout plan: paragraphs, blank rows, block
 // fields on rows of their own and rows that end with a trailing control.
@@ -116,6 +117,10 @@ Column {
                 preview: body.preview
             }
             FieldInput {
+                // The control itself reads in the interface's direction, as every control
+                // of the page does, whichever the line's.
+                LayoutMirroring.enabled: !Tr.leftToRight
+                LayoutMirroring.childrenInherit: true
                 readonly property real limit: trailingItem.row.items.length > 0
                                               ? 0.6 * Math.min(body.screenWidth, 640) : body.width
                 Layout.alignment: Qt.AlignVCenter | Qt.AlignRight
