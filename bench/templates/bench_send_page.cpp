@@ -310,6 +310,9 @@ int main(int argc, char** argv) {
     bench.close();
     ok = reportMs("page: 100 KB plain text, open to first frame", plainMs, 250.0) && ok;
 
+    // The page gives its memory back once the application has settled after a close (a
+    // second after it): both figures are taken when that is over.
+    bench.settle(1500);
     const double before = residentMegabytes();
     double fieldsMs = 0;
     double openMb = 0;
@@ -365,6 +368,7 @@ int main(int argc, char** argv) {
         }
         bench.close();
     }
+    bench.settle(1500);
     const double after = residentMegabytes();
     ok = reportMs("page: 1000 fields, open to first frame", fieldsMs, 250.0) && ok;
     ok = reportMs("page: keystroke to composed text, 1000 fields", keystrokeMs, 16.0) && ok;

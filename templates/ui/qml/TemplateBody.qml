@@ -2,6 +2,7 @@
 import QtQuick
 import QtQuick.Layouts
 import LanternWise.App
+import LanternWise.I18n
 
 // The template body along the controller's layout plan: paragraphs, blank rows, block
 // fields on rows of their own and rows that end with a trailing control.
@@ -21,6 +22,23 @@ Column {
     // Rows made before the first frame; the later rows of a long body are made in the
     // frames' spare time after it, in order, so that a body of any length opens at once.
     readonly property int rowsBeforeFirstFrame: 8
+    // Later rows being made at a time. A row waiting to be made holds the engine's
+    // bookkeeping for every object its file could make (a third of a megabyte for a row of
+    // this body), so a long body asks for a few at a time rather than for all of them at
+    // once; the heap it would otherwise take on opening stays scattered after the page goes.
+    readonly property int rowsInFlight: 4
+    property int laterRowsMade: 0
+    readonly property int rowsAllowed: rowsBeforeFirstFrame + laterRowsMade + rowsInFlight
+
+    // The rows the repeater shows: taken over from `rows` after the count of made rows
+    // starts again, so that a new body never starts all of its rows at once.
+    property var shownRows: []
+    onRowsChanged: showRows()
+    Component.onCompleted: showRows()
+    function showRows() {
+        laterRowsMade = 0
+        shownRows = rows
+    }
 
     // A row's plan, for the item its loader made (the row components are shared by the rows).
     function rowOf(item) {
@@ -28,12 +46,14 @@ Column {
     }
 
     Repeater {
-        model: body.rows
+        model: body.shownRows
         delegate: Loader {
             required property var modelData
             required property int index
             width: body.width
             asynchronous: index >= body.rowsBeforeFirstFrame
+            active: index < body.rowsAllowed
+            onLoaded: if (asynchronous) body.laterRowsMade++
             sourceComponent: {
                 switch (modelData.kind) {
                 case "blank": return blankRow
@@ -97,6 +117,10 @@ Column {
                 preview: body.preview
             }
             FieldInput {
+                // The control itself reads in the interface's direction, as every control
+                // of the page does, whichever the line's.
+                LayoutMirroring.enabled: !Tr.leftToRight
+                LayoutMirroring.childrenInherit: true
                 readonly property real limit: trailingItem.row.items.length > 0
                                               ? 0.6 * Math.min(body.screenWidth, 640) : body.width
                 Layout.alignment: Qt.AlignVCenter | Qt.AlignRight

@@ -46,9 +46,6 @@ TemplateTextFlow {
             windowWidth: paragraph.width
             width: Math.min(controlWidth, paragraph.width)
             height: controlHeight
-            // A control reads in the direction of the line it stands in, not the interface's.
-            LayoutMirroring.enabled: paragraph.rightToLeft
-            LayoutMirroring.childrenInherit: true
             Component.onCompleted: paragraph.placeControl(index, this)
         }
     }

@@ -539,6 +539,20 @@ private Q_SLOTS:
         else
             QVERIFY(starts.first() < 20);
         QVERIFY(control.top() >= 0);
+
+        // The control itself reads in the interface's direction, whichever its line's: in
+        // the Arabic interface its paste button stands left of its text, which stands at the
+        // right; in the English one the other way round.
+        const QList<QQuickItem*> inputs = inputsOf(flow);
+        QCOMPARE(inputs.size(), 1);
+        QQuickItem* editor = itemNamed(inputs[0], u"fieldText"_s);
+        QQuickItem* paste = itemNamed(inputs[0], u"pasteButton"_s);
+        QVERIFY(editor && paste);
+        const qreal editorX = editor->mapToScene(QPointF(0, 0)).x();
+        const qreal pasteX = paste->mapToScene(QPointF(0, 0)).x();
+        QVERIFY2((pasteX < editorX) == arabicInterface, qPrintable(u"paste button at %1, text at %2"_s.arg(pasteX).arg(editorX)));
+        const auto alignment = editor->property("effectiveHorizontalAlignment").toInt();
+        QCOMPARE(alignment, int(arabicInterface ? Qt::AlignRight : Qt::AlignLeft));
     }
 
     // A prompt of a thousand fields makes the controls a reader sees: a field far down
@@ -642,6 +656,24 @@ private Q_SLOTS:
             QVERIFY2(control.left() < 2, qPrintable(u"left %1"_s.arg(control.left())));
         else
             QVERIFY2(control.right() > body->width() - 2, qPrintable(u"right %1 of %2"_s.arg(control.right()).arg(body->width())));
+
+        // The drop-down reads in the interface's direction: its arrow at the right in the
+        // English interface and at the left in the Arabic one, never over its text.
+        QQuickItem* combo = itemNamed(controlOf(places[0]), u"fieldCombo"_s);
+        QVERIFY(combo);
+        auto* arrow = qvariant_cast<QQuickItem*>(combo->property("indicator"));
+        auto* value = qvariant_cast<QQuickItem*>(combo->property("contentItem"));
+        QVERIFY(arrow && value);
+        const QRectF arrowRect = arrow->mapRectToScene(QRectF(0, 0, arrow->width(), arrow->height()));
+        const QRectF valueBox = value->mapRectToScene(QRectF(0, 0, value->width(), value->height()));
+        const QRectF words = valueBox.adjusted(value->property("leftPadding").toReal(), 0,
+                                              -value->property("rightPadding").toReal(), 0);
+        QVERIFY2((arrowRect.center().x() < words.center().x()) == arabicInterface,
+                 qPrintable(u"arrow at %1, text at %2"_s.arg(arrowRect.center().x()).arg(words.center().x())));
+        QVERIFY2(arrowRect.right() <= words.left() + 0.5 || arrowRect.left() >= words.right() - 0.5,
+                 qPrintable(u"arrow %1–%2 over the text %3–%4"_s.arg(arrowRect.left()).arg(arrowRect.right())
+                                .arg(words.left()).arg(words.right())));
+        QCOMPARE(value->property("effectiveHorizontalAlignment").toInt(), int(arabicInterface ? Qt::AlignRight : Qt::AlignLeft));
     }
 
     void missingFieldThenBrowser() {

@@ -21,6 +21,8 @@ FocusScope {
     property var pickerDialog: null
 
     readonly property real vMargin: model.block ? 8 : 2
+    // Right to left (the interface's direction): the text stands at the right, by the start.
+    readonly property bool layoutMirrored: LayoutMirroring.enabled
 
     implicitWidth: model.block ? windowWidth : model.inlineWidth
     implicitHeight: box.implicitHeight + 2 * vMargin
@@ -76,49 +78,54 @@ FocusScope {
         fill: model.hasColor ? (boxHover.hovered ? model.hoverColor : model.fillColor) : "transparent"
         HoverHandler { id: boxHover; cursorShape: Qt.PointingHandCursor }
 
-        TextField {
-            id: field
-            objectName: "colorField"
-            focus: true
-            width: parent.width - button.width
-            height: 40
-            text: model.text
-            readOnly: true
-            // A value to look at, not to select: a press opens the picker.
-            selectByMouse: false
-            font: Theme.bodyLarge
-            color: model.hasColor && !control.missing ? model.contentColor : Theme.onSurface
-            placeholderText: model.hint
-            placeholderTextColor: model.hasColor && !control.missing
-                ? Qt.rgba(model.contentColor.r, model.contentColor.g, model.contentColor.b, 0.72)
-                : Theme.onSurfaceMuted
-            verticalAlignment: TextInput.AlignVCenter
-            // The style sets its own vertical paddings; these are the dense field's.
-            padding: 4
-            topPadding: 4
-            bottomPadding: 4
-            leftPadding: 8
-            background: null
-            ToolTip.visible: fieldHover.hovered && model.text !== "" && model.hint !== ""
-            ToolTip.text: model.hint
-            HoverHandler { id: fieldHover; cursorShape: Qt.PointingHandCursor }
-            TapHandler { onTapped: model.pick() }
-            Keys.onSpacePressed: model.pick()
-            Keys.onReturnPressed: model.pick()
-            Keys.onEnterPressed: model.pick()
-        }
+        // The code and the button side by side, the button at the end in the layout's direction.
+        Row {
+            anchors.fill: parent
+            TextField {
+                id: field
+                objectName: "colorField"
+                focus: true
+                width: parent.width - button.width
+                height: 40
+                text: model.text
+                readOnly: true
+                // A value to look at, not to select: a press opens the picker.
+                selectByMouse: false
+                font: Theme.bodyLarge
+                color: model.hasColor && !control.missing ? model.contentColor : Theme.onSurface
+                placeholderText: model.hint
+                placeholderTextColor: model.hasColor && !control.missing
+                    ? Qt.rgba(model.contentColor.r, model.contentColor.g, model.contentColor.b, 0.72)
+                    : Theme.onSurfaceMuted
+                horizontalAlignment: TextInput.AlignLeft
+                verticalAlignment: TextInput.AlignVCenter
+                // The style sets its own vertical paddings; these are the dense field's.
+                padding: 4
+                topPadding: 4
+                bottomPadding: 4
+                leftPadding: control.layoutMirrored ? 4 : 8
+                rightPadding: control.layoutMirrored ? 8 : 4
+                background: null
+                ToolTip.visible: fieldHover.hovered && model.text !== "" && model.hint !== ""
+                ToolTip.text: model.hint
+                HoverHandler { id: fieldHover; cursorShape: Qt.PointingHandCursor }
+                TapHandler { onTapped: model.pick() }
+                Keys.onSpacePressed: model.pick()
+                Keys.onReturnPressed: model.pick()
+                Keys.onEnterPressed: model.pick()
+            }
 
-        InputIconButton {
-            id: button
-            objectName: "colorPickerButton"
-            anchors.right: parent.right
-            codePoint: 0xE40A
-            iconSize: 18
-            tip: Tr.text("inputChooseColor")
-            iconColor: model.hasColor && !control.missing ? model.contentColor : Theme.onSurfaceVariant
-            available: !control.preview
-            HoverHandler { cursorShape: Qt.PointingHandCursor }
-            onActivated: model.pick()
+            InputIconButton {
+                id: button
+                objectName: "colorPickerButton"
+                codePoint: 0xE40A
+                iconSize: 18
+                tip: Tr.text("inputChooseColor")
+                iconColor: model.hasColor && !control.missing ? model.contentColor : Theme.onSurfaceVariant
+                available: !control.preview
+                HoverHandler { cursorShape: Qt.PointingHandCursor }
+                onActivated: model.pick()
+            }
         }
     }
 }

@@ -51,7 +51,8 @@ FocusScope {
             id: previous
             objectName: "previousOption"
             anchors.left: parent.left
-            codePoint: 0xE5CB
+            // Points away from the value, to the start: right in right-to-left layouts.
+            codePoint: mirrored ? 0xE5CC : 0xE5CB
             tip: Tr.text("navigationPrevious")
             available: choice.canPrevious && !control.preview
             onActivated: choice.cycleChoice(-1)
@@ -77,7 +78,7 @@ FocusScope {
             id: next
             objectName: "nextOption"
             anchors.right: parent.right
-            codePoint: 0xE5CC
+            codePoint: mirrored ? 0xE5CB : 0xE5CC
             tip: Tr.text("welcomeNext")
             available: choice.canNext && !control.preview
             onActivated: choice.cycleChoice(1)

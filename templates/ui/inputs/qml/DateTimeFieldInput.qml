@@ -19,6 +19,8 @@ FocusScope {
     property real windowWidth: 640
 
     readonly property real vMargin: model.block ? 8 : 2
+    // Right to left (the interface's direction): the text stands at the right, by the start.
+    readonly property bool layoutMirrored: LayoutMirroring.enabled
 
     implicitWidth: model.block ? windowWidth : model.inlineWidth
     implicitHeight: box.implicitHeight + 2 * vMargin
@@ -80,12 +82,14 @@ FocusScope {
                 color: Theme.onSurface
                 placeholderText: model.hint
                 placeholderTextColor: Theme.onSurfaceMuted
+                horizontalAlignment: TextInput.AlignLeft
                 verticalAlignment: TextInput.AlignVCenter
                 // The style sets vertical paddings of its own; these are the dense field's.
                 padding: 4
                 topPadding: 4
                 bottomPadding: 4
-                leftPadding: 8
+                leftPadding: control.layoutMirrored ? 4 : 8
+                rightPadding: control.layoutMirrored ? 8 : 4
                 background: null
                 HoverHandler { id: fieldHover; cursorShape: Qt.PointingHandCursor }
                 TapHandler { onTapped: model.pick() }

@@ -43,17 +43,23 @@ FocusScope {
         currentIndex: choice.options.indexOf(choice.value)
         enabled: !control.preview && choice.options.length > 0
         font: Theme.bodyLarge
-        leftPadding: 0
+        // The style's room for the arrow on its side (the start in right-to-left layouts), the
+        // text's own padding on the other.
+        leftPadding: mirrored && indicator ? indicator.width + spacing : 0
+        rightPadding: !mirrored && indicator ? indicator.width + spacing : 0
         topPadding: 0
         bottomPadding: 0
         // The style keeps a margin above and below its box; this box is the control's size.
         topInset: 0
         bottomInset: 0
         contentItem: Text {
-            leftPadding: 12
+            leftPadding: combo.mirrored ? 0 : 12
+            rightPadding: combo.mirrored ? 12 : 0
             text: combo.displayText
             font: Theme.bodyLarge
             color: Theme.onSurface
+            // At the start of the box: on the right in right-to-left layouts.
+            horizontalAlignment: Text.AlignLeft
             verticalAlignment: Text.AlignVCenter
             elide: Text.ElideRight
             textFormat: Text.PlainText

@@ -60,9 +60,10 @@ FocusScope {
             enabled: !control.preview
             Material.accent: control.missing ? Theme.error : Theme.primary
             onMoved: slide.move(value)
-            // Without divisions the keys still move by the field's step.
-            Keys.onLeftPressed: event => { slide.move(slide.value - Math.max(slide.stepSize, 1)); event.accepted = true }
-            Keys.onRightPressed: event => { slide.move(slide.value + Math.max(slide.stepSize, 1)); event.accepted = true }
+            // Without divisions the keys still move by the field's step; Left and Right move
+            // the handle the way they point (a right-to-left slider grows to the left).
+            Keys.onLeftPressed: event => { slide.move(slide.value + (mirrored ? 1 : -1) * Math.max(slide.stepSize, 1)); event.accepted = true }
+            Keys.onRightPressed: event => { slide.move(slide.value + (mirrored ? -1 : 1) * Math.max(slide.stepSize, 1)); event.accepted = true }
             Keys.onDownPressed: event => { slide.move(slide.value - Math.max(slide.stepSize, 1)); event.accepted = true }
             Keys.onUpPressed: event => { slide.move(slide.value + Math.max(slide.stepSize, 1)); event.accepted = true }
             ToolTip.visible: hovered && slide.hint !== ""

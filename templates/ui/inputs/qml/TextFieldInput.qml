@@ -22,6 +22,8 @@ FocusScope {
     readonly property bool area: model.mode === "textArea"
     readonly property real vMargin: model.block ? 8 : 2
     readonly property Item editor: area ? areaEditor : line
+    // Right to left (the interface's direction): the buttons and the text's padding change sides.
+    readonly property bool layoutMirrored: LayoutMirroring.enabled
 
     implicitWidth: model.block ? windowWidth : model.inlineWidth
     implicitHeight: box.implicitHeight + 2 * vMargin
@@ -94,8 +96,8 @@ FocusScope {
                     padding: 4
                     topPadding: 4
                     bottomPadding: 4
-                    leftPadding: 8
-                    rightPadding: 4
+                    leftPadding: control.layoutMirrored ? 4 : 8
+                    rightPadding: control.layoutMirrored ? 8 : 4
                     background: null
                     inputMethodHints: model.mode === "number" ? Qt.ImhFormattedNumbersOnly : Qt.ImhNone
                     HoverHandler { cursorShape: model.readOnly ? Qt.ArrowCursor : Qt.IBeamCursor }
@@ -156,7 +158,11 @@ FocusScope {
                     padding: 8
                     topPadding: 8
                     bottomPadding: 8
-                    rightPadding: 44
+                    // Room for the button in its corner: the top right, or the top left in
+                    // right-to-left layouts.
+                    leftPadding: control.layoutMirrored ? 44 : 8
+                    rightPadding: control.layoutMirrored ? 8 : 44
+                    horizontalAlignment: TextEdit.AlignLeft
                     background: null
                     onTextChanged: if (text !== model.text) model.edit(text)
                     // Tab moves on, as in every other field, rather than typing a tab.
