@@ -35,7 +35,7 @@ namespace lw {
 
 namespace {
 
-const Logger kLog{QStringLiteral("WelcomePage")};
+const Logger kShellBackendLog{QStringLiteral("WelcomePage")};
 ShellBackend* g_instance = nullptr;
 
 QCoro::Task<void> runLanguageChange(QPointer<ShellBackend> self, TranslationSettings& translations,
@@ -53,7 +53,7 @@ QCoro::Task<void> runLanguageChange(QPointer<ShellBackend> self, TranslationSett
         if (self)
             emit self->selectedLocaleTagChanged();
     } catch (const std::exception& e) {
-        kLog.warning(QStringLiteral("Changing the language failed"), errorText(e));
+        kShellBackendLog.warning(QStringLiteral("Changing the language failed"), errorText(e));
         if (toasts)
             toasts->showError(errorText(e));
     }
@@ -63,7 +63,7 @@ QCoro::Task<void> runLoadAll(TranslationSettings& translations) {
     try {
         co_await translations.loadAllTranslations();
     } catch (const std::exception& e) {
-        kLog.warning(QStringLiteral("Loading the language names failed"), errorText(e));
+        kShellBackendLog.warning(QStringLiteral("Loading the language names failed"), errorText(e));
     }
 }
 
@@ -175,7 +175,7 @@ void ShellBackend::openUrl(const QString& url) {
     if (m_opener)
         m_opener->openUrlDetached(url);
     else
-        kLog.warning(QStringLiteral("No opener for ") + url);
+        kShellBackendLog.warning(QStringLiteral("No opener for ") + url);
 }
 
 void ShellBackend::changeWelcomeLanguage(const QString& tag) {

@@ -12,7 +12,7 @@
 namespace lw {
 
 namespace {
-const Logger kLog{QStringLiteral("Toasts")};
+const Logger kToastControllerLog{QStringLiteral("Toasts")};
 ToastController* g_instance = nullptr;
 } // namespace
 
@@ -29,7 +29,7 @@ void ToastController::showErrorToast(const QString& message) {
     if (g_instance)
         g_instance->showError(message);
     else
-        kLog.info(QStringLiteral("No window for the message: ") + withEmailAddressesMasked(message));
+        kToastControllerLog.info(QStringLiteral("No window for the message: ") + withEmailAddressesMasked(message));
 }
 
 ToastController* ToastController::create(QQmlEngine*, QJSEngine*) {
@@ -67,7 +67,7 @@ void ToastController::present(const QString& message, bool error, const QString&
     m_bottomMargin = bottomMargin < 0 ? -1 : bottomMargin;
     ++m_serial;
     m_timer.start(durationMs());
-    kLog.fine((error ? QStringLiteral("Error toast: ") : QStringLiteral("Toast: ")) + withEmailAddressesMasked(message));
+    kToastControllerLog.fine((error ? QStringLiteral("Error toast: ") : QStringLiteral("Toast: ")) + withEmailAddressesMasked(message));
     emit changed();
 }
 
