@@ -36,7 +36,7 @@ namespace lw {
 namespace {
 
 const Logger kShellBackendLog{QStringLiteral("WelcomePage")};
-ShellBackend* g_instance = nullptr;
+ShellBackend* g_shellBackend = nullptr;
 
 QCoro::Task<void> runLanguageChange(QPointer<ShellBackend> self, TranslationSettings& translations,
                                     SettingsNotifier* settings, ToastController* toasts, AppLocale chosen) {
@@ -81,15 +81,15 @@ ShellBackend::ShellBackend(TranslationSettings& translations, SettingsNotifier* 
         });
 }
 
-void ShellBackend::setInstance(ShellBackend* instance) { g_instance = instance; }
+void ShellBackend::setInstance(ShellBackend* instance) { g_shellBackend = instance; }
 
 ShellBackend* ShellBackend::create(QQmlEngine*, QJSEngine*) {
     // A view loaded without start-up (a page preview) gets a shell without settings.
-    if (!g_instance)
-        g_instance = new ShellBackend(TranslationSettings::instance(), nullptr, ToastController::instance(), nullptr,
+    if (!g_shellBackend)
+        g_shellBackend = new ShellBackend(TranslationSettings::instance(), nullptr, ToastController::instance(), nullptr,
                                       QCoreApplication::instance());
-    QJSEngine::setObjectOwnership(g_instance, QJSEngine::CppOwnership);
-    return g_instance;
+    QJSEngine::setObjectOwnership(g_shellBackend, QJSEngine::CppOwnership);
+    return g_shellBackend;
 }
 
 bool ShellBackend::firstRun() const { return processFlags().isFirstRun; }
