@@ -9,6 +9,11 @@ target_compile_options(lw_warnings INTERFACE -fcoroutines)
 # functions and line tables (stack traces, break points); a debugger shows more variables of
 # optimised code as "optimized out".
 target_compile_options(lw_warnings INTERFACE -fno-var-tracking-assignments)
+# In a batch every source is an included file, and GCC takes an anonymous-namespace type used
+# by a type of an included file for a header's mistake.
+if(LW_UNITY_BUILD)
+  target_compile_options(lw_warnings INTERFACE -Wno-subobject-linkage)
+endif()
 if(LW_WITH_ASAN)
   target_compile_options(lw_warnings INTERFACE -fsanitize=address,undefined -fno-omit-frame-pointer)
   target_link_options(lw_warnings INTERFACE -fsanitize=address,undefined)
