@@ -14,6 +14,12 @@ target_compile_options(lw_warnings INTERFACE -fno-var-tracking-assignments)
 if(LW_UNITY_BUILD)
   target_compile_options(lw_warnings INTERFACE -Wno-subobject-linkage)
 endif()
+# The default build type's debug information is line tables and function names (-g1, after the
+# build type's -g): what stack traces and a debugger's backtraces and break points need. Full
+# type and variable information (-g) makes an optimised compile about a third slower and every
+# link copy four times as much; -DLW_DEBUG_INFO=-g brings it back for a debugger session.
+set(LW_DEBUG_INFO "-g1" CACHE STRING "Debug information option of the RelWithDebInfo build (-g1 or -g)")
+target_compile_options(lw_warnings INTERFACE $<$<CONFIG:RelWithDebInfo>:${LW_DEBUG_INFO}>)
 if(LW_WITH_ASAN)
   target_compile_options(lw_warnings INTERFACE -fsanitize=address,undefined -fno-omit-frame-pointer)
   target_link_options(lw_warnings INTERFACE -fsanitize=address,undefined)
