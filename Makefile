@@ -4,6 +4,8 @@ BUILD_TYPE ?= RelWithDebInfo
 CMAKE_FLAGS ?=
 ARGS ?=
 JOBS ?= $(shell nproc)
+# CTest slots: two per core (a computing test takes two, an X11 test, which mostly waits, one).
+TEST_SLOTS ?= $(shell echo $$((2 * $(JOBS))))
 
 .PHONY: deps configure build test run package install bench fuzz devbackend clean
 
@@ -17,7 +19,7 @@ build: configure
 	cmake --build $(BUILD_DIR) -j $(JOBS)
 
 test: build
-	ctest --test-dir $(BUILD_DIR) --output-on-failure -j $(JOBS)
+	ctest --test-dir $(BUILD_DIR) --output-on-failure -j $(TEST_SLOTS)
 
 run: build
 	./$(BUILD_DIR)/runner/LanternWise $(ARGS)

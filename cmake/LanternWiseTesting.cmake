@@ -8,6 +8,12 @@
 # keep the build type's flags. Failures still show file and line.
 set(LW_TEST_COMPILE_OPTIONS "-O0;-g1" CACHE STRING "Compile options of the test sources (after the build type's)")
 
+# CTest slots: a test that computes all along takes two (LW_TEST_CPU_SLOTS), one that mostly
+# waits on the running application (the X11 tests driving it step by step) takes one.
+# `make test` gives CTest two slots per core, so the waiting tests overlap each other and the
+# computing ones, while the computing ones never outnumber the cores.
+set(LW_TEST_CPU_SLOTS 2)
+
 function(lw_add_test)
   cmake_parse_arguments(T "RUN_SERIAL" "NAME;TIMEOUT" "SOURCES;LIBS;LABELS;ENVIRONMENT" ${ARGN})
   add_executable(${T_NAME} ${T_SOURCES})
@@ -26,6 +32,7 @@ function(lw_add_test)
   set_tests_properties(${T_NAME} PROPERTIES
     LABELS "${T_LABELS}"
     TIMEOUT ${T_TIMEOUT}
+    PROCESSORS ${LW_TEST_CPU_SLOTS}
     ENVIRONMENT "QT_QPA_PLATFORM=offscreen;LC_ALL=C.UTF-8;XDG_CONFIG_HOME=${home}/config;XDG_DATA_HOME=${home}/data;XDG_CACHE_HOME=${home}/cache;${T_ENVIRONMENT}")
   if(T_RUN_SERIAL)
     set_tests_properties(${T_NAME} PROPERTIES RUN_SERIAL TRUE)

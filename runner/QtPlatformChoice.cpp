@@ -20,7 +20,7 @@ namespace {
 
 using namespace Qt::Literals::StringLiterals;
 
-const Logger kLog{u"QtPlatformChoice"_s};
+const Logger kQtPlatformChoiceLog{u"QtPlatformChoice"_s};
 constexpr char kVariable[] = "QT_QPA_PLATFORM";
 constexpr char kInputMethodVariable[] = "QT_IM_MODULE";
 // No such input method plug-in: Qt then runs without one.
@@ -120,7 +120,7 @@ void QtPlatformChoice::restoreAfterApplication() const {
 }
 
 void QtPlatformChoice::log() const {
-    kLog.info(m_reason + u" (running on "_s + QGuiApplication::platformName() + u')');
+    kQtPlatformChoiceLog.info(m_reason + u" (running on "_s + QGuiApplication::platformName() + u')');
 }
 
 } // namespace lw

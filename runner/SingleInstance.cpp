@@ -18,7 +18,7 @@ namespace lw {
 
 namespace {
 
-const Logger kLog{QStringLiteral("SingleInstance")};
+const Logger kSingleInstanceLog{QStringLiteral("SingleInstance")};
 const QByteArray kAccepted = QByteArrayLiteral("ok\n");
 
 // The user on the other end of a connected local socket; false when it cannot be told.
@@ -74,7 +74,7 @@ SingleInstance::Contact SingleInstance::contactRunningInstance(const QStringList
         if (error == QLocalSocket::ServerNotFoundError || error == QLocalSocket::ConnectionRefusedError)
             return Contact::NoInstance;
         if (error == QLocalSocket::SocketAccessError) {
-            kLog.warning(QStringLiteral("The instance socket cannot be used"), socket.errorString());
+            kSingleInstanceLog.warning(QStringLiteral("The instance socket cannot be used"), socket.errorString());
             return Contact::NoInstance;
         }
         return Contact::Unresponsive;
@@ -82,7 +82,7 @@ SingleInstance::Contact SingleInstance::contactRunningInstance(const QStringList
     // A socket in a shared directory could belong to someone else: never hand them a
     // deep link. listen() then finds the name taken and the process runs on its own.
     if (!peerIsSameUser(socket)) {
-        kLog.warning(QStringLiteral("Running instance belongs to another user; starting on its own"));
+        kSingleInstanceLog.warning(QStringLiteral("Running instance belongs to another user; starting on its own"));
         return Contact::NoInstance;
     }
     socket.write(encode(arguments));
@@ -93,7 +93,7 @@ SingleInstance::Contact SingleInstance::contactRunningInstance(const QStringList
         answer += socket.readAll();
     answer += socket.readAll();
     if (answer != kAccepted) {
-        kLog.warning(QStringLiteral("Running instance did not answer in time"));
+        kSingleInstanceLog.warning(QStringLiteral("Running instance did not answer in time"));
         return Contact::Unresponsive;
     }
     return Contact::Forwarded;
@@ -121,7 +121,7 @@ SingleInstance::Listen SingleInstance::listen() {
         return Listen::Taken;
     QLocalServer::removeServer(m_serverName);
     if (!m_server->listen(m_serverName)) {
-        kLog.warning(QStringLiteral("Could not listen for later starts"), m_server->errorString());
+        kSingleInstanceLog.warning(QStringLiteral("Could not listen for later starts"), m_server->errorString());
         return Listen::Failed;
     }
     return Listen::Listening;
@@ -151,14 +151,14 @@ SingleInstance::Claim SingleInstance::claim(const QStringList& arguments, int at
             break;
         }
     }
-    kLog.warning(QStringLiteral("LanternWise is already running but does not answer; this start ends"));
+    kSingleInstanceLog.warning(QStringLiteral("LanternWise is already running but does not answer; this start ends"));
     return Claim::Unresponsive;
 }
 
 void SingleInstance::onConnection(QLocalSocket* socket) {
     connect(socket, &QLocalSocket::disconnected, socket, &QObject::deleteLater);
     if (!peerIsSameUser(*socket)) {
-        kLog.warning(QStringLiteral("Refused a connection from another user"));
+        kSingleInstanceLog.warning(QStringLiteral("Refused a connection from another user"));
         socket->abort();
         socket->deleteLater();
         return;

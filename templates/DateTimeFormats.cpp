@@ -7,8 +7,6 @@ namespace lw {
 
 namespace {
 
-bool isAsciiDigit(QChar c) { return c >= u'0' && c <= u'9'; }
-
 // ISO-8601 date or date-time. The wall-clock fields are kept as written (an offset or "Z" does
 // not shift them), so a value prints as the user typed it.
 std::optional<QDateTime> parseIso(const QString& t) {
@@ -83,7 +81,7 @@ std::optional<QDateTime> DateTimeFormats::parseDateTimeValue(TemplateDateTimeKin
     if (colon < 1 || colon > 2 || t.size() != colon + 3)
         return std::nullopt;
     for (qsizetype i = 0; i < t.size(); ++i) {
-        if (i != colon && !isAsciiDigit(t[i]))
+        if (i != colon && !TemplateText::isAsciiDigit(t[i]))
             return std::nullopt;
     }
     const int hour = t.left(colon).toInt();

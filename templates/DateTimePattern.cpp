@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: MIT
 #include "templates/DateTimePattern.h"
 
+#include "templates/TemplateText.h"
+
 #include <QLocale>
 
 namespace lw {
@@ -11,8 +13,6 @@ bool isAsciiLetter(QChar c) {
     const char16_t u = c.unicode();
     return (u >= u'a' && u <= u'z') || (u >= u'A' && u <= u'Z');
 }
-
-bool isAsciiDigit(QChar c) { return c >= u'0' && c <= u'9'; }
 
 bool isNumericField(QChar letter, int count) {
     if (letter == u'M' || letter == u'L')
@@ -198,7 +198,7 @@ std::optional<QDateTime> DateTimePattern::parse(QStringView text) const {
             const int most = e.letter == u'y' ? std::max(4, e.count) : e.letter == u'S' ? e.count : 2;
             const int widest = adjacent ? e.count : most;
             qsizetype j = pos;
-            while (j < n && j - pos < widest && isAsciiDigit(text[j]))
+            while (j < n && j - pos < widest && TemplateText::isAsciiDigit(text[j]))
                 ++j;
             const qsizetype digits = j - pos;
             if (digits == 0 || (adjacent && digits != e.count))

@@ -77,13 +77,11 @@ QString unescapeSet(QStringView text, bool withQuestionMark) {
     return out;
 }
 
-bool isAsciiDigit(QChar c) { return c >= u'0' && c <= u'9'; }
-
 // Rough power of ten of a well-formed unsigned decimal number: tells an underflow from an overflow.
 qint64 decimalMagnitude(QStringView t) {
     qsizetype i = 0;
     qint64 leading = 0;
-    while (i < t.size() && isAsciiDigit(t[i])) {
+    while (i < t.size() && TemplateText::isAsciiDigit(t[i])) {
         if (leading > 0 || t[i] != u'0')
             ++leading;
         ++i;

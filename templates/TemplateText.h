@@ -21,6 +21,7 @@ public:
     [[nodiscard]] static bool isQuote(QChar c) { return c == u'"' || c == u'\''; }
     // A to Z, a to z, 0 to 9 and the underscore.
     [[nodiscard]] static bool isAsciiWordChar(QChar c);
+    [[nodiscard]] static bool isAsciiDigit(QChar c) { return c >= u'0' && c <= u'9'; }
 
     [[nodiscard]] static QString trimmed(QStringView text);
     [[nodiscard]] static QStringView trimmedView(QStringView text);

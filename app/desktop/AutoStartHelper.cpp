@@ -11,7 +11,7 @@ namespace {
 
 using namespace Qt::Literals::StringLiterals;
 
-const Logger kLog{u"AutoStartHelper"_s};
+const Logger kAutoStartHelperLog{u"AutoStartHelper"_s};
 
 const QString kIsEnabled = u"launchAtLoginIsEnabled"_s;
 const QString kEnable = u"launchAtLoginEnable"_s;
@@ -38,7 +38,7 @@ QCoro::Task<bool> AutoStartHelper::applyAutostart(bool enable) {
             co_return isTrue(co_await m_channel.invokeMethod(kIsEnabled)) == enable;
         co_return true;
     } catch (const std::exception& e) {
-        kLog.warning(kInitFailed, errorText(e));
+        kAutoStartHelperLog.warning(kInitFailed, errorText(e));
     }
     co_return false;
 }

@@ -10,7 +10,7 @@ namespace lw {
 
 namespace {
 
-const Logger kLog{QStringLiteral("ClearCacheAction")};
+const Logger kClearCacheActionLog{QStringLiteral("ClearCacheAction")};
 
 } // namespace
 
@@ -24,7 +24,7 @@ QCoro::Task<void> ClearCacheAction::run() {
             continue;
         QFile file(entry.absoluteFilePath());
         if (!file.remove())
-            kLog.warning(QStringLiteral("Failed to delete file: ") + file.errorString());
+            kClearCacheActionLog.warning(QStringLiteral("Failed to delete file: ") + file.errorString());
     }
 }
 

@@ -12,7 +12,7 @@ namespace {
 
 using namespace Qt::Literals::StringLiterals;
 
-const Logger kLog{u"EdgeTriggerHelper"_s};
+const Logger kEdgeTriggerHelperLog{u"EdgeTriggerHelper"_s};
 const QString kStart = u"startEdgeMonitor"_s;
 const QString kStop = u"stopEdgeMonitor"_s;
 const QString kTrigger = u"edgeTrigger"_s;
@@ -61,7 +61,7 @@ QCoro::Task<bool> EdgeTriggerHelper::requestEdgeMonitorStart(bool onRight) {
         const QVariant answer = co_await m_channel.invokeMethod(kStart, arguments);
         co_return answer.typeId() == QMetaType::Bool && answer.toBool();
     } catch (const std::exception& e) {
-        kLog.warning(kStartFailed, errorText(e));
+        kEdgeTriggerHelperLog.warning(kStartFailed, errorText(e));
     }
     co_return false;
 }
@@ -70,7 +70,7 @@ QCoro::Task<void> EdgeTriggerHelper::requestEdgeMonitorStop() {
     try {
         co_await m_channel.invokeMethod(kStop);
     } catch (const std::exception& e) {
-        kLog.warning(kStopFailed, errorText(e));
+        kEdgeTriggerHelperLog.warning(kStopFailed, errorText(e));
     }
 }
 
@@ -86,7 +86,7 @@ QCoro::Task<MethodResult> EdgeTriggerHelper::onAppChannelCall(MethodCall call) {
     try {
         co_await m_window->showWindow();
     } catch (const std::exception& e) {
-        kLog.warning(kShowFailed, errorText(e));
+        kEdgeTriggerHelperLog.warning(kShowFailed, errorText(e));
     }
     co_return MethodResult::success();
 }

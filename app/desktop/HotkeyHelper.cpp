@@ -21,7 +21,7 @@ namespace {
 
 using namespace Qt::Literals::StringLiterals;
 
-const Logger kLog{u"HotkeyHelper"_s};
+const Logger kHotkeyHelperLog{u"HotkeyHelper"_s};
 
 const QStringList kModifierNames{u"alt"_s, u"capsLock"_s, u"control"_s, u"fn"_s, u"meta"_s, u"shift"_s};
 
@@ -137,7 +137,7 @@ QCoro::Task<void> HotkeyHelper::resetHotkeysOnce() {
         m_facility.unregisterAll();
         m_actions.clear();
     } catch (const std::exception& e) {
-        kLog.warning(u"Failed to unregister hotkeys on init"_s, errorText(e));
+        kHotkeyHelperLog.warning(u"Failed to unregister hotkeys on init"_s, errorText(e));
     }
 }
 
@@ -158,7 +158,7 @@ QCoro::Task<bool> HotkeyHelper::registerToggleHotkey(std::optional<HotKeyCombina
         QString id = hotkey.identifier;
         co_await m_facility.registerHotKeyAsync(std::move(id), std::move(chord), std::move(purpose));
     } catch (const std::exception& e) {
-        kLog.warning(u"Failed to register hotkey: "_s + hotkeyLabel(hotkey), errorText(e));
+        kHotkeyHelperLog.warning(u"Failed to register hotkey: "_s + hotkeyLabel(hotkey), errorText(e));
         co_return false;
     }
     m_actions.insert(hotkey.identifier, std::move(onKeyDown));
@@ -168,7 +168,7 @@ QCoro::Task<bool> HotkeyHelper::registerToggleHotkey(std::optional<HotKeyCombina
         try {
             m_facility.unregisterHotKey(previous->identifier);
         } catch (const std::exception& e) {
-            kLog.warning(u"Failed to unregister hotkey: "_s + hotkeyLabel(*previous), errorText(e));
+            kHotkeyHelperLog.warning(u"Failed to unregister hotkey: "_s + hotkeyLabel(*previous), errorText(e));
         }
     }
     co_return true;

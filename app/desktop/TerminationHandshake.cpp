@@ -17,7 +17,7 @@ namespace lw {
 
 namespace {
 
-const Logger kLog{QStringLiteral("PowerSyncService")};
+const Logger kTerminationHandshakeLog{QStringLiteral("PowerSyncService")};
 
 // Where a detached step reports its outcome; shared so a step that finishes after the
 // time-out writes into a live object.
@@ -60,12 +60,12 @@ QCoro::Task<void> TerminationHandshake::terminateDesktopApp() {
     if (m_inProgress)
         co_return;
     m_inProgress = true;
-    kLog.info(QStringLiteral("Desktop termination requested; disconnecting PowerSync before exit"));
+    kTerminationHandshakeLog.info(QStringLiteral("Desktop termination requested; disconnecting PowerSync before exit"));
 
     if (m_disconnect) {
         const std::optional<QString> failed = co_await runBounded(m_disconnect, kStepTimeout);
         if (failed)
-            kLog.warning(QStringLiteral("Failed to disconnect PowerSync during desktop termination"), *failed);
+            kTerminationHandshakeLog.warning(QStringLiteral("Failed to disconnect PowerSync during desktop termination"), *failed);
     }
 
     // Telling the facility returns at once, so its bound cannot be reached; a throwing
@@ -75,7 +75,7 @@ QCoro::Task<void> TerminationHandshake::terminateDesktopApp() {
         m_sleep.allowTermination();
         allowed = true;
     } catch (const std::exception& e) {
-        kLog.warning(QStringLiteral("Failed to complete desktop termination handshake"), errorText(e));
+        kTerminationHandshakeLog.warning(QStringLiteral("Failed to complete desktop termination handshake"), errorText(e));
     }
     if (!allowed)
         m_inProgress = false;

@@ -16,7 +16,7 @@ namespace {
 
 using namespace Qt::Literals::StringLiterals;
 
-const Logger kLog{u"TrayHelper"_s};
+const Logger kTrayHelperLog{u"TrayHelper"_s};
 
 // Detached handlers log their own failures, so none reaches the event loop.
 void runDetached(QCoro::Task<void> task) {
@@ -24,7 +24,7 @@ void runDetached(QCoro::Task<void> task) {
         try {
             co_await std::move(t);
         } catch (const std::exception& e) {
-            kLog.warning(u"Tray action failed"_s, errorText(e));
+            kTrayHelperLog.warning(u"Tray action failed"_s, errorText(e));
         }
     }(std::move(task));
 }
@@ -50,7 +50,7 @@ QCoro::Task<void> TrayHelper::initTray() {
                         TrayMenuItem{u"close"_s, section.text(u"trayQuit"_s)}});
         m_tray.setToolTip(u"LanternWise"_s);
     } catch (const std::exception& e) {
-        kLog.warning(u"Failed to init tray"_s, errorText(e));
+        kTrayHelperLog.warning(u"Failed to init tray"_s, errorText(e));
     }
 }
 
@@ -89,7 +89,7 @@ QCoro::Task<void> TrayHelper::quitApp() {
             co_return;
         }
     } catch (const std::exception& e) {
-        kLog.warning(u"Graceful app termination failed, falling back to hard exit"_s, errorText(e));
+        kTrayHelperLog.warning(u"Graceful app termination failed, falling back to hard exit"_s, errorText(e));
     }
     m_tray.remove();
     if (m_hardExit)

@@ -14,7 +14,7 @@
 namespace lw {
 
 namespace {
-const Logger kLog{QStringLiteral("PersistenceService")};
+const Logger kInitPreferencesLog{QStringLiteral("PersistenceService")};
 } // namespace
 
 PreferencePaths defaultPreferencePaths() {
@@ -37,12 +37,12 @@ QCoro::Task<std::unique_ptr<PersistenceService>> initPreferences(LanguageControl
     try {
         const PreferenceStore::OpenReport report = store->open();
         if (report.recoveredFromCorruptFile)
-            kLog.warning(QStringLiteral("The preference file could not be read; it was moved to %1 and the "
+            kInitPreferencesLog.warning(QStringLiteral("The preference file could not be read; it was moved to %1 and the "
                                         "preferences start from their defaults")
                              .arg(report.setAsidePath),
                          report.problem);
         for (const auto& [key, problem] : report.droppedKeys)
-            kLog.warning(QStringLiteral("The preference \"%1\" could not be read and was left out; the file as it "
+            kInitPreferencesLog.warning(QStringLiteral("The preference \"%1\" could not be read and was left out; the file as it "
                                         "was is kept as %2")
                              .arg(key, report.setAsidePath),
                          problem);
@@ -70,7 +70,7 @@ QCoro::Task<std::unique_ptr<PersistenceService>> initPreferences(LanguageControl
         // back from its copy before inventing a new one.
         const std::optional<QString> kept = service->readDeviceIdBackup();
         if (kept)
-            kLog.info(QStringLiteral("Restored the device id from its copy"));
+            kInitPreferencesLog.info(QStringLiteral("Restored the device id from its copy"));
         co_await prefs.set(prefkeys::deviceId, kept.value_or(newUuidV4()));
     }
     if (const auto id = prefs.getString(prefkeys::deviceId); id && !id->isEmpty())

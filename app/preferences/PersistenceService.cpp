@@ -16,7 +16,7 @@ namespace lw {
 
 namespace {
 
-const Logger kLog{QStringLiteral("PersistenceService")};
+const Logger kPersistenceServiceLog{QStringLiteral("PersistenceService")};
 
 const QStringList kDefaultAiServiceNames = {QStringLiteral("ChatGPT"), QStringLiteral("Perplexity")};
 
@@ -152,7 +152,7 @@ QString PersistenceService::getOrCreateDeviceId() {
         m_store->setNow(prefkeys::deviceId, id);
     } catch (const std::exception& e) {
         // The memory copy already holds the id, so this run stays consistent.
-        kLog.warning(QStringLiteral("Storing the device id failed"), errorText(e));
+        kPersistenceServiceLog.warning(QStringLiteral("Storing the device id failed"), errorText(e));
     }
     backUpDeviceId(id);
     return id;
@@ -166,7 +166,7 @@ QString PersistenceService::getOrCreateActiveUserId() {
     try {
         m_store->setNow(prefkeys::activeUserId, id);
     } catch (const std::exception& e) {
-        kLog.warning(QStringLiteral("Storing the active user id failed"), errorText(e));
+        kPersistenceServiceLog.warning(QStringLiteral("Storing the active user id failed"), errorText(e));
     }
     return id;
 }
@@ -190,7 +190,7 @@ void PersistenceService::backUpDeviceId(const QString& deviceId) const {
     QSaveFile file(m_deviceIdBackupPath);
     if (!file.open(QIODevice::WriteOnly) || !file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner) ||
         file.write(deviceId.toUtf8() + '\n') < 0 || !file.commit())
-        kLog.warning(QStringLiteral("Keeping a copy of the device id failed"), file.errorString());
+        kPersistenceServiceLog.warning(QStringLiteral("Keeping a copy of the device id failed"), file.errorString());
 }
 
 } // namespace lw

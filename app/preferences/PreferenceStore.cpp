@@ -20,7 +20,7 @@ namespace lw {
 namespace {
 
 const QString kDoubleTag = QStringLiteral("double");
-const Logger kLog{QStringLiteral("PersistenceService")};
+const Logger kPreferenceStoreLog{QStringLiteral("PersistenceService")};
 
 // The error text, empty when the file now holds `bytes`. Runs on the writer thread.
 QString writeAtomically(const QString& path, const QByteArray& bytes) {
@@ -126,7 +126,7 @@ PreferenceStore::~PreferenceStore() {
         return;
     const QString error = writeAtomically(m_filePath, toJson());
     if (!error.isEmpty())
-        kLog.warning(QStringLiteral("Preferences changed last were not saved"), error);
+        kPreferenceStoreLog.warning(QStringLiteral("Preferences changed last were not saved"), error);
 }
 
 PreferenceStore::ParsedFile PreferenceStore::parse(const QByteArray& bytes) {
@@ -304,7 +304,7 @@ void PreferenceStore::finishWrite() {
     m_waiters = std::move(waiting);
     if (!error.isEmpty()) {
         if (done.empty())
-            kLog.warning(QStringLiteral("Cannot save the preferences"), error);
+            kPreferenceStoreLog.warning(QStringLiteral("Cannot save the preferences"), error);
         for (const Waiter& w : done)
             *w.error = error;
     }

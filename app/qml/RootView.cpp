@@ -47,7 +47,7 @@ Q_IMPORT_QML_PLUGIN(LanternWise_AccountPlugin)
 namespace lw {
 
 namespace {
-const Logger kLog{QStringLiteral("AppRoot")};
+const Logger kRootViewLog{QStringLiteral("AppRoot")};
 
 const QUrl kRootViewUrl{QStringLiteral("qrc:/qt/qml/LanternWise/App/AppRoot.qml")};
 const QUrl kHomePageUrl{QStringLiteral("qrc:/qt/qml/LanternWise/Library/qml/HomePage.qml")};
@@ -63,14 +63,14 @@ void mirrorWindowForLocale(QQuickView& view, bool leftToRight) {
         return;
     QQmlProperty(view.contentItem(), QStringLiteral("LayoutMirroring.childrenInherit"), context).write(true);
     if (!QQmlProperty(view.contentItem(), QStringLiteral("LayoutMirroring.enabled"), context).write(!leftToRight))
-        kLog.warning(QStringLiteral("The window's layout direction could not be set"));
+        kRootViewLog.warning(QStringLiteral("The window's layout direction could not be set"));
 }
 
 QCoro::Task<> logFailure(QCoro::Task<> task) {
     try {
         co_await std::move(task);
     } catch (const std::exception& e) {
-        kLog.warning(QStringLiteral("Saving a setting failed"), QString::fromUtf8(e.what()));
+        kRootViewLog.warning(QStringLiteral("Saving a setting failed"), QString::fromUtf8(e.what()));
     }
 }
 } // namespace
@@ -80,7 +80,7 @@ QCoro::Task<> logFailure(QCoro::Task<> task) {
 class NoBrowserLauncher final : public UrlLauncher {
 public:
     QCoro::Task<bool> openExternal(const QString& address) override {
-        kLog.warning(QStringLiteral("No browser launcher: not opened"), address);
+        kRootViewLog.warning(QStringLiteral("No browser launcher: not opened"), address);
         co_return false;
     }
 };
@@ -162,7 +162,7 @@ RootView::RootView(AppHost& host, Container& container) {
         {{QStringLiteral("homeUrl"), kHomePageUrl}, {QStringLiteral("importDialogUrl"), kImportQuestionUrl}});
     view->setSource(kRootViewUrl);
     for (const QQmlError& error : view->errors())
-        kLog.severe(QStringLiteral("Loading the root view failed: ") + error.toString());
+        kRootViewLog.severe(QStringLiteral("Loading the root view failed: ") + error.toString());
     mirrorWindowForLocale(*view, translations.isLeftToRightLocale());
 }
 

@@ -35,8 +35,8 @@ namespace lw {
 
 namespace {
 
-const Logger kLog{QStringLiteral("WelcomePage")};
-ShellBackend* g_instance = nullptr;
+const Logger kShellBackendLog{QStringLiteral("WelcomePage")};
+ShellBackend* g_shellBackend = nullptr;
 
 QCoro::Task<void> runLanguageChange(QPointer<ShellBackend> self, TranslationSettings& translations,
                                     SettingsNotifier* settings, ToastController* toasts, AppLocale chosen) {
@@ -53,7 +53,7 @@ QCoro::Task<void> runLanguageChange(QPointer<ShellBackend> self, TranslationSett
         if (self)
             emit self->selectedLocaleTagChanged();
     } catch (const std::exception& e) {
-        kLog.warning(QStringLiteral("Changing the language failed"), errorText(e));
+        kShellBackendLog.warning(QStringLiteral("Changing the language failed"), errorText(e));
         if (toasts)
             toasts->showError(errorText(e));
     }
@@ -63,7 +63,7 @@ QCoro::Task<void> runLoadAll(TranslationSettings& translations) {
     try {
         co_await translations.loadAllTranslations();
     } catch (const std::exception& e) {
-        kLog.warning(QStringLiteral("Loading the language names failed"), errorText(e));
+        kShellBackendLog.warning(QStringLiteral("Loading the language names failed"), errorText(e));
     }
 }
 
@@ -81,15 +81,15 @@ ShellBackend::ShellBackend(TranslationSettings& translations, SettingsNotifier* 
         });
 }
 
-void ShellBackend::setInstance(ShellBackend* instance) { g_instance = instance; }
+void ShellBackend::setInstance(ShellBackend* instance) { g_shellBackend = instance; }
 
 ShellBackend* ShellBackend::create(QQmlEngine*, QJSEngine*) {
     // A view loaded without start-up (a page preview) gets a shell without settings.
-    if (!g_instance)
-        g_instance = new ShellBackend(TranslationSettings::instance(), nullptr, ToastController::instance(), nullptr,
+    if (!g_shellBackend)
+        g_shellBackend = new ShellBackend(TranslationSettings::instance(), nullptr, ToastController::instance(), nullptr,
                                       QCoreApplication::instance());
-    QJSEngine::setObjectOwnership(g_instance, QJSEngine::CppOwnership);
-    return g_instance;
+    QJSEngine::setObjectOwnership(g_shellBackend, QJSEngine::CppOwnership);
+    return g_shellBackend;
 }
 
 bool ShellBackend::firstRun() const { return processFlags().isFirstRun; }
@@ -175,7 +175,7 @@ void ShellBackend::openUrl(const QString& url) {
     if (m_opener)
         m_opener->openUrlDetached(url);
     else
-        kLog.warning(QStringLiteral("No opener for ") + url);
+        kShellBackendLog.warning(QStringLiteral("No opener for ") + url);
 }
 
 void ShellBackend::changeWelcomeLanguage(const QString& tag) {

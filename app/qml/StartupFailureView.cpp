@@ -17,7 +17,7 @@ namespace lw {
 
 namespace {
 
-const Logger kLog{QStringLiteral("Init")};
+const Logger kStartupFailureViewLog{QStringLiteral("Init")};
 
 QString closeLabel() {
     const auto texts = TranslationSettings::instance().currentTranslations();
@@ -41,7 +41,7 @@ StartupFailureView::StartupFailureView(QString message, QString filePath, std::f
                                   {QStringLiteral("closeLabel"), closeLabel()}});
     m_view->setSource(QUrl(QStringLiteral("qrc:/qt/qml/LanternWise/App/StartupFailurePage.qml")));
     for (const QQmlError& error : m_view->errors())
-        kLog.severe(QStringLiteral("Loading the start-up failure view failed: ") + error.toString());
+        kStartupFailureViewLog.severe(QStringLiteral("Loading the start-up failure view failed: ") + error.toString());
     if (QQuickItem* root = m_view->rootObject()) {
         // The page's Close button.
         connect(root, SIGNAL(closeRequested()), this, SLOT(close()));

@@ -15,7 +15,7 @@
 namespace lw {
 
 namespace {
-ThemeBackend* g_instance = nullptr;
+ThemeBackend* g_themeBackend = nullptr;
 
 bool paletteIsDark() { return QGuiApplication::palette().color(QPalette::Window).lightness() < 128; }
 } // namespace
@@ -43,17 +43,17 @@ ThemeBackend::ThemeBackend(QObject* parent) : QObject(parent) {
 }
 
 ThemeBackend::~ThemeBackend() {
-    if (g_instance == this)
-        g_instance = nullptr;
+    if (g_themeBackend == this)
+        g_themeBackend = nullptr;
 }
 
-void ThemeBackend::setInstance(ThemeBackend* instance) { g_instance = instance; }
+void ThemeBackend::setInstance(ThemeBackend* instance) { g_themeBackend = instance; }
 
 ThemeBackend* ThemeBackend::create(QQmlEngine*, QJSEngine*) {
-    if (!g_instance)
-        g_instance = new ThemeBackend(qGuiApp);
-    QJSEngine::setObjectOwnership(g_instance, QJSEngine::CppOwnership);
-    return g_instance;
+    if (!g_themeBackend)
+        g_themeBackend = new ThemeBackend(qGuiApp);
+    QJSEngine::setObjectOwnership(g_themeBackend, QJSEngine::CppOwnership);
+    return g_themeBackend;
 }
 
 void ThemeBackend::setSettings(ThemeMode mode, std::optional<quint32> primaryColor) {

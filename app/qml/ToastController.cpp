@@ -12,8 +12,8 @@
 namespace lw {
 
 namespace {
-const Logger kLog{QStringLiteral("Toasts")};
-ToastController* g_instance = nullptr;
+const Logger kToastControllerLog{QStringLiteral("Toasts")};
+ToastController* g_toastController = nullptr;
 } // namespace
 
 ToastController::ToastController(bool desktop, QObject* parent) : QObject(parent), m_desktop(desktop) {
@@ -21,22 +21,22 @@ ToastController::ToastController(bool desktop, QObject* parent) : QObject(parent
     connect(&m_timer, &QTimer::timeout, this, &ToastController::hide);
 }
 
-void ToastController::setInstance(ToastController* instance) { g_instance = instance; }
+void ToastController::setInstance(ToastController* instance) { g_toastController = instance; }
 
-ToastController* ToastController::instance() { return g_instance; }
+ToastController* ToastController::instance() { return g_toastController; }
 
 void ToastController::showErrorToast(const QString& message) {
-    if (g_instance)
-        g_instance->showError(message);
+    if (g_toastController)
+        g_toastController->showError(message);
     else
-        kLog.info(QStringLiteral("No window for the message: ") + withEmailAddressesMasked(message));
+        kToastControllerLog.info(QStringLiteral("No window for the message: ") + withEmailAddressesMasked(message));
 }
 
 ToastController* ToastController::create(QQmlEngine*, QJSEngine*) {
-    if (!g_instance)
-        g_instance = new ToastController(true, QCoreApplication::instance());
-    QJSEngine::setObjectOwnership(g_instance, QJSEngine::CppOwnership);
-    return g_instance;
+    if (!g_toastController)
+        g_toastController = new ToastController(true, QCoreApplication::instance());
+    QJSEngine::setObjectOwnership(g_toastController, QJSEngine::CppOwnership);
+    return g_toastController;
 }
 
 void ToastController::show(const QString& message, const QString& actionLabel, const QJSValue& action,
@@ -67,7 +67,7 @@ void ToastController::present(const QString& message, bool error, const QString&
     m_bottomMargin = bottomMargin < 0 ? -1 : bottomMargin;
     ++m_serial;
     m_timer.start(durationMs());
-    kLog.fine((error ? QStringLiteral("Error toast: ") : QStringLiteral("Toast: ")) + withEmailAddressesMasked(message));
+    kToastControllerLog.fine((error ? QStringLiteral("Error toast: ") : QStringLiteral("Toast: ")) + withEmailAddressesMasked(message));
     emit changed();
 }
 

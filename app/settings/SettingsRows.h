@@ -3,6 +3,7 @@
 
 #include "app/settings/SettingsPageServices.h"
 #include "app/settings/ThemeMode.h"
+#include "app/theme/ColorSchemeBuilder.h"
 
 #include <QString>
 #include <QUrl>
@@ -15,8 +16,8 @@ class SyncStatusTexts;
 class ThemeColorTexts;
 class ThemeModeTexts;
 
-// The colour the first run stores and the "Dynamic color" toggle sets.
-inline constexpr quint32 kDefaultAccentColor = 0xFF0097A7;
+// kDefaultAccentColor (ColorSchemeBuilder.h) is the colour the first run stores and the
+// "Dynamic color" toggle sets.
 
 // The next mode when the theme row is tapped: light → system → dark → light.
 [[nodiscard]] ThemeMode nextThemeMode(ThemeMode mode);

@@ -10,7 +10,7 @@
 namespace lw {
 
 namespace {
-const Logger kInit{QStringLiteral("Init")};
+const Logger kBootstrapLog{QStringLiteral("Init")};
 } // namespace
 
 void configureLogging(const QStringList& arguments, LogRoot::Sink logSink) {
@@ -31,7 +31,7 @@ QCoro::Task<std::unique_ptr<Container>> bootstrapApp(QStringList arguments, Star
         try {
             co_await steps.initTray();
         } catch (const std::exception& e) {
-            kInit.warning(QStringLiteral("Initializing tray failed: ") + errorText(e));
+            kBootstrapLog.warning(QStringLiteral("Initializing tray failed: ") + errorText(e));
         }
         co_await steps.initWindowManagement();
         co_await steps.applyInitialWindowGeometry(*persistence);

@@ -23,7 +23,7 @@
 namespace lw {
 
 namespace {
-const Logger kInit{QStringLiteral("Init")};
+const Logger kLibraryStartupLog{QStringLiteral("Init")};
 } // namespace
 
 AppHomeEnvironment::AppHomeEnvironment(SettingsNotifier& settings, SettingsAccount& account, WindowIntegration* window,
@@ -158,11 +158,11 @@ QCoro::Task<> LibraryStartup::showWindowWhenDataLoaded(WindowIntegration& window
     try {
         const bool loaded = co_await waitForInitialData(m_context->categories, m_context->prompts, limit);
         if (!loaded)
-            kInit.info(QStringLiteral("Showing the window before the lists have loaded"));
+            kLibraryStartupLog.info(QStringLiteral("Showing the window before the lists have loaded"));
         if (window.service())
             co_await window.service()->showWindow();
     } catch (const std::exception& e) {
-        kInit.warning(QStringLiteral("Showing the window failed"), QString::fromUtf8(e.what()));
+        kLibraryStartupLog.warning(QStringLiteral("Showing the window failed"), QString::fromUtf8(e.what()));
     }
 }
 

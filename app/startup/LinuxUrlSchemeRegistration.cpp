@@ -16,7 +16,7 @@ namespace {
 
 using namespace Qt::Literals::StringLiterals;
 
-const Logger kLog{u"LinuxProtocolHelper"_s};
+const Logger kLinuxUrlSchemeRegistrationLog{u"LinuxProtocolHelper"_s};
 const QString kMimeType = u"x-scheme-handler/lanternwise"_s;
 
 QString xdgDir(const char* variable, const QString& fallbackBelowHome) {
@@ -183,10 +183,10 @@ bool registerLinuxUrlScheme(const DesktopHandlerPaths& paths, const QString& exe
                 QProcess::startDetached(tool, {paths.applicationsDir});
         }
         if (installed.isEmpty() ? entryWritten : listWritten)
-            kLog.info(u"Registered the lanternwise URL scheme: {desktopFile: "_s + entryPath + u"}"_s);
+            kLinuxUrlSchemeRegistrationLog.info(u"Registered the lanternwise URL scheme: {desktopFile: "_s + entryPath + u"}"_s);
         return entryWritten || listWritten;
     } catch (const std::exception& e) {
-        kLog.warning(u"Failed to register Linux protocol"_s, errorText(e));
+        kLinuxUrlSchemeRegistrationLog.warning(u"Failed to register Linux protocol"_s, errorText(e));
         return false;
     }
 }

@@ -12,7 +12,7 @@ namespace lw {
 
 namespace {
 
-const Logger kLog{QStringLiteral("WindowsProtocolHelper")};
+const Logger kUrlProtocolRegistrationLog{QStringLiteral("WindowsProtocolHelper")};
 const QString kSchemeKey = QStringLiteral("lanternwise");
 
 QString quoted(const QString& text) { return QLatin1Char('"') + text + QLatin1Char('"'); }
@@ -62,7 +62,7 @@ void registerUrlProtocol(UrlSchemeRegistry& registry, const QString& executableP
         if (registry.value(commandKey, {}) != command)
             registry.setValue(commandKey, {}, command);
     } catch (const std::exception& e) {
-        kLog.warning(QStringLiteral("Failed to register Windows protocol"), errorText(e));
+        kUrlProtocolRegistrationLog.warning(QStringLiteral("Failed to register Windows protocol"), errorText(e));
     }
 }
 

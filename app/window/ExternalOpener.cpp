@@ -21,15 +21,15 @@ namespace {
 
 using namespace Qt::Literals::StringLiterals;
 
-const Logger kLog{u"WindowWatcher"_s};
+const Logger kExternalOpenerLog{u"WindowWatcher"_s};
 
 QCoro::Task<void> openLogged(ExternalOpener* opener, QString address) {
     try {
         const bool opened = co_await opener->openUrl(address);
         if (!opened)
-            kLog.warning(u"Nothing could open "_s + address);
+            kExternalOpenerLog.warning(u"Nothing could open "_s + address);
     } catch (const std::exception& e) {
-        kLog.warning(u"Failed to open "_s + address, errorText(e));
+        kExternalOpenerLog.warning(u"Failed to open "_s + address, errorText(e));
     }
 }
 
@@ -52,7 +52,7 @@ QCoro::Task<bool> runOpenCommand(QString program, QString address) {
     }
     const bool opened = process->exitStatus() == QProcess::NormalExit && process->exitCode() == 0;
     if (!opened)
-        kLog.warning(program + u" failed to open "_s + address, u"exit code "_s + QString::number(process->exitCode()));
+        kExternalOpenerLog.warning(program + u" failed to open "_s + address, u"exit code "_s + QString::number(process->exitCode()));
     co_return opened;
 }
 

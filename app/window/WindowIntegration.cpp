@@ -14,7 +14,7 @@ namespace lw {
 
 namespace {
 
-const Logger kLog{QStringLiteral("WindowIntegration")};
+const Logger kWindowIntegrationLog{QStringLiteral("WindowIntegration")};
 
 } // namespace
 
@@ -33,7 +33,7 @@ WindowIntegration::~WindowIntegration() {
 QCoro::Task<void> WindowIntegration::applyInitialWindowGeometry(PersistenceService& persistence) {
     m_service = std::make_unique<WindowService>(*m_window, *m_screens, persistence, m_timers);
     if (!m_window->isAvailable() || !m_screens->isAvailable()) {
-        kLog.fine(QStringLiteral("No window to dock on this platform"));
+        kWindowIntegrationLog.fine(QStringLiteral("No window to dock on this platform"));
         co_return;
     }
     co_await m_service->applyInitialWindowGeometry();
@@ -66,7 +66,7 @@ void WindowIntegration::showWindowDetached() {
         try {
             co_await service->showWindow();
         } catch (const std::exception& e) {
-            kLog.warning(QStringLiteral("Failed to show window"), errorText(e));
+            kWindowIntegrationLog.warning(QStringLiteral("Failed to show window"), errorText(e));
         }
     }(m_service.get());
 }

@@ -11,7 +11,7 @@ namespace lw {
 
 namespace {
 
-const Logger kLog{QStringLiteral("WindowWatcher")};
+const Logger kWindowWatcherLog{QStringLiteral("WindowWatcher")};
 
 // Signal handlers cannot pass an error on: a failed read or re-dock ends here, logged,
 // and the next event is handled normally.
@@ -20,7 +20,7 @@ void runHandler(QCoro::Task<void> task, const char* what) {
         try {
             co_await std::move(t);
         } catch (const std::exception& e) {
-            kLog.warning(QStringLiteral("Window event failed: ") + name, errorText(e));
+            kWindowWatcherLog.warning(QStringLiteral("Window event failed: ") + name, errorText(e));
         }
     }(std::move(task), QString::fromLatin1(what));
 }
@@ -33,7 +33,7 @@ WindowWatcher::WindowWatcher(WindowService& service, SettingsNotifier& settings,
     connect(&window, &WindowManager::blurred, this, [this] { runHandler(onWindowBlur(), "blur"); });
     connect(&window, &WindowManager::focused, this, [this] { cancelPendingHide(); });
     connect(&window, &WindowManager::dragEntered, this, [this] {
-        kLog.fine(QStringLiteral("Drag entered the window: it stays"));
+        kWindowWatcherLog.fine(QStringLiteral("Drag entered the window: it stays"));
         cancelPendingHide();
     });
     connect(&window, &WindowManager::moved, this, [this] { runHandler(onWindowMoved(), "move"); });
@@ -53,7 +53,7 @@ void WindowWatcher::enablePreventClose() {
     try {
         m_service.window().setPreventClose(true);
     } catch (const std::exception& e) {
-        kLog.warning(QStringLiteral("Failed to set prevent close"), errorText(e));
+        kWindowWatcherLog.warning(QStringLiteral("Failed to set prevent close"), errorText(e));
     }
 }
 
@@ -88,7 +88,7 @@ QCoro::Task<void> WindowWatcher::onWindowBlur() {
     try {
         co_await m_service.hideWindow();
     } catch (const std::exception& e) {
-        kLog.warning(QStringLiteral("Failed to close window"), errorText(e));
+        kWindowWatcherLog.warning(QStringLiteral("Failed to close window"), errorText(e));
     }
 }
 
@@ -113,7 +113,7 @@ QCoro::Task<void> WindowWatcher::onWindowClose() {
     try {
         co_await m_service.hideWindow();
     } catch (const std::exception& e) {
-        kLog.warning(QStringLiteral("Failed to close window"), errorText(e));
+        kWindowWatcherLog.warning(QStringLiteral("Failed to close window"), errorText(e));
     }
 }
 

@@ -16,7 +16,7 @@ using namespace Qt::Literals::StringLiterals;
 
 namespace {
 
-QString flag(bool value) { return value ? u"true"_s : u"false"_s; }
+QString categoryFlag(bool value) { return value ? u"true"_s : u"false"_s; }
 
 QStringList matchingIds(const QList<PromptCategory>& categories, const CategoryPredicate& predicate) {
     QStringList ids;
@@ -79,8 +79,8 @@ QCoro::Task<> CategoriesProvider::dispatch(UpsertCategoryAction action) {
         if (self) {
             if (previousPending || !known)
                 m_sortOrders.restorePending(category.id, previousPending);
-            m_log.warning(u"Failed to upsert category "_s + category.id + u" (useLocal: "_s + flag(useLocal) + u", reassignSortOrder: "_s +
-                              flag(action.reassignSortOrder) + u")"_s,
+            m_log.warning(u"Failed to upsert category "_s + category.id + u" (useLocal: "_s + categoryFlag(useLocal) + u", reassignSortOrder: "_s +
+                              categoryFlag(action.reassignSortOrder) + u")"_s,
                           currentErrorText());
         }
         throw;
@@ -131,7 +131,7 @@ QCoro::Task<> CategoriesProvider::dispatch(UpsertCategoriesAction action) {
             for (const QString& id : std::as_const(touched))
                 m_sortOrders.restorePending(id, previousPending.value(id));
             m_log.warning(u"Failed to upsert categories batch (count: "_s + QString::number(count) + u", useLocal: "_s +
-                              flag(target.useLocal) + u", reassignSortOrder: "_s + flag(action.reassignSortOrder) + u")"_s,
+                              categoryFlag(target.useLocal) + u", reassignSortOrder: "_s + categoryFlag(action.reassignSortOrder) + u")"_s,
                           currentErrorText());
         }
         throw;

@@ -16,7 +16,7 @@ using namespace Qt::Literals::StringLiterals;
 
 namespace {
 
-QString flag(bool value) { return value ? u"true"_s : u"false"_s; }
+QString promptFlag(bool value) { return value ? u"true"_s : u"false"_s; }
 
 EntryValues entryValues(const SampleCatalog& catalog, const PromptEntry& entry, const QString& originId, const WriteTarget& target,
                         double sortOrder) {
@@ -69,8 +69,8 @@ QCoro::Task<> PromptsProvider::dispatch(SavePromptAction action) {
         if (self) {
             if (previousPending || isNew)
                 m_sortOrders.restorePending(entry.id, previousPending);
-            m_log.warning(u"Failed to upsert prompt "_s + entry.id + u" (useLocal: "_s + flag(useLocal) + u", reassignSortOrder: "_s +
-                              flag(action.reassignSortOrder) + u")"_s,
+            m_log.warning(u"Failed to upsert prompt "_s + entry.id + u" (useLocal: "_s + promptFlag(useLocal) + u", reassignSortOrder: "_s +
+                              promptFlag(action.reassignSortOrder) + u")"_s,
                           currentErrorText());
         }
         throw;
@@ -121,8 +121,8 @@ QCoro::Task<> PromptsProvider::dispatch(SavePromptsAction action) {
         if (self) {
             for (const QString& id : std::as_const(touched))
                 m_sortOrders.restorePending(id, previousPending.value(id));
-            m_log.warning(u"Failed to upsert prompts batch (count: "_s + QString::number(count) + u", useLocal: "_s + flag(useLocal) +
-                              u", reassignSortOrder: "_s + flag(action.reassignSortOrder) + u")"_s,
+            m_log.warning(u"Failed to upsert prompts batch (count: "_s + QString::number(count) + u", useLocal: "_s + promptFlag(useLocal) +
+                              u", reassignSortOrder: "_s + promptFlag(action.reassignSortOrder) + u")"_s,
                           currentErrorText());
         }
         throw;

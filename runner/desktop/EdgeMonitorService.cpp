@@ -10,7 +10,7 @@ namespace lw {
 
 namespace {
 
-const Logger kLog{QStringLiteral("EdgeTriggerHelper")};
+const Logger kEdgeMonitorServiceLog{QStringLiteral("EdgeTriggerHelper")};
 
 // The primary display in device pixels, the unit of the pointer position.
 std::optional<QRectF> primaryScreenFrame() {
@@ -39,7 +39,7 @@ bool EdgeMonitorService::start(const std::optional<QVariantMap>& arguments) {
     if (!m_pointer)
         return false;
     if (!m_limitNote.isEmpty()) {
-        kLog.info(m_limitNote);
+        kEdgeMonitorServiceLog.info(m_limitNote);
         m_limitNote.clear();
     }
     m_lastPosition.reset();

@@ -15,7 +15,7 @@ namespace lw {
 
 namespace {
 
-const Logger kLog{QStringLiteral("AutoStartHelper")};
+const Logger kLinuxNativeServicesLog{QStringLiteral("AutoStartHelper")};
 
 } // namespace
 
@@ -42,7 +42,7 @@ void LinuxNativeServices::setLaunchAtLogin(bool enable) {
     try {
         m_autostart.setEnabled(enable);
     } catch (const std::exception& e) {
-        kLog.warning(QStringLiteral("Failed to update the autostart entry"), errorText(e));
+        kLinuxNativeServicesLog.warning(QStringLiteral("Failed to update the autostart entry"), errorText(e));
     }
 }
 

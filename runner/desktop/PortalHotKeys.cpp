@@ -17,7 +17,7 @@ namespace {
 
 using namespace Qt::Literals::StringLiterals;
 
-const Logger kLog{u"HotkeyHelper"_s};
+const Logger kPortalHotKeysLog{u"HotkeyHelper"_s};
 
 QString keysymName(quint32 keysym) {
     std::array<char, 64> name{};
@@ -77,7 +77,7 @@ void PortalHotKeys::registerHotKey(const QString& id, const GlobalKeyChord& chor
 void PortalHotKeys::registerWithFallback(const QString& id, const GlobalKeyChord& chord) {
     if (!m_fallbackNoted) {
         m_fallbackNoted = true;
-        kLog.warning(m_fallback->isAvailable()
+        kPortalHotKeysLog.warning(m_fallback->isAvailable()
                          ? u"The desktop has no global shortcuts portal: the hotkey works only while an X11 window "
                            u"has the focus"_s
                          : u"The desktop has no global shortcuts portal and the application does not run on X11: "
@@ -113,7 +113,7 @@ QCoro::Task<void> PortalHotKeys::registerHotKeyAsync(QString id, GlobalKeyChord 
         } catch (const std::exception& e) {
             if (!self)
                 co_return;
-            kLog.warning(u"The desktop portal did not bind the hotkey; trying the X11 key grab"_s, errorText(e));
+            kPortalHotKeysLog.warning(u"The desktop portal did not bind the hotkey; trying the X11 key grab"_s, errorText(e));
             m_bindings.removeIf([&id](const Binding& b) { return b.id == id; });
             m_bindings.append(replaced);
             if (m_bindings.isEmpty())
@@ -143,7 +143,7 @@ void PortalHotKeys::takeTriggers(const QList<GlobalShortcutsPortal::Shortcut>& s
         for (const Binding& binding : std::as_const(m_bindings)) {
             if (binding.shortcut.id != shortcut.id || m_triggers.value(binding.id) == shortcut.triggerDescription)
                 continue;
-            kLog.info(u"The desktop binds the hotkey to \"%1\""_s.arg(shortcut.triggerDescription));
+            kPortalHotKeysLog.info(u"The desktop binds the hotkey to \"%1\""_s.arg(shortcut.triggerDescription));
             m_triggers.insert(binding.id, shortcut.triggerDescription);
             Q_EMIT desktopTriggerChanged(binding.id, shortcut.triggerDescription);
         }

@@ -20,7 +20,7 @@ namespace lw {
 using namespace Qt::Literals::StringLiterals;
 
 namespace {
-const Logger kLog{u"TrayHelper"_s};
+const Logger kQtTrayLog{u"TrayHelper"_s};
 } // namespace
 
 QtTray::QtTray() = default;
@@ -63,7 +63,7 @@ void QtTray::setIcon(const QString& imagePath, bool isTemplate) {
         // Created and shown also while no tray host runs (a start at login often comes
         // before the panel): the icon appears as soon as a host starts.
         if (!isAvailable())
-            kLog.info(u"No tray host yet; the tray icon appears when one starts"_s);
+            kQtTrayLog.info(u"No tray host yet; the tray icon appears when one starts"_s);
         m_icon = std::make_unique<QSystemTrayIcon>();
         connect(m_icon.get(), &QSystemTrayIcon::activated, this, [this](QSystemTrayIcon::ActivationReason reason) {
             if (reason == QSystemTrayIcon::Trigger)

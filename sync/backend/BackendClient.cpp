@@ -22,7 +22,7 @@ constexpr int requestTimeoutMs = 30000;
 constexpr int autoRefreshTickMs = 10000;
 constexpr qint64 autoRefreshMarginSeconds = 30;
 
-const Logger& log() {
+const Logger& clientLog() {
     static const Logger logger(QStringLiteral("SupabaseService"));
     return logger;
 }
@@ -121,7 +121,7 @@ QCoro::Task<> BackendClient::loadPendingRevokes() {
     try {
         stored = co_await m_store->loadEntry(kPendingRevokes);
     } catch (const std::exception& error) {
-        log().warning(QStringLiteral("Could not read the signed-out sessions still to end on the server"), errorText(error));
+        clientLog().warning(QStringLiteral("Could not read the signed-out sessions still to end on the server"), errorText(error));
     }
     if (!stored)
         co_return;
@@ -147,7 +147,7 @@ QCoro::Task<> BackendClient::storePendingRevokes() {
             co_await m_store->saveEntry(kPendingRevokes, std::move(data));
         }
     } catch (const std::exception& error) {
-        log().warning(QStringLiteral("Could not keep the signed-out sessions still to end on the server"), errorText(error));
+        clientLog().warning(QStringLiteral("Could not keep the signed-out sessions still to end on the server"), errorText(error));
     }
 }
 
@@ -204,7 +204,7 @@ QCoro::Task<> BackendClient::revokePendingSessions() {
             failedStatus = result.failedStatus;
             break;
         }
-        log().info(QStringLiteral("A session signed out earlier is ended on the server"));
+        clientLog().info(QStringLiteral("A session signed out earlier is ended on the server"));
     }
     m_revoking = false;
     if (failedStatus < 0) {
@@ -216,7 +216,7 @@ QCoro::Task<> BackendClient::revokePendingSessions() {
     m_revokeFailedOnNetwork = failedStatus == 0;
     m_revokeRetryAt = nowSeconds() + std::min(revokeLongestWaitSeconds, revokeFirstWaitSeconds << std::min(m_revokeFailures, 6));
     ++m_revokeFailures;
-    log().warning(QStringLiteral("A signed-out session could not be ended on the server yet; trying again later. status=%1").arg(failedStatus));
+    clientLog().warning(QStringLiteral("A signed-out session could not be ended on the server yet; trying again later. status=%1").arg(failedStatus));
 }
 
 QCoro::Task<BackendClient::RevokeResult> BackendClient::revokeOne(PendingRevoke entry) {
@@ -341,7 +341,7 @@ QCoro::Task<> BackendClient::storeSession() {
         QByteArray data = jsonBytes(m_session->toJson());
         co_await m_store->save(std::move(data));
     } catch (const std::exception& error) {
-        log().warning(QStringLiteral("Could not keep the session for the next start"), errorText(error));
+        clientLog().warning(QStringLiteral("Could not keep the session for the next start"), errorText(error));
     }
 }
 
@@ -351,7 +351,7 @@ QCoro::Task<> BackendClient::dropSession() {
     try {
         co_await m_store->clear();
     } catch (const std::exception& error) {
-        log().warning(QStringLiteral("Could not remove the stored session"), errorText(error));
+        clientLog().warning(QStringLiteral("Could not remove the stored session"), errorText(error));
     }
     if (had)
         Q_EMIT authEvent(AuthEvent::SignedOut);
@@ -422,7 +422,7 @@ QCoro::Task<> BackendClient::autoRefreshTick() {
     try {
         co_await refreshSession();
     } catch (const std::exception& error) {
-        log().warning(QStringLiteral("Automatic session refresh failed"), errorText(error));
+        clientLog().warning(QStringLiteral("Automatic session refresh failed"), errorText(error));
     }
 }
 

@@ -15,7 +15,7 @@ namespace {
 
 using namespace Qt::Literals::StringLiterals;
 
-const Logger& log() {
+const Logger& callbackLog() {
     static const Logger logger(u"SupabaseService"_s);
     return logger;
 }
@@ -32,7 +32,7 @@ bool isCodeShaped(const QString& code) {
 void logRefusal(const QUrl& link, const QString& reason, qsizetype length) {
     const bool ownScheme = link.scheme().compare(kScheme, Qt::CaseInsensitive) == 0;
     const bool callbackHost = link.host() == kCallbackHost;
-    log().warning(u"Deep link refused: {reason: "_s + reason + u", scheme: "_s + (ownScheme ? kScheme : u"other"_s) +
+    callbackLog().warning(u"Deep link refused: {reason: "_s + reason + u", scheme: "_s + (ownScheme ? kScheme : u"other"_s) +
                   u", host: "_s + (callbackHost ? kCallbackHost : u"other"_s) + u", length: "_s + QString::number(length) +
                   u"}"_s);
 }
@@ -75,17 +75,17 @@ QCoro::Task<bool> LoginCallbackHandler::handle(BackendClient* client, QString li
         logRefusal(url, *refused, link.size());
         co_return false;
     }
-    log().info(u"Completing the sign-in from its callback link"_s);
+    callbackLog().info(u"Completing the sign-in from its callback link"_s);
     try {
         co_await client->exchangeCodeForSession(url);
     } catch (const AuthError& error) {
-        log().warning(u"Sign-in from the callback link failed"_s, error.message());
+        callbackLog().warning(u"Sign-in from the callback link failed"_s, error.message());
         co_return false;
     } catch (const std::exception& error) {
-        log().warning(u"Sign-in from the callback link failed"_s, errorText(error));
+        callbackLog().warning(u"Sign-in from the callback link failed"_s, errorText(error));
         co_return false;
     }
-    log().info(u"Signed in from the callback link"_s);
+    callbackLog().info(u"Signed in from the callback link"_s);
     co_return true;
 }
 

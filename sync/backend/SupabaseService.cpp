@@ -12,7 +12,7 @@ namespace lw {
 
 namespace {
 
-const Logger& log() {
+const Logger& serviceLog() {
     static const Logger logger(QStringLiteral("SupabaseService"));
     return logger;
 }
@@ -30,8 +30,6 @@ ServiceState& state() {
 
 const QString sessionNotFound = QStringLiteral("Session not found. Please sign in again.");
 const QString sessionExpired = QStringLiteral("Session expired. Please sign in again.");
-
-qint64 nowSeconds() { return QDateTime::currentSecsSinceEpoch(); }
 
 QString dataText(const QJsonValue& value) {
     if (value.isString())
@@ -109,41 +107,41 @@ QCoro::Task<std::optional<Session>> SupabaseService::ensureFreshSession(bool for
     BackendClient* backend = client();
     if (!backend->currentSession())
         co_return std::nullopt;
-    if (!forceRefresh && !backend->currentSession()->isExpired(nowSeconds())) {
+    if (!forceRefresh && !backend->currentSession()->isExpired(QDateTime::currentSecsSinceEpoch())) {
         std::optional<Session> current = backend->currentSession();
         co_return current;
     }
-    log().info(forceRefresh ? QStringLiteral("Refreshing session on demand")
+    serviceLog().info(forceRefresh ? QStringLiteral("Refreshing session on demand")
                             : QStringLiteral("Session is expired. Attempting refresh before authenticated server call"));
     bool authFailure = false;
     std::optional<QString> failureText;
     try {
         const std::optional<Session> refreshed = co_await backend->refreshSession();
-        if (refreshed && !refreshed->isExpired(nowSeconds())) {
-            log().info(QStringLiteral("Session refresh succeeded"));
+        if (refreshed && !refreshed->isExpired(QDateTime::currentSecsSinceEpoch())) {
+            serviceLog().info(QStringLiteral("Session refresh succeeded"));
             co_return refreshed;
         }
-        log().warning(QStringLiteral("refreshSession returned ") + (refreshed ? QStringLiteral("expired") : QStringLiteral("null")) +
+        serviceLog().warning(QStringLiteral("refreshSession returned ") + (refreshed ? QStringLiteral("expired") : QStringLiteral("null")) +
                       QStringLiteral(" session"));
         if (signOutOnFailure) {
             co_await backend->signOut();
-            log().info(QStringLiteral("Signed out after unrecoverable session refresh failure"));
+            serviceLog().info(QStringLiteral("Signed out after unrecoverable session refresh failure"));
             co_return std::nullopt;
         }
         throw AuthError(sessionExpired);
     } catch (const AuthError& error) {
-        log().warning(QStringLiteral("Session refresh failed"), error.message());
+        serviceLog().warning(QStringLiteral("Session refresh failed"), error.message());
         if (!signOutOnFailure)
             throw;
         authFailure = true;
     } catch (const std::exception& error) {
         // Network, time-out, server failure: the user stays signed in.
-        log().warning(QStringLiteral("Session refresh failed"), errorText(error));
+        serviceLog().warning(QStringLiteral("Session refresh failed"), errorText(error));
         throw;
     }
     if (authFailure) {
         co_await backend->signOut();
-        log().info(QStringLiteral("Signed out after auth refresh failure"));
+        serviceLog().info(QStringLiteral("Signed out after auth refresh failure"));
     }
     co_return std::nullopt;
 }
@@ -151,7 +149,7 @@ QCoro::Task<std::optional<Session>> SupabaseService::ensureFreshSession(bool for
 QCoro::Task<> SupabaseService::requireSession() {
     const std::optional<Session> session = co_await ensureFreshSession(false, false);
     if (!session) {
-        log().warning(QStringLiteral("No active session for authenticated server call"));
+        serviceLog().warning(QStringLiteral("No active session for authenticated server call"));
         throw AuthError(sessionNotFound);
     }
 }
@@ -159,7 +157,7 @@ QCoro::Task<> SupabaseService::requireSession() {
 QCoro::Task<> SupabaseService::forceRefreshSession() {
     const std::optional<Session> session = co_await ensureFreshSession(true, false);
     if (!session) {
-        log().warning(QStringLiteral("No active session for forced refresh"));
+        serviceLog().warning(QStringLiteral("No active session for forced refresh"));
         throw AuthError(sessionNotFound);
     }
 }
@@ -178,10 +176,10 @@ QCoro::Task<> SupabaseService::deleteUserDataRpc() {
         const QJsonObject none;
         co_await client()->rpc(function, none);
     } catch (const std::exception& error) {
-        log().warning(QStringLiteral("delete_user_data RPC failed"), errorText(error));
+        serviceLog().warning(QStringLiteral("delete_user_data RPC failed"), errorText(error));
         throw;
     }
-    log().info(QStringLiteral("delete_user_data RPC succeeded"));
+    serviceLog().info(QStringLiteral("delete_user_data RPC succeeded"));
 }
 
 QCoro::Task<> SupabaseService::deleteAccountFunction() {
@@ -191,9 +189,9 @@ QCoro::Task<> SupabaseService::deleteAccountFunction() {
     try {
         const QMap<QString, QString> headers = authHeaders();
         const FunctionResponse response = co_await client()->invokeFunction(function, headers);
-        log().info(QStringLiteral("delete_account function succeeded. status=%1").arg(response.status));
+        serviceLog().info(QStringLiteral("delete_account function succeeded. status=%1").arg(response.status));
     } catch (const FunctionError& error) {
-        log().warning(QStringLiteral("delete_account function failed. status=%1 reason=%2 details=%3")
+        serviceLog().warning(QStringLiteral("delete_account function failed. status=%1 reason=%2 details=%3")
                           .arg(error.status())
                           .arg(error.reason(), dataText(error.details())),
                       error.message());
@@ -201,45 +199,45 @@ QCoro::Task<> SupabaseService::deleteAccountFunction() {
             throw;
         retry = true;
     } catch (const std::exception& error) {
-        log().warning(QStringLiteral("delete_account function failed with unexpected error"), errorText(error));
+        serviceLog().warning(QStringLiteral("delete_account function failed with unexpected error"), errorText(error));
         throw;
     }
     if (!retry)
         co_return;
-    log().info(QStringLiteral("Refreshing session and retrying delete_account after 401"));
+    serviceLog().info(QStringLiteral("Refreshing session and retrying delete_account after 401"));
     co_await forceRefreshSession();
     const QMap<QString, QString> headers = authHeaders();
     const FunctionResponse response = co_await client()->invokeFunction(function, headers);
-    log().info(QStringLiteral("delete_account function retry succeeded. status=%1").arg(response.status));
+    serviceLog().info(QStringLiteral("delete_account function retry succeeded. status=%1").arg(response.status));
 }
 
 void SupabaseService::startupSanityLog(const QString& stage) {
     const QString prefix = QStringLiteral("Startup sanity [") + stage + QStringLiteral("]: ");
     if (!state().initialised) {
-        log().info(prefix + QStringLiteral("Supabase not initialized"));
+        serviceLog().info(prefix + QStringLiteral("Supabase not initialized"));
         return;
     }
     const std::optional<QString> host = configuredHost(state().settings.projectUrl);
-    log().info(prefix + QStringLiteral("host=") + maskHost(host) + QStringLiteral(" sessionPresent=") +
+    serviceLog().info(prefix + QStringLiteral("host=") + maskHost(host) + QStringLiteral(" sessionPresent=") +
                (hasSession() ? QStringLiteral("true") : QStringLiteral("false")));
     if (!hasSession())
         return;
     const std::optional<QVariantMap> claims = decodeJwtClaims(client()->currentSession()->accessToken);
     if (!claims) {
-        log().warning(prefix + QStringLiteral("failed to decode JWT claims"));
+        serviceLog().warning(prefix + QStringLiteral("failed to decode JWT claims"));
         return;
     }
     const QVariant sub = claims->value(QStringLiteral("sub"));
     const std::optional<QString> iss = claims->contains(QStringLiteral("iss")) && !claims->value(QStringLiteral("iss")).isNull()
                                            ? std::optional<QString>(claims->value(QStringLiteral("iss")).toString())
                                            : std::nullopt;
-    log().info(prefix + QStringLiteral("iss=") + claimText(*claims, QStringLiteral("iss")) + QStringLiteral(" aud=") +
+    serviceLog().info(prefix + QStringLiteral("iss=") + claimText(*claims, QStringLiteral("iss")) + QStringLiteral(" aud=") +
                claimText(*claims, QStringLiteral("aud")) + QStringLiteral(" exp=") + claimText(*claims, QStringLiteral("exp")) +
                QStringLiteral(" expIso=") + expiryIso(claims->value(QStringLiteral("exp"))) + QStringLiteral(" sub=") +
                maskText(sub.isNull() || !sub.isValid() ? std::nullopt : std::optional<QString>(sub.toString())));
     const std::optional<QString> issuer = issuerHost(iss);
     if (host && issuer && *host != *issuer) {
-        log().warning(prefix + QStringLiteral("host/issuer mismatch configuredHost=") + *host + QStringLiteral(" issuerHost=") + *issuer +
+        serviceLog().warning(prefix + QStringLiteral("host/issuer mismatch configuredHost=") + *host + QStringLiteral(" issuerHost=") + *issuer +
                       QStringLiteral(". Edge Function JWT verification may fail. Consider using the project-ref Supabase URL."));
     }
 }

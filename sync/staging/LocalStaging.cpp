@@ -14,8 +14,6 @@ namespace lw {
 
 namespace {
 
-const QString kCategories = u"prompt_categories"_s;
-const QString kPrompts = u"prompt_entries"_s;
 
 qint64 countOf(const QVariantMap& row) { return row.value(u"c"_s).toLongLong(); }
 
@@ -56,9 +54,9 @@ void readRowPrints(SqliteConnection& connection, const QString& table, const QSt
 std::function<LocalStagingSnapshot(SqliteConnection&)> snapshotJob(const QString& userId) {
     return [userId](SqliteConnection& connection) {
         RowPrints categories(categoryFingerprintColumns());
-        readRowPrints(connection, kCategories + u"_local"_s, categoryFingerprintColumns(), userId, categories);
+        readRowPrints(connection, kCategoriesTable + u"_local"_s, categoryFingerprintColumns(), userId, categories);
         RowPrints prompts(promptFingerprintColumns());
-        readRowPrints(connection, kPrompts + u"_local"_s, promptFingerprintColumns(), userId, prompts);
+        readRowPrints(connection, kPromptsTable + u"_local"_s, promptFingerprintColumns(), userId, prompts);
         return LocalStagingSnapshot{std::move(categories.fingerprints), std::move(prompts.fingerprints),
                                     std::move(categories.updatedAts),   std::move(prompts.updatedAts),
                                     std::move(categories.originIds),    std::move(prompts.originIds)};
@@ -132,10 +130,10 @@ QCoro::Task<> LocalStaging::markUnsentChanges(SqlExecutor& executor, LocalStagin
         const QJsonObject entry = QJsonDocument::fromJson(row.value(0).toString().toUtf8()).object();
         const QString table = entry.value(u"type"_s).toString();
         const QString id = entry.value(u"id"_s).toString();
-        if (id.isEmpty() || (table != kCategories && table != kPrompts))
+        if (id.isEmpty() || (table != kCategoriesTable && table != kPromptsTable))
             continue;
-        auto& map = table == kCategories ? categories : prompts;
-        auto& order = table == kCategories ? categoryOrder : promptOrder;
+        auto& map = table == kCategoriesTable ? categories : prompts;
+        auto& order = table == kCategoriesTable ? categoryOrder : promptOrder;
         if (!map.contains(id))
             order.append(id);
         QueuedChange& last = map[id];

@@ -10,14 +10,6 @@ namespace lw::mergewrites {
 
 namespace {
 
-QString placeholders(qsizetype n) {
-    QStringList marks;
-    marks.reserve(n);
-    for (qsizetype i = 0; i < n; ++i)
-        marks.append(u"?"_s);
-    return marks.join(u","_s);
-}
-
 struct Statements {
     QString update;
     QString insert;
@@ -67,7 +59,7 @@ QCoro::Task<> upsertRows(SqlExecutor& executor, QString table, Statements statem
 QCoro::Task<QSet<QString>> existingIds(SqlExecutor& executor, QString table, QStringList ids, QString userId) {
     QSet<QString> out;
     for (const QStringList& slice : chunkList(ids, 900)) {
-        const QString sql = u"SELECT id FROM "_s + table + u" WHERE user_id = ? AND id IN ("_s + placeholders(slice.size()) + u")"_s;
+        const QString sql = u"SELECT id FROM "_s + table + u" WHERE user_id = ? AND id IN ("_s + sqlPlaceholders(slice.size()) + u")"_s;
         QVariantList params{userId};
         for (const QString& id : slice)
             params.append(id);

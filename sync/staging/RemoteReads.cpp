@@ -13,8 +13,6 @@ namespace lw {
 
 namespace {
 
-const QString kCategories = u"prompt_categories"_s;
-const QString kPrompts = u"prompt_entries"_s;
 const QString kSameUserCategoryColumns =
     u"id, user_id, origin_id, name, color, icon, created_at, updated_at, deleted_at, sort_order, last_modified_by"_s;
 const QString kSameUserPromptColumns =
@@ -215,13 +213,13 @@ QCoro::Task<SameUserRemoteRows> StagingRemoteReads::fetchRemoteForSameUserMerge(
         if (!origin.isEmpty())
             promptOrigins.insert(origin);
 
-    remote.categoriesById = co_await fetchRemoteRowsById(kSameUserCategoryColumns, sortedList(categoryIds), kCategories, targetUserId);
-    remote.promptsById = co_await fetchRemoteRowsById(kSameUserPromptColumns, sortedList(promptIds), kPrompts, targetUserId);
+    remote.categoriesById = co_await fetchRemoteRowsById(kSameUserCategoryColumns, sortedList(categoryIds), kCategoriesTable, targetUserId);
+    remote.promptsById = co_await fetchRemoteRowsById(kSameUserPromptColumns, sortedList(promptIds), kPromptsTable, targetUserId);
     remote.categoriesByOrigin =
-        co_await fetchRemoteRowsByOrigin(kSameUserCategoryColumns, sortedList(categoryOrigins), kCategories, targetUserId);
-    remote.promptsByOrigin = co_await fetchRemoteRowsByOrigin(kSameUserPromptColumns, sortedList(promptOrigins), kPrompts, targetUserId);
-    remote.remoteCategorySort = co_await fetchRemoteSortEntries(kCategories, targetUserId);
-    remote.remotePromptSort = co_await fetchRemoteSortEntries(kPrompts, targetUserId);
+        co_await fetchRemoteRowsByOrigin(kSameUserCategoryColumns, sortedList(categoryOrigins), kCategoriesTable, targetUserId);
+    remote.promptsByOrigin = co_await fetchRemoteRowsByOrigin(kSameUserPromptColumns, sortedList(promptOrigins), kPromptsTable, targetUserId);
+    remote.remoteCategorySort = co_await fetchRemoteSortEntries(kCategoriesTable, targetUserId);
+    remote.remotePromptSort = co_await fetchRemoteSortEntries(kPromptsTable, targetUserId);
 
     Diagnostics log{{u"toUserId"_s, targetUserId},
                     {u"categoryIdCandidateCount"_s, categoryIds.size()},
@@ -251,10 +249,10 @@ QCoro::Task<CrossUserRemoteRows> StagingRemoteReads::fetchRemoteForCrossUserImpo
     const QSet<QString> promptOrigins = originIdSet(stagedPrompts);
 
     CrossUserRemoteRows remote;
-    remote.categoriesByOrigin = co_await fetchRemoteRowsByOrigin(kCrossUserColumns, sortedList(categoryOrigins), kCategories, targetUserId);
-    remote.promptsByOrigin = co_await fetchRemoteRowsByOrigin(kCrossUserColumns, sortedList(promptOrigins), kPrompts, targetUserId);
-    remote.remoteCategorySort = co_await fetchRemoteSortEntries(kCategories, targetUserId);
-    remote.remotePromptSort = co_await fetchRemoteSortEntries(kPrompts, targetUserId);
+    remote.categoriesByOrigin = co_await fetchRemoteRowsByOrigin(kCrossUserColumns, sortedList(categoryOrigins), kCategoriesTable, targetUserId);
+    remote.promptsByOrigin = co_await fetchRemoteRowsByOrigin(kCrossUserColumns, sortedList(promptOrigins), kPromptsTable, targetUserId);
+    remote.remoteCategorySort = co_await fetchRemoteSortEntries(kCategoriesTable, targetUserId);
+    remote.remotePromptSort = co_await fetchRemoteSortEntries(kPromptsTable, targetUserId);
 
     Diagnostics log{{u"toUserId"_s, targetUserId},
                     {u"localCategoryOriginCandidateCount"_s, categoryOrigins.size()},

@@ -4,6 +4,7 @@
 #include "data/DateTimeTextConverter.h"
 
 #include <QDateTime>
+#include <QStringList>
 
 #include <algorithm>
 
@@ -298,5 +299,13 @@ IdRemapStats targetRemapStats(const QList<Row>& rows, const QHash<QString, QStri
 }
 
 QList<Row> rowsOf(const QueryResult& result) { return result.rowMaps(); }
+
+QString sqlPlaceholders(qsizetype n) {
+    QStringList marks;
+    marks.reserve(n);
+    for (qsizetype i = 0; i < n; ++i)
+        marks.append(u"?"_s);
+    return marks.join(u","_s);
+}
 
 } // namespace lw

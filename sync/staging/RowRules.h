@@ -114,4 +114,11 @@ template<typename T>
 // The rows of a local query result.
 [[nodiscard]] QList<Row> rowsOf(const QueryResult& result);
 
+// The two synced tables, in the local database and on the backend.
+inline const QString kCategoriesTable = QStringLiteral("prompt_categories");
+inline const QString kPromptsTable = QStringLiteral("prompt_entries");
+
+// n bind marks for an IN (...) list: "?,?,?".
+[[nodiscard]] QString sqlPlaceholders(qsizetype n);
+
 } // namespace lw

@@ -17,20 +17,11 @@ namespace lw {
 namespace {
 
 constexpr double kTolerance = 1e-7;
-const QString kCategories = u"prompt_categories"_s;
-const QString kPrompts = u"prompt_entries"_s;
 const QString kBefore = u"before normalization"_s;
 const QString kAfter = u"after normalization"_s;
 constexpr int kWaitAttempts = 15;
 
 bool waitingForDownload(const SyncStatus& status) { return status.connecting || status.downloading; }
-
-QString placeholders(qsizetype n) {
-    QStringList marks;
-    for (qsizetype i = 0; i < n; ++i)
-        marks.append(u"?"_s);
-    return marks.join(u","_s);
-}
 
 QStringList firstParts(const QVariant& value) {
     const auto text = nonEmptyText(value);
@@ -89,8 +80,8 @@ QCoro::Task<> SortOrderNormalizer::normalizeSortOrderAfterSync(QString userId, S
                 m_log.info(u"Skipping post-sync wait; no download in progress: "_s + Diagnostics{{u"userId"_s, userId}}.toString());
             } else {
                 for (int attempt = 1; attempt <= kWaitAttempts; ++attempt) {
-                    const qint64 c = co_await countDownloadedRows(kCategories, userId, result.categoryIds);
-                    const qint64 p = co_await countDownloadedRows(kPrompts, userId, result.promptIds);
+                    const qint64 c = co_await countDownloadedRows(kCategoriesTable, userId, result.categoryIds);
+                    const qint64 p = co_await countDownloadedRows(kPromptsTable, userId, result.promptIds);
                     const SyncStatus status = m_host.currentStatus();
                     const Diagnostics wait{{u"userId"_s, userId},
                                            {u"attempt"_s, attempt},
@@ -119,10 +110,10 @@ QCoro::Task<> SortOrderNormalizer::normalizeMergedTables(SyncTransaction& tx, QS
                                                          QString time) {
     const QString deviceId = m_deviceId();
     if (!result.categoryIds.isEmpty())
-        co_await normalizeTableSortOrder(tx, deviceId, result.categoryIds, time, result.remoteOnlyCategorySort, kCategories,
+        co_await normalizeTableSortOrder(tx, deviceId, result.categoryIds, time, result.remoteOnlyCategorySort, kCategoriesTable,
                                          userId);
     if (!result.promptIds.isEmpty())
-        co_await normalizeTableSortOrder(tx, deviceId, result.promptIds, time, result.remoteOnlyPromptSort, kPrompts, userId);
+        co_await normalizeTableSortOrder(tx, deviceId, result.promptIds, time, result.remoteOnlyPromptSort, kPromptsTable, userId);
 }
 
 QCoro::Task<qint64> SortOrderNormalizer::countDownloadedRows(QString table, QString userId, QSet<QString> mergedIds) {
@@ -136,7 +127,7 @@ QCoro::Task<qint64> SortOrderNormalizer::countDownloadedRows(QString table, QStr
     const QStringList ids(mergedIds.begin(), mergedIds.end());
     for (const QStringList& slice : chunkList(ids, 899)) {
         const QString sql = u"SELECT COUNT(*) AS c FROM "_s + table + u" WHERE user_id = ? AND id IN ("_s +
-                            placeholders(slice.size()) + u")"_s;
+                            sqlPlaceholders(slice.size()) + u")"_s;
         QVariantList sliceParams{userId};
         for (const QString& id : slice)
             sliceParams.append(id);

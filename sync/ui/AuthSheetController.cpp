@@ -18,7 +18,7 @@ namespace {
 
 using namespace Qt::Literals::StringLiterals;
 
-const AppTranslations& translations() { return *TranslationSettings::instance().currentTranslations(); }
+const AppTranslations& sheetTranslations() { return *TranslationSettings::instance().currentTranslations(); }
 
 qint64 monotonicMs() {
     static QElapsedTimer clock = [] {
@@ -67,8 +67,8 @@ void AuthSheetController::setBusy(bool busy) {
     Q_EMIT changed();
 }
 
-QString AuthSheetController::title() const { return translations().text(u"accountSignInTitle"_s); }
-QString AuthSheetController::subtitle() const { return translations().text(u"accountSignInSheetHint"_s); }
+QString AuthSheetController::title() const { return sheetTranslations().text(u"accountSignInTitle"_s); }
+QString AuthSheetController::subtitle() const { return sheetTranslations().text(u"accountSignInSheetHint"_s); }
 
 QStringList AuthSheetController::oauthProvidersFor(const QString& platform) {
     if (platform == "macos"_L1 || platform == "ios"_L1)
@@ -83,13 +83,13 @@ QVariantList AuthSheetController::options() const {
     const QString platform = m_screens ? m_screens->platform() : u"linux"_s;
     for (const QString& provider : oauthProvidersFor(platform)) {
         list.append(option(provider,
-                           translations().text(provider == "apple"_L1 ? u"accountContinueWithApple"_s : u"accountContinueWithGoogle"_s),
+                           sheetTranslations().text(provider == "apple"_L1 ? u"accountContinueWithApple"_s : u"accountContinueWithGoogle"_s),
                            true));
     }
     if (m_emailOptionVisible)
-        list.append(option(u"email"_s, translations().text(u"accountContinueWithEmail"_s), true));
+        list.append(option(u"email"_s, sheetTranslations().text(u"accountContinueWithEmail"_s), true));
     if (m_allowGuest)
-        list.append(option(u"guest"_s, translations().text(u"accountContinueWithoutAccount"_s), false));
+        list.append(option(u"guest"_s, sheetTranslations().text(u"accountContinueWithoutAccount"_s), false));
     return list;
 }
 
@@ -161,12 +161,12 @@ void AuthSheetController::finishSheetSignIn(bool showWelcome) {
 
 QString AuthSheetController::welcomeText(const std::optional<BackendUser>& user) const {
     const std::optional<QString> provider = authProviderOf(user);
-    const std::optional<QString> label = accountLabel(user, translations().text(u"accountAppleAccount"_s));
+    const std::optional<QString> label = accountLabel(user, sheetTranslations().text(u"accountAppleAccount"_s));
     const bool closeHint = isDesktop() && provider == u"google"_s;
     if (label && !label->isEmpty()) {
-        return translations().format(closeHint ? u"accountSignedInAsCloseWebPage"_s : u"accountSignedInAs"_s, {{u"account"_s, *label}});
+        return sheetTranslations().format(closeHint ? u"accountSignedInAsCloseWebPage"_s : u"accountSignedInAs"_s, {{u"account"_s, *label}});
     }
-    return translations().text(closeHint ? u"accountSignedInWebAuth"_s : u"accountSignedIn"_s);
+    return sheetTranslations().text(closeHint ? u"accountSignedInWebAuth"_s : u"accountSignedIn"_s);
 }
 
 void AuthSheetController::headerTapped() { headerTappedAt(monotonicMs()); }

@@ -16,7 +16,7 @@ namespace {
 
 using namespace Qt::Literals::StringLiterals;
 
-const AppTranslations& translations() { return *TranslationSettings::instance().currentTranslations(); }
+const AppTranslations& emailTranslations() { return *TranslationSettings::instance().currentTranslations(); }
 
 BackendClient& requireBackend() {
     BackendClient* client = SupabaseService::isBackendInitialised() ? SupabaseService::client() : nullptr;
@@ -57,7 +57,7 @@ EmailAuthController::EmailAuthController(AccountScreens* screens, QObject* paren
 }
 
 QVariantMap EmailAuthController::texts() const {
-    const AppTranslations& t = translations();
+    const AppTranslations& t = emailTranslations();
     const QString action = t.text(m_createMode ? u"accountCreateAccount"_s : u"accountSignIn"_s);
     return {{u"title"_s, action},
             {u"submit"_s, action},
@@ -109,14 +109,14 @@ QCoro::Task<> EmailAuthController::submitEmailAuth() {
     const QString email = m_email.trimmed();
     if (email.isEmpty()) {
         if (m_screens)
-            m_screens->showErrorToast(translations().text(u"accountEnterEmail"_s), -1);
+            m_screens->showErrorToast(emailTranslations().text(u"accountEnterEmail"_s), -1);
         co_return;
     }
     // Sent as typed: blanks may be part of a password.
     const QString password = m_password;
     if (password.isEmpty()) {
         if (m_screens)
-            m_screens->showErrorToast(translations().text(u"accountEnterPassword"_s), -1);
+            m_screens->showErrorToast(emailTranslations().text(u"accountEnterPassword"_s), -1);
         co_return;
     }
     QPointer<EmailAuthController> self(this);
@@ -133,11 +133,11 @@ QCoro::Task<> EmailAuthController::submitEmailAuth() {
             if (!session) {
                 // The backend wants the address confirmed before the first sign-in.
                 if (screens)
-                    screens->showToast(translations().text(u"accountConfirmEmail"_s), -1);
+                    screens->showToast(emailTranslations().text(u"accountConfirmEmail"_s), -1);
                 Q_EMIT self->closeRequested(false);
             } else {
                 if (screens)
-                    screens->showToast(translations().format(u"accountSignedInAs"_s, {{u"account"_s, email}}), -1);
+                    screens->showToast(emailTranslations().format(u"accountSignedInAs"_s, {{u"account"_s, email}}), -1);
                 Q_EMIT self->closeRequested(true);
             }
         }
@@ -155,7 +155,7 @@ QCoro::Task<> EmailAuthController::sendPasswordResetTask() {
     const QString email = m_email.trimmed();
     if (email.isEmpty()) {
         if (m_screens)
-            m_screens->showErrorToast(translations().text(u"accountEnterEmail"_s), -1);
+            m_screens->showErrorToast(emailTranslations().text(u"accountEnterEmail"_s), -1);
         co_return;
     }
     QPointer<EmailAuthController> self(this);
@@ -164,7 +164,7 @@ QCoro::Task<> EmailAuthController::sendPasswordResetTask() {
     try {
         co_await emailauth::requestPasswordReset(email);
         if (self && screens)
-            screens->showToast(translations().text(u"accountResetEmailSent"_s), -1);
+            screens->showToast(emailTranslations().text(u"accountResetEmailSent"_s), -1);
     } catch (const std::exception& error) {
         if (self)
             self->showError(error);

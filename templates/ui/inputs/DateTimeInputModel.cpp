@@ -11,7 +11,7 @@ namespace lw {
 
 namespace {
 
-QString uiText(const QString& key) { return TranslationSettings::instance().currentTranslations()->text(key); }
+QString dateTimeUiText(const QString& key) { return TranslationSettings::instance().currentTranslations()->text(key); }
 
 // Results are built in UTC so that the wall-clock fields print exactly as chosen, also on a day
 // whose local midnight falls into a daylight-saving gap.
@@ -56,13 +56,13 @@ int DateTimeInputModel::iconCodePoint() const {
 QString DateTimeInputModel::pickerTip() const {
     switch (kind()) {
     case TemplateDateTimeKind::Time:
-        return uiText(u"inputSelectTime"_s);
+        return dateTimeUiText(u"inputSelectTime"_s);
     case TemplateDateTimeKind::Datetime:
-        return uiText(u"inputSelectDateTime"_s);
+        return dateTimeUiText(u"inputSelectDateTime"_s);
     case TemplateDateTimeKind::Date:
         break;
     }
-    return uiText(u"inputSelectDate"_s);
+    return dateTimeUiText(u"inputSelectDate"_s);
 }
 
 QString DateTimeInputModel::pickerStage() const {

@@ -16,7 +16,7 @@ namespace lw {
 
 namespace {
 
-QString uiText(const QString& key) { return TranslationSettings::instance().currentTranslations()->text(key); }
+QString textUiText(const QString& key) { return TranslationSettings::instance().currentTranslations()->text(key); }
 
 qsizetype fractionPart(const QString& t) {
     const qsizetype dot = t.indexOf(u'.');
@@ -107,11 +107,11 @@ bool TextInputModel::canIncrease() const {
 }
 
 QString TextInputModel::decreaseTip() const {
-    return uiText(canDecrease() ? u"inputDecrease"_s : u"inputMinimumReached"_s);
+    return textUiText(canDecrease() ? u"inputDecrease"_s : u"inputMinimumReached"_s);
 }
 
 QString TextInputModel::increaseTip() const {
-    return uiText(canIncrease() ? u"inputIncrease"_s : u"inputMaximumReached"_s);
+    return textUiText(canIncrease() ? u"inputIncrease"_s : u"inputMaximumReached"_s);
 }
 
 QString TextInputModel::stepperWidthSample() const {
@@ -215,7 +215,7 @@ void TextInputModel::paste() {
         return;
     QString clip = QGuiApplication::clipboard()->text();
     if (clip.isEmpty()) {
-        Q_EMIT errorMessage(uiText(u"commonNothingToPaste"_s));
+        Q_EMIT errorMessage(textUiText(u"commonNothingToPaste"_s));
         return;
     }
     if (modeValue() != Mode::TextArea)
