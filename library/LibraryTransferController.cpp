@@ -12,7 +12,7 @@ namespace lw {
 
 namespace {
 
-PageShown whileAlive(QPointer<LibraryTransferController> self) {
+PageShown whileControllerAlive(QPointer<LibraryTransferController> self) {
     return [self] { return !self.isNull(); };
 }
 
@@ -65,7 +65,7 @@ void LibraryTransferController::importDropped(const QList<QUrl>& urls) {
         const QString path = url.isLocalFile() ? url.toLocalFile() : url.toString();
         dropped.append(DroppedFile{url.fileName(), path});
     }
-    start(importDroppedFiles(m_context, *m_navigator, std::move(dropped), whileAlive(this)));
+    start(importDroppedFiles(m_context, *m_navigator, std::move(dropped), whileControllerAlive(this)));
 }
 
 } // namespace lw

@@ -125,6 +125,10 @@ void SyncDatabase::applySchema(SqliteConnection& c) {
     }
     c.exec(u"PRAGMA journal_mode = WAL"_s);
     c.exec(u"PRAGMA synchronous = NORMAL"_s);
+    // The checkpointer copies the log beside the writes, so a burst of writes can grow
+    // it far past the checkpoint threshold; once the log starts over it is cut back to
+    // about that threshold (4 MiB) instead of keeping the burst's size on disk.
+    c.exec(u"PRAGMA journal_size_limit = 4194304"_s);
     // Watches read whole tables again after every write; a page cache larger than
     // SQLite's 2 MiB default keeps a few ten thousand rows (and their indexes) in
     // memory instead of copying them from the OS on every read.

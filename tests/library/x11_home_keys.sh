@@ -36,7 +36,6 @@ prompts_strip() { ring 0 $((wh - 8)) $((ww / 4)) 6; }
 pin_before=$(pin_strip)
 link_before=$(link_strip)
 prompts_before=$(prompts_strip)
-shot 01-home-no-focus
 
 # 1. Tab: the filter chooser, then the pin button (the collapse and search buttons are
 # disabled in an empty library) — its ring shows; Return pins the window.
@@ -74,12 +73,10 @@ sleep 1
 
 # 4. The tabs: Prompts shows its ring; Return on Categories and Space on Settings switch.
 xdotool key Tab; sleep 0.5
-shot 04-prompts-tab-focused
 [ "$(prompts_strip)" != "$prompts_before" ] || fail "the focused Prompts tab shows no ring"
 keys_for "[HomePage] Tab: HomeTab.categories" Tab Return || fail "Return on the Categories tab did not open it"
 keys_for "[HomePage] Tab: HomeTab.settings" Tab space || fail "Space on the Settings tab did not open it"
 sleep 1
-shot 05-settings-tab
 
 # 5. Back to the prompts tab by Shift+Tab twice and Return.
 keys_for "[HomePage] Tab: HomeTab.prompts" shift+Tab shift+Tab Return || fail "Shift+Tab and Return did not reach the Prompts tab"

@@ -337,6 +337,24 @@ private Q_SLOTS:
         QCOMPARE(count(u"items_local"_s), 5000);
     }
 
+    // A burst of writes may grow the log beyond the checkpoint threshold; after the
+    // checkpoint the next write starts the log over and cuts the file back.
+    void theLogShrinksAfterABurst() {
+        const QString wal = path() + u"-wal"_s;
+        QList<QVariantList> rows;
+        for (int i = 0; i < 30000; ++i)
+            rows.append({u"r%1"_s.arg(i), QString(300, u'x'), i});
+        awaitTask(m_db->executeBatch(u"INSERT INTO items_local (id, name, count) VALUES (?, ?, ?)"_s, rows));
+        QVERIFY2(QFileInfo(wal).size() > 8'000'000, qPrintable(QString::number(QFileInfo(wal).size())));
+        QTRY_VERIFY_WITH_TIMEOUT(QFileInfo(path()).size() > 8'000'000, 20000);
+        QTRY_VERIFY_WITH_TIMEOUT(
+            [&] {
+                awaitTask(m_db->execute(u"UPDATE items_local SET count = count + 1 WHERE id = 'r1'"_s));
+                return QFileInfo(wal).size() <= 4'194'304 + 65'536;
+            }(),
+            20000);
+    }
+
     void changingTheIdOfASyncedRowIsRefused() {
         awaitTask(m_db->execute(u"INSERT INTO items (id, name, count) VALUES ('a', 'A', 1)"_s));
         QVERIFY_THROWS_EXCEPTION(SqliteError, awaitTask(m_db->execute(u"UPDATE items SET id = 'b'"_s)));
