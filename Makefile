@@ -4,8 +4,11 @@ BUILD_TYPE ?= RelWithDebInfo
 CMAKE_FLAGS ?=
 ARGS ?=
 JOBS ?= $(shell nproc)
-# CTest slots: two per core (a computing test takes two, an X11 test, which mostly waits, one).
-TEST_SLOTS ?= $(shell echo $$((2 * $(JOBS))))
+# CTest slots: a computing test takes two, an X11 test, which mostly waits, one. Two more
+# than the cores: on 2 cores two waiting tests overlap the computing ones; on many cores
+# more than that would run so many applications at once, each drawing in software, that
+# the waiting tests no longer mostly wait.
+TEST_SLOTS ?= $(shell echo $$(($(JOBS) + 2)))
 
 .PHONY: deps configure build test run package install bench fuzz devbackend clean
 

@@ -72,7 +72,9 @@ class TestPanelWindowX11 : public QObject {
         QProcess second;
         second.setProcessEnvironment(environment());
         second.start(qEnvironmentVariable("LW_RUNNER"), {QStringLiteral("lanternwise://login-callback?code=abc")});
-        if (!second.waitForFinished(2000)) {
+        // A second start loads the whole application before it hands over and exits: on a
+        // machine busy with other tests that takes well over the 2 s it takes alone.
+        if (!second.waitForFinished(20000)) {
             second.kill();
             second.waitForFinished(2000);
             return -1;
