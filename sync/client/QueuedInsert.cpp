@@ -20,22 +20,13 @@ namespace {
 // serve every batch.
 constexpr qsizetype maxQueuedRows = 256;
 
-bool isNull(const QVariant& value) {
-    return value.typeId() == QMetaType::UnknownType || value.typeId() == QMetaType::Nullptr;
-}
+bool isNull(const QVariant& value) { return sqlBindKind(value.typeId()) == SqlBindKind::Null; }
 
 bool isInteger(const QVariant& value) {
-    switch (value.typeId()) {
-    case QMetaType::Bool:
-    case QMetaType::Int:
-    case QMetaType::UInt:
-    case QMetaType::Long:
-    case QMetaType::LongLong:
-    case QMetaType::Short:
-    case QMetaType::UShort:
+    switch (sqlBindKind(value.typeId())) {
+    case SqlBindKind::Integer:
         return true;
-    case QMetaType::ULong:
-    case QMetaType::ULongLong:
+    case SqlBindKind::UnsignedInteger:
         // Larger ones are refused when bound.
         return value.toULongLong() <= quint64(std::numeric_limits<qint64>::max());
     default:
@@ -43,9 +34,7 @@ bool isInteger(const QVariant& value) {
     }
 }
 
-bool isReal(const QVariant& value) {
-    return value.typeId() == QMetaType::Double || value.typeId() == QMetaType::Float;
-}
+bool isReal(const QVariant& value) { return sqlBindKind(value.typeId()) == SqlBindKind::Real; }
 
 // Whether any of the four UTF-16 units in `w` is a control character, a quote or a
 // backslash (may also answer yes for a unit above one that is).

@@ -133,22 +133,14 @@ void SqliteConnection::bind(Statement& statement, const QVariantList& params) {
         const QVariant& value = params.at(i);
         const int index = i + 1;
         int rc = SQLITE_OK;
-        switch (value.typeId()) {
-        case QMetaType::UnknownType:
-        case QMetaType::Nullptr:
+        switch (sqlBindKind(value.typeId())) {
+        case SqlBindKind::Null:
             rc = sqlite3_bind_null(s, index);
             break;
-        case QMetaType::Bool:
-        case QMetaType::Int:
-        case QMetaType::UInt:
-        case QMetaType::Long:
-        case QMetaType::LongLong:
-        case QMetaType::Short:
-        case QMetaType::UShort:
+        case SqlBindKind::Integer:
             rc = sqlite3_bind_int64(s, index, value.toLongLong());
             break;
-        case QMetaType::ULong:
-        case QMetaType::ULongLong: {
+        case SqlBindKind::UnsignedInteger: {
             bool ok = false;
             const qint64 v = value.toLongLong(&ok);
             if (!ok || value.toULongLong() > quint64(std::numeric_limits<qint64>::max()))
@@ -156,18 +148,17 @@ void SqliteConnection::bind(Statement& statement, const QVariantList& params) {
             rc = sqlite3_bind_int64(s, index, v);
             break;
         }
-        case QMetaType::Double:
-        case QMetaType::Float:
+        case SqlBindKind::Real:
             rc = sqlite3_bind_double(s, index, value.toDouble());
             break;
-        case QMetaType::QString: {
+        case SqlBindKind::Text: {
             const QString& text = *static_cast<const QString*>(value.constData());
             char* start = textEnd;
             textEnd = encoder.appendToBuffer(start, text);
             rc = sqlite3_bind_text(s, index, start, int(textEnd - start), SQLITE_STATIC);
             break;
         }
-        case QMetaType::QByteArray: {
+        case SqlBindKind::Blob: {
             const QByteArray blob = value.toByteArray();
             rc = sqlite3_bind_blob64(s, index, blob.constData(), sqlite3_uint64(blob.size()), SQLITE_TRANSIENT);
             break;

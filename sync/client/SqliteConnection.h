@@ -19,6 +19,38 @@ struct sqlite3_stmt;
 
 namespace lw {
 
+// How a parameter of the given QMetaType is bound, and so stored: the one rule for the
+// statements' binding and for the queue entries written from the same values.
+enum class SqlBindKind { Null, Integer, UnsignedInteger, Real, Text, Blob, Unsupported };
+[[nodiscard]] constexpr SqlBindKind sqlBindKind(int typeId) {
+    switch (typeId) {
+    case QMetaType::UnknownType:
+    case QMetaType::Nullptr:
+        return SqlBindKind::Null;
+    case QMetaType::Bool:
+    case QMetaType::Int:
+    case QMetaType::UInt:
+    case QMetaType::Long:
+    case QMetaType::LongLong:
+    case QMetaType::Short:
+    case QMetaType::UShort:
+        return SqlBindKind::Integer;
+    // Bound as integers when they fit into 64 signed bits, refused otherwise.
+    case QMetaType::ULong:
+    case QMetaType::ULongLong:
+        return SqlBindKind::UnsignedInteger;
+    case QMetaType::Double:
+    case QMetaType::Float:
+        return SqlBindKind::Real;
+    case QMetaType::QString:
+        return SqlBindKind::Text;
+    case QMetaType::QByteArray:
+        return SqlBindKind::Blob;
+    default:
+        return SqlBindKind::Unsupported;
+    }
+}
+
 // One SQLite connection, used only on the database's worker thread. Prepared
 // statements are cached by their SQL text. The connection records which tables (and
 // rows) each write touched and hands them over once the enclosing transaction has
