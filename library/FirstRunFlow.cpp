@@ -5,6 +5,7 @@
 #include "engine/log/Logger.h"
 #include "library/HomeServices.h"
 #include "library/LibraryContext.h"
+#include "library/LibraryTransfer.h"
 #include "sync/backend/BackendErrors.h"
 #include "sync/backend/SupabaseService.h"
 #include "sync/service/PowerSyncService.h"
@@ -48,10 +49,6 @@ QCoro::Task<> detachedOffer(const LibraryContext* context, HomeNavigator* naviga
     } catch (const std::exception& e) {
         kLog.warning(u"The sample offer failed"_s, errorText(e));
     }
-}
-
-std::function<bool()> whileAlive(QPointer<QObject> page) {
-    return [page] { return !page.isNull(); };
 }
 
 std::function<QCoro::Task<bool>(QString)> backendCheck() { return &remoteHasPrompts; }

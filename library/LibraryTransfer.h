@@ -6,6 +6,7 @@
 #include <QByteArray>
 #include <QCoro/QCoroTask>
 #include <QList>
+#include <QPointer>
 #include <QString>
 #include <QStringView>
 
@@ -29,6 +30,10 @@ struct DroppedFile {
 
 // Whether the page that started a flow is still shown; messages are shown only then.
 using PageShown = std::function<bool()>;
+// Shown for as long as the object that started the flow lives.
+[[nodiscard]] inline PageShown whileAlive(QObject* owner) {
+    return [guard = QPointer<QObject>(owner)] { return !guard.isNull(); };
+}
 
 // True when the name, in lower case, ends with ".json" and is at least five characters long.
 [[nodiscard]] bool isJsonFileName(QStringView name);

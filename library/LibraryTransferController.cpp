@@ -12,10 +12,6 @@ namespace lw {
 
 namespace {
 
-PageShown whileControllerAlive(QPointer<LibraryTransferController> self) {
-    return [self] { return !self.isNull(); };
-}
-
 PageShown whileSettingsShown(QPointer<LibraryTransferController> self) {
     return [self] { return self && self->property("settingsShown").toBool(); };
 }
@@ -65,7 +61,7 @@ void LibraryTransferController::importDropped(const QList<QUrl>& urls) {
         const QString path = url.isLocalFile() ? url.toLocalFile() : url.toString();
         dropped.append(DroppedFile{url.fileName(), path});
     }
-    start(importDroppedFiles(m_context, *m_navigator, std::move(dropped), whileControllerAlive(this)));
+    start(importDroppedFiles(m_context, *m_navigator, std::move(dropped), whileAlive(this)));
 }
 
 } // namespace lw
