@@ -125,6 +125,25 @@ private Q_SLOTS:
         QCOMPARE(columns.rows[3], (QVariantList{u"score"_s, u"REAL"_s, 0, 0}));
     }
 
+    // Larger pages are chosen for a new file only: SQLite cannot change the page size
+    // of a file in WAL mode, and one made elsewhere (or before) opens as it is.
+    void aNewFileGetsLargerPagesAnExistingOneKeepsItsOwn() {
+        QCOMPARE(awaitTask(m_db->get(u"PRAGMA page_size"_s)).first().toInt(), 8192);
+        m_db.reset();
+        for (const QString& suffix : {u""_s, u"-wal"_s, u"-shm"_s})
+            QFile::remove(path() + suffix);
+        sqlite3* db = nullptr;
+        QCOMPARE(sqlite3_open_v2(path().toUtf8().constData(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr), SQLITE_OK);
+        QCOMPARE(sqlite3_exec(db, "PRAGMA page_size = 4096; CREATE TABLE other (x); INSERT INTO other VALUES (1)", nullptr, nullptr, nullptr), SQLITE_OK);
+        sqlite3_close(db);
+        m_db = openDatabase();
+        QCOMPARE(awaitTask(m_db->get(u"PRAGMA page_size"_s)).first().toInt(), 4096);
+        QCOMPARE(awaitTask(m_db->get(u"PRAGMA journal_mode"_s)).first().toString(), u"wal"_s);
+        QCOMPARE(count(u"other"_s), 1);
+        awaitTask(m_db->execute(u"INSERT INTO items (id, name, count) VALUES ('a', 'A', 1)"_s));
+        QCOMPARE(queue().size(), 1);
+    }
+
     // Reopening must neither change the schema nor rewrite the triggers.
     void reopenCreatesNothing() {
         const qint64 before = awaitTask(m_db->get(u"PRAGMA schema_version"_s)).first().toLongLong();
