@@ -3,9 +3,11 @@
 #include "sync/client/QueuedInsert.h"
 #include "sync/client/SqliteError.h"
 #include "sync/client/SyncDatabase.h"
+#include "sync/client/WalCheckpointer.h"
 #include "tests/support/AwaitTask.h"
 
 #include <QCryptographicHash>
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QJsonDocument>
@@ -18,6 +20,7 @@
 #include <cmath>
 #include <limits>
 #include <memory>
+#include <optional>
 
 using namespace Qt::Literals::StringLiterals;
 using namespace lw;
@@ -354,6 +357,28 @@ private Q_SLOTS:
         awaitTask(m_db->executeBatch(u"INSERT INTO items_local (id, name, count) VALUES (?, ?, ?)"_s, rows));
         QTRY_VERIFY(QFileInfo(path()).size() > before + 4'000'000);
         QCOMPARE(count(u"items_local"_s), 5000);
+    }
+
+    // The checkpointer's thread yields to the writer and everything else on the
+    // machine: found by its name among this process's threads, its nice value.
+    void theCheckpointerRunsInTheBackground() {
+        const auto niceOfCheckpointer = []() -> std::optional<int> {
+            for (const QString& task : QDir(u"/proc/self/task"_s).entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
+                QFile comm(u"/proc/self/task/%1/comm"_s.arg(task));
+                if (!comm.open(QIODevice::ReadOnly) || comm.readAll().trimmed() != WalCheckpointer::threadName)
+                    continue;
+                QFile stat(u"/proc/self/task/%1/stat"_s.arg(task));
+                if (!stat.open(QIODevice::ReadOnly))
+                    return std::nullopt;
+                const QByteArray text = stat.readAll();
+                // After the name in parentheses: state, then fields 4 to 19; the nice value is field 19.
+                const QList<QByteArray> fields = text.mid(text.lastIndexOf(')') + 2).split(' ');
+                return fields.size() > 16 ? std::optional<int>(fields.at(16).toInt()) : std::nullopt;
+            }
+            return std::nullopt;
+        };
+        QTRY_VERIFY(niceOfCheckpointer().has_value());
+        QCOMPARE(*niceOfCheckpointer(), WalCheckpointer::backgroundNice);
     }
 
     // A burst of writes may grow the log beyond the checkpoint threshold; after the
