@@ -45,8 +45,10 @@ public:
     void queue(SqliteConnection& c, const QVariantList& values, const QList<qsizetype>& rows) const;
 
     // The queue entry of a put of the row whose values start at `row`, as the insert
-    // trigger's json_object() writes it.
-    [[nodiscard]] QString putEntry(const QVariant* row) const;
+    // trigger's json_object() writes it: the most UTF-16 units it takes, and writing it
+    // at `out` (which has room for them), which yields the end of what it wrote.
+    [[nodiscard]] qsizetype entryBound(const QVariant* row) const;
+    char16_t* writeEntry(char16_t* out, const QVariant* row) const;
 
 private:
     struct Column {

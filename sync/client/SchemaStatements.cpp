@@ -16,7 +16,7 @@ QString queueInsert(const QString& entry) {
 }
 
 // The queue entry of a put of the row whose columns `row` names ("NEW." in a trigger).
-// QueuedInsert::putEntry() writes the same text from the values bound for a row.
+// QueuedInsert::writeEntry() writes the same text from the values bound for a row.
 QString putEntry(const SyncTable& table, const QString& row) {
     QStringList allColumns;
     for (const auto& column : table.columns)

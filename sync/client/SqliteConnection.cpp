@@ -18,8 +18,10 @@ namespace {
 // Custom SQL texts would otherwise grow the statement cache without bound.
 constexpr qsizetype maxCachedStatements = 256;
 
-// SQLite's own threshold for its automatic checkpoints (SQLITE_DEFAULT_WAL_AUTOCHECKPOINT).
+// SQLite's own threshold for its automatic checkpoints (SQLITE_DEFAULT_WAL_AUTOCHECKPOINT),
+// in pages and, for the checkpointer, in bytes of its default page size.
 constexpr int checkpointPages = 1000;
+constexpr int checkpointBytes = checkpointPages * 4096;
 
 bool isInternalTable(const char* name) {
     return name == nullptr || qstrncmp(name, "sqlite_", 7) == 0;
@@ -50,7 +52,7 @@ struct SqliteConnection::Statement {
     ~Statement() { sqlite3_finalize(handle); }
 };
 
-SqliteConnection::SqliteConnection(const QString& path) : m_path(path) {
+SqliteConnection::SqliteConnection(const QString& path) : m_path(path), m_checkpointPages(checkpointPages) {
     const QByteArray file = path.toUtf8();
     const int flags = SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX;
     const int rc = sqlite3_open_v2(file.constData(), &m_db, flags, nullptr);
@@ -289,10 +291,17 @@ int SqliteConnection::userVersion() {
     return result.rows.isEmpty() ? 0 : result.rows.first().first().toInt();
 }
 
+void SqliteConnection::setCheckpointDue(std::function<void()> onDue) {
+    m_checkpointDue = std::move(onDue);
+    const QueryResult result = select(u"PRAGMA page_size"_s);
+    const int pageSize = result.rows.isEmpty() ? 0 : result.rows.first().first().toInt();
+    m_checkpointPages = pageSize > 0 ? qMax(1, checkpointBytes / pageSize) : checkpointPages;
+}
+
 int SqliteConnection::walHook(void* self, sqlite3* db, const char* database, int pages) {
-    if (pages < checkpointPages)
-        return SQLITE_OK;
     auto* connection = static_cast<SqliteConnection*>(self);
+    if (pages < connection->m_checkpointPages)
+        return SQLITE_OK;
     if (connection->m_checkpointDue) {
         connection->m_checkpointDue();
         return SQLITE_OK;

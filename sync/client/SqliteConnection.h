@@ -95,9 +95,11 @@ public:
     [[nodiscard]] int userVersion();
 
     // Called from a COMMIT that grew the write-ahead log past SQLite's usual threshold
-    // for a checkpoint, instead of checkpointing there (see WalCheckpointer). Without
-    // it, the connection checkpoints in the COMMIT as SQLite does by default.
-    void setCheckpointDue(std::function<void()> onDue) { m_checkpointDue = std::move(onDue); }
+    // for a checkpoint (1000 pages of 4 KiB, counted in bytes whatever the file's page
+    // size), instead of checkpointing there (see WalCheckpointer). Without it, the
+    // connection checkpoints in the COMMIT as SQLite does by default. Set once the
+    // file's page size is settled (it has tables).
+    void setCheckpointDue(std::function<void()> onDue);
 
 private:
     struct Statement;
@@ -122,6 +124,7 @@ private:
     QSet<QString> m_preparingWrites;
     std::function<void(SqliteConnection&)> m_beforeCommit;
     std::function<void()> m_checkpointDue;
+    int m_checkpointPages;
 };
 
 } // namespace lw

@@ -123,6 +123,14 @@ void SyncDatabase::applySchema(SqliteConnection& c) {
                                     .arg(version)
                                     .arg(versionList(m_options.acceptedUserVersions)));
     }
+    // A new file gets pages of 8 KiB instead of SQLite's 4 KiB. A commit writes every
+    // page it changed to the log as a frame of its own (a write call for the frame's
+    // header and one for the page), and a batch of ten thousand rows changes a few
+    // thousand pages of 4 KiB; half as many frames, and fewer page splits in the
+    // indexes, cut such a batch by about a sixth. Pages of 16 KiB cut it further but
+    // made a one-row write to a synced table three times as slow (each changed page is
+    // written whole). A file that has tables keeps the page size it was made with.
+    c.exec(u"PRAGMA page_size = 8192"_s);
     c.exec(u"PRAGMA journal_mode = WAL"_s);
     c.exec(u"PRAGMA synchronous = NORMAL"_s);
     // The checkpointer copies the log beside the writes, so a burst of writes can grow

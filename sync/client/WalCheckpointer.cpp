@@ -3,6 +3,10 @@
 
 #include <sqlite3.h>
 
+#include <pthread.h>
+#include <sys/resource.h>
+#include <unistd.h>
+
 using namespace Qt::Literals::StringLiterals;
 
 namespace lw {
@@ -28,6 +32,13 @@ void WalCheckpointer::request() {
 }
 
 void WalCheckpointer::run() {
+    pthread_setname_np(pthread_self(), threadName);
+    // The copy can wait; the writes someone waits for cannot. On a busy machine (or
+    // core) a checkpoint running at the writer's priority takes a share of its time
+    // while a large batch is written; at the lowest it runs when the writer and the
+    // rest of the machine leave time, and the log grows meanwhile. Linux gives a
+    // thread its own nice value.
+    setpriority(PRIO_PROCESS, static_cast<id_t>(gettid()), backgroundNice);
     std::unique_lock lock(m_mutex);
     for (;;) {
         m_wake.wait(lock, [this] { return m_requested || m_stopping; });

@@ -34,6 +34,10 @@ public:
     // by one more. Thread-safe, returns at once.
     void request();
 
+    // The thread's name and its nice value: it runs in the background.
+    static constexpr const char* threadName = "lw-checkpoint";
+    static constexpr int backgroundNice = 19;
+
 private:
     void run();
     void checkpoint();

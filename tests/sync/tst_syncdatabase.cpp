@@ -3,9 +3,11 @@
 #include "sync/client/QueuedInsert.h"
 #include "sync/client/SqliteError.h"
 #include "sync/client/SyncDatabase.h"
+#include "sync/client/WalCheckpointer.h"
 #include "tests/support/AwaitTask.h"
 
 #include <QCryptographicHash>
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QJsonDocument>
@@ -18,6 +20,7 @@
 #include <cmath>
 #include <limits>
 #include <memory>
+#include <optional>
 
 using namespace Qt::Literals::StringLiterals;
 using namespace lw;
@@ -123,6 +126,25 @@ private Q_SLOTS:
         QCOMPARE(columns.rows.size(), 4);
         QCOMPARE(columns.rows[0], (QVariantList{u"id"_s, u"TEXT"_s, 1, 1}));
         QCOMPARE(columns.rows[3], (QVariantList{u"score"_s, u"REAL"_s, 0, 0}));
+    }
+
+    // Larger pages are chosen for a new file only: SQLite cannot change the page size
+    // of a file in WAL mode, and one made elsewhere (or before) opens as it is.
+    void aNewFileGetsLargerPagesAnExistingOneKeepsItsOwn() {
+        QCOMPARE(awaitTask(m_db->get(u"PRAGMA page_size"_s)).first().toInt(), 8192);
+        m_db.reset();
+        for (const QString& suffix : {u""_s, u"-wal"_s, u"-shm"_s})
+            QFile::remove(path() + suffix);
+        sqlite3* db = nullptr;
+        QCOMPARE(sqlite3_open_v2(path().toUtf8().constData(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr), SQLITE_OK);
+        QCOMPARE(sqlite3_exec(db, "PRAGMA page_size = 4096; CREATE TABLE other (x); INSERT INTO other VALUES (1)", nullptr, nullptr, nullptr), SQLITE_OK);
+        sqlite3_close(db);
+        m_db = openDatabase();
+        QCOMPARE(awaitTask(m_db->get(u"PRAGMA page_size"_s)).first().toInt(), 4096);
+        QCOMPARE(awaitTask(m_db->get(u"PRAGMA journal_mode"_s)).first().toString(), u"wal"_s);
+        QCOMPARE(count(u"other"_s), 1);
+        awaitTask(m_db->execute(u"INSERT INTO items (id, name, count) VALUES ('a', 'A', 1)"_s));
+        QCOMPARE(queue().size(), 1);
     }
 
     // Reopening must neither change the schema nor rewrite the triggers.
@@ -335,6 +357,28 @@ private Q_SLOTS:
         awaitTask(m_db->executeBatch(u"INSERT INTO items_local (id, name, count) VALUES (?, ?, ?)"_s, rows));
         QTRY_VERIFY(QFileInfo(path()).size() > before + 4'000'000);
         QCOMPARE(count(u"items_local"_s), 5000);
+    }
+
+    // The checkpointer's thread yields to the writer and everything else on the
+    // machine: found by its name among this process's threads, its nice value.
+    void theCheckpointerRunsInTheBackground() {
+        const auto niceOfCheckpointer = []() -> std::optional<int> {
+            for (const QString& task : QDir(u"/proc/self/task"_s).entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
+                QFile comm(u"/proc/self/task/%1/comm"_s.arg(task));
+                if (!comm.open(QIODevice::ReadOnly) || comm.readAll().trimmed() != WalCheckpointer::threadName)
+                    continue;
+                QFile stat(u"/proc/self/task/%1/stat"_s.arg(task));
+                if (!stat.open(QIODevice::ReadOnly))
+                    return std::nullopt;
+                const QByteArray text = stat.readAll();
+                // After the name in parentheses: state, then fields 4 to 19; the nice value is field 19.
+                const QList<QByteArray> fields = text.mid(text.lastIndexOf(')') + 2).split(' ');
+                return fields.size() > 16 ? std::optional<int>(fields.at(16).toInt()) : std::nullopt;
+            }
+            return std::nullopt;
+        };
+        QTRY_VERIFY(niceOfCheckpointer().has_value());
+        QCOMPARE(*niceOfCheckpointer(), WalCheckpointer::backgroundNice);
     }
 
     // A burst of writes may grow the log beyond the checkpoint threshold; after the
