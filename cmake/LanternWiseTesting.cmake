@@ -19,7 +19,9 @@ set(LW_TEST_CPU_SLOTS 2)
 # dependency list) where moc on the test's own files takes 0.05 s and writes the same: a
 # test class's meta-object depends only on its own file. A source with Q_OBJECT includes
 # its "<name>.moc"; a listed header with Q_OBJECT (a fake of the shell) gets a moc_<name>.cpp
-# compiled with the test source in the same batch, which parses the headers once.
+# compiled with the test source in the same batch, which parses the headers once. Which files
+# need moc is read when CMake configures: a test file that gains its first Q_OBJECT needs a
+# `cmake` run (its "<name>.moc" is missing until then).
 function(lw_test_moc target)
   set(dir ${CMAKE_CURRENT_BINARY_DIR}/${target}_moc)
   set(outputs)
