@@ -43,7 +43,7 @@ devbackend: configure
 	./$(BUILD_DIR)/tools/devbackend/lw-devbackend --dir $(DEVBACKEND_DIR) $(ARGS)
 
 bench: build
-	cmake --build $(BUILD_DIR) --target benchmarks
+	cmake --build $(BUILD_DIR) --target benchmarks -j $(JOBS)
 	./scripts/run-benchmarks $(BUILD_DIR)
 
 # Each libFuzzer target under tests/fuzz for FUZZ_SECONDS (make test runs them for 30 s).

@@ -14,12 +14,51 @@ set(LW_TEST_COMPILE_OPTIONS "-O0;-g1" CACHE STRING "Compile options of the test 
 # computing ones, while the computing ones never outnumber the cores.
 set(LW_TEST_CPU_SLOTS 2)
 
+# moc for a test executable, in place of AUTOMOC. AUTOMOC costs each target about 3 s of CPU
+# (its start, the compiler's predefined macros, moc following every include for the
+# dependency list) where moc on the test's own files takes 0.05 s and writes the same: a
+# test class's meta-object depends only on its own file. A source with Q_OBJECT includes
+# its "<name>.moc"; a listed header with Q_OBJECT (a fake of the shell) gets a moc_<name>.cpp
+# compiled with the test source in the same batch, which parses the headers once. Which files
+# need moc is read when CMake configures: a test file that gains its first Q_OBJECT needs a
+# `cmake` run (its "<name>.moc" is missing until then).
+function(lw_test_moc target)
+  set(dir ${CMAKE_CURRENT_BINARY_DIR}/${target}_moc)
+  set(outputs)
+  foreach(src IN LISTS ARGN)
+    cmake_path(ABSOLUTE_PATH src BASE_DIRECTORY ${CMAKE_CURRENT_SOURCE_DIR} NORMALIZE OUTPUT_VARIABLE path)
+    file(STRINGS ${path} meta REGEX "Q_OBJECT|Q_GADGET|Q_NAMESPACE")
+    if(NOT meta)
+      continue()
+    endif()
+    cmake_path(GET path STEM stem)
+    if(path MATCHES "\\.(cpp|cc|cxx)$")
+      set(out ${dir}/${stem}.moc)
+      set_source_files_properties(${out} PROPERTIES HEADER_FILE_ONLY ON)
+    else()
+      set(out ${dir}/moc_${stem}.cpp)
+    endif()
+    add_custom_command(OUTPUT ${out}
+      COMMAND Qt6::moc ${path} -o ${out}
+      DEPENDS ${path} Qt6::moc
+      COMMENT "moc ${stem} for ${target}"
+      VERBATIM)
+    list(APPEND outputs ${out})
+  endforeach()
+  set_target_properties(${target} PROPERTIES AUTOMOC OFF)
+  if(outputs)
+    target_sources(${target} PRIVATE ${outputs})
+    target_include_directories(${target} PRIVATE ${dir})
+  endif()
+endfunction()
+
 function(lw_add_test)
   cmake_parse_arguments(T "RUN_SERIAL" "NAME;TIMEOUT" "SOURCES;LIBS;LABELS;ENVIRONMENT" ${ARGN})
   add_executable(${T_NAME} ${T_SOURCES})
   target_link_libraries(${T_NAME} PRIVATE Qt6::Test lw_warnings ${T_LIBS})
   target_include_directories(${T_NAME} PRIVATE ${PROJECT_SOURCE_DIR})
   target_compile_options(${T_NAME} PRIVATE ${LW_TEST_COMPILE_OPTIONS})
+  lw_test_moc(${T_NAME} ${T_SOURCES})
   add_test(NAME ${T_NAME} COMMAND ${T_NAME})
   if(NOT T_LABELS)
     set(T_LABELS unit)
