@@ -1,13 +1,11 @@
 // SPDX-License-Identifier: MIT
 pragma Singleton
 import QtQuick
+import LanternWise.App
 
 // The icon font and the code points the shell uses (Material Icons).
 QtObject {
-    readonly property FontLoader loader: FontLoader {
-        source: "qrc:/qt/qml/LanternWise/App/fonts/MaterialIcons-Regular.ttf"
-    }
-    readonly property string family: loader.name
+    readonly property string family: IconFont.family
 
     readonly property int info: 0xE88E
     readonly property int error: 0xE000
