@@ -1,12 +1,9 @@
 // SPDX-License-Identifier: MIT
 pragma Singleton
 import QtQuick
-import LanternWise.App
 
-// The icon font and the code points the shell uses (Material Icons).
+// The code points of the icon font (IconFont.family, Material Icons) that the shell uses.
 QtObject {
-    readonly property string family: IconFont.family
-
     readonly property int info: 0xE88E
     readonly property int error: 0xE000
     readonly property int close: 0xE5CD

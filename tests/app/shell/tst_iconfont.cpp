@@ -42,7 +42,7 @@ private Q_SLOTS:
         engine.addImportPath(QStringLiteral("qrc:/qt/qml"));
         QQmlComponent component(&engine);
         component.setData("import QtQuick\nimport LanternWise.App\n"
-                          "Item { property string family: Icons.family; Icon { codePoint: 0xE5D4 } }",
+                          "Item { property string family: IconFont.family; Icon { codePoint: 0xE5D4 } }",
                           QUrl());
         const std::unique_ptr<QObject> item(component.create());
         QVERIFY2(item, qPrintable(component.errorString()));
