@@ -4,6 +4,7 @@
 #include "app/core/Container.h"
 #include "app/core/ProcessFlags.h"
 #include "app/core/Providers.h"
+#include "app/qml/IconFont.h"
 #include "app/qml/RootView.h"
 #include "app/qml/StartupFailureView.h"
 #include "app/qml/ToastController.h"
@@ -145,6 +146,8 @@ QCoro::Task<void> runApp(AppHost host) {
 }
 
 } // namespace
+
+void prepareApp() { (void)IconFont::registeredFamily(); }
 
 void startApp(AppHost& host) { runApp(host); }
 

@@ -7,6 +7,10 @@ namespace lw {
 
 struct AppHost;
 
+// What has to exist before the runner makes its window: the views' icon font (a font
+// added while a window exists makes that window lay out all of its text again).
+Q_DECL_EXPORT void prepareApp();
+
 // The app's entry point: runs the start-up sequence, then puts the root view into the
 // host's window. Returns at once; a failed start-up logs the error and ends the event
 // loop with exit code 1.

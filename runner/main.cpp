@@ -43,6 +43,7 @@ int main(int argc, char* argv[]) {
         break;
     }
 
+    lw::prepareApp();
     int exitCode = 0;
     {
         lw::MainPanelWindow window;

@@ -18,6 +18,12 @@ Item {
     // The question about another account's data on the device (RootView sets it).
     property url importDialogUrl: ""
     readonly property alias navigator: stack
+    // Nothing of the root view reaches past the window, so this clip changes no pixel; it
+    // gives every batch a scissor. The scene graph builds a drawing pipeline per material,
+    // pass and scissor use: with the lists and bars clipping and the rest not, each
+    // material was built twice, and under Mesa's software rasteriser every pipeline is a
+    // shader compiled before its first frame and kept in memory.
+    clip: true
 
     Material.theme: Theme.dark ? Material.Dark : Material.Light
     Material.primary: Theme.primary

@@ -8,7 +8,7 @@ Text {
     property real size: 24
 
     text: codePoint > 0 ? String.fromCodePoint(codePoint) : ""
-    font.family: Icons.family
+    font.family: IconFont.family
     font.pixelSize: size
     color: Theme.onSurfaceVariant
     horizontalAlignment: Text.AlignHCenter

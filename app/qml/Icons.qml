@@ -2,13 +2,8 @@
 pragma Singleton
 import QtQuick
 
-// The icon font and the code points the shell uses (Material Icons).
+// The code points of the icon font (IconFont.family, Material Icons) that the shell uses.
 QtObject {
-    readonly property FontLoader loader: FontLoader {
-        source: "qrc:/qt/qml/LanternWise/App/fonts/MaterialIcons-Regular.ttf"
-    }
-    readonly property string family: loader.name
-
     readonly property int info: 0xE88E
     readonly property int error: 0xE000
     readonly property int close: 0xE5CD

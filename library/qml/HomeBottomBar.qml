@@ -108,17 +108,52 @@ Item {
                     id: accountSwitch
                     anchors.horizontalCenter: parent.horizontalCenter
                     height: 24
-                    scale: 24 / Math.max(1, implicitHeight)
+                    // Half the size of a Material switch, drawn at that size: a scaled
+                    // switch cannot share the scene graph's batches with the rest of the
+                    // page and costs the first frame a drawing pipeline of its own.
+                    padding: 4
+                    spacing: 4
                     checked: bar.home.signedIn
                     // The item around it is the Tab stop.
                     focusPolicy: Qt.NoFocus
-                    // No shadow under the handle of this 24-pixel switch: its layer would
-                    // cost the first frame a render pass and shader pipelines of its own.
-                    indicator: SwitchIndicator {
+                    // The Material indicator's track and handle at half their size, without
+                    // the handle's shadow (a layer: a render pass of its own).
+                    indicator: Item {
                         x: accountSwitch.leftPadding + (accountSwitch.availableWidth - width) / 2
                         y: accountSwitch.topPadding + (accountSwitch.availableHeight - height) / 2
-                        control: accountSwitch
-                        Material.elevation: 0
+                        implicitWidth: 19
+                        implicitHeight: 16
+                        Rectangle {
+                            width: parent.width
+                            height: 7
+                            radius: height / 2
+                            y: (parent.height - height) / 2
+                            color: accountSwitch.enabled ? (accountSwitch.checked ? accountSwitch.Material.switchCheckedTrackColor : accountSwitch.Material.switchUncheckedTrackColor)
+                                                         : accountSwitch.Material.switchDisabledTrackColor
+                        }
+                        Rectangle {
+                            id: accountHandle
+                            x: Math.max(0, Math.min(parent.width - width, accountSwitch.visualPosition * parent.width - width / 2))
+                            y: (parent.height - height) / 2
+                            width: 10
+                            height: 10
+                            radius: width / 2
+                            color: accountSwitch.enabled ? (accountSwitch.checked ? accountSwitch.Material.switchCheckedHandleColor : accountSwitch.Material.switchUncheckedHandleColor)
+                                                         : accountSwitch.Material.switchDisabledHandleColor
+                            Behavior on x {
+                                enabled: !accountSwitch.pressed
+                                SmoothedAnimation { duration: 300 }
+                            }
+                        }
+                        Ripple {
+                            x: accountHandle.x + accountHandle.width / 2 - width / 2
+                            y: accountHandle.y + accountHandle.height / 2 - height / 2
+                            width: 14
+                            height: 14
+                            pressed: accountSwitch.pressed
+                            active: enabled && (accountSwitch.down || accountSwitch.visualFocus || accountSwitch.hovered)
+                            color: accountSwitch.checked ? accountSwitch.Material.highlightedRippleColor : accountSwitch.Material.rippleColor
+                        }
                     }
                     // The switch shows the sign-in state; flipping it asks the page.
                     onToggled: {

@@ -122,7 +122,7 @@ ListView {
             exportTooltip: page.texts.editTranslation
             cancelText: page.texts.cancel
             showExport: Shell.desktop
-            iconFamily: Icons.family
+            iconFamily: IconFont.family
             dark: Theme.dark
             accent: Theme.primary
             surfaceColor: Theme.surfaceContainerHigh

@@ -57,7 +57,7 @@ Popup {
                 Layout.topMargin: 8
                 Label {
                     text: "\ue0be"   // mail
-                    font.family: Icons.family
+                    font.family: IconFont.family
                     font.pixelSize: 28
                     color: Theme.primary
                 }
@@ -109,7 +109,7 @@ Popup {
                     objectName: "passwordVisibility"
                     enabled: !form.busy
                     text: form.passwordVisible ? "\ue8f5" : "\ue8f4"   // visibility_off / visibility
-                    font.family: Icons.family
+                    font.family: IconFont.family
                     font.pixelSize: 22
                     ToolTip.visible: hovered
                     ToolTip.text: form.passwordVisible ? form.texts.hide : form.texts.show
