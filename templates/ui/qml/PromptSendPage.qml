@@ -333,7 +333,6 @@ AppPage {
                         width: parent.width - 32
                         rows: send.layoutRows
                         fields: send.fields
-                        missing: send.missingFields
                         controller: send
                         screenWidth: page.width
                     }

@@ -7,16 +7,10 @@ import LanternWise.Templates
 
 // Text, text-area, number and stepper fields: one outlined text box, with the paste or
 // clear button of the text modes and the minus and plus buttons of the number modes.
-FocusScope {
+FieldControl {
     id: control
 
     property alias model: model
-    property var page: null
-    property int fieldIndex: -1
-    property bool missing: false
-    property bool preview: false
-    property real windowWidth: 640
-    property real messageBottomMargin: 0
 
     readonly property bool numeric: model.mode === "number" || model.mode === "stepper"
     readonly property bool area: model.mode === "textArea"
@@ -42,7 +36,7 @@ FocusScope {
             else if (!focus && control.editor && control.editor.activeFocus)
                 control.editor.focus = false
         }
-        onErrorMessage: message => Toasts.showError(message, "", undefined, control.messageBottomMargin)
+        onErrorMessage: message => Toasts.showError(message, "", undefined, control.page ? control.page.bottomMargin : 0)
     }
 
     // A value written from outside (paste, clear, reset) leaves the caret after its end, where
