@@ -2,6 +2,7 @@
 // The models behind the send page's field controls, each over one parsed field: what they
 // write silently when they start or the page rebuilds, and what a user action writes and
 // reports.
+#include "templates/ui/FieldInput.h"
 #include "templates/ui/inputs/BooleanInputModel.h"
 #include "templates/ui/inputs/ChoiceInputModel.h"
 #include "templates/ui/inputs/MultiSelectInputModel.h"
@@ -10,6 +11,7 @@
 #include "tests/templates/ui/BoundField.h"
 
 #include <QClipboard>
+#include <QFile>
 #include <QGuiApplication>
 #include <QSignalSpy>
 #include <QTest>
@@ -292,6 +294,34 @@ private slots:
         QCOMPARE(w, widths);
         QCOMPARE(plan.value(u"width"_s).toReal(), width);
         QCOMPARE(plan.value(u"height"_s).toReal(), height);
+    }
+
+    // --- the field's place
+
+    // Every field kind has its control's file, which the module ships.
+    void controlForEachFieldKind_data() {
+        QTest::addColumn<QString>("type");
+        QTest::addColumn<QString>("file");
+        const QList<std::pair<const char*, const char*>> rows{
+            {"text", "TextFieldInput.qml"},         {"number", "TextFieldInput.qml"},
+            {"stepper", "TextFieldInput.qml"},      {"dropdown", "DropdownFieldInput.qml"},
+            {"select", "SelectFieldInput.qml"},     {"radio", "RadioFieldInput.qml"},
+            {"cycler", "CyclerFieldInput.qml"},     {"multiselect", "MultiSelectFieldInput.qml"},
+            {"slider", "SliderFieldInput.qml"},     {"checkbox", "BooleanFieldInput.qml"},
+            {"switchbox", "BooleanFieldInput.qml"}, {"toggle", "BooleanFieldInput.qml"},
+            {"date", "DateTimeFieldInput.qml"},     {"time", "DateTimeFieldInput.qml"},
+            {"datetime", "DateTimeFieldInput.qml"}, {"color", "ColorFieldInput.qml"},
+            {"unknown", "TextFieldInput.qml"},
+        };
+        for (const auto& [type, file] : rows)
+            QTest::newRow(type) << QString::fromLatin1(type) << QString::fromLatin1(file);
+    }
+    void controlForEachFieldKind() {
+        QFETCH(QString, type);
+        QFETCH(QString, file);
+        const QUrl url = FieldInput::controlUrl(type);
+        QCOMPARE(url.fileName(), file);
+        QVERIFY2(QFile::exists(u":"_s + url.path()), qPrintable(url.toString()));
     }
 
     // --- slider
