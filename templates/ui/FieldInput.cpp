@@ -81,6 +81,12 @@ FieldInput::FieldInput(QQuickItem* parent) : QQuickItem(parent) {
 }
 
 FieldInput::~FieldInput() {
+    // The item's own destructor still takes the keys away and leaves the window, which
+    // signals this place's focus and its proximity: nothing of this place may answer by then.
+    disconnect(this, nullptr, this, nullptr);
+    m_proximity->disconnect(this);
+    if (m_item)
+        m_item->disconnect(this);
     if (m_incubator)
         m_incubator->clear();
 }
@@ -218,6 +224,7 @@ void FieldInput::prepare(QObject* object) {
     QQmlEngine::setObjectOwnership(object, QQmlEngine::CppOwnership);
     object->setParent(this);
     if (auto* control = qobject_cast<QQuickItem*>(object)) {
+        m_making = control;
         control->setParentItem(this);
         control->setSize(size());
     }
@@ -249,6 +256,11 @@ void FieldInput::made() {
 
 void FieldInput::clear() {
     if (m_incubator) {
+        // A control still being made goes later, as the incubator drops it: out of sight now.
+        if (m_incubator->isLoading() && m_making) {
+            m_making->setParentItem(nullptr);
+            m_making->setVisible(false);
+        }
         m_incubator->clear();
         m_incubator.reset();
     }

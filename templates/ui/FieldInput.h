@@ -95,6 +95,8 @@ private:
     ViewportProximity* m_proximity = nullptr;
     std::unique_ptr<Incubator> m_incubator;
     QPointer<QQuickItem> m_item;
+    // The control the incubator is making, from its first state on.
+    QPointer<QQuickItem> m_making;
     // The keys came to the stand-in: the control is made now, not in the background.
     bool m_held = false;
     qreal m_madeWidth = -1;
