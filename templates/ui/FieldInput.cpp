@@ -91,7 +91,7 @@ FieldInput::~FieldInput() {
         m_incubator->clear();
 }
 
-QUrl FieldInput::controlUrl(const QString& type) {
+QUrl FieldInput::controlUrl(const QString& type, bool block) {
     static const QHash<QString, QString> files{
         {u"dropdown"_s, u"DropdownFieldInput"_s},   {u"select"_s, u"SelectFieldInput"_s},
         {u"radio"_s, u"RadioFieldInput"_s},         {u"cycler"_s, u"CyclerFieldInput"_s},
@@ -101,7 +101,10 @@ QUrl FieldInput::controlUrl(const QString& type) {
         {u"time"_s, u"DateTimeFieldInput"_s},       {u"datetime"_s, u"DateTimeFieldInput"_s},
         {u"color"_s, u"ColorFieldInput"_s},
     };
-    const QString file = files.value(type, u"TextFieldInput"_s);
+    QString file = files.value(type, u"TextFieldInput"_s);
+    // Numbers keep their one-line box on a row of their own.
+    if (block && file == u"TextFieldInput"_s && type != u"number"_s && type != u"stepper"_s)
+        file = u"TextAreaFieldInput"_s;
     return QUrl(u"qrc:/qt/qml/LanternWise/Templates/inputs/qml/"_s + file + u".qml"_s);
 }
 
@@ -115,11 +118,11 @@ void FieldInput::setField(const QVariantMap& field) {
         return;
     const int before = fieldIndex();
     m_field = field;
-    const QString type = m_field.value(u"type"_s).toString();
+    const QUrl url = controlUrl(m_field.value(u"type"_s).toString(), m_field.value(u"block"_s).toBool());
     // A field of another kind needs another control.
-    if (type != m_type && m_item)
+    if (url != m_url && (m_item || m_incubator))
         clear();
-    m_type = type;
+    m_url = url;
     if (m_item && fieldIndex() != before)
         m_item->setProperty("fieldIndex", fieldIndex());
     Q_EMIT fieldChanged();
@@ -208,7 +211,7 @@ void FieldInput::make(bool now) {
     QQmlEngine* engine = qmlEngine(this);
     if (!engine)
         return;
-    QQmlComponent* component = ControlComponents::of(engine, controlUrl(m_type));
+    QQmlComponent* component = ControlComponents::of(engine, m_url);
     if (!component->isReady()) {
         kFieldInputLog.warning(u"The control of a field could not be made"_s, fieldControlErrors(component->errors()));
         return;

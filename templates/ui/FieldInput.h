@@ -61,8 +61,9 @@ public:
     [[nodiscard]] qreal controlWidth() const;
     [[nodiscard]] qreal controlHeight() const;
 
-    // The control's file for a field type (the text control for an unknown one).
-    [[nodiscard]] static QUrl controlUrl(const QString& type);
+    // The control's file for a field type (the text control for an unknown one); a text
+    // field on a row of its own is a text area, which has a file of its own.
+    [[nodiscard]] static QUrl controlUrl(const QString& type, bool block = false);
 
 Q_SIGNALS:
     void fieldChanged();
@@ -88,7 +89,7 @@ private:
     void sizeChanged();
 
     QVariantMap m_field;
-    QString m_type;
+    QUrl m_url;
     QPointer<QObject> m_controller;
     bool m_preview = false;
     qreal m_windowWidth = 640;

@@ -301,6 +301,7 @@ private slots:
     // Every field kind has its control's file, which the module ships.
     void controlForEachFieldKind_data() {
         QTest::addColumn<QString>("type");
+        QTest::addColumn<bool>("block");
         QTest::addColumn<QString>("file");
         const QList<std::pair<const char*, const char*>> rows{
             {"text", "TextFieldInput.qml"},         {"number", "TextFieldInput.qml"},
@@ -314,12 +315,19 @@ private slots:
             {"unknown", "TextFieldInput.qml"},
         };
         for (const auto& [type, file] : rows)
-            QTest::newRow(type) << QString::fromLatin1(type) << QString::fromLatin1(file);
+            QTest::newRow(type) << QString::fromLatin1(type) << false << QString::fromLatin1(file);
+        // On a row of its own a text field is a text area; a number keeps its box.
+        QTest::newRow("text, block") << u"text"_s << true << u"TextAreaFieldInput.qml"_s;
+        QTest::newRow("unknown, block") << u"unknown"_s << true << u"TextAreaFieldInput.qml"_s;
+        QTest::newRow("number, block") << u"number"_s << true << u"TextFieldInput.qml"_s;
+        QTest::newRow("stepper, block") << u"stepper"_s << true << u"TextFieldInput.qml"_s;
+        QTest::newRow("dropdown, block") << u"dropdown"_s << true << u"DropdownFieldInput.qml"_s;
     }
     void controlForEachFieldKind() {
         QFETCH(QString, type);
+        QFETCH(bool, block);
         QFETCH(QString, file);
-        const QUrl url = FieldInput::controlUrl(type);
+        const QUrl url = FieldInput::controlUrl(type, block);
         QCOMPARE(url.fileName(), file);
         QVERIFY2(QFile::exists(u":"_s + url.path()), qPrintable(url.toString()));
     }
