@@ -12,6 +12,7 @@
 #include "bench/templates/BenchTemplateTexts.h"
 #include "i18n/Translations.h"
 #include "i18n/locale/TranslationSettings.h"
+#include "templates/ui/FieldInput.h"
 #include "templates/ui/SendPageController.h"
 #include "tests/support/ShellSingletons.h"
 #include "tests/templates/ui/SendPageFixture.h"
@@ -175,7 +176,7 @@ public:
     };
     static void countPlaces(QQuickItem* root, Places& out) {
         for (QQuickItem* child : root->childItems()) {
-            if (!QString::fromUtf8(child->metaObject()->className()).startsWith(QLatin1String("FieldInput"))) {
+            if (!qobject_cast<FieldInput*>(child)) {
                 countPlaces(child, out);
                 continue;
             }
@@ -336,7 +337,7 @@ int main(int argc, char** argv) {
             QList<QQuickItem*> inputs;
             std::function<void(QQuickItem*)> collect = [&](QQuickItem* item) {
                 for (QQuickItem* child : item->childItems()) {
-                    if (QString::fromUtf8(child->metaObject()->className()).startsWith(QLatin1String("FieldInput")))
+                    if (qobject_cast<FieldInput*>(child))
                         inputs.append(child);
                     else
                         collect(child);

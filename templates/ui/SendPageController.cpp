@@ -93,8 +93,9 @@ QString errorText(const std::exception_ptr& error) {
 
 // What the view needs to pick a field's control; the control reads the rest from the field.
 QVariantMap fieldDescriptor(int index, const TemplateField& field) {
-    // The bare type word ("text", "slider", …).
-    return {{u"index"_s, index}, {u"type"_s, printedName(field.type).section(u'.', -1)}};
+    // The bare type word ("text", "slider", …); a block field has a row of its own (a text
+    // field's is a text area).
+    return {{u"index"_s, index}, {u"type"_s, printedName(field.type).section(u'.', -1)}, {u"block"_s, field.block}};
 }
 
 // The service's mark on its tile: the shortest start of its name that no other service's

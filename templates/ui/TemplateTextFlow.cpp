@@ -1,8 +1,11 @@
 // SPDX-License-Identifier: MIT
 #include "templates/ui/TemplateTextFlow.h"
 
+#include "templates/ui/FieldInput.h"
+
 #include <QAbstractTextDocumentLayout>
 #include <QFontMetricsF>
+#include <QImage>
 #include <QQuickTextDocument>
 #include <QTextBlock>
 #include <QTextCursor>
@@ -21,9 +24,18 @@ namespace lw {
 
 namespace {
 
-// The empty picture that keeps a control's place in the text (one transparent pixel,
-// stretched to the control's size; the text item loads and caches it once).
-const QUrl kSlotImage(u"qrc:/qt/qml/LanternWise/Templates/qml/ControlSlot.png"_s);
+// The name of the empty picture that keeps a control's place in the text: one transparent
+// pixel, stretched to the control's size. The document holds the picture itself, so the
+// text item never loads it: a picture the text item loads goes through the shared pixmap
+// cache from whichever thread draws the text first (the render thread), whose timers then
+// cannot be used from the thread that destroys the paragraph.
+const QUrl kSlotImage(u"lanternwise:control-slot"_s);
+
+QImage slotImage() {
+    QImage image(1, 1, QImage::Format_ARGB32_Premultiplied);
+    image.fill(Qt::transparent);
+    return image;
+}
 
 // The direction of the first strong letter, none without one (a line of digits, marks and
 // controls takes the direction of the line before it).
@@ -100,6 +112,45 @@ QVariantList TemplateTextFlow::fieldSlots() const {
     return out;
 }
 
+void TemplateTextFlow::setFields(const QJSValue& fields) {
+    if (fields.strictlyEquals(m_fields))
+        return;
+    m_fields = fields;
+    Q_EMIT fieldsChanged();
+    feedPlaces();
+}
+
+void TemplateTextFlow::setController(QObject* controller) {
+    if (m_controller == controller)
+        return;
+    m_controller = controller;
+    Q_EMIT controllerChanged();
+    feedPlaces();
+}
+
+void TemplateTextFlow::geometryChange(const QRectF& newGeometry, const QRectF& oldGeometry) {
+    QQuickItem::geometryChange(newGeometry, oldGeometry);
+    if (newGeometry.width() != oldGeometry.width())
+        feedPlaces();
+}
+
+void TemplateTextFlow::feedPlaces() {
+    for (int i = 0; i < m_slots.size(); ++i)
+        feedPlace(i);
+}
+
+void TemplateTextFlow::feedPlace(int slot) {
+    auto* place = qobject_cast<FieldInput*>(m_slots[slot].control.data());
+    if (!place)
+        return;
+    const QVariantList positions = fieldSlots();
+    const int index = slot < positions.size() ? positions[slot].toInt() : -1;
+    place->setController(m_controller);
+    place->setWindowWidth(width());
+    const QJSValue field = index >= 0 ? m_fields.property(quint32(index)) : QJSValue();
+    place->setField(field.isObject() ? field.toVariant().toMap() : QVariantMap());
+}
+
 void TemplateTextFlow::setRightToLeftFallback(bool rightToLeft) {
     if (m_rightToLeftFallback == rightToLeft)
         return;
@@ -124,6 +175,8 @@ void TemplateTextFlow::rebuild() {
     QList<Slot> previous = std::move(m_slots);
     m_slots.clear();
 
+    // Added with each build: a document the text item clears lets go of its resources.
+    doc->addResource(QTextDocument::ImageResource, kSlotImage, slotImage());
     QTextCursor cursor(doc);
     cursor.beginEditBlock();
     cursor.select(QTextCursor::Document);
@@ -185,8 +238,10 @@ void TemplateTextFlow::rebuild() {
     // Before the view asks for the controls of the new slots, so that each finds its place.
     Q_EMIT itemsChanged();
     for (int i = 0; i < m_slots.size(); ++i) {
-        if (m_slots[i].control)
+        if (m_slots[i].control) {
+            feedPlace(i);
             controlResized(i);
+        }
     }
     polish();
 }
@@ -208,6 +263,7 @@ void TemplateTextFlow::placeControl(int slot, QQuickItem* control) {
         connect(control, &QQuickItem::widthChanged, this, resized);
         connect(control, &QQuickItem::heightChanged, this, resized);
     }
+    feedPlace(slot);
     controlResized(slot);
 }
 

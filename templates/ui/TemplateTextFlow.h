@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 #pragma once
 
+#include <QJSValue>
 #include <QList>
 #include <QPointer>
 #include <QQuickItem>
@@ -31,6 +32,11 @@ class TemplateTextFlow : public QQuickItem {
     Q_PROPERTY(QVariantList items READ items WRITE setItems NOTIFY itemsChanged)
     // The field positions of the paragraph in order: one control each, placed by placeControl.
     Q_PROPERTY(QVariantList fieldSlots READ fieldSlots NOTIFY itemsChanged)
+    // The page's field descriptors (the body's list itself, which every paragraph shares
+    // rather than holding a copy) and the page: a placed field place (FieldInput) gets its
+    // field, the page and this item's width from here.
+    Q_PROPERTY(QJSValue fields READ fields WRITE setFields NOTIFY fieldsChanged)
+    Q_PROPERTY(QObject* controller READ controller WRITE setController NOTIFY controllerChanged)
     // The direction of a line without a strong letter of its own when no line before it
     // has one either: the interface's.
     Q_PROPERTY(bool rightToLeftFallback READ rightToLeftFallback WRITE setRightToLeftFallback NOTIFY
@@ -47,6 +53,10 @@ public:
     [[nodiscard]] QVariantList items() const { return m_items; }
     void setItems(const QVariantList& items);
     [[nodiscard]] QVariantList fieldSlots() const;
+    [[nodiscard]] QJSValue fields() const { return m_fields; }
+    void setFields(const QJSValue& fields);
+    [[nodiscard]] QObject* controller() const { return m_controller; }
+    void setController(QObject* controller);
     [[nodiscard]] bool rightToLeftFallback() const { return m_rightToLeftFallback; }
     void setRightToLeftFallback(bool rightToLeft);
     [[nodiscard]] bool rightToLeft() const { return m_rightToLeft; }
@@ -63,10 +73,13 @@ Q_SIGNALS:
     void textItemChanged();
     void itemsChanged();
     void rightToLeftFallbackChanged();
+    void fieldsChanged();
+    void controllerChanged();
 
 protected:
     void componentComplete() override;
     void updatePolish() override;
+    void geometryChange(const QRectF& newGeometry, const QRectF& oldGeometry) override;
 
 private:
     struct Slot {
@@ -81,9 +94,13 @@ private:
     void applySizes();
     void placeControls();
     void watchDocument();
+    void feedPlaces();
+    void feedPlace(int slot);
 
     QPointer<QQuickItem> m_textItem;
     QVariantList m_items;
+    QJSValue m_fields;
+    QPointer<QObject> m_controller;
     bool m_rightToLeftFallback = false;
     bool m_rightToLeft = false;
     bool m_built = false;

@@ -230,7 +230,7 @@ QVariantList FieldInputModel::optionWidths(qreal padding) const {
 }
 
 QVariantMap FieldInputModel::arrangeOptions(const QVariantList& widths, qreal available, qreal itemHeight,
-                                            qreal spacing, qreal rowSpacing) const {
+                                            qreal spacing, qreal rowSpacing, bool rightToLeft) const {
     available = std::max<qreal>(available, 0);
     QVariantList items;
     qreal height = 0;
@@ -269,7 +269,8 @@ QVariantMap FieldInputModel::arrangeOptions(const QVariantList& widths, qreal av
         qreal x = trailing() ? lineWidth - row.width : (lineWidth - row.width) / 2;
         const qreal y = r * (itemHeight + rowSpacing);
         for (qsizetype i = row.first; i < row.first + row.count; ++i) {
-            items.append(QVariantMap{{u"x"_s, x}, {u"y"_s, y}, {u"width"_s, w[i]}});
+            const qreal left = rightToLeft ? lineWidth - x - w[i] : x;
+            items.append(QVariantMap{{u"x"_s, left}, {u"y"_s, y}, {u"width"_s, w[i]}});
             x += w[i] + spacing;
         }
         height = y + itemHeight;

@@ -81,9 +81,12 @@ public:
 
     // Places the option chips or tiles of a group of `widths` in `available` width: rows 4 px
     // apart, centred in the line, or packed against its end for a trailing field, or one per
-    // row at full width for a block field. {items: [{x, y, width}], width, height}.
+    // row at full width for a block field. The options read in the interface's direction:
+    // right to left, the first stands rightmost and a trailing group is packed to the left.
+    // {items: [{x, y, width}], width, height}.
     Q_INVOKABLE [[nodiscard]] QVariantMap arrangeOptions(const QVariantList& widths, qreal available, qreal itemHeight,
-                                                         qreal spacing, qreal rowSpacing) const;
+                                                         qreal spacing, qreal rowSpacing,
+                                                         bool rightToLeft = false) const;
     // Width of an option's chip or tile: its label on one line plus `padding`.
     Q_INVOKABLE [[nodiscard]] QVariantList optionWidths(qreal padding) const;
 

@@ -333,7 +333,6 @@ AppPage {
                         width: parent.width - 32
                         rows: send.layoutRows
                         fields: send.fields
-                        missing: send.missingFields
                         controller: send
                         screenWidth: page.width
                     }
@@ -402,7 +401,13 @@ AppPage {
                 anchors.bottom: parent.bottom
                 anchors.bottomMargin: page.barInset
                 anchors.horizontalCenter: parent.horizontalCenter
-                width: Math.min(parent.width, contentWidth)
+                // As wide as its tiles, up to the page's width. Taken over once the tiles'
+                // width has settled rather than bound to it: a right-to-left list lays its
+                // tiles out again from its own width, which moves its content width while
+                // the width is being set.
+                property real tilesWidth: 0
+                onContentWidthChanged: Qt.callLater(() => tilesWidth = contentWidth)
+                width: Math.min(parent.width, tilesWidth)
                 orientation: ListView.Horizontal
                 boundsBehavior: Flickable.StopAtBounds
                 clip: true

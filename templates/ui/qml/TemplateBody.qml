@@ -3,6 +3,7 @@ import QtQuick
 import QtQuick.Layouts
 import LanternWise.App
 import LanternWise.I18n
+import LanternWise.Templates
 
 // The template body along the controller's layout plan: paragraphs, blank rows, block
 // fields on rows of their own and rows that end with a trailing control.
@@ -11,9 +12,7 @@ Column {
 
     property var rows: []
     property var fields: []
-    property var missing: []
     property var controller: null
-    property bool preview: false
     property real screenWidth: 640
     readonly property real lineHeight: Math.ceil(metrics.height)
 
@@ -72,9 +71,7 @@ Column {
             width: body.width
             items: body.rowOf(paragraphItem).items
             fields: body.fields
-            missing: body.missing
             controller: body.controller
-            preview: body.preview
         }
     }
     Component {
@@ -87,12 +84,9 @@ Column {
             id: blockItem
             readonly property var row: body.rowOf(blockItem)
             width: body.width
-            height: controlHeight
             windowWidth: body.width
             field: body.fields[row.field] || ({})
             controller: body.controller
-            preview: body.preview
-            missing: body.missing.indexOf(row.field) >= 0
         }
     }
     Component {
@@ -112,9 +106,7 @@ Column {
                 Layout.alignment: Qt.AlignVCenter
                 items: trailingItem.row.items
                 fields: body.fields
-                missing: body.missing
                 controller: body.controller
-                preview: body.preview
             }
             FieldInput {
                 // The control itself reads in the interface's direction, as every control
@@ -129,8 +121,6 @@ Column {
                 windowWidth: body.width
                 field: body.fields[trailingItem.row.field] || ({})
                 controller: body.controller
-                preview: body.preview
-                missing: body.missing.indexOf(trailingItem.row.field) >= 0
             }
         }
     }

@@ -9,12 +9,6 @@ import LanternWise.Templates
 TemplateTextFlow {
     id: paragraph
 
-    // Texts, field positions (0 or more) and line breaks (-1 - blank lines).
-    property var fields: []
-    property var missing: []
-    property var controller: null
-    property bool preview: false
-
     implicitHeight: prose.implicitHeight
     textItem: prose
     rightToLeftFallback: !Tr.leftToRight
@@ -36,16 +30,10 @@ TemplateTextFlow {
 
     Repeater {
         model: paragraph.fieldSlots
+        // The paragraph gives each place its field, the page and its width; a place is as
+        // large as its control.
         delegate: FieldInput {
             required property int index
-            required property var modelData
-            field: paragraph.fields[modelData] || ({})
-            controller: paragraph.controller
-            preview: paragraph.preview
-            missing: paragraph.missing.indexOf(modelData) >= 0
-            windowWidth: paragraph.width
-            width: Math.min(controlWidth, paragraph.width)
-            height: controlHeight
             Component.onCompleted: paragraph.placeControl(index, this)
         }
     }

@@ -2,6 +2,7 @@
 // The models behind the send page's field controls, each over one parsed field: what they
 // write silently when they start or the page rebuilds, and what a user action writes and
 // reports.
+#include "templates/ui/FieldInput.h"
 #include "templates/ui/inputs/BooleanInputModel.h"
 #include "templates/ui/inputs/ChoiceInputModel.h"
 #include "templates/ui/inputs/MultiSelectInputModel.h"
@@ -10,6 +11,7 @@
 #include "tests/templates/ui/BoundField.h"
 
 #include <QClipboard>
+#include <QFile>
 #include <QGuiApplication>
 #include <QSignalSpy>
 #include <QTest>
@@ -237,31 +239,97 @@ private slots:
         QCOMPARE(b.raw(), QString());
     }
 
-    void optionsFlowInRows() {
-        const QVariantList widths{40, 60, 50};
-        const auto xs = [](const QVariantMap& plan) {
-            QList<int> out;
-            for (const QVariant& item : plan.value(u"items"_s).toList())
-                out << qRound(item.toMap().value(u"x"_s).toReal()) << qRound(item.toMap().value(u"y"_s).toReal());
-            return out;
-        };
+    // Greedy rows of the widths 40, 60 and 50 (4 px apart); right to left, each row's
+    // options run from the right and a trailing group is packed against the left.
+    void optionsFlowInRows_data() {
+        QTest::addColumn<QString>("templateText");
+        QTest::addColumn<double>("available");
+        QTest::addColumn<double>("itemHeight");
+        QTest::addColumn<double>("rowSpacing");
+        QTest::addColumn<bool>("rightToLeft");
+        QTest::addColumn<QList<int>>("places");
+        QTest::addColumn<QList<int>>("widths");
+        QTest::addColumn<double>("width");
+        QTest::addColumn<double>("height");
         // Centred: 40 + 4 + 60 fit in 110, 50 wraps to a centred second row.
-        Bound<ChoiceInputModel> inlineSelect(u"Pick [C|select:a|b|c] now"_s);
-        QVariantMap plan = inlineSelect.model.arrangeOptions(widths, 110, 32, 4, 0);
-        QCOMPARE(xs(plan), QList<int>({3, 0, 47, 0, 30, 32}));
-        QCOMPARE(plan.value(u"height"_s).toReal(), 64.0);
+        QTest::newRow("centred") << u"Pick [C|select:a|b|c] now"_s << 110.0 << 32.0 << 0.0 << false
+                                 << QList<int>({3, 0, 47, 0, 30, 32}) << QList<int>({40, 60, 50}) << 110.0 << 64.0;
+        QTest::newRow("centred, right to left")
+            << u"Pick [C|select:a|b|c] now"_s << 110.0 << 32.0 << 0.0 << true << QList<int>({67, 0, 3, 0, 30, 32})
+            << QList<int>({40, 60, 50}) << 110.0 << 64.0;
         // Trailing: the group is as wide as its widest row, rows packed against its end.
-        Bound<ChoiceInputModel> trailing(u"Pick [>C|select:a|b|c]"_s);
-        QVERIFY(trailing.field->trailing);
-        plan = trailing.model.arrangeOptions(widths, 110, 32, 4, 4);
-        QCOMPARE(plan.value(u"width"_s).toReal(), 104.0);
-        QCOMPARE(xs(plan), QList<int>({0, 0, 44, 0, 54, 36}));
-        // Block: one per row at full width.
-        Bound<ChoiceInputModel> block(u"x\n[C|radio:a|b|c]\ny"_s);
-        QVERIFY(block.field->block);
-        plan = block.model.arrangeOptions(widths, 300, 40, 4, 4);
-        QCOMPARE(xs(plan), QList<int>({0, 0, 0, 44, 0, 88}));
-        QCOMPARE(plan.value(u"items"_s).toList().at(1).toMap().value(u"width"_s).toReal(), 300.0);
+        QTest::newRow("trailing") << u"Pick [>C|select:a|b|c]"_s << 110.0 << 32.0 << 4.0 << false
+                                  << QList<int>({0, 0, 44, 0, 54, 36}) << QList<int>({40, 60, 50}) << 104.0 << 68.0;
+        QTest::newRow("trailing, right to left")
+            << u"Pick [>C|select:a|b|c]"_s << 110.0 << 32.0 << 4.0 << true << QList<int>({64, 0, 0, 0, 0, 36})
+            << QList<int>({40, 60, 50}) << 104.0 << 68.0;
+        // Block: one per row at full width, in either direction.
+        QTest::newRow("block") << u"x\n[C|radio:a|b|c]\ny"_s << 300.0 << 40.0 << 4.0 << false
+                               << QList<int>({0, 0, 0, 44, 0, 88}) << QList<int>({300, 300, 300}) << 300.0 << 128.0;
+        QTest::newRow("block, right to left")
+            << u"x\n[C|radio:a|b|c]\ny"_s << 300.0 << 40.0 << 4.0 << true << QList<int>({0, 0, 0, 44, 0, 88})
+            << QList<int>({300, 300, 300}) << 300.0 << 128.0;
+    }
+    void optionsFlowInRows() {
+        QFETCH(QString, templateText);
+        QFETCH(double, available);
+        QFETCH(double, itemHeight);
+        QFETCH(double, rowSpacing);
+        QFETCH(bool, rightToLeft);
+        QFETCH(QList<int>, places);
+        QFETCH(QList<int>, widths);
+        QFETCH(double, width);
+        QFETCH(double, height);
+        Bound<ChoiceInputModel> b(templateText);
+        const QVariantMap plan =
+            b.model.arrangeOptions(QVariantList{40, 60, 50}, available, itemHeight, 4, rowSpacing, rightToLeft);
+        QList<int> xy;
+        QList<int> w;
+        for (const QVariant& item : plan.value(u"items"_s).toList()) {
+            const QVariantMap place = item.toMap();
+            xy << qRound(place.value(u"x"_s).toReal()) << qRound(place.value(u"y"_s).toReal());
+            w << qRound(place.value(u"width"_s).toReal());
+        }
+        QCOMPARE(xy, places);
+        QCOMPARE(w, widths);
+        QCOMPARE(plan.value(u"width"_s).toReal(), width);
+        QCOMPARE(plan.value(u"height"_s).toReal(), height);
+    }
+
+    // --- the field's place
+
+    // Every field kind has its control's file, which the module ships.
+    void controlForEachFieldKind_data() {
+        QTest::addColumn<QString>("type");
+        QTest::addColumn<bool>("block");
+        QTest::addColumn<QString>("file");
+        const QList<std::pair<const char*, const char*>> rows{
+            {"text", "TextFieldInput.qml"},         {"number", "TextFieldInput.qml"},
+            {"stepper", "TextFieldInput.qml"},      {"dropdown", "DropdownFieldInput.qml"},
+            {"select", "SelectFieldInput.qml"},     {"radio", "RadioFieldInput.qml"},
+            {"cycler", "CyclerFieldInput.qml"},     {"multiselect", "MultiSelectFieldInput.qml"},
+            {"slider", "SliderFieldInput.qml"},     {"checkbox", "BooleanFieldInput.qml"},
+            {"switchbox", "BooleanFieldInput.qml"}, {"toggle", "BooleanFieldInput.qml"},
+            {"date", "DateTimeFieldInput.qml"},     {"time", "DateTimeFieldInput.qml"},
+            {"datetime", "DateTimeFieldInput.qml"}, {"color", "ColorFieldInput.qml"},
+            {"unknown", "TextFieldInput.qml"},
+        };
+        for (const auto& [type, file] : rows)
+            QTest::newRow(type) << QString::fromLatin1(type) << false << QString::fromLatin1(file);
+        // On a row of its own a text field is a text area; a number keeps its box.
+        QTest::newRow("text, block") << u"text"_s << true << u"TextAreaFieldInput.qml"_s;
+        QTest::newRow("unknown, block") << u"unknown"_s << true << u"TextAreaFieldInput.qml"_s;
+        QTest::newRow("number, block") << u"number"_s << true << u"TextFieldInput.qml"_s;
+        QTest::newRow("stepper, block") << u"stepper"_s << true << u"TextFieldInput.qml"_s;
+        QTest::newRow("dropdown, block") << u"dropdown"_s << true << u"DropdownFieldInput.qml"_s;
+    }
+    void controlForEachFieldKind() {
+        QFETCH(QString, type);
+        QFETCH(bool, block);
+        QFETCH(QString, file);
+        const QUrl url = FieldInput::controlUrl(type, block);
+        QCOMPARE(url.fileName(), file);
+        QVERIFY2(QFile::exists(u":"_s + url.path()), qPrintable(url.toString()));
     }
 
     // --- slider

@@ -4,6 +4,7 @@
 // through Qt and through xclip; a screenshot of each in the light and the dark theme.
 #include "app/settings/ThemeMode.h"
 #include "i18n/Translations.h"
+#include "templates/ui/FieldInput.h"
 #include "templates/ui/SendPageController.h"
 #include "templates/ui/SystemPromptClipboard.h"
 #include "templates/ui/TemplateTextFlow.h"
@@ -42,8 +43,8 @@ QList<QQuickItem*> inputsOf(QQuickItem* root) {
     QList<QQuickItem*> out;
     const QList<QQuickItem*> children = root->childItems();
     for (QQuickItem* child : children) {
-        // Each field's control is the item of its dispatching loader.
-        if (QString::fromUtf8(child->metaObject()->className()).startsWith(u"FieldInput"_s)) {
+        // Each field's control is the item of its place.
+        if (qobject_cast<FieldInput*>(child)) {
             out.append(qvariant_cast<QQuickItem*>(child->property("item")));
             continue;
         }
@@ -52,11 +53,11 @@ QList<QQuickItem*> inputsOf(QQuickItem* root) {
     return out;
 }
 
-// The dispatching loaders of the fields below `root`, in the fields' order.
+// The places of the fields below `root`, in the fields' order.
 QList<QQuickItem*> fieldPlacesOf(QQuickItem* root) {
     QList<QQuickItem*> out;
     for (QQuickItem* child : root->childItems()) {
-        if (QString::fromUtf8(child->metaObject()->className()).startsWith(u"FieldInput"_s))
+        if (qobject_cast<FieldInput*>(child))
             out.append(child);
         else
             out.append(fieldPlacesOf(child));

@@ -9,15 +9,10 @@ import LanternWise.Templates
 // Check box, switch and toggle fields: a row with the field's label that the user switches
 // on or off; struck through and muted while off. The row is the Tab stop; Space or Enter
 // switches it.
-FocusScope {
+FieldControl {
     id: control
 
     property alias model: flag
-    property var page: null
-    property int fieldIndex: -1
-    property bool missing: false
-    property bool preview: false
-    property real windowWidth: 640
 
     readonly property real vMargin: flag.block ? 8 : 2
     readonly property bool isSwitch: flag.variant === "switch"

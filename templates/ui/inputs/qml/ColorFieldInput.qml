@@ -8,15 +8,10 @@ import LanternWise.Templates
 
 // Colour fields: the value on a swatch of its own colour, not typed but chosen in the
 // picker dialog that a tap on the field or on its button opens.
-FocusScope {
+FieldControl {
     id: control
 
     property alias model: model
-    property var page: null
-    property int fieldIndex: -1
-    property bool missing: false
-    property bool preview: false
-    property real windowWidth: 640
     // The open dialog, while there is one.
     property var pickerDialog: null
 

@@ -6,15 +6,10 @@ import LanternWise.Templates
 
 // A cycler field: previous, the value, next, in one box; the ends do not wrap around.
 // One Tab stop; Up and Down press previous and next.
-FocusScope {
+FieldControl {
     id: control
 
     property alias model: choice
-    property var page: null
-    property int fieldIndex: -1
-    property bool missing: false
-    property bool preview: false
-    property real windowWidth: 640
 
     readonly property real vMargin: choice.block ? 8 : 2
 

@@ -8,15 +8,10 @@ import LanternWise.Templates
 // Date, time and datetime fields: a read-only box that shows the value in the field's pattern
 // and opens the pickers on a tap, on its picker button, or on Space or Enter. The model runs
 // the sequence of dialogs; this view shows the dialog of the current stage.
-FocusScope {
+FieldControl {
     id: control
 
     property alias model: model
-    property var page: null
-    property int fieldIndex: -1
-    property bool missing: false
-    property bool preview: false
-    property real windowWidth: 640
 
     readonly property real vMargin: model.block ? 8 : 2
     // Right to left (the interface's direction): the text stands at the right, by the start.

@@ -7,15 +7,10 @@ import LanternWise.Templates
 
 // A drop-down field: a standard combo box over the options. It is the Tab stop; Up and
 // Down pick the neighbouring option, Space opens the list.
-FocusScope {
+FieldControl {
     id: control
 
     property alias model: choice
-    property var page: null
-    property int fieldIndex: -1
-    property bool missing: false
-    property bool preview: false
-    property real windowWidth: 640
 
     readonly property real vMargin: choice.block ? 8 : 2
 

@@ -6,18 +6,15 @@ import LanternWise.Templates
 
 // A multi-select field: one filter chip per option. One Tab stop; Up and Down move the
 // keyboard cursor between the chips, Space or Enter switches the chip under it.
-FocusScope {
+FieldControl {
     id: control
 
     property alias model: multi
-    property var page: null
-    property int fieldIndex: -1
-    property bool missing: false
-    property bool preview: false
-    property real windowWidth: 640
     property int cursorIndex: 0
 
-    readonly property var plan: multi.arrangeOptions(multi.optionWidths(24), windowWidth, 32, 4, multi.block ? 6 : 0)
+    // In the interface's direction: the page mirrors its controls right to left.
+    readonly property var plan: multi.arrangeOptions(multi.optionWidths(24), windowWidth, 32, 4, multi.block ? 6 : 0,
+                                                     LayoutMirroring.enabled)
 
     implicitWidth: plan.width
     implicitHeight: plan.height + 12

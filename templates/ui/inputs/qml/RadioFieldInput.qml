@@ -7,17 +7,14 @@ import LanternWise.Templates
 
 // A radio field: one tile per option with its radio button and label. One Tab stop; Up and
 // Down choose the previous or next option.
-FocusScope {
+FieldControl {
     id: control
 
     property alias model: choice
-    property var page: null
-    property int fieldIndex: -1
-    property bool missing: false
-    property bool preview: false
-    property real windowWidth: 640
 
-    readonly property var plan: choice.arrangeOptions(choice.optionWidths(44), windowWidth, 36, 4, 4)
+    // In the interface's direction: the page mirrors its controls right to left.
+    readonly property var plan: choice.arrangeOptions(choice.optionWidths(44), windowWidth, 36, 4, 4,
+                                                      LayoutMirroring.enabled)
 
     implicitWidth: plan.width
     implicitHeight: plan.height + 16

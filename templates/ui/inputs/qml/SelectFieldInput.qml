@@ -6,17 +6,14 @@ import LanternWise.Templates
 
 // A select field: one chip per option, exactly one selected. One Tab stop; Up and Down
 // choose the previous or next option.
-FocusScope {
+FieldControl {
     id: control
 
     property alias model: choice
-    property var page: null
-    property int fieldIndex: -1
-    property bool missing: false
-    property bool preview: false
-    property real windowWidth: 640
 
-    readonly property var plan: choice.arrangeOptions(choice.optionWidths(24), windowWidth, 32, 4, choice.block ? 6 : 0)
+    // In the interface's direction: the page mirrors its controls right to left.
+    readonly property var plan: choice.arrangeOptions(choice.optionWidths(24), windowWidth, 32, 4, choice.block ? 6 : 0,
+                                                      LayoutMirroring.enabled)
 
     implicitWidth: plan.width
     implicitHeight: plan.height + 12

@@ -7,15 +7,10 @@ import LanternWise.Templates
 
 // A slider field: the slider and its printed value in a box wide enough for the widest
 // value. The slider is the Tab stop; its arrow keys move it by one step.
-FocusScope {
+FieldControl {
     id: control
 
     property alias model: slide
-    property var page: null
-    property int fieldIndex: -1
-    property bool missing: false
-    property bool preview: false
-    property real windowWidth: 640
 
     readonly property real vMargin: slide.block ? 8 : 2
 

@@ -5,23 +5,17 @@ import QtQuick.Controls.Material
 import LanternWise.App
 import LanternWise.Templates
 
-// Text, text-area, number and stepper fields: one outlined text box, with the paste or
-// clear button of the text modes and the minus and plus buttons of the number modes.
-FocusScope {
+// Text, number and stepper fields: one outlined line, with the paste or clear button of
+// text and the minus and plus buttons of numbers. A text area has a file of its own
+// (TextAreaFieldInput), so that a line builds nothing of an area and an area nothing of a line.
+FieldControl {
     id: control
 
     property alias model: model
-    property var page: null
-    property int fieldIndex: -1
-    property bool missing: false
-    property bool preview: false
-    property real windowWidth: 640
-    property real messageBottomMargin: 0
 
     readonly property bool numeric: model.mode === "number" || model.mode === "stepper"
-    readonly property bool area: model.mode === "textArea"
     readonly property real vMargin: model.block ? 8 : 2
-    readonly property Item editor: area ? areaEditor : line
+    readonly property Item editor: line
     // Right to left (the interface's direction): the buttons and the text's padding change sides.
     readonly property bool layoutMirrored: LayoutMirroring.enabled
 
@@ -42,7 +36,7 @@ FocusScope {
             else if (!focus && control.editor && control.editor.activeFocus)
                 control.editor.focus = false
         }
-        onErrorMessage: message => Toasts.showError(message, "", undefined, control.messageBottomMargin)
+        onErrorMessage: message => Toasts.showError(message, "", undefined, control.page ? control.page.bottomMargin : 0)
     }
 
     // A value written from outside (paste, clear, reset) leaves the caret after its end, where
@@ -59,7 +53,7 @@ FocusScope {
         id: box
         y: control.vMargin
         width: control.width
-        implicitHeight: control.area ? areaBox.implicitHeight : 40
+        implicitHeight: 40
         height: implicitHeight
         focused: control.editor ? control.editor.activeFocus : false
         missing: control.missing
@@ -67,7 +61,6 @@ FocusScope {
         HoverHandler { id: boxHover }
 
         Row {
-                visible: !control.area
                 anchors.fill: parent
                 InputIconButton {
                     visible: control.numeric
@@ -79,8 +72,8 @@ FocusScope {
                 }
                 TextField {
                     id: line
-                    focus: !control.area
-                    objectName: control.area ? "" : "fieldText"
+                    focus: true
+                    objectName: "fieldText"
                     width: parent.width - (control.numeric ? 80 : 40)
                     height: 40
                     text: model.text
@@ -117,7 +110,7 @@ FocusScope {
                     Keys.onEnterPressed: event => control.enter(event)
                 }
                 InputIconButton {
-                    objectName: control.area ? "" : (control.numeric ? "increaseButton" : (model.hasText ? "clearButton" : "pasteButton"))
+                    objectName: control.numeric ? "increaseButton" : (model.hasText ? "clearButton" : "pasteButton")
                     codePoint: control.numeric ? 0xE145 : (model.hasText ? 0xE14C : 0xE14F)
                     iconSize: control.numeric ? 24 : 18
                     tip: control.numeric ? model.increaseTip : Tr.text(model.hasText ? "commonClear" : "commonPaste")
@@ -132,62 +125,6 @@ FocusScope {
                     }
                 }
         }
-
-        Item {
-                id: areaBox
-                visible: control.area
-                width: parent.width
-                implicitHeight: areaEditor.implicitHeight
-                TextMetrics { id: lineMetrics; font: Theme.bodyLarge; text: "Ag" }
-                TextArea {
-                    id: areaEditor
-                    focus: control.area
-                    objectName: control.area ? "fieldText" : ""
-                    readonly property real lineHeight: Math.ceil(lineMetrics.height)
-                    width: parent.width
-                    implicitHeight: Math.min(Math.max(contentHeight, model.minLines * lineHeight),
-                                             model.maxLines * lineHeight) + topPadding + bottomPadding
-                    text: model.text
-                    readOnly: model.readOnly
-                    selectByMouse: !model.readOnly
-                    wrapMode: TextEdit.Wrap
-                    font: Theme.bodyLarge
-                    color: Theme.onSurface
-                    placeholderText: model.hint
-                    placeholderTextColor: Theme.onSurfaceMuted
-                    padding: 8
-                    topPadding: 8
-                    bottomPadding: 8
-                    // Room for the button in its corner: the top right, or the top left in
-                    // right-to-left layouts.
-                    leftPadding: control.layoutMirrored ? 44 : 8
-                    rightPadding: control.layoutMirrored ? 8 : 44
-                    horizontalAlignment: TextEdit.AlignLeft
-                    background: null
-                    onTextChanged: if (text !== model.text) model.edit(text)
-                    // Tab moves on, as in every other field, rather than typing a tab.
-                    Keys.onTabPressed: event => control.moveFocus(areaEditor, true, event)
-                    Keys.onBacktabPressed: event => control.moveFocus(areaEditor, false, event)
-                }
-                InputIconButton {
-                    anchors.top: parent.top
-                    anchors.right: parent.right
-                    anchors.margins: 1
-                    objectName: !control.area ? "" : (model.hasText ? "clearButton" : "pasteButton")
-                    codePoint: model.hasText ? 0xE14C : 0xE14F
-                    iconSize: 18
-                    tip: Tr.text(model.hasText ? "commonClear" : "commonPaste")
-                    available: !control.preview
-                    onActivated: model.hasText ? model.clear() : model.paste()
-                }
-        }
-    }
-
-    function moveFocus(from, forward, event) {
-        const next = from.nextItemInFocusChain(forward)
-        if (next)
-            next.forceActiveFocus(forward ? Qt.TabFocusReason : Qt.BacktabFocusReason)
-        event.accepted = true
     }
 
     // Enter: a number is settled and reported; a line of text hands the focus on.

@@ -13,6 +13,17 @@ Item {
 
     Component { id: pageComponent; SendPageController {} }
     Component { id: inputComponent; FieldInput { windowWidth: 640 } }
+    // A place below a short view: near it, so its control is made in the frames' spare time.
+    Component {
+        id: scrolledComponent
+        Flickable {
+            width: 640
+            height: 100
+            contentHeight: 400
+            property alias place: place
+            FieldInput { id: place; y: 150; windowWidth: 640 }
+        }
+    }
 
     TestCase {
         name: "TextFieldInput"
@@ -28,7 +39,7 @@ Item {
             verify(send.fields.length > 0)
             const input = createTemporaryObject(inputComponent, root, { field: send.fields[0], controller: send })
             tryVerify(() => input.item !== null)
-            return { send: send, input: input.item, editor: findChild(input.item, "fieldText") }
+            return { send: send, place: input, input: input.item, editor: findChild(input.item, "fieldText") }
         }
 
         function typeInto(editor, text) {
@@ -36,6 +47,41 @@ Item {
             tryVerify(() => editor.activeFocus)
             for (const ch of text)
                 keyClick(ch)
+        }
+
+        // The place goes while its control has the keys: the keys leave the place as it is
+        // destroyed, and the value typed stays with the page.
+        function test_placeDestroyedWhileItsControlHasTheKeys() {
+            const t = open("Hello [name]!")
+            typeInto(t.editor, "Ada")
+            verify(t.place.activeFocus)
+            t.place.destroy()
+            wait(0)
+            verify(!root.Window.activeFocusItem || root.Window.activeFocusItem === root.Window.contentItem
+                   || !root.Window.activeFocusItem.objectName.startsWith("field"))
+            compare(library.compose(t.send), "Hello Ada!")
+        }
+
+        // Places that go at every stage of making their control in the background: before it
+        // starts, while it is being made, and once it is made.
+        function test_placeDestroyedWhileItsControlIsMade_data() {
+            return [0, 1, 2, 5, 20, 100].map(ms => ({ tag: ms + " ms", ms: ms }))
+        }
+        function test_placeDestroyedWhileItsControlIsMade(data) {
+            const id = "text-input-" + (++serial)
+            library.addPrompt(id, "A [a|textArea] and [b]")
+            const send = createTemporaryObject(pageComponent, root, { promptId: id, promptIds: [id] })
+            const view = scrolledComponent.createObject(root)
+            view.place.controller = send
+            view.place.field = send.fields[0]
+            if (data.ms > 0)
+                wait(data.ms)
+            view.destroy()
+            wait(0)
+            const again = createTemporaryObject(scrolledComponent, root)
+            again.place.controller = send
+            again.place.field = send.fields[0]
+            tryVerify(() => again.place.item !== null)
         }
 
         function test_typingIntoTextChangesTheComposedText() {
