@@ -31,11 +31,28 @@ side_pixels() {
 # The radio buttons of the centred language dialog; the icons of the delete sheet's rows.
 dialog_sides() { side_pixels "$accent" $((wh / 2 - 200)) 400 $((ww / 2 - 160)) 60; }
 sheet_sides() { side_pixels "$error_red" $((wh - 70)) 50 $((ww / 2 - 210)) 34; }
+# sides_once SIDES left|right: the reading of SIDES (dialog_sides or sheet_sides) once the
+# named side shows the pixels and two readings in a row agree, that is once the dialog or
+# sheet has come in and stopped moving on a busy machine; the last reading after 8 s when
+# it never does.
+sides_once() {
+  local sides previous="" left right
+  for _ in $(seq 1 40); do
+    sides=$($1)
+    read -r left right <<<"$sides"
+    if [ "$sides" = "$previous" ]; then
+      if [ "$2" = left ]; then [ "$left" -gt 20 ] && break; else [ "$right" -gt 20 ] && break; fi
+    fi
+    previous=$sides
+    sleep 0.2
+  done
+  echo "$sides"
+}
 settings_tab() { # the bottom bar's third item, counted from the reading direction's start
   local cell=$(((ww - 48) / 4)) x
   x=$((2 * cell + 48 + cell / 2))
   [ "$1" = rtl ] && x=$((ww - x))
-  click "$x" $((wh - 28))
+  click_for "[HomePage] Tab: HomeTab.settings" "$x" $((wh - 28)) || fail "the Settings tab did not open ($1)"
 }
 
 start_app || exit 1
@@ -48,8 +65,8 @@ wait_log "Qt's texts from" || fail "no Qt catalogue was installed"
 grep -qF "qt_de.qm" "$log" || fail "Qt's catalogue is not the German one: $(grep -F "Qt's texts" "$log")"
 settings_tab ltr
 click 120 "$language_y"
+read -r de_left de_right <<<"$(sides_once dialog_sides right)"
 shot 01-de-language-dialog
-read -r de_left de_right <<<"$(dialog_sides)"
 [ "$de_right" -gt 20 ] && [ "$de_left" -lt 5 ] || fail "German language dialog: radio pixels left $de_left, right $de_right"
 # The translate icon in the dialog's title row opens the save panel.
 click $((ww / 2 + 144)) $((wh / 2 - 247))
@@ -73,8 +90,8 @@ fi
 # The dialog's cancel button (the focus may still be with the panel's window).
 click $((ww / 2 + 120)) $((wh / 2 + 253))
 click 120 "$delete_y"
+read -r de_left de_right <<<"$(sides_once sheet_sides left)"
 shot 03-de-delete-sheet
-read -r de_left de_right <<<"$(sheet_sides)"
 [ "$de_left" -gt 20 ] && [ "$de_right" -lt 5 ] || fail "German delete sheet: red icon pixels left $de_left, right $de_right"
 stop_app
 
@@ -83,14 +100,14 @@ set_pref locale '"ar"'
 start_app || exit 1
 settings_tab rtl
 click $((ww - 120)) "$language_y"
+read -r ar_left ar_right <<<"$(sides_once dialog_sides left)"
 shot 04-ar-language-dialog
-read -r ar_left ar_right <<<"$(dialog_sides)"
 [ "$ar_left" -gt 20 ] && [ "$ar_right" -lt 5 ] || fail "Arabic language dialog not mirrored: radio pixels left $ar_left, right $ar_right"
 xdotool key Escape
 sleep 0.5
 click $((ww - 120)) "$delete_y"
+read -r ar_left ar_right <<<"$(sides_once sheet_sides right)"
 shot 05-ar-delete-sheet
-read -r ar_left ar_right <<<"$(sheet_sides)"
 [ "$ar_right" -gt 20 ] && [ "$ar_left" -lt 5 ] || fail "Arabic delete sheet not mirrored: red icon pixels left $ar_left, right $ar_right"
 
 finish
