@@ -75,7 +75,7 @@ FieldInput::FieldInput(QQuickItem* parent) : QQuickItem(parent) {
     setActiveFocusOnTab(true);
     m_proximity = new ViewportProximity(this);
     m_proximity->setTarget(this);
-    connect(m_proximity, &ViewportProximity::changed, this, &FieldInput::update);
+    connect(m_proximity, &ViewportProximity::changed, this, &FieldInput::refreshControl);
     connect(this, &QQuickItem::activeFocusChanged, this, &FieldInput::activeFocusMoved);
     setImplicitSize(kStandInWidth, kStandInHeight);
 }
@@ -127,7 +127,7 @@ void FieldInput::setField(const QVariantMap& field) {
         m_item->setProperty("fieldIndex", fieldIndex());
     Q_EMIT fieldChanged();
     sizeChanged();
-    update();
+    refreshControl();
 }
 
 void FieldInput::setController(QObject* controller) {
@@ -178,7 +178,7 @@ void FieldInput::componentComplete() {
     QQuickItem::componentComplete();
     m_proximity->componentComplete();
     sizeChanged();
-    update();
+    refreshControl();
 }
 
 void FieldInput::geometryChange(const QRectF& newGeometry, const QRectF& oldGeometry) {
@@ -187,7 +187,7 @@ void FieldInput::geometryChange(const QRectF& newGeometry, const QRectF& oldGeom
         m_item->setSize(newGeometry.size());
 }
 
-void FieldInput::update() {
+void FieldInput::refreshControl() {
     if (!isComponentComplete())
         return;
     const bool wanted = fieldIndex() >= 0 && (m_proximity->near() || m_held || hasActiveFocus());
@@ -248,6 +248,7 @@ void FieldInput::made() {
         return;
     }
     m_item = control;
+    m_making = nullptr;
     connect(control, &QQuickItem::implicitWidthChanged, this, &FieldInput::sizeChanged);
     connect(control, &QQuickItem::implicitHeightChanged, this, &FieldInput::sizeChanged);
     sizeChanged();
@@ -286,14 +287,14 @@ void FieldInput::clear() {
 void FieldInput::activeFocusMoved() {
     if (!hasActiveFocus()) {
         m_held = false;
-        update();
+        refreshControl();
         return;
     }
     // The keys went into the control itself.
     if (!window() || window()->activeFocusItem() != this)
         return;
     m_held = true;
-    update();
+    refreshControl();
     if (m_item)
         m_item->forceActiveFocus(Qt::TabFocusReason);
     setActiveFocusOnTab(m_item == nullptr);

@@ -80,7 +80,8 @@ protected:
 private:
     class Incubator;
 
-    void update();
+    // Makes, finishes or drops the control as the place's field, view and keys now ask.
+    void refreshControl();
     void make(bool now);
     void prepare(QObject* object);
     void made();
