@@ -42,6 +42,9 @@ SheetPanel {
                 width: parent.width
                 height: 48
                 text: modelData.label
+                // Sentence case as written, like the app's other labels (the style's own
+                // buttons are upper case).
+                font: Theme.labelLarge
                 flat: !modelData.filled
                 highlighted: modelData.filled
                 // The guest choice stays enabled while busy; it ignores taps then.
