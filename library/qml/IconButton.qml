@@ -24,7 +24,17 @@ ToolButton {
         color: button.iconColor
         opacity: button.enabled ? 1 : 0.38
     }
-    FocusRing { control: button; shapeRadius: button.width / 2 }
+    // The ring is made the first time the keyboard brings the focus here: most icon buttons
+    // (four on every card) never take it, and a ring in each would be made at start-up.
+    property Item focusRing: null
+    onVisualFocusChanged: {
+        if (visualFocus && !focusRing)
+            focusRing = focusRingComponent.createObject(button, { control: button, shapeRadius: Qt.binding(() => button.width / 2) })
+    }
+    Component {
+        id: focusRingComponent
+        FocusRing {}
+    }
     ToolTip.visible: (hovered || visualFocus) && tip !== ""
     ToolTip.delay: 600
     ToolTip.text: tip
