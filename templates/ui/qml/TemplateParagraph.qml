@@ -9,14 +9,13 @@ import LanternWise.Templates
 TemplateTextFlow {
     id: paragraph
 
-    implicitHeight: prose.implicitHeight
+    // The text takes this item's width and gives it its height.
     textItem: prose
     rightToLeftFallback: !Tr.leftToRight
 
     TextEdit {
         id: prose
         objectName: "paragraphText"
-        width: paragraph.width
         // Text to read, not to edit or select: presses reach the page and the controls.
         enabled: false
         readOnly: true

@@ -93,10 +93,10 @@ FieldControl {
                     rightPadding: control.layoutMirrored ? 8 : 4
                     background: null
                     inputMethodHints: model.mode === "number" ? Qt.ImhFormattedNumbersOnly : Qt.ImhNone
-                    HoverHandler { cursorShape: model.readOnly ? Qt.ArrowCursor : Qt.IBeamCursor }
+                    // One handler for the pointer's shape and the tooltip of a read-only line.
+                    HoverHandler { id: lineHover; cursorShape: model.readOnly ? Qt.ArrowCursor : Qt.IBeamCursor }
                     ToolTip.visible: model.readOnly && lineHover.hovered && model.hint !== ""
                     ToolTip.text: model.hint
-                    HoverHandler { id: lineHover }
                     onTextEdited: {
                         const kept = model.filterEdit(text)
                         if (kept !== text)
