@@ -30,10 +30,8 @@ TemplateTextFlow {
     Repeater {
         model: paragraph.fieldSlots
         // The paragraph gives each place its field, the page and its width; a place is as
-        // large as its control.
-        delegate: FieldInput {
-            required property int index
-            Component.onCompleted: paragraph.placeControl(index, this)
-        }
+        // large as its control. One handler here rather than one in each place.
+        delegate: FieldInput {}
+        onItemAdded: (index, item) => paragraph.placeControl(index, item)
     }
 }

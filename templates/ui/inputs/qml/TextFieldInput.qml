@@ -62,13 +62,16 @@ FieldControl {
 
         Row {
                 anchors.fill: parent
-                InputIconButton {
-                    visible: control.numeric
-                    objectName: "decreaseButton"
-                    codePoint: 0xE15B
-                    tip: model.decreaseTip
-                    available: model.canDecrease && !control.preview
-                    onActivated: model.step(false)
+                // Only a number has the minus button: a line of text builds none.
+                Loader {
+                    active: control.numeric
+                    sourceComponent: InputIconButton {
+                        objectName: "decreaseButton"
+                        codePoint: 0xE15B
+                        tip: model.decreaseTip
+                        available: model.canDecrease && !control.preview
+                        onActivated: model.step(false)
+                    }
                 }
                 TextField {
                     id: line
