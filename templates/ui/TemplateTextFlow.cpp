@@ -71,6 +71,12 @@ void TemplateTextFlow::setTextItem(QQuickItem* item) {
         m_textItem->disconnect(this);
     m_textItem = item;
     if (m_textItem) {
+        // The text is as wide as this item and makes its height: kept here rather than by
+        // two bindings in each of a long body's paragraphs.
+        m_textItem->setWidth(width());
+        setImplicitHeight(m_textItem->implicitHeight());
+        connect(m_textItem, &QQuickItem::implicitHeightChanged, this,
+                [this] { setImplicitHeight(m_textItem->implicitHeight()); });
         // A new width or font lays the text out again; the controls follow.
         connect(m_textItem, &QQuickItem::widthChanged, this, &QQuickItem::polish);
         connect(m_textItem, &QQuickItem::heightChanged, this, &QQuickItem::polish);
@@ -130,8 +136,11 @@ void TemplateTextFlow::setController(QObject* controller) {
 
 void TemplateTextFlow::geometryChange(const QRectF& newGeometry, const QRectF& oldGeometry) {
     QQuickItem::geometryChange(newGeometry, oldGeometry);
-    if (newGeometry.width() != oldGeometry.width())
-        feedPlaces();
+    if (newGeometry.width() == oldGeometry.width())
+        return;
+    if (m_textItem)
+        m_textItem->setWidth(newGeometry.width());
+    feedPlaces();
 }
 
 void TemplateTextFlow::feedPlaces() {

@@ -49,7 +49,7 @@ Column {
         delegate: Loader {
             required property var modelData
             required property int index
-            width: body.width
+            // As wide as its row, which is as wide as the body.
             asynchronous: index >= body.rowsBeforeFirstFrame
             active: index < body.rowsAllowed
             onLoaded: if (asynchronous) body.laterRowsMade++

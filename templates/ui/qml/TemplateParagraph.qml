@@ -9,14 +9,13 @@ import LanternWise.Templates
 TemplateTextFlow {
     id: paragraph
 
-    implicitHeight: prose.implicitHeight
+    // The text takes this item's width and gives it its height.
     textItem: prose
     rightToLeftFallback: !Tr.leftToRight
 
     TextEdit {
         id: prose
         objectName: "paragraphText"
-        width: paragraph.width
         // Text to read, not to edit or select: presses reach the page and the controls.
         enabled: false
         readOnly: true
@@ -31,10 +30,8 @@ TemplateTextFlow {
     Repeater {
         model: paragraph.fieldSlots
         // The paragraph gives each place its field, the page and its width; a place is as
-        // large as its control.
-        delegate: FieldInput {
-            required property int index
-            Component.onCompleted: paragraph.placeControl(index, this)
-        }
+        // large as its control. One handler here rather than one in each place.
+        delegate: FieldInput {}
+        onItemAdded: (index, item) => paragraph.placeControl(index, item)
     }
 }

@@ -35,15 +35,12 @@ FieldControl {
         onPickerRequested: control.openPicker()
     }
 
-    Component {
-        id: dialogComponent
-        ColorPickerDialog {}
-    }
-
     function openPicker() {
         // The keys come back to where they were when the dialog closes.
         const focused = Window.activeFocusItem
-        const dialog = dialogComponent.createObject(control, {
+        // The dialog's file is loaded by name when a picker is first wanted, not with the
+        // field: a page of colour fields loads none of the picker's parts.
+        const dialog = Qt.createComponent("ColorPickerDialog.qml").createObject(control, {
             initialColor: model.pickerInitialColor,
             showAlpha: model.pickerShowAlpha
         })

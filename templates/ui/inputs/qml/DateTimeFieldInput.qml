@@ -35,14 +35,8 @@ FieldControl {
                 field.focus = false
         }
         onPickerStageChanged: {
-            if (pickerStage === "date")
-                dateDialog.open()
-            else if (dateDialog.opened || dateDialog.visible)
-                dateDialog.close()
-            if (pickerStage === "time")
-                timeDialog.open()
-            else if (timeDialog.opened || timeDialog.visible)
-                timeDialog.close()
+            control.showPicker(dateDialog, pickerStage === "date")
+            control.showPicker(timeDialog, pickerStage === "time")
             // The keyboard goes back to the field the sequence started from.
             if (pickerStage === "")
                 field.forceActiveFocus()
@@ -107,17 +101,39 @@ FieldControl {
         }
     }
 
-    DatePickerDialog {
+    // The pickers are made when the sequence first reaches them, and kept from then on: a
+    // page of many date fields builds no dialog at all, and the dialogs' files load only once
+    // someone picks a date or a time.
+    Loader {
         id: dateDialog
-        picker: model.datePicker
-        onConfirmed: model.confirmDate()
-        // Escape, or the dialog going away for any other reason while it is the current stage.
-        onClosed: if (model.pickerStage === "date") model.cancelPicker()
+        active: false
+        source: "DatePickerDialog.qml"
+        onLoaded: item.picker = Qt.binding(() => model.datePicker)
     }
-    TimePickerDialog {
+    Loader {
         id: timeDialog
-        picker: model.timePicker
-        onConfirmed: model.confirmTime()
-        onClosed: if (model.pickerStage === "time") model.cancelPicker()
+        active: false
+        source: "TimePickerDialog.qml"
+        onLoaded: item.picker = Qt.binding(() => model.timePicker)
+    }
+    Connections {
+        target: dateDialog.item
+        function onConfirmed() { model.confirmDate() }
+        // Escape, or the dialog going away for any other reason while it is the current stage.
+        function onClosed() { if (model.pickerStage === "date") model.cancelPicker() }
+    }
+    Connections {
+        target: timeDialog.item
+        function onConfirmed() { model.confirmTime() }
+        function onClosed() { if (model.pickerStage === "time") model.cancelPicker() }
+    }
+
+    function showPicker(loader, shown) {
+        if (shown) {
+            loader.active = true
+            loader.item.open()
+        } else if (loader.item && (loader.item.opened || loader.item.visible)) {
+            loader.item.close()
+        }
     }
 }

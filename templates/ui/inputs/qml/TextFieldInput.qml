@@ -62,13 +62,16 @@ FieldControl {
 
         Row {
                 anchors.fill: parent
-                InputIconButton {
-                    visible: control.numeric
-                    objectName: "decreaseButton"
-                    codePoint: 0xE15B
-                    tip: model.decreaseTip
-                    available: model.canDecrease && !control.preview
-                    onActivated: model.step(false)
+                // Only a number has the minus button: a line of text builds none.
+                Loader {
+                    active: control.numeric
+                    sourceComponent: InputIconButton {
+                        objectName: "decreaseButton"
+                        codePoint: 0xE15B
+                        tip: model.decreaseTip
+                        available: model.canDecrease && !control.preview
+                        onActivated: model.step(false)
+                    }
                 }
                 TextField {
                     id: line
@@ -93,10 +96,10 @@ FieldControl {
                     rightPadding: control.layoutMirrored ? 8 : 4
                     background: null
                     inputMethodHints: model.mode === "number" ? Qt.ImhFormattedNumbersOnly : Qt.ImhNone
-                    HoverHandler { cursorShape: model.readOnly ? Qt.ArrowCursor : Qt.IBeamCursor }
+                    // One handler for the pointer's shape and the tooltip of a read-only line.
+                    HoverHandler { id: lineHover; cursorShape: model.readOnly ? Qt.ArrowCursor : Qt.IBeamCursor }
                     ToolTip.visible: model.readOnly && lineHover.hovered && model.hint !== ""
                     ToolTip.text: model.hint
-                    HoverHandler { id: lineHover }
                     onTextEdited: {
                         const kept = model.filterEdit(text)
                         if (kept !== text)

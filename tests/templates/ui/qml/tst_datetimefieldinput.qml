@@ -31,16 +31,18 @@ Item {
                 send: send,
                 input: input.item,
                 field: findChild(input.item, "dateTimeField"),
-                dateDialog: findChild(input.item, "datePickerDialog"),
-                timeDialog: findChild(input.item, "timePickerDialog")
+                // Each picker is made when the sequence first reaches it.
+                get dateDialog() { return findChild(input.item, "datePickerDialog") },
+                get timeDialog() { return findChild(input.item, "timePickerDialog") }
             }
         }
 
         function test_pickADayWithTheKeyboard() {
             const t = open("Due: [A|date::2024-03-01]")
             compare(t.field.text, "2024-03-01")
+            compare(t.dateDialog, null, "no picker is made before the first pick")
             mouseClick(t.field)
-            tryVerify(() => t.dateDialog.opened)
+            tryVerify(() => t.dateDialog && t.dateDialog.opened)
             // Right focuses the next day, Space selects it, OK chooses it.
             keyClick(Qt.Key_Right)
             keyClick(Qt.Key_Space)
@@ -51,7 +53,7 @@ Item {
 
             // Enter chooses the focused day straight away; Page Down moves a month.
             keyClick(Qt.Key_Space)
-            tryVerify(() => t.dateDialog.opened)
+            tryVerify(() => t.dateDialog && t.dateDialog.opened)
             keyClick(Qt.Key_PageDown)
             keyClick(Qt.Key_Down)
             keyClick(Qt.Key_Return)
@@ -62,7 +64,7 @@ Item {
         function test_dayGridCentredUnderALongHeader() {
             const t = open("Due: [A|date::2024-09-25]")
             mouseClick(t.field)
-            tryVerify(() => t.dateDialog.opened)
+            tryVerify(() => t.dateDialog && t.dateDialog.opened)
             const content = t.dateDialog.contentItem
             const header = findChild(t.dateDialog, "datePickerSelected")
             for (const name of ["datePickerWeekdays", "datePickerGrid"]) {
@@ -79,7 +81,7 @@ Item {
             const t = open("[A|date(dd.MM.yyyy)::2024-03-01]")
             compare(t.field.text, "01.03.2024")
             mouseClick(findChild(t.input, "dateTimePickerButton"))
-            tryVerify(() => t.dateDialog.opened)
+            tryVerify(() => t.dateDialog && t.dateDialog.opened)
             keyClick(Qt.Key_Left)
             keyClick(Qt.Key_Escape)
             tryVerify(() => !t.dateDialog.visible)
@@ -91,10 +93,10 @@ Item {
             const t = open("At [A|datetime::2024-03-01T14:30:00Z].")
             compare(library.compose(t.send), "At 2024-03-01 14:30.")
             mouseClick(t.field)
-            tryVerify(() => t.dateDialog.opened)
+            tryVerify(() => t.dateDialog && t.dateDialog.opened)
             keyClick(Qt.Key_Right)
             keyClick(Qt.Key_Return)
-            tryVerify(() => t.timeDialog.opened)
+            tryVerify(() => t.timeDialog && t.timeDialog.opened)
             verify(!t.dateDialog.visible)
             compare(t.input.model.pickerStage, "time")
             mouseClick(findChild(t.timeDialog, "timePickerCancel"))
@@ -106,9 +108,9 @@ Item {
         function test_datetimeTypedTime() {
             const t = open("At [A|datetime::2024-03-01T14:30:00Z].")
             mouseClick(t.field)
-            tryVerify(() => t.dateDialog.opened)
+            tryVerify(() => t.dateDialog && t.dateDialog.opened)
             keyClick(Qt.Key_Return)
-            tryVerify(() => t.timeDialog.opened)
+            tryVerify(() => t.timeDialog && t.timeDialog.opened)
             const hour = findChild(t.timeDialog, "timePickerHour")
             tryVerify(() => hour.activeFocus)
             // The hour is selected when the dialog opens: typing replaces it.
