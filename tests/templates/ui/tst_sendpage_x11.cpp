@@ -134,9 +134,10 @@ QQuickItem* showSendPage(QQuickView& view, const QString& id, const QStringList&
     if (!QTest::qWaitForWindowExposed(&view))
         return nullptr;
     QQuickItem* page = nullptr;
-    QTest::qWaitFor([&] { return (page = view.rootObject()->findChild<QQuickItem*>(u"promptSendPage"_s)) != nullptr; });
+    // Either may time out: the caller checks the page, and what it reads of the places.
+    (void)QTest::qWaitFor([&] { return (page = view.rootObject()->findChild<QQuickItem*>(u"promptSendPage"_s)) != nullptr; });
     if (page)
-        QTest::qWaitFor([&] { return placesMeasured(page); });
+        (void)QTest::qWaitFor([&] { return placesMeasured(page); });
     return page;
 }
 
@@ -320,7 +321,7 @@ private Q_SLOTS:
             // Escape arrives; it is pressed again while the picker stays open.
             for (int attempt = 0; attempt < 5 && model->pickerOpen(); ++attempt) {
                 QTest::keyClick(&view, Qt::Key_Escape);
-                QTest::qWaitFor([&] { return !model->pickerOpen(); }, 2000);
+                (void)QTest::qWaitFor([&] { return !model->pickerOpen(); }, 2000);
             }
             QVERIFY(!model->pickerOpen());
         };
