@@ -16,14 +16,6 @@
 
 namespace lw::test {
 
-// The ids of prompts in their order.
-inline QStringList idsOf(const QList<PromptEntry>& prompts) {
-    QStringList ids;
-    for (const auto& p : prompts)
-        ids.append(p.id);
-    return ids;
-}
-
 class FakeHomeEnvironment final : public HomeEnvironment {
 public:
     [[nodiscard]] bool keepOnTop() const override { return pinned; }
