@@ -62,7 +62,8 @@ function(lw_test_moc target)
 endfunction()
 
 # The executable of a test group, made by its first test; the sources of each further test
-# are added to it once (the shared fakes are listed by several tests).
+# are added to it once (the shared fakes are listed by several tests). Called by lw_add_test
+# only: it reads that call's T_SOURCES and T_LIBS.
 function(lw_add_test_to_group group name)
   if(NOT TARGET ${group})
     add_executable(${group} ${PROJECT_SOURCE_DIR}/tests/support/TestGroupMain.cpp)
