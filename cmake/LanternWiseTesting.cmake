@@ -1,6 +1,15 @@
-# lw_add_test(NAME tst_x SOURCES a.cpp LIBS lw_x LABELS unit [ENVIRONMENT K=V ...] [RUN_SERIAL])
+# lw_add_test(NAME tst_x SOURCES a.cpp LIBS lw_x LABELS unit [GROUP tests_x] [ENVIRONMENT K=V ...] [RUN_SERIAL])
 # Builds one Qt Test executable and registers it with CTest. Every test runs headless
 # with its own temporary XDG directories, so no test touches a real profile.
+#
+# With GROUP, the test's class is compiled into that group's executable instead, together
+# with the other tests of the same GROUP (which must link the same LIBS, so that every class
+# sees the same libraries and Qt modules as it would alone), and CTest runs it as
+# `<group> <source name>`: still one CTest test per class, with its own labels, timeout,
+# environment and output. At -O0 a test source's time goes mostly to the Qt, QCoro and
+# project headers and the templates they instantiate, which a group compiles once: the four
+# library tests took 41 s one by one and 13 to 15 s as one unit. The sources of a group keep
+# their file-local names distinct (tests/support/TestGroup.h explains the main).
 #
 # The test sources themselves are compiled without optimisation and with line tables only:
 # at -O2 -g a test source takes about twice as long to compile (QTest's macros and the
@@ -52,14 +61,55 @@ function(lw_test_moc target)
   endif()
 endfunction()
 
+# The executable of a test group, made by its first test; the sources of each further test
+# are added to it once (the shared fakes are listed by several tests). Called by lw_add_test
+# only: it reads that call's T_SOURCES and T_LIBS.
+function(lw_add_test_to_group group name)
+  if(NOT TARGET ${group})
+    add_executable(${group} ${PROJECT_SOURCE_DIR}/tests/support/TestGroupMain.cpp)
+    target_link_libraries(${group} PRIVATE Qt6::Test lw_warnings ${T_LIBS})
+    target_include_directories(${group} PRIVATE ${PROJECT_SOURCE_DIR})
+    target_compile_options(${group} PRIVATE ${LW_TEST_COMPILE_OPTIONS}
+      -include ${PROJECT_SOURCE_DIR}/tests/support/TestGroup.h)
+    # The whole group in one unit: that is what it is for.
+    set_target_properties(${group} PROPERTIES UNITY_BUILD_BATCH_SIZE 0 LW_GROUP_LIBS "${T_LIBS}" LW_GROUP_SOURCES "")
+  else()
+    get_target_property(libs ${group} LW_GROUP_LIBS)
+    if(NOT "${libs}" STREQUAL "${T_LIBS}")
+      message(FATAL_ERROR "${name}: the tests of group ${group} link ${libs}, this one ${T_LIBS}")
+    endif()
+  endif()
+  get_target_property(have ${group} LW_GROUP_SOURCES)
+  set(new)
+  set(stem)
+  foreach(src IN LISTS T_SOURCES)
+    cmake_path(ABSOLUTE_PATH src BASE_DIRECTORY ${CMAKE_CURRENT_SOURCE_DIR} NORMALIZE OUTPUT_VARIABLE path)
+    if(NOT stem AND path MATCHES "\\.(cpp|cc|cxx)$")
+      cmake_path(GET path STEM stem)
+    endif()
+    if(NOT path IN_LIST have)
+      list(APPEND new ${path})
+      list(APPEND have ${path})
+    endif()
+  endforeach()
+  set_target_properties(${group} PROPERTIES LW_GROUP_SOURCES "${have}")
+  target_sources(${group} PRIVATE ${new})
+  lw_test_moc(${group} ${new})
+  add_test(NAME ${name} COMMAND ${group} ${stem})
+endfunction()
+
 function(lw_add_test)
-  cmake_parse_arguments(T "RUN_SERIAL" "NAME;TIMEOUT" "SOURCES;LIBS;LABELS;ENVIRONMENT" ${ARGN})
-  add_executable(${T_NAME} ${T_SOURCES})
-  target_link_libraries(${T_NAME} PRIVATE Qt6::Test lw_warnings ${T_LIBS})
-  target_include_directories(${T_NAME} PRIVATE ${PROJECT_SOURCE_DIR})
-  target_compile_options(${T_NAME} PRIVATE ${LW_TEST_COMPILE_OPTIONS})
-  lw_test_moc(${T_NAME} ${T_SOURCES})
-  add_test(NAME ${T_NAME} COMMAND ${T_NAME})
+  cmake_parse_arguments(T "RUN_SERIAL" "NAME;TIMEOUT;GROUP" "SOURCES;LIBS;LABELS;ENVIRONMENT" ${ARGN})
+  if(T_GROUP)
+    lw_add_test_to_group(${T_GROUP} ${T_NAME})
+  else()
+    add_executable(${T_NAME} ${T_SOURCES})
+    target_link_libraries(${T_NAME} PRIVATE Qt6::Test lw_warnings ${T_LIBS})
+    target_include_directories(${T_NAME} PRIVATE ${PROJECT_SOURCE_DIR})
+    target_compile_options(${T_NAME} PRIVATE ${LW_TEST_COMPILE_OPTIONS})
+    lw_test_moc(${T_NAME} ${T_SOURCES})
+    add_test(NAME ${T_NAME} COMMAND ${T_NAME})
+  endif()
   if(NOT T_LABELS)
     set(T_LABELS unit)
   endif()

@@ -23,7 +23,7 @@ namespace {
 const QString kSamplePrefix = u"sample:"_s;
 
 
-std::shared_ptr<const AppTranslations> texts() { return TranslationSettings::instance().currentTranslations(); }
+std::shared_ptr<const AppTranslations> editorTexts() { return TranslationSettings::instance().currentTranslations(); }
 
 } // namespace
 
@@ -156,7 +156,7 @@ int PromptEditorController::selectedCategoryIndex() const {
 QVariantMap PromptEditorController::selectedCategory() const {
     const int index = selectedCategoryIndex();
     if (index < 0)
-        return {{u"name"_s, texts()->text(u"libraryCategories"_s)}};
+        return {{u"name"_s, editorTexts()->text(u"libraryCategories"_s)}};
     return categoryItem(m_liveCategories.at(index));
 }
 
@@ -286,7 +286,7 @@ QCoro::Task<> PromptEditorController::saveNow() {
         co_return;
     setSaving(false);
     if (linkLost)
-        Q_EMIT infoMessage(texts()->text(u"editorSampleUnlinked"_s));
+        Q_EMIT infoMessage(editorTexts()->text(u"editorSampleUnlinked"_s));
     setAllowPop();
     Q_EMIT closeRequested(record.id);
 }
@@ -310,7 +310,7 @@ void PromptEditorController::requestClose() {
         closeEditorPage();
         return;
     }
-    const auto t = texts();
+    const auto t = editorTexts();
     Q_EMIT discardConfirmationRequested(t->text(u"editorDiscardTitle"_s), t->text(u"editorDiscardMessage"_s));
 }
 
@@ -329,7 +329,7 @@ void PromptEditorController::closeEditorPage() {
 }
 
 QList<InsertFieldEntry> PromptEditorController::insertFieldEntries() const {
-    return InsertFieldEntry::entries(insertFieldTexts(*texts()));
+    return InsertFieldEntry::entries(insertFieldTexts(*editorTexts()));
 }
 
 QVariantMap PromptEditorController::snippetInsertion(int row, int selectionStart, int selectionEnd) const {

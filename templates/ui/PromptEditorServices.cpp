@@ -4,7 +4,7 @@
 namespace lw {
 
 namespace {
-QPointer<PromptEditorServices> g_instance;
+QPointer<PromptEditorServices> g_editorServices;
 }
 
 PromptEditorServices::PromptEditorServices(CategoriesProvider& categories, PromptsProvider& prompts,
@@ -12,13 +12,13 @@ PromptEditorServices::PromptEditorServices(CategoriesProvider& categories, Promp
                                            std::function<int(qint64)> categoryGlyph, QObject* parent)
     : QObject(parent), m_categories(&categories), m_prompts(&prompts), m_saveOptions(std::move(saveOptions)),
       m_categoryGlyph(std::move(categoryGlyph)) {
-    g_instance = this;
+    g_editorServices = this;
 }
 
 PromptEditorServices::~PromptEditorServices() = default;
 
 PromptEditorServices* PromptEditorServices::instance() {
-    return g_instance.data();
+    return g_editorServices.data();
 }
 
 } // namespace lw

@@ -69,7 +69,7 @@ void returnFreedMemoryLater(QQmlEngine* engine) {
     });
 }
 
-std::shared_ptr<const AppTranslations> texts() { return TranslationSettings::instance().currentTranslations(); }
+std::shared_ptr<const AppTranslations> sendPageTexts() { return TranslationSettings::instance().currentTranslations(); }
 
 // Content equality of the page: the origin id does not count.
 bool samePromptContent(const PromptEntry& a, const PromptEntry& b) {
@@ -124,8 +124,8 @@ QString fieldHintText(const TemplateField& field) {
     if (!field.optional)
         return field.label;
     if (field.label.isEmpty())
-        return texts()->text(u"inputOptional"_s);
-    return texts()->format(u"editorOptionalLabel"_s, {{u"label"_s, field.label}});
+        return sendPageTexts()->text(u"inputOptional"_s);
+    return sendPageTexts()->format(u"editorOptionalLabel"_s, {{u"label"_s, field.label}});
 }
 
 SendPageController::SendPageController(QObject* parent) : SendPageController(*SendPageServices::instance(), parent) {}
@@ -391,7 +391,7 @@ std::optional<QString> SendPageController::composePromptText() {
     PromptComposer::Result result = PromptComposer::composePromptText(m_segments, m_values);
     setMissing(result.missingFields);
     if (!result.text) {
-        Q_EMIT errorMessage(texts()->text(u"sendFillAllFields"_s));
+        Q_EMIT errorMessage(sendPageTexts()->text(u"sendFillAllFields"_s));
         return std::nullopt;
     }
     return result.text;
@@ -424,7 +424,7 @@ QCoro::Task<> SendPageController::copyPromptText() {
     PromptClipboard& clipboard = m_services->clipboard();
     co_await clipboard.setText(*text);
     if (self)
-        Q_EMIT self->infoMessage(texts()->text(u"commonCopiedToClipboard"_s));
+        Q_EMIT self->infoMessage(sendPageTexts()->text(u"commonCopiedToClipboard"_s));
 }
 
 void SendPageController::sendToService(const QString& name) {
@@ -447,9 +447,9 @@ QCoro::Task<> SendPageController::sendToAiService(const AiService& service) {
         co_return;
     const MessageArguments arguments{{u"service"_s, chosen.name}};
     if (result.notice == AiServiceDelivery::Notice::PromptCopied)
-        Q_EMIT self->infoMessage(texts()->format(u"sendPromptCopiedFor"_s, arguments));
+        Q_EMIT self->infoMessage(sendPageTexts()->format(u"sendPromptCopiedFor"_s, arguments));
     else if (result.notice == AiServiceDelivery::Notice::UnableToOpen)
-        Q_EMIT self->errorMessage(texts()->format(u"sendUnableToOpen"_s, arguments));
+        Q_EMIT self->errorMessage(sendPageTexts()->format(u"sendUnableToOpen"_s, arguments));
 }
 
 void SendPageController::resetInputs() {
@@ -459,7 +459,7 @@ void SendPageController::resetInputs() {
     releaseSegments(old);
     // The defaults replace the remembered inputs 800 ms from now.
     m_remembered->scheduleSavePromptInputs();
-    Q_EMIT infoMessage(texts()->text(u"sendInputsReset"_s));
+    Q_EMIT infoMessage(sendPageTexts()->text(u"sendInputsReset"_s));
 }
 
 void SendPageController::openChooser() {

@@ -6,7 +6,7 @@
 namespace lw {
 
 namespace {
-QPointer<SendPageServices> g_instance;
+QPointer<SendPageServices> g_sendPageServices;
 }
 
 SendPageServices::SendPageServices(PromptEditorServices& library, RememberedInputsStore& inputs,
@@ -15,7 +15,7 @@ SendPageServices::SendPageServices(PromptEditorServices& library, RememberedInpu
                                    SendPageSettings settings, QObject* parent)
     : QObject(parent), m_library(&library), m_inputs(&inputs), m_clipboard(&clipboard), m_urlLauncher(&urlLauncher),
       m_openCommand(&openCommand), m_platform(&platform), m_settings(std::move(settings)) {
-    g_instance = this;
+    g_sendPageServices = this;
 }
 
 SendPageServices::~SendPageServices() = default;
@@ -35,6 +35,6 @@ QCoro::Task<> SendPageServices::withAutoHideSuppressed(std::function<QCoro::Task
     return action();
 }
 
-SendPageServices* SendPageServices::instance() { return g_instance.data(); }
+SendPageServices* SendPageServices::instance() { return g_sendPageServices.data(); }
 
 } // namespace lw

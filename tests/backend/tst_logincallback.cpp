@@ -10,24 +10,12 @@
 #include "sync/backend/SupabaseService.h"
 #include "tests/backend/DevBackendFixture.h"
 #include "tests/support/AwaitTask.h"
+#include "tests/support/CapturedLog.h"
 
 #include <QTest>
 
 using namespace lw;
-
-namespace {
-
-struct CapturedLog {
-    QStringList lines;
-    CapturedLog() {
-        LogRoot::setThreshold(LogLevel::All);
-        LogRoot::setSink([this](const LogRecord& record) { lines.append(formatLogRecord(record)); });
-    }
-    ~CapturedLog() { LogRoot::setSink(printLogRecord); }
-    [[nodiscard]] QString all() const { return lines.join(u'\n'); }
-};
-
-} // namespace
+using lw::test::CapturedLog;
 
 class TestLoginCallback : public QObject {
     Q_OBJECT

@@ -7,28 +7,13 @@
 #include "sync/backend/SupabaseService.h"
 #include "tests/backend/DevBackendFixture.h"
 #include "tests/support/AwaitTask.h"
+#include "tests/support/CapturedLog.h"
 
 #include <QSignalSpy>
 #include <QTest>
 
 using namespace lw;
-
-namespace {
-
-// Every record published to the log root, formatted as it would be printed.
-struct CapturedLog {
-    QStringList lines;
-    CapturedLog() {
-        LogRoot::setThreshold(LogLevel::All);
-        LogRoot::setSink([this](const LogRecord& record) { lines.append(formatLogRecord(record)); });
-    }
-    ~CapturedLog() { LogRoot::setSink(printLogRecord); }
-    [[nodiscard]] bool contains(const QString& text) const {
-        return std::any_of(lines.begin(), lines.end(), [&](const QString& l) { return l.contains(text); });
-    }
-};
-
-} // namespace
+using lw::test::CapturedLog;
 
 class TestSessionService : public QObject {
     Q_OBJECT

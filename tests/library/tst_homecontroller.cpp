@@ -12,18 +12,11 @@
 using namespace Qt::Literals::StringLiterals;
 using namespace lw;
 using lw::test::awaitTask;
+using lw::test::idsOf;
 using lw::test::LibraryFixture;
 using lw::test::StateFixture;
 
 namespace {
-
-QStringList idsOf(const QList<PromptEntry>& prompts) {
-    QStringList ids;
-    for (const auto& p : prompts)
-        ids.append(p.id);
-    return ids;
-}
-
 
 DateTime minusMicros(const DateTime& t, qint64 us) { return DateTime::fromMicrosecondsSinceEpoch(t.microsecondsSinceEpoch() - us); }
 

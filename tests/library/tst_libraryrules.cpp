@@ -19,6 +19,7 @@
 using namespace Qt::Literals::StringLiterals;
 using namespace lw;
 using lw::test::awaitTask;
+using lw::test::idsOf;
 using lw::test::LibraryFixture;
 using lw::test::StateFixture;
 
@@ -37,13 +38,6 @@ QStringList modelIds(const PromptListModel& model) {
     QStringList ids;
     for (int row = 0; row < model.count(); ++row)
         ids.append(model.data(model.index(row), PromptListModel::PromptIdRole).toString());
-    return ids;
-}
-
-QStringList idsOf(const QList<PromptEntry>& prompts) {
-    QStringList ids;
-    for (const auto& p : prompts)
-        ids.append(p.id);
     return ids;
 }
 

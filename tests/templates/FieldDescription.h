@@ -10,6 +10,9 @@
 
 namespace lw::test {
 
+// U+001F, the unit separator that joins a multi-select field's values.
+inline const QString US = QString(QChar(0x1F));
+
 inline QString describeNumber(const std::optional<double>& v) {
     return v ? NumberValues::shortest(*v) : QStringLiteral("none");
 }

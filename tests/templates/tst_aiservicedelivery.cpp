@@ -14,7 +14,7 @@ using namespace lw::test;
 
 namespace {
 
-const QString prompt = QStringLiteral("Fix this & that #1");
+const QString kDeliveredPrompt = QStringLiteral("Fix this & that #1");
 const QString encoded = QStringLiteral("Fix+this+%26+that+%231");
 
 } // namespace
@@ -58,8 +58,8 @@ void TestAiServiceDelivery::serviceTable() {
     QFETCH(bool, copyFirst);
     const AiService* service = AiService::byName(name);
     QVERIFY(service);
-    QCOMPARE(service->webUri(prompt), web);
-    QCOMPARE(service->appUri(prompt), std::optional<QString>(app));
+    QCOMPARE(service->webUri(kDeliveredPrompt), web);
+    QCOMPARE(service->appUri(kDeliveredPrompt), std::optional<QString>(app));
     QCOMPARE(service->appName, appName);
     QCOMPARE(service->copyFirst, copyFirst);
     QVERIFY(service->webUrl.startsWith(u"https://"));
@@ -154,7 +154,7 @@ void TestAiServiceDelivery::delivery() {
     FakeClipboard clipboard;
     AiServiceDelivery delivery(open, launcher, clipboard, platform);
 
-    const auto result = awaitTask(delivery.deliver(*AiService::byName(service), prompt));
+    const auto result = awaitTask(delivery.deliver(*AiService::byName(service), kDeliveredPrompt));
     QStringList calls;
     for (const QStringList& call : open.calls)
         calls.append(call.join(u' '));
@@ -162,7 +162,7 @@ void TestAiServiceDelivery::delivery() {
     QCOMPARE(launcher.opened, launched);
     QCOMPARE(clipboard.text.has_value(), copied);
     if (copied)
-        QCOMPARE(*clipboard.text, prompt);
+        QCOMPARE(*clipboard.text, kDeliveredPrompt);
     QCOMPARE(int(result.notice), notice);
     QCOMPARE(result.copied, copied);
 }
@@ -174,7 +174,7 @@ void TestAiServiceDelivery::clipboardFailurePropagates() {
     FakeClipboard clipboard;
     clipboard.throws = true;
     AiServiceDelivery delivery(open, launcher, clipboard, platform);
-    QVERIFY_THROWS_EXCEPTION(std::runtime_error, awaitTask(delivery.deliver(*AiService::byName("Grok"), prompt)));
+    QVERIFY_THROWS_EXCEPTION(std::runtime_error, awaitTask(delivery.deliver(*AiService::byName("Grok"), kDeliveredPrompt)));
     QVERIFY(launcher.opened.isEmpty());
 }
 

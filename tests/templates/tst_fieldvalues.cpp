@@ -1,4 +1,6 @@
 // SPDX-License-Identifier: MIT
+#include "FieldDescription.h"
+
 #include "templates/ChoiceValues.h"
 #include "templates/ColorValues.h"
 #include "templates/DateTimeFormats.h"
@@ -9,12 +11,7 @@
 #include <QTest>
 
 using namespace lw;
-
-namespace {
-
-const QString US = QString(QChar(0x1F));
-
-} // namespace
+using lw::test::US;
 
 class TestFieldValues : public QObject {
     Q_OBJECT

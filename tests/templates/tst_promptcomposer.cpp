@@ -1,4 +1,6 @@
 // SPDX-License-Identifier: MIT
+#include "FieldDescription.h"
+
 #include "templates/DateTimeFormats.h"
 #include "templates/FieldValueNormalizer.h"
 #include "templates/PromptComposer.h"
@@ -7,10 +9,10 @@
 #include <QTest>
 
 using namespace lw;
+using lw::test::US;
 
 namespace {
 
-const QString US = QString(QChar(0x1F));
 const QString keep = QStringLiteral("<keep>");
 const QString missing = QStringLiteral("<missing>");
 

@@ -18,7 +18,7 @@ using namespace lw::test;
 
 namespace {
 
-const QString prompt = QStringLiteral("Write [Tone|dropdown:calm|loud] about [Topic] in [N|number(1,10)::3] lines");
+const QString kFieldPrompt = QStringLiteral("Write [Tone|dropdown:calm|loud] about [Topic] in [N|number(1,10)::3] lines");
 
 QString storedJson(const QString& text, const QString& values) {
     return QStringLiteral("{\"hash\":\"") + PromptInputs::promptTextDigest(text) + QStringLiteral("\",\"values\":")
@@ -35,12 +35,12 @@ public:
     FieldValueNormalizer values{formats};
     RememberedInputs inputs{store};
     QString id = QStringLiteral("p1");
-    QString text = prompt;
+    QString text = kFieldPrompt;
     QList<TemplateFieldPtr> fields;
 
     RememberedInputsFixture() {
         inputs.setShownPromptSource([this] { return ShownPromptInputs{id, text, fields}; });
-        show(prompt);
+        show(kFieldPrompt);
     }
     void show(const QString& t) {
         text = t;
@@ -81,7 +81,7 @@ void TestRememberedInputs::storedFormAndDigest() {
              QStringLiteral("ba7816bf8f01cfea414140de5dae2223b00361a396177a9cb410ff61f20015ad"));
     f.fields[1]->controller->setTextCursorAtEnd("cats \"and\" dogs");
     f.save();
-    QCOMPARE(f.store.values.value("prompt_inputs_p1"), storedJson(prompt, "[\"calm\",\"cats \\\"and\\\" dogs\",\"3\"]"));
+    QCOMPARE(f.store.values.value("prompt_inputs_p1"), storedJson(kFieldPrompt, "[\"calm\",\"cats \\\"and\\\" dogs\",\"3\"]"));
     // An empty id is never written.
     f.id.clear();
     f.fields[1]->controller->setTextCursorAtEnd("x");
@@ -91,14 +91,14 @@ void TestRememberedInputs::storedFormAndDigest() {
 
 void TestRememberedInputs::restoreRejects_data() {
     QTest::addColumn<QString>("stored");
-    QTest::newRow("edited prompt text") << storedJson(prompt + " ", "[\"loud\",\"x\",\"4\"]");
-    QTest::newRow("too few values") << storedJson(prompt, "[\"loud\",\"x\"]");
-    QTest::newRow("too many values") << storedJson(prompt, "[\"loud\",\"x\",\"4\",\"5\"]");
+    QTest::newRow("edited prompt text") << storedJson(kFieldPrompt + " ", "[\"loud\",\"x\",\"4\"]");
+    QTest::newRow("too few values") << storedJson(kFieldPrompt, "[\"loud\",\"x\"]");
+    QTest::newRow("too many values") << storedJson(kFieldPrompt, "[\"loud\",\"x\",\"4\",\"5\"]");
     QTest::newRow("not JSON") << "{hash";
     QTest::newRow("not an object") << "[1,2,3]";
     QTest::newRow("hash not a string") << "{\"hash\":1,\"values\":[\"loud\",\"x\",\"4\"]}";
     QTest::newRow("values not an array")
-        << "{\"hash\":\"" + PromptInputs::promptTextDigest(prompt) + "\",\"values\":\"loud\"}";
+        << "{\"hash\":\"" + PromptInputs::promptTextDigest(kFieldPrompt) + "\",\"values\":\"loud\"}";
     QTest::newRow("empty text") << "";
 }
 
@@ -113,7 +113,7 @@ void TestRememberedInputs::restoreRejects() {
 
 void TestRememberedInputs::restoreNormalisesStaleValues() {
     RememberedInputsFixture f;
-    f.store.values.insert("prompt_inputs_p1", storedJson(prompt, "[\"gone\",null,42]"));
+    f.store.values.insert("prompt_inputs_p1", storedJson(kFieldPrompt, "[\"gone\",null,42]"));
     QVERIFY(f.restore());
     QCOMPARE(f.controllerTexts(), (QStringList{"calm", "null", "10"}));
     QCOMPARE(f.fields[2]->controller->selectionStart(), 2);
@@ -123,7 +123,7 @@ void TestRememberedInputs::restoreNormalisesStaleValues() {
 
 void TestRememberedInputs::untouchedRestoredPromptWritesNothing() {
     RememberedInputsFixture f;
-    f.store.values.insert("prompt_inputs_p1", storedJson(prompt, "[\"loud\",\"x\",\"4\"]"));
+    f.store.values.insert("prompt_inputs_p1", storedJson(kFieldPrompt, "[\"loud\",\"x\",\"4\"]"));
     QVERIFY(f.restore());
     f.save();
     QVERIFY(f.store.log.isEmpty());
@@ -137,18 +137,18 @@ void TestRememberedInputs::promptWithoutEntryStoresDefaultsOnLeave() {
     RememberedInputsFixture f;
     QVERIFY(!f.restore());
     f.save();
-    QCOMPARE(f.store.values.value("prompt_inputs_p1"), storedJson(prompt, "[\"calm\",\"\",\"3\"]"));
+    QCOMPARE(f.store.values.value("prompt_inputs_p1"), storedJson(kFieldPrompt, "[\"calm\",\"\",\"3\"]"));
     // A prompt edited by one character opens with its defaults; its next save replaces the entry.
-    f.show(prompt + "!");
+    f.show(kFieldPrompt + "!");
     QVERIFY(!f.restore());
     f.fields[0]->controller->setTextCursorAtEnd("loud");
     f.save();
-    QCOMPARE(f.store.values.value("prompt_inputs_p1"), storedJson(prompt + "!", "[\"loud\",\"\",\"3\"]"));
+    QCOMPARE(f.store.values.value("prompt_inputs_p1"), storedJson(kFieldPrompt + "!", "[\"loud\",\"\",\"3\"]"));
 }
 
 void TestRememberedInputs::promptWithoutFieldsRemovesStaleEntry() {
     RememberedInputsFixture f;
-    f.store.values.insert("prompt_inputs_p1", storedJson(prompt, "[\"loud\",\"x\",\"4\"]"));
+    f.store.values.insert("prompt_inputs_p1", storedJson(kFieldPrompt, "[\"loud\",\"x\",\"4\"]"));
     f.store.values.insert("prompt_inputs_p10", "keep");
     f.show("no fields here");
     f.save();
@@ -169,7 +169,7 @@ void TestRememberedInputs::failedWriteKeepsSnapshot() {
 
 void TestRememberedInputs::disabledNeitherSavesNorRestores() {
     RememberedInputsFixture f;
-    f.store.values.insert("prompt_inputs_p1", storedJson(prompt, "[\"loud\",\"x\",\"4\"]"));
+    f.store.values.insert("prompt_inputs_p1", storedJson(kFieldPrompt, "[\"loud\",\"x\",\"4\"]"));
     f.inputs.scheduleSavePromptInputs();
     QVERIFY(f.inputs.isSavePending());
     f.inputs.setEnabled(false);
@@ -192,7 +192,7 @@ void TestRememberedInputs::burstOfChangesIsStoredOnce() {
     }
     QVERIFY(f.store.log.isEmpty());
     QTRY_COMPARE_WITH_TIMEOUT(f.store.log.size(), 1, 3000);
-    QCOMPARE(f.store.values.value("prompt_inputs_p1"), storedJson(prompt, "[\"calm\",\"abc\",\"3\"]"));
+    QCOMPARE(f.store.values.value("prompt_inputs_p1"), storedJson(kFieldPrompt, "[\"calm\",\"abc\",\"3\"]"));
     QVERIFY(!f.inputs.isSavePending());
 }
 

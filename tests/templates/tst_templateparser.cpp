@@ -10,8 +10,6 @@ using namespace lw::test;
 
 namespace {
 
-const QString US = QString(QChar(0x1F));
-
 QVariantMap attrs(std::initializer_list<std::pair<QString, QVariant>> list) {
     QVariantMap map;
     for (const auto& [k, v] : list)

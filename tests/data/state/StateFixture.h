@@ -16,6 +16,15 @@
 
 namespace lw::test {
 
+// The ids of prompts in their order.
+inline QStringList idsOf(const QList<PromptEntry>& prompts) {
+    QStringList ids;
+    for (const auto& p : prompts)
+        ids.append(p.id);
+    return ids;
+}
+
+
 // A real library file in a temporary directory with the fakes around it, and the
 // records the loggers wrote.
 struct StateFixture {

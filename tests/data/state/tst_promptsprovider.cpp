@@ -9,19 +9,13 @@
 using namespace Qt::Literals::StringLiterals;
 using namespace lw;
 using lw::test::awaitTask;
+using lw::test::idsOf;
 using lw::test::StateFixture;
 
 namespace {
 
 PromptEntry newPrompt(const QString& id, const QString& categoryId = u"c1"_s) {
     return PromptEntry{id, id, u"Title "_s + id, u"Text "_s + id, categoryId, StateFixture::at(u"2024-05-01T10:00:00Z"_s), std::nullopt};
-}
-
-QStringList idsOf(const QList<PromptEntry>& prompts) {
-    QStringList ids;
-    for (const auto& p : prompts)
-        ids.append(p.id);
-    return ids;
 }
 
 } // namespace

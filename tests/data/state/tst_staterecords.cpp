@@ -18,7 +18,7 @@ QVariantMap categoryMap() {
     return {{u"id"_s, u"c"_s}, {u"originId"_s, u"c"_s}, {u"name"_s, u"N"_s}, {u"color"_s, 1}, {u"icon"_s, 2}};
 }
 
-QStringList idsOf(const QList<PromptEntry>& prompts) {
+QStringList promptIds(const QList<PromptEntry>& prompts) {
     QStringList ids;
     for (const auto& p : prompts)
         ids.append(p.id);
@@ -142,7 +142,7 @@ private Q_SLOTS:
                                          {u"orphan"_s, u""_s, u""_s, u""_s, u"zz"_s, t(0), t(100)},
                                          {u"inTrashed"_s, u""_s, u""_s, u""_s, u"c2"_s, t(0), t(100)},
                                          {u"newest"_s, u""_s, u""_s, u""_s, u"c1"_s, t(0), t(200)}};
-        QCOMPARE(idsOf(trashedPromptsInOrder(categories, prompts)), (QStringList{u"newest"_s, u"inTrashed"_s, u"inLive"_s, u"orphan"_s}));
+        QCOMPARE(promptIds(trashedPromptsInOrder(categories, prompts)), (QStringList{u"newest"_s, u"inTrashed"_s, u"inLive"_s, u"orphan"_s}));
     }
 
     void grouping() {
@@ -151,7 +151,7 @@ private Q_SLOTS:
                                          {u"a1"_s, u""_s, u""_s, u""_s, u"A"_s, t(0), std::nullopt},
                                          {u"c1"_s, u""_s, u""_s, u""_s, u"C"_s, t(0), std::nullopt},
                                          {u"a2"_s, u""_s, u""_s, u""_s, u"A"_s, t(0), std::nullopt}};
-        QCOMPARE(idsOf(groupPromptsByCategoryOrder(categories, prompts)), (QStringList{u"a1"_s, u"a2"_s, u"b1"_s, u"c1"_s}));
+        QCOMPARE(promptIds(groupPromptsByCategoryOrder(categories, prompts)), (QStringList{u"a1"_s, u"a2"_s, u"b1"_s, u"c1"_s}));
     }
 };
 
