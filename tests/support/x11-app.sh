@@ -166,6 +166,8 @@ finish() {
   local code=0
   [ "$failures" -eq 0 ] || code=1
   [ -n "$app_pid" ] && stop_app
+  # The profile goes at exit: a failure keeps the end of the application's log in the output.
+  [ "$failures" -eq 0 ] || { echo "--- the end of $log"; tail -n 60 "$log" 2>/dev/null; }
   echo "$failures failure(s)"
   exit $code
 }

@@ -251,5 +251,7 @@ done
 exit_code=0
 [ $failures -eq 0 ] || exit_code=1
 stop_app
+# The profile goes at exit: a failure keeps the end of the application's log in the output.
+[ $failures -eq 0 ] || { echo "--- the end of $log"; tail -n 60 "$log"; }
 echo "screenshots in $shots; $failures failure(s)"
 exit $exit_code
