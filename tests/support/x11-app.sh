@@ -70,7 +70,16 @@ start_app() {
   # The pages finish loading meanwhile; the window slides in from the edge.
   sleep 2
   wait_settled
-  eval "$(xdotool getwindowgeometry --shell "$(window)")"
+  # A window that is not (or no longer) shown has no place to read: wait up to 5 s for it,
+  # then fail here rather than drive every later step at a place that is not there.
+  local geometry=""
+  for _ in $(seq 1 50); do
+    geometry=$(xdotool getwindowgeometry --shell "$(window)" 2>/dev/null) && [ -n "$geometry" ] && break
+    geometry=""
+    sleep 0.1
+  done
+  [ -n "$geometry" ] || { fail "the window is not shown after the start"; return 1; }
+  eval "$geometry"
   wx=$X; wy=$Y; ww=$WIDTH; wh=$HEIGHT
 }
 # The window slides in from outside the screen: its place counts once it stands wholly on
