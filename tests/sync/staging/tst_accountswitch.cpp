@@ -13,6 +13,7 @@
 #include "sync/staging/StagingSyncHost.h"
 #include "tests/backend/DevBackendFixture.h"
 #include "tests/support/AwaitTask.h"
+#include "tests/support/CapturedLog.h"
 
 #include <QSignalSpy>
 #include <QTest>
@@ -23,17 +24,7 @@ using namespace Qt::Literals::StringLiterals;
 
 namespace {
 
-struct CapturedLog {
-    QStringList lines;
-    CapturedLog() {
-        LogRoot::setThreshold(LogLevel::All);
-        LogRoot::setSink([this](const LogRecord& record) { lines.append(formatLogRecord(record)); });
-    }
-    ~CapturedLog() { LogRoot::setSink(printLogRecord); }
-    [[nodiscard]] bool contains(const QString& text) const {
-        return std::any_of(lines.begin(), lines.end(), [&](const QString& l) { return l.contains(text); });
-    }
-};
+using test::CapturedLog;
 
 class MemoryPreferences final : public SyncPreferences {
 public:
