@@ -26,6 +26,8 @@ home=$(mktemp -d "${TMPDIR:-/tmp}/lw-x11-${name:-app}.XXXXXX")
 app_pid=""
 cleanup() {
   [ -n "$app_pid" ] && kill -9 "$app_pid" 2>/dev/null
+  # The profile goes at exit: a failure keeps the end of the application's log in the output.
+  [ "${failures:-0}" -eq 0 ] || { echo "--- the end of $log"; tail -n 60 "$log" 2>/dev/null; }
   [ -n "${LW_KEEP_HOME:-}" ] || rm -rf "$home"
 }
 trap cleanup EXIT
@@ -175,8 +177,6 @@ finish() {
   local code=0
   [ "$failures" -eq 0 ] || code=1
   [ -n "$app_pid" ] && stop_app
-  # The profile goes at exit: a failure keeps the end of the application's log in the output.
-  [ "$failures" -eq 0 ] || { echo "--- the end of $log"; tail -n 60 "$log" 2>/dev/null; }
   echo "$failures failure(s)"
   exit $code
 }
