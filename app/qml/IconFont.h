@@ -7,7 +7,8 @@
 
 namespace lw {
 
-// The views' icon font (Material Icons, from the resources) in the application's font
+// The views' icon font (Material Icons, in the resources under a family of its own, "LanternWise
+// Icons", so that no system font of the original family is drawn instead) in the application's font
 // database. Every window drops its fonts and lays out all of its text again at its next
 // frame when the font database changes, so the font goes in once, before the first window
 // is made, rather than from QML once the home page's first icon is created.

@@ -1,12 +1,14 @@
 // SPDX-License-Identifier: MIT
 // The icon font goes into the font database once: a change of the database makes every
 // window drop its fonts and lay out all of its text again, so neither a second request nor
-// the views reading the family may touch it again.
+// the views reading the family may touch it again. A system font of the icons' original
+// family (run a second time with such a twin) must not be drawn in their place.
 #include "app/qml/IconFont.h"
 
 #include <QFontDatabase>
 #include <QFontMetrics>
 #include <QGuiApplication>
+#include <QRawFont>
 #include <QQmlComponent>
 #include <QQmlEngine>
 #include <QSignalSpy>
@@ -28,7 +30,7 @@ private Q_SLOTS:
     void registersOnceAndTheViewsReadIt() {
         QSignalSpy changes(qGuiApp, &QGuiApplication::fontDatabaseChanged);
         const QString family = IconFont::registeredFamily();
-        QCOMPARE(family, QStringLiteral("Material Icons"));
+        QCOMPARE(family, QStringLiteral("LanternWise Icons"));
         QVERIFY(QFontDatabase::families().contains(family));
         QCOMPARE(int(changes.count()), 1);
 
@@ -36,6 +38,10 @@ private Q_SLOTS:
         const QFontMetrics metrics(QFont(family, 24));
         for (const char32_t codePoint : {0xE5D4u, 0xE037u, 0xE8B6u, 0xE8B8u})
             QVERIFY2(metrics.inFontUcs4(codePoint), qPrintable(QString::number(codePoint, 16)));
+        // The font drawn is the bundled one itself, not a fallback behind another font.
+        const QRawFont drawn = QRawFont::fromFont(QFont(family, 24));
+        QVERIFY(drawn.isValid());
+        QVERIFY(drawn.supportsCharacter(char32_t(0xE5D4)));
 
         QCOMPARE(IconFont::registeredFamily(), family);
         QQmlEngine engine;
