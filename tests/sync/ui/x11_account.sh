@@ -219,6 +219,9 @@ sql "INSERT INTO public.prompt_categories (id, user_id, origin_id, name, color, 
      VALUES ('c1', '$uid', 'c1', 'Work', 1, 2, '$t', '$t', 1);
      INSERT INTO public.prompt_entries (id, user_id, origin_id, title, prompt, category_id, created_at, updated_at, sort_order)
      VALUES ('p1', '$uid', 'p1', 'A prompt', 'Text', 'c1', '$t', '$t', 1);" >/dev/null || fail "seeding the backend"
+# The sign-in's 4 s message lies over the sheet's rows (toasts stay above sheets): it goes
+# first. A loaded machine reached the rows after it anyway; an idle one clicked the message.
+sleep 4
 click 120 "${LW_DELETE_Y:-723}" 1
 shot 12-delete-choice
 click $((ww / 2)) $((wh - ${LW_DATA_ONLY_FROM_BOTTOM:-95})) 1
