@@ -85,6 +85,9 @@ QCoro::Task<void> WindowWatcher::onWindowBlur() {
     // suppression as well as through the cancel.
     if (!self || self->m_blurCount != blur || !self->hidesOnBlur() || !self->m_service.window().isVisible())
         co_return;
+    // Said in the log: a window that goes while a test or a user looks elsewhere is
+    // otherwise hard to tell from one that was never shown.
+    kWindowWatcherLog.fine(QStringLiteral("The window lost the focus: hiding it"));
     try {
         co_await m_service.hideWindow();
     } catch (const std::exception& e) {
