@@ -147,7 +147,10 @@ QCoro::Task<void> runApp(AppHost host) {
 
 } // namespace
 
-void prepareApp() { (void)IconFont::registeredFamily(); }
+void prepareApp(QQmlEngine& engine) {
+    (void)IconFont::registeredFamily();
+    RootView::startLoadingTypes(engine);
+}
 
 void startApp(AppHost& host) { runApp(host); }
 

@@ -3,13 +3,17 @@
 
 #include <QtGlobal>
 
+class QQmlEngine;
+
 namespace lw {
 
 struct AppHost;
 
 // What has to exist before the runner makes its window: the views' icon font (a font
-// added while a window exists makes that window lay out all of its text again).
-Q_DECL_EXPORT void prepareApp();
+// added while a window exists makes that window lay out all of its text again). Also starts
+// loading the root view's QML types into `engine`, the engine the window will have, so that
+// they load while the runner makes the window.
+Q_DECL_EXPORT void prepareApp(QQmlEngine& engine);
 
 // The app's entry point: runs the start-up sequence, then puts the root view into the
 // host's window. Returns at once; a failed start-up logs the error and ends the event

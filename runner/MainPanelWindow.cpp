@@ -8,7 +8,7 @@
 
 namespace lw {
 
-MainPanelWindow::MainPanelWindow() {
+MainPanelWindow::MainPanelWindow(QQmlEngine* engine) : QQuickView(engine, nullptr) {
     setTitle(QStringLiteral("LanternWise"));
     setResizeMode(QQuickView::SizeRootObjectToView);
     setColor(Qt::transparent);

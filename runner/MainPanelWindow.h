@@ -4,6 +4,8 @@
 #include <QPointF>
 #include <QQuickView>
 
+class QQmlEngine;
+
 namespace lw {
 
 // The application's single window: a frameless tool window above other windows, without
@@ -18,7 +20,9 @@ class MainPanelWindow : public QQuickView {
 public:
     static constexpr int kResizeBorder = 6;
 
-    MainPanelWindow();
+    // `engine`: the views' engine, made before the window so that they could start loading
+    // meanwhile (the window does not own it); none: the window makes its own.
+    explicit MainPanelWindow(QQmlEngine* engine = nullptr);
 
     void setPreventClose(bool prevent) { m_preventClose = prevent; }
 

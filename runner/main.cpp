@@ -8,12 +8,14 @@
 #include "runner/desktop/DesktopRunner.h"
 #include "runner/FrameTimingReport.h"
 #include "runner/MainPanelWindow.h"
+#include "runner/OpenGlDriverProbe.h"
 #include "runner/PanelWindowManager.h"
 #include "runner/QtPlatformChoice.h"
 #include "runner/QtScreenInfo.h"
 #include "runner/SingleInstance.h"
 
 #include <QApplication>
+#include <QQmlEngine>
 
 int main(int argc, char* argv[]) {
     QApplication::setApplicationName(QStringLiteral("LanternWise"));
@@ -43,10 +45,16 @@ int main(int argc, char* argv[]) {
         break;
     }
 
-    lw::prepareApp();
     int exitCode = 0;
     {
-        lw::MainPanelWindow window;
+        // The window's engine comes first: the app's views load their types into it while
+        // the OpenGL driver, which the window needs, loads on a second thread. It outlives
+        // the window.
+        lw::OpenGlDriverProbe driverProbe;
+        QQmlEngine engine;
+        lw::prepareApp(engine);
+        driverProbe.wait();
+        lw::MainPanelWindow window(&engine);
         lw::reportFrameTimingIfRequested(window);
         lw::PanelWindowManager windowManager(window);
         lw::QtScreenInfo screens;

@@ -29,12 +29,16 @@
 #include "sync/service/AccountPowerSyncService.h"
 #include "sync/staging/StagingAccountSwitch.h"
 
+#include <QPointer>
+#include <QQmlComponent>
 #include <QQmlContext>
 #include <QQmlEngine>
 #include <QQmlProperty>
 #include <QQuickItem>
 #include <QQuickView>
 #include <QtQml/qqmlextensionplugin.h>
+
+#include <utility>
 
 Q_IMPORT_QML_PLUGIN(LanternWise_AppPlugin)
 Q_IMPORT_QML_PLUGIN(LanternWise_I18nPlugin)
@@ -84,6 +88,24 @@ public:
         co_return false;
     }
 };
+
+namespace {
+// The loads started before the window; held by the engine, so that none outlives it.
+QList<QPointer<QQmlComponent>>& typeLoads() {
+    static QList<QPointer<QQmlComponent>> loads;
+    return loads;
+}
+
+void addImportPaths(QQmlEngine& engine) { engine.addImportPath(QStringLiteral("qrc:/qt/qml")); }
+} // namespace
+
+void RootView::startLoadingTypes(QQmlEngine& engine) {
+    // The style is settled when QtQuick.Controls is first imported.
+    useMaterialControlsStyle();
+    addImportPaths(engine);
+    for (const QUrl& url : {kRootViewUrl, kHomePageUrl})
+        typeLoads().append(new QQmlComponent(&engine, url, QQmlComponent::Asynchronous, &engine));
+}
 
 RootView::RootView(AppHost& host, Container& container) {
     useMaterialControlsStyle();
@@ -141,7 +163,7 @@ RootView::RootView(AppHost& host, Container& container) {
     if (!view)
         return;
     QQmlEngine* engine = view->engine();
-    engine->addImportPath(QStringLiteral("qrc:/qt/qml"));
+    addImportPaths(*engine);
     engine->setUiLanguage(translations.currentAppLocaleTag());
     QObject::connect(&translations, &TranslationSettings::localeChanged, engine, [engine, view](AppLocale locale) {
         engine->setUiLanguage(appLocaleTag(locale));
@@ -164,6 +186,9 @@ RootView::RootView(AppHost& host, Container& container) {
     for (const QQmlError& error : view->errors())
         kRootViewLog.severe(QStringLiteral("Loading the root view failed: ") + error.toString());
     mirrorWindowForLocale(*view, translations.isLeftToRightLocale());
+    // The view holds its types now.
+    for (const QPointer<QQmlComponent>& load : std::exchange(typeLoads(), {}))
+        delete load.data();
 }
 
 RootView::~RootView() {

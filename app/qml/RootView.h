@@ -3,6 +3,8 @@
 
 #include <memory>
 
+class QQmlEngine;
+
 namespace lw {
 
 class Container;
@@ -27,6 +29,12 @@ public:
     // there), and loads the root view into the host's window.
     RootView(AppHost& host, Container& container);
     ~RootView();
+
+    // Starts loading the types of the root view and of the home page into `engine` on its
+    // loader thread (in the controls' style, which is chosen here for that reason); the
+    // view's own load then finds them loaded or under way. Those loads go with the first
+    // root view, or with the engine.
+    static void startLoadingTypes(QQmlEngine& engine);
 
     RootView(const RootView&) = delete;
     RootView& operator=(const RootView&) = delete;

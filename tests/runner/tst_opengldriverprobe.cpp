@@ -1,0 +1,60 @@
+// SPDX-License-Identifier: MIT
+// While the driver is asked on the second thread, the main thread serves what other threads
+// post to it (the QML type loader blocks until the main thread has run its calls), but no
+// socket: a second instance's connection waits until the application can answer it.
+#include "runner/OpenGlDriverProbe.h"
+
+#include <QGuiApplication>
+#include <QLocalServer>
+#include <QLocalSocket>
+#include <QSemaphore>
+#include <QSignalSpy>
+#include <QTest>
+#include <QThread>
+#include <QUuid>
+
+using namespace lw;
+
+class TestOpenGlDriverProbe : public QObject {
+    Q_OBJECT
+
+private Q_SLOTS:
+    void servesCallsPostedToTheMainThread() {
+        QObject mainThreadObject;
+        QSemaphore served;
+        bool answered = false;
+        OpenGlDriverProbe probe([&] {
+            QMetaObject::invokeMethod(&mainThreadObject, [&] { served.release(); }, Qt::QueuedConnection);
+            // A probe that did not serve the call would leave this thread waiting.
+            answered = served.tryAcquire(1, 10000);
+        });
+        probe.wait();
+        QVERIFY(answered);
+    }
+
+    void leavesSocketsForLater() {
+        QLocalServer server;
+        QVERIFY(server.listen(QStringLiteral("lw-probe-") + QUuid::createUuid().toString(QUuid::Id128)));
+        QSignalSpy connections(&server, &QLocalServer::newConnection);
+        OpenGlDriverProbe probe([name = server.fullServerName()] {
+            QLocalSocket client;
+            client.connectToServer(name);
+            client.waitForConnected(2000);
+            QThread::msleep(200);
+        });
+        probe.wait();
+        QCOMPARE(connections.count(), 0);
+        QTRY_COMPARE(connections.count(), 1);
+    }
+
+    void waitsForAQuestionAnsweredAtOnce() {
+        OpenGlDriverProbe probe([] {});
+        QThread::msleep(50);
+        probe.wait();
+        OpenGlDriverProbe none{std::function<void()>()};
+        none.wait();
+    }
+};
+
+QTEST_MAIN(TestOpenGlDriverProbe)
+#include "tst_opengldriverprobe.moc"
