@@ -10,14 +10,16 @@
 
 namespace lw {
 
-namespace {
-
-bool drawsThroughOpenGl() {
-    const QSGRendererInterface::GraphicsApi api = QQuickWindow::graphicsApi();
-    return api == QSGRendererInterface::OpenGL;
+bool OpenGlDriverProbe::drawsThroughOpenGl() {
+    // Qt reads the adaptation only when it makes the first window, and graphicsApi() knows
+    // only the RHI's choice: the software renderer never loads the driver.
+    for (const char* variable : {"QT_QUICK_BACKEND", "QMLSCENE_DEVICE"}) {
+        const QByteArray backend = qgetenv(variable);
+        if (!backend.isEmpty() && backend != "rhi")
+            return false;
+    }
+    return QQuickWindow::graphicsApi() == QSGRendererInterface::OpenGL;
 }
-
-} // namespace
 
 // Qt keeps the answer for the process: the window's own question is answered at once.
 OpenGlDriverProbe::OpenGlDriverProbe()

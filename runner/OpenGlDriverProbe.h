@@ -29,6 +29,9 @@ public:
     // whose receivers are not ready yet.
     void wait();
 
+    // Whether Qt Quick will draw through OpenGL: only then does the default probe ask.
+    [[nodiscard]] static bool drawsThroughOpenGl();
+
 private:
     std::unique_ptr<QThread> m_thread;
 };

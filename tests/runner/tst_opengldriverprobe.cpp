@@ -47,6 +47,25 @@ private Q_SLOTS:
         QTRY_COMPARE(connections.count(), 1);
     }
 
+    void asksOnlyWhereQtQuickDrawsThroughOpenGl_data() {
+        QTest::addColumn<QByteArray>("backend");
+        QTest::addColumn<bool>("asks");
+        QTest::newRow("default") << QByteArray() << true;
+        QTest::newRow("rhi") << QByteArray("rhi") << true;
+        QTest::newRow("software") << QByteArray("software") << false;
+        QTest::newRow("openvg") << QByteArray("openvg") << false;
+    }
+    void asksOnlyWhereQtQuickDrawsThroughOpenGl() {
+        QFETCH(QByteArray, backend);
+        QFETCH(bool, asks);
+        if (backend.isEmpty())
+            qunsetenv("QT_QUICK_BACKEND");
+        else
+            qputenv("QT_QUICK_BACKEND", backend);
+        QCOMPARE(OpenGlDriverProbe::drawsThroughOpenGl(), asks);
+        qunsetenv("QT_QUICK_BACKEND");
+    }
+
     void waitsForAQuestionAnsweredAtOnce() {
         OpenGlDriverProbe probe([] {});
         QThread::msleep(50);
