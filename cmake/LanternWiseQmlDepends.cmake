@@ -11,15 +11,32 @@ function(lw_append_qml_modules list file keywords)
   set(${list} ${modules} PARENT_SCOPE)
 endfunction()
 
-# lw_qml_runtime_packages(<out> SOURCE_DIRS <dir>... QML_DIR <qt-qml-dir> [MIN_VERSION <v>])
-# The Debian packages that hold the Qt QML modules the views import. dpkg-shlibdeps sees
-# only linked libraries, and a QML import is loaded by path at run time, so the imports of
-# every .qml file below SOURCE_DIRS are followed through the modules' qmldir files (their
-# "import" and "depends" lines) and each module's qmldir is looked up with dpkg-query.
-# The project's own modules (LanternWise.*) are compiled in and are skipped. Usable in
-# script mode, so the package step computes it and configuring stays quick.
-function(lw_qml_runtime_packages out)
-  cmake_parse_arguments(Q "" "QML_DIR;MIN_VERSION" "SOURCE_DIRS" ${ARGN})
+# Appends to <list> the QML and JavaScript files that the module's qmldir <file> names as
+# its types ("Button 6.0 Button.qml", "singleton Theme 1.0 Theme.qml", "internal X X.qml",
+# "Helpers 1.0 helpers.js"), as paths next to the qmldir.
+function(lw_append_qmldir_files list file)
+  get_filename_component(dir ${file} DIRECTORY)
+  file(STRINGS ${file} lines REGEX "[.](qml|js|mjs)[ \t]*$")
+  set(files ${${list}})
+  foreach(line ${lines})
+    if(line MATCHES "([^ \t]+[.](qml|js|mjs))[ \t]*$" AND EXISTS ${dir}/${CMAKE_MATCH_1})
+      list(APPEND files ${dir}/${CMAKE_MATCH_1})
+    endif()
+  endforeach()
+  list(REMOVE_DUPLICATES files)
+  set(${list} ${files} PARENT_SCOPE)
+endfunction()
+
+# lw_qml_runtime_modules(<out-modules> <out-qmldirs> SOURCE_DIRS <dir>... QML_DIR <qt-qml-dir>)
+# The Qt QML modules the views load at run time, and their qmldir files: the imports of
+# every .qml file below SOURCE_DIRS, followed through each module's qmldir ("import",
+# "default import" and "depends" lines; an "optional import" is a style the views do not
+# choose) and through the import lines of the module's own QML files, which Qt loads at
+# run time too (Material's ComboBox.qml imports QtQuick.Window, which neither its qmldir
+# nor the controls' package names). The project's own modules (LanternWise.*) are
+# compiled in and are skipped.
+function(lw_qml_runtime_modules out_modules out_qmldirs)
+  cmake_parse_arguments(Q "" "QML_DIR" "SOURCE_DIRS" ${ARGN})
   set(pending "")
   foreach(dir ${Q_SOURCE_DIRS})
     file(GLOB_RECURSE views ${dir}/*.qml)
@@ -40,11 +57,28 @@ function(lw_qml_runtime_packages out)
     string(REPLACE "." "/" path ${module})
     set(qmldir ${Q_QML_DIR}/${path}/qmldir)
     if(NOT EXISTS ${qmldir})
-      message(FATAL_ERROR "The views import ${module}, which is not installed (${qmldir}): run scripts/install-deps")
+      message(FATAL_ERROR "The views load ${module}, which is not installed (${qmldir}): run scripts/install-deps")
     endif()
     list(APPEND qmldirs ${qmldir})
-    lw_append_qml_modules(pending ${qmldir} "import|depends")
+    lw_append_qml_modules(pending ${qmldir} "import|default[ \t]+import|depends")
+    set(files "")
+    lw_append_qmldir_files(files ${qmldir})
+    foreach(file ${files})
+      lw_append_qml_modules(pending ${file} "import|[.]import")
+    endforeach()
   endwhile()
+  set(${out_modules} ${seen} PARENT_SCOPE)
+  set(${out_qmldirs} ${qmldirs} PARENT_SCOPE)
+endfunction()
+
+# lw_qml_runtime_packages(<out> SOURCE_DIRS <dir>... QML_DIR <qt-qml-dir> [MIN_VERSION <v>])
+# The Debian packages that hold the Qt QML modules the views load (lw_qml_runtime_modules).
+# dpkg-shlibdeps sees only linked libraries, and a QML import is loaded by path at run
+# time, so each module's qmldir is looked up with dpkg-query. Usable in script mode, so
+# the package step computes it and configuring stays quick.
+function(lw_qml_runtime_packages out)
+  cmake_parse_arguments(Q "" "QML_DIR;MIN_VERSION" "SOURCE_DIRS" ${ARGN})
+  lw_qml_runtime_modules(modules qmldirs SOURCE_DIRS ${Q_SOURCE_DIRS} QML_DIR ${Q_QML_DIR})
 
   execute_process(COMMAND dpkg-query -S ${qmldirs}
     OUTPUT_VARIABLE owners RESULT_VARIABLE failed ERROR_VARIABLE error)

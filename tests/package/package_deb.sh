@@ -32,7 +32,9 @@ done
 depends=$(dpkg-deb -f "$deb" Depends)
 echo "Depends: $depends"
 echo "Recommends: $(dpkg-deb -f "$deb" Recommends)"
-for needed in libqt6core6 libqt6quick6 qml6-module-qtquick-controls qml6-module-qtquick-layouts; do
+# The window module is imported by the controls' own Material files, not by the views.
+for needed in libqt6core6 libqt6quick6 qml6-module-qtquick-controls qml6-module-qtquick-layouts \
+  qml6-module-qtquick-window xdg-utils; do
   case ", $depends," in *", $needed"[\ ,]*) ;; *) fail "Depends lacks $needed" ;; esac
 done
 
