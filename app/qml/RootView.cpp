@@ -14,6 +14,7 @@
 #include "data/state/CategoriesProvider.h"
 #include "data/state/PromptsProvider.h"
 #include "engine/AppHost.h"
+#include "engine/Errors.h"
 #include "engine/log/Logger.h"
 #include "i18n/locale/AppLocale.h"
 #include "i18n/locale/ToolkitTranslations.h"
@@ -183,19 +184,52 @@ RootView::RootView(AppHost& host, Container& container) {
     view->setInitialProperties(
         {{QStringLiteral("homeUrl"), kHomePageUrl}, {QStringLiteral("importDialogUrl"), kImportQuestionUrl}});
     view->setSource(kRootViewUrl);
-    for (const QQmlError& error : view->errors())
-        kRootViewLog.severe(QStringLiteral("Loading the root view failed: ") + error.toString());
-    mirrorWindowForLocale(*view, translations.isLeftToRightLocale());
     // The view holds its types now.
     for (const QPointer<QQmlComponent>& load : std::exchange(typeLoads(), {}))
         delete load.data();
+    // A view that did not load (a QML module missing on this system) would leave a blank
+    // window: the start-up fails instead, naming what is missing.
+    if (const QList<QQmlError> errors = loadErrors(*view); !errors.isEmpty()) {
+        // The window names the causes ('module "QtQuick.Window" is not installed'), the
+        // log also each type that was unavailable because of them.
+        QStringList causes;
+        for (const QQmlError& error : errors) {
+            kRootViewLog.severe(QStringLiteral("Loading the root view failed: ") + error.toString());
+            if (!error.description().endsWith(QStringLiteral(" unavailable")))
+                causes.append(error.description());
+        }
+        if (causes.isEmpty())
+            causes.append(errors.constLast().description());
+        view->setSource(QUrl());
+        releaseServices();
+        throw AppError(QStringLiteral("The application's views could not be loaded:\n") + causes.join(u'\n'));
+    }
+    mirrorWindowForLocale(*view, translations.isLeftToRightLocale());
 }
 
-RootView::~RootView() {
+QList<QQmlError> RootView::loadErrors(const QQuickView& view) {
+    QList<QQmlError> errors = view.errors();
+    const QObject* root = view.rootObject();
+    if (!root)
+        return errors;
+    // The pages the root view holds as components (the home page) are loaded with it.
+    const QMetaObject* meta = root->metaObject();
+    for (int i = 0; i < meta->propertyCount(); ++i) {
+        const auto* page = qobject_cast<QQmlComponent*>(meta->property(i).read(root).value<QObject*>());
+        if (!page || !page->isError())
+            continue;
+        errors.append(page->errors());
+    }
+    return errors;
+}
+
+void RootView::releaseServices() {
     m_importPrompt.reset();
     ShellBackend::setInstance(nullptr);
     ThemeBackend::setInstance(nullptr);
     ToastController::setInstance(nullptr);
 }
+
+RootView::~RootView() { releaseServices(); }
 
 } // namespace lw

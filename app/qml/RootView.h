@@ -1,9 +1,13 @@
 // SPDX-License-Identifier: MIT
 #pragma once
 
+#include <QList>
+#include <QQmlError>
+
 #include <memory>
 
 class QQmlEngine;
+class QQuickView;
 
 namespace lw {
 
@@ -26,7 +30,8 @@ class RootView {
 public:
     // Builds the theme, toast and shell singletons from the container's settings holder
     // and accent colour, puts Qt's own texts in the interface language (and keeps them
-    // there), and loads the root view into the host's window.
+    // there), and loads the root view into the host's window. Throws AppError, naming
+    // the causes, when the root view or the home page does not load (loadErrors).
     RootView(AppHost& host, Container& container);
     ~RootView();
 
@@ -36,10 +41,16 @@ public:
     // root view, or with the engine.
     static void startLoadingTypes(QQmlEngine& engine);
 
+    // The load errors of the view's root object and of the pages it holds as component
+    // properties (a missing QML module: 'module "QtQuick.Window" is not installed').
+    [[nodiscard]] static QList<QQmlError> loadErrors(const QQuickView& view);
+
     RootView(const RootView&) = delete;
     RootView& operator=(const RootView&) = delete;
 
 private:
+    void releaseServices();
+
     std::unique_ptr<ToolkitTranslations> m_toolkitTexts;
     std::unique_ptr<ToastController> m_toasts;
     std::unique_ptr<ThemeBackend> m_theme;

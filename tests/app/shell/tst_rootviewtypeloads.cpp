@@ -1,7 +1,9 @@
 // SPDX-License-Identifier: MIT
 // The root view's types start loading before the window exists: in the Material style (the
 // style is settled by the first QtQuick.Controls import), from addresses that load, and
-// without outliving an engine that never got its root view (a start-up that failed).
+// without outliving an engine that never got its root view (a start-up that failed). A root
+// view or home page that does not load (a QML module missing on the system) is reported
+// with the missing module's name, rather than leaving a blank window.
 #include "app/qml/RootView.h"
 
 #include <QGuiApplication>
@@ -9,6 +11,8 @@
 #include <QQmlComponent>
 #include <QQmlEngine>
 #include <QQuickStyle>
+#include <QQuickView>
+#include <QTemporaryDir>
 #include <QTest>
 
 using namespace lw;
@@ -44,6 +48,49 @@ private Q_SLOTS:
         }
         for (const QPointer<QQmlComponent>& load : loads)
             QVERIFY(load.isNull());
+    }
+
+    void reportTheErrorsOfTheViewAndItsPages_data() {
+        QTest::addColumn<QString>("rootImports");
+        QTest::addColumn<QString>("homeImports");
+        QTest::addColumn<QStringList>("expected");
+        const QString missing = QStringLiteral("LanternWiseTest.Missing");
+        const QString notInstalled = QStringLiteral("module \"LanternWiseTest.Missing\" is not installed");
+        QTest::newRow("both load") << QString() << QString() << QStringList{};
+        QTest::newRow("the root view lacks a module") << missing << QString() << QStringList{notInstalled};
+        QTest::newRow("the home page lacks a module")
+            << QString() << missing << QStringList{QStringLiteral("Home.qml"), notInstalled};
+    }
+    void reportTheErrorsOfTheViewAndItsPages() {
+        QFETCH(QString, rootImports);
+        QFETCH(QString, homeImports);
+        QFETCH(QStringList, expected);
+        QTemporaryDir dir;
+        QVERIFY(dir.isValid());
+        const auto write = [&](const QString& name, const QString& imports, const QByteArray& body) {
+            QFile file(dir.filePath(name));
+            QVERIFY(file.open(QIODevice::WriteOnly));
+            file.write("import QtQuick\n");
+            if (!imports.isEmpty())
+                file.write("import " + imports.toUtf8() + "\n");
+            file.write(body);
+        };
+        write(QStringLiteral("Home.qml"), homeImports, "Item {}\n");
+        write(QStringLiteral("Root.qml"), rootImports,
+              "Item { property Component home: Qt.createComponent(\"Home.qml\"); property Component none: null }\n");
+
+        QQuickView view;
+        view.setSource(QUrl::fromLocalFile(dir.filePath(QStringLiteral("Root.qml"))));
+        QStringList errors;
+        for (const QQmlError& error : RootView::loadErrors(view))
+            errors.append(error.toString());
+        if (expected.isEmpty()) {
+            QVERIFY2(errors.isEmpty(), qPrintable(errors.join(u'\n')));
+            return;
+        }
+        const QString text = errors.join(u'\n');
+        for (const QString& part : expected)
+            QVERIFY2(text.contains(part), qPrintable(text));
     }
 };
 
