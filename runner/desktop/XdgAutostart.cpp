@@ -85,9 +85,12 @@ QString XdgAutostart::execValue(const QStringList& arguments) {
 QString XdgAutostart::entryText() const {
     return u"[Desktop Entry]\n"
            u"Type=Application\n"
-           u"Version=1.5\n"
+           // The keys of the first version of the format, whose number every validator
+           // knows (Debian 12's refuses "1.5").
+           u"Version=1.0\n"
            u"Name="_s +
            escapeStringValue(m_appName) + u"\nExec="_s + execValue({m_executable, kStartupArgument}) +
+           u"\nIcon="_s + kIconName +
            u"\nTerminal=false\n"
            u"X-GNOME-Autostart-enabled=true\n"_s;
 }

@@ -12,6 +12,9 @@ namespace lw {
 class XdgAutostart {
 public:
     static inline const QString kStartupArgument = QStringLiteral("-startup");
+    // The application's icon in the icon theme, as the package installs it
+    // (share/icons/hicolor/<size>/apps/app.lanternwise.LanternWise.png).
+    static inline const QString kIconName = QStringLiteral("app.lanternwise.LanternWise");
 
     // `autostartDir` is normally $XDG_CONFIG_HOME/autostart (see defaultDirectory()).
     XdgAutostart(QString autostartDir, QString appName, QString executablePath);

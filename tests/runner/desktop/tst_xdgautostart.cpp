@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: MIT
 #include "runner/desktop/XdgAutostart.h"
 
+#include <QProcess>
+#include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -84,6 +86,23 @@ class TestXdgAutostart : public QObject {
     Q_OBJECT
 
 private Q_SLOTS:
+    // The entry as the desktop's own validator reads it, naming the installed icon.
+    void theEntryPassesTheDesktopValidator() {
+        const QString validator = QStandardPaths::findExecutable(QStringLiteral("desktop-file-validate"));
+        if (validator.isEmpty())
+            QSKIP("desktop-file-validate is not installed (desktop-file-utils: scripts/install-deps --test)");
+        QTemporaryDir dir;
+        const XdgAutostart autostart(dir.path(), QStringLiteral("LanternWise"), QStringLiteral("/usr/bin/lanternwise"));
+        autostart.setEnabled(true);
+        QProcess validate;
+        validate.setProcessChannelMode(QProcess::MergedChannels);
+        validate.start(validator, {autostart.entryPath()});
+        QVERIFY(validate.waitForFinished(30000));
+        const QByteArray said = validate.readAll().trimmed();
+        QVERIFY2(validate.exitCode() == 0 && said.isEmpty(), qPrintable(QString::fromUtf8(said) + u'\n' + autostart.entryText()));
+        QVERIFY(autostart.entryText().contains(QStringLiteral("\nIcon=app.lanternwise.LanternWise\n")));
+    }
+
     void execLineRoundTrips_data() {
         QTest::addColumn<QString>("path");
         QTest::newRow("plain") << QStringLiteral("/usr/bin/LanternWise");
