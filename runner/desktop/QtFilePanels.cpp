@@ -1,7 +1,9 @@
 // SPDX-License-Identifier: MIT
 #include "runner/desktop/QtFilePanels.h"
 
+#include <QDir>
 #include <QFileDialog>
+#include <QFileInfo>
 
 namespace lw {
 
@@ -9,7 +11,7 @@ namespace {
 
 using namespace Qt::Literals::StringLiterals;
 
-std::optional<QString> run(QFileDialog& dialog, QWindow* parent, const FilePanelOptions& options) {
+std::optional<QString> run(QFileDialog& dialog, QWindow* parent, const FilePanelOptions& options, QString& lastFolder) {
     if (parent) {
         // A window that stays on top of all others would cover a panel that does not.
         if (parent->flags().testFlag(Qt::WindowStaysOnTopHint))
@@ -19,8 +21,10 @@ std::optional<QString> run(QFileDialog& dialog, QWindow* parent, const FilePanel
     }
     if (!options.confirmButtonText.isEmpty())
         dialog.setLabelText(QFileDialog::Accept, options.confirmButtonText);
-    if (!options.directoryPath.isEmpty())
-        dialog.setDirectory(options.directoryPath);
+    dialog.setDirectory(QtFilePanels::startFolder(options.directoryPath, lastFolder));
+    // After the folder: a bare name is taken as a name in the folder shown.
+    if (dialog.acceptMode() == QFileDialog::AcceptSave && !options.suggestedName.isEmpty())
+        dialog.selectFile(options.suggestedName);
     if (!options.allowedExtensions.isEmpty()) {
         QStringList patterns;
         for (const QString& ext : options.allowedExtensions)
@@ -29,25 +33,33 @@ std::optional<QString> run(QFileDialog& dialog, QWindow* parent, const FilePanel
     }
     if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
         return std::nullopt;
-    return dialog.selectedFiles().constFirst();
+    const QString chosen = dialog.selectedFiles().constFirst();
+    lastFolder = QFileInfo(chosen).absolutePath();
+    return chosen;
 }
 
 } // namespace
+
+QString QtFilePanels::startFolder(const QString& requested, const QString& lastFolder) {
+    for (const QString& folder : {requested, lastFolder})
+        if (!folder.isEmpty() && QFileInfo(folder).isDir())
+            return folder;
+    // Not the working directory, which is "/" for an application started by the desktop.
+    return QDir::homePath();
+}
 
 std::optional<QString> QtFilePanels::chooseSaveFile(const FilePanelOptions& options) {
     QFileDialog dialog;
     dialog.setAcceptMode(QFileDialog::AcceptSave);
     dialog.setFileMode(QFileDialog::AnyFile);
-    if (!options.suggestedName.isEmpty())
-        dialog.selectFile(options.suggestedName);
-    return run(dialog, m_parent, options);
+    return run(dialog, m_parent, options, m_lastFolder);
 }
 
 std::optional<QString> QtFilePanels::chooseOpenFile(const FilePanelOptions& options) {
     QFileDialog dialog;
     dialog.setAcceptMode(QFileDialog::AcceptOpen);
     dialog.setFileMode(QFileDialog::ExistingFile);
-    return run(dialog, m_parent, options);
+    return run(dialog, m_parent, options, m_lastFolder);
 }
 
 } // namespace lw
