@@ -5,6 +5,7 @@
 #include "app/desktop/TrayHelper.h"
 #include "app/preferences/PersistenceService.h"
 #include "app/startup/LinuxUrlSchemeRegistration.h"
+#include "app/startup/PrivateDatabaseFile.h"
 #include "app/startup/UrlProtocolRegistration.h"
 #include "app/startup/UrlSchemeRegistry.h"
 #include "app/theme/SystemAccentColor.h"
@@ -63,6 +64,7 @@ QCoro::Task<PowerSyncService*> DesktopStartupSteps::createSyncService(Persistenc
     // The sync service over the library file, with the data model's schema. Opening
     // fails start-up when the file cannot be opened or its schema is refused.
     const QString path = databaseFilePath();
+    preparePrivateDatabaseFile(path);
     m_syncPreferences = std::make_unique<PersistenceSyncPreferences>(persistence);
     // The account switch is in place before the stored session is handled: a session
     // refused at start-up stages the account's rows through it.
