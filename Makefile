@@ -10,13 +10,26 @@ JOBS ?= $(shell nproc)
 # the waiting tests no longer mostly wait.
 TEST_SLOTS ?= $(shell echo $$(($(JOBS) + 2)))
 
-.PHONY: deps configure build test run package install bench fuzz devbackend clean
+.PHONY: deps test-deps configure configure-app app build test run package install bench fuzz devbackend clean
 
+# What building and running the application needs.
 deps:
 	./scripts/install-deps
 
-configure: deps
-	cmake -S . -B $(BUILD_DIR) -G Ninja -DCMAKE_BUILD_TYPE=$(BUILD_TYPE) $(CMAKE_FLAGS)
+# That, and the tools of the tests.
+test-deps:
+	./scripts/install-deps --test
+
+# The application alone: neither the tests nor the development backend are configured.
+configure-app: deps
+	cmake -S . -B $(BUILD_DIR) -G Ninja -DCMAKE_BUILD_TYPE=$(BUILD_TYPE) -DLW_BUILD_TESTS=OFF $(CMAKE_FLAGS)
+
+configure: test-deps
+	cmake -S . -B $(BUILD_DIR) -G Ninja -DCMAKE_BUILD_TYPE=$(BUILD_TYPE) -DLW_BUILD_TESTS=ON $(CMAKE_FLAGS)
+
+# The executable and the libraries it loads, nothing else.
+app: configure-app
+	cmake --build $(BUILD_DIR) --target LanternWise -j $(JOBS)
 
 build: configure
 	cmake --build $(BUILD_DIR) -j $(JOBS)
@@ -24,7 +37,7 @@ build: configure
 test: build
 	ctest --test-dir $(BUILD_DIR) --output-on-failure -j $(TEST_SLOTS)
 
-run: build
+run: app
 	./$(BUILD_DIR)/runner/LanternWise $(ARGS)
 
 # The Debian package, $(BUILD_DIR)/lanternwise_<version>-<revision>_<arch>.deb.
@@ -33,7 +46,7 @@ package: build
 
 # Installs below PREFIX (as root for /usr/local; DESTDIR for a staging folder).
 PREFIX ?= /usr/local
-install: build
+install: app
 	cmake --install $(BUILD_DIR) --prefix $(PREFIX) --strip
 
 # A local backend for trying account sync by hand; prints the build settings to use.
