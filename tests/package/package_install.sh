@@ -79,4 +79,14 @@ start_app || finish
 for _ in $(seq 1 100); do [ -f "$XDG_CONFIG_HOME/autostart/LanternWise.desktop" ] && break; sleep 0.1; done
 grep -qxF "Exec=$runner -startup" "$XDG_CONFIG_HOME/autostart/LanternWise.desktop" ||
   fail "the autostart entry does not start $runner: $(cat "$XDG_CONFIG_HOME/autostart/LanternWise.desktop" 2>&1)"
+# ... an entry the desktop's validator accepts, with the installed icon.
+desktop-file-validate "$XDG_CONFIG_HOME/autostart/LanternWise.desktop" || fail "desktop-file-validate of the autostart entry"
+icon=$(sed -n 's/^Icon=//p' "$XDG_CONFIG_HOME/autostart/LanternWise.desktop")
+[ -n "$icon" ] && [ -f "$prefix/share/icons/hicolor/256x256/apps/$icon.png" ] ||
+  fail "the autostart entry's Icon=$icon is not the installed icon"
+
+# 8. The library file, like the preference file, is the user's own.
+for file in "$db" "$prefs"; do
+  [ "$(stat -c %a "$file" 2>/dev/null)" = 600 ] || fail "$file is not owner-only: $(stat -c %a "$file" 2>&1)"
+done
 finish
