@@ -134,6 +134,7 @@ in_root_as_user() {
 runner=in_root_as_user
 name=clean
 . "$here/../support/x11-app.sh"
+. "$here/package-steps.sh"
 trap 'cleanup; undo_mounts' EXIT
 chown -R "$user_id:$user_id" "$home"
 
@@ -149,16 +150,9 @@ echo "dark pixels of text on the welcome page: $ink"
 [ "$ink" -ge 500 ] || fail "the welcome page shows no text ($ink dark pixels)"
 # A page that did not load has no button to go on with.
 [ "$failures" -eq 0 ] || finish
-for _ in $(seq 1 20); do
-  grep -qF "Offering the sample library" "$log" && break
-  click $((ww / 2)) $((wh - 44))
-  sleep 1
-done
-wait_log "Offering the sample library" 100 || fail "the welcome page did not lead to the sample offer"
+through_welcome
 stop_app
-for file in "$db" "$prefs"; do
-  [ "$(stat -c %a "$file" 2>/dev/null)" = 600 ] || fail "$file is not owner-only: $(stat -c %a "$file" 2>&1)"
-done
+owner_only "$db" "$prefs"
 
 # 2. A view that cannot load: the start-up fails, in a window that names the module.
 in_root dpkg --remove --force-depends qml6-module-qtquick-window >>"$work/apt.log" 2>&1 || fail "removing qml6-module-qtquick-window"

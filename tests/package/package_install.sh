@@ -20,6 +20,7 @@ rm -f "$prefix.log"
 runner=$prefix/bin/lanternwise
 name=package
 . "$(dirname "$0")/../support/x11-app.sh"
+. "$(dirname "$0")/package-steps.sh"
 trap 'cleanup; rm -rf "$prefix"' EXIT
 
 # 1. The files, where the desktop looks for them.
@@ -55,12 +56,7 @@ export XDG_DATA_DIRS=$prefix/share:/usr/share
 start_app || finish
 wid=$(window)
 shot 01-installed-welcome
-for _ in $(seq 1 20); do
-  grep -qF "Offering the sample library" "$log" && break
-  click $((ww / 2)) $((wh - 44))
-  sleep 1
-done
-wait_log "Offering the sample library" 100 || fail "the welcome page did not lead to the sample offer"
+through_welcome
 
 # 5. Links go to the installed entry; no second entry in the user's applications folder.
 grep -qxF "x-scheme-handler/lanternwise=$id.desktop" "$XDG_CONFIG_HOME/mimeapps.list" ||
@@ -86,7 +82,5 @@ icon=$(sed -n 's/^Icon=//p' "$XDG_CONFIG_HOME/autostart/LanternWise.desktop")
   fail "the autostart entry's Icon=$icon is not the installed icon"
 
 # 8. The library file, like the preference file, is the user's own.
-for file in "$db" "$prefs"; do
-  [ "$(stat -c %a "$file" 2>/dev/null)" = 600 ] || fail "$file is not owner-only: $(stat -c %a "$file" 2>&1)"
-done
+owner_only "$db" "$prefs"
 finish
