@@ -35,6 +35,15 @@ AppPage {
     readonly property real toastRoom: controller.bottomBarVisible ? 56 + 28 : controller.stripVisible ? 48 : 0
     property bool welcomeOpened: false
 
+    // Every attached tool tip of the window is one shared popup, and some name a
+    // category (a card's badge): its text is plain, so markup in a name never loads
+    // anything.
+    Component.onCompleted: {
+        const tip = ToolTip.toolTip
+        if (tip && tip.contentItem && tip.contentItem.textFormat !== undefined)
+            tip.contentItem.textFormat = Text.PlainText
+    }
+
     HomeController {
         id: controller
         navigator: requests
