@@ -347,6 +347,8 @@ private:
     std::optional<QString> m_categoryFilterId;
     bool m_filterResetScheduled = false;
     bool m_trashView = false;
+    // A restore of the selection is being written: another click would queue a second pass.
+    bool m_restoring = false;
     bool m_searchOpen = false;
     QString m_searchText;
     double m_lastScrollOffset = 0;

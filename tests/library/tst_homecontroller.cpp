@@ -400,6 +400,26 @@ private Q_SLOTS:
         QTRY_COMPARE(home->liveCount(), 1);
     }
 
+    // A second click while the first restore is being written restores nothing twice.
+    void aSecondRestoreClickWaitsForTheFirst() {
+        startLibrary();
+        home->openTrashView();
+        home->enterSelectMode(u"t1"_s);
+        home->restoreSelected();
+        home->restoreSelected();
+        QTRY_COMPARE(home->liveCount(), 4);
+        QTRY_COMPARE(f->messages.shown.size(), 1);
+        QCOMPARE(f->messages.lastText(), u"Restored"_s);
+        // Done: the next selection's click counts again.
+        home->applyPromptFilter(0);
+        home->trashOnePrompt(u"a1"_s);
+        QTRY_COMPARE(home->trashCount(), 1);
+        home->openTrashView();
+        home->enterSelectMode(u"a1"_s);
+        home->restoreSelected();
+        QTRY_COMPARE(home->liveCount(), 4);
+    }
+
     void shareJoinsTextsInSelectionOrder() {
         startLibrary();
         home->enterSelectMode(u"b1"_s);
