@@ -27,6 +27,8 @@ namespace {
 
 // The settings page's log, where the import and export flows started there report.
 const Logger kSettingsLog{u"SettingsSliverList"_s};
+// Where a dropped file's import reports why it was refused or failed (and the cleanup
+// after any import).
 const Logger kImportLog{u"LibraryImport"_s};
 
 struct ImportTarget {
@@ -76,6 +78,13 @@ std::function<QByteArray()> fileReader(QString path) {
 
 std::function<QByteArray()> bytesReader(QByteArray bytes) {
     return [bytes = std::move(bytes)] { return bytes; };
+}
+
+// Inside a catch block: the reason goes to `log`, the user reads "Import failed".
+void reportImportRefused(const LibraryContext& context, const Logger& log, const PageShown& shown) {
+    log.warning(u"Import data failed."_s, currentErrorText(), currentStackTrace());
+    if (shown())
+        context.messages.showErrorToast(context.texts().text(u"libraryImportFailed"_s));
 }
 
 } // namespace
@@ -166,9 +175,7 @@ QCoro::Task<> importDataFromFile(const LibraryContext& context, HomeNavigator& n
             co_return;
         bytes = readImportFile(*path);
     } catch (...) {
-        kSettingsLog.warning(u"Import data failed."_s, currentErrorText(), currentStackTrace());
-        if (shown())
-            context.messages.showErrorToast(context.texts().text(u"libraryImportFailed"_s));
+        reportImportRefused(context, kSettingsLog, shown);
         co_return;
     }
     if (!shown())
@@ -189,7 +196,15 @@ QCoro::Task<> importDroppedFiles(const LibraryContext& context, HomeNavigator& n
         context.messages.showErrorToast(context.texts().text(u"libraryOnlyOneJsonFile"_s));
         co_return;
     }
-    co_await importDataText(context, navigator, fileReader(json.first().path), nullptr, std::move(shown));
+    // A file that cannot be imported (missing, too large) is refused before the question.
+    const QString path = json.first().path;
+    try {
+        checkImportFile(path);
+    } catch (...) {
+        reportImportRefused(context, kImportLog, shown);
+        co_return;
+    }
+    co_await importDataText(context, navigator, fileReader(path), &kImportLog, std::move(shown));
 }
 
 QCoro::Task<> exportData(const LibraryContext& context, PageShown shown) {
