@@ -151,16 +151,20 @@ AppPage {
         onTriggered: if (currentList().contentY <= currentList().originY) controller.showBottomBar()
     }
 
-    // Up and Down move the keyboard through the cards or rows; Space, Return and the menu
-    // key act on the one it is on.
+    // Up, Down, Page Up, Page Down, Home and End move the keyboard through the cards or
+    // rows; Space, Return and the menu key act on the one it is on.
     function listKey(event) {
         const list = controller.currentTab === 0 ? promptList : controller.currentTab === 1 ? categoryTab.item : null
         if (!list || controller.listMode >= 2 || controller.searchOpen)
             return false
-        if (event.key === Qt.Key_Down || event.key === Qt.Key_Up) {
-            list.stepCurrent(event.key === Qt.Key_Down ? 1 : -1)
+        const target = controller.listKeyTarget(event.key, event.modifiers, list.keyboardCurrent ? list.currentIndex : -1,
+                                                list.count, list.firstInView(), list.lastInView())
+        if (target >= 0) {
+            list.moveCurrent(target)
             return true
         }
+        if (event.key === Qt.Key_Down || event.key === Qt.Key_Up)
+            return true
         if (list.currentId === "")
             return false
         const menuKey = event.key === Qt.Key_Menu || (event.key === Qt.Key_F10 && event.modifiers === Qt.ShiftModifier)
