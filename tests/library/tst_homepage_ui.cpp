@@ -12,6 +12,7 @@
 #include "tests/support/AwaitTask.h"
 #include "tests/support/ScreenshotSession.h"
 
+#include <QFile>
 #include <QQmlComponent>
 #include <QQmlEngine>
 #include <QQuickItem>
@@ -97,12 +98,106 @@ QQuickItem* findIn(QQuickItem* item, const QString& name) {
 
 QQuickItem* findItem(QQuickWindow& window, const QString& name) { return findIn(window.contentItem(), name); }
 
+int countIn(QQuickItem* item, const QString& name) {
+    int n = item->objectName() == name ? 1 : 0;
+    for (QQuickItem* child : item->childItems())
+        n += countIn(child, name);
+    return n;
+}
+
+double residentMb() {
+    QFile status(u"/proc/self/status"_s);
+    if (!status.open(QIODevice::ReadOnly))
+        return 0;
+    for (const QByteArray& line : status.readAll().split('\n')) {
+        if (line.startsWith("VmRSS:"))
+            return line.mid(6).trimmed().split(' ').first().toDouble() / 1024;
+    }
+    return 0;
+}
+
+// The real start-up on a fresh profile of its own, with the root view not yet shown.
+struct HomePageSession {
+    QTemporaryDir profile;
+    QByteArray dir;
+    char program[16] = "tst_homepage_ui";
+    char* args[3] = {program, nullptr, nullptr};
+    std::unique_ptr<screenshots::ScreenshotSession> session;
+    std::unique_ptr<SyncSettingsAccount> account;
+    std::unique_ptr<LibraryStartup> library;
+
+    HomePageSession() {
+        qputenv("XDG_CONFIG_HOME", profile.filePath(u"config"_s).toUtf8());
+        qputenv("XDG_DATA_HOME", profile.filePath(u"data"_s).toUtf8());
+        dir = profile.path().toLocal8Bit();
+        args[1] = dir.data();
+        session = std::make_unique<screenshots::ScreenshotSession>(2, args, "tst_homepage_ui");
+        if (!session->usable())
+            return;
+        Container& container = *session->container;
+        account = std::make_unique<SyncSettingsAccount>(*container.read(syncProvider), *container.read(statePreferencesProvider));
+        library = std::make_unique<LibraryStartup>(container, *account, nullptr, session->messages);
+    }
+    ~HomePageSession() {
+        if (session)
+            session->finish();
+    }
+    CategoriesProvider& categories() { return library->context().categories; }
+    PromptsProvider& prompts() { return library->context().prompts; }
+};
+
 } // namespace
 
 class TestHomePageUi : public QObject {
     Q_OBJECT
 
 private Q_SLOTS:
+    // Reorder mode over a category of 2,000 prompts makes the cards in sight, not one per
+    // prompt: it once made all 2,000 at once (22 s, 1.6 GB more).
+    void reorderMakesOnlyTheCardsInSight() {
+        HomePageSession s;
+        QVERIFY(s.session && s.session->usable());
+        QVERIFY(test::awaitTask(waitForInitialData(s.categories(), s.prompts(), std::chrono::milliseconds(5000))));
+        test::awaitTask(s.categories().dispatch(
+            UpsertCategoriesAction{{PromptCategory{u"c1"_s, u"c1"_s, u"Big"_s, 0x2196F3, 0xE2C7, std::nullopt}}, false, true}));
+        const DateTime now = nowUtc();
+        QList<PromptEntry> entries;
+        for (int i = 0; i < 2000; ++i) {
+            const QString id = u"p"_s + QString::number(i);
+            entries.append(PromptEntry{id, id, u"Prompt "_s + QString::number(i), u"Text of prompt "_s + QString::number(i), u"c1"_s,
+                                       now, std::nullopt});
+        }
+        test::awaitTask(s.prompts().dispatch(SavePromptsAction{entries, false, true, true}));
+        QTRY_COMPARE(s.prompts().state().prompts.size(), entries.size());
+        processFlags().isFirstRun = false;
+        HomeController* home = s.session->showRootView();
+        QVERIFY(home);
+        QQuickWindow& window = s.session->view;
+        const double before = residentMb();
+
+        home->enterReorderMode();
+        QTRY_COMPARE(home->listModeIndex(), 2);
+        QQuickItem* list = nullptr;
+        QTRY_VERIFY((list = findItem(window, u"reorderList"_s)));
+        QTRY_VERIFY(countIn(list, u"cardDragHandle"_s) > 5);
+        const int cards = countIn(list, u"cardDragHandle"_s);
+        QVERIFY2(cards < 100, qPrintable(QString::number(cards)));
+        // Down to the end of the group: still only what is in sight.
+        QMetaObject::invokeMethod(list, "positionViewAtEnd");
+        auto lastRowInSight = [list] {
+            QQuickItem* last = nullptr;
+            QMetaObject::invokeMethod(list, "itemAtIndex", Q_RETURN_ARG(QQuickItem*, last),
+                                      Q_ARG(int, list->property("count").toInt() - 1));
+            return last && last->y() < list->property("contentY").toDouble() + list->height();
+        };
+        QTRY_VERIFY(lastRowInSight());
+        QVERIFY(countIn(list, u"cardDragHandle"_s) < 100);
+        home->finishReorder();
+        QTRY_COMPARE(home->listModeIndex(), 0);
+        const double after = residentMb();
+        QVERIFY2(after - before <= 100, qPrintable(u"%1 MB before, %2 MB after"_s.arg(before).arg(after)));
+    }
+
     void markupInNamesAndTitlesIsShownAsTyped() {
         QTemporaryDir profile;
         qputenv("XDG_CONFIG_HOME", profile.filePath(u"config"_s).toUtf8());
