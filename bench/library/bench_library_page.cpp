@@ -17,6 +17,7 @@
 #include "bench/PrivateX.h"
 #include "data/state/CategoriesProvider.h"
 #include "data/state/PromptsProvider.h"
+#include "tests/support/ResidentMemory.h"
 #include "tests/support/ScreenshotSession.h"
 
 #include <QElapsedTimer>
@@ -56,17 +57,6 @@ double median(QList<double> values) {
 }
 
 double maxOf(const QList<double>& values) { return values.isEmpty() ? 0 : *std::max_element(values.begin(), values.end()); }
-
-double residentMb() {
-    QFile status(u"/proc/self/status"_s);
-    if (!status.open(QIODevice::ReadOnly))
-        return 0;
-    for (const QByteArray& line : status.readAll().split('\n')) {
-        if (line.startsWith("VmRSS:"))
-            return line.mid(6).trimmed().split(' ').first().toDouble() / 1024;
-    }
-    return 0;
-}
 
 // A pasted megabyte: sentences in paragraphs, as a long document would be.
 QString megabyteText() {
@@ -218,7 +208,7 @@ int runChild(const QString& kind) {
             }
             return double(clock.nsecsElapsed()) / 1e6;
         };
-        const double before = residentMb();
+        const double before = test::residentMb();
         StallMeter stalls(session.view);
         stalls.begin();
         QElapsedTimer clock;
@@ -227,7 +217,7 @@ int runChild(const QString& kind) {
         session.view.update();
         const double enter = untilFrame([&] { return home->listModeIndex() == 2; });
         settle(1500);
-        const double inMode = residentMb();
+        const double inMode = test::residentMb();
         clock.restart();
         home->finishReorder();
         session.view.update();
@@ -236,7 +226,7 @@ int runChild(const QString& kind) {
         const auto [stall, ownStall] = stalls.end();
         std::printf("reorder_enter %.2f\nreorder_save %.2f\nreorder_stall %.2f\nreorder_own_stall %.2f\nrss_before %.1f\n"
                     "rss_reorder %.1f\nrss_after %.1f\n",
-                    enter, save, stall, ownStall, before, inMode, residentMb());
+                    enter, save, stall, ownStall, before, inMode, test::residentMb());
         return session.finish();
     }
 
@@ -275,7 +265,7 @@ int runChild(const QString& kind) {
     const QString toggled = huge ? hugeId : u"prompt-0"_s;
     home->setPromptCollapsed(toggled, true);
     settle(1000);
-    std::printf("rss_settled %.1f\n", residentMb());
+    std::printf("rss_settled %.1f\n", test::residentMb());
     StallMeter stalls(session.view);
     QList<double> longest;
     QList<double> longestOwn;
@@ -292,7 +282,7 @@ int runChild(const QString& kind) {
     }
     settle(500);
     std::printf("rss_after %.1f\nframe_median %.2f\nframe_max %.2f\nframe_count %d\nframe_own_median %.2f\nframe_own_max %.2f\n",
-                residentMb(), median(longest), maxOf(longest), swapped - before, median(longestOwn), maxOf(longestOwn));
+                test::residentMb(), median(longest), maxOf(longest), swapped - before, median(longestOwn), maxOf(longestOwn));
     return session.finish();
 }
 

@@ -2,6 +2,7 @@
 // The trash of a big library through the main page's controller, on a real library file
 // with the real holders: 53,000 trashed prompts in 200 categories, 4,000 of them selected
 // and restored, from "Restore" to the prompts' list showing them live again.
+#include "bench/library/BenchPromptRows.h"
 #include "library/HomeController.h"
 #include "tests/library/LibraryFixture.h"
 
@@ -19,30 +20,6 @@ constexpr int categoryCount = 200;
 constexpr int selectedCount = 4000;
 constexpr double restoreTargetMs = 1000;
 
-void fill(test::LibraryFixture& f) {
-    for (int c = 0; c < categoryCount; ++c)
-        f.category(u"category-"_s + QString::number(c), c);
-    QList<PromptEntriesLocalCompanion> rows;
-    const DateTime now = nowUtc();
-    const DateTime trashed = DateTime::fromMicrosecondsSinceEpoch(now.microsecondsSinceEpoch() - qint64(86400) * 1000000);
-    for (int i = 0; i < trashedCount; ++i) {
-        PromptEntriesLocalCompanion p;
-        p.id = u"prompt-"_s + QString::number(i);
-        p.userId = test::LibraryFixture::device;
-        p.originId = p.id;
-        p.categoryId = u"category-"_s + QString::number(i % categoryCount);
-        p.title = u"Prompt title "_s + QString::number(i);
-        p.prompt = u"Summarise the following text in {{count:number}} bullet points for meeting "_s + QString::number(i);
-        p.sortOrder = double(i);
-        p.deletedAt = trashed;
-        rows.append(p.copyWithTimes(now, now));
-    }
-    test::awaitTask(f.state.db->batch([&rows](Batch& batch) {
-        for (const auto& row : rows)
-            batch.insert(row);
-    }));
-}
-
 qsizetype liveCount(const PromptsProvider& prompts) {
     qsizetype live = 0;
     for (const PromptEntry& p : prompts.state().prompts)
@@ -56,7 +33,9 @@ int main(int argc, char** argv) {
     QCoreApplication app(argc, argv);
     LogRoot::setThreshold(LogLevel::Info);
     test::LibraryFixture f;
-    fill(f);
+    const DateTime now = nowUtc();
+    bench::insertPromptRows(f, trashedCount, categoryCount,
+                            DateTime::fromMicrosecondsSinceEpoch(now.microsecondsSinceEpoch() - qint64(86400) * 1000000));
     f.start();
     LogRoot::setSink([](const LogRecord&) {});
     HomeController home(*f.context);

@@ -10,9 +10,9 @@
 #include "data/state/CategoriesProvider.h"
 #include "data/state/PromptsProvider.h"
 #include "tests/support/AwaitTask.h"
+#include "tests/support/ResidentMemory.h"
 #include "tests/support/ScreenshotSession.h"
 
-#include <QFile>
 #include <QQmlComponent>
 #include <QQmlEngine>
 #include <QQuickItem>
@@ -105,17 +105,6 @@ int countIn(QQuickItem* item, const QString& name) {
     return n;
 }
 
-double residentMb() {
-    QFile status(u"/proc/self/status"_s);
-    if (!status.open(QIODevice::ReadOnly))
-        return 0;
-    for (const QByteArray& line : status.readAll().split('\n')) {
-        if (line.startsWith("VmRSS:"))
-            return line.mid(6).trimmed().split(' ').first().toDouble() / 1024;
-    }
-    return 0;
-}
-
 // The real start-up on a fresh profile of its own, with the root view not yet shown.
 struct HomePageSession {
     QTemporaryDir profile;
@@ -173,7 +162,7 @@ private Q_SLOTS:
         HomeController* home = s.session->showRootView();
         QVERIFY(home);
         QQuickWindow& window = s.session->view;
-        const double before = residentMb();
+        const double before = test::residentMb();
 
         home->enterReorderMode();
         QTRY_COMPARE(home->listModeIndex(), 2);
@@ -194,7 +183,7 @@ private Q_SLOTS:
         QVERIFY(countIn(list, u"cardDragHandle"_s) < 100);
         home->finishReorder();
         QTRY_COMPARE(home->listModeIndex(), 0);
-        const double after = residentMb();
+        const double after = test::residentMb();
         QVERIFY2(after - before <= 100, qPrintable(u"%1 MB before, %2 MB after"_s.arg(before).arg(after)));
     }
 

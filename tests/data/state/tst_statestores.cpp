@@ -29,6 +29,23 @@ PromptEntry entry(const QString& id, const QString& origin = {}) {
                        StateFixture::at(u"2023-01-02T03:04:05.678Z"_s), std::nullopt};
 }
 
+// A trashed prompt row of device-1 in c1.
+PromptEntriesLocalCompanion trashedRow(const QString& id, const QString& origin, const DateTime& updatedAt, const DateTime& deletedAt,
+                                       double sortOrder) {
+    PromptEntriesLocalCompanion c;
+    c.id = id;
+    c.userId = u"device-1"_s;
+    c.originId = origin;
+    c.categoryId = u"c1"_s;
+    c.title = u"t"_s;
+    c.prompt = u"p"_s;
+    c.createdAt = updatedAt;
+    c.updatedAt = updatedAt;
+    c.deletedAt = deletedAt;
+    c.sortOrder = sortOrder;
+    return c;
+}
+
 } // namespace
 
 class TestStateStores : public QObject {
@@ -94,9 +111,6 @@ private Q_SLOTS:
         QCOMPARE(f->rows<PromptEntriesLocalTable>(), promptsBefore);
     }
 
-    // Rows i and i + 1000 share an origin, so each pair falls into different query
-    // slices. Of each pair the one updated last comes back, by instant: a time text
-    // with microsecond digits beats the same second without them.
     // The test for a live row of the same origin looks that origin up instead of reading
     // every row of the user: 4,000 of 53,000 trashed once took minutes.
     void restoreLooksUpTheOriginByIndex_data() {
@@ -122,17 +136,7 @@ private Q_SLOTS:
         QStringList selected;
         awaitTask(f->db->batch([&](Batch& batch) {
             for (int i = 0; i < 53000; ++i) {
-                PromptEntriesLocalCompanion c;
-                c.id = u"p%1"_s.arg(i, 5, 10, QChar(u'0'));
-                c.userId = u"device-1"_s;
-                c.originId = u"o%1"_s.arg(i);
-                c.categoryId = u"c1"_s;
-                c.title = u"t"_s;
-                c.prompt = u"p"_s;
-                c.createdAt = at;
-                c.updatedAt = at;
-                c.deletedAt = at;
-                c.sortOrder = double(i);
+                const PromptEntriesLocalCompanion c = trashedRow(u"p%1"_s.arg(i, 5, 10, QChar(u'0')), u"o%1"_s.arg(i), at, at, double(i));
                 batch.insert(c);
                 if (i % 13 == 0 && selected.size() < 4000)
                     selected.append(c.id.value());
@@ -153,6 +157,9 @@ private Q_SLOTS:
         QVERIFY(live.contains(u"p00026"_s));
     }
 
+    // Rows i and i + 1000 share an origin, so each pair falls into different query
+    // slices. Of each pair the one updated last comes back, by instant: a time text
+    // with microsecond digits beats the same second without them.
     void restoringTwoThousandRestoresEachOriginOnce() {
         const DateTime deleted = StateFixture::at(u"2024-02-01T00:00:00Z"_s);
         const DateTime older = StateFixture::at(u"2024-03-01T08:00:00Z"_s);
