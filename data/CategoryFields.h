@@ -48,10 +48,11 @@ struct CategoryFields {
         {"last_modified_by", "lastModifiedBy", SqlType::Text, true, false, false, false},
     }};
 
-    // Index name and columns.
-    static constexpr std::array<std::pair<const char*, std::array<const char*, 2>>, 2> indexSpecs{{
+    // Index name and columns; user_origin as for the prompts (the restore's test).
+    static constexpr std::array<std::pair<const char*, std::array<const char*, 2>>, 3> indexSpecs{{
         {"sort_order", {"sort_order", nullptr}},
         {"user_sort", {"user_id", "sort_order"}},
+        {"user_origin", {"user_id", "origin_id"}},
     }};
 };
 

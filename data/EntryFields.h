@@ -48,11 +48,15 @@ struct EntryFields {
         {"last_modified_by", "lastModifiedBy", SqlType::Text, true, false, false, false},
     }};
 
-    static constexpr std::array<std::pair<const char*, std::array<const char*, 2>>, 4> indexSpecs{{
+    // user_origin serves the restore's test for a live row of the same origin; without
+    // it each restored row scans all rows of its user. The sync client creates missing
+    // indexes whenever it opens a file, so older files get it without a schema change.
+    static constexpr std::array<std::pair<const char*, std::array<const char*, 2>>, 5> indexSpecs{{
         {"category", {"category_id", nullptr}},
         {"sort_order", {"sort_order", nullptr}},
         {"user_category", {"user_id", "category_id"}},
         {"user_sort", {"user_id", "sort_order"}},
+        {"user_origin", {"user_id", "origin_id"}},
     }};
 };
 

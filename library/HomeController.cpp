@@ -8,6 +8,7 @@
 #include "library/LibraryContext.h"
 #include "library/CardText.h"
 #include "library/CategoryAppearance.h"
+#include "library/ListKeyNavigation.h"
 #include "library/TextHighlight.h"
 #include "library/TrashRules.h"
 #include "library/UiTask.h"
@@ -334,6 +335,9 @@ std::optional<PromptEntry> HomeController::findLivePrompt(const QString& id) con
 
 QString HomeController::linkText(const QString& text, const QString& linkCss) { return linkRichText(text, linkCss); }
 bool HomeController::hasLink(const QString& text) { return hasLinkPart(text); }
+int HomeController::listKeyTarget(int key, int modifiers, int current, int count, int firstInView, int lastInView) {
+    return lw::listKeyTarget(key, modifiers, current, count, firstInView, lastInView);
+}
 
 // ---------------------------------------------------------------- tabs and Back
 

@@ -179,6 +179,8 @@ public:
 
     Q_INVOKABLE [[nodiscard]] static QString linkText(const QString& text, const QString& linkCss);
     Q_INVOKABLE [[nodiscard]] static bool hasLink(const QString& text);
+    // The item a list key moves the keyboard to, or -1 (listKeyTarget).
+    Q_INVOKABLE [[nodiscard]] static int listKeyTarget(int key, int modifiers, int current, int count, int firstInView, int lastInView);
     Q_INVOKABLE [[nodiscard]] bool hasSearchQuery() const { return !searchQuery(m_searchText).isEmpty(); }
 
     // The awaitable forms, for flows and tests.
@@ -347,6 +349,8 @@ private:
     std::optional<QString> m_categoryFilterId;
     bool m_filterResetScheduled = false;
     bool m_trashView = false;
+    // A restore of the selection is being written: another click would queue a second pass.
+    bool m_restoring = false;
     bool m_searchOpen = false;
     QString m_searchText;
     double m_lastScrollOffset = 0;

@@ -303,10 +303,23 @@ QCoro::Task<> HomeController::shareSelectedPromptsTask(QRectF anchor) {
         exitSelectMode();
 }
 
-void HomeController::restoreSelected() { start(restoreSelectedTask()); }
+void HomeController::restoreSelected() {
+    if (m_restoring)
+        return;
+    m_restoring = true;
+    start(restoreSelectedTask(), [this] { m_restoring = false; });
+}
 
 QCoro::Task<> HomeController::restoreSelectedTask() {
     QPointer<HomeController> self(this);
+    // Done or failed (the failure's restore step clears it too), the next click counts.
+    struct Done {
+        QPointer<HomeController> page;
+        ~Done() {
+            if (page)
+                page->m_restoring = false;
+        }
+    } done{self};
     const qint64 count = m_selectedItemIds.size();
     const QSet<QString> selected(m_selectedItemIds.begin(), m_selectedItemIds.end());
     QList<PromptEntry> prompts;

@@ -13,12 +13,17 @@ using namespace Qt::Literals::StringLiterals;
 
 namespace lw {
 
-QByteArray readImportFile(const QString& path, qint64 limit) {
-    const QFileInfo info(path);
+QFileInfo checkImportFile(const QString& path, qint64 limit) {
+    QFileInfo info(path);
     if (!info.exists() || !info.isFile())
         throw AppError(u"The file to import does not exist"_s);
     if (info.size() > limit)
         throw AppError(u"The file to import is larger than %1 bytes"_s.arg(limit));
+    return info;
+}
+
+QByteArray readImportFile(const QString& path, qint64 limit) {
+    const QFileInfo info = checkImportFile(path, limit);
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
         throw AppError(u"The file to import cannot be opened: %1"_s.arg(file.errorString()));

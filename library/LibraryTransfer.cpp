@@ -17,7 +17,10 @@
 #include "library/ImportParser.h"
 #include "library/LibraryContext.h"
 #include "library/LibraryFiles.h"
+#include "library/WorkerThread.h"
 #include "sync/service/PowerSyncService.h"
+
+#include <QTimer>
 
 using namespace Qt::Literals::StringLiterals;
 
@@ -27,6 +30,8 @@ namespace {
 
 // The settings page's log, where the import and export flows started there report.
 const Logger kSettingsLog{u"SettingsSliverList"_s};
+// Where a dropped file's import reports why it was refused or failed (and the cleanup
+// after any import).
 const Logger kImportLog{u"LibraryImport"_s};
 
 struct ImportTarget {
@@ -78,6 +83,33 @@ std::function<QByteArray()> bytesReader(QByteArray bytes) {
     return [bytes = std::move(bytes)] { return bytes; };
 }
 
+std::function<ImportData()> importParser(QByteArray text) {
+    return [text = std::move(text)] { return parseImportData(text); };
+}
+
+// "Importing…" once the import has taken a second, while the work goes on off the
+// window's thread; the outcome's message replaces it.
+class ImportProgressNotice {
+public:
+    explicit ImportProgressNotice(const LibraryContext& context) {
+        m_timer.setSingleShot(true);
+        QObject::connect(&m_timer, &QTimer::timeout, [&context] {
+            context.messages.showToast(context.texts().text(u"libraryImporting"_s));
+        });
+        m_timer.start(1000);
+    }
+
+private:
+    QTimer m_timer;
+};
+
+// Inside a catch block: the reason goes to `log`, the user reads "Import failed".
+void reportImportRefused(const LibraryContext& context, const Logger& log, const PageShown& shown) {
+    log.warning(u"Import data failed."_s, currentErrorText(), currentStackTrace());
+    if (shown())
+        context.messages.showErrorToast(context.texts().text(u"libraryImportFailed"_s));
+}
+
 } // namespace
 
 bool isJsonFileName(QStringView name) {
@@ -118,7 +150,8 @@ QCoro::Task<> replaceLibraryWithImport(const LibraryContext& context, ImportData
 }
 
 QCoro::Task<ImportCounts> importAndCount(const LibraryContext& context, QByteArray text) {
-    ImportData data = parseImportData(text);
+    // Checking tens of thousands of prompts takes seconds: not on the window's thread.
+    ImportData data = co_await onWorkerThread<ImportData>(importParser(std::move(text)));
     const ImportCounts counts{data.prompts.size(), data.categories.size()};
     co_await replaceLibraryWithImport(context, std::move(data));
     co_return counts;
@@ -136,7 +169,8 @@ QCoro::Task<> importDataText(const LibraryContext& context, HomeNavigator& navig
     QString stackTrace;
     bool formatError = false;
     try {
-        QByteArray text = readImportText();
+        const ImportProgressNotice progress(context);
+        QByteArray text = co_await onWorkerThread<QByteArray>(std::move(readImportText));
         const ImportCounts counts = co_await importAndCount(context, std::move(text));
         if (!shown())
             co_return;
@@ -164,11 +198,10 @@ QCoro::Task<> importDataFromFile(const LibraryContext& context, HomeNavigator& n
         const std::optional<QString> path = co_await context.environment.showImportOpenPanel(std::move(confirmText));
         if (!path)
             co_return;
-        bytes = readImportFile(*path);
+        // Reading 64 MiB takes a while: not on the window's thread.
+        bytes = co_await onWorkerThread<QByteArray>(fileReader(*path));
     } catch (...) {
-        kSettingsLog.warning(u"Import data failed."_s, currentErrorText(), currentStackTrace());
-        if (shown())
-            context.messages.showErrorToast(context.texts().text(u"libraryImportFailed"_s));
+        reportImportRefused(context, kSettingsLog, shown);
         co_return;
     }
     if (!shown())
@@ -189,7 +222,15 @@ QCoro::Task<> importDroppedFiles(const LibraryContext& context, HomeNavigator& n
         context.messages.showErrorToast(context.texts().text(u"libraryOnlyOneJsonFile"_s));
         co_return;
     }
-    co_await importDataText(context, navigator, fileReader(json.first().path), nullptr, std::move(shown));
+    // A file that cannot be imported (missing, too large) is refused before the question.
+    const QString path = json.first().path;
+    try {
+        checkImportFile(path);
+    } catch (...) {
+        reportImportRefused(context, kImportLog, shown);
+        co_return;
+    }
+    co_await importDataText(context, navigator, fileReader(path), &kImportLog, std::move(shown));
 }
 
 QCoro::Task<> exportData(const LibraryContext& context, PageShown shown) {

@@ -65,7 +65,9 @@ QCoro::Task<> importDataText(const LibraryContext& context, HomeNavigator& navig
 // The settings page's "Import data": the open panel, the file (refused over 64 MiB
 // before it is read), then importDataText.
 QCoro::Task<> importDataFromFile(const LibraryContext& context, HomeNavigator& navigator, PageShown shown);
-// The main page's drop: exactly one JSON file among the dropped items is imported.
+// The main page's drop: exactly one JSON file among the dropped items is imported; one
+// that is missing or over 64 MiB is refused before the question. Failures are logged on
+// the "LibraryImport" log.
 QCoro::Task<> importDroppedFiles(const LibraryContext& context, HomeNavigator& navigator, QList<DroppedFile> dropped,
                                  PageShown shown);
 

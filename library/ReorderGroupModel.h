@@ -5,6 +5,8 @@
 #include "library/KeyedListModel.h"
 #include "library/PromptListModel.h"
 
+#include <optional>
+
 namespace lw {
 
 // One group of reorder mode: a category row with its prompt cards.
@@ -16,9 +18,22 @@ struct ReorderGroupRow {
     friend bool operator==(const ReorderGroupRow&, const ReorderGroupRow&) = default;
 };
 
-// The groups of reorder mode, keyed by category id. A group's cards are handed to the
-// view as a list of maps (groups hold few cards; they are rebuilt when the group moves
-// a card).
+// One row of the reorder list: a group's category row, or one card of an expanded group.
+struct ReorderListRow {
+    CategoryRow category;
+    std::optional<PromptCardRow> card;
+    int groupIndex = 0;
+    // The card's place in its group; the group row's -1.
+    int indexInGroup = -1;
+    qint64 groupSize = 0;
+    bool expanded = true;
+
+    friend bool operator==(const ReorderListRow&, const ReorderListRow&) = default;
+};
+
+// The rows of reorder mode, flat: each group's category row, followed by its cards while
+// the group is expanded. One list, so the view makes only the rows in sight, as the
+// prompts tab does; a group of thousands of prompts costs no more than a short one.
 class ReorderGroupModel : public KeyedListModel {
     Q_OBJECT
 
@@ -30,7 +45,13 @@ public:
         GlyphRole,
         PromptCountRole,
         ExpandedRole,
-        PromptsRole,
+        IsGroupRole,
+        GroupIndexRole,
+        IndexInGroupRole,
+        LastInGroupRole,
+        // A card's values by the prompts tab's role names (the card's `row`); none for a
+        // group row.
+        CardRole,
     };
 
     using KeyedListModel::KeyedListModel;
@@ -39,10 +60,10 @@ public:
     [[nodiscard]] QVariant data(const QModelIndex& index, int role) const override;
     [[nodiscard]] QHash<int, QByteArray> roleNames() const override;
 
-    void apply(QList<ReorderGroupRow> rows);
+    void apply(const QList<ReorderGroupRow>& groups);
 
 private:
-    QList<ReorderGroupRow> m_rows;
+    QList<ReorderListRow> m_rows;
 };
 
 } // namespace lw

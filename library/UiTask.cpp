@@ -1,6 +1,10 @@
 // SPDX-License-Identifier: MIT
 #include "library/UiTask.h"
 
+#include "data/StorageFull.h"
+#include "engine/Errors.h"
+#include "i18n/catalogue/AppTranslations.h"
+#include "i18n/locale/TranslationSettings.h"
 #include "library/HomeServices.h"
 
 #include <exception>
@@ -9,13 +13,23 @@ namespace lw {
 
 namespace {
 
-QString currentErrorMessage() {
+struct Failure {
+    QString detail;
+    QString shown;
+};
+
+// The database's own words ("Statement "COMMIT" failed: database or disk is full") are
+// for the log; a full disk is told to the user in the interface language.
+Failure currentFailure() {
     try {
         throw;
     } catch (const std::exception& e) {
-        return QString::fromUtf8(e.what());
+        const QString detail = errorText(e);
+        if (isStorageFull(e))
+            return {detail, TranslationSettings::instance().currentTranslations()->text(QStringLiteral("commonDiskFull"))};
+        return {detail, detail};
     } catch (...) {
-        return QStringLiteral("Unknown error");
+        return {QStringLiteral("Unknown error"), QStringLiteral("Unknown error")};
     }
 }
 
@@ -24,12 +38,12 @@ QCoro::Task<> guarded(QPointer<QObject> page, Logger log, HomeMessages* messages
     try {
         co_await std::move(task);
     } catch (...) {
-        const QString text = currentErrorMessage();
-        log.warning(QStringLiteral("Action failed"), text);
+        const Failure failure = currentFailure();
+        log.warning(QStringLiteral("Action failed"), failure.detail);
         if (page) {
             if (restore)
                 restore();
-            messages->showErrorToast(text);
+            messages->showErrorToast(failure.shown);
         }
     }
 }

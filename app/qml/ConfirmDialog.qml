@@ -32,8 +32,11 @@ Dialog {
         color: Theme.surfaceContainerHigh
     }
 
+    // Title and message quote names the user or an imported file gave: plain text, so
+    // markup in them is shown as typed and never loads anything.
     header: Label {
         text: dialog.title
+        textFormat: Text.PlainText
         visible: text.length > 0
         font: Theme.headlineSmall
         color: Theme.onSurface
@@ -55,6 +58,7 @@ Dialog {
             objectName: "confirmMessage"
             width: Math.min(parent.width, 512)
             text: dialog.message
+            textFormat: Text.PlainText
             font: Theme.bodyMedium
             color: Theme.onSurfaceVariant
             wrapMode: Text.Wrap

@@ -25,6 +25,7 @@ Row {
     Label {
         anchors.verticalCenter: parent.verticalCenter
         text: row.label
+        textFormat: Text.PlainText
         color: row.hasColor ? row.color : row.inheritedColor
     }
 }

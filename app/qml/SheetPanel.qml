@@ -96,6 +96,7 @@ Popup {
                     Layout.fillWidth: true
                     visible: sheet.title.length > 0
                     text: sheet.title
+                    textFormat: Text.PlainText
                     font.pixelSize: Theme.titleMedium.pixelSize
                     font.bold: true
                     color: Theme.onSurface
@@ -106,6 +107,7 @@ Popup {
                     Layout.fillWidth: true
                     visible: sheet.subtitle.length > 0
                     text: sheet.subtitle
+                    textFormat: Text.PlainText
                     font: Theme.bodyMedium
                     color: Theme.onSurfaceVariant
                     horizontalAlignment: Text.AlignHCenter

@@ -53,6 +53,8 @@ Item {
                 Layout.topMargin: 8
                 Layout.bottomMargin: 8
                 text: Toasts.message
+                // Messages may quote names and error details: never markup.
+                textFormat: Text.PlainText
                 wrapMode: Text.Wrap
                 font: Theme.bodyMedium
                 color: bar.textColor

@@ -3,6 +3,7 @@
 // library file with the real holders: a search keystroke from the new query to the
 // updated list model, a switch of the category filter, and entering and leaving select
 // mode (which must change card data only: no inserts, removes or resets).
+#include "bench/library/BenchPromptRows.h"
 #include "library/HomeController.h"
 #include "tests/library/LibraryFixture.h"
 
@@ -29,36 +30,13 @@ double median(QList<double> values) {
 
 const char* verdict(double ms, double target) { return ms < target ? "met" : "MISSED"; }
 
-void fill(test::LibraryFixture& f) {
-    for (int c = 0; c < categoryCount; ++c)
-        f.category(u"category-"_s + QString::number(c), c);
-    QList<PromptEntriesLocalCompanion> rows;
-    const DateTime now = nowUtc();
-    for (int i = 0; i < promptCount; ++i) {
-        PromptEntriesLocalCompanion p;
-        p.id = u"prompt-"_s + QString::number(i);
-        p.userId = test::LibraryFixture::device;
-        p.originId = p.id;
-        p.categoryId = u"category-"_s + QString::number(i % categoryCount);
-        p.title = u"Prompt title "_s + QString::number(i);
-        p.prompt = u"Summarise the following text in {{count:number}} bullet points for meeting "_s + QString::number(i) +
-                   u": {{text:textarea}}"_s;
-        p.sortOrder = double(i);
-        rows.append(p.copyWithTimes(now, now));
-    }
-    test::awaitTask(f.state.db->batch([&rows](Batch& batch) {
-        for (const auto& row : rows)
-            batch.insert(row);
-    }));
-}
-
 } // namespace
 
 int main(int argc, char** argv) {
     QCoreApplication app(argc, argv);
     LogRoot::setThreshold(LogLevel::Info);
     test::LibraryFixture f;
-    fill(f);
+    bench::insertPromptRows(f, promptCount, categoryCount);
     f.start();
     LogRoot::setSink([](const LogRecord&) {});
     HomeController home(*f.context);

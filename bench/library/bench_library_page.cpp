@@ -8,13 +8,16 @@
 //     thread (with the basic render loop a frame's work is all on that thread), with and
 //     without the driver's swap (see StallMeter); an ordinary card for comparison;
 //   - 10,000 prompts: a search keystroke up to the next frame drawn, with and without the
-//     swap.
+//     swap;
+//   - 2,000 prompts in one category: entering reorder mode and "Save", each up to the next
+//     frame drawn, and resident memory before, in and after the mode.
 #include "app/core/Providers.h"
 #include "app/settings/AppSettingsPlatform.h"
 #include "app/startup/LibraryStartup.h"
 #include "bench/PrivateX.h"
 #include "data/state/CategoriesProvider.h"
 #include "data/state/PromptsProvider.h"
+#include "tests/support/ResidentMemory.h"
 #include "tests/support/ScreenshotSession.h"
 
 #include <QElapsedTimer>
@@ -26,6 +29,7 @@
 #include <QTimer>
 
 #include <algorithm>
+#include <functional>
 #include <utility>
 #include <cstdio>
 #include <cstdlib>
@@ -39,6 +43,8 @@ namespace {
 constexpr double memoryTargetMb = 60;
 constexpr double frameTargetMs = 16;
 constexpr double searchTargetMs = 16;
+constexpr double reorderTargetMs = 300;
+constexpr double reorderMemoryTargetMb = 100;
 const QString hugeId = u"prompt-huge"_s;
 
 const char* verdict(bool met) { return met ? "met" : "NOT MET"; }
@@ -51,17 +57,6 @@ double median(QList<double> values) {
 }
 
 double maxOf(const QList<double>& values) { return values.isEmpty() ? 0 : *std::max_element(values.begin(), values.end()); }
-
-double residentMb() {
-    QFile status(u"/proc/self/status"_s);
-    if (!status.open(QIODevice::ReadOnly))
-        return 0;
-    for (const QByteArray& line : status.readAll().split('\n')) {
-        if (line.startsWith("VmRSS:"))
-            return line.mid(6).trimmed().split(' ').first().toDouble() / 1024;
-    }
-    return 0;
-}
 
 // A pasted megabyte: sentences in paragraphs, as a long document would be.
 QString megabyteText() {
@@ -78,7 +73,8 @@ QString megabyteText() {
     return text;
 }
 
-void seed(CategoriesProvider& categories, PromptsProvider& prompts, int count, bool huge) {
+// `oneGroup`: every prompt in the first category (reorder mode's biggest group).
+void seed(CategoriesProvider& categories, PromptsProvider& prompts, int count, bool huge, bool oneGroup = false) {
     QList<PromptCategory> list;
     for (int c = 0; c < 10; ++c) {
         const QString id = u"category-"_s + QString::number(c);
@@ -94,7 +90,7 @@ void seed(CategoriesProvider& categories, PromptsProvider& prompts, int count, b
         entries.append(PromptEntry{id, id, u"Prompt title "_s + QString::number(i),
                                    u"Summarise the following text in {{count:number}} bullet points for meeting "_s +
                                        QString::number(i) + u": {{text:textarea}}"_s,
-                                   u"category-"_s + QString::number(i % 10), now, std::nullopt});
+                                   u"category-"_s + QString::number(oneGroup ? 0 : i % 10), now, std::nullopt});
     }
     wait(prompts.dispatch(SavePromptsAction{entries, false, true, true}));
     while (prompts.state().prompts.size() < entries.size())
@@ -186,13 +182,53 @@ int runChild(const QString& kind) {
     LibraryStartup library(container, account, nullptr, session.messages);
     wait(waitForInitialData(library.context().categories, library.context().prompts, std::chrono::milliseconds(5000)));
     const bool huge = kind == u"huge"_s;
-    seed(library.context().categories, library.context().prompts, kind == u"search"_s ? 10000 : 1000, huge);
+    const bool reorder = kind == u"reorder"_s;
+    seed(library.context().categories, library.context().prompts, kind == u"search"_s ? 10000 : reorder ? 2000 : 1000, huge,
+         reorder);
     HomeController* home = session.showRootView();
     if (!home)
         return 1;
     int swapped = 0;
     QObject::connect(&session.view, &QQuickWindow::frameSwapped, &session.view, [&swapped] { ++swapped; });
     settle(1500);
+
+    if (reorder) {
+        // Reorder mode over a group of 2,000 prompts: entering up to the first frame of
+        // it, then "Save" up to the first frame of the list again, and the longest
+        // stretch on the GUI thread until the saved order is back in the list.
+        auto untilFrame = [&](const std::function<bool()>& done) {
+            QElapsedTimer clock;
+            clock.start();
+            while (clock.elapsed() < 60000) {
+                const int frames = swapped;
+                while (swapped == frames && clock.elapsed() < 60000)
+                    QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 5);
+                if (done())
+                    break;
+            }
+            return double(clock.nsecsElapsed()) / 1e6;
+        };
+        const double before = test::residentMb();
+        StallMeter stalls(session.view);
+        stalls.begin();
+        QElapsedTimer clock;
+        clock.start();
+        home->enterReorderMode();
+        session.view.update();
+        const double enter = untilFrame([&] { return home->listModeIndex() == 2; });
+        settle(1500);
+        const double inMode = test::residentMb();
+        clock.restart();
+        home->finishReorder();
+        session.view.update();
+        const double save = untilFrame([&] { return home->listModeIndex() == 0; });
+        settle(2000);
+        const auto [stall, ownStall] = stalls.end();
+        std::printf("reorder_enter %.2f\nreorder_save %.2f\nreorder_stall %.2f\nreorder_own_stall %.2f\nrss_before %.1f\n"
+                    "rss_reorder %.1f\nrss_after %.1f\n",
+                    enter, save, stall, ownStall, before, inMode, test::residentMb());
+        return session.finish();
+    }
 
     if (kind == u"search"_s) {
         // From the keystroke to the next frame drawn, as the user waits for it.
@@ -229,7 +265,7 @@ int runChild(const QString& kind) {
     const QString toggled = huge ? hugeId : u"prompt-0"_s;
     home->setPromptCollapsed(toggled, true);
     settle(1000);
-    std::printf("rss_settled %.1f\n", residentMb());
+    std::printf("rss_settled %.1f\n", test::residentMb());
     StallMeter stalls(session.view);
     QList<double> longest;
     QList<double> longestOwn;
@@ -246,7 +282,7 @@ int runChild(const QString& kind) {
     }
     settle(500);
     std::printf("rss_after %.1f\nframe_median %.2f\nframe_max %.2f\nframe_count %d\nframe_own_median %.2f\nframe_own_max %.2f\n",
-                residentMb(), median(longest), maxOf(longest), swapped - before, median(longestOwn), maxOf(longestOwn));
+                test::residentMb(), median(longest), maxOf(longest), swapped - before, median(longestOwn), maxOf(longestOwn));
     return session.finish();
 }
 
@@ -288,7 +324,8 @@ int main(int argc, char** argv) {
     const QHash<QString, double> plain = runLibrary(u"plain"_s);
     const QHash<QString, double> huge = runLibrary(u"huge"_s);
     const QHash<QString, double> search = runLibrary(u"search"_s);
-    if (plain.isEmpty() || huge.isEmpty() || search.isEmpty())
+    const QHash<QString, double> reorder = runLibrary(u"reorder"_s);
+    if (plain.isEmpty() || huge.isEmpty() || search.isEmpty() || reorder.isEmpty())
         return 1;
 
     const double extra = std::max(huge.value(u"rss_settled"_s), huge.value(u"rss_after"_s)) -
@@ -318,5 +355,16 @@ int main(int argc, char** argv) {
                 search.value(u"search_count"_s), keystroke, search.value(u"search_max"_s), ownKeystroke,
                 search.value(u"search_own_max"_s), searchTargetMs,
                 verdict(keystroke <= searchTargetMs && search.value(u"search_count"_s) > 0));
+    const double enter = reorder.value(u"reorder_enter"_s);
+    const double save = reorder.value(u"reorder_save"_s);
+    std::printf("reorder mode over a group of 2,000 prompts: entering to its first frame %.1f ms (target <= %.0f ms: %s), "
+                "Save to the list's first frame %.1f ms (target <= %.0f ms: %s); longest GUI-thread stretch throughout %.1f ms "
+                "(own work %.1f ms); resident %.0f MB before, %.0f MB in the mode, %.0f MB after (target <= +%.0f MB: %s)\n",
+                enter, reorderTargetMs, verdict(enter <= reorderTargetMs), save, reorderTargetMs,
+                verdict(save <= reorderTargetMs), reorder.value(u"reorder_stall"_s), reorder.value(u"reorder_own_stall"_s),
+                reorder.value(u"rss_before"_s), reorder.value(u"rss_reorder"_s), reorder.value(u"rss_after"_s),
+                reorderMemoryTargetMb,
+                verdict(std::max(reorder.value(u"rss_reorder"_s), reorder.value(u"rss_after"_s)) - reorder.value(u"rss_before"_s) <=
+                        reorderMemoryTargetMb));
     return 0;
 }

@@ -2,7 +2,8 @@
 // Figures of the JSON export and import over a real library file with the real holders:
 // 10,000 prompts in 50 categories imported from the chosen file to the committed
 // library (file read, checks, the replacing transaction), and exported from the
-// holders' lists to the written file.
+// holders' lists to the written file; then 53,000 prompts in 200 categories imported up to
+// the holders' lists, with the longest stretch the GUI thread was held meanwhile.
 #include "library/ExportFormat.h"
 #include "library/LibraryTransfer.h"
 #include "tests/library/LibraryFixture.h"
@@ -10,6 +11,7 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QTemporaryDir>
+#include <QTimer>
 
 #include <algorithm>
 #include <cstdio>
@@ -23,6 +25,10 @@ constexpr int promptCount = 10000;
 constexpr int categoryCount = 50;
 constexpr double importTargetMs = 300;
 constexpr double exportTargetMs = 150;
+constexpr int bigPromptCount = 53000;
+constexpr int bigCategoryCount = 200;
+constexpr double bigImportTargetMs = 2000;
+constexpr double stallTargetMs = 100;
 
 double median(QList<double> values) {
     std::sort(values.begin(), values.end());
@@ -31,7 +37,7 @@ double median(QList<double> values) {
 
 const char* verdict(double ms, double target) { return ms < target ? "met" : "MISSED"; }
 
-QByteArray libraryFile() {
+QByteArray libraryFile(int promptCount = ::promptCount, int categoryCount = ::categoryCount) {
     QList<PromptCategory> categories;
     for (int c = 0; c < categoryCount; ++c)
         categories.append(PromptCategory{u"category-%1"_s.arg(c), u"category-%1"_s.arg(c), u"Category %1"_s.arg(c), 0x2196F3,
@@ -47,6 +53,63 @@ QByteArray libraryFile() {
                                    i % 50 == 0 ? std::optional<DateTime>(created) : std::nullopt});
     }
     return exportJson(categories, prompts, created);
+}
+
+// The longest gap between the beats of a 1 ms timer on the GUI thread, less the beat.
+class StallMeter {
+public:
+    StallMeter() {
+        m_beat.setTimerType(Qt::PreciseTimer);
+        m_beat.setInterval(1);
+        QObject::connect(&m_beat, &QTimer::timeout, [this] {
+            const qint64 now = m_clock.nsecsElapsed();
+            m_longest = std::max(m_longest, now - m_last);
+            m_last = now;
+        });
+        m_clock.start();
+        m_beat.start();
+    }
+    [[nodiscard]] double longestMs() const { return std::max(0.0, double(m_longest) / 1e6 - 1.0); }
+
+private:
+    QTimer m_beat;
+    QElapsedTimer m_clock;
+    qint64 m_last = 0;
+    qint64 m_longest = 0;
+};
+
+// Imports a file of 53,000 prompts from the chosen file until both lists show it.
+int bigImport(test::LibraryFixture& f, const QString& path) {
+    {
+        QFile file(path);
+        if (!file.open(QIODevice::WriteOnly) || file.write(libraryFile(bigPromptCount, bigCategoryCount)) < 0)
+            return 1;
+    }
+    f.environment.panelPath = path;
+    QElapsedTimer timer;
+    timer.start();
+    StallMeter stalls;
+    bool done = false;
+    auto run = [&]() -> QCoro::Task<> {
+        co_await importDataFromFile(*f.context, f.navigator, [] { return true; });
+        done = true;
+    };
+    auto task = run();
+    while (!done || f.prompts->state().prompts.size() != bigPromptCount ||
+           f.categories->state().categories.size() != bigCategoryCount) {
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 5);
+        if (timer.elapsed() > 120000) {
+            std::printf("import of %d prompts: not done after 120 s (%s)\n", bigPromptCount, qPrintable(f.messages.lastText()));
+            return 1;
+        }
+    }
+    const double ms = double(timer.nsecsElapsed()) / 1e6;
+    const double stall = stalls.longestMs();
+    std::printf("import of %d prompts in %d categories to both lists: %7.1f ms (target <= %.0f ms: %s), longest GUI-thread "
+                "stall %6.1f ms (target <= %.0f ms: %s)\n",
+                bigPromptCount, bigCategoryCount, ms, bigImportTargetMs, ms <= bigImportTargetMs ? "met" : "NOT MET", stall,
+                stallTargetMs, stall <= stallTargetMs ? "met" : "NOT MET");
+    return 0;
 }
 
 } // namespace
@@ -107,5 +170,5 @@ int main(int argc, char** argv) {
     std::printf("export from the lists to the written file: median %7.1f ms of %lld, max %7.1f ms (target < %.0f ms: %s)\n",
                 exportMedian, static_cast<long long>(exportMs.size()), *std::max_element(exportMs.begin(), exportMs.end()),
                 exportTargetMs, verdict(exportMedian, exportTargetMs));
-    return 0;
+    return bigImport(f, dir.filePath(u"big.json"_s));
 }

@@ -7,6 +7,7 @@
 //  - summon and hide: from the global hotkey press (XTEST) to the first frame of the slide;
 //  - idle: CPU time of the hidden application over a minute with the edge trigger on, once
 //    after the summon presses and once after a start at login (never shown).
+// Then the same start with 50,000 prompts in 200 categories, against absolute targets.
 // Usage: bench_startup [--rounds N] [--presses N] [--idle-seconds N]
 #include "bench/PrivateX.h"
 #include "bench/startup/BenchProfile.h"
@@ -35,6 +36,8 @@ constexpr double kStartupRatioTarget = 1.2;
 constexpr double kMemoryRatioTarget = 1.15;
 constexpr double kSlideTargetMs = 30;
 constexpr double kIdleTargetSeconds = 0.5;
+constexpr double kBigStartTargetMs = 1000;
+constexpr double kBigMemoryTargetMiB = 250;
 const QByteArray kFrameLine = "lw-frame-timing shown ";
 
 struct Options {
@@ -272,6 +275,31 @@ int main(int argc, char** argv) {
         } else {
             std::printf("idle %s: not measured\n", when);
             complete = false;
+        }
+    }
+
+    // A big library: the same start with 50,000 prompts in 200 categories, against
+    // absolute targets (the minimal application has nothing to compare it with).
+    {
+        const BenchProfile big(50000, 200);
+        const QStringList bigEnvironment = big.environment(display);
+        (void)measureStart(runner, {}, bigEnvironment);
+        std::vector<double> bigMs, bigMiB;
+        for (int round = 0; round < std::min(options.rounds, 3); ++round) {
+            if (const std::optional<StartFigures> f = measureStart(runner, {}, bigEnvironment)) {
+                bigMs.push_back(f->startMs);
+                bigMiB.push_back(f->residentMiB);
+            }
+        }
+        if (bigMs.empty()) {
+            std::printf("start-up with 50,000 prompts: no first frame\n");
+            complete = false;
+        } else {
+            const double ms = median(bigMs), mib = median(bigMiB);
+            std::printf("start-up with 50,000 prompts in 200 categories: first frame %.1f ms (target <= %.0f ms: %s), "
+                        "resident %.1f MiB (target <= %.0f MiB: %s), medians of %zu\n",
+                        ms, kBigStartTargetMs, verdict(ms <= kBigStartTargetMs), mib, kBigMemoryTargetMiB,
+                        verdict(mib <= kBigMemoryTargetMiB), bigMs.size());
         }
     }
 

@@ -29,7 +29,9 @@ bool preferred(const Candidate& a, const Candidate& b) {
     return a.id < b.id;
 }
 
-QString candidateQuery(const QString& table, qsizetype count, bool onlyDeleted) {
+} // namespace
+
+QString restoreCandidateQuery(const QString& table, qsizetype count, bool onlyDeleted) {
     QStringList marks;
     marks.reserve(count);
     for (qsizetype i = 0; i < count; ++i)
@@ -40,6 +42,8 @@ QString candidateQuery(const QString& table, qsizetype count, bool onlyDeleted) 
            u" AS active WHERE active.user_id = target.user_id AND active.origin_id = target.origin_id "
            u"AND active.deleted_at IS NULL AND active.id <> target.id)"_s;
 }
+
+namespace {
 
 void checkTable(const QString& table) {
     static const QStringList known{u"prompt_categories"_s, u"prompt_categories_local"_s, u"prompt_entries"_s, u"prompt_entries_local"_s};
@@ -63,7 +67,7 @@ QCoro::Task<QSet<QString>> selectRestorableIds(DatabaseSession& session, QString
         params.reserve(chunk.size());
         for (const QString& id : chunk)
             params.append(id);
-        const QString sql = candidateQuery(table, chunk.size(), onlyDeleted);
+        const QString sql = restoreCandidateQuery(table, chunk.size(), onlyDeleted);
         const QList<QVariantMap> rows = co_await session.customSelect(sql, params);
         for (const QVariantMap& row : rows) {
             Candidate candidate{row.value(u"id"_s).toString(),

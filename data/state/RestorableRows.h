@@ -21,6 +21,11 @@ class DatabaseSession;
 // so an item whose rows fall into different query slices still comes back once.
 //
 // `table` must be one of the four fixed table names; only it is written into the SQL.
+// The candidates among `count` bound ids: the asked-for rows (only trashed ones when
+// `onlyDeleted`) with no other live row of their user and origin. That test looks rows up
+// by (user_id, origin_id), which the tables' user_origin index serves.
+[[nodiscard]] QString restoreCandidateQuery(const QString& table, qsizetype count, bool onlyDeleted);
+
 QCoro::Task<QSet<QString>> selectRestorableIds(DatabaseSession& session, QString table, QStringList ids, bool onlyDeleted);
 
 } // namespace lw

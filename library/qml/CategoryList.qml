@@ -32,17 +32,20 @@ ListView {
     // The card the keyboard is on (Up and Down move it; the page's keys act on it).
     property bool keyboardCurrent: false
     onVisibleChanged: keyboardCurrent = false
-    function stepCurrent(step) {
-        if (count === 0)
-            return
-        if (!keyboardCurrent) {
-            keyboardCurrent = true
-            const first = indexAt(width / 2, contentY + 1)
-            currentIndex = first >= 0 ? first : 0
-        } else {
-            currentIndex = Math.max(0, Math.min(count - 1, currentIndex + step))
-        }
-        positionViewAtIndex(currentIndex, ListView.Contain)
+    // The items at the top and the bottom of the view, for the page keys.
+    function firstInView() { return indexAt(width / 2, contentY + 1) }
+    function lastInView() { return indexAt(width / 2, contentY + height - 1) }
+    // The keyboard's card is `index`, scrolled into view; at the ends the list goes to its
+    // very ends (the header or the room below the last card shows).
+    function moveCurrent(index) {
+        keyboardCurrent = true
+        currentIndex = index
+        if (index === 0)
+            positionViewAtBeginning()
+        else if (index === count - 1)
+            positionViewAtEnd()
+        else
+            positionViewAtIndex(index, ListView.Contain)
     }
     // Up and Down are the page's (its keys move the keyboard's card), also while the
     // list itself holds the focus.

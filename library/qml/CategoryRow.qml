@@ -76,6 +76,7 @@ Item {
                     anchors.verticalCenter: parent.verticalCenter
                     width: Math.min(implicitWidth, parent.width - countLabel.implicitWidth - 4)
                     text: row.name
+                    textFormat: Text.PlainText
                     font: Theme.titleLarge
                     color: Theme.onSurface
                     maximumLineCount: 2
@@ -88,6 +89,7 @@ Item {
                     anchors.leftMargin: 2
                     anchors.top: nameLabel.top
                     text: row.count
+                    textFormat: Text.PlainText
                     font: Theme.labelSmall
                     color: Theme.onSurfaceMuted
                 }

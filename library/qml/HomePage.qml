@@ -35,6 +35,15 @@ AppPage {
     readonly property real toastRoom: controller.bottomBarVisible ? 56 + 28 : controller.stripVisible ? 48 : 0
     property bool welcomeOpened: false
 
+    // Every attached tool tip of the window is one shared popup, and some name a
+    // category (a card's badge): its text is plain, so markup in a name never loads
+    // anything.
+    Component.onCompleted: {
+        const tip = ToolTip.toolTip
+        if (tip && tip.contentItem && tip.contentItem.textFormat !== undefined)
+            tip.contentItem.textFormat = Text.PlainText
+    }
+
     HomeController {
         id: controller
         navigator: requests
@@ -142,16 +151,20 @@ AppPage {
         onTriggered: if (currentList().contentY <= currentList().originY) controller.showBottomBar()
     }
 
-    // Up and Down move the keyboard through the cards or rows; Space, Return and the menu
-    // key act on the one it is on.
+    // Up, Down, Page Up, Page Down, Home and End move the keyboard through the cards or
+    // rows; Space, Return and the menu key act on the one it is on.
     function listKey(event) {
         const list = controller.currentTab === 0 ? promptList : controller.currentTab === 1 ? categoryTab.item : null
         if (!list || controller.listMode >= 2 || controller.searchOpen)
             return false
-        if (event.key === Qt.Key_Down || event.key === Qt.Key_Up) {
-            list.stepCurrent(event.key === Qt.Key_Down ? 1 : -1)
+        const target = controller.listKeyTarget(event.key, event.modifiers, list.keyboardCurrent ? list.currentIndex : -1,
+                                                list.count, list.firstInView(), list.lastInView())
+        if (target >= 0) {
+            list.moveCurrent(target)
             return true
         }
+        if (event.key === Qt.Key_Down || event.key === Qt.Key_Up)
+            return true
         if (list.currentId === "")
             return false
         const menuKey = event.key === Qt.Key_Menu || (event.key === Qt.Key_F10 && event.modifiers === Qt.ShiftModifier)

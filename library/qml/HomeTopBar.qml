@@ -56,9 +56,26 @@ Item {
                     id: field
                     objectName: "searchField"
                     Layout.fillWidth: true
-                    placeholderText: bar.home.searchHint
                     font: Theme.titleLarge
                     background: Item {}
+                    // The hint quotes the filtered category's name; the style's
+                    // placeholder would draw markup in it, this one is plain text.
+                    Label {
+                        objectName: "searchHint"
+                        x: field.leftPadding
+                        y: field.topPadding
+                        width: field.width - field.leftPadding - field.rightPadding
+                        height: field.height - field.topPadding - field.bottomPadding
+                        visible: field.length === 0 && field.preeditText === ""
+                        text: bar.home.searchHint
+                        textFormat: Text.PlainText
+                        font: field.font
+                        color: field.placeholderTextColor
+                        verticalAlignment: field.verticalAlignment
+                        horizontalAlignment: field.effectiveHorizontalAlignment
+                        elide: Text.ElideRight
+                    }
+                    Accessible.description: bar.home.searchHint
                     onTextEdited: bar.home.setSearchText(text)
                     Keys.onPressed: event => {
                         if (bar.home.handleKey(event.key, event.text, event.modifiers, true, event.isAutoRepeat))

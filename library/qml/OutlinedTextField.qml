@@ -62,6 +62,7 @@ TextField {
         id: floating
         objectName: "outlinedFieldLabel"
         text: field.label
+        textFormat: Text.PlainText
         // Small on the edge, or as large as the text in the middle of the box.
         font.pixelSize: field.raised ? Theme.bodySmall.pixelSize : field.font.pixelSize
         font.family: field.font.family

@@ -23,6 +23,7 @@ AppPage {
             anchors.fill: parent
             anchors.leftMargin: 8
             text: page.heading
+            textFormat: Text.PlainText
             font: Theme.titleLarge
             color: Theme.onSurface
             elide: Text.ElideRight

@@ -63,6 +63,7 @@ ComboBox {
             Layout.fillWidth: true
             Layout.maximumWidth: implicitWidth
             text: owner.labelOf(entry)
+            textFormat: Text.PlainText
             font: Theme.titleLarge
             color: entry.kind === "trash" ? Theme.error : Theme.onSurface
             elide: Text.ElideRight
@@ -71,6 +72,7 @@ ComboBox {
             Layout.alignment: Qt.AlignTop
             visible: showCount
             text: entry.count
+            textFormat: Text.PlainText
             font: Theme.labelSmall
             color: Theme.onSurfaceMuted
         }

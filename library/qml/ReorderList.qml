@@ -20,20 +20,21 @@ ListView {
     moveDisplaced: Transition { NumberAnimation { properties: "y"; duration: 200 } }
     move: Transition { NumberAnimation { properties: "y"; duration: 200 } }
 
-    // A group drag moves the group through the edited order as the pointer passes
-    // other groups (the list keeps the dragged delegate).
+    // A group drag moves the group through the edited order as the pointer passes the
+    // rows of other groups (the list keeps the dragged delegate).
     property int dragFrom: -1
 
-    function beginGroupDrag(index) {
-        dragFrom = index
+    function beginGroupDrag(groupIndex) {
+        dragFrom = groupIndex
         home.reorderDragStarted()
     }
     function dragGroupTo(sceneY) {
         const y = mapFromItem(null, 0, sceneY).y
-        const target = indexAt(10, y + contentY)
-        if (dragFrom >= 0 && target >= 0 && target !== dragFrom) {
-            home.moveReorderGroup(dragFrom, target)
-            dragFrom = target
+        const row = indexAt(10, y + contentY)
+        const target = row >= 0 ? itemAtIndex(row) : null
+        if (dragFrom >= 0 && target && target.groupIndex !== dragFrom) {
+            home.moveReorderGroup(dragFrom, target.groupIndex)
+            dragFrom = target.groupIndex
         }
     }
     function endDrag() {
@@ -41,89 +42,90 @@ ListView {
         home.reorderDragEnded()
     }
 
-    delegate: Column {
-        id: group
+    // One row per group and one per card of an expanded group: only the rows in sight
+    // are made, however many prompts a group holds.
+    delegate: Item {
+        id: entry
         required property int index
+        required property bool isGroup
+        required property int groupIndex
+        required property int indexInGroup
+        required property bool lastInGroup
         required property string categoryId
         required property string name
         required property var categoryColor
         required property int glyph
         required property int promptCount
         required property bool expanded
-        required property var prompts
+        required property var card
         width: ListView.view.width
+        // The last card keeps the room below its group.
+        height: isGroup ? (groupRow.item ? groupRow.item.implicitHeight : 64) : 64 + (lastInGroup ? 8 : 0)
+        z: slot.offset !== 0 ? 1 : 0
 
-        CategoryRow {
+        Loader {
+            id: groupRow
             width: parent.width
-            home: list.home
-            categoryId: group.categoryId
-            name: group.name
-            categoryColor: group.categoryColor
-            glyph: group.glyph
-            count: group.promptCount
-            inGroup: true
-            expanded: group.expanded
-            canExpand: group.promptCount > 0
-            onTapped: if (group.promptCount > 0) list.home.toggleReorderGroup(group.categoryId)
-            onHandlePressed: list.beginGroupDrag(group.index)
-            onHandleMoved: sceneY => list.dragGroupTo(sceneY)
-            onHandleReleased: list.endDrag()
+            active: entry.isGroup
+            sourceComponent: CategoryRow {
+                home: list.home
+                categoryId: entry.categoryId
+                name: entry.name
+                categoryColor: entry.categoryColor
+                glyph: entry.glyph
+                count: entry.promptCount
+                inGroup: true
+                expanded: entry.expanded
+                canExpand: entry.promptCount > 0
+                onTapped: if (entry.promptCount > 0) list.home.toggleReorderGroup(entry.categoryId)
+                onHandlePressed: list.beginGroupDrag(entry.groupIndex)
+                onHandleMoved: sceneY => list.dragGroupTo(sceneY)
+                onHandleReleased: list.endDrag()
+            }
         }
+
+        // A card: the tree line in the category's colour, its tick, and the card.
         Item {
+            id: slot
+            visible: !entry.isGroup
             width: parent.width
-            height: group.expanded && group.promptCount > 0 ? cards.height + 8 : 0
-            clip: true
-            Behavior on height { NumberAnimation { duration: 375; easing.type: Easing.InOutCubic } }
-            // The tree lines in the category's colour.
+            height: 64
+            // A dragged card follows the pointer and lands in its place when released.
+            property real startY: 0
+            property real offset: 0
             Rectangle {
                 x: 30.5
-                y: -8
+                y: entry.indexInGroup === 0 ? -8 : 0
                 width: 3
-                height: Math.max(0, (group.promptCount - 1) * 64 + 33.5)
-                color: group.categoryColor
+                height: entry.lastInGroup ? 27.5 - y : 64 - y
+                color: entry.categoryColor
             }
-            Column {
-                id: cards
+            Rectangle {
+                x: 33.5
+                y: 26
+                width: 6.5
+                height: 3
+                color: entry.categoryColor
+            }
+            Loader {
                 width: parent.width
-                Repeater {
-                    model: group.prompts
-                    delegate: Item {
-                        id: slot
-                        required property var modelData
-                        required property int index
-                        // A dragged card follows the pointer and lands in its slot when
-                        // released (the cards are rebuilt after each move).
-                        property real startY: 0
-                        property real offset: 0
-                        width: cards.width
-                        height: 64
-                        z: offset !== 0 ? 1 : 0
-                        Rectangle {
-                            x: 33.5
-                            y: 26
-                            width: 6.5
-                            height: 3
-                            color: group.categoryColor
-                        }
-                        PromptCard {
-                            width: parent.width
-                            y: slot.offset
-                            home: list.home
-                            row: slot.modelData
-                            index: slot.index
-                            reorderMode: true
-                            onHandlePressed: sceneY => {
-                                slot.startY = sceneY
-                                list.home.reorderDragStarted()
-                            }
-                            onHandleMoved: sceneY => slot.offset = sceneY - slot.startY
-                            onHandleReleased: {
-                                const target = Math.max(0, Math.min(group.promptCount - 1, slot.index + Math.round(slot.offset / 64)))
-                                slot.offset = 0
-                                list.home.reorderDragEnded()
-                                list.home.movePromptInGroup(group.categoryId, slot.index, target)
-                            }
-                        }
+                y: slot.offset
+                active: !entry.isGroup
+                sourceComponent: PromptCard {
+                    home: list.home
+                    row: entry.card
+                    index: entry.indexInGroup
+                    reorderMode: true
+                    onHandlePressed: sceneY => {
+                        slot.startY = sceneY
+                        list.home.reorderDragStarted()
+                    }
+                    onHandleMoved: sceneY => slot.offset = sceneY - slot.startY
+                    onHandleReleased: {
+                        const target = Math.max(0, Math.min(entry.promptCount - 1, entry.indexInGroup + Math.round(slot.offset / 64)))
+                        slot.offset = 0
+                        list.home.reorderDragEnded()
+                        list.home.movePromptInGroup(entry.categoryId, entry.indexInGroup, target)
                     }
                 }
             }

@@ -3,6 +3,7 @@
 
 #include "data/DateTime.h"
 #include "data/IdGenerator.h"
+#include "data/StorageFull.h"
 #include "data/state/CategoriesProvider.h"
 #include "data/state/PromptsProvider.h"
 #include "engine/Errors.h"
@@ -249,7 +250,8 @@ void PromptEditorController::save() {
             const QString text = errorText(error);
             if (self) {
                 self->m_log.severe(u"Failed to save prompt"_s, text);
-                Q_EMIT self->saveFailed(text);
+                // A full disk in the user's words; the database's text stays in the log.
+                Q_EMIT self->saveFailed(isStorageFull(error) ? editorTexts()->text(u"commonDiskFull"_s) : text);
             }
         }
     }(this);

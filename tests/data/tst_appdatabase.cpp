@@ -99,9 +99,10 @@ private Q_SLOTS:
     void freshDatabaseHasTheFourTables_data() {
         QTest::addColumn<QString>("table");
         QTest::addColumn<QStringList>("indexes");
-        const QStringList categoryIndexes{u"sort_order(sort_order)"_s, u"user_sort(user_id,sort_order)"_s};
+        const QStringList categoryIndexes{u"sort_order(sort_order)"_s, u"user_origin(user_id,origin_id)"_s,
+                                          u"user_sort(user_id,sort_order)"_s};
         const QStringList entryIndexes{u"category(category_id)"_s, u"sort_order(sort_order)"_s, u"user_category(user_id,category_id)"_s,
-                                       u"user_sort(user_id,sort_order)"_s};
+                                       u"user_origin(user_id,origin_id)"_s, u"user_sort(user_id,sort_order)"_s};
         QTest::newRow("prompt_categories") << u"prompt_categories"_s << categoryIndexes;
         QTest::newRow("prompt_categories_local") << u"prompt_categories_local"_s << categoryIndexes;
         QTest::newRow("prompt_entries") << u"prompt_entries"_s << entryIndexes;
@@ -141,6 +142,22 @@ private Q_SLOTS:
         openDatabase();
         QCOMPARE(scalar(u"PRAGMA schema_version"_s).toLongLong(), schemaVersion);
         QCOMPARE(scalar(u"PRAGMA user_version"_s).toInt(), 3);
+    }
+
+    // A file written before the origin index existed gets it when it is opened, with its
+    // rows and its schema version as they were.
+    void openingAnOlderFileAddsTheMissingIndexes() {
+        awaitTask(m_db->insert(entry<PromptEntriesLocalCompanion>(u"e1"_s, u"u1"_s, u"c1"_s)));
+        closeDatabase();
+        sqlite3* raw = nullptr;
+        sqlite3_open(path().toUtf8().constData(), &raw);
+        for (const char* table : {"prompt_categories", "prompt_categories_local", "prompt_entries", "prompt_entries_local"})
+            sqlite3_exec(raw, (QByteArray("DROP INDEX ") + table + "__user_origin").constData(), nullptr, nullptr, nullptr);
+        sqlite3_close(raw);
+        openDatabase();
+        QCOMPARE(scalar(u"SELECT count(*) FROM sqlite_master WHERE type = 'index' AND name LIKE '%__user_origin'"_s).toInt(), 4);
+        QCOMPARE(scalar(u"PRAGMA user_version"_s).toInt(), 3);
+        QCOMPARE(scalar(u"SELECT count(*) FROM prompt_entries_local"_s).toInt(), 1);
     }
 
     void unsupportedVersionFailsAndLeavesTheFile() {

@@ -206,7 +206,7 @@ private Q_SLOTS:
             QVERIFY(!table.column(u"id"_s));
             QCOMPARE(table.localOnly, table.name.endsWith(u"_local"_s));
             QCOMPARE(table.maxColumns, 1999);
-            QCOMPARE(table.indexes.size(), table.name.startsWith(u"prompt_entries"_s) ? 4 : 2);
+            QCOMPARE(table.indexes.size(), table.name.startsWith(u"prompt_entries"_s) ? 5 : 3);
         }
         QCOMPARE(names, (QStringList{u"prompt_categories"_s, u"prompt_categories_local"_s, u"prompt_entries"_s, u"prompt_entries_local"_s}));
         QCOMPARE(schema.tables[3].indexes[2].name, u"user_category"_s);

@@ -1,5 +1,6 @@
 // SPDX-License-Identifier: MIT
 // The main page's state machine and actions over real holders on a library file.
+#include "library/CategoryDialogController.h"
 #include "library/HomeController.h"
 #include "library/LibraryOperations.h"
 #include "library/TrashRules.h"
@@ -110,6 +111,29 @@ private Q_SLOTS:
     void cleanup() {
         home.reset();
         f.reset();
+    }
+
+    // A write the full disk refuses: the user reads that the disk is full and nothing was
+    // saved, the database's own text goes to the log only.
+    void aFullDiskIsToldInTheUsersWords() {
+        startLibrary();
+        // The file may not grow any more: the next write that needs a page fails as it
+        // does on a full disk.
+        const QList<QVariantMap> pages = awaitTask(f->state.db->customSelect(u"PRAGMA page_count"_s));
+        awaitTask(f->state.db->customSelect(u"PRAGMA max_page_count = %1"_s.arg(pages.first().first().toLongLong())));
+        const auto before = f->state.rows<PromptCategoriesLocalTable>();
+        CategoryDialogController dialog(*f->context);
+        dialog.setCategoryId({});
+        dialog.setName(QString(200000, u'n'));
+        dialog.save();
+        QTRY_COMPARE(f->messages.shown.size(), 1);
+        QCOMPARE(f->messages.lastText(), u"The disk is full. Nothing was saved."_s);
+        QVERIFY(f->messages.shown.last().error);
+        const auto& logs = f->state.logs;
+        QVERIFY(std::any_of(logs.begin(), logs.end(), [](const LogRecord& r) {
+            return r.error && r.error->contains(u"database or disk is full"_s);
+        }));
+        QCOMPARE(f->state.rows<PromptCategoriesLocalTable>(), before);
     }
 
     void backFollowsTheLeaveChain_data() {
@@ -398,6 +422,26 @@ private Q_SLOTS:
         QCOMPARE(f->messages.lastText(), u"Restored"_s);
         QTRY_COMPARE(home->liveCategoryCount(), 1);
         QTRY_COMPARE(home->liveCount(), 1);
+    }
+
+    // A second click while the first restore is being written restores nothing twice.
+    void aSecondRestoreClickWaitsForTheFirst() {
+        startLibrary();
+        home->openTrashView();
+        home->enterSelectMode(u"t1"_s);
+        home->restoreSelected();
+        home->restoreSelected();
+        QTRY_COMPARE(home->liveCount(), 4);
+        QTRY_COMPARE(f->messages.shown.size(), 1);
+        QCOMPARE(f->messages.lastText(), u"Restored"_s);
+        // Done: the next selection's click counts again.
+        home->applyPromptFilter(0);
+        home->trashOnePrompt(u"a1"_s);
+        QTRY_COMPARE(home->trashCount(), 1);
+        home->openTrashView();
+        home->enterSelectMode(u"a1"_s);
+        home->restoreSelected();
+        QTRY_COMPARE(home->liveCount(), 4);
     }
 
     void shareJoinsTextsInSelectionOrder() {

@@ -4,6 +4,7 @@
 #include "library/CardText.h"
 #include "library/CategoryAppearance.h"
 #include "library/CategoryDialogController.h"
+#include "library/ListKeyNavigation.h"
 #include "library/PreparedPrompts.h"
 #include "library/PromptListModel.h"
 #include "library/PromptListRules.h"
@@ -47,6 +48,40 @@ class TestLibraryRules : public QObject {
     Q_OBJECT
 
 private Q_SLOTS:
+    // The keys of a long list, with 10 cards in view (20 to 29) of 50,000.
+    void listKeysReachEveryCard_data() {
+        QTest::addColumn<int>("key");
+        QTest::addColumn<int>("modifiers");
+        QTest::addColumn<int>("current");
+        QTest::addColumn<int>("count");
+        QTest::addColumn<int>("target");
+        const int none = Qt::NoModifier;
+        QTest::newRow("Down without a card: the first in view") << int(Qt::Key_Down) << none << -1 << 50000 << 20;
+        QTest::newRow("Up without a card: the first in view") << int(Qt::Key_Up) << none << -1 << 50000 << 20;
+        QTest::newRow("Down") << int(Qt::Key_Down) << none << 25 << 50000 << 26;
+        QTest::newRow("Up at the top stays") << int(Qt::Key_Up) << none << 0 << 50000 << 0;
+        QTest::newRow("Down at the end stays") << int(Qt::Key_Down) << none << 49999 << 50000 << 49999;
+        QTest::newRow("End") << int(Qt::Key_End) << none << -1 << 50000 << 49999;
+        QTest::newRow("End on the keypad") << int(Qt::Key_End) << int(Qt::KeypadModifier) << 3 << 50000 << 49999;
+        QTest::newRow("Home") << int(Qt::Key_Home) << none << 40000 << 50000 << 0;
+        QTest::newRow("Page Down: the cards in view less one") << int(Qt::Key_PageDown) << none << 25 << 50000 << 34;
+        QTest::newRow("Page Down without a card: from the first in view") << int(Qt::Key_PageDown) << none << -1 << 50000 << 29;
+        QTest::newRow("Page Down near the end: the last") << int(Qt::Key_PageDown) << none << 49995 << 50000 << 49999;
+        QTest::newRow("Page Up") << int(Qt::Key_PageUp) << none << 25 << 50000 << 16;
+        QTest::newRow("Page Up near the top: the first") << int(Qt::Key_PageUp) << none << 5 << 50000 << 0;
+        QTest::newRow("Control+End is not a list key") << int(Qt::Key_End) << int(Qt::ControlModifier) << 3 << 50000 << -1;
+        QTest::newRow("a letter is not a list key") << int(Qt::Key_A) << none << 3 << 50000 << -1;
+        QTest::newRow("an empty list") << int(Qt::Key_End) << none << -1 << 0 << -1;
+    }
+    void listKeysReachEveryCard() {
+        QFETCH(int, key);
+        QFETCH(int, modifiers);
+        QFETCH(int, current);
+        QFETCH(int, count);
+        QFETCH(int, target);
+        QCOMPARE(listKeyTarget(key, modifiers, current, count, 20, 29), target);
+    }
+
     // The marks are exactly what the search filter matched (the query, trimmed and
     // lower-cased, in the lower-cased text), placed on the text as written.
     void matchesAreFoundInTheTextAsWritten_data() {

@@ -105,10 +105,10 @@ private:
 
     // The settings log's warning `message` carries its error and a stack trace that names
     // `raisedIn`, the function that raised the error.
-    void verifyStackTrace(const QString& message, const QString& raisedIn) {
+    void verifyStackTrace(const QString& message, const QString& raisedIn, const QString& logger = u"SettingsSliverList"_s) {
         const auto& logs = f->state.logs;
         const auto record = std::find_if(logs.rbegin(), logs.rend(), [&](const LogRecord& r) {
-            return r.loggerName == u"SettingsSliverList"_s && r.message == message;
+            return r.loggerName == logger && r.message == message;
         });
         QVERIFY(record != logs.rend());
         QCOMPARE(record->level, LogLevel::Warning);
@@ -246,6 +246,12 @@ private Q_SLOTS:
         QVERIFY(f->messages.shown.last().error);
         QCOMPARE(f->navigator.confirmations.size(), 1);
         QCOMPARE(f->navigator.confirmations[0].first, u"Replace prompts and categories?"_s);
+        // A refusal that is not the file's shape (not UTF-8, say) says why in the log.
+        const auto& logs = f->state.logs;
+        const bool logged = std::any_of(logs.begin(), logs.end(), [&](const LogRecord& r) {
+            return r.loggerName == u"LibraryImport"_s && r.message == u"Import data failed."_s && r.error && r.error->contains(detail);
+        });
+        QCOMPARE(logged, failure != int(ImportParseOutcome::Failure::Format));
         QTest::qWait(20);
         QCOMPARE(libraryLines(), before);
     }
@@ -341,25 +347,39 @@ private Q_SLOTS:
         QCOMPARE(f->messages.shown.size(), 1);
     }
 
+    // Picked or dropped, a 65 MiB file is refused before the question, and the log says why.
+    void oversizedFileIsRefusedBeforeReading_data() {
+        QTest::addColumn<bool>("dropped");
+        QTest::addColumn<QString>("logger");
+        QTest::newRow("picked") << false << u"SettingsSliverList"_s;
+        QTest::newRow("dropped") << true << u"LibraryImport"_s;
+    }
     void oversizedFileIsRefusedBeforeReading() {
+        QFETCH(bool, dropped);
+        QFETCH(QString, logger);
         const QString path = files.filePath(u"huge.json"_s);
         {
             QFile file(path);
             QVERIFY(file.open(QIODevice::WriteOnly));
             // Sparse: no disk space is used.
-            QVERIFY(file.resize(kMaxImportFileBytes + 1));
+            QVERIFY(file.resize(qint64(65) * 1024 * 1024));
         }
-        f->environment.panelPath = path;
         const QStringList before = libraryLines();
-        awaitTask(importDataFromFile(*f->context, f->navigator, [] { return true; }));
+        if (dropped) {
+            awaitTask(importDroppedFiles(*f->context, f->navigator, {DroppedFile{u"huge.json"_s, path}}, [] { return true; }));
+        } else {
+            f->environment.panelPath = path;
+            awaitTask(importDataFromFile(*f->context, f->navigator, [] { return true; }));
+        }
         QCOMPARE(f->messages.lastText(), u"Import failed"_s);
         QVERIFY(f->navigator.confirmations.isEmpty());
-        QVERIFY(f->state.messages(u"SettingsSliverList"_s).contains(u"Import data failed."_s));
-        verifyStackTrace(u"Import data failed."_s, u"readImportFile"_s);
+        verifyStackTrace(u"Import data failed."_s, u"checkImportFile"_s, logger);
         QCOMPARE(libraryLines(), before);
+        if (dropped)
+            return;
         // At the limit the file is read (and then found not to be JSON).
         QVERIFY_THROWS_EXCEPTION(AppError, readImportFile(path, 10));
-        QCOMPARE(readImportFile(path, kMaxImportFileBytes + 1).size(), kMaxImportFileBytes + 1);
+        QCOMPARE(readImportFile(path, qint64(65) * 1024 * 1024).size(), qint64(65) * 1024 * 1024);
     }
 
     void dropRules_data() {

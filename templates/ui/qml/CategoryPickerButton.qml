@@ -62,6 +62,7 @@ ToolButton {
                     Label {
                         Layout.fillWidth: true
                         text: modelData.name
+                        textFormat: Text.PlainText
                         font: Theme.titleLarge
                         elide: Text.ElideRight
                         maximumLineCount: 1

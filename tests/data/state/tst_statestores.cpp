@@ -2,6 +2,7 @@
 #include "data/state/CategoryStore.h"
 #include "data/state/ImportWrite.h"
 #include "data/state/PromptStore.h"
+#include "data/state/RestorableRows.h"
 #include "tests/data/state/StateFixture.h"
 
 #include <QTest>
@@ -26,6 +27,23 @@ std::function<QCoro::Task<>(DatabaseSession&)> importBody(const SampleCatalog& c
 PromptEntry entry(const QString& id, const QString& origin = {}) {
     return PromptEntry{id, origin.isEmpty() ? id : origin, u"T "_s + id, u"P "_s + id, u"c1"_s,
                        StateFixture::at(u"2023-01-02T03:04:05.678Z"_s), std::nullopt};
+}
+
+// A trashed prompt row of device-1 in c1.
+PromptEntriesLocalCompanion trashedRow(const QString& id, const QString& origin, const DateTime& updatedAt, const DateTime& deletedAt,
+                                       double sortOrder) {
+    PromptEntriesLocalCompanion c;
+    c.id = id;
+    c.userId = u"device-1"_s;
+    c.originId = origin;
+    c.categoryId = u"c1"_s;
+    c.title = u"t"_s;
+    c.prompt = u"p"_s;
+    c.createdAt = updatedAt;
+    c.updatedAt = updatedAt;
+    c.deletedAt = deletedAt;
+    c.sortOrder = sortOrder;
+    return c;
 }
 
 } // namespace
@@ -91,6 +109,52 @@ private Q_SLOTS:
         QVERIFY_THROWS_EXCEPTION(std::exception, awaitTask(f->db->transaction(importBody(f->catalog, {}, prompts, nowUtc()))));
         QCOMPARE(f->rows<PromptCategoriesLocalTable>(), categoriesBefore);
         QCOMPARE(f->rows<PromptEntriesLocalTable>(), promptsBefore);
+    }
+
+    // The test for a live row of the same origin looks that origin up instead of reading
+    // every row of the user: 4,000 of 53,000 trashed once took minutes.
+    void restoreLooksUpTheOriginByIndex_data() {
+        QTest::addColumn<QString>("table");
+        for (const char* table : {"prompt_entries", "prompt_entries_local", "prompt_categories", "prompt_categories_local"})
+            QTest::newRow(table) << QString::fromLatin1(table);
+    }
+
+    void restoreLooksUpTheOriginByIndex() {
+        QFETCH(QString, table);
+        QVariantList params{u"a"_s, u"b"_s};
+        const QList<QVariantMap> plan =
+            awaitTask(f->db->customSelect(u"EXPLAIN QUERY PLAN "_s + restoreCandidateQuery(table, 2, true), params));
+        QStringList steps;
+        for (const QVariantMap& step : plan)
+            steps.append(step.value(u"detail"_s).toString());
+        const QString active = steps.filter(u"active"_s).join(u"; "_s);
+        QVERIFY2(active.contains(u"INDEX %1__user_origin"_s.arg(table)), qPrintable(steps.join(u"; "_s)));
+    }
+
+    void restoringFourThousandOfFiftyThreeThousandTrashed() {
+        const DateTime at = StateFixture::at(u"2024-03-01T08:00:00Z"_s);
+        QStringList selected;
+        awaitTask(f->db->batch([&](Batch& batch) {
+            for (int i = 0; i < 53000; ++i) {
+                const PromptEntriesLocalCompanion c = trashedRow(u"p%1"_s.arg(i, 5, 10, QChar(u'0')), u"o%1"_s.arg(i), at, at, double(i));
+                batch.insert(c);
+                if (i % 13 == 0 && selected.size() < 4000)
+                    selected.append(c.id.value());
+            }
+        }));
+        // A live copy of one selected origin keeps that trashed row where it is.
+        f->insertPrompt<PromptEntriesLocalCompanion>(u"live"_s, u"device-1"_s, 0, std::nullopt, u"o13"_s);
+        QCOMPARE(selected.size(), 4000);
+
+        awaitTask(PromptStore::restorePromptsByIds(*f->db, true, selected, u"device-1"_s));
+        QSet<QString> live;
+        const QList<QVariantMap> rows =
+            awaitTask(f->db->customSelect(u"SELECT id FROM prompt_entries_local WHERE deleted_at IS NULL AND id <> 'live'"_s, {}));
+        for (const QVariantMap& row : rows)
+            live.insert(row.value(u"id"_s).toString());
+        QCOMPARE(live.size(), 3999);
+        QVERIFY(!live.contains(u"p00013"_s));
+        QVERIFY(live.contains(u"p00026"_s));
     }
 
     // Rows i and i + 1000 share an origin, so each pair falls into different query

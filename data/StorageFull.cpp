@@ -1,0 +1,16 @@
+// SPDX-License-Identifier: MIT
+#include "data/StorageFull.h"
+
+#include "sync/client/SqliteError.h"
+
+#include <sqlite3.h>
+
+namespace lw {
+
+bool isStorageFull(const std::exception& error) {
+    const auto* sqlite = dynamic_cast<const SqliteError*>(&error);
+    // The connection reports extended codes; their low byte is the primary one.
+    return sqlite && (sqlite->code() & 0xff) == SQLITE_FULL;
+}
+
+} // namespace lw

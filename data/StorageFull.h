@@ -1,0 +1,12 @@
+// SPDX-License-Identifier: MIT
+#pragma once
+
+#include <exception>
+
+namespace lw {
+
+// Whether a failed read or write of the library file failed because the disk is full.
+// Pages then tell the user so in their own words; the database's text stays in the log.
+[[nodiscard]] bool isStorageFull(const std::exception& error);
+
+} // namespace lw

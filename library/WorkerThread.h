@@ -1,0 +1,56 @@
+// SPDX-License-Identifier: MIT
+#pragma once
+
+#include <QCoro/QCoroTask>
+#include <QCoro/QCoroThread>
+#include <QThread>
+
+#include <exception>
+#include <functional>
+#include <memory>
+#include <optional>
+
+namespace lw {
+
+namespace workerthread {
+
+template<typename T>
+struct Outcome {
+    std::function<T()> work;
+    std::optional<T> value;
+    std::exception_ptr error;
+};
+
+// A plain function, not part of the coroutine: GCC 12 mishandles capturing lambdas made
+// inside a coroutine body.
+template<typename T>
+std::unique_ptr<QThread> start(std::shared_ptr<Outcome<T>> outcome) {
+    std::unique_ptr<QThread> thread(QThread::create([outcome] {
+        try {
+            outcome->value.emplace(outcome->work());
+        } catch (...) {
+            outcome->error = std::current_exception();
+        }
+    }));
+    thread->start();
+    return thread;
+}
+
+} // namespace workerthread
+
+// Runs `work` on a thread of its own and completes on the caller's thread with its
+// result, or throws what it threw. For work on plain data (reading and checking a file)
+// that would otherwise hold the window without a frame. `work` must not touch objects
+// of the calling thread.
+template<typename T>
+QCoro::Task<T> onWorkerThread(std::function<T()> work) {
+    auto outcome = std::make_shared<workerthread::Outcome<T>>();
+    outcome->work = std::move(work);
+    const std::unique_ptr<QThread> thread = workerthread::start(outcome);
+    co_await qCoro(thread.get()).waitForFinished();
+    if (outcome->error)
+        std::rethrow_exception(outcome->error);
+    co_return std::move(*outcome->value);
+}
+
+} // namespace lw
