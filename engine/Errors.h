@@ -35,6 +35,13 @@ public:
     using AppError::AppError;
 };
 
+// The platform has no such facility at all (no global hotkeys on this desktop): nothing
+// the user did or can retry, so callers note it and carry on without telling the user.
+class UnavailableError : public AppError {
+public:
+    using AppError::AppError;
+};
+
 // The text of any exception caught as std::exception, for logs and toasts.
 [[nodiscard]] inline QString errorText(const std::exception& error) {
     if (const auto* app = dynamic_cast<const AppError*>(&error))

@@ -5,6 +5,8 @@
 #include "runner/X11PanelHints.h"
 
 #include <QEvent>
+#include <QGuiApplication>
+#include <QScreen>
 
 namespace lw {
 
@@ -23,6 +25,19 @@ PanelWindowManager::PanelWindowManager(MainPanelWindow& window) : m_window(windo
     connect(&window, &MainPanelWindow::shown, this, [this] { Q_EMIT windowEvent(QStringLiteral("show")); });
     connect(&window, &MainPanelWindow::hidden, this, [this] { Q_EMIT windowEvent(QStringLiteral("hide")); });
     window.installEventFilter(this);
+    connect(qGuiApp, &QGuiApplication::primaryScreenChanged, this, &WindowManager::displaysChanged);
+    connect(qGuiApp, &QGuiApplication::screenRemoved, this, &WindowManager::displaysChanged);
+    connect(qGuiApp, &QGuiApplication::screenAdded, this, [this](QScreen* screen) {
+        followScreen(screen);
+        Q_EMIT displaysChanged();
+    });
+    for (QScreen* screen : QGuiApplication::screens())
+        followScreen(screen);
+}
+
+void PanelWindowManager::followScreen(QScreen* screen) {
+    connect(screen, &QScreen::geometryChanged, this, &WindowManager::displaysChanged);
+    connect(screen, &QScreen::availableGeometryChanged, this, &WindowManager::displaysChanged);
 }
 
 bool PanelWindowManager::eventFilter(QObject* watched, QEvent* event) {

@@ -3,6 +3,8 @@
 
 #include "engine/platform/WindowManager.h"
 
+class QScreen;
+
 namespace lw {
 
 class MainPanelWindow;
@@ -37,6 +39,8 @@ protected:
 
 private:
     void report(void (WindowManager::*signal)(), const char* name);
+    // Reports changes of the screen's size and work area as displaysChanged.
+    void followScreen(QScreen* screen);
 
     MainPanelWindow& m_window;
 };

@@ -5,6 +5,7 @@
 #include "app/AppMain.h"
 #include "engine/AppHost.h"
 #include "engine/channel/BinaryMessenger.h"
+#include "engine/log/Logger.h"
 #include "runner/desktop/DesktopRunner.h"
 #include "runner/FrameTimingReport.h"
 #include "runner/MainPanelWindow.h"
@@ -20,6 +21,11 @@
 int main(int argc, char* argv[]) {
     QApplication::setApplicationName(QStringLiteral("LanternWise"));
     QApplication::setApplicationVersion(QStringLiteral(LW_VERSION));
+    // Qt's own messages from the very start (the platform, the single-instance socket) are
+    // records of the log as well, not lines of Qt's own format on standard error; the app
+    // sets the level and its sink when it starts.
+    lw::LogRoot::setSink(lw::printLogRecord);
+    lw::LogRoot::installQtMessageHandler();
     // Settled before the application object: Qt reads the platform only while making it.
     const lw::QtPlatformChoice platform = lw::QtPlatformChoice::forThisProcess();
     platform.applyBeforeApplication();

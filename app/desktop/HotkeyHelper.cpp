@@ -5,6 +5,7 @@
 #include "engine/log/Logger.h"
 #include "engine/platform/HotKeys.h"
 #include "engine/platform/KeyUsageTable.h"
+#include "engine/platform/Keyboard.h"
 #include "i18n/catalogue/AppTranslations.h"
 #include "i18n/locale/TranslationSettings.h"
 #include "i18n/sections/SettingsTexts.h"
@@ -114,7 +115,10 @@ QString HotkeyHelper::hotkeyLabel(const HotKeyCombination& hotkey) {
     for (const QString& m : hotkey.modifiers)
         parts.append(modifierLabel(m));
     const std::optional<KeyUsage> key = KeyUsageTable::byUsage(hotkey.usageCode);
-    QString keyLabel = key ? key->label.toUpper() : QString();
+    // The cap of the physical key in the layout in effect, else its US cap.
+    QString keyLabel = key ? Keyboard::current().keyLabel(key->usageCode).toUpper() : QString();
+    if (keyLabel.isEmpty() && key)
+        keyLabel = key->label.toUpper();
     if (keyLabel.isEmpty() && key)
         keyLabel = key->name.toUpper();
     if (keyLabel.isEmpty())
@@ -157,6 +161,12 @@ QCoro::Task<bool> HotkeyHelper::registerToggleHotkey(std::optional<HotKeyCombina
         GlobalKeyChord chord = chordOf(hotkey);
         QString id = hotkey.identifier;
         co_await m_facility.registerHotKeyAsync(std::move(id), std::move(chord), std::move(purpose));
+    } catch (const UnavailableError& e) {
+        // Nothing refused the combination: this desktop has no global hotkeys at all.
+        if (!m_unavailable)
+            kHotkeyHelperLog.info(u"No global hotkey on this desktop: "_s + errorText(e));
+        m_unavailable = true;
+        co_return false;
     } catch (const std::exception& e) {
         kHotkeyHelperLog.warning(u"Failed to register hotkey: "_s + hotkeyLabel(hotkey), errorText(e));
         co_return false;
@@ -183,7 +193,7 @@ QCoro::Task<bool> HotkeyHelper::applyHotkeySetting(QString storedText, std::func
             m_registered = std::move(current);
             Q_EMIT desktopTriggerChanged();
         });
-    if (!ok && (!isMounted || isMounted()) && m_showError) {
+    if (!ok && !m_unavailable && (!isMounted || isMounted()) && m_showError) {
         const auto texts = m_translations.currentTranslations();
         const QString label = hotkeyLabel(hotkey);
         QString message = texts ? texts->format(u"settingsHotkeyRegisterFailed"_s, {{u"hotkey"_s, label}}) : QString();

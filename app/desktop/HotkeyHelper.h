@@ -39,6 +39,7 @@ public:
     [[nodiscard]] static QString encodeHotkey(const HotKeyCombination& hotkey) { return hotKeyText(hotkey); }
     // Modifier labels in the hotkey's order, then the key's label, named as the
     // platform's keyboards name them: "Super+Shift+P" on Linux, "Cmd+Shift+P" on macOS.
+    // The key's label is its cap in the keyboard layout in effect (Keyboard::current()).
     [[nodiscard]] static QString hotkeyLabel(const HotKeyCombination& hotkey);
     // One modifier's label ("Ctrl", "Alt", "Super", ... or "Option", "Cmd" on macOS).
     [[nodiscard]] static QString modifierLabel(const QString& modifier);
@@ -52,7 +53,8 @@ public:
                                            HotKeyCombination hotkey, SetCurrent setCurrent);
     // Registers the stored hotkey with the toggle action; true when it is in effect
     // afterwards. A refusal is shown through the error sink unless `isMounted` is given
-    // and answers false (the page that asked for the change is gone).
+    // and answers false (the page that asked for the change is gone). A desktop without
+    // global hotkeys refuses nothing: that is logged once and not shown.
     QCoro::Task<bool> applyHotkeySetting(QString storedText, std::function<bool()> isMounted = {});
 
     void setToggleAction(Action action) { m_toggle = std::move(action); }
@@ -73,6 +75,7 @@ private:
     std::function<void(const QString&)> m_showError;
     std::optional<HotKeyCombination> m_registered;
     bool m_resetDone = false;
+    bool m_unavailable = false;
     QHash<QString, Action> m_actions;
 };
 

@@ -2,7 +2,9 @@
 #include "app/desktop/HotkeyRecorder.h"
 
 #include "app/desktop/HotkeyHelper.h"
+#include "engine/log/Logger.h"
 #include "engine/platform/KeyUsageTable.h"
+#include "engine/platform/Keyboard.h"
 
 #include <QHash>
 #include <QUuid>
@@ -12,6 +14,8 @@ namespace lw {
 using namespace Qt::Literals::StringLiterals;
 
 namespace {
+
+const Logger kRecorderLog{u"HotkeyHelper"_s};
 
 // Shift turns a US key into its upper symbol, and Qt reports the symbol; the hotkey
 // names the physical key, so the symbol goes back to the key it sits on.
@@ -57,22 +61,44 @@ QString modifierCap(const QString& modifier) {
 
 } // namespace
 
+HotkeyRecorder::HotkeyRecorder(QObject* parent) : QObject(parent) {
+    connect(&Keyboard::current(), &Keyboard::layoutChanged, this, &HotkeyRecorder::recordedChanged);
+}
+
 void HotkeyRecorder::start(const QString& storedText) {
-    m_recorded.reset();
+    std::optional<HotKeyCombination> initial;
     if (!storedText.isEmpty()) {
         // An unusable text records nothing rather than the default.
         HotKeyCombination none{0, {}, {}};
         HotKeyCombination parsed = HotkeyHelper::parseHotkey(storedText, none);
         if (parsed.usageCode != 0)
-            m_recorded = parsed;
+            initial = parsed;
     }
+    setRecorded(std::move(initial));
+}
+
+void HotkeyRecorder::setRecorded(std::optional<HotKeyCombination> hotkey) {
+    m_recorded = std::move(hotkey);
+    // Asked once per recording: the answer needs the X server, and holding a hotkey
+    // changes rarely while the dialog is open.
+    m_heldElsewhere = m_recorded && HotkeyHelper::isUsableGlobalHotkey(*m_recorded) &&
+                      Keyboard::current().isHeldElsewhere(GlobalKeyChord{quint32(m_recorded->usageCode),
+                                                                         m_recorded->modifiers});
+    if (m_recorded)
+        kRecorderLog.fine(u"Hotkey recorded: %1 {usageCode: %2, acceptable: %3, heldElsewhere: %4}"_s.arg(
+            label(), QString::number(m_recorded->usageCode), acceptable() ? u"true"_s : u"false"_s,
+            m_heldElsewhere ? u"true"_s : u"false"_s));
     Q_EMIT recordedChanged();
 }
 
-bool HotkeyRecorder::recordKey(int qtKey, int qtModifiers) {
+bool HotkeyRecorder::recordKey(int qtKey, int qtModifiers, quint32 nativeScanCode) {
     const auto mods = Qt::KeyboardModifiers(qtModifiers);
-    const std::optional<KeyUsage> key =
-        KeyUsageTable::byQtKey((mods & Qt::ShiftModifier) ? unshiftedKey(qtKey) : qtKey);
+    std::optional<KeyUsage> key;
+    if (const std::optional<quint32> usage =
+            nativeScanCode ? Keyboard::current().usageOfScanCode(nativeScanCode) : std::nullopt)
+        key = KeyUsageTable::byUsage(*usage);
+    else
+        key = KeyUsageTable::byQtKey((mods & Qt::ShiftModifier) ? unshiftedKey(qtKey) : qtKey);
     if (!key)
         return false;
 #ifdef Q_OS_MACOS
@@ -93,23 +119,24 @@ bool HotkeyRecorder::recordKey(int qtKey, int qtModifiers) {
         modifiers.append(u"shift"_s);
     if (meta)
         modifiers.append(u"meta"_s);
-    m_recorded = HotKeyCombination{key->usageCode, modifiers, QUuid::createUuid().toString(QUuid::WithoutBraces)};
-    Q_EMIT recordedChanged();
+    setRecorded(HotKeyCombination{key->usageCode, modifiers, QUuid::createUuid().toString(QUuid::WithoutBraces)});
     return true;
 }
 
-HotkeyRecorder::KeyResult HotkeyRecorder::keyPressed(int qtKey, int qtModifiers) {
+HotkeyRecorder::KeyResult HotkeyRecorder::keyPressed(int qtKey, int qtModifiers, quint32 nativeScanCode) {
     // Modifier-free Escape is how the keyboard leaves the dialog; with modifiers it
     // records like any other key.
     const auto mods = Qt::KeyboardModifiers(qtModifiers) & ~Qt::KeypadModifier;
     if (qtKey == Qt::Key_Escape && mods == Qt::NoModifier)
         return Cancel;
-    if (!recordKey(qtKey, qtModifiers))
+    if (!recordKey(qtKey, qtModifiers, nativeScanCode))
         return Ignored;
     return acceptable() ? Recorded : Unusable;
 }
 
-bool HotkeyRecorder::acceptable() const { return m_recorded && HotkeyHelper::isUsableGlobalHotkey(*m_recorded); }
+bool HotkeyRecorder::acceptable() const {
+    return m_recorded && HotkeyHelper::isUsableGlobalHotkey(*m_recorded) && !m_heldElsewhere;
+}
 
 QStringList HotkeyRecorder::settingKeyCaps(const QString& storedText) const {
     return keyCapsOf(HotkeyHelper::parseHotkey(storedText, HotkeyHelper::defaultToggleHotkey()));

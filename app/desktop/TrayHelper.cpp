@@ -49,6 +49,9 @@ QCoro::Task<void> TrayHelper::initTray() {
         m_tray.setMenu({TrayMenuItem{u"open"_s, section.text(u"trayShowApp"_s)},
                         TrayMenuItem{u"close"_s, section.text(u"trayQuit"_s)}});
         m_tray.setToolTip(u"LanternWise"_s);
+    } catch (const UnavailableError& e) {
+        // Nothing failed: this desktop has no tray to show an icon in.
+        kTrayHelperLog.info(u"No tray icon: "_s + errorText(e));
     } catch (const std::exception& e) {
         kTrayHelperLog.warning(u"Failed to init tray"_s, errorText(e));
     }

@@ -80,13 +80,12 @@ AppPage {
                 horizontalAlignment: Text.AlignHCenter
                 wrapMode: Text.Wrap
             }
-            Flow {
+            // Every line of links centred, also when they wrap (long texts, a narrow window).
+            CentredFlow {
                 id: links
-                // As wide as the buttons need, so each line stays centred in the body.
-                readonly property real naturalWidth: licenses.implicitWidth + terms.implicitWidth
-                                                     + privacy.implicitWidth + 2 * spacing
-                Layout.alignment: Qt.AlignHCenter
-                Layout.preferredWidth: Math.min(naturalWidth, column.width)
+                objectName: "aboutLinks"
+                Layout.fillWidth: true
+                Layout.preferredHeight: implicitHeight
                 Layout.topMargin: 8
                 spacing: 4
 

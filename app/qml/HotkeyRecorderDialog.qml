@@ -33,6 +33,12 @@ Dialog {
     HotkeyRecorder {
         id: recorder
     }
+    // While the dialog records, it has the whole keyboard: a combination another program
+    // holds reaches the recorder too, which shows it and refuses it.
+    KeyboardHold {
+        window: recorderView.Window.window
+        active: dialog.opened
+    }
     // Before the first frame, so OK starts enabled when there is an initial hotkey.
     Component.onCompleted: recorder.start(initialHotkey)
 
@@ -61,8 +67,8 @@ Dialog {
             radius: 16
             color: "transparent"
             border.width: recorderView.activeFocus ? 2 : 1
-            // A combination no global hotkey may use (a bare letter, Shift+letter) is shown
-            // framed in the error colour, and OK stays disabled.
+            // A combination no global hotkey may use (a bare letter, Shift+letter, one another
+            // program holds) is shown framed in the error colour, and OK stays disabled.
             border.color: recorder.hasHotkey && !recorder.acceptable ? Theme.error
                         : recorderView.activeFocus ? Theme.primary : Theme.outline
 
@@ -75,7 +81,7 @@ Dialog {
                 focus: true
                 Keys.onShortcutOverride: event => event.accepted = true
                 Keys.onPressed: event => {
-                    if (recorder.keyPressed(event.key, event.modifiers) === HotkeyRecorder.Cancel)
+                    if (recorder.keyPressed(event.key, event.modifiers, event.nativeScanCode) === HotkeyRecorder.Cancel)
                         dialog.reject()
                     event.accepted = true
                 }
@@ -92,11 +98,14 @@ Dialog {
         }
 
         Label {
+            objectName: "hotkeyRecorderHint"
             Layout.fillWidth: true
             horizontalAlignment: Text.AlignHCenter
-            text: Tr.text("hotkeyRecorderHint")
+            // A combination another program holds would fail to register: said at once.
+            text: recorder.heldElsewhere ? Tr.format("settingsHotkeyRegisterFailed", { hotkey: recorder.label })
+                                         : Tr.text("hotkeyRecorderHint")
             font: Theme.bodySmall
-            color: Theme.onSurfaceVariant
+            color: recorder.heldElsewhere ? Theme.error : Theme.onSurfaceVariant
             wrapMode: Text.Wrap
         }
     }
@@ -122,15 +131,11 @@ Dialog {
                 Material.foreground: Theme.primary
                 onClicked: dialog.reject()
             }
-            Button {
+            FilledButton {
                 objectName: "hotkeyOk"
                 text: Tr.text("commonOk")
                 enabled: recorder.acceptable
                 focusPolicy: Qt.NoFocus
-                highlighted: true
-                font: Theme.labelLarge
-                Material.background: Theme.primary
-                Material.foreground: Theme.onPrimary
                 onClicked: dialog.accept()
             }
         }

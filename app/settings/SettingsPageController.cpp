@@ -8,6 +8,7 @@
 #include "app/settings/SettingsPageServices.h"
 #include "app/settings/SettingsRows.h"
 #include "engine/log/Logger.h"
+#include "engine/platform/Keyboard.h"
 #include "i18n/catalogue/AppTranslations.h"
 #include "i18n/locale/TranslationFileExport.h"
 #include "i18n/locale/TranslationSettings.h"
@@ -93,6 +94,8 @@ SettingsPageController::SettingsPageController(SettingsPageContext& context, QOb
     connect(&context.account, &SettingsAccount::changed, this, &SettingsPageController::changed);
     connect(&context.translations, &TranslationSettings::localeChanged, this, &SettingsPageController::changed);
     connect(&context.translations, &TranslationSettings::translationsChanged, this, &SettingsPageController::changed);
+    // The hotkey's caps name its key as the keyboard layout in effect does.
+    connect(&Keyboard::current(), &Keyboard::layoutChanged, this, &SettingsPageController::changed);
     if (context.hotkeys)
         connect(context.hotkeys, &HotkeyHelper::desktopTriggerChanged, this, &SettingsPageController::changed);
     m_sectionModel->apply(sections());

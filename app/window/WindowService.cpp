@@ -11,6 +11,7 @@
 
 #include <algorithm>
 #include <exception>
+#include <utility>
 
 namespace lw {
 
@@ -26,7 +27,20 @@ bool sameRect(const QRectF& a, const QRectF& b) {
 
 WindowService::WindowService(WindowManager& window, const ScreenInfo& screens, PersistenceService& persistence,
                              TimerSource& timers, QObject* parent)
-    : QObject(parent), m_window(window), m_screens(screens), m_persistence(persistence), m_timers(timers) {}
+    : QObject(parent), m_window(window), m_screens(screens), m_persistence(persistence), m_timers(timers) {
+    connect(&m_window, &WindowManager::displaysChanged, this, &WindowService::followDisplaysDetached);
+}
+
+void WindowService::followDisplaysDetached() {
+    // Nobody awaits a display change: a failure ends here, logged.
+    [](WindowService* service) -> QCoro::Task<void> {
+        try {
+            co_await service->followDisplays();
+        } catch (const std::exception& e) {
+            kWindowWatcher.warning(QStringLiteral("Failed to dock the window on the changed displays"), errorText(e));
+        }
+    }(this);
+}
 
 WindowService::~WindowService() = default;
 
@@ -103,8 +117,11 @@ QCoro::Task<void> WindowService::slideWindow(bool show) {
 }
 
 void WindowService::endSlide(quint64 generation) {
-    if (generation == m_slideGeneration)
-        m_slideInProgress = false;
+    if (generation != m_slideGeneration)
+        return;
+    m_slideInProgress = false;
+    if (std::exchange(m_displaysChangedInSlide, false))
+        followDisplaysDetached();
 }
 
 QCoro::Task<void> WindowService::runSlide(bool show, quint64 generation) {
@@ -200,6 +217,21 @@ QCoro::Task<void> WindowService::flushWindowGeometry() {
 }
 
 QCoro::Task<void> WindowService::saveWindowGeometry(double width) { co_await m_persistence.writeWindowWidth(width); }
+
+QCoro::Task<void> WindowService::followDisplays() {
+    // A hidden window docks when it next shows; a slide aims at the place it knew when it
+    // began, so the window docks anew once the slide is over.
+    if (m_slideInProgress) {
+        m_displaysChangedInSlide = true;
+        co_return;
+    }
+    if (!m_window.isVisible() || !m_screens.primaryDisplay())
+        co_return;
+    const QRectF before = m_window.bounds();
+    co_await applyWindowGeometry();
+    if (!sameRect(before, m_window.bounds()))
+        kWindowWatcher.info(QStringLiteral("Displays changed: the window docks anew"));
+}
 
 void WindowService::applySystemBrightness(WindowBrightness brightness) { m_window.setBrightness(brightness); }
 

@@ -72,12 +72,18 @@ public:
 
     void applySystemBrightness(WindowBrightness brightness);
 
+    // While the window shows, docks it anew at once when the displays change (another
+    // primary display, a smaller one, a panel that reserves room): it never waits for the
+    // next hide and show to leave a place that no longer is the docked one.
+    QCoro::Task<void> followDisplays();
+
 private:
     [[nodiscard]] bool windowOnRightSetting() const;
     [[nodiscard]] bool slideAnimationSetting() const;
     void setSizeLimits(double height);
     QCoro::Task<void> runSlide(bool show, quint64 generation);
     void endSlide(quint64 generation);
+    void followDisplaysDetached();
 
     WindowManager& m_window;
     const ScreenInfo& m_screens;
@@ -87,6 +93,7 @@ private:
 
     quint64 m_slideGeneration = 0;
     bool m_slideInProgress = false;
+    bool m_displaysChangedInSlide = false;
 
     // The pending width save: a timer is current while its number is m_flushTimer.
     quint64 m_flushTimer = 0;

@@ -5,8 +5,11 @@
 #include <QMutexLocker>
 
 #include <atomic>
+#include <cerrno>
 #include <cstdio>
 #include <ctime>
+
+#include <unistd.h>
 
 namespace lw {
 
@@ -105,9 +108,22 @@ QString formatLogRecord(const LogRecord& record) {
 }
 
 void printLogRecord(const LogRecord& record) {
+    // One write per record, past stdio's buffer: another process writing into the same
+    // file (a test harness, a child) or the same descriptor shared with standard error
+    // can land between two records but never inside one.
     const QByteArray bytes = formatLogRecord(record).toUtf8() + '\n';
-    std::fwrite(bytes.constData(), 1, static_cast<size_t>(bytes.size()), stdout);
     std::fflush(stdout);
+    const char* data = bytes.constData();
+    qsizetype left = bytes.size();
+    while (left > 0) {
+        const ssize_t written = ::write(STDOUT_FILENO, data, static_cast<size_t>(left));
+        if (written < 0 && errno == EINTR)
+            continue;
+        if (written <= 0)
+            return;
+        data += written;
+        left -= written;
+    }
 }
 
 void LogRoot::setThreshold(LogLevel level) { g_threshold.store(static_cast<int>(level)); }

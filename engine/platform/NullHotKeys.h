@@ -15,7 +15,7 @@ public:
 
     [[nodiscard]] bool isAvailable() const override { return false; }
     void registerHotKey(const QString&, const GlobalKeyChord&) override {
-        throw AppError(QStringLiteral("Global hotkeys are not supported on this desktop"));
+        throw UnavailableError(QStringLiteral("Global hotkeys are not supported on this desktop"));
     }
     void unregisterHotKey(const QString&) override {}
     void unregisterAll() override {}

@@ -59,6 +59,9 @@ Q_SIGNALS:
     void closeRequested();
     // Something dragged from another application entered the window.
     void dragEntered();
+    // A display came or went, another one became the primary one, or a display's size or
+    // work area changed (a panel reserved room): where the window docks may have moved.
+    void displaysChanged();
     // Every window event by name as well: "focus", "blur", "move", "resize", "close",
     // "show", "hide", "drag".
     void windowEvent(const QString& name);

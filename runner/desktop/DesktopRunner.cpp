@@ -14,6 +14,7 @@
 #include "runner/desktop/QtTray.h"
 #include "runner/desktop/WaylandSession.h"
 #include "runner/desktop/X11HotKeys.h"
+#include "runner/desktop/X11Keyboard.h"
 #include "runner/desktop/X11Queries.h"
 
 #include <QCoreApplication>
@@ -58,12 +59,20 @@ DesktopRunner::DesktopRunner(BinaryMessenger& messenger, QWindow& window, QObjec
             });
     }
     const bool wayland = isWaylandSession();
+    m_keyboard = X11Keyboard::create(x11);
+    std::unique_ptr<HotKeys> grabs = X11HotKeys::create(m_keyboard.get());
+    if (auto* x11Grabs = qobject_cast<X11HotKeys*>(grabs.get()))
+        m_keyboard->setHeldElsewhereProbe([x11Grabs](const GlobalKeyChord& chord) {
+            return x11Grabs->isHeldElsewhere(chord);
+        });
+    if (m_keyboard)
+        Keyboard::setCurrent(m_keyboard.get());
     // In a Wayland session an X11 grab hears the keys only while an X11 window has the
     // focus; the desktop portal's shortcuts work from every application.
     if (wayland)
-        m_hotKeys = std::make_unique<PortalHotKeys>(QDBusConnection::sessionBus(), X11HotKeys::create());
+        m_hotKeys = std::make_unique<PortalHotKeys>(QDBusConnection::sessionBus(), std::move(grabs));
     else
-        m_hotKeys = X11HotKeys::create();
+        m_hotKeys = std::move(grabs);
     m_sleep = std::make_unique<LinuxDesktopSleep>();
     m_panels = std::make_unique<QtFilePanels>(&window);
     m_channel = std::make_unique<MethodChannel>(NativeChannelHandler::kChannelName, messenger);
@@ -89,6 +98,10 @@ DesktopRunner::DesktopRunner(BinaryMessenger& messenger, QWindow& window, QObjec
 
 DesktopRunner::~DesktopRunner() {
     m_channel->setMethodCallHandler({});
+    if (m_keyboard)
+        Keyboard::setCurrent(nullptr);
+    // The hotkeys ask the keyboard for keycodes until they are gone.
+    m_hotKeys.reset();
 }
 
 void DesktopRunner::provide(PlatformFacilities& facilities) {

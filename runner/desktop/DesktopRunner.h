@@ -18,6 +18,7 @@ class LinuxNativeServices;
 class MethodChannel;
 class NativeChannelHandler;
 class QtFilePanels;
+class X11Keyboard;
 
 // The runner's desktop integration: tray, global hotkeys, the termination handshake and
 // the native channel with its pointer monitor. Picks the X11 backends when the
@@ -34,6 +35,8 @@ public:
     void provide(PlatformFacilities& facilities);
 
 private:
+    // Declared before the hotkeys, which use it: it goes after them.
+    std::unique_ptr<X11Keyboard> m_keyboard;
     std::unique_ptr<Tray> m_tray;
     std::unique_ptr<HotKeys> m_hotKeys;
     std::unique_ptr<LinuxDesktopSleep> m_sleep;

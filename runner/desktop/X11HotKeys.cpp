@@ -2,13 +2,16 @@
 #include "runner/desktop/X11HotKeys.h"
 
 #include "engine/Errors.h"
+#include "engine/log/Logger.h"
 #include "engine/platform/KeyUsageTable.h"
 #include "engine/platform/NullHotKeys.h"
+#include "runner/desktop/X11Keyboard.h"
 
 #include <QCoreApplication>
 
 #include <xcb/xcb_keysyms.h>
 
+#include <algorithm>
 #include <cstdlib>
 
 namespace lw {
@@ -16,6 +19,8 @@ namespace lw {
 namespace {
 
 using namespace Qt::Literals::StringLiterals;
+
+const Logger kHotkeyLog{u"HotkeyHelper"_s};
 
 constexpr quint32 kNumLockKeysym = 0xff7f;
 constexpr quint16 kMatchMask = XCB_MOD_MASK_SHIFT | XCB_MOD_MASK_CONTROL | XCB_MOD_MASK_1 | XCB_MOD_MASK_3 |
@@ -30,15 +35,17 @@ QString chordLabel(const GlobalKeyChord& chord) {
 
 } // namespace
 
-std::unique_ptr<HotKeys> X11HotKeys::create() {
+std::unique_ptr<HotKeys> X11HotKeys::create(X11Keyboard* keyboard) {
     const X11Connection x11 = X11Connection::current();
-    if (!x11)
+    if (!x11 || !keyboard)
         return std::make_unique<NullHotKeys>();
-    return std::make_unique<X11HotKeys>(x11);
+    return std::make_unique<X11HotKeys>(x11, *keyboard);
 }
 
-X11HotKeys::X11HotKeys(X11Connection x11) : m_x11(x11), m_symbols(xcb_key_symbols_alloc(x11.connection)) {
+X11HotKeys::X11HotKeys(X11Connection x11, X11Keyboard& keyboard)
+    : m_x11(x11), m_keyboard(keyboard), m_symbols(xcb_key_symbols_alloc(x11.connection)) {
     QCoreApplication::instance()->installNativeEventFilter(this);
+    connect(&m_keyboard, &Keyboard::layoutChanged, this, &X11HotKeys::followKeymap);
 }
 
 X11HotKeys::~X11HotKeys() {
@@ -67,41 +74,50 @@ quint16 X11HotKeys::numLockMask() const {
     return mask ? mask : quint16(XCB_MOD_MASK_2);
 }
 
-void X11HotKeys::registerHotKey(const QString& id, const GlobalKeyChord& chord) {
+X11HotKeys::Target X11HotKeys::targetOf(const GlobalKeyChord& chord) const {
     const QString label = chordLabel(chord);
-    const std::optional<KeyUsage> key = KeyUsageTable::byUsage(chord.usageCode);
-    if (!key)
+    if (!KeyUsageTable::byUsage(chord.usageCode))
         throw AppError(u"%1: the key is not supported"_s.arg(label));
-    quint16 modifiers = 0;
+    Target target;
     for (const QString& m : chord.modifiers) {
         if (m == u"shift"_s)
-            modifiers |= XCB_MOD_MASK_SHIFT;
+            target.modifiers |= XCB_MOD_MASK_SHIFT;
         else if (m == u"control"_s)
-            modifiers |= XCB_MOD_MASK_CONTROL;
+            target.modifiers |= XCB_MOD_MASK_CONTROL;
         else if (m == u"alt"_s)
-            modifiers |= XCB_MOD_MASK_1;
+            target.modifiers |= XCB_MOD_MASK_1;
         else if (m == u"meta"_s)
-            modifiers |= XCB_MOD_MASK_4;
+            target.modifiers |= XCB_MOD_MASK_4;
         else
             throw AppError(u"%1: %2 cannot be part of a global hotkey on X11"_s.arg(label, m));
     }
-    xcb_keycode_t* codes = xcb_key_symbols_get_keycode(m_symbols, key->keysym);
-    const quint8 keycode = codes ? quint8(*codes) : 0;
-    std::free(codes);
-    if (keycode == 0)
+    const std::optional<quint8> keycode = m_keyboard.keycodeOf(chord.usageCode);
+    if (!keycode)
         throw AppError(u"%1: the key is not on this keyboard"_s.arg(label));
+    target.keycode = *keycode;
+    return target;
+}
 
+void X11HotKeys::registerHotKey(const QString& id, const GlobalKeyChord& chord) {
+    // Checked first: an unusable chord leaves the earlier registration of `id` in place.
+    static_cast<void>(targetOf(chord));
     unregisterHotKey(id);
+    grab(id, chord);
+    m_chords.insert(id, chord);
+}
+
+void X11HotKeys::grab(const QString& id, const GlobalKeyChord& chord) {
+    const Target target = targetOf(chord);
     const quint16 numLock = numLockMask();
     const quint16 variants[] = {0, numLock, quint16(XCB_MOD_MASK_LOCK), quint16(numLock | XCB_MOD_MASK_LOCK)};
     QList<Grab> made;
     std::optional<quint8> errorCode;
     for (quint16 variant : variants) {
-        const Grab grab{id, keycode, quint16(modifiers | variant)};
+        const Grab grab{id, target.keycode, quint16(target.modifiers | variant)};
         // owner_events off: the press and its release always arrive on the root window,
         // also while one of our own windows has the focus.
         xcb_void_cookie_t cookie =
-            xcb_grab_key_checked(m_x11.connection, 0, m_x11.root, grab.modifiers, keycode, XCB_GRAB_MODE_ASYNC,
+            xcb_grab_key_checked(m_x11.connection, 0, m_x11.root, grab.modifiers, grab.keycode, XCB_GRAB_MODE_ASYNC,
                                  XCB_GRAB_MODE_ASYNC);
         if (xcb_generic_error_t* error = xcb_request_check(m_x11.connection, cookie)) {
             errorCode = error->error_code;
@@ -114,6 +130,7 @@ void X11HotKeys::registerHotKey(const QString& id, const GlobalKeyChord& chord) 
         for (const Grab& grab : made)
             ungrab(grab);
         xcb_flush(m_x11.connection);
+        const QString label = chordLabel(chord);
         if (*errorCode == XCB_ACCESS)
             throw AppError(u"%1 is already taken by another application"_s.arg(label));
         throw AppError(u"The X server refused to grab %1 (error %2)"_s.arg(label).arg(*errorCode));
@@ -121,11 +138,53 @@ void X11HotKeys::registerHotKey(const QString& id, const GlobalKeyChord& chord) 
     m_grabs.append(made);
 }
 
+bool X11HotKeys::isHeldElsewhere(const GlobalKeyChord& chord) {
+    Target target;
+    try {
+        target = targetOf(chord);
+    } catch (const std::exception&) {
+        return false; // not a combination anybody can grab
+    }
+    for (const Grab& grab : std::as_const(m_grabs))
+        if (grab.keycode == target.keycode && grab.modifiers == target.modifiers)
+            return false;
+    // The X server refuses a second client the same grab: try it, and give it back.
+    xcb_void_cookie_t cookie = xcb_grab_key_checked(m_x11.connection, 0, m_x11.root, target.modifiers,
+                                                    target.keycode, XCB_GRAB_MODE_ASYNC, XCB_GRAB_MODE_ASYNC);
+    xcb_generic_error_t* error = xcb_request_check(m_x11.connection, cookie);
+    const bool held = error && error->error_code == XCB_ACCESS;
+    std::free(error);
+    if (!error)
+        xcb_ungrab_key(m_x11.connection, target.keycode, m_x11.root, target.modifiers);
+    xcb_flush(m_x11.connection);
+    return held;
+}
+
+void X11HotKeys::followKeymap() {
+    // The lock keys may sit elsewhere in the new keymap too.
+    xcb_key_symbols_free(m_symbols);
+    m_symbols = xcb_key_symbols_alloc(m_x11.connection);
+    const QHash<QString, GlobalKeyChord> chords = m_chords;
+    for (auto it = chords.begin(); it != chords.end(); ++it) {
+        const auto grabbed = std::find_if(m_grabs.cbegin(), m_grabs.cend(),
+                                          [&](const Grab& g) { return g.id == it.key(); });
+        try {
+            if (grabbed != m_grabs.cend() && grabbed->keycode == targetOf(it.value()).keycode)
+                continue;
+            dropGrabs(it.key());
+            grab(it.key(), it.value());
+        } catch (const std::exception& e) {
+            kHotkeyLog.warning(u"The hotkey %1 does not follow the new keyboard layout: %2"_s.arg(
+                chordLabel(it.value()), errorText(e)));
+        }
+    }
+}
+
 void X11HotKeys::ungrab(const Grab& grab) const {
     xcb_ungrab_key(m_x11.connection, grab.keycode, m_x11.root, grab.modifiers);
 }
 
-void X11HotKeys::unregisterHotKey(const QString& id) {
+void X11HotKeys::dropGrabs(const QString& id) {
     for (qsizetype i = m_grabs.size() - 1; i >= 0; --i) {
         if (m_grabs[i].id == id) {
             ungrab(m_grabs[i]);
@@ -136,7 +195,13 @@ void X11HotKeys::unregisterHotKey(const QString& id) {
     xcb_flush(m_x11.connection);
 }
 
+void X11HotKeys::unregisterHotKey(const QString& id) {
+    m_chords.remove(id);
+    dropGrabs(id);
+}
+
 void X11HotKeys::unregisterAll() {
+    m_chords.clear();
     for (const Grab& grab : std::as_const(m_grabs))
         ungrab(grab);
     m_grabs.clear();

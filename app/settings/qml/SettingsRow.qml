@@ -24,6 +24,15 @@ ItemDelegate {
     padding: 0
     onClicked: tile.tapped()
 
+    // The style marks a focused row only by a faint tint; the ring reads on every card.
+    FocusRing {
+        objectName: "rowFocusRing"
+        control: tile
+        anchors.margins: 2
+        radius: 12
+        z: 1
+    }
+
     contentItem: RowLayout {
         id: content
         anchors.fill: parent

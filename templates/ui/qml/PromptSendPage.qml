@@ -344,6 +344,8 @@ AppPage {
                         spacing: 8
                         layoutDirection: Qt.LeftToRight
                         leftPadding: Math.max(0, (width - implicitRowWidth) / 2)
+                        // Mirrored (right to left) the row starts at the right edge.
+                        rightPadding: leftPadding
                         readonly property real implicitRowWidth: resetButton.width + editButton.width + deleteButton.width + 16
                         FooterButton {
                             id: resetButton

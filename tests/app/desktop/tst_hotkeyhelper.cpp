@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 #include "app/desktop/HotkeyHelper.h"
 #include "app/desktop/HotkeyRecorder.h"
+#include "engine/platform/NullHotKeys.h"
 
 #include "engine/Errors.h"
 #include "engine/platform/HotKeys.h"
@@ -123,6 +124,19 @@ private Q_SLOTS:
         helper.setErrorSink([&errors](const QString& text) { errors.append(text); });
         test::awaitTask(helper.applyHotkeySetting(QString(), [mounted] { return mounted; }));
         QCOMPARE(errors, mounted ? QStringList{"Failed to register " + kDefaultLabel} : QStringList{});
+        QVERIFY(!helper.registeredToggleHotkey());
+    }
+
+    // A desktop without global hotkeys refuses nothing the user chose: no error message,
+    // at start or after a change.
+    void noHotkeyFacilityShowsNoError() {
+        NullHotKeys keys;
+        HotkeyHelper helper(keys, TranslationSettings::instance());
+        QStringList errors;
+        helper.setErrorSink([&errors](const QString& text) { errors.append(text); });
+        QVERIFY(!test::awaitTask(helper.applyHotkeySetting(QString())));
+        QVERIFY(!test::awaitTask(helper.applyHotkeySetting(QStringLiteral(R"({"usageCode":458780,"modifiers":["alt","control"]})"))));
+        QCOMPARE(errors, QStringList{});
         QVERIFY(!helper.registeredToggleHotkey());
     }
 

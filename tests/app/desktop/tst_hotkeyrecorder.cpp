@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 #include "app/desktop/HotkeyHelper.h"
 #include "app/desktop/HotkeyRecorder.h"
+#include "tests/support/FakeKeyboard.h"
 
 #include <QSignalSpy>
 #include <QtTest>
@@ -183,6 +184,69 @@ private Q_SLOTS:
         recorder.start(stored);
         if (recorder.hasHotkey())
             QCOMPARE(recorder.keyCaps(), caps);
+    }
+
+    // The key comes from the scan code where the keyboard knows it, and is named as the
+    // layout in effect names it: the key marked Y on a German keyboard (where a US one
+    // has Z), a Cyrillic and an Arabic letter, which have no US key of their own.
+    void keysOfTheLayoutInEffect_data() {
+        QTest::addColumn<quint32>("scanCode");
+        QTest::addColumn<int>("qtKey");
+        QTest::addColumn<QString>("capOfUsage");
+        QTest::addColumn<QString>("stored");
+        QTest::addColumn<QString>("label");
+        QTest::newRow("German Y") << 52u << int(Qt::Key_Y) << QStringLiteral("y")
+                                  << R"({"usageCode":458781,"modifiers":["alt","control"]})" << "Ctrl+Alt+Y";
+        QTest::newRow("Russian Г") << 30u << 0x413 << QStringLiteral("г")
+                                   << R"({"usageCode":458776,"modifiers":["alt","control"]})" << "Ctrl+Alt+Г";
+        QTest::newRow("Arabic ع") << 30u << 0x639 << QStringLiteral("ع")
+                                  << R"({"usageCode":458776,"modifiers":["alt","control"]})" << "Ctrl+Alt+ع";
+    }
+    void keysOfTheLayoutInEffect() {
+        QFETCH(quint32, scanCode);
+        QFETCH(int, qtKey);
+        QFETCH(QString, capOfUsage);
+        QFETCH(QString, stored);
+        QFETCH(QString, label);
+        test::FakeKeyboard keyboard;
+        keyboard.usages = {{52u, 0x7001Du}, {30u, 0x70018u}};
+        keyboard.labels = {{0x7001Du, QStringLiteral("y")}, {0x7001Cu, QStringLiteral("z")},
+                           {0x70018u, capOfUsage}};
+        HotkeyRecorder recorder;
+        QCOMPARE(recorder.keyPressed(qtKey, int(Qt::ControlModifier | Qt::AltModifier), scanCode),
+                 HotkeyRecorder::Recorded);
+        QCOMPARE(recorder.storedText(), stored);
+        QCOMPARE(recorder.label(), label);
+        QCOMPARE(recorder.keyCaps().last(), label.section(u'+', -1));
+    }
+
+    void labelsFollowALayoutSwitch() {
+        test::FakeKeyboard keyboard;
+        keyboard.labels = {{0x7001Du, QStringLiteral("y")}};
+        HotkeyRecorder recorder;
+        recorder.start(QStringLiteral(R"({"usageCode":458781,"modifiers":["control"]})"));
+        QCOMPARE(recorder.label(), QStringLiteral("Ctrl+Y"));
+        QSignalSpy changed(&recorder, &HotkeyRecorder::recordedChanged);
+        keyboard.switchLayout({{0x7001Du, QStringLiteral("z")}});
+        QCOMPARE(changed.count(), 1);
+        QCOMPARE(recorder.label(), QStringLiteral("Ctrl+Z"));
+        // A key the layout types nothing printable on keeps its US cap.
+        keyboard.switchLayout({});
+        QCOMPARE(recorder.label(), QStringLiteral("Ctrl+Z"));
+    }
+
+    // Another program holds the combination: shown, but refused like a bare letter.
+    void aCombinationHeldElsewhereIsRefused() {
+        test::FakeKeyboard keyboard;
+        keyboard.held = {QStringLiteral("458765 alt,control")};
+        HotkeyRecorder recorder;
+        QCOMPARE(recorder.keyPressed(Qt::Key_J, int(Qt::ControlModifier | Qt::AltModifier)), HotkeyRecorder::Unusable);
+        QVERIFY(recorder.hasHotkey());
+        QVERIFY(recorder.heldElsewhere());
+        QVERIFY(!recorder.acceptable());
+        QCOMPARE(recorder.storedText(), QString());
+        QCOMPARE(recorder.keyPressed(Qt::Key_K, int(Qt::ControlModifier | Qt::AltModifier)), HotkeyRecorder::Recorded);
+        QVERIFY(!recorder.heldElsewhere());
     }
 };
 

@@ -345,6 +345,49 @@ private Q_SLOTS:
         QCOMPARE(f->window.rect.left(), 1600.0);
     }
 
+    // A shown window follows the displays: another primary display, a smaller one, a panel
+    // that reserves room. A hidden one waits for its next show; a slide docks anew at its end.
+    void displayChangesWhileShown_data() {
+        QTest::addColumn<QList<DisplayInfo>>("displays");
+        QTest::addColumn<int>("primary");
+        QTest::addColumn<bool>("visible");
+        QTest::addColumn<QStringList>("bounds");
+        using D = FakeScreenInfo;
+        const QList<DisplayInfo> two{D::display({1280, 800}, {0, 0, 1280, 800}),
+                                     D::display({1920, 1080}, {1280, 0, 1920, 1080})};
+        QTest::newRow("another primary") << two << 1 << true << QStringList{QStringLiteral("bounds 2720,0 480x1080")};
+        QTest::newRow("the primary shrinks")
+            << QList<DisplayInfo>{D::display({1024, 768}, {0, 0, 1024, 768})} << 0 << true
+            << QStringList{QStringLiteral("bounds 544,0 480x768")};
+        QTest::newRow("a panel reserves the top 40 pixels")
+            << QList<DisplayInfo>{D::display({1280, 800}, {0, 40, 1280, 760})} << 0 << true
+            << QStringList{QStringLiteral("bounds 800,40 480x760")};
+        QTest::newRow("nothing moved") << QList<DisplayInfo>{D::display({1280, 800}, {0, 0, 1280, 800})} << 0 << true
+                                       << QStringList{};
+        QTest::newRow("hidden: waits for the next show") << two << 1 << false << QStringList{};
+    }
+    void displayChangesWhileShown() {
+        QFETCH(QList<DisplayInfo>, displays);
+        QFETCH(int, primary);
+        QFETCH(bool, visible);
+        QFETCH(QStringList, bounds);
+        f->window.visible = visible;
+        f->screens.all = displays;
+        f->screens.primaryIndex = primary;
+        Q_EMIT f->window.displaysChanged();
+        QCOMPARE(f->window.callsOf(QStringLiteral("bounds")), bounds);
+    }
+
+    void displayChangeDuringASlideDocksAtItsEnd() {
+        auto task = f->service->slideWindow(true);
+        f->run(160);
+        f->screens.all = {FakeScreenInfo::display({1024, 768}, {0, 0, 1024, 768})};
+        Q_EMIT f->window.displaysChanged();
+        f->run(400);
+        awaitTask(std::move(task));
+        QCOMPARE(f->window.rect, QRectF(544, 0, 480, 768));
+    }
+
     void failingWindowCallEndsTheSlide() {
         f->window.failing << QStringLiteral("show");
         QVERIFY_THROWS_EXCEPTION(std::runtime_error, awaitTask(f->service->slideWindow(true)));

@@ -122,6 +122,20 @@ Item {
             compare(answer, null)
         }
 
+        // The filled OK draws the theme's text colour for the primary fill (the style's own
+        // choice was dark text at 3:1 on a light primary).
+        function test_okReadsOnItsFill() {
+            let answer = "unset"
+            const dialog = Navigator.showHotkeyRecorder("Show/hide", current, h => answer = h)
+            tryCompare(dialog, "opened", true)
+            const ok = findChild(dialog.footer, "hotkeyOk")
+            verify(ok.enabled)
+            compare(ok.contentItem.color, Theme.onPrimary)
+            compare(ok.background.color, Theme.primary)
+            mouseClick(findChild(dialog.footer, "hotkeyCancel"))
+            tryVerify(() => answer !== "unset")
+        }
+
         // Without a hotkey to start from, OK stays disabled until a key is recorded.
         function test_okWaitsForARecording() {
             let answer = "unset"
