@@ -56,6 +56,8 @@ public:
     [[nodiscard]] QString signOutAccount(const QString& account) const {
         return format(QStringLiteral("accountSignOutAccount"), {{QStringLiteral("account"), account}});
     }
+    // "{count} changes have not reached the account yet. …"
+    [[nodiscard]] QString signOutUnsent(qint64 count) const { return plural(QStringLiteral("accountSignOutUnsent"), count); }
     [[nodiscard]] QString deleteDataFor(const QString& account) const {
         return format(QStringLiteral("accountDeleteDataFor"), {{QStringLiteral("account"), account}});
     }
