@@ -11,6 +11,7 @@
 #include "tests/support/AwaitTask.h"
 
 #include <QJsonDocument>
+#include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -207,6 +208,7 @@ private Q_SLOTS:
         backend.refuseCode = code.isEmpty() ? std::optional<QString>() : std::optional<QString>(code);
         backend.refuseStatus = status;
         const int tries = attemptsUntilGone > 0 ? attemptsUntilGone : PowerSyncSupabase::maxPermanentAttempts + 2;
+        QSignalSpy refused(connector.get(), &PowerSyncSupabase::changeRefused);
         bool discardedReported = false;
         for (int i = 1; i <= tries; ++i) {
             QCOMPARE(queued(), 1);
@@ -219,8 +221,11 @@ private Q_SLOTS:
             }
         }
         QCOMPARE(queued(), attemptsUntilGone > 0 ? 0 : 1);
-        // Dropping after repeated refusals is reported as the upload's error.
-        QCOMPARE(discardedReported, attemptsUntilGone > 1);
+        // A dropped change is reported as the upload's error, and named for the user.
+        QCOMPARE(discardedReported, attemptsUntilGone > 0);
+        QCOMPARE(refused.size(), attemptsUntilGone > 0 ? 1 : 0);
+        if (!refused.isEmpty())
+            QCOMPARE(refused.first().first().toString(), u"secret title"_s);
     }
 
     void disabledSyncLeavesTheQueue() {
