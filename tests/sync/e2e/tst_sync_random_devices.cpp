@@ -233,7 +233,8 @@ class TestSyncRandomDevices : public QObject {
         qInfo("seed %u: %d field writes and deletions recorded, %d prompts permanently deleted at some step, %d prompts at the end",
               seed, written, int(ledger.purged.size()), int(server.size()));
         const QString lost = ledger.lostWrites(server);
-        QVERIFY2(lost.isEmpty(), qPrintable(story + u"\nserver:\n"_s + canonical(server) + u"\nlost: "_s + lost));
+        // What was lost first: a failure message is cut after its first kilobytes.
+        QVERIFY2(lost.isEmpty(), qPrintable(u"lost: "_s + lost + u"\nserver:\n"_s + canonical(server) + u'\n' + story));
     }
 
 private Q_SLOTS:
