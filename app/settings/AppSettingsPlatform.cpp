@@ -137,12 +137,14 @@ QCoro::Task<bool> SyncSettingsAccount::syncNow() {
     co_return synced;
 }
 
-QCoro::Task<> SyncSettingsAccount::signOut() {
+QCoro::Task<qint64> SyncSettingsAccount::uploadBeforeSignOut() {
     // Queued changes get a bounded chance to reach the account while the session still
     // exists; what stays queued is staged with the account's rows.
-    co_await m_sync.service().accountSwitch().beforeSignOut();
-    co_await signOutOfThisDevice();
+    const qint64 left = co_await m_sync.service().accountSwitch().beforeSignOut();
+    co_return left;
 }
+
+QCoro::Task<> SyncSettingsAccount::signOut() { co_await signOutOfThisDevice(); }
 
 QCoro::Task<> SyncSettingsAccount::deleteOnlineData(bool account) { co_await m_deletion->deleteOnlineData(account); }
 

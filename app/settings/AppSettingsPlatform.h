@@ -52,6 +52,7 @@ public:
     [[nodiscard]] std::optional<AccountUser> currentUser() const override;
     QCoro::Task<> showAuthSheet() override;
     QCoro::Task<bool> syncNow() override;
+    QCoro::Task<qint64> uploadBeforeSignOut() override;
     QCoro::Task<> signOut() override;
     QCoro::Task<> deleteOnlineData(bool account) override;
     QCoro::Task<> clearSyncedCacheUnlessSyncing() override;

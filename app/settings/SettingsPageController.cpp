@@ -574,11 +574,17 @@ QCoro::Task<> SettingsPageController::signOutFromSettings() {
         co_return;
     QPointer<SettingsPageController> self(this);
     SettingsPageContext* context = m_context;
+    // The upload attempt comes first, so that the question can say what it leaves behind.
+    const qint64 unsent = co_await context->account.uploadBeforeSignOut();
+    if (!self)
+        co_return;
     const AccountTexts& texts = tr().account();
     QString title = texts.signOutConfirm();
     QString message = texts.signOutAccount(identityLabel());
+    if (unsent > 0)
+        message += u"\n\n"_s + texts.signOutUnsent(unsent);
     const bool confirmed = co_await m_requests->confirm(std::move(title), std::move(message));
-    if (!confirmed)
+    if (!confirmed || !self)
         co_return;
     co_await context->account.signOut();
     if (self)

@@ -58,6 +58,10 @@ public:
     virtual QCoro::Task<> showAuthSheet() = 0;
     // Forces a reconnect; true when sync became idle without error.
     virtual QCoro::Task<bool> syncNow() = 0;
+    // A bounded attempt (5 s) to upload the queued changes before a sign-out; yields how
+    // many did not reach the account. Never fails.
+    virtual QCoro::Task<qint64> uploadBeforeSignOut() = 0;
+    // Ends this device's session; what is still queued stays on the device.
     virtual QCoro::Task<> signOut() = 0;
     // Deletes the signed-in user's online data, and the account itself when `account`.
     virtual QCoro::Task<> deleteOnlineData(bool account) = 0;

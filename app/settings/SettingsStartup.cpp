@@ -6,8 +6,13 @@
 #include "app/settings/AppSettingsPlatform.h"
 #include "app/settings/LocalDataDeletion.h"
 #include "app/settings/SettingsPageContext.h"
+#include "i18n/catalogue/AppTranslations.h"
 #include "i18n/catalogue/TranslationSource.h"
+#include "i18n/sections/AccountTexts.h"
+#include "library/HomeServices.h"
 #include "i18n/locale/TranslationSettings.h"
+#include "sync/service/AccountPowerSyncService.h"
+#include "sync/service/SyncProvider.h"
 
 namespace lw {
 
@@ -23,6 +28,13 @@ SettingsStartup::SettingsStartup(Container& container, HomeMessages& messages, E
                                             *m_localData, TranslationSettings::instance(), *m_files});
     SettingsPageContext::setCurrent(m_context.get());
     AccountScreens::setCurrent(m_accountScreens.get());
+    // A change the account refused for good is undone on this device: say which one.
+    SettingsPageContext* context = m_context.get();
+    QObject::connect(&container.read(syncProvider)->service(), &AccountPowerSyncService::changeRefused, m_account.get(),
+                     [context](const QString& name) {
+                         const AccountTexts& texts = context->translations.currentTranslations()->account();
+                         context->messages.showErrorToast(texts.changeRefused(name));
+                     });
 }
 
 SettingsStartup::~SettingsStartup() {

@@ -56,6 +56,11 @@ public:
     [[nodiscard]] QString signOutAccount(const QString& account) const {
         return format(QStringLiteral("accountSignOutAccount"), {{QStringLiteral("account"), account}});
     }
+    [[nodiscard]] QString changeRefused(const QString& name) const {
+        return format(QStringLiteral("accountChangeRefused"), {{QStringLiteral("name"), name}});
+    }
+    // "{count} changes have not reached the account yet. …"
+    [[nodiscard]] QString signOutUnsent(qint64 count) const { return plural(QStringLiteral("accountSignOutUnsent"), count); }
     [[nodiscard]] QString deleteDataFor(const QString& account) const {
         return format(QStringLiteral("accountDeleteDataFor"), {{QStringLiteral("account"), account}});
     }

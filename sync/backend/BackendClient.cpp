@@ -462,7 +462,13 @@ QUrl BackendClient::oauthSignInUrl(const QString& provider) {
     QUrl target = url(QStringLiteral("/auth/v1/authorize"));
     QUrlQuery query;
     query.addQueryItem(QStringLiteral("provider"), provider);
-    query.addQueryItem(QStringLiteral("redirect_to"), QString::fromLatin1(QUrl::toPercentEncoding(m_settings.authRedirectUrl)));
+    // The auth service keeps the query of the return address and adds the code to it, so
+    // the state value comes back with the code.
+    QUrl redirect(m_settings.authRedirectUrl);
+    QUrlQuery redirectQuery(redirect);
+    redirectQuery.addQueryItem(QStringLiteral("state"), m_pkce.state());
+    redirect.setQuery(redirectQuery);
+    query.addQueryItem(QStringLiteral("redirect_to"), QString::fromLatin1(QUrl::toPercentEncoding(redirect.toString(QUrl::FullyEncoded))));
     query.addQueryItem(QStringLiteral("code_challenge"), challenge);
     query.addQueryItem(QStringLiteral("code_challenge_method"), QStringLiteral("s256"));
     target.setQuery(query);
@@ -488,6 +494,9 @@ QCoro::Task<Session> BackendClient::exchangeCodeForSession(QUrl callback) {
     const std::optional<QString> verifier = m_pkce.waiting();
     if (!verifier)
         throw AuthError(QStringLiteral("PKCE code verifier not found in storage."));
+    // A link of another sign-in: refused, and the one waiting goes on waiting.
+    if (!m_pkce.isStateOfPending(query.queryItemValue(QStringLiteral("state"), QUrl::FullyDecoded)))
+        throw AuthError(QStringLiteral("The sign-in link does not belong to the sign-in in progress."));
     const QByteArray body = jsonBytes({{"auth_code", code}, {"code_verifier", *verifier}});
     const QString path = QStringLiteral("/token?grant_type=pkce");
     Answer answer = co_await sendAuth(kPost, path, body, kNoBearer);

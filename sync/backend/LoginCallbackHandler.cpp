@@ -49,9 +49,9 @@ std::optional<QString> LoginCallbackHandler::refusalReason(const QUrl& link, boo
         return u"fragment present"_s;
     const QUrlQuery query(link);
     const auto items = query.queryItems(QUrl::FullyDecoded);
-    if (items.size() != 1 || items.first().first != "code"_L1)
-        return u"query other than one code"_s;
-    if (!isCodeShaped(items.first().second))
+    if (items.size() != 2 || !query.hasQueryItem(u"code"_s) || !query.hasQueryItem(u"state"_s))
+        return u"query other than one code and one state"_s;
+    if (!isCodeShaped(query.queryItemValue(u"code"_s, QUrl::FullyDecoded)))
         return u"malformed code"_s;
     if (!signInPending)
         return u"no sign-in is waiting"_s;

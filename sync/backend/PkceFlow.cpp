@@ -13,6 +13,13 @@ QString base64Url(const QByteArray& data) {
     return QString::fromLatin1(data.toBase64(QByteArray::Base64UrlEncoding | QByteArray::OmitTrailingEquals));
 }
 
+QByteArray randomBytes(qsizetype count) {
+    QByteArray random(count, Qt::Uninitialized);
+    QRandomGenerator::system()->generate(reinterpret_cast<quint32*>(random.data()),
+                                         reinterpret_cast<quint32*>(random.data() + random.size()));
+    return random;
+}
+
 qint64 monotonicMs() {
     static QElapsedTimer clock = [] {
         QElapsedTimer t;
@@ -27,12 +34,20 @@ qint64 monotonicMs() {
 PkceFlow::PkceFlow(Clock clock) : m_clock(clock ? std::move(clock) : Clock(monotonicMs)) {}
 
 QString PkceFlow::begin() {
-    QByteArray random(56, Qt::Uninitialized);
-    QRandomGenerator::system()->generate(reinterpret_cast<quint32*>(random.data()),
-                                         reinterpret_cast<quint32*>(random.data() + random.size()));
-    m_verifier = base64Url(random);
+    m_verifier = base64Url(randomBytes(56));
+    m_state = base64Url(randomBytes(32));
     m_startedAt = m_clock();
     return challengeOf(m_verifier);
+}
+
+bool PkceFlow::isStateOfPending(const QString& state) const {
+    if (!isPending() || state.size() != m_state.size())
+        return false;
+    // Compared in constant time: how long a wrong value took tells nothing about the right one.
+    ushort difference = 0;
+    for (qsizetype i = 0; i < state.size(); ++i)
+        difference |= state.at(i).unicode() ^ m_state.at(i).unicode();
+    return difference == 0;
 }
 
 bool PkceFlow::isPending() const { return !m_verifier.isEmpty() && m_clock() - m_startedAt < kLifetimeMs; }
@@ -52,6 +67,7 @@ void PkceFlow::finish(const QString& verifier) {
 
 void PkceFlow::cancel() {
     m_verifier.clear();
+    m_state.clear();
     m_startedAt = 0;
 }
 

@@ -112,9 +112,10 @@ QList<SchemaStatements::Trigger> SchemaStatements::uploadTriggers(const SyncTabl
                            u"SELECT RAISE(ABORT, 'Cannot update the id of a row of %2') WHERE NEW.id IS NOT OLD.id; %4 %5 %6 END"_s.arg(
         names[1], table.name, guard(), SchemaStatements::takeTransactionId(),
         queueInsert(u"json_object('op', 'PATCH', 'type', %1, 'id', NEW.id, 'data', %2)"_s.arg(type, patchData)), markUpdated(type, u"NEW.id"_s));
+    // A delete carries its time: the backend lets a later change of the row win over it.
     const QString remove = u"CREATE TRIGGER %1 AFTER DELETE ON %2 %3 BEGIN %4 %5 %6 END"_s.arg(
         names[2], table.name, guard(), SchemaStatements::takeTransactionId(),
-        queueInsert(u"json_object('op', 'DELETE', 'type', %1, 'id', OLD.id)"_s.arg(type)), markUpdated(type, u"OLD.id"_s));
+        queueInsert(u"json_object('op', 'DELETE', 'type', %1, 'id', OLD.id, 'data', json_object('deleted_at', lw_utc_now()))"_s.arg(type)), markUpdated(type, u"OLD.id"_s));
 
     return {{names[0], insert}, {names[1], update}, {names[2], remove}};
 }

@@ -7,6 +7,10 @@
 #include <QStringEncoder>
 #include <QVarLengthArray>
 
+#include <chrono>
+#include <cstdio>
+#include <ctime>
+
 #include <sqlite3.h>
 
 using namespace Qt::Literals::StringLiterals;
@@ -68,6 +72,7 @@ SqliteConnection::SqliteConnection(const QString& path) : m_path(path), m_checkp
     // Replaces SQLite's automatic checkpoints; see setCheckpointDue().
     sqlite3_wal_hook(m_db, &SqliteConnection::walHook, this);
     sqlite3_set_authorizer(m_db, &SqliteConnection::authorizer, this);
+    sqlite3_create_function(m_db, "lw_utc_now", 0, SQLITE_UTF8, nullptr, &SqliteConnection::utcNow, nullptr, nullptr);
 }
 
 SqliteConnection::~SqliteConnection() {
@@ -315,6 +320,21 @@ void SqliteConnection::updateHook(void* self, int, const char* database, const c
     if (qstrcmp(database, "main") != 0 || isInternalTable(table))
         return;
     static_cast<SqliteConnection*>(self)->m_rowChanges.recordRow(table, rowid);
+}
+
+// The time of a statement as the tables store times, to the microsecond: the upload
+// triggers stamp a deletion with it, which then competes with edits stamped by the
+// application to the microsecond (SQLite's own 'now' has only milliseconds).
+void SqliteConnection::utcNow(sqlite3_context* context, int, sqlite3_value**) {
+    const auto now = std::chrono::time_point_cast<std::chrono::microseconds>(std::chrono::system_clock::now());
+    const auto micros = now.time_since_epoch().count() % 1'000'000;
+    const std::time_t seconds = std::chrono::system_clock::to_time_t(now);
+    std::tm parts{};
+    gmtime_r(&seconds, &parts);
+    char text[40];
+    const std::size_t length = std::strftime(text, sizeof text, "%Y-%m-%dT%H:%M:%S", &parts);
+    std::snprintf(text + length, sizeof text - length, ".%06lldZ", static_cast<long long>(micros));
+    sqlite3_result_text(context, text, -1, SQLITE_TRANSIENT);
 }
 
 int SqliteConnection::authorizer(void* self, int action, const char* a, const char*, const char* database, const char*) {

@@ -15,7 +15,9 @@
 #include <memory>
 
 struct sqlite3;
+struct sqlite3_context;
 struct sqlite3_stmt;
+struct sqlite3_value;
 
 namespace lw {
 
@@ -111,6 +113,7 @@ private:
 
     static void updateHook(void* self, int op, const char* database, const char* table, long long rowid);
     static int walHook(void* self, sqlite3* db, const char* database, int pages);
+    static void utcNow(sqlite3_context* context, int argc, sqlite3_value** argv);
     static int authorizer(void* self, int action, const char* a, const char* b, const char* database, const char* trigger);
 
     QString m_path;

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 #include "sync/client/SyncStreamingClient.h"
 
+#include "sync/client/DroppedUploadError.h"
 #include "sync/client/SyncBuckets.h"
 #include "sync/client/SyncDatabase.h"
 #include "sync/client/SyncProtocolError.h"
@@ -111,7 +112,7 @@ void SyncStreamingClient::start(std::shared_ptr<SyncConnector> connector, SyncCo
     // its outcome sees its own.
     SyncStatus status = m_db.status();
     status.downloadError.reset();
-    status.uploadError.reset();
+    status.uploadError = m_droppedUpload;
     m_db.setStatus(status);
     const quint64 iteration = ++m_iteration;
     runIteration(iteration);
@@ -423,8 +424,11 @@ QCoro::Task<> SyncStreamingClient::uploadAll(quint64 session) {
             co_await connector->uploadData(m_db);
             if (!sessionAlive(session))
                 break;
+            m_droppedUpload.reset();
             setUploadError(std::nullopt);
         } catch (const std::exception& e) {
+            if (dynamic_cast<const DroppedUploadError*>(&e))
+                m_droppedUpload = errorText(e);
             if (sessionAlive(session)) {
                 m_log.warning(u"Upload failed; trying again later"_s, errorText(e));
                 setUploadError(errorText(e));

@@ -103,6 +103,8 @@ private:
     std::optional<SyncCheckpoint> m_target;
     bool m_pendingApply = false;
     bool m_uploading = false;
+    // The last dropped upload's error, shown until an upload goes through.
+    std::optional<QString> m_droppedUpload;
     bool m_uploadAgain = false;
     QTimer m_reconnectTimer;
     QTimer m_uploadTimer;

@@ -72,6 +72,7 @@ void AccountPowerSyncService::ensureConnector() {
         return;
     const QString endpoint = SupabaseService::client() ? SupabaseService::client()->settings().syncEndpoint : QString();
     m_connector = std::make_shared<PowerSyncSupabase>([this] { return isSyncEnabled(); }, *m_uploads, endpoint);
+    connect(m_connector.get(), &PowerSyncSupabase::changeRefused, this, &AccountPowerSyncService::changeRefused);
 }
 
 QCoro::Task<> AccountPowerSyncService::connectIfPossible() {

@@ -112,6 +112,9 @@ public:
 
 Q_SIGNALS:
     void pendingLocalImportChanged(bool pending);
+    // The backend refused a change for good and it was undone here; `name` is the title
+    // of the prompt (or the name of the category) it changed (see PowerSyncSupabase).
+    void changeRefused(const QString& name);
     // The shared deferred reconnect has finished (see deferredReconnect).
     void deferredReconnectEnded();
 

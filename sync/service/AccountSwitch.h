@@ -22,8 +22,10 @@ public:
     virtual QCoro::Task<> clearPendingUploads(QString previousUserId, QString userId) = 0;
     // True: sync may start for the signed-in account.
     virtual QCoro::Task<bool> enableSyncForUser() = 0;
-    // Runs before a sign-out the user asked for; never fails.
-    virtual QCoro::Task<> beforeSignOut() { co_return; }
+    // Runs before a sign-out the user asked for: a bounded attempt to upload what is
+    // queued. Yields how many changes are still queued (they stay on the device); never
+    // fails.
+    virtual QCoro::Task<qint64> beforeSignOut() { co_return 0; }
 };
 
 // The switch without staging: nothing is copied for a leaving account; the previous

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 #include "sync/service/PowerSyncSupabase.h"
 
+#include "engine/Errors.h"
 #include "sync/backend/BackendErrors.h"
 #include "sync/backend/BackendSettings.h"
 #include "sync/backend/SupabaseService.h"
@@ -126,8 +127,41 @@ QString PowerSyncSupabase::runCounts(const UploadBatcher& batcher) const {
         .arg(batcher.pendingDeleteIds());
 }
 
+// Read before the transaction leaves the queue: then its rows are worked out again from
+// the backend's, and a refused new row is gone.
+QCoro::Task<QString> PowerSyncSupabase::changedName(SyncDatabase& database, const CrudTransaction& transaction) {
+    static const QStringList named{u"prompt_entries"_s, u"prompt_categories"_s};
+    for (const QString& table : named) {
+        for (const CrudEntry& entry : transaction.crud) {
+            if (entry.table != table)
+                continue;
+            const QString column = table == u"prompt_entries"_s ? u"title"_s : u"name"_s;
+            // Built before the await: GCC 12 mishandles braced lists inside a co_await expression.
+            const QString sql = u"SELECT %1 AS name FROM %2 WHERE id = ?"_s.arg(column, table);
+            QVariantList params;
+            params.append(entry.id);
+            const QVariantMap row = co_await database.get(sql, params);
+            const QString name = row.value(u"name"_s).toString();
+            if (!name.isEmpty())
+                co_return name;
+        }
+    }
+    // Nothing left to name it by (a deleted row): its id.
+    QString id;
+    if (!transaction.crud.isEmpty())
+        id = transaction.crud.first().id;
+    co_return id;
+}
+
 QCoro::Task<> PowerSyncSupabase::dropTransaction(SyncDatabase& database, CrudTransaction transaction) {
+    QString name;
+    try {
+        name = co_await changedName(database, transaction);
+    } catch (const std::exception& error) {
+        m_log.warning(u"Could not read what the refused change was about"_s, errorText(error));
+    }
     co_await database.completeCrudTransaction(std::move(transaction));
+    Q_EMIT changeRefused(name);
 }
 
 QCoro::Task<> PowerSyncSupabase::uploadPendingChanges(SyncDatabase& database) {
@@ -174,7 +208,8 @@ QCoro::Task<> PowerSyncSupabase::uploadPendingChanges(SyncDatabase& database) {
                          .arg(opCounts, runCounts(batcher)),
                      refused->message());
         co_await dropTransaction(database, *transaction);
-        co_return;
+        // Shown as the upload error like a refusal that ran out of attempts.
+        throw UploadDiscardedError(u"Upload of %1 refused (code %2); its transaction was dropped: %3"_s.arg(lastOp, code, refused->message()));
     }
     // Network failures, time-outs, an expired token and the backend's own failures pass
     // on unchanged: the sync client tries again later, without limit.

@@ -55,11 +55,16 @@ public:
 
 Q_SIGNALS:
     void refreshEnded();
+    // A transaction was dropped for good; `name` is the title of the first prompt (or the
+    // name of the first category) it changed, as this device still shows it, else the id
+    // of its first row.
+    void changeRefused(const QString& name);
 
 private:
     QCoro::Task<> runPrefetch(quint64 generation);
     void endRefresh(quint64 generation);
     QCoro::Task<> dropTransaction(SyncDatabase& database, CrudTransaction transaction);
+    QCoro::Task<QString> changedName(SyncDatabase& database, const CrudTransaction& transaction);
     QString runCounts(const UploadBatcher& batcher) const;
     void logSummary(const UploadBatcher& batcher, qint64 crudOps) const;
     void warnAboutGuardedShortfall(const QJsonArray& steps, const QJsonValue& written) const;

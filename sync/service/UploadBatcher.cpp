@@ -64,9 +64,16 @@ void UploadBatcher::add(const CrudEntry& entry) {
         flush(PlainUpsert);
         flush(GuardedUpsert);
         flush(GuardedPatch);
-        flushIfOtherTable(Delete, entry.table);
-        m_runs[Delete].table = entry.table;
-        m_runs[Delete].ids.append(entry.id);
+        // A delete that carries its time yields to a later change of the row.
+        const QVariant deletedAt = entry.opData.value_or(QVariantMap()).value(u"deleted_at"_s);
+        const Route route = isGuardedTable(entry.table) && UploadRows::isIsoDateTime(deletedAt) ? GuardedDelete : Delete;
+        flush(route == Delete ? GuardedDelete : Delete);
+        flushIfOtherTable(route, entry.table);
+        m_runs[route].table = entry.table;
+        if (route == Delete)
+            m_runs[route].ids.append(entry.id);
+        else
+            m_runs[route].rows.append(QVariantMap{{u"id"_s, entry.id}, {u"deleted_at"_s, deletedAt}});
         ++m_counters.batchedDeleteCount;
         return;
     }
@@ -75,6 +82,7 @@ void UploadBatcher::add(const CrudEntry& entry) {
     const bool guarded = isGuardedTable(entry.table) && UploadRows::isIsoDateTime(row.value(u"updated_at"_s));
     if (entry.op == CrudEntry::Op::Put) {
         flush(Delete);
+        flush(GuardedDelete);
         if (guarded) {
             flush(PlainUpsert);
             flush(GuardedPatch);
@@ -94,6 +102,7 @@ void UploadBatcher::add(const CrudEntry& entry) {
 
     // A patch.
     flush(Delete);
+    flush(GuardedDelete);
     flush(PlainUpsert);
     flush(GuardedUpsert);
     if (row.isEmpty()) {
@@ -118,6 +127,7 @@ void UploadBatcher::flushAll() {
     flush(GuardedUpsert);
     flush(GuardedPatch);
     flush(Delete);
+    flush(GuardedDelete);
 }
 
 void UploadBatcher::flushIfOtherTable(Route route, const QString& table) {
@@ -141,6 +151,9 @@ void UploadBatcher::flush(Route route) {
     case Delete:
         sendDeletes(m_runs[route]);
         break;
+    case GuardedDelete:
+        sendGuardedDeletes(m_runs[route]);
+        break;
     case RouteCount:
         break;
     }
@@ -162,7 +175,7 @@ void UploadBatcher::sendGuarded(const Run& run, bool patch) {
         throw std::logic_error(((patch ? u"No guarded patch RPC configured for "_s : u"No guarded upsert RPC configured for "_s) + run.table)
                                    .toStdString());
     }
-    const QList<QVariantMap> rows = UploadRows::dedupeById(run.rows);
+    const QList<QVariantMap>& rows = run.rows;
     for (const QList<QVariantMap>& chunk : UploadRows::chunked(rows, chunkSize))
         m_steps.guarded(run.table, jsonRows(chunk), patch);
     if (patch) {
@@ -181,6 +194,13 @@ void UploadBatcher::sendDeletes(const Run& run) {
         m_steps.remove(run.table, chunk);
     ++m_counters.deleteFlushCount;
     m_counters.deleteRowsFlushed += run.ids.size();
+}
+
+void UploadBatcher::sendGuardedDeletes(const Run& run) {
+    for (const QList<QVariantMap>& chunk : UploadRows::chunked(run.rows, chunkSize))
+        m_steps.guardedRemove(run.table, jsonRows(chunk));
+    ++m_counters.deleteFlushCount;
+    m_counters.deleteRowsFlushed += run.rows.size();
 }
 
 } // namespace lw

@@ -16,7 +16,9 @@ class UploadSteps;
 // One queued transaction on its way to the backend: consecutive entries of one table and
 // one route gather into a run; a change of table or route first ends what was gathered,
 // so the backend sees the changes in queue order. Runs become steps of at most 200 rows,
-// which the backend applies together (see UploadSteps).
+// which the backend applies together (see UploadSteps). The backend applies the rows of
+// a guarded run one after another and column by column, so they are sent as queued,
+// without folding two changes of one row into one.
 class UploadBatcher {
 public:
     static constexpr qsizetype chunkSize = 200;
@@ -45,14 +47,14 @@ public:
     [[nodiscard]] qsizetype pendingPutRows() const { return m_runs[PlainUpsert].rows.size(); }
     [[nodiscard]] qsizetype pendingGuardedPutRows() const { return m_runs[GuardedUpsert].rows.size(); }
     [[nodiscard]] qsizetype pendingGuardedPatchRows() const { return m_runs[GuardedPatch].rows.size(); }
-    [[nodiscard]] qsizetype pendingDeleteIds() const { return m_runs[Delete].ids.size(); }
+    [[nodiscard]] qsizetype pendingDeleteIds() const { return m_runs[Delete].ids.size() + m_runs[GuardedDelete].rows.size(); }
 
     [[nodiscard]] static bool isGuardedTable(const QString& table);
     [[nodiscard]] static QString guardedUpsertProcedure(const QString& table);
     [[nodiscard]] static QString guardedPatchProcedure(const QString& table);
 
 private:
-    enum Route { PlainUpsert, GuardedUpsert, GuardedPatch, Delete, RouteCount };
+    enum Route { PlainUpsert, GuardedUpsert, GuardedPatch, Delete, GuardedDelete, RouteCount };
     struct Run {
         QString table;
         QList<QVariantMap> rows;
@@ -65,6 +67,7 @@ private:
     void sendUpserts(const Run& run);
     void sendGuarded(const Run& run, bool patch);
     void sendDeletes(const Run& run);
+    void sendGuardedDeletes(const Run& run);
 
     UploadSteps& m_steps;
     Run m_runs[RouteCount];

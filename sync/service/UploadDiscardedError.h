@@ -1,15 +1,15 @@
 // SPDX-License-Identifier: MIT
 #pragma once
 
-#include "engine/Errors.h"
+#include "sync/client/DroppedUploadError.h"
 
 namespace lw {
 
 // An upload the backend refused for good: the transaction has left the queue, and the
 // refusal is what the sync status reports as its upload error.
-class UploadDiscardedError : public AppError {
+class UploadDiscardedError : public DroppedUploadError {
 public:
-    using AppError::AppError;
+    using DroppedUploadError::DroppedUploadError;
 };
 
 } // namespace lw

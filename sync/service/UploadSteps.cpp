@@ -25,4 +25,6 @@ void UploadSteps::remove(const QString& table, const QStringList& ids) {
     append(u"delete"_s, table, u"ids"_s, QJsonArray::fromStringList(ids));
 }
 
+void UploadSteps::guardedRemove(const QString& table, QJsonArray rows) { append(u"guarded_delete"_s, table, u"rows"_s, std::move(rows)); }
+
 } // namespace lw

@@ -11,7 +11,7 @@ namespace lw {
 
 // The writes of one queued transaction, gathered in order instead of being sent one by
 // one: the backend then applies them together (see UploadBackend). Each step names its
-// table and kind ("upsert", "guarded_upsert", "guarded_patch", "patch", "delete").
+// table and kind ("upsert", "guarded_upsert", "guarded_patch", "patch", "delete", "guarded_delete").
 class UploadSteps {
 public:
     // An insert-or-overwrite of the rows, by id.
@@ -21,6 +21,8 @@ public:
     // The values set on one row.
     void patch(const QString& table, const QString& id, QJsonObject values);
     void remove(const QString& table, const QStringList& ids);
+    // Deletions of rows {"id", "deleted_at"} that yield to a later change of the row.
+    void guardedRemove(const QString& table, QJsonArray rows);
 
     [[nodiscard]] const QJsonArray& steps() const { return m_steps; }
     [[nodiscard]] bool isEmpty() const { return m_steps.isEmpty(); }

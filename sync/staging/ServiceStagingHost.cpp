@@ -26,25 +26,25 @@ void ServiceStagingHost::setBusy(bool busy) {
 
 QCoro::Task<> ServiceStagingHost::clearSyncedCache(QString reason) { co_await m_service.clearSyncedCache(reason); }
 
-QCoro::Task<bool> ServiceStagingHost::uploadPendingWithin(std::chrono::milliseconds bound) {
+QCoro::Task<qint64> ServiceStagingHost::uploadPendingWithin(std::chrono::milliseconds bound) {
     QElapsedTimer clock;
     clock.start();
+    qint64 left = 0;
     try {
         if (m_service.isSyncEnabled())
             co_await m_service.connectIfPossible();
         while (true) {
             const UploadQueueStats stats = co_await m_service.syncDatabase().uploadQueueStats();
-            if (stats.count == 0)
-                co_return true;
-            if (clock.elapsed() >= bound.count() || !m_service.isSyncEnabled())
-                co_return false;
+            left = stats.count;
+            if (left == 0 || clock.elapsed() >= bound.count() || !m_service.isSyncEnabled())
+                co_return left;
             const std::chrono::milliseconds pause(100);
             co_await QCoro::sleepFor(pause);
         }
     } catch (const std::exception& error) {
         Logger(QStringLiteral("PowerSyncService")).warning(QStringLiteral("Uploading before sign-out failed"), errorText(error));
     }
-    co_return false;
+    co_return left;
 }
 
 bool ServiceStagingHost::pendingLocalImport() const { return m_service.pendingLocalImport(); }

@@ -19,7 +19,7 @@ public:
     QCoro::Task<> clearSyncedCache(QString reason) override;
     // Connects when possible and waits, polling the queue, until it is empty or
     // `bound` has passed.
-    QCoro::Task<bool> uploadPendingWithin(std::chrono::milliseconds bound) override;
+    QCoro::Task<qint64> uploadPendingWithin(std::chrono::milliseconds bound) override;
     [[nodiscard]] bool pendingLocalImport() const override;
     void setPendingLocalImport(bool pending) override;
     void setMergedIds(QSet<QString> categoryIds, QSet<QString> promptIds) override;

@@ -288,11 +288,11 @@ QCoro::Task<bool> StagingAccountSwitch::leaveAccountOnSwitch(QString lastUserId,
     co_return true;
 }
 
-QCoro::Task<bool> StagingAccountSwitch::uploadBeforeSignOut(std::chrono::milliseconds bound) {
-    const bool uploaded = co_await m_host.uploadPendingWithin(bound);
-    if (!uploaded)
-        m_log.info(u"Signing out with changes not yet uploaded; they stay staged on this device"_s);
-    co_return uploaded;
+QCoro::Task<qint64> StagingAccountSwitch::uploadBeforeSignOut(std::chrono::milliseconds bound) {
+    const qint64 left = co_await m_host.uploadPendingWithin(bound);
+    if (left > 0)
+        m_log.info(u"Signing out with changes not yet uploaded; they stay staged on this device (changes: %1)"_s.arg(left));
+    co_return left;
 }
 
 void StagingAccountSwitch::scheduleStagingRetry() {
@@ -313,9 +313,10 @@ QCoro::Task<> StagingAccountSwitch::retryDetached() {
     }
 }
 
-QCoro::Task<> StagingAccountSwitch::beforeSignOut() {
+QCoro::Task<qint64> StagingAccountSwitch::beforeSignOut() {
     const std::chrono::milliseconds bound = std::chrono::seconds(5);
-    co_await uploadBeforeSignOut(bound);
+    const qint64 left = co_await uploadBeforeSignOut(bound);
+    co_return left;
 }
 
 QCoro::Task<> StagingAccountSwitch::retryUnstagedAccount() {

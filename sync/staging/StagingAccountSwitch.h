@@ -69,8 +69,8 @@ public:
     QCoro::Task<bool> leaveAccountOnSwitch(QString lastUserId, QString userId, QString activeUserId, bool wasSyncAllowed);
     // Gives queued changes a bounded chance to reach the account before a sign-out the
     // user asked for; what stays queued is still recorded by the staging.
-    QCoro::Task<bool> uploadBeforeSignOut(std::chrono::milliseconds bound = std::chrono::seconds(5));
-    QCoro::Task<> beforeSignOut() override;
+    QCoro::Task<qint64> uploadBeforeSignOut(std::chrono::milliseconds bound = std::chrono::seconds(5));
+    QCoro::Task<qint64> beforeSignOut() override;
     // Stages and clears an account whose staging failed earlier, when no account is
     // signed in now or another one is. Never fails.
     QCoro::Task<> retryUnstagedAccount();

@@ -30,9 +30,9 @@ public:
     // Disconnects and empties the synced tables and the upload queue; the local-only
     // tables stay.
     virtual QCoro::Task<> clearSyncedCache(QString reason) = 0;
-    // Uploads what the queue holds, giving up after `bound`; true when the queue was
-    // emptied. Never fails.
-    virtual QCoro::Task<bool> uploadPendingWithin(std::chrono::milliseconds bound) = 0;
+    // Uploads what the queue holds, giving up after `bound`; yields the number of changes
+    // still queued (0 when the queue was emptied). Never fails.
+    virtual QCoro::Task<qint64> uploadPendingWithin(std::chrono::milliseconds bound) = 0;
     // The service's flag of an open import choice (it tells listeners of changes) and
     // its sets of merged ids.
     [[nodiscard]] virtual bool pendingLocalImport() const = 0;

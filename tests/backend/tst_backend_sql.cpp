@@ -121,8 +121,53 @@ private Q_SLOTS:
         const QJsonArray rows{categoryRow(id, userA, "early", "2024-05-01T08:00:00Z"),
                               categoryRow(id, userA, "late", "2024-05-01T09:00:00Z"),
                               categoryRow(id, userA, "middle", "2024-05-01T08:30:00Z")};
-        QCOMPARE(call(userA, QStringLiteral("upsert_prompt_categories_guarded"), rows), 1);
+        // The rows apply in turn: "early" creates the row, "late" overwrites it and the
+        // older "middle" loses.
+        QCOMPARE(call(userA, QStringLiteral("upsert_prompt_categories_guarded"), rows), 2);
         QCOMPARE(stored(QStringLiteral("prompt_categories"), QStringLiteral("name"), id), QStringLiteral("late"));
+    }
+
+    // Changes of one prompt from several devices, applied in the order they reach the
+    // backend (not the order they were made): each column ends with its latest write,
+    // whatever other columns others changed; a permanent deletion wins against the
+    // changes made before it and loses against those made after it. "title@3" is a
+    // patch of the title stamped at minute 3, "delete@2" a deletion at minute 2.
+    void columnsKeepTheirLatestWrite_data() {
+        QTest::addColumn<QStringList>("changes");
+        QTest::addColumn<QString>("expected"); // title|prompt, or "gone"
+        QTest::newRow("older change of another column") << QStringList{"title@3", "prompt@2"} << "title@3|prompt@2";
+        QTest::newRow("older change of the same column") << QStringList{"title@3", "title@2"} << "title@3|Summarise {{text}}";
+        QTest::newRow("newer change of the same column") << QStringList{"title@2", "title@3"} << "title@3|Summarise {{text}}";
+        QTest::newRow("reorder, then an older text edit") << QStringList{"sort_order@3", "prompt@2"} << "stored|prompt@2";
+        QTest::newRow("edit after the deletion") << QStringList{"prompt@2", "delete@3", "title@4"} << "title@4|prompt@2";
+        QTest::newRow("edit before the deletion") << QStringList{"delete@3", "title@2"} << "gone";
+        QTest::newRow("deletion before an edit") << QStringList{"title@3", "delete@2"} << "title@3|Summarise {{text}}";
+        QTest::newRow("edit after, then one before the deletion")
+            << QStringList{"delete@3", "title@4", "prompt@2"} << "title@4|Summarise {{text}}";
+        QTest::newRow("two deletions, an edit between") << QStringList{"delete@2", "delete@4", "title@3"} << "gone";
+    }
+    void columnsKeepTheirLatestWrite() {
+        QFETCH(QStringList, changes);
+        QFETCH(QString, expected);
+        const QString id = QUuid::createUuid().toString(QUuid::WithoutBraces);
+        QCOMPARE(call(userA, "upsert_prompt_entries_guarded", {promptRow(id, userA, "stored", "2024-05-01T10:01:00.000Z")}), 1);
+        for (const QString& change : changes) {
+            const QString column = change.section('@', 0, 0);
+            const QString stamp = QStringLiteral("2024-05-01T10:0%1:00.000Z").arg(change.section('@', 1));
+            QJsonObject step;
+            if (column == "delete") {
+                step = {{"kind", "guarded_delete"}, {"table", "prompt_entries"}, {"rows", QJsonArray{QJsonObject{{"id", id}, {"deleted_at", stamp}}}}};
+            } else {
+                const QJsonValue value = column == "sort_order" ? QJsonValue(7.5) : QJsonValue(change);
+                step = {{"kind", "guarded_patch"}, {"table", "prompt_entries"},
+                        {"rows", QJsonArray{QJsonObject{{"id", id}, {column, value}, {"updated_at", stamp}}}}};
+            }
+            pg.db->asRequest(test::PostgresFixture::claimsOf(userA), [&](PgConnection& c) {
+                return c.exec(QStringLiteral("SELECT public.apply_upload_transaction($1::jsonb)::text"), {json({step})}).text();
+            });
+        }
+        const QString title = stored("prompt_entries", "title", id);
+        QCOMPARE(title.isEmpty() ? QStringLiteral("gone") : title + '|' + stored("prompt_entries", "prompt", id), expected);
     }
 
     void patchOfAMissingRowWritesNothing() {

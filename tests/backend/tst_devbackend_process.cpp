@@ -5,6 +5,7 @@
 #include "tests/backend/HttpProbe.h"
 
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
@@ -27,6 +28,32 @@ class TestDevBackendProcess : public QObject {
         QString key;
     };
 
+    // Starts the program on <dir>/data and returns what it printed until it is ready.
+    static QString startProgram(QProcess& process, const QString& program, const QString& dir, const QString& migrations) {
+        process.setProcessChannelMode(QProcess::SeparateChannels);
+        process.start(program, {"--dir", dir + "/data", "--port", "0", "--ephemeral", "--migrations", migrations});
+        if (!process.waitForStarted(10000))
+            return process.errorString();
+        QString output;
+        while (!output.contains("Stop with") && process.state() == QProcess::Running)
+            if (process.waitForReadyRead(60000))
+                output += QString::fromUtf8(process.readAllStandardOutput());
+        return output;
+    }
+
+    static pid_t serverPid(const QString& dir) {
+        QFile file(dir + "/data/pgdata/postmaster.pid");
+        return file.open(QIODevice::ReadOnly) ? static_cast<pid_t>(file.readLine().trimmed().toLongLong()) : 0;
+    }
+
+    static bool endsWithin(pid_t pid, int ms) {
+        QElapsedTimer clock;
+        clock.start();
+        while (::kill(pid, 0) == 0 && clock.elapsed() < ms)
+            QTest::qWait(50);
+        return ::kill(pid, 0) != 0;
+    }
+
     // Starts the program, waits for its settings, checks that it answers, then ends it
     // with SIGTERM and checks that PostgreSQL has stopped.
     static void runOnce(const QString& program, const QString& dir, const QString& migrations, std::optional<uid_t> asUser,
@@ -40,13 +67,7 @@ class TestDevBackendProcess : public QObject {
                     _exit(126);
             });
         }
-        process.setProcessChannelMode(QProcess::SeparateChannels);
-        process.start(program, {"--dir", dir + "/data", "--port", "0", "--ephemeral", "--migrations", migrations});
-        QVERIFY2(process.waitForStarted(10000), qPrintable(process.errorString()));
-        QString output;
-        while (!output.contains("Stop with") && process.state() == QProcess::Running)
-            if (process.waitForReadyRead(60000))
-                output += QString::fromUtf8(process.readAllStandardOutput());
+        const QString output = startProgram(process, program, dir, migrations);
         QVERIFY2(output.contains("Stop with"), qPrintable(output + QString::fromUtf8(process.readAllStandardError())));
         QVERIFY2(output.contains("server runs as " + expectedServerUser), qPrintable(output));
         const QString url = QRegularExpression("backend address\\s+(\\S+)").match(output).captured(1);
@@ -109,6 +130,59 @@ private Q_SLOTS:
         for (const QString& path : {dir.path(), program, dir.path() + "/migrations"})
             QCOMPARE(::chown(QFile::encodeName(path).constData(), pw->pw_uid, pw->pw_gid), 0);
         runOnce(program, dir.path(), dir.path() + "/migrations", pw->pw_uid, pw->pw_gid, "this user");
+    }
+
+    // Killed without a chance to stop it, the program takes its PostgreSQL server along;
+    // a server that outlived an earlier run anyway (started by hand here) is stopped by
+    // the next start on the directory, which then runs its own.
+    void serverLivesNoLongerThanTheProgram() {
+        QTemporaryDir dir;
+        QVERIFY(dir.isValid());
+        QCOMPARE(::chmod(QFile::encodeName(dir.path()).constData(), 0711), 0);
+        const QString program = QStringLiteral(LW_DEVBACKEND_PROGRAM);
+        const QString migrations = QStringLiteral(LW_BACKEND_MIGRATIONS_DIR);
+        {
+            QProcess process;
+            QVERIFY(startProgram(process, program, dir.path(), migrations).contains("Stop with"));
+            const pid_t server = serverPid(dir.path());
+            QVERIFY(server > 0);
+            ::kill(static_cast<pid_t>(process.processId()), SIGKILL);
+            QVERIFY(process.waitForFinished(10000));
+            QVERIFY2(endsWithin(server, 30000), "PostgreSQL outlived the killed program");
+        }
+
+        QProcess leftover;
+        if (geteuid() == 0) {
+            const passwd* pw = getpwnam("postgres");
+            QVERIFY(pw);
+            const uid_t uid = pw->pw_uid;
+            const gid_t gid = pw->pw_gid;
+            leftover.setChildProcessModifier([uid, gid] {
+                if (setgroups(1, &gid) != 0 || setgid(gid) != 0 || setuid(uid) != 0)
+                    _exit(126);
+            });
+        }
+        QString postgres;
+        for (const QString& version : QDir("/usr/lib/postgresql").entryList(QDir::Dirs | QDir::NoDotAndDotDot))
+            postgres = "/usr/lib/postgresql/" + version + "/bin/postgres";
+        leftover.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        leftover.start(postgres, {"-D", dir.path() + "/data/pgdata", "-k", dir.path() + "/data/run", "-p", "5432", "-c", "listen_addresses="});
+        QVERIFY(leftover.waitForStarted(10000));
+        QElapsedTimer clock;
+        clock.start();
+        while (serverPid(dir.path()) != static_cast<pid_t>(leftover.processId()) && clock.elapsed() < 30000)
+            QTest::qWait(50);
+        QCOMPARE(serverPid(dir.path()), static_cast<pid_t>(leftover.processId()));
+
+        QProcess process;
+        const QString output = startProgram(process, program, dir.path(), migrations);
+        QVERIFY2(output.contains("Stop with"), qPrintable(output + QString::fromUtf8(process.readAllStandardError())));
+        QVERIFY2(output.contains(QStringLiteral("Stopped the PostgreSQL server (pid %1)").arg(leftover.processId())), qPrintable(output));
+        QVERIFY(leftover.waitForFinished(10000));
+        QVERIFY(serverPid(dir.path()) > 0);
+        QVERIFY(serverPid(dir.path()) != static_cast<pid_t>(leftover.processId()));
+        ::kill(static_cast<pid_t>(process.processId()), SIGTERM);
+        QVERIFY(process.waitForFinished(30000));
     }
 };
 

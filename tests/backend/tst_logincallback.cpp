@@ -1,7 +1,8 @@
 // SPDX-License-Identifier: MIT
-// Sign-in callback links against the dev backend: only lanternwise://login-callback?code=…
-// is taken, only while this process waits for the OAuth sign-in it started, once, and
-// for at most ten minutes; everything else is refused with a log line that carries
+// Sign-in callback links against the dev backend: only
+// lanternwise://login-callback?state=…&code=… is taken, only while this process waits for
+// the OAuth sign-in it started and with that sign-in's state value, once, and for at most
+// ten minutes; everything else is refused with a log line that carries
 // nothing of the link's query, fragment or host.
 #include "engine/log/Logger.h"
 #include "sync/backend/BackendErrors.h"
@@ -58,22 +59,25 @@ private Q_SLOTS:
         QTest::addColumn<bool>("pending");
         QTest::addColumn<QString>("reason");
         const QString code = QStringLiteral("0b6a1e9c-4f0e-4c2e-9a47-3b1d2f8c5e11");
-        QTest::newRow("the awaited callback") << "lanternwise://login-callback?code=" + code << true << QString();
-        QTest::newRow("scheme in capitals") << "LanternWise://login-callback?code=" + code << true << QString();
-        QTest::newRow("no sign-in waiting") << "lanternwise://login-callback?code=x" << false << "no sign-in is waiting";
+        const QString query = "?state=s-1&code=" + code;
+        QTest::newRow("the awaited callback") << "lanternwise://login-callback" + query << true << QString();
+        QTest::newRow("state after the code") << "lanternwise://login-callback?code=" + code + "&state=s-1" << true << QString();
+        QTest::newRow("scheme in capitals") << "LanternWise://login-callback" + query << true << QString();
+        QTest::newRow("no sign-in waiting") << "lanternwise://login-callback?state=s&code=x" << false << "no sign-in is waiting";
         QTest::newRow("token in the fragment") << "lanternwise://login-callback#access_token=eyJ.a.b&refresh_token=r" << true
                                                << "fragment present";
-        QTest::newRow("code and a fragment") << "lanternwise://login-callback?code=" + code + "#access_token=t" << true
+        QTest::newRow("code and a fragment") << "lanternwise://login-callback" + query + "#access_token=t" << true
                                              << "fragment present";
-        QTest::newRow("other host") << "lanternwise://evil?code=" + code << true << "not the sign-in callback";
-        QTest::newRow("other path") << "lanternwise://login-callback/more?code=" + code << true << "not the sign-in callback";
-        QTest::newRow("other scheme") << "https://login-callback?code=" + code << true << "not the sign-in callback";
-        QTest::newRow("user info") << "lanternwise://me@login-callback?code=" + code << true << "not the sign-in callback";
-        QTest::newRow("no query") << "lanternwise://login-callback" << true << "query other than one code";
-        QTest::newRow("two codes") << "lanternwise://login-callback?code=a&code=b" << true << "query other than one code";
-        QTest::newRow("extra item") << "lanternwise://login-callback?code=a&redirect=x" << true << "query other than one code";
-        QTest::newRow("empty code") << "lanternwise://login-callback?code=" << true << "malformed code";
-        QTest::newRow("code with spaces") << "lanternwise://login-callback?code=a%20b" << true << "malformed code";
+        QTest::newRow("other host") << "lanternwise://evil" + query << true << "not the sign-in callback";
+        QTest::newRow("other path") << "lanternwise://login-callback/more" + query << true << "not the sign-in callback";
+        QTest::newRow("other scheme") << "https://login-callback" + query << true << "not the sign-in callback";
+        QTest::newRow("user info") << "lanternwise://me@login-callback" + query << true << "not the sign-in callback";
+        QTest::newRow("no query") << "lanternwise://login-callback" << true << "query other than one code and one state";
+        QTest::newRow("no state") << "lanternwise://login-callback?code=" + code << true << "query other than one code and one state";
+        QTest::newRow("two codes") << "lanternwise://login-callback?state=s&code=a&code=b" << true << "query other than one code and one state";
+        QTest::newRow("extra item") << "lanternwise://login-callback?code=a&redirect=x" << true << "query other than one code and one state";
+        QTest::newRow("empty code") << "lanternwise://login-callback?state=s&code=" << true << "malformed code";
+        QTest::newRow("code with spaces") << "lanternwise://login-callback?state=s&code=a%20b" << true << "malformed code";
     }
     void refusalReasons() {
         QFETCH(QString, link);
@@ -120,7 +124,7 @@ private Q_SLOTS:
     // without its code.
     void forgedCallbackIsRefused() {
         CapturedLog log;
-        const QString forged = QStringLiteral("lanternwise://login-callback?code=forged-code-1234");
+        const QString forged = QStringLiteral("lanternwise://login-callback?state=s&code=forged-code-1234");
         QVERIFY(!test::awaitTask(LoginCallbackHandler::handle(client(), forged)));
         QVERIFY(!SupabaseService::hasSession());
         QVERIFY2(log.all().contains("Deep link refused: {reason: no sign-in is waiting, scheme: lanternwise, host: login-callback"),
@@ -133,12 +137,12 @@ private Q_SLOTS:
     void awaitedCallbackSignsInOnce() {
         CapturedLog log;
         const QString link = consent(client()->oauthSignInUrl(QStringLiteral("google")), QStringLiteral("browser-user@example.test"));
-        QVERIFY(link.startsWith("lanternwise://login-callback?code="));
+        QVERIFY(link.startsWith("lanternwise://login-callback?state="));
         QVERIFY(client()->hasPendingOAuthSignIn());
         // Forged links meanwhile are refused and leave the waiting sign-in alone.
         const QString fragment = QStringLiteral("lanternwise://login-callback#access_token=secret-token-xyz");
         QVERIFY(!test::awaitTask(LoginCallbackHandler::handle(client(), fragment)));
-        QVERIFY(!test::awaitTask(LoginCallbackHandler::handle(client(), QStringLiteral("lanternwise://secret-host-abc?code=x"))));
+        QVERIFY(!test::awaitTask(LoginCallbackHandler::handle(client(), QStringLiteral("lanternwise://secret-host-abc?state=s&code=x"))));
         QVERIFY(client()->hasPendingOAuthSignIn());
 
         QVERIFY(test::awaitTask(LoginCallbackHandler::handle(client(), link)));
@@ -160,8 +164,8 @@ private Q_SLOTS:
     void forgedLinksLeaveTheSignInWaiting() {
         CapturedLog log;
         const QString link = consent(client()->oauthSignInUrl(QStringLiteral("google")), QStringLiteral("waiting-user@example.test"));
-        QVERIFY(link.startsWith("lanternwise://login-callback?code="));
-        QVERIFY(!test::awaitTask(LoginCallbackHandler::handle(client(), QStringLiteral("lanternwise://login-callback?code=guess"))));
+        QVERIFY(link.startsWith("lanternwise://login-callback?state="));
+        QVERIFY(!test::awaitTask(LoginCallbackHandler::handle(client(), QStringLiteral("lanternwise://login-callback?state=s&code=guess"))));
         QVERIFY2(log.all().contains("Sign-in from the callback link failed"), qPrintable(log.all()));
         QVERIFY(!SupabaseService::hasSession());
         QVERIFY(client()->hasPendingOAuthSignIn());
@@ -177,6 +181,30 @@ private Q_SLOTS:
         QVERIFY(test::awaitTask(LoginCallbackHandler::handle(client(), link)));
         QCOMPARE(SupabaseService::currentUser()->email().value_or(QString()), QStringLiteral("waiting-user@example.test"));
         QVERIFY(!client()->hasPendingOAuthSignIn());
+        test::awaitTask(SupabaseService::signOut());
+    }
+
+    // Someone who learned the waiting sign-in's challenge completes a sign-in of their own
+    // account with it and hands this device the link: it carries their state value, not
+    // this sign-in's, and is refused; the sign-in goes on waiting for its own link.
+    void linkOfAnotherSignInIsRefused() {
+        CapturedLog log;
+        const QUrl authorize = client()->oauthSignInUrl(QStringLiteral("google"));
+        QUrl theirs = authorize;
+        QUrlQuery query(theirs);
+        query.removeAllQueryItems("redirect_to");
+        query.addQueryItem("redirect_to", QString::fromLatin1(QUrl::toPercentEncoding("lanternwise://login-callback?state=their-own")));
+        theirs.setQuery(query);
+        const QString planted = consent(theirs, QStringLiteral("attacker@example.test"));
+        QVERIFY(planted.startsWith("lanternwise://login-callback?state=their-own&code="));
+        QVERIFY(!test::awaitTask(LoginCallbackHandler::handle(client(), planted)));
+        QVERIFY(!SupabaseService::hasSession());
+        QVERIFY(client()->hasPendingOAuthSignIn());
+        QVERIFY2(log.all().contains("does not belong to the sign-in in progress"), qPrintable(log.all()));
+
+        const QString link = consent(authorize, QStringLiteral("victim@example.test"));
+        QVERIFY(test::awaitTask(LoginCallbackHandler::handle(client(), link)));
+        QCOMPARE(SupabaseService::currentUser()->email().value_or(QString()), QStringLiteral("victim@example.test"));
         test::awaitTask(SupabaseService::signOut());
     }
 };

@@ -119,7 +119,7 @@ private slots:
                 ++plural;
             }
         }
-        QCOMPARE(plural, 9);
+        QCOMPARE(plural, 10);
         QVERIFY(lw::test::validateCatalogue(AppLocale::en, m_english, m_english).isEmpty());
     }
 

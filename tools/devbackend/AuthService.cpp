@@ -29,9 +29,11 @@ bool validEmail(const QString& email) {
 }
 
 bool allowedRedirect(const QString& target) {
-    if (target == QLatin1String("lanternwise://login-callback"))
-        return true;
+    // The application's callback, with or without a query of its own (its state value).
     const QUrl url(target);
+    if (url.scheme() == QLatin1String("lanternwise") && url.host() == QLatin1String("login-callback") && url.path().isEmpty() &&
+        url.userInfo().isEmpty() && url.port() == -1 && !url.hasFragment())
+        return true;
     return url.scheme() == QLatin1String("http") &&
            (url.host() == QLatin1String("127.0.0.1") || url.host() == QLatin1String("localhost"));
 }

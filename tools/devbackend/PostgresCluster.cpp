@@ -12,6 +12,7 @@
 #include <grp.h>
 #include <pwd.h>
 #include <signal.h>
+#include <sys/prctl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -65,15 +66,48 @@ QString PostgresCluster::connectionString() const {
 bool PostgresCluster::isRunning() const { return m_server && m_server->state() != QProcess::NotRunning; }
 
 void PostgresCluster::runAsServerUser(QProcess& process) const {
-    if (!m_switchUser)
-        return;
+    const bool switchUser = m_switchUser;
     const gid_t gid = m_gid;
     const uid_t uid = m_uid;
-    process.setChildProcessModifier([gid, uid]() {
+    const pid_t parent = getpid();
+    process.setChildProcessModifier([switchUser, gid, uid, parent]() {
         // Only async-signal-safe calls between fork and exec.
-        if (setgroups(1, &gid) != 0 || setgid(gid) != 0 || setuid(uid) != 0)
+        if (switchUser && (setgroups(1, &gid) != 0 || setgid(gid) != 0 || setuid(uid) != 0))
+            _exit(126);
+        // The server ends with the process that started it, however that ends (a changed
+        // user clears the setting, so it comes after). SIGINT is PostgreSQL's fast
+        // shutdown. A parent that is already gone sends nothing: then do not start.
+        if (prctl(PR_SET_PDEATHSIG, SIGINT) != 0 || getppid() != parent)
             _exit(126);
     });
+}
+
+void PostgresCluster::stopLeftoverServer(const QString& data) {
+    // postmaster.pid: the server's process id, then its data directory.
+    QFile pidFile(data + QStringLiteral("/postmaster.pid"));
+    if (!pidFile.open(QIODevice::ReadOnly))
+        return;
+    const QList<QByteArray> lines = pidFile.readAll().split('\n');
+    pidFile.close();
+    bool ok = false;
+    const pid_t pid = static_cast<pid_t>(lines.value(0).trimmed().toLongLong(&ok));
+    if (!ok || pid <= 0 || QDir(QString::fromUtf8(lines.value(1).trimmed())).absolutePath() != QDir(data).absolutePath())
+        return;
+    // Only a PostgreSQL server of this very directory; a stale file may name any process.
+    QFile exe(QStringLiteral("/proc/%1/cmdline").arg(pid));
+    if (!exe.open(QIODevice::ReadOnly) || !exe.readAll().contains("postgres"))
+        return;
+    m_stoppedLeftover = pid;
+    ::kill(pid, SIGINT);
+    QDeadlineTimer deadline(30000);
+    while (::kill(pid, 0) == 0 && !deadline.hasExpired())
+        QThread::msleep(50);
+    if (::kill(pid, 0) == 0) {
+        ::kill(pid, SIGKILL);
+        QDeadlineTimer killed(5000);
+        while (::kill(pid, 0) == 0 && !killed.hasExpired())
+            QThread::msleep(50);
+    }
 }
 
 void PostgresCluster::prepareDirectories() {
@@ -127,6 +161,10 @@ void PostgresCluster::start() {
         if (!initdb.waitForFinished(120000) || initdb.exitStatus() != QProcess::NormalExit || initdb.exitCode() != 0)
             throw PostgresStartError(("initdb failed: " + QString::fromUtf8(initdb.readAll()).right(2000)).toStdString());
     }
+
+    // A server that outlived an earlier run on this directory (killed before it could
+    // stop it) would keep serving the old state and no longer listen to anyone.
+    stopLeftoverServer(data);
 
     QStringList args{QStringLiteral("-D"), data,
                      QStringLiteral("-k"), m_options.directory + QStringLiteral("/run"),

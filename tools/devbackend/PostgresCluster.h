@@ -34,12 +34,16 @@ public:
     PostgresCluster(const PostgresCluster&) = delete;
     PostgresCluster& operator=(const PostgresCluster&) = delete;
 
-    // Creates the cluster when needed, starts the server and waits until it accepts
-    // connections. Fails with PostgresStartError naming what went wrong.
+    // Creates the cluster when needed, stops a server that an earlier run on the same
+    // directory left running, starts the server and waits until it accepts connections.
+    // The server ends when the thread that started it does. Fails with
+    // PostgresStartError naming what went wrong.
     void start();
     // Fast shutdown; waits for the server to end.
     void stop();
     [[nodiscard]] bool isRunning() const;
+    // The process id of the leftover server start() stopped; 0 when there was none.
+    [[nodiscard]] qint64 stoppedLeftoverServer() const { return m_stoppedLeftover; }
 
     // libpq connection string for the superuser on the private socket, in UTC.
     [[nodiscard]] QString connectionString() const;
@@ -51,6 +55,7 @@ public:
 private:
     void runAsServerUser(QProcess& process) const;
     void prepareDirectories();
+    void stopLeftoverServer(const QString& data);
     [[nodiscard]] QString binary(const QString& name) const;
 
     PostgresOptions m_options;
@@ -59,6 +64,7 @@ private:
     unsigned m_uid = 0;
     unsigned m_gid = 0;
     bool m_switchUser = false;
+    qint64 m_stoppedLeftover = 0;
 };
 
 } // namespace lw::devbackend

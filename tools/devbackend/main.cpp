@@ -138,6 +138,9 @@ int main(int argc, char** argv) {
     std::signal(SIGINT, onSignal);
     std::signal(SIGTERM, onSignal);
 
+    if (cluster.stoppedLeftoverServer() != 0)
+        std::printf("Stopped the PostgreSQL server (pid %lld) that an earlier run left running in %s\n",
+                    static_cast<long long>(cluster.stoppedLeftoverServer()), qPrintable(pgOptions.directory));
     std::printf("LanternWise dev backend on %s (PostgreSQL in %s, server runs as %s)\n", qPrintable(backend.baseUrl()),
                 qPrintable(pgOptions.directory), PostgresCluster::runsServerAsPostgresUser() ? "postgres" : "this user");
     std::printf("Build settings:\n  backend address  %s\n  publishable key  %s\n  sync endpoint    %s\n",

@@ -33,6 +33,10 @@ public:
         ++syncs;
         co_return syncResult;
     }
+    QCoro::Task<qint64> uploadBeforeSignOut() override {
+        ++uploadsBeforeSignOut;
+        co_return unsentAtSignOut;
+    }
     QCoro::Task<> signOut() override {
         ++signOuts;
         co_return;
@@ -56,6 +60,8 @@ public:
     int authSheets = 0;
     int syncs = 0;
     int signOuts = 0;
+    int uploadsBeforeSignOut = 0;
+    qint64 unsentAtSignOut = 0;
     int cacheClears = 0;
     QList<bool> onlineDeletes;
 };

@@ -162,6 +162,28 @@ private Q_SLOTS:
         QCOMPARE(f.library.messages.lastText(), u"Signed out"_s);
     }
 
+    // The question comes after the upload attempt and says what did not reach the account.
+    void signOutQuestionCountsUnsentChanges_data() {
+        QTest::addColumn<qint64>("unsent");
+        QTest::addColumn<QString>("message");
+        QTest::newRow("all uploaded") << qint64(0) << u"Account: Ann"_s;
+        QTest::newRow("one left") << qint64(1)
+                                  << u"Account: Ann\n\n1 change has not reached the account yet. It stays on this device, outside the account."_s;
+        QTest::newRow("several left") << qint64(7)
+                                      << u"Account: Ann\n\n7 changes have not reached the account yet. They stay on this device, outside the account."_s;
+    }
+    void signOutQuestionCountsUnsentChanges() {
+        SettingsPageFixture f;
+        f.account.status = {.configured = true, .signedIn = true, .enabled = true};
+        f.account.user = AccountUser{u"user-1"_s, u"ann@example.com"_s, u"google"_s, u"Ann"_s, false, {}};
+        f.account.unsentAtSignOut = FETCHED(qint64, unsent);
+        f.requests.confirmAnswers = {true};
+        awaitTask(f.page->signOutFromSettings());
+        QCOMPARE(f.account.uploadsBeforeSignOut, 1);
+        QCOMPARE(f.requests.confirmations.last(), qMakePair(u"Sign out?"_s, FETCHED(QString, message)));
+        QCOMPARE(f.account.signOuts, 1);
+    }
+
     void avatarAddress_data() {
         QTest::addColumn<QString>("address");
         QTest::addColumn<bool>("shown");

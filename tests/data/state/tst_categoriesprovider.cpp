@@ -155,9 +155,10 @@ private Q_SLOTS:
         awaitTask(holder->dispatch(ReorderCategoriesAction{{u"a"_s, u"b"_s}}));
         QCOMPARE(localRows().value(u"b"_s).sortOrder, 4.0); // same order: nothing written
         awaitTask(holder->dispatch(ReorderCategoriesAction{{u"b"_s}}));
-        QCOMPARE(localRows().value(u"b"_s).sortOrder, 0.0);
-        QCOMPARE(localRows().value(u"a"_s).sortOrder, 1.0);
-        QVERIFY(localRows().value(u"a"_s).updatedAt > aUpdated);
+        // b goes in front of a; a keeps its place and is not written
+        QCOMPARE(localRows().value(u"b"_s).sortOrder, -1.0);
+        QCOMPARE(localRows().value(u"a"_s).sortOrder, 0.0);
+        QCOMPARE(localRows().value(u"a"_s).updatedAt, aUpdated);
         QTRY_COMPARE(idsOf(holder->state().categories), (QStringList{u"b"_s, u"a"_s}));
     }
 

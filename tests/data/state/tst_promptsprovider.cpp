@@ -98,14 +98,17 @@ private Q_SLOTS:
         QVERIFY(localRows().value(u"p1"_s).updatedAt > trashTime);
         QVERIFY(!holder->state().prompts.first().whenDeleted);
 
-        // reorder: the named ids first, the rest in current order; unchanged places unwritten
+        // reorder: the named ids first, the rest in current order; only the moved row is
+        // written (in front of the first), the others keep their places and times
+        const DateTime p1Updated = localRows().value(u"p1"_s).updatedAt;
         const DateTime p4Updated = localRows().value(u"p4"_s).updatedAt;
+        const double p1Place = localRows().value(u"p1"_s).sortOrder;
         awaitTask(holder->dispatch(ReorderPromptsAction{{u"p3"_s, u"missing"_s, u"p1"_s}}));
         expectOnePublish();
         QCOMPARE(idsOf(holder->state().prompts), (QStringList{u"p3"_s, u"p1"_s, u"p2"_s, u"p4"_s}));
-        QCOMPARE(localRows().value(u"p3"_s).sortOrder, 0.0);
-        QCOMPARE(localRows().value(u"p1"_s).sortOrder, 1.0);
-        QCOMPARE(localRows().value(u"p2"_s).sortOrder, 2.0);
+        QCOMPARE(localRows().value(u"p3"_s).sortOrder, p1Place - 1);
+        QCOMPARE(localRows().value(u"p1"_s).sortOrder, p1Place);
+        QCOMPARE(localRows().value(u"p1"_s).updatedAt, p1Updated);
         QCOMPARE(localRows().value(u"p4"_s).updatedAt, p4Updated);
 
         // purge: the row, its collapsed flag and its inputs go

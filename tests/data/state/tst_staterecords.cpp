@@ -127,12 +127,44 @@ private Q_SLOTS:
         QCOMPARE(sortorder::next(toHash(stored), toHash(pending), newOnTop), expected);
     }
 
-    void reorderSkipsPlacesWithinTolerance() {
-        const QHash<QString, double> stored{{u"a"_s, 1}, {u"b"_s, 0}, {u"c"_s, 2.00000005}, {u"d"_s, 3.0000002}};
-        const auto changes = sortorder::reorderChanges({u"b"_s, u"a"_s, u"c"_s, u"d"_s}, {u"a"_s, u"b"_s}, stored);
+    // A reorder writes only the rows that moved: the longest run whose stored values
+    // already rise in the new order keeps them; the others go between their neighbours.
+    void reorderWritesOnlyTheMovedRows_data() {
+        QTest::addColumn<QStringList>("current");
+        QTest::addColumn<QStringList>("ids");
+        QTest::addColumn<QVariantMap>("stored");
+        QTest::addColumn<QVariantMap>("expected"); // id -> new value
+        const QStringList abcd{u"a"_s, u"b"_s, u"c"_s, u"d"_s};
+        const QVariantMap even{{u"a"_s, 0}, {u"b"_s, 1}, {u"c"_s, 2}, {u"d"_s, 3}};
+        QTest::newRow("to the front") << abcd << QStringList{u"c"_s} << even << QVariantMap{{u"c"_s, -1.0}};
+        QTest::newRow("to the end") << abcd << QStringList{u"b"_s, u"c"_s, u"d"_s, u"a"_s} << even << QVariantMap{{u"a"_s, 4.0}};
+        QTest::newRow("between two") << abcd << QStringList{u"a"_s, u"d"_s, u"b"_s, u"c"_s} << even << QVariantMap{{u"d"_s, 0.5}};
+        QTest::newRow("two between two") << abcd << QStringList{u"a"_s, u"c"_s, u"d"_s, u"b"_s} << even
+                                         << QVariantMap{{u"b"_s, 4.0}};
+        QTest::newRow("uneven values stay") << QStringList{u"b"_s, u"a"_s, u"c"_s, u"d"_s} << QStringList{u"a"_s, u"b"_s}
+                                            << QVariantMap{{u"a"_s, 1}, {u"b"_s, 0}, {u"c"_s, 2.00000005}, {u"d"_s, 3.0000002}}
+                                            << QVariantMap{{u"a"_s, -1.0}};
+        QTest::newRow("no stored values") << QStringList{u"a"_s, u"b"_s} << QStringList{u"b"_s} << QVariantMap{}
+                                          << QVariantMap{{u"b"_s, 0.0}, {u"a"_s, 1.0}};
+        QTest::newRow("no room left: all renumbered") << QStringList{u"a"_s, u"b"_s, u"c"_s} << QStringList{u"a"_s, u"c"_s, u"b"_s}
+                                                      << QVariantMap{{u"a"_s, 0}, {u"b"_s, 0.0000005}, {u"c"_s, 0.0000006}}
+                                                      << QVariantMap{{u"b"_s, 2.0}, {u"c"_s, 1.0}};
+    }
+    void reorderWritesOnlyTheMovedRows() {
+        QFETCH(QStringList, current);
+        QFETCH(QStringList, ids);
+        QFETCH(QVariantMap, stored);
+        QFETCH(QVariantMap, expected);
+        QHash<QString, double> values;
+        for (auto it = stored.cbegin(); it != stored.cend(); ++it)
+            values.insert(it.key(), it.value().toDouble());
+        const auto changes = sortorder::reorderChanges(current, ids, values);
         QVERIFY(changes);
-        QCOMPARE(*changes, (SortOrderChanges{{u"a"_s, 0.0}, {u"b"_s, 1.0}, {u"d"_s, 3.0}}));
-        QVERIFY(!sortorder::reorderChanges({u"a"_s, u"b"_s}, {u"a"_s}, stored));
+        QVariantMap written;
+        for (const auto& [id, value] : *changes)
+            written.insert(id, value);
+        QCOMPARE(written, expected);
+        QVERIFY(!sortorder::reorderChanges({u"a"_s, u"b"_s}, {u"a"_s}, values));
     }
 
     void trashOrder() {

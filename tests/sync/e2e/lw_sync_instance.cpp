@@ -4,6 +4,11 @@
 // the backend named on the command line, driven by line commands on standard input:
 //   signin EMAIL PASSWORD | save ID TITLE | savemany PREFIX COUNT | titles | count
 //   status | oplog | offline | syncnow | quit
+//   edit ID title|text|category VALUE | reorder ID PLACE | trash ID | restore ID
+//   purge ID | rows
+// The editing commands answer with the changes they wrote, as a JSON array of
+// {"id", "field", "value"} (field "purged" for a permanent deletion); "rows" answers
+// with every prompt row of the sync database as a JSON array.
 // Each command is answered by one line starting with "ok" or "error". Log records go to
 // standard error.
 #include "app/core/Container.h"
@@ -21,6 +26,10 @@
 #include "sync/service/SyncProvider.h"
 
 #include <QCommandLineParser>
+#include <QCoro/QCoroTimer>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QGuiApplication>
 #include <QSocketNotifier>
 #include <QTextStream>
@@ -58,6 +67,156 @@ PromptEntry entry(const QString& id, const QString& title) {
     return PromptEntry{id, id, title, u"Prompt of "_s + id, u"c1"_s, DateTime::currentUtc(), std::nullopt};
 }
 
+// The columns of a prompt that users change, as the sync database holds them.
+const QStringList& editedFields() {
+    static const QStringList fields{u"title"_s, u"prompt"_s, u"category_id"_s, u"sort_order"_s, u"trashed"_s};
+    return fields;
+}
+
+QCoro::Task<QHash<QString, QVariantMap>> promptRows() {
+    const QueryResult rows = co_await instance().service->syncDatabase().getAll(
+        u"SELECT id, title, prompt, category_id, sort_order, deleted_at IS NOT NULL AS trashed, updated_at FROM prompt_entries"_s);
+    QHash<QString, QVariantMap> byId;
+    for (const QVariantMap& row : rows.rowMaps())
+        byId.insert(row.value(u"id"_s).toString(), row);
+    co_return byId;
+}
+
+QJsonValue jsonOf(const QVariant& value) {
+    if (value.typeId() == QMetaType::Double)
+        return value.toDouble();
+    if (value.typeId() == QMetaType::LongLong)
+        return value.toLongLong();
+    return value.toString();
+}
+
+// The shown prompt list, once it agrees with the database: an action picks its prompts
+// from it, and one picked from a list that a download has overtaken would write back
+// what it shows.
+QCoro::Task<QList<PromptEntry>> currentPrompts() {
+    Instance& in = instance();
+    for (int attempt = 0; attempt < 250; ++attempt) {
+        const QHash<QString, QVariantMap> rows = co_await promptRows();
+        const QList<PromptEntry>& shown = in.prompts->state().prompts;
+        bool same = shown.size() == rows.size();
+        for (const PromptEntry& prompt : shown) {
+            const QVariantMap row = rows.value(prompt.id);
+            same = same && row.value(u"title"_s).toString() == prompt.title && row.value(u"prompt"_s).toString() == prompt.prompt &&
+                   row.value(u"category_id"_s).toString() == prompt.categoryId &&
+                   row.value(u"trashed"_s).toLongLong() == (prompt.whenDeleted ? 1 : 0);
+        }
+        if (same)
+            co_return shown;
+        co_await QCoro::sleepFor(std::chrono::milliseconds(20));
+    }
+    throw std::runtime_error("the prompt list does not follow the database");
+}
+
+std::optional<PromptEntry> promptOf(const QList<PromptEntry>& prompts, const QString& id) {
+    for (const PromptEntry& prompt : prompts) {
+        if (prompt.id == id)
+            return prompt;
+    }
+    return std::nullopt;
+}
+
+// What this device wrote between two reads: the changed fields of rows it stamped after
+// `since`, and the rows that are gone.
+QString changesBetween(const QHash<QString, QVariantMap>& before, const QHash<QString, QVariantMap>& after, const QDateTime& since) {
+    QJsonArray changes;
+    for (auto it = before.cbegin(); it != before.cend(); ++it) {
+        if (!after.contains(it.key())) {
+            changes.append(QJsonObject{{"id", it.key()}, {"field", "purged"}});
+            continue;
+        }
+        const QVariantMap& now = after[it.key()];
+        // To the millisecond: "…:05.123456Z" -> "…:05.123Z".
+        const QString text = now.value(u"updated_at"_s).toString();
+        const QDateTime stamped = QDateTime::fromString(text.left(23) + u'Z', Qt::ISODateWithMs);
+        if (now.value(u"updated_at"_s) == it->value(u"updated_at"_s) || stamped < since)
+            continue;
+        for (const QString& field : editedFields()) {
+            if (now.value(field) != it->value(field))
+                changes.append(QJsonObject{{"id", it.key()}, {"field", field}, {"value", jsonOf(now.value(field))}});
+        }
+    }
+    return u"ok "_s + QString::fromUtf8(QJsonDocument(changes).toJson(QJsonDocument::Compact));
+}
+
+// Made outside the coroutines: GCC 12 mishandles lambdas with captures made inside a
+// coroutine body.
+PromptPredicate onlyPrompt(const QString& id) {
+    return [id](const PromptEntry& p) { return p.id == id; };
+}
+
+QCoro::Task<> edit(const QString& id, const QString& field, const QString& value) {
+    Instance& in = instance();
+    const std::optional<PromptEntry> prompt = promptOf(co_await currentPrompts(), id);
+    if (!prompt || prompt->whenDeleted)
+        co_return;
+    PromptEntry edited = *prompt;
+    if (field == u"title"_s)
+        edited.title = value;
+    else if (field == u"text"_s)
+        edited.prompt = value;
+    else
+        edited.categoryId = value;
+    // Named, not a temporary: GCC 12 destroys a temporary argument of an awaited call twice.
+    SavePromptAction action{edited, false, true, false};
+    co_await in.prompts->dispatch(std::move(action));
+}
+
+// Moves the live prompt `id` to `place` among the live prompts in list order.
+QCoro::Task<> reorder(const QString& id, int place) {
+    Instance& in = instance();
+    QStringList ids;
+    for (const PromptEntry& prompt : co_await currentPrompts()) {
+        if (!prompt.whenDeleted && prompt.id != id)
+            ids.append(prompt.id);
+    }
+    const std::optional<PromptEntry> prompt = promptOf(in.prompts->state().prompts, id);
+    if (!prompt || prompt->whenDeleted)
+        co_return;
+    ids.insert(std::clamp<qsizetype>(place, 0, ids.size()), id);
+    ReorderPromptsAction action{ids};
+    co_await in.prompts->dispatch(std::move(action));
+}
+
+QCoro::Task<> trash(const QString& id, bool toTrash) {
+    Instance& in = instance();
+    const std::optional<PromptEntry> prompt = promptOf(co_await currentPrompts(), id);
+    if (!prompt || prompt->whenDeleted.has_value() == toTrash)
+        co_return;
+    const std::optional<DateTime> time = toTrash ? std::optional<DateTime>(DateTime::currentUtc()) : std::nullopt;
+    TrashPromptsAction action{onlyPrompt(id), time};
+    co_await in.prompts->dispatch(std::move(action));
+}
+
+QCoro::Task<> purge(const QString& id) {
+    Instance& in = instance();
+    const std::optional<PromptEntry> prompt = promptOf(co_await currentPrompts(), id);
+    if (!prompt || !prompt->whenDeleted)
+        co_return;
+    PurgePromptsAction action{onlyPrompt(id)};
+    co_await in.prompts->dispatch(std::move(action));
+}
+
+QCoro::Task<QString> editing(QStringList words) {
+    const QString command = words.value(0);
+    const QString id = words.value(1);
+    const QHash<QString, QVariantMap> before = co_await promptRows();
+    const QDateTime since = QDateTime::currentDateTimeUtc().addMSecs(-1);
+    if (command == u"edit"_s)
+        co_await edit(id, words.value(2), words.mid(3).join(u' '));
+    else if (command == u"reorder"_s)
+        co_await reorder(id, words.value(2).toInt());
+    else if (command == u"trash"_s || command == u"restore"_s)
+        co_await trash(id, command == u"trash"_s);
+    else
+        co_await purge(id);
+    co_return changesBetween(before, co_await promptRows(), since);
+}
+
 QCoro::Task<QString> run(QStringList words) {
     Instance& in = instance();
     const QString command = words.value(0);
@@ -78,6 +237,20 @@ QCoro::Task<QString> run(QStringList words) {
             action.prompts.append(entry(words.value(1) + QString::number(i), u"Title "_s + QString::number(i)));
         co_await in.prompts->dispatch(std::move(action));
         co_return u"ok"_s;
+    }
+    if (command == u"edit"_s || command == u"reorder"_s || command == u"trash"_s || command == u"restore"_s || command == u"purge"_s)
+        co_return co_await editing(words);
+    if (command == u"rows"_s) {
+        QJsonArray rows;
+        const QueryResult result = co_await in.service->syncDatabase().getAll(
+            u"SELECT id, title, prompt, category_id, sort_order, deleted_at IS NOT NULL AS trashed FROM prompt_entries ORDER BY id"_s);
+        for (const QVariantMap& row : result.rowMaps()) {
+            QJsonObject object;
+            for (auto it = row.cbegin(); it != row.cend(); ++it)
+                object.insert(it.key(), jsonOf(it.value()));
+            rows.append(object);
+        }
+        co_return u"ok "_s + QString::fromUtf8(QJsonDocument(rows).toJson(QJsonDocument::Compact));
     }
     if (command == u"titles"_s) {
         QStringList items;

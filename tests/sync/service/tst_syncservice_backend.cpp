@@ -34,6 +34,7 @@
 #include <QTcpServer>
 #include <QTcpSocket>
 #include <QTemporaryDir>
+#include <QSignalSpy>
 #include <QTest>
 #include <QTimer>
 
@@ -432,7 +433,9 @@ private Q_SLOTS:
     }
 
     // A row the backend cannot store (a value it requires is empty: 23502) is refused
-    // for good: dropped after the bounded attempts, and a later change still arrives.
+    // for good: dropped after the bounded attempts, and a later change still arrives. The
+    // refusal names the prompt, and the sync status shows it, across a reconnection,
+    // until a later upload goes through.
     void notNullRefusalIsDroppedAfterBoundedAttempts() {
         // This backend also requires an author on every prompt.
         fx.db->connection().execScript(
@@ -444,18 +447,25 @@ private Q_SLOTS:
             fx.db->connection().execScript(u"DROP TRIGGER require_author ON public.prompt_entries; DROP FUNCTION public.require_author();"_s);
         });
         LogCapture log;
+        QSignalSpy refused(service.get(), &AccountPowerSyncService::changeRefused);
         awaitTask(test::insertEntry(db(), u"no-author"_s, account.id, u"Anonymous"_s));
         QTRY_COMPARE_WITH_TIMEOUT(queued(), 0, 15000);
+        QTRY_COMPARE_WITH_TIMEOUT(refused.size(), 1, 5000);
+        QCOMPARE(refused.first().first().toString(), u"Anonymous"_s);
         QCOMPARE(log.count(u"PowerSync upload refused; leaving CRUD pending (code: 23502"_s, LogLevel::Warning),
                  PowerSyncSupabase::maxPermanentAttempts);
         QCOMPARE(log.count(u"PowerSync upload error - discarding PUT prompt_entries no-author"_s, LogLevel::Severe), 1);
         QTRY_VERIFY_WITH_TIMEOUT(db().status().uploadError.value_or(QString()).contains(u"dropped"_s), 5000);
+        awaitTask(service->connectSync(u"reconnect after the refusal"_s, true));
+        QTRY_VERIFY_WITH_TIMEOUT(db().status().connected, 10000);
+        QVERIFY(db().status().uploadError.value_or(QString()).contains(u"dropped"_s));
         awaitTask(db().execute(u"INSERT INTO prompt_entries (id, user_id, origin_id, category_id, title, prompt, created_at, updated_at, "
                                u"sort_order, last_modified_by) VALUES ('authored', ?, 'authored', 'c1', 'Signed', 'p', "
                                u"'2024-05-01T10:00:00.000Z', strftime('%Y-%m-%dT%H:%M:%fZ', 'now'), 1, 'device-1')"_s,
                                {account.id}));
         QTRY_COMPARE_WITH_TIMEOUT(remoteTitle(u"authored"_s), u"Signed"_s, 10000);
         QCOMPARE(remoteTitle(u"no-author"_s), QString());
+        QTRY_VERIFY_WITH_TIMEOUT(!db().status().uploadError, 5000);
     }
 
     // Another device's clock runs ahead: its row carries a later updated_at, and an edit

@@ -11,6 +11,7 @@
 #include "tests/support/AwaitTask.h"
 
 #include <QJsonDocument>
+#include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -21,7 +22,7 @@ using test::awaitTask;
 namespace {
 
 struct Call {
-    QString kind; // upsert, update, remove, rpc
+    QString kind; // upsert, update, remove, guarded-remove, rpc
     QString target;
     int rows = 0;
     QString filter;
@@ -54,6 +55,8 @@ public:
                 calls.append({u"update"_s, table, 1, u"eq."_s + step.value(u"id"_s).toString()});
             } else if (kind == u"delete"_s) {
                 calls.append({u"remove"_s, table, int(step.value(u"ids"_s).toArray().size()), {}});
+            } else if (kind == u"guarded_delete"_s) {
+                calls.append({u"guarded-remove"_s, table, int(rows.size()), {}});
             } else {
                 const QString procedure = (kind == u"guarded_patch"_s ? u"patch_"_s : u"upsert_"_s) + table + u"_guarded"_s;
                 calls.append({u"rpc"_s, procedure, int(rows.size()), {}});
@@ -136,8 +139,19 @@ private Q_SLOTS:
         QTest::newRow("put, delete, put") << QStringList{u"INSERT INTO prompt_entries (id, updated_at) VALUES ('a', '2024-05-01T10:00:00Z')"_s,
                                                          u"DELETE FROM prompt_entries WHERE id = 'b'"_s,
                                                          u"INSERT INTO prompt_entries (id, updated_at) VALUES ('c', '2024-05-01T10:00:00Z')"_s}
-                                          << QStringList{u"rpc:upsert_prompt_entries_guarded:1"_s, u"remove:prompt_entries:1"_s,
+                                          << QStringList{u"rpc:upsert_prompt_entries_guarded:1"_s, u"guarded-remove:prompt_entries:1"_s,
                                                          u"rpc:upsert_prompt_entries_guarded:1"_s};
+        // A deletion carries its time where the table has guarded writes, so a later
+        // change of the row wins over it; elsewhere it is a plain delete.
+        QTest::newRow("deletes, guarded and plain") << QStringList{u"DELETE FROM prompt_entries WHERE id = 'b'"_s,
+                                                                   u"DELETE FROM prompt_entries WHERE id = 'p'"_s,
+                                                                   u"DELETE FROM notes WHERE id = 'q'"_s}
+                                                    << QStringList{u"guarded-remove:prompt_entries:2"_s, u"remove:notes:1"_s};
+        // Two changes of one row in one transaction both go: the backend applies them
+        // column by column, in order.
+        QTest::newRow("two patches of one row") << QStringList{u"UPDATE prompt_entries SET title = 'x', updated_at = '2024-06-01T10:00:00Z' WHERE id = 'p'"_s,
+                                                               u"UPDATE prompt_entries SET title = 'y', updated_at = '2024-06-01T10:00:01Z' WHERE id = 'p'"_s}
+                                                << QStringList{u"rpc:patch_prompt_entries_guarded:2"_s};
         QTest::newRow("put without a date goes plain") << QStringList{u"INSERT INTO prompt_entries (id, updated_at) VALUES ('a', 'soon')"_s,
                                                                       u"INSERT INTO notes (id, updated_at) VALUES ('n', '2024-05-01T10:00:00Z')"_s}
                                                        << QStringList{u"upsert:prompt_entries:1"_s, u"upsert:notes:1"_s};
@@ -194,6 +208,7 @@ private Q_SLOTS:
         backend.refuseCode = code.isEmpty() ? std::optional<QString>() : std::optional<QString>(code);
         backend.refuseStatus = status;
         const int tries = attemptsUntilGone > 0 ? attemptsUntilGone : PowerSyncSupabase::maxPermanentAttempts + 2;
+        QSignalSpy refused(connector.get(), &PowerSyncSupabase::changeRefused);
         bool discardedReported = false;
         for (int i = 1; i <= tries; ++i) {
             QCOMPARE(queued(), 1);
@@ -206,8 +221,11 @@ private Q_SLOTS:
             }
         }
         QCOMPARE(queued(), attemptsUntilGone > 0 ? 0 : 1);
-        // Dropping after repeated refusals is reported as the upload's error.
-        QCOMPARE(discardedReported, attemptsUntilGone > 1);
+        // A dropped change is reported as the upload's error, and named for the user.
+        QCOMPARE(discardedReported, attemptsUntilGone > 0);
+        QCOMPARE(refused.size(), attemptsUntilGone > 0 ? 1 : 0);
+        if (!refused.isEmpty())
+            QCOMPARE(refused.first().first().toString(), u"secret title"_s);
     }
 
     void disabledSyncLeavesTheQueue() {

@@ -85,7 +85,12 @@ public:
         ++clears;
         co_await m_db.disconnectAndClear();
     }
-    QCoro::Task<bool> uploadPendingWithin(std::chrono::milliseconds) override { co_return uploadReachable; }
+    QCoro::Task<qint64> uploadPendingWithin(std::chrono::milliseconds) override {
+        if (uploadReachable)
+            co_return 0;
+        const UploadQueueStats stats = co_await m_db.uploadQueueStats();
+        co_return stats.count;
+    }
     bool pendingLocalImport() const override { return pending; }
     void setPendingLocalImport(bool p) override {
         if (p != pending)
@@ -465,7 +470,7 @@ private Q_SLOTS:
         exec(u"DELETE FROM prompt_categories WHERE id = 'b'"_s);
         exec(u"UPDATE prompt_entries SET title = 'Retitled', updated_at = ? WHERE id = 'pa'"_s, {kTime2});
         exec(u"UPDATE prompt_categories SET deleted_at = ?, updated_at = ? WHERE id = 'e'"_s, {kTime2, kTime2});
-        QVERIFY(!test::awaitTask(sw->uploadBeforeSignOut(std::chrono::milliseconds(10))));
+        QCOMPARE(test::awaitTask(sw->uploadBeforeSignOut(std::chrono::milliseconds(10))), 5);
         stageAndClear(u);
         QCOMPARE(count(u"ps_crud"_s), 0);
         signOutClient();
