@@ -98,6 +98,27 @@ QString AiService::withQueryParameter(const QString& address, const QString& nam
     return base + u'?' + pairs.join(u'&') + fragment;
 }
 
+// An address travels in the request line of an HTTP GET. Browsers take far longer ones
+// (Chrome about 2 MB, Firefox more), but web servers and the proxies in front of them do not:
+// Apache refuses request lines over 8,190 bytes, nginx's default header buffers hold 8 KB, and
+// longer ones get "414 URI Too Long" or a dropped query. 8,000 leaves room for the method and
+// protocol around the address. On Linux the address also goes to xdg-open as one argument,
+// which the kernel caps at 128 KiB; this limit stays far below that too.
+AiService AiService::forPrompt(const QString& text) const {
+    const auto fits = [](const std::optional<QString>& address) {
+        return !address || address->size() <= kMaxAddressLength;
+    };
+    // Every character takes at least one in the address: a longer text cannot fit, and it is
+    // not encoded only to be measured.
+    if (text.size() <= kMaxAddressLength && fits(webUri(text)) && fits(appUri(text)))
+        return *this;
+    AiService withoutPrompt = *this;
+    withoutPrompt.webQueryParameter.reset();
+    withoutPrompt.appQueryParameter.reset();
+    withoutPrompt.copyFirst = true;
+    return withoutPrompt;
+}
+
 QString AiService::webUri(const QString& text) const {
     if (!webQueryParameter || webQueryParameter->isEmpty())
         return webUrl;

@@ -23,6 +23,14 @@ struct AiService {
     [[nodiscard]] static const QList<AiService>& all();
     [[nodiscard]] static const AiService* byName(const QString& name);
 
+    // Longest address, in characters, that a prompt is sent in (see AiService.cpp).
+    static constexpr qsizetype kMaxAddressLength = 8000;
+
+    // The row as delivery uses it for this prompt: itself when the prompt fits in its
+    // addresses; otherwise the row without query parameters and copy-first, so that the
+    // prompt goes to the clipboard and the service's page opens without it.
+    [[nodiscard]] AiService forPrompt(const QString& text) const;
+
     // The web page with the prompt in its query parameter; unchanged without one.
     [[nodiscard]] QString webUri(const QString& text) const;
     // The app address with the prompt; none without an app.

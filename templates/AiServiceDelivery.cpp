@@ -26,7 +26,9 @@ QCoro::Task<bool> AiServiceDelivery::openWithSystem(const AiService& service, co
     co_return co_await m_openCommand.runOpenCommand(byAddress);
 }
 
-QCoro::Task<AiServiceDelivery::Result> AiServiceDelivery::deliver(const AiService& service, const QString& text) {
+QCoro::Task<AiServiceDelivery::Result> AiServiceDelivery::deliver(const AiService& chosen, const QString& text) {
+    // A prompt too long for the service's address goes as for the services that take none.
+    const AiService service = chosen.forPrompt(text);
     Result result;
     const QString web = service.webUri(text);
     // Off macOS the app address is never tried: the web page is the way in.

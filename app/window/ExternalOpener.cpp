@@ -6,6 +6,7 @@
 #include "engine/log/Logger.h"
 
 #include <QCoro/QCoroProcess>
+#include <QCoro/QCoroSignal>
 
 #include <QDesktopServices>
 #include <QProcess>
@@ -33,6 +34,21 @@ QCoro::Task<void> openLogged(ExternalOpener* opener, QString address) {
     }
 }
 
+// Starts the process and waits only until it runs or could not be started. The library's own
+// awaitable start waits for the started signal alone, so a start that fails (a missing
+// interpreter, an address longer than the kernel takes for one argument) would keep the
+// user waiting for its 30 s time-out with nothing on screen.
+QCoro::Task<bool> startProcess(QProcess& process) {
+    process.start();
+    while (process.state() == QProcess::Starting)
+        co_await qCoro(&process, &QProcess::stateChanged);
+    if (process.state() == QProcess::NotRunning) {
+        kExternalOpenerLog.warning(u"Could not start "_s + process.program(), process.errorString());
+        co_return false;
+    }
+    co_return true;
+}
+
 // xdg-open answers with its exit status (3 when no application handles the address), which
 // the desktop services drop: they only learn that the command started. A browser started by
 // a bare xdg-open can keep it running for its whole session, so one still running after a
@@ -43,7 +59,7 @@ QCoro::Task<bool> runOpenCommand(QString program, QString address) {
     process->setProgram(program);
     process->setArguments({address});
     process->setProcessChannelMode(QProcess::ForwardedChannels);
-    if (!co_await qCoro(*process).start())
+    if (!co_await startProcess(*process))
         co_return false;
     if (!co_await qCoro(*process).waitForFinished(5s)) {
         QProcess* running = process.release();

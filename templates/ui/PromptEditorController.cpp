@@ -13,6 +13,7 @@
 #include "templates/ui/InsertFieldTexts.h"
 #include "templates/ui/PromptEditorServices.h"
 
+#include <QQuickTextDocument>
 #include <QTimer>
 
 using namespace Qt::Literals::StringLiterals;
@@ -39,10 +40,13 @@ PromptEditorController::PromptEditorController(QObject* parent)
     : QObject(parent), m_services(PromptEditorServices::instance()) {
     if (!m_services)
         m_log.severe(u"The editor has no prompt services: nothing can be saved"_s);
+    connect(&m_body, &PromptEditorBody::emptyChanged, this, &PromptEditorController::onBodyEmptyChanged);
 }
 
 PromptEditorController::PromptEditorController(PromptEditorServices& services, QObject* parent)
-    : QObject(parent), m_services(&services) {}
+    : QObject(parent), m_services(&services) {
+    connect(&m_body, &PromptEditorBody::emptyChanged, this, &PromptEditorController::onBodyEmptyChanged);
+}
 
 PromptEditorController::~PromptEditorController() = default;
 
@@ -92,7 +96,11 @@ void PromptEditorController::start(std::optional<PromptEntry> entry, std::option
     if (m_entry)
         m_promptId = m_entry->id;
     m_title = m_entry ? m_entry->title : QString();
-    m_content = m_initialText ? *m_initialText : (m_entry ? m_entry->prompt : QString());
+    {
+        // One report of the emptiness, with the others below.
+        const QSignalBlocker quiet(&m_body);
+        m_body.setText(m_initialText ? *m_initialText : (m_entry ? m_entry->prompt : QString()));
+    }
     m_selectedCategoryId = m_initialCategoryId ? m_initialCategoryId
                            : m_entry           ? std::optional<QString>(m_entry->categoryId)
                                                : std::nullopt;
@@ -121,16 +129,24 @@ void PromptEditorController::setTitle(const QString& title) {
 }
 
 void PromptEditorController::setContent(const QString& content) {
-    if (m_content == content)
+    if (m_body.text() == content)
         return;
-    const bool wasEmpty = contentEmpty();
-    const bool couldSave = canSave();
-    m_content = content;
+    m_body.setText(content);
     Q_EMIT contentChanged();
-    if (wasEmpty != contentEmpty())
-        Q_EMIT contentEmptyChanged();
-    if (couldSave != canSave())
-        Q_EMIT canSaveChanged();
+}
+
+void PromptEditorController::setBodyDocument(QQuickTextDocument* document) {
+    if (m_bodyDocument == document)
+        return;
+    m_bodyDocument = document;
+    m_body.attach(document ? document->textDocument() : nullptr);
+    Q_EMIT bodyDocumentChanged();
+}
+
+void PromptEditorController::onBodyEmptyChanged() {
+    // Saving is allowed exactly while the body holds something and a category is chosen.
+    Q_EMIT contentEmptyChanged();
+    Q_EMIT canSaveChanged();
 }
 
 void PromptEditorController::setSelectedCategoryId(const QString& id) {
@@ -220,21 +236,22 @@ void PromptEditorController::selectFirstCategoryIfNone() {
 
 bool PromptEditorController::hasUnsavedChanges() const {
     if (!m_entry)
-        return !m_content.isEmpty();
-    return m_content != m_entry->prompt || m_title != m_entry->title
+        return !m_body.isEmpty();
+    return m_body.text() != m_entry->prompt || m_title != m_entry->title
            || m_selectedCategoryId.value_or(QString()) != m_entry->categoryId;
 }
 
 PromptEntry PromptEditorController::recordToSave() const {
     const QString title = m_title.trimmed().isEmpty() ? QString() : m_title;
     const QString categoryId = m_selectedCategoryId.value_or(QString());
+    const QString body = m_body.text();
     if (!m_entry) {
         const QString id = idGenerator().v4();
-        return PromptEntry{id, id, title, m_content, categoryId, nowUtc(), std::nullopt};
+        return PromptEntry{id, id, title, body, categoryId, nowUtc(), std::nullopt};
     }
     PromptEntryChanges changes;
     changes.title = title;
-    changes.prompt = m_content;
+    changes.prompt = body;
     changes.categoryId = categoryId;
     return promptEntryCopyWith(*m_entry, changes);
 }
@@ -340,7 +357,8 @@ QVariantMap PromptEditorController::snippetInsertion(int row, int selectionStart
         return {};
     const InsertFieldEntry& entry = entries.at(row);
     const SnippetInsertion::Result result =
-        SnippetInsertion::insertAtSelection(m_content, selectionStart, selectionEnd, entry.snippet, entry.placeholder);
+        SnippetInsertion::insertAtSelection(m_body.shownText(), selectionStart, selectionEnd, entry.snippet,
+                                            entry.placeholder);
     return {{u"start"_s, result.replacedStart},
             {u"end"_s, result.replacedEnd},
             {u"snippet"_s, entry.snippet},

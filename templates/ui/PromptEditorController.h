@@ -4,10 +4,12 @@
 #include "data/state/CategoriesState.h"
 #include "data/state/PromptEntry.h"
 #include "engine/log/Logger.h"
+#include "templates/ui/PromptEditorBody.h"
 
 #include <QCoro/QCoroTask>
 #include <QObject>
 #include <QPointer>
+#include <QQuickTextDocument>
 #include <QQmlParserStatus>
 #include <QVariantList>
 #include <QVariantMap>
@@ -37,7 +39,10 @@ class PromptEditorController : public QObject, public QQmlParserStatus {
 
     Q_PROPERTY(bool isNew READ isNew NOTIFY inputsChanged)
     Q_PROPERTY(QString title READ title WRITE setTitle NOTIFY titleChanged)
+    // The body as it would be saved. The page fills its body field from it once, then hands
+    // over the field's document, whose edits the controller follows from there.
     Q_PROPERTY(QString content READ content WRITE setContent NOTIFY contentChanged)
+    Q_PROPERTY(QQuickTextDocument* bodyDocument READ bodyDocument WRITE setBodyDocument NOTIFY bodyDocumentChanged)
     Q_PROPERTY(QString selectedCategoryId READ selectedCategoryId WRITE setSelectedCategoryId NOTIFY selectedCategoryChanged)
     Q_PROPERTY(int selectedCategoryIndex READ selectedCategoryIndex NOTIFY selectedCategoryChanged)
     Q_PROPERTY(QVariantMap selectedCategory READ selectedCategory NOTIFY selectedCategoryChanged)
@@ -78,14 +83,17 @@ public:
     [[nodiscard]] bool isNew() const { return !m_entry.has_value(); }
     [[nodiscard]] QString title() const { return m_title; }
     void setTitle(const QString& title);
-    [[nodiscard]] QString content() const { return m_content; }
+    [[nodiscard]] QString content() const { return m_body.text(); }
+    // Replaces the body (the body field shows the new text).
     void setContent(const QString& content);
+    [[nodiscard]] QQuickTextDocument* bodyDocument() const { return m_bodyDocument; }
+    void setBodyDocument(QQuickTextDocument* document);
     [[nodiscard]] QString selectedCategoryId() const { return m_selectedCategoryId.value_or(QString()); }
     void setSelectedCategoryId(const QString& id);
     [[nodiscard]] int selectedCategoryIndex() const;
     [[nodiscard]] QVariantMap selectedCategory() const;
     [[nodiscard]] QVariantList categories() const;
-    [[nodiscard]] bool contentEmpty() const { return m_content.isEmpty(); }
+    [[nodiscard]] bool contentEmpty() const { return m_body.isEmpty(); }
     [[nodiscard]] bool canSave() const { return !contentEmpty() && m_selectedCategoryId.has_value() && !m_saving; }
     [[nodiscard]] bool saving() const { return m_saving; }
     [[nodiscard]] bool allowPop() const { return m_allowPop; }
@@ -119,6 +127,7 @@ Q_SIGNALS:
     void inputsChanged();
     void titleChanged();
     void contentChanged();
+    void bodyDocumentChanged();
     void contentEmptyChanged();
     void selectedCategoryChanged();
     void categoriesChanged();
@@ -132,6 +141,7 @@ Q_SIGNALS:
 
 private:
     void onCategories(const CategoriesState& state);
+    void onBodyEmptyChanged();
     [[nodiscard]] QVariantMap categoryItem(const PromptCategory& category) const;
     void setSaving(bool saving);
     void setAllowPop();
@@ -150,7 +160,8 @@ private:
 
     std::optional<PromptEntry> m_entry;
     QString m_title;
-    QString m_content;
+    PromptEditorBody m_body;
+    QPointer<QQuickTextDocument> m_bodyDocument;
     std::optional<QString> m_selectedCategoryId;
     QList<PromptCategory> m_liveCategories;
     bool m_categoryFixPending = false;

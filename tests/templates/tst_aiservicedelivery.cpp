@@ -29,6 +29,9 @@ private slots:
     void existingQueryIsRebuilt();
     void delivery_data();
     void delivery();
+    void promptTooLongForTheAddress_data();
+    void promptTooLongForTheAddress();
+    void longestAddressStillCarriesThePrompt();
     void clipboardFailurePropagates();
 };
 
@@ -165,6 +168,71 @@ void TestAiServiceDelivery::delivery() {
         QCOMPARE(*clipboard.text, kDeliveredPrompt);
     QCOMPARE(int(result.notice), notice);
     QCOMPARE(result.copied, copied);
+}
+
+// A prompt whose address would be longer than servers take is copied, and the service's
+// page (or app) opens without it, with the copy-first message, whichever the service.
+// Columns: service, platform, prompt, expected open-command calls and browser addresses.
+void TestAiServiceDelivery::promptTooLongForTheAddress_data() {
+    QTest::addColumn<QString>("service");
+    QTest::addColumn<bool>("mac");
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QStringList>("commands");
+    QTest::addColumn<QStringList>("launched");
+
+    const QString big(200 * 1024, u'x');
+    // Letters stay as they are in the address: this one is the longest ChatGPT's page takes.
+    const QString fullAddress(AiService::kMaxAddressLength - QStringLiteral("https://chatgpt.com/?q=").size(), u'y');
+    QTest::newRow("ChatGPT, 200 KB, Linux") << "ChatGPT" << false << big << QStringList()
+                                            << QStringList{"https://chatgpt.com/"};
+    QTest::newRow("Perplexity, 200 KB, Linux") << "Perplexity" << false << big << QStringList()
+                                               << QStringList{"https://www.perplexity.ai/search"};
+    QTest::newRow("Claude, 200 KB, macOS without its app")
+        << "Claude" << true << big << QStringList{"-a Claude claude://", "claude://"}
+        << QStringList{"https://claude.ai/new"};
+    // Encoding counts: 2,000 letters of Cyrillic are 12,000 characters in the address.
+    QTest::newRow("ChatGPT, short text long once encoded") << "ChatGPT" << false << QString(2000, QChar(0x0436))
+                                                           << QStringList() << QStringList{"https://chatgpt.com/"};
+    QTest::newRow("ChatGPT, one over the longest address")
+        << "ChatGPT" << false << fullAddress + u'y' << QStringList() << QStringList{"https://chatgpt.com/"};
+}
+
+void TestAiServiceDelivery::promptTooLongForTheAddress() {
+    QFETCH(QString, service);
+    QFETCH(bool, mac);
+    QFETCH(QString, text);
+    QFETCH(QStringList, commands);
+    QFETCH(QStringList, launched);
+
+    FakePlatform platform;
+    platform.mac = mac;
+    FakeOpenCommand open;
+    FakeLauncher launcher;
+    FakeClipboard clipboard;
+    AiServiceDelivery delivery(open, launcher, clipboard, platform);
+    const auto result = awaitTask(delivery.deliver(*AiService::byName(service), text));
+    QStringList calls;
+    for (const QStringList& call : open.calls)
+        calls.append(call.join(u' '));
+    QCOMPARE(calls, commands);
+    QCOMPARE(launcher.opened, launched);
+    QCOMPARE(clipboard.text, std::optional<QString>(text));
+    QVERIFY(result.copied);
+    QCOMPARE(int(result.notice), int(AiServiceDelivery::Notice::PromptCopied));
+}
+
+void TestAiServiceDelivery::longestAddressStillCarriesThePrompt() {
+    const QString text(AiService::kMaxAddressLength - QStringLiteral("https://chatgpt.com/?q=").size(), u'y');
+    FakePlatform platform;
+    FakeOpenCommand open;
+    FakeLauncher launcher;
+    FakeClipboard clipboard;
+    AiServiceDelivery delivery(open, launcher, clipboard, platform);
+    const auto result = awaitTask(delivery.deliver(*AiService::byName("ChatGPT"), text));
+    QCOMPARE(launcher.opened, QStringList{"https://chatgpt.com/?q=" + text});
+    QCOMPARE(launcher.opened.first().size(), AiService::kMaxAddressLength);
+    QVERIFY(!clipboard.text);
+    QCOMPARE(int(result.notice), int(AiServiceDelivery::Notice::None));
 }
 
 void TestAiServiceDelivery::clipboardFailurePropagates() {

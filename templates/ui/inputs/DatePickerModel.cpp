@@ -40,8 +40,15 @@ void DatePickerModel::reset(QDate date) {
         Q_EMIT daysChanged();
 }
 
+QString DatePickerModel::number(int value) const {
+    // A year is written without a group separator, as in the header's date ("2024", not "2,024").
+    QLocale digits = m_locale;
+    digits.setNumberOptions(QLocale::OmitGroupSeparator);
+    return digits.toString(value);
+}
+
 QString DatePickerModel::monthTitle() const {
-    return m_locale.standaloneMonthName(month(), QLocale::LongFormat) + u' ' + QString::number(year());
+    return m_locale.standaloneMonthName(month(), QLocale::LongFormat) + u' ' + number(year());
 }
 
 QStringList DatePickerModel::weekdayNames() const {
@@ -68,6 +75,7 @@ QVariantList DatePickerModel::days() const {
     out.reserve(kGridDays);
     for (const QDate& d : gridDates()) {
         out.append(QVariantMap{{u"day"_s, d.day()},
+                               {u"label"_s, number(d.day())},
                                {u"inMonth"_s, d.month() == month()},
                                {u"selected"_s, d == m_selected},
                                {u"focused"_s, d == m_focused},

@@ -20,11 +20,13 @@ class DatePickerModel : public QObject {
 
     Q_PROPERTY(int year READ year NOTIFY monthChanged)
     Q_PROPERTY(int month READ month NOTIFY monthChanged)
-    // "March 2024" in the current locale.
+    // "March 2024" in the current locale. The header's date, this line and the day grid
+    // all write their numbers in the locale's digits.
     Q_PROPERTY(QString monthTitle READ monthTitle NOTIFY monthChanged)
     // Short weekday names in grid order.
     Q_PROPERTY(QStringList weekdayNames READ weekdayNames NOTIFY localeChanged)
-    // 42 entries: {day, inMonth, selected, focused, today, enabled}, row by row.
+    // 42 entries: {day, label, inMonth, selected, focused, today, enabled}, row by row; the
+    // label is the day's number in the locale's digits.
     Q_PROPERTY(QVariantList days READ days NOTIFY daysChanged)
     Q_PROPERTY(int focusedIndex READ focusedIndex NOTIFY daysChanged)
     Q_PROPERTY(bool canGoBack READ canGoBack NOTIFY monthChanged)
@@ -88,6 +90,7 @@ Q_SIGNALS:
 
 private:
     void setFocused(QDate date);
+    [[nodiscard]] QString number(int value) const;
 
     QLocale m_locale;
     QDate m_today;

@@ -122,13 +122,14 @@ AppPage {
             color: Theme.onSurface
             placeholderTextColor: Theme.onSurfaceVariant
             background: null
+            // Filled once; the controller follows the edits in the document from then on.
             Component.onCompleted: {
                 text = editor.content
+                editor.bodyDocument = textDocument
                 if (editor.isNew)
                     forceActiveFocus()
             }
             onActiveFocusChanged: if (activeFocus) everFocused = true
-            onTextChanged: editor.content = text
         }
     }
 

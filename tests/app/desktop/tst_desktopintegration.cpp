@@ -18,6 +18,7 @@
 #include "tests/support/FakeHotKeys.h"
 
 #include <QDesktopServices>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QScopeGuard>
 #include <QTemporaryDir>
@@ -229,6 +230,40 @@ private Q_SLOTS:
         QFile written(bin.filePath(QStringLiteral("address")));
         QVERIFY(written.open(QIODevice::ReadOnly));
         QCOMPARE(QString::fromUtf8(written.readAll()), address);
+    }
+
+    // An xdg-open that cannot be started answers at once, not after a time-out: one whose
+    // interpreter is missing, and an address longer than the kernel takes for one argument
+    // (128 KiB), as a 200 KB prompt in a service's address would be.
+    void failedStartsAreReportedAtOnce_data() {
+        QTest::addColumn<QByteArray>("script");
+        QTest::addColumn<int>("addressLength");
+        QTest::newRow("missing interpreter") << QByteArray("#!/nonexistent/sh\nexit 0\n") << 40;
+        QTest::newRow("200 KB address") << QByteArray("#!/bin/sh\nexit 0\n") << 200 * 1024;
+    }
+    void failedStartsAreReportedAtOnce() {
+        QFETCH(QByteArray, script);
+        QFETCH(int, addressLength);
+        QTemporaryDir bin;
+        QFile file(bin.filePath(QStringLiteral("xdg-open")));
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write(script);
+        file.close();
+        file.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+        const QByteArray path = qgetenv("PATH");
+        qputenv("PATH", bin.path().toUtf8() + ':' + path);
+        const auto restorePath = qScopeGuard([&] { qputenv("PATH", path); });
+        startUp(true);
+        ExternalOpener* opener = container->read(externalOpenerProvider);
+        const QString address = QStringLiteral("https://example.org/search?q=") +
+                                QString(addressLength, u'a');
+        QElapsedTimer clock;
+        clock.start();
+        QCoro::Task<bool> task = opener->openUrl(address);
+        // The window's grace after the attempt runs on the fixture's clock.
+        QTRY_VERIFY_WITH_TIMEOUT((f->run(600), task.isReady()), 1000);
+        QVERIFY2(clock.elapsed() < 1000, qPrintable(QString::number(clock.elapsed()) + QStringLiteral(" ms")));
+        QCOMPARE(awaitTask(std::move(task)), false);
     }
 
     // A file panel of the runner takes the focus while it is open: the window stays.

@@ -279,6 +279,45 @@ private slots:
         QCOMPARE(picker.days().at(picker.focusedIndex()).toMap().value(u"day"_s).toInt(), day.day());
     }
 
+    // The header's date, the month line and the day grid write their numbers by one rule,
+    // the locale's: Arabic as written in Egypt in Arabic-Indic digits, in Morocco in Latin ones.
+    void numbersUseTheLocalesDigits_data() {
+        QTest::addColumn<QLocale>("locale");
+        QTest::addColumn<QChar>("zero");
+        QTest::newRow("English") << QLocale(QLocale::English, QLocale::UnitedStates) << QChar(u'0');
+        QTest::newRow("Arabic, as the interface's Arabic")
+            << QLocale(QLocale::Arabic, QLocale::AnyScript, QLocale::AnyTerritory) << QChar(0x0660);
+        QTest::newRow("Arabic, Morocco") << QLocale(QLocale::Arabic, QLocale::Morocco) << QChar(u'0');
+        QTest::newRow("German") << QLocale(QLocale::German, QLocale::Germany) << QChar(u'0');
+    }
+    void numbersUseTheLocalesDigits() {
+        QFETCH(QLocale, locale);
+        QFETCH(QChar, zero);
+        QCOMPARE(locale.zeroDigit(), QString(zero));
+        DatePickerModel picker;
+        picker.setLocale(locale);
+        picker.reset(QDate(2024, 3, 15));
+        // Every digit of a text is one of the locale's ten.
+        const auto digitsOf = [&](const QString& text) {
+            QString digits;
+            for (const QChar c : text) {
+                if (c.isDigit()) {
+                    if (c.unicode() < zero.unicode() || c.unicode() > zero.unicode() + 9)
+                        return u"foreign digit in "_s + text;
+                    digits += QChar(u'0' + (c.unicode() - zero.unicode()));
+                }
+            }
+            return digits;
+        };
+        QVERIFY(digitsOf(picker.selectedText()).contains(u"2024"_s));
+        QVERIFY(digitsOf(picker.selectedText()).contains(u"15"_s));
+        QCOMPARE(digitsOf(picker.monthTitle()), u"2024"_s);
+        for (const QVariant& v : picker.days()) {
+            const QVariantMap cell = v.toMap();
+            QCOMPARE(digitsOf(cell.value(u"label"_s).toString()), QString::number(cell.value(u"day"_s).toInt()));
+        }
+    }
+
     void monthHoldsItsDays_data() {
         QTest::addColumn<QDate>("day");
         QTest::addColumn<int>("inMonth");

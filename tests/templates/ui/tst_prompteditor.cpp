@@ -4,6 +4,7 @@
 #include "i18n/Translations.h"
 #include "templates/ui/InsertFieldMenuModel.h"
 #include "templates/ui/InsertFieldTexts.h"
+#include "templates/ui/PromptEditorBody.h"
 #include "templates/ui/PromptEditorController.h"
 #include "templates/ui/PromptEditorServices.h"
 #include "tests/data/state/StateFixture.h"
@@ -11,6 +12,8 @@
 #include <QFile>
 #include <QSignalSpy>
 #include <QTest>
+#include <QTextCursor>
+#include <QTextDocument>
 
 using namespace Qt::Literals::StringLiterals;
 using namespace lw;
@@ -298,6 +301,49 @@ private Q_SLOTS:
         QCOMPARE(model.data(dropdown, InsertFieldMenuModel::PlaceholderRole).toString(), u"Auswahl"_s);
         // Keys this root lacks read in English.
         QCOMPARE(model.data(model.index(0), InsertFieldMenuModel::SnippetRole).toString(), u"[Topic]"_s);
+    }
+
+    // The body over a document as the body field shows it: the stored text stands until an
+    // edit leaves something else; then the document's text, whose no-break spaces stay.
+    // An edit is typed at `position` (-1: none), then `erase` characters before it are removed.
+    void bodyKeepsTheStoredTextUntilEdited_data() {
+        QTest::addColumn<QString>("stored");
+        QTest::addColumn<int>("position");
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<int>("erase");
+        QTest::addColumn<QString>("expected");
+        const QString crlf = u"a\r\nb\r\n"_s;
+        QTest::newRow("CR LF, unedited") << crlf << -1 << QString() << 0 << crlf;
+        QTest::newRow("CR LF, typed and erased") << crlf << 1 << u"x"_s << 1 << crlf;
+        QTest::newRow("CR LF, edited: the shown line ends") << crlf << 3 << u"c"_s << 0 << u"a\nbc\n"_s;
+        QTest::newRow("no-break space kept through an edit") << u"10\u00a0km"_s << 0 << u"~"_s << 0
+                                                             << u"~10\u00a0km"_s;
+        QTest::newRow("everything erased") << crlf << 4 << QString() << 4 << QString();
+    }
+    void bodyKeepsTheStoredTextUntilEdited() {
+        QFETCH(QString, stored);
+        QFETCH(int, position);
+        QFETCH(QString, typed);
+        QFETCH(int, erase);
+        QFETCH(QString, expected);
+        QTextDocument document;
+        document.setPlainText(stored);
+        PromptEditorBody body;
+        body.setText(stored);
+        body.attach(&document);
+        QSignalSpy emptied(&body, &PromptEditorBody::emptyChanged);
+        if (position >= 0) {
+            QTextCursor cursor(&document);
+            cursor.setPosition(position);
+            cursor.insertText(typed);
+            for (int i = 0; i < erase; ++i)
+                cursor.deletePreviousChar();
+        }
+        QCOMPARE(body.text(), expected);
+        QCOMPARE(body.isEmpty(), expected.isEmpty());
+        QCOMPARE(emptied.size(), expected.isEmpty() ? 1 : 0);
+        // Positions in the field are positions in the shown text.
+        QCOMPARE(body.shownText().size(), document.characterCount() - 1);
     }
 };
 

@@ -338,27 +338,36 @@ private Q_SLOTS:
 
     void delivery_data() {
         QTest::addColumn<QString>("service");
+        QTest::addColumn<QString>("value");
         QTest::addColumn<QStringList>("opened");
         QTest::addColumn<QString>("clipboard");
         QTest::addColumn<QString>("message");
+        const QString value = u"rain & snow"_s;
         const QString text = u"Fix rain & snow #1 ü"_s;
         QTest::newRow("browser service: form-encoded q, clipboard untouched")
-            << u"ChatGPT"_s << QStringList{u"https://chatgpt.com/?q=Fix+rain+%26+snow+%231+%C3%BC"_s} << QString()
-            << QString();
+            << u"ChatGPT"_s << value << QStringList{u"https://chatgpt.com/?q=Fix+rain+%26+snow+%231+%C3%BC"_s}
+            << QString() << QString();
         QTest::newRow("copy-first service: copied and told")
-            << u"Claude"_s << QStringList{u"https://claude.ai/new?q=Fix+rain+%26+snow+%231+%C3%BC"_s} << text
+            << u"Claude"_s << value << QStringList{u"https://claude.ai/new?q=Fix+rain+%26+snow+%231+%C3%BC"_s} << text
             << u"Prompt copied for Claude"_s;
-        QTest::newRow("Gemini: no prompt in the address")
-            << u"Gemini"_s << QStringList{u"https://gemini.google.com/app"_s} << text << u"Prompt copied for Gemini"_s;
+        QTest::newRow("Gemini: no prompt in the address") << u"Gemini"_s << value
+                                                          << QStringList{u"https://gemini.google.com/app"_s} << text
+                                                          << u"Prompt copied for Gemini"_s;
+        // Too long for an address: copied, and the page opens without it, as for Gemini.
+        const QString big(200 * 1024, u'r');
+        QTest::newRow("200 KB to ChatGPT: copied, page without the text")
+            << u"ChatGPT"_s << big << QStringList{u"https://chatgpt.com/"_s} << u"Fix "_s + big + u" #1 ü"_s
+            << u"Prompt copied for ChatGPT"_s;
     }
     void delivery() {
         QFETCH(QString, service);
+        QFETCH(QString, value);
         QFETCH(QStringList, opened);
         QFETCH(QString, clipboard);
         QFETCH(QString, message);
         fx->addPrompt(u"p1"_s, u"Fix [Thing] #1 ü"_s, 0);
         auto page = pageFor(u"p1"_s, {u"p1"_s});
-        page->setFieldText(0, u"rain & snow"_s);
+        page->setFieldText(0, value);
         QSignalSpy info(page.get(), &SendPageController::infoMessage);
         page->sendToService(service);
         QTRY_COMPARE(fx->launcher.opened, opened);

@@ -150,7 +150,7 @@ Popup {
                         opacity: modelData.enabled ? 1 : 0.38
                         Label {
                             anchors.centerIn: parent
-                            text: cell.modelData.day
+                            text: cell.modelData.label
                             font: Theme.bodyMedium
                             color: cell.modelData.selected ? Theme.onPrimary
                                  : (cell.modelData.inMonth ? Theme.onSurface : Theme.onSurfaceMuted)

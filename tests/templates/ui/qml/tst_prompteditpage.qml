@@ -107,6 +107,40 @@ Item {
             compare(page.bodyField.text, "Text p1z")
         }
 
+        // A text from an import or another device opens as it is stored: CR LF and lone CR
+        // line ends, no-break spaces. Unedited, Escape closes without asking and Save writes
+        // nothing; edits that add up to nothing count as none.
+        function test_storedTextOpensUnchanged_data() {
+            return [
+                { tag: "CR LF line ends", text: "First line\r\nSecond [Topic]\r\n" },
+                { tag: "lone CR", text: "Old Mac\rline ends" },
+                { tag: "no-break spaces and a tab", text: "10\u00a0km\tor\u00a0so" },
+            ]
+        }
+        function test_storedTextOpensUnchanged(data) {
+            const id = "stored" + data.tag.length
+            library.addPrompt(id, data.text)
+            let page = openEditor({ promptId: id })
+            verify(!page.controller.hasUnsavedChanges())
+            page.bodyField.forceActiveFocus()
+            keyClick(Qt.Key_Escape)
+            tryVerify(() => result !== "none")
+            compare(result, undefined)
+
+            page = openEditor({ promptId: id })
+            page.bodyField.forceActiveFocus()
+            keyClick(Qt.Key_End, Qt.ControlModifier)
+            keyClick(Qt.Key_X)
+            verify(page.controller.hasUnsavedChanges())
+            keyClick(Qt.Key_Backspace)
+            verify(!page.controller.hasUnsavedChanges())
+            compare(page.controller.content, data.text)
+            keyClick(Qt.Key_S, Qt.ControlModifier)
+            tryVerify(() => result !== "none")
+            compare(result, id)
+            compare(library.prompt(id).prompt, data.text)
+        }
+
         function test_escapeWithoutChangesClosesWithoutResult() {
             const page = openEditor({ promptId: "p1" })
             page.bodyField.forceActiveFocus()
