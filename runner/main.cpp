@@ -8,6 +8,7 @@
 #include "engine/channel/BinaryMessenger.h"
 #include "runner/desktop/DesktopRunner.h"
 #include "runner/FrameTimingReport.h"
+#include "runner/HiddenWindowRelease.h"
 #include "runner/MainPanelWindow.h"
 #include "runner/OpenGlDriverProbe.h"
 #include "runner/PanelWindowManager.h"
@@ -60,6 +61,7 @@ int main(int argc, char* argv[]) {
         lw::MainPanelWindow window(&engine);
         driverProbe.windowMade();
         lw::reportFrameTimingIfRequested(window);
+        lw::HiddenWindowRelease hiddenRelease(window);
         lw::PanelWindowManager windowManager(window);
         lw::QtScreenInfo screens;
 
