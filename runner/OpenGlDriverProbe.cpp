@@ -8,6 +8,8 @@
 #include <QSGRendererInterface>
 #include <QThread>
 
+#include <utility>
+
 namespace lw {
 
 bool OpenGlDriverProbe::drawsThroughOpenGl() {
@@ -21,10 +23,26 @@ bool OpenGlDriverProbe::drawsThroughOpenGl() {
     return QQuickWindow::graphicsApi() == QSGRendererInterface::OpenGL;
 }
 
+namespace {
+
+constexpr const char* kNoDriverQuestion = "QT_OPENGL_NO_SANITY_CHECK";
+
+std::function<void()> driverQuestion(OpenGlDriverProbe::When when) {
+    if (when != OpenGlDriverProbe::When::BeforeTheWindow || !OpenGlDriverProbe::drawsThroughOpenGl())
+        return {};
+    return [] { (void)QOpenGLContext::supportsThreadedOpenGL(); };
+}
+
+} // namespace
+
 // Qt keeps the answer for the process: the window's own question is answered at once.
-OpenGlDriverProbe::OpenGlDriverProbe()
-    : OpenGlDriverProbe(drawsThroughOpenGl() ? std::function<void()>([] { (void)QOpenGLContext::supportsThreadedOpenGL(); })
-                                             : std::function<void()>()) {}
+OpenGlDriverProbe::OpenGlDriverProbe(When when) : OpenGlDriverProbe(driverQuestion(when)) {
+    // Qt reads the variable once, at the window's question; a user's own value stays.
+    if (when == When::AtTheFirstFrame && !qEnvironmentVariableIsSet(kNoDriverQuestion)) {
+        qputenv(kNoDriverQuestion, "1");
+        m_answerSet = true;
+    }
+}
 
 OpenGlDriverProbe::OpenGlDriverProbe(const std::function<void()>& question) {
     if (!question)
@@ -37,6 +55,12 @@ OpenGlDriverProbe::OpenGlDriverProbe(const std::function<void()>& question) {
 OpenGlDriverProbe::~OpenGlDriverProbe() {
     if (m_thread)
         m_thread->wait();
+    windowMade();
+}
+
+void OpenGlDriverProbe::windowMade() {
+    if (std::exchange(m_answerSet, false))
+        qunsetenv(kNoDriverQuestion);
 }
 
 void OpenGlDriverProbe::wait() {

@@ -3,11 +3,13 @@
 // (hidden until the app shows it) with its window and screen facilities and the message
 // pipe to the app, and starts the app.
 #include "app/AppMain.h"
+#include "app/startup/LaunchArguments.h"
 #include "engine/AppHost.h"
 #include "engine/channel/BinaryMessenger.h"
 #include "engine/log/Logger.h"
 #include "runner/desktop/DesktopRunner.h"
 #include "runner/FrameTimingReport.h"
+#include "runner/HiddenWindowRelease.h"
 #include "runner/MainPanelWindow.h"
 #include "runner/OpenGlDriverProbe.h"
 #include "runner/PanelWindowManager.h"
@@ -54,14 +56,18 @@ int main(int argc, char* argv[]) {
     int exitCode = 0;
     {
         // The window's engine comes first: the app's views load their types into it while
-        // the OpenGL driver, which the window needs, loads on a second thread. It outlives
-        // the window.
-        lw::OpenGlDriverProbe driverProbe;
+        // the OpenGL driver, which the window needs, loads on a second thread (a start at
+        // login, whose window stays hidden, leaves the driver to the first frame). It
+        // outlives the window.
+        lw::OpenGlDriverProbe driverProbe(lw::isStartAtLogin(arguments) ? lw::OpenGlDriverProbe::When::AtTheFirstFrame
+                                                                        : lw::OpenGlDriverProbe::When::BeforeTheWindow);
         QQmlEngine engine;
         lw::prepareApp(engine);
         driverProbe.wait();
         lw::MainPanelWindow window(&engine);
+        driverProbe.windowMade();
         lw::reportFrameTimingIfRequested(window);
+        lw::HiddenWindowRelease hiddenRelease(window);
         lw::PanelWindowManager windowManager(window);
         lw::QtScreenInfo screens;
 

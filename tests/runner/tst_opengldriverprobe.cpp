@@ -66,6 +66,32 @@ private Q_SLOTS:
         qunsetenv("QT_QUICK_BACKEND");
     }
 
+    // A start at login leaves the driver to the first frame: Qt answers the window's own
+    // question without a context, and only for it; programs the application starts later
+    // ask their own drivers, and a user's own setting stays.
+    void leavesTheDriverToTheFirstFrameForTheWindowOnly() {
+        const char* variable = "QT_OPENGL_NO_SANITY_CHECK";
+        qunsetenv(variable);
+        {
+            OpenGlDriverProbe probe(OpenGlDriverProbe::When::AtTheFirstFrame);
+            probe.wait();
+            QVERIFY(qEnvironmentVariableIsSet(variable));
+            probe.windowMade();
+            QVERIFY(!qEnvironmentVariableIsSet(variable));
+        }
+        {
+            OpenGlDriverProbe gone(OpenGlDriverProbe::When::AtTheFirstFrame);
+        }
+        QVERIFY(!qEnvironmentVariableIsSet(variable));
+        qputenv(variable, "1");
+        {
+            OpenGlDriverProbe probe(OpenGlDriverProbe::When::AtTheFirstFrame);
+            probe.windowMade();
+        }
+        QVERIFY(qEnvironmentVariableIsSet(variable));
+        qunsetenv(variable);
+    }
+
     void waitsForAQuestionAnsweredAtOnce() {
         OpenGlDriverProbe probe([] {});
         QThread::msleep(50);

@@ -4,6 +4,7 @@
 // start at login, brought back docked by a second start, hidden by a close request, out
 // of the taskbar and on every workspace, and docked at the width the user dragged to at
 // the next start.
+#include "bench/startup/ProcessMemory.h"
 #include "tests/runner/X11Probe.h"
 
 #include <QDir>
@@ -161,6 +162,18 @@ private Q_SLOTS:
 
         // A start while the window is shown leaves it where it is.
         showThroughSecondStart(800, 480);
+    }
+
+    // Started at login, the window is not drawn, and nothing loads the OpenGL driver for it
+    // (Mesa with LLVM: some 50 MiB); the first show loads it and draws.
+    void startAtLoginLeavesTheDriverToTheFirstShow() {
+        const QByteArray backend = qgetenv("QT_QUICK_BACKEND");
+        if (!backend.isEmpty() && backend != "rhi")
+            QSKIP("the software renderer loads no driver");
+        const pid_t pid = pid_t(m_first->processId());
+        QCOMPARE(lw::bench::mapsOpenGlDriver(pid), std::optional<bool>(false));
+        showThroughSecondStart(800, 480);
+        QTRY_COMPARE(lw::bench::mapsOpenGlDriver(pid), std::optional<bool>(true));
     }
 
     void closeRequestHidesTheWindowAndKeepsRunning() {

@@ -1,0 +1,137 @@
+// SPDX-License-Identifier: MIT
+// A window hidden long enough gives back its scene graph and graphics context, and draws
+// the same home page when it is shown again: the real start-up and root view over a small
+// library, in a window on a private X server drawn through OpenGL (Mesa under Xvfb).
+#include "runner/HiddenWindowRelease.h"
+
+#include "app/core/Providers.h"
+#include "app/settings/AppSettingsPlatform.h"
+#include "app/startup/LibraryStartup.h"
+#include "data/state/CategoriesProvider.h"
+#include "data/state/PromptsProvider.h"
+#include "library/CategoryAppearance.h"
+#include "tests/support/ScreenshotSession.h"
+
+#include <QGuiApplication>
+#include <QQuickItem>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <algorithm>
+#include <memory>
+
+using namespace Qt::Literals::StringLiterals;
+using namespace lw;
+using namespace lw::screenshots;
+
+class TestHiddenWindowReleaseX11 : public QObject {
+    Q_OBJECT
+
+    QTemporaryDir m_home;
+    std::unique_ptr<ScreenshotSession> m_session;
+    std::unique_ptr<LibraryStartup> m_library;
+    std::unique_ptr<SyncSettingsAccount> m_account;
+
+    // A few prompts in two categories, as a user's library.
+    void seed() {
+        CategoriesProvider& categories = m_library->context().categories;
+        PromptsProvider& prompts = m_library->context().prompts;
+        QList<PromptCategory> list;
+        for (int c = 0; c < 2; ++c) {
+            const QString id = u"category-"_s + QString::number(c);
+            list.append(PromptCategory{id, id, c == 0 ? u"Writing"_s : u"Coding"_s, categoryPalette()[c * 3],
+                                       categoryIcons()[c * 4], std::nullopt});
+        }
+        wait(categories.dispatch(UpsertCategoriesAction{list, false, true}));
+        QList<PromptEntry> entries;
+        for (int i = 0; i < 12; ++i) {
+            const QString id = u"prompt-"_s + QString::number(i);
+            entries.append(PromptEntry{id, id, u"Proofread notes "_s + QString::number(i),
+                                       u"Proofread {{text:text}} for {{audience:text}}, keeping the tone friendly."_s,
+                                       u"category-"_s + QString::number(i % 2), nowUtc(), std::nullopt});
+        }
+        wait(prompts.dispatch(SavePromptsAction{entries, false, true, true}));
+    }
+
+    // Whether every card the list has made has come in (its add transition fades and grows it).
+    static bool cardsSettled(QQuickItem& list) {
+        const auto* content = list.property("contentItem").value<QQuickItem*>();
+        if (!content)
+            return false;
+        const QList<QQuickItem*> items = content->childItems();
+        return std::all_of(items.begin(), items.end(), [](const QQuickItem* item) {
+            return item->opacity() == 1 && item->scale() == 1;
+        });
+    }
+
+private Q_SLOTS:
+    void initTestCase() {
+        if (QGuiApplication::platformName() != u"xcb"_s)
+            QSKIP("needs an X server (tests/support/run-with-xvfb)");
+        QVERIFY(m_home.isValid());
+        qputenv("XDG_CONFIG_HOME", m_home.filePath(u"config"_s).toLocal8Bit());
+        qputenv("XDG_DATA_HOME", m_home.filePath(u"data"_s).toLocal8Bit());
+        const QByteArray out = m_home.filePath(u"shots"_s).toLocal8Bit();
+        char program[] = "tst_hiddenwindowrelease_x11";
+        QByteArray outArgument = out;
+        char* argv[] = {program, outArgument.data(), nullptr};
+        m_session = std::make_unique<ScreenshotSession>(2, argv, program);
+        QVERIFY(m_session->usable());
+        Container& container = *m_session->container;
+        m_account = std::make_unique<SyncSettingsAccount>(*container.read(syncProvider), *container.read(statePreferencesProvider));
+        m_library = std::make_unique<LibraryStartup>(container, *m_account, nullptr, m_session->messages);
+        QVERIFY(wait(waitForInitialData(m_library->context().categories, m_library->context().prompts,
+                                        std::chrono::milliseconds(10000))));
+        seed();
+    }
+
+    void cleanupTestCase() {
+        m_library.reset();
+        m_account.reset();
+        m_session.reset();
+    }
+
+    void hiddenWindowReleasesAndDrawsTheSameHomePageAgain() {
+        processFlags().isFirstRun = false;
+        QQuickView& view = m_session->view;
+        RootView root(m_session->host, *m_session->container);
+        view.resize(480, 860);
+        view.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&view));
+        QQuickItem* list = nullptr;
+        QTRY_VERIFY((list = view.rootObject()->findChild<QQuickItem*>(u"promptList"_s)) != nullptr);
+        QTRY_COMPARE_WITH_TIMEOUT(list->property("count").toInt(), 12, 10000);
+        QTRY_VERIFY(cardsSettled(*list));
+        // A still frame: two grabs in a row agree.
+        QImage before;
+        QTRY_VERIFY((before = view.grabWindow()) == view.grabWindow());
+
+        HiddenWindowRelease release(view, std::chrono::milliseconds(0));
+        QSignalSpy released(&release, &HiddenWindowRelease::released);
+        QSignalSpy invalidated(&view, &QQuickWindow::sceneGraphInvalidated);
+        view.hide();
+        QTRY_COMPARE(released.count(), 1);
+        // The scene graph went, and with it the context: the window keeps neither.
+        QCOMPARE(invalidated.count(), 1);
+        QVERIFY(view.isPersistentSceneGraph());
+        QVERIFY(view.isPersistentGraphics());
+
+        view.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&view));
+        // The items kept their state: nothing comes in again, the first frame is the page.
+        QImage after;
+        QTRY_VERIFY((after = view.grabWindow()) == view.grabWindow());
+        if (after != before) {
+            before.save(m_home.filePath(u"before.png"_s));
+            after.save(m_home.filePath(u"after.png"_s));
+            m_home.setAutoRemove(false);
+        }
+        QVERIFY2(after == before, qPrintable(u"the re-shown window draws other pixels: see "_s + m_home.path()));
+        QCOMPARE(released.count(), 1);
+        view.hide();
+    }
+};
+
+QTEST_MAIN(TestHiddenWindowReleaseX11)
+#include "tst_hiddenwindowrelease_x11.moc"
