@@ -58,7 +58,10 @@ private Q_SLOTS:
             QVERIFY(::chmod(QFile::encodeName(path).constData(), mode_t(existingMode)) == 0);
         }
         // The mask of a desktop session lets others read what SQLite creates.
-        const mode_t mask = ::umask(022);
+        const struct SessionMask {
+            mode_t before = ::umask(022);
+            ~SessionMask() { ::umask(before); }
+        } mask;
         preparePrivateDatabaseFile(path);
         QCOMPARE(databaseFileMode(path), 0600);
         {
@@ -70,7 +73,6 @@ private Q_SLOTS:
                     QCOMPARE(databaseFileMode(path + QLatin1String(companion)), 0600);
             }
         }
-        ::umask(mask);
         // The rows of an older file are kept.
         if (existingMode >= 0) {
             WalDatabaseHandle db(path);
