@@ -80,6 +80,12 @@ cached=""
 if [ "$cache_dir" != none ] && [ -n "$release_date" ]; then
   cached=$cache_dir/base-$codename-$arch-$(echo "$recipe" | sha256sum | cut -c1-16).tar
 fi
+# A machine that cannot reach its own package source cannot make a Debian root: that is
+# the machine's, not the package's, so the test says so and is skipped.
+if [ -z "$release_date" ]; then
+  echo "clean_system: $mirror cannot be reached; skipping"
+  exit 77
+fi
 mkdir -p "$root"
 if [ -n "$cached" ] && [ -f "$cached" ]; then
   tar -C "$root" --numeric-owner -xpf "$cached" || die "unpacking $cached"
