@@ -47,8 +47,6 @@ private:
     QList<QByteArray> m_lines;
 };
 
-// Resident set of a process (VmRSS) in KiB, nullopt when it is gone.
-[[nodiscard]] std::optional<qint64> residentKiB(pid_t pid);
 // User plus system CPU time of a process (all threads) in seconds.
 [[nodiscard]] std::optional<double> cpuSeconds(pid_t pid);
 

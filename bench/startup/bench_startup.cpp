@@ -1,17 +1,24 @@
 // SPDX-License-Identifier: MIT
-// What a user feels first, measured on a private X server (the program restarts itself
-// under tests/support/run-with-xvfb unless LW_BENCH_PRIVATE_X is set):
-//  - start-up: from process start to the first frame of the home page and the resident
-//    memory 3 s later, for LanternWise with 1,000 prompts in 20 categories and for a
-//    minimal Material Qt Quick application with a 1,000-row list, in alternating rounds;
-//  - summon and hide: from the global hotkey press (XTEST) to the first frame of the slide;
+// What a user feels first, and what the application holds while it waits in the tray,
+// measured on a private X server (the program restarts itself under
+// tests/support/run-with-xvfb unless LW_BENCH_PRIVATE_X is set). Memory is resident (shared
+// libraries' pages included) and anonymous (the process's own), from smaps_rollup.
+//  - start-up: from process start to the first frame of the home page, and the memory 3 s
+//    later, for LanternWise with 1,000 prompts in 20 categories and for a minimal Material
+//    Qt Quick application with a 1,000-row list, in alternating rounds;
+//  - summon and hide: from the global hotkey press (XTEST) to the first frame of the slide,
+//    each summon within a second of the last hide;
 //  - idle: CPU time of the hidden application over a minute with the edge trigger on, once
-//    after the summon presses and once after a start at login (never shown).
+//    after the summon presses and once after a start at login (never shown);
+//  - hidden for a minute after use: memory, then the next summon's first frame;
+//  - started at login and never shown: whether the OpenGL driver is loaded, and memory.
 // Then the same start with 50,000 prompts in 200 categories, against absolute targets.
-// Usage: bench_startup [--rounds N] [--presses N] [--idle-seconds N]
+// Usage: bench_startup [--rounds N] [--presses N] [--idle-seconds N] [--runner PATH]
+// (--runner: another build's LanternWise, to compare builds in one run.)
 #include "bench/PrivateX.h"
 #include "bench/startup/BenchProfile.h"
 #include "bench/startup/ChildProcess.h"
+#include "bench/startup/ProcessMemory.h"
 #include "bench/startup/X11Watch.h"
 
 #include <QCoreApplication>
@@ -33,22 +40,30 @@ using namespace lw::bench;
 namespace {
 
 constexpr double kStartupRatioTarget = 1.2;
-constexpr double kMemoryRatioTarget = 1.15;
+constexpr double kShownAnonymousRatioTarget = 1.3;
 constexpr double kSlideTargetMs = 30;
+constexpr double kSummonAfterReleaseTargetMs = 100;
 constexpr double kIdleTargetSeconds = 0.5;
 constexpr double kBigStartTargetMs = 1000;
 constexpr double kBigMemoryTargetMiB = 250;
+constexpr double kLoginResidentTargetMiB = 75;
+constexpr double kLoginAnonymousTargetMiB = 20;
+constexpr double kHiddenResidentTargetMiB = 90;
+constexpr double kHiddenAnonymousTargetMiB = 25;
+// The application releases what drawing holds after 60 s hidden; measured a little later.
+constexpr qint64 kHiddenMinuteNs = 65000000000LL;
 const QByteArray kFrameLine = "lw-frame-timing shown ";
 
 struct Options {
     int rounds = 7;
     int presses = 20;
     int idleSeconds = 60;
+    QString runner = QStringLiteral(LW_RUNNER_PATH);
 };
 
 struct StartFigures {
     double startMs = 0;
-    double residentMiB = 0;
+    ProcessMemory memory;
 };
 
 double median(std::vector<double> values) {
@@ -67,7 +82,7 @@ void sleepUntil(qint64 ns) {
         usleep(useconds_t(left / 1000));
 }
 
-// Starts the program, waits for its first frame and reads its resident memory 3 s later.
+// Starts the program, waits for its first frame and reads its memory 3 s later.
 std::optional<StartFigures> measureStart(const QString& program, const QStringList& arguments, const QStringList& environment) {
     ChildProcess process(program, arguments, environment);
     const std::optional<QByteArray> line = process.waitForLine(kFrameLine, 30000);
@@ -75,10 +90,10 @@ std::optional<StartFigures> measureStart(const QString& program, const QStringLi
         return std::nullopt;
     const qint64 frameNs = line->trimmed().toLongLong();
     sleepUntil(frameNs + 3000000000LL);
-    const std::optional<qint64> resident = residentKiB(process.pid());
-    if (!resident)
+    const std::optional<ProcessMemory> memory = processMemory(process.pid());
+    if (!memory)
         return std::nullopt;
-    return StartFigures{(frameNs - process.startedNs()) / 1e6, *resident / 1024.0};
+    return StartFigures{(frameNs - process.startedNs()) / 1e6, *memory};
 }
 
 // CPU time the process uses over `seconds` while the benchmark only watches.
@@ -95,18 +110,27 @@ std::optional<double> idleCpuSeconds(ChildProcess& app, int seconds) {
     return *after - *before;
 }
 
-// A start at login keeps the window hidden from the start: nothing has been drawn yet.
-std::optional<double> idleAfterLoginStart(const QString& runner, const QStringList& environment, int seconds) {
-    ChildProcess app(runner, {u"-startup"_s}, environment);
-    sleepUntil(monotonicNs() + 5000000000LL);
-    return idleCpuSeconds(app, seconds);
-}
-
 struct SlideFigures {
     std::vector<double> showMs;
     std::vector<double> hideMs;
     std::optional<double> idleCpu;
+    // Hidden for a minute after the presses, and the summon after that.
+    std::optional<ProcessMemory> hiddenMemory;
+    std::optional<double> summonAfterReleaseMs;
 };
+
+struct LoginFigures {
+    std::optional<double> idleCpu;
+    // Never shown: 5 s after the start, and after a minute hidden.
+    std::optional<ProcessMemory> earlyMemory;
+    std::optional<ProcessMemory> minuteMemory;
+    std::optional<bool> driverBeforeShow;
+    // The first summon, the driver loading with it.
+    std::optional<double> firstSummonMs;
+    std::optional<bool> driverAfterShow;
+};
+
+qint64 pressHotkey(X11Watch& x) { return x.typeChord({XK_Super_L, XK_Shift_L}, XK_p); }
 
 // The time of the first change of `window` after a hotkey press that shows a part of the
 // slide on screen: for a show the first move inside the screen after the map, for a hide
@@ -141,6 +165,30 @@ bool waitUntilHidden(X11Watch& x, xcb_window_t window, int timeoutMs) {
     return true;
 }
 
+// One summon of the hidden window: hotkey press to the first slide step on screen or the
+// first frame, whichever comes later.
+std::optional<double> summonOnce(X11Watch& x, ChildProcess& app, xcb_window_t window) {
+    x.drain();
+    while (app.takeNumber(kFrameLine)) {
+    }
+    const qint64 pressed = pressHotkey(x);
+    const std::optional<qint64> shown = firstSlideStep(x, window, true, 3000);
+    const std::optional<QByteArray> frame = app.waitForLine(kFrameLine, 3000);
+    if (!shown || !frame)
+        return std::nullopt;
+    return (std::max(*shown, frame->trimmed().toLongLong()) - pressed) / 1e6;
+}
+
+// One hide of the shown window, past the end of its slide in: press to the first step out.
+std::optional<double> hideOnce(X11Watch& x, xcb_window_t window) {
+    x.drain();
+    const qint64 pressed = pressHotkey(x);
+    const std::optional<qint64> hidden = firstSlideStep(x, window, false, 3000);
+    if (!hidden)
+        return std::nullopt;
+    return (*hidden - pressed) / 1e6;
+}
+
 SlideFigures measureSlides(X11Watch& x, const QString& runner, const QStringList& environment, const Options& options) {
     SlideFigures figures;
     // A plain start: Qt creates the X window only when it is first shown. The first press
@@ -154,38 +202,75 @@ SlideFigures measureSlides(X11Watch& x, const QString& runner, const QStringList
     }
     // Start-up tasks (hotkey, edge trigger, trash purge) are done well within this.
     sleepUntil(monotonicNs() + 3000000000LL);
-    x.typeChord({XK_Super_L, XK_Shift_L}, XK_p);
+    pressHotkey(x);
+    qint64 lastHideNs = monotonicNs();
     for (int i = 0; i < options.presses; ++i) {
         if (!waitUntilHidden(x, *window, 3000))
             break;
         usleep(200000);
-        x.drain();
-        while (app.takeNumber(kFrameLine)) {
-        }
-        const qint64 showPressed = x.typeChord({XK_Super_L, XK_Shift_L}, XK_p);
-        const std::optional<qint64> shown = firstSlideStep(x, *window, true, 3000);
-        const std::optional<QByteArray> frame = app.waitForLine(kFrameLine, 3000);
-        if (!shown || !frame) {
+        const qint64 showPressed = monotonicNs();
+        const std::optional<double> show = summonOnce(x, app, *window);
+        if (!show) {
             std::fprintf(stderr, "bench_startup: press %d did not show the window\n", i + 1);
             break;
         }
-        figures.showMs.push_back((std::max(*shown, frame->trimmed().toLongLong()) - showPressed) / 1e6);
-        // Past the end of the slide in.
+        figures.showMs.push_back(*show);
         sleepUntil(showPressed + 900000000LL);
-        x.drain();
-        const qint64 hidePressed = x.typeChord({XK_Super_L, XK_Shift_L}, XK_p);
-        const std::optional<qint64> hidden = firstSlideStep(x, *window, false, 3000);
-        if (!hidden) {
+        lastHideNs = monotonicNs();
+        const std::optional<double> hide = hideOnce(x, *window);
+        if (!hide) {
             std::fprintf(stderr, "bench_startup: press %d did not hide the window\n", i + 1);
             break;
         }
-        figures.hideMs.push_back((*hidden - hidePressed) / 1e6);
+        figures.hideMs.push_back(*hide);
     }
     if (!waitUntilHidden(x, *window, 3000))
         return figures;
     usleep(2000000);
     figures.idleCpu = idleCpuSeconds(app, options.idleSeconds);
+    sleepUntil(lastHideNs + kHiddenMinuteNs);
+    figures.hiddenMemory = processMemory(app.pid());
+    figures.summonAfterReleaseMs = summonOnce(x, app, *window);
+    if (figures.summonAfterReleaseMs) {
+        sleepUntil(monotonicNs() + 900000000LL);
+        (void)hideOnce(x, *window);
+    }
     return figures;
+}
+
+// A start at login keeps the window hidden from the start: nothing has been drawn yet. At
+// the end one summon, which makes the window and loads the driver.
+LoginFigures measureLoginStart(X11Watch& x, const QString& runner, const QStringList& environment, int idleSeconds) {
+    LoginFigures figures;
+    ChildProcess app(runner, {u"-startup"_s}, environment);
+    const qint64 started = app.startedNs();
+    sleepUntil(started + 5000000000LL);
+    figures.earlyMemory = processMemory(app.pid());
+    figures.idleCpu = idleCpuSeconds(app, idleSeconds);
+    sleepUntil(started + kHiddenMinuteNs);
+    figures.minuteMemory = processMemory(app.pid());
+    figures.driverBeforeShow = mapsOpenGlDriver(app.pid());
+    while (app.takeNumber(kFrameLine)) {
+    }
+    const qint64 pressed = pressHotkey(x);
+    if (const std::optional<QByteArray> frame = app.waitForLine(kFrameLine, 5000)) {
+        figures.firstSummonMs = (frame->trimmed().toLongLong() - pressed) / 1e6;
+        figures.driverAfterShow = mapsOpenGlDriver(app.pid());
+    }
+    return figures;
+}
+
+void printMemoryTarget(const char* what, const std::optional<ProcessMemory>& memory, double residentTarget,
+                       double anonymousTarget, bool& complete) {
+    if (!memory) {
+        std::printf("%s: not measured\n", what);
+        complete = false;
+        return;
+    }
+    std::printf("%s: resident %.1f MiB (target <= %.0f MiB: %s)\n", what, memory->residentMiB, residentTarget,
+                verdict(memory->residentMiB <= residentTarget));
+    std::printf("%s: anonymous %.1f MiB (target <= %.0f MiB: %s)\n", what, memory->anonymousMiB, anonymousTarget,
+                verdict(memory->anonymousMiB <= anonymousTarget));
 }
 
 Options parse(const QStringList& args) {
@@ -198,6 +283,8 @@ Options parse(const QStringList& args) {
             o.presses = std::max(1, value);
         else if (args[i] == u"--idle-seconds"_s)
             o.idleSeconds = std::max(1, value);
+        else if (args[i] == u"--runner"_s)
+            o.runner = args[i + 1];
     }
     return o;
 }
@@ -214,18 +301,18 @@ int main(int argc, char** argv) {
         return 1;
     }
     const QString display = qEnvironmentVariable("DISPLAY");
-    const QString runner = QStringLiteral(LW_RUNNER_PATH);
+    const QString runner = options.runner;
     const QString minimal = QStringLiteral(LW_MINIMAL_APP_PATH);
     BenchProfile profile(1000, 20);
     const QStringList environment = profile.environment(display);
 
-    std::printf("start-up: process start to the first frame of the home page, resident memory 3 s later;\n"
+    std::printf("start-up: process start to the first frame of the home page, memory 3 s later;\n"
                 "LanternWise with 1,000 prompts in 20 categories against a minimal Material Qt Quick list of 1,000 rows\n");
     std::fflush(stdout);
     // One unmeasured start of each fills the file caches.
     (void)measureStart(runner, {}, environment);
     (void)measureStart(minimal, {}, environment);
-    std::vector<double> appMs, appMiB, minimalMs, minimalMiB;
+    std::vector<double> appMs, appResident, appAnonymous, minimalMs, minimalResident, minimalAnonymous;
     for (int round = 0; round < options.rounds; ++round) {
         std::optional<StartFigures> a;
         std::optional<StartFigures> m;
@@ -241,11 +328,15 @@ int main(int argc, char** argv) {
             return 1;
         }
         appMs.push_back(a->startMs);
-        appMiB.push_back(a->residentMiB);
+        appResident.push_back(a->memory.residentMiB);
+        appAnonymous.push_back(a->memory.anonymousMiB);
         minimalMs.push_back(m->startMs);
-        minimalMiB.push_back(m->residentMiB);
-        std::printf("  round %d: LanternWise %7.1f ms %6.1f MiB | minimal %7.1f ms %6.1f MiB\n", round + 1, a->startMs,
-                    a->residentMiB, m->startMs, m->residentMiB);
+        minimalResident.push_back(m->memory.residentMiB);
+        minimalAnonymous.push_back(m->memory.anonymousMiB);
+        std::printf("  round %d: LanternWise %7.1f ms %6.1f MiB resident %5.1f MiB anonymous | minimal %7.1f ms %6.1f MiB "
+                    "resident %5.1f MiB anonymous\n",
+                    round + 1, a->startMs, a->memory.residentMiB, a->memory.anonymousMiB, m->startMs, m->memory.residentMiB,
+                    m->memory.anonymousMiB);
         std::fflush(stdout);
     }
 
@@ -254,7 +345,8 @@ int main(int argc, char** argv) {
     if (slides.showMs.size() == std::size_t(options.presses) && slides.hideMs.size() == std::size_t(options.presses)) {
         const double show = median(slides.showMs);
         const double hide = median(slides.hideMs);
-        std::printf("summon: hotkey press to the first frame of the slide in: median %5.1f ms of %d, max %5.1f ms (target < %.0f ms: %s)\n",
+        std::printf("summon within a second of the last hide: hotkey press to the first frame of the slide in: median %5.1f ms "
+                    "of %d, max %5.1f ms (target < %.0f ms: %s)\n",
                     show, options.presses, *std::max_element(slides.showMs.begin(), slides.showMs.end()), kSlideTargetMs,
                     verdict(show < kSlideTargetMs));
         std::printf("hide: hotkey press to the first frame of the slide out: median %5.1f ms of %d, max %5.1f ms (target < %.0f ms: %s)\n",
@@ -264,10 +356,42 @@ int main(int argc, char** argv) {
         std::printf("summon and hide: only %zu of %d presses measured\n", slides.hideMs.size(), options.presses);
         complete = false;
     }
-    const std::optional<double> loginIdle = idleAfterLoginStart(runner, environment, options.idleSeconds);
+    printMemoryTarget("hidden for 65 s after use", slides.hiddenMemory, kHiddenResidentTargetMiB, kHiddenAnonymousTargetMiB,
+                      complete);
+    if (slides.summonAfterReleaseMs) {
+        std::printf("summon after 65 s hidden: hotkey press to the first frame of the slide in: %.1f ms (target <= %.0f ms: %s)\n",
+                    *slides.summonAfterReleaseMs, kSummonAfterReleaseTargetMs,
+                    verdict(*slides.summonAfterReleaseMs <= kSummonAfterReleaseTargetMs));
+    } else {
+        std::printf("summon after 65 s hidden: not measured\n");
+        complete = false;
+    }
+
+    const LoginFigures login = measureLoginStart(x, runner, environment, options.idleSeconds);
+    if (login.earlyMemory) {
+        std::printf("started at login, never shown, 5 s after the start: resident %.1f MiB, anonymous %.1f MiB\n",
+                    login.earlyMemory->residentMiB, login.earlyMemory->anonymousMiB);
+    }
+    if (login.driverBeforeShow) {
+        std::printf("started at login, never shown: OpenGL driver loaded: %s (target: no: %s)\n",
+                    *login.driverBeforeShow ? "yes" : "no", verdict(!*login.driverBeforeShow));
+    } else {
+        std::printf("started at login, never shown: OpenGL driver not looked at\n");
+        complete = false;
+    }
+    printMemoryTarget("started at login, never shown, 65 s after the start", login.minuteMemory, kLoginResidentTargetMiB,
+                      kLoginAnonymousTargetMiB, complete);
+    if (login.firstSummonMs) {
+        std::printf("first summon after a start at login: hotkey press to the first frame %.1f ms, OpenGL driver loaded then: %s\n",
+                    *login.firstSummonMs, login.driverAfterShow.value_or(false) ? "yes" : "no");
+    } else {
+        std::printf("first summon after a start at login: no frame\n");
+        complete = false;
+    }
+
     const double idleTarget = kIdleTargetSeconds * options.idleSeconds / 60.0;
     const std::pair<const char*, std::optional<double>> idles[] = {{"after summon and hide", slides.idleCpu},
-                                                                    {"after a start at login", loginIdle}};
+                                                                    {"after a start at login", login.idleCpu}};
     for (const auto& [when, cpu] : idles) {
         if (cpu) {
             std::printf("idle %s: CPU time over %d s hidden with the edge trigger on: %.2f s (target < %.2f s: %s)\n", when,
@@ -288,7 +412,7 @@ int main(int argc, char** argv) {
         for (int round = 0; round < std::min(options.rounds, 3); ++round) {
             if (const std::optional<StartFigures> f = measureStart(runner, {}, bigEnvironment)) {
                 bigMs.push_back(f->startMs);
-                bigMiB.push_back(f->residentMiB);
+                bigMiB.push_back(f->memory.residentMiB);
             }
         }
         if (bigMs.empty()) {
@@ -304,14 +428,18 @@ int main(int argc, char** argv) {
     }
 
     const double appStart = median(appMs), minimalStart = median(minimalMs);
-    const double appMemory = median(appMiB), minimalMemory = median(minimalMiB);
+    const double appRes = median(appResident), minimalRes = median(minimalResident);
+    const double appAnon = median(appAnonymous), minimalAnon = median(minimalAnonymous);
     std::printf("start-up medians of %d rounds: LanternWise %.1f ms, minimal %.1f ms\n", options.rounds, appStart, minimalStart);
-    std::printf("resident memory medians: LanternWise %.1f MiB, minimal %.1f MiB\n", appMemory, minimalMemory);
+    std::printf("memory medians, shown: LanternWise resident %.1f MiB, anonymous %.1f MiB; minimal resident %.1f MiB, "
+                "anonymous %.1f MiB\n",
+                appRes, appAnon, minimalRes, minimalAnon);
     const double startRatio = appStart / minimalStart;
-    const double memoryRatio = appMemory / minimalMemory;
+    const double anonymousRatio = appAnon / minimalAnon;
     std::printf("start-up ratio: %.2f (target <= %.1f: %s)\n", startRatio, kStartupRatioTarget,
                 verdict(startRatio <= kStartupRatioTarget));
-    std::printf("memory ratio: %.2f (target <= %.2f: %s)\n", memoryRatio, kMemoryRatioTarget,
-                verdict(memoryRatio <= kMemoryRatioTarget));
+    std::printf("anonymous memory ratio, shown: %.2f (target <= %.1f: %s)\n", anonymousRatio, kShownAnonymousRatioTarget,
+                verdict(anonymousRatio <= kShownAnonymousRatioTarget));
+    std::printf("resident memory ratio, shown: %.2f (no target)\n", appRes / minimalRes);
     return complete ? 0 : 1;
 }

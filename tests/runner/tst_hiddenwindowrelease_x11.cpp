@@ -65,6 +65,12 @@ class TestHiddenWindowReleaseX11 : public QObject {
         });
     }
 
+    // A still frame: two grabs in a row give the same pixels.
+    static bool stillFrame(QQuickWindow& window, QImage& frame) {
+        frame = window.grabWindow();
+        return !frame.isNull() && frame == window.grabWindow();
+    }
+
 private Q_SLOTS:
     void initTestCase() {
         if (QGuiApplication::platformName() != u"xcb"_s)
@@ -103,9 +109,8 @@ private Q_SLOTS:
         QTRY_VERIFY((list = view.rootObject()->findChild<QQuickItem*>(u"promptList"_s)) != nullptr);
         QTRY_COMPARE_WITH_TIMEOUT(list->property("count").toInt(), 12, 10000);
         QTRY_VERIFY(cardsSettled(*list));
-        // A still frame: two grabs in a row agree.
         QImage before;
-        QTRY_VERIFY((before = view.grabWindow()) == view.grabWindow());
+        QTRY_VERIFY(stillFrame(view, before));
 
         HiddenWindowRelease release(view, std::chrono::milliseconds(0));
         QSignalSpy released(&release, &HiddenWindowRelease::released);
@@ -117,11 +122,14 @@ private Q_SLOTS:
         QVERIFY(view.isPersistentSceneGraph());
         QVERIFY(view.isPersistentGraphics());
 
+        QSignalSpy frames(&view, &QQuickWindow::frameSwapped);
         view.show();
         QVERIFY(QTest::qWaitForWindowExposed(&view));
+        // The render thread starts again with the first frame; grabs before it give nothing.
+        QTRY_VERIFY(!frames.isEmpty());
         // The items kept their state: nothing comes in again, the first frame is the page.
         QImage after;
-        QTRY_VERIFY((after = view.grabWindow()) == view.grabWindow());
+        QTRY_VERIFY(stillFrame(view, after));
         if (after != before) {
             before.save(m_home.filePath(u"before.png"_s));
             after.save(m_home.filePath(u"after.png"_s));
