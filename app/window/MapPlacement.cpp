@@ -20,6 +20,8 @@ MapPlacement::Verdict MapPlacement::afterShow(const QPointF& wanted, const std::
         m_inPlace = true;
         return Verdict::Remap;
     }
+    if (std::abs(miss.x()) > kMaxFrameOffset || std::abs(miss.y()) > kMaxFrameOffset)
+        return Verdict::Keep;
     m_offset += miss;
     return Verdict::Remap;
 }

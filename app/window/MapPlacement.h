@@ -19,6 +19,10 @@ public:
     // How far from the asked place the window may stand and still count as there (the
     // X server's whole pixels against logical ones).
     static constexpr double kTolerance = 1.0;
+    // The largest offset a window manager's frame adds. A map in place that misses by more
+    // says the X server does not know where the window shows (a compositor that keeps
+    // the real place to itself): correcting by it would push the window off screen.
+    static constexpr double kMaxFrameOffset = 64.0;
 
     enum class Verdict {
         Keep,   // the window stands where asked, or nobody can tell
@@ -36,7 +40,7 @@ public:
 
     // After a show: where the window's corner should stand and where it stands (none:
     // unknown). A first miss switches to maps in place; a miss of a map in place adds its
-    // distance to the offset.
+    // distance to the offset, unless it is more than a frame's offset.
     Verdict afterShow(const QPointF& wanted, const std::optional<QPointF>& placed);
 
 private:

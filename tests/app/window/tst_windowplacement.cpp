@@ -425,6 +425,10 @@ private Q_SLOTS:
         // Unknown places after that change nothing either.
         QCOMPARE(p.afterShow(QPointF(800, 0), std::nullopt), MapPlacement::Verdict::Keep);
         QVERIFY(p.mapsInPlace());
+        // A miss far beyond a frame's margin (the X server shows a frame at 0,0 while the
+        // compositor shows the window elsewhere) is no offset to correct by.
+        QCOMPARE(p.afterShow(QPointF(800, 0), QPointF(32, 32)), MapPlacement::Verdict::Keep);
+        QCOMPARE(p.offset(), QPointF(32, 32));
     }
 
     // A window manager that follows moves keeps the slide, also when it answers late.
