@@ -65,15 +65,16 @@ QCoro::Task<void> WindowService::applyWindowGeometry(std::optional<double> width
     const QRectF asked = mapRect(docked);
     if (sameRect(asked, current))
         co_return;
-    setSizeLimits(docked.height());
     if (m_placement.mapsInPlace() && m_window.isVisible()) {
-        // This window manager places the window only when it maps it.
-        m_window.hide();
-        m_window.setBounds(asked, false);
-        m_window.show();
-        m_window.focus();
+        // This window manager places the window only when it maps it: hidden and shown
+        // anew at the width asked for, both as slides, so that the focus the hide takes
+        // away does not hide the window for good.
+        co_await slideWindow(false);
+        m_window.setBounds(QRectF(current.topLeft(), docked.size()), false);
+        co_await slideWindow(true);
         co_return;
     }
+    setSizeLimits(docked.height());
     m_window.setBounds(asked, animate);
 }
 

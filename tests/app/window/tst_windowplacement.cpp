@@ -503,9 +503,11 @@ private Q_SLOTS:
         f->window.calls.clear();
         f->screens.all = {FakeScreenInfo::display({1024, 768}, {0, 0, 1024, 768})};
         Q_EMIT f->window.displaysChanged();
-        QCOMPARE(f->window.calls, QStringList({QStringLiteral("min 360x768"), QStringLiteral("max 640x768"),
-                                               QStringLiteral("hide"), QStringLiteral("bounds 544,0 480x768"),
-                                               QStringLiteral("show"), QStringLiteral("focus")}));
+        QCOMPARE(f->window.calls, QStringList({QStringLiteral("hide"), QStringLiteral("bounds 800,0 480x768"),
+                                               QStringLiteral("min 360x768"), QStringLiteral("max 640x768"),
+                                               QStringLiteral("bounds 544,0 480x768"), QStringLiteral("show"),
+                                               QStringLiteral("focus")}));
+        QVERIFY(!f->service->slideInProgress());
         QCOMPARE(f->window.placedPosition(), std::optional<QPointF>(QPointF(544, 0)));
     }
 
