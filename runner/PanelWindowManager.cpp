@@ -66,7 +66,7 @@ void PanelWindowManager::show() {
     if (m_window.isVisible()) {
         X11PanelHints::requestWhileMapped(m_window);
     } else {
-        X11PanelHints::applyBeforeMap(m_window);
+        X11PanelHints::applyBeforeMap(m_window, m_ordinary);
     }
     m_window.setWindowStates(m_window.windowStates() & ~Qt::WindowMinimized);
     m_window.show();
@@ -74,7 +74,26 @@ void PanelWindowManager::show() {
     m_window.requestActivate();
 }
 
-void PanelWindowManager::hide() { m_window.hide(); }
+void PanelWindowManager::hide() {
+    m_window.hide();
+    if (m_ordinary)
+        dropNativeWindow();
+}
+
+void PanelWindowManager::setOrdinaryWindow(bool ordinary) {
+    m_ordinary = ordinary;
+    if (m_ordinary && !m_window.isVisible())
+        dropNativeWindow();
+}
+
+void PanelWindowManager::dropNativeWindow() {
+    // A window manager that places a window only when it maps it may keep a window it has
+    // framed once where it was, whatever the window asks later: the next show makes a new
+    // native window at the geometry given meanwhile (Qt keeps a geometry set while there
+    // is no native window; with one it waits for the window manager's answer).
+    if (m_window.handle())
+        m_window.destroy();
+}
 
 void PanelWindowManager::focus() {
     m_window.raise();
@@ -88,5 +107,17 @@ void PanelWindowManager::setBrightness(WindowBrightness) {}
 void PanelWindowManager::setPreventClose(bool prevent) { m_window.setPreventClose(prevent); }
 
 double PanelWindowManager::devicePixelRatio() const { return m_window.devicePixelRatio(); }
+
+bool PanelWindowManager::reportsPlacement() const { return X11PanelHints::isAvailable(); }
+
+std::optional<QPointF> PanelWindowManager::placedPosition() const {
+    const std::optional<QPoint> native = X11PanelHints::viewablePosition(m_window);
+    if (!native)
+        return std::nullopt;
+    // Qt on X11 scales every screen by the same factor, so the window's ratio converts
+    // the X server's pixels to the logical ones the window's geometry uses.
+    const double ratio = m_window.devicePixelRatio() > 0 ? m_window.devicePixelRatio() : 1.0;
+    return QPointF(*native) / ratio;
+}
 
 } // namespace lw

@@ -32,6 +32,10 @@ public:
     void setBrightness(WindowBrightness brightness) override;
     void setPreventClose(bool prevent) override;
     [[nodiscard]] double devicePixelRatio() const override;
+    // On X11, from the X server.
+    [[nodiscard]] bool reportsPlacement() const override;
+    [[nodiscard]] std::optional<QPointF> placedPosition() const override;
+    void setOrdinaryWindow(bool ordinary) override;
 
 protected:
     // Drags entering the window, which no property reports.
@@ -41,8 +45,10 @@ private:
     void report(void (WindowManager::*signal)(), const char* name);
     // Reports changes of the screen's size and work area as displaysChanged.
     void followScreen(QScreen* screen);
+    void dropNativeWindow();
 
     MainPanelWindow& m_window;
+    bool m_ordinary = false;
 };
 
 } // namespace lw

@@ -37,11 +37,14 @@ xcb_atom_t internAtom(xcb_connection_t* c, const char* name) {
 struct Atoms {
     xcb_atom_t state;
     xcb_atom_t desktop;
+    xcb_atom_t type;
+    xcb_atom_t normalType;
     std::array<xcb_atom_t, 3> panelStates;
 };
 
 Atoms atoms(xcb_connection_t* c) {
-    return Atoms{internAtom(c, "_NET_WM_STATE"), internAtom(c, "_NET_WM_DESKTOP"),
+    return Atoms{internAtom(c, "_NET_WM_STATE"), internAtom(c, "_NET_WM_DESKTOP"), internAtom(c, "_NET_WM_WINDOW_TYPE"),
+                 internAtom(c, "_NET_WM_WINDOW_TYPE_NORMAL"),
                  {internAtom(c, "_NET_WM_STATE_SKIP_TASKBAR"), internAtom(c, "_NET_WM_STATE_SKIP_PAGER"),
                   internAtom(c, "_NET_WM_STATE_STICKY")}};
 }
@@ -69,7 +72,7 @@ bool X11PanelHints::isAvailable() {
     return QGuiApplication::platformName() == QLatin1String("xcb") && connection() != nullptr;
 }
 
-void X11PanelHints::applyBeforeMap(QWindow& window) {
+void X11PanelHints::applyBeforeMap(QWindow& window, bool ordinary) {
     xcb_connection_t* c = isAvailable() ? connection() : nullptr;
     if (!c)
         return;
@@ -91,7 +94,26 @@ void X11PanelHints::applyBeforeMap(QWindow& window) {
     xcb_change_property(c, XCB_PROP_MODE_REPLACE, id, a.state, XCB_ATOM_ATOM, 32, static_cast<uint32_t>(states.size()),
                         states.data());
     xcb_change_property(c, XCB_PROP_MODE_REPLACE, id, a.desktop, XCB_ATOM_CARDINAL, 32, 1, &kAllDesktops);
+    // Qt writes the type only when the window is made or its flags change, not at a show.
+    if (ordinary && a.type != XCB_ATOM_NONE && a.normalType != XCB_ATOM_NONE)
+        xcb_change_property(c, XCB_PROP_MODE_REPLACE, id, a.type, XCB_ATOM_ATOM, 32, 1, &a.normalType);
     xcb_flush(c);
+}
+
+std::optional<QPoint> X11PanelHints::viewablePosition(QWindow& window) {
+    xcb_connection_t* c = isAvailable() ? connection() : nullptr;
+    if (!c)
+        return std::nullopt;
+    const auto id = static_cast<xcb_window_t>(window.winId());
+    const xcb_get_window_attributes_cookie_t attributesCookie = xcb_get_window_attributes(c, id);
+    const xcb_translate_coordinates_cookie_t placeCookie = xcb_translate_coordinates(c, id, rootOf(c), 0, 0);
+    std::unique_ptr<xcb_get_window_attributes_reply_t, decltype(&std::free)> attributes(
+        xcb_get_window_attributes_reply(c, attributesCookie, nullptr), &std::free);
+    std::unique_ptr<xcb_translate_coordinates_reply_t, decltype(&std::free)> place(
+        xcb_translate_coordinates_reply(c, placeCookie, nullptr), &std::free);
+    if (!attributes || attributes->map_state != XCB_MAP_STATE_VIEWABLE || !place)
+        return std::nullopt;
+    return QPoint(place->dst_x, place->dst_y);
 }
 
 void X11PanelHints::requestWhileMapped(QWindow& window) {

@@ -55,13 +55,27 @@ void WindowService::setSizeLimits(double height) {
     m_window.setMaximumSize(QSizeF(kMaxWidth, height));
 }
 
+QRectF WindowService::mapRect(const QRectF& docked) const {
+    return QRectF(m_placement.mapCorner(docked.topLeft()), docked.size());
+}
+
 QCoro::Task<void> WindowService::applyWindowGeometry(std::optional<double> width, bool animate) {
     const QRectF current = m_window.bounds();
     const QRectF docked = dockedWindowRect(m_persistence.readWindowSide(), width.value_or(current.width()));
-    if (sameRect(docked, current))
+    const QRectF asked = mapRect(docked);
+    if (sameRect(asked, current))
         co_return;
+    if (m_placement.mapsInPlace() && m_window.isVisible()) {
+        // This window manager places the window only when it maps it: hidden and shown
+        // anew at the width asked for, both as slides, so that the focus the hide takes
+        // away does not hide the window for good.
+        co_await slideWindow(false);
+        m_window.setBounds(QRectF(current.topLeft(), docked.size()), false);
+        co_await slideWindow(true);
+        co_return;
+    }
     setSizeLimits(docked.height());
-    m_window.setBounds(docked, animate);
+    m_window.setBounds(asked, animate);
 }
 
 QCoro::Task<void> WindowService::applyInitialWindowGeometry() {
@@ -130,18 +144,21 @@ QCoro::Task<void> WindowService::runSlide(bool show, quint64 generation) {
     QRectF docked = dockedWindowRect(onRight, width);
     QRectF outside = outsideWindowRect(docked, onRight);
 
-    if (!(slideAnimationSetting() && isOffAllDisplays(m_screens, outside))) {
+    if (m_placement.mapsInPlace() || !(slideAnimationSetting() && isOffAllDisplays(m_screens, outside))) {
         if (!show) {
             m_window.hide();
             co_return;
         }
         const double ratio = m_window.devicePixelRatio();
         setSizeLimits(docked.height());
-        m_window.setBounds(docked, false);
+        m_window.setBounds(mapRect(docked), false);
         m_window.show();
-        if (m_window.devicePixelRatio() != ratio)
-            m_window.setBounds(dockedWindowRect(onRight, width), false);
+        if (m_window.devicePixelRatio() != ratio) {
+            docked = dockedWindowRect(onRight, width);
+            m_window.setBounds(mapRect(docked), false);
+        }
         m_window.focus();
+        co_await checkPlacement(docked, generation);
         co_return;
     }
 
@@ -174,11 +191,54 @@ QCoro::Task<void> WindowService::runSlide(bool show, quint64 generation) {
         m_window.setPosition(QPointF(start.left() + (end.left() - start.left()) * f, docked.top()), false);
         if (t < 1)
             continue;
-        if (show)
-            m_window.focus();
-        else
+        if (!show) {
             m_window.hide();
+            co_return;
+        }
+        m_window.focus();
+        co_await checkPlacement(docked, generation);
         co_return;
+    }
+}
+
+QCoro::Task<void> WindowService::checkPlacement(const QRectF& docked, quint64 generation) {
+    if (!m_window.reportsPlacement())
+        co_return;
+    QPointer<WindowService> self(this);
+    // The first miss maps the window in place; a miss of that map corrects the offset and
+    // maps once more. Then the window stays where it landed.
+    for (int maps = 0; maps < 2; ++maps) {
+        const qint64 deadline = m_timers.nowMs() + kPlacementWaitMs;
+        std::optional<QPointF> placed = m_window.placedPosition();
+        while (!(placed && MapPlacement::stands(*placed, docked.topLeft())) && m_timers.nowMs() < deadline) {
+            co_await delayFor(m_timers, kSlideTickMs, this);
+            if (!self || generation != m_slideGeneration)
+                co_return;
+            placed = m_window.placedPosition();
+        }
+        const bool wasInPlace = m_placement.mapsInPlace();
+        if (m_placement.afterShow(docked.topLeft(), placed) == MapPlacement::Verdict::Keep)
+            co_return;
+        const QString where = QStringLiteral("%1,%2 instead of %3,%4")
+                                  .arg(placed->x())
+                                  .arg(placed->y())
+                                  .arg(docked.left())
+                                  .arg(docked.top());
+        if (!wasInPlace)
+            kWindowWatcher.info(QStringLiteral("The window manager did not put the window where it was asked (%1): "
+                                               "it shows mapped at its docked place from now on, without the slide")
+                                    .arg(where));
+        else
+            kWindowWatcher.info(QStringLiteral("The window manager put the mapped window off its docked place (%1): "
+                                               "mapped anew, %2,%3 further")
+                                    .arg(where)
+                                    .arg(-(placed->x() - docked.left()))
+                                    .arg(-(placed->y() - docked.top())));
+        m_window.hide();
+        m_window.setOrdinaryWindow(true);
+        m_window.setBounds(mapRect(docked), false);
+        m_window.show();
+        m_window.focus();
     }
 }
 

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 #pragma once
 
+#include "app/window/MapPlacement.h"
 #include "engine/platform/WindowManager.h"
 
 #include <QObject>
@@ -32,6 +33,10 @@ public:
     static constexpr int kSlideMs = 400;
     static constexpr int kSlideTickMs = 16;
     static constexpr int kWidthSaveDelayMs = 220;
+    // How long after a show the window may take to stand where it was asked before the
+    // window manager counts as one that places it elsewhere (a busy machine's window
+    // manager answers late; one that ignores the request never does).
+    static constexpr int kPlacementWaitMs = 2000;
 
     WindowService(WindowManager& window, const ScreenInfo& screens, PersistenceService& persistence,
                   TimerSource& timers, QObject* parent = nullptr);
@@ -59,6 +64,9 @@ public:
     // off every display; a later slide supersedes a running one.
     QCoro::Task<void> slideWindow(bool show);
 
+    // What the session learned about the window manager's placement.
+    [[nodiscard]] const MapPlacement& placement() const { return m_placement; }
+
     // Set from the start of a slide until the latest slide has ended.
     [[nodiscard]] bool slideInProgress() const { return m_slideInProgress; }
     [[nodiscard]] quint64 slideGeneration() const { return m_slideGeneration; }
@@ -84,6 +92,11 @@ private:
     QCoro::Task<void> runSlide(bool show, quint64 generation);
     void endSlide(quint64 generation);
     void followDisplaysDetached();
+    // `docked` at the corner a map asks for, so that the window stands at `docked`.
+    [[nodiscard]] QRectF mapRect(const QRectF& docked) const;
+    // After a show, while the slide `generation` is current: waits for the window to stand
+    // at `docked`; where the window manager put it elsewhere, maps it anew in place.
+    QCoro::Task<void> checkPlacement(const QRectF& docked, quint64 generation);
 
     WindowManager& m_window;
     const ScreenInfo& m_screens;
@@ -94,6 +107,7 @@ private:
     quint64 m_slideGeneration = 0;
     bool m_slideInProgress = false;
     bool m_displaysChangedInSlide = false;
+    MapPlacement m_placement;
 
     // The pending width save: a timer is current while its number is m_flushTimer.
     quint64 m_flushTimer = 0;

@@ -7,6 +7,8 @@
 #include <QSizeF>
 #include <QString>
 
+#include <optional>
+
 namespace lw {
 
 enum class WindowBrightness { Light, Dark };
@@ -50,6 +52,18 @@ public:
     virtual void setPreventClose(bool prevent) = 0;
     // The ratio of device to logical pixels of the window's view (1 when unknown).
     [[nodiscard]] virtual double devicePixelRatio() const = 0;
+
+    // Whether placedPosition() can tell where the window really stands. A window manager
+    // may put a window elsewhere than asked, or not follow a move of a mapped window.
+    [[nodiscard]] virtual bool reportsPlacement() const { return false; }
+    // The top-left corner where the display server shows the window, once the window
+    // manager has mapped it; none before that or where the backend cannot tell.
+    [[nodiscard]] virtual std::optional<QPointF> placedPosition() const { return std::nullopt; }
+    // From the next show on, the window maps as an ordinary top-level window rather than a
+    // tool window (some window managers place tool windows like popups, not where asked),
+    // and as a new native window at each show (they keep a window they framed once where
+    // it was).
+    virtual void setOrdinaryWindow(bool ordinary) { Q_UNUSED(ordinary); }
 
 Q_SIGNALS:
     void focused();

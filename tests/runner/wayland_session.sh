@@ -4,6 +4,7 @@
 # no QT_QPA_PLATFORM. It starts without crashing, chooses X11 and docks at the screen
 # edge, and notes the edge trigger's limit there; with QT_QPA_PLATFORM=wayland set by the user it keeps that choice, runs on
 # Wayland without crashing and ends cleanly on SIGTERM.
+# Then on weston's own XWayland the window stands docked, wholly on the output.
 # Usage: wayland_session.sh LANTERNWISE
 set -u
 runner=$1
@@ -61,7 +62,8 @@ alive_or_fail "edge trigger" && {
 }
 
 # 2. The user's QT_QPA_PLATFORM=wayland: kept, no crash; the window is Wayland's, so the
-#    X server has none.
+#    X server has none. Qt learns the output's size but not the 32 px of weston's panel,
+#    under which weston places the window: the window leaves room for it.
 : >"$log"
 WAYLAND_DEBUG=client QT_QPA_PLATFORM=wayland "$runner" -v >>"$log" 2>&1 &
 app_pid=$!
@@ -75,9 +77,83 @@ if alive_or_fail "QT_QPA_PLATFORM=wayland"; then
   for _ in $(seq 1 50); do grep -qF 'set_app_id("' "$log" && break; sleep 0.1; done
   grep -qF 'set_app_id("lanternwise")' "$log" ||
     fail "the window's app id is not the desktop entry's: $(grep -o 'set_app_id("[^"]*")' "$log" | head -n1)"
+  output_height=$(grep -o 'wl_output@[0-9]*\.mode([0-9]*, [0-9]*, [0-9]*' "$log" | head -n1 | awk -F', ' '{print $3}')
+  window_height=""
+  for _ in $(seq 1 50); do
+    window_height=$(grep -o 'set_window_geometry(0, 0, [0-9]*, [0-9]*' "$log" | tail -n1 | awk -F', ' '{print $4}')
+    [ -n "$window_height" ] && break
+    sleep 0.1
+  done
+  if [ -z "$output_height" ] || [ -z "$window_height" ]; then
+    fail "wayland: no output size ($output_height) or window size ($window_height) in the protocol log"
+  elif [ $((window_height + 32)) -gt "$output_height" ]; then
+    fail "wayland: the window ($window_height high) does not fit below weston's 32 px panel on the $output_height px output"
+  fi
   # A second later, with the pages built and the first frames drawn, it still runs.
   sleep 1
   alive_or_fail "QT_QPA_PLATFORM=wayland, after start-up" && stop_checked "QT_QPA_PLATFORM=wayland"
+fi
+
+# 3. Weston's own XWayland, with weston shown in a window of the private X server (its
+#    headless output never tells XWayland where windows show): weston's window manager
+#    places the window once, where it is mapped (a utility window like a popup, at no
+#    place X knows), and ignores later moves. The window sees that, maps itself anew in
+#    place as an ordinary window and stands docked at the right edge, wholly on the
+#    output; it does not slide there.
+xwayland_step=""
+if ! command -v Xwayland >/dev/null 2>&1; then
+  xwayland_step="xwayland is not installed"
+elif ! ls /usr/lib/*/libweston-*/x11-backend.so >/dev/null 2>&1; then
+  xwayland_step="weston has no X11 backend"
+else
+  kill "$weston_pid" 2>/dev/null; wait "$weston_pid" 2>/dev/null
+  weston --backend=x11-backend.so --use-pixman --width=1024 --height=640 --socket=lw-xwayland --no-config \
+    --idle-time=0 --xwayland >"$home/weston-x.log" 2>&1 &
+  weston_pid=$!
+  xdisplay=""
+  for _ in $(seq 1 100); do
+    xdisplay=$(grep -o 'xserver listening on display :[0-9]*' "$home/weston-x.log" | grep -o ':[0-9]*$')
+    [ -n "$xdisplay" ] && break
+    sleep 0.1
+  done
+  if [ -z "$xdisplay" ]; then
+    cat "$home/weston-x.log"; fail "weston's XWayland did not start"
+  else
+    set_pref window_side true
+    : >"$log"
+    DISPLAY=$xdisplay WAYLAND_DISPLAY=lw-xwayland "$runner" -v >>"$log" 2>&1 &
+    app_pid=$!
+    # The client window's place on XWayland's root, once it stands docked and wholly on
+    # the output (at most 30 s: a loaded machine starts XWayland and the pages slowly).
+    placed=""
+    for _ in $(seq 1 300); do
+      alive_or_fail "XWayland" || break
+      id=$(DISPLAY=$xdisplay xdotool search --onlyvisible --name '^LanternWise$' 2>/dev/null | head -n1)
+      if [ -n "$id" ]; then
+        placed=$(DISPLAY=$xdisplay xwininfo -id "$id" 2>/dev/null |
+          awk '/Absolute upper-left X/ {x=$4} /Absolute upper-left Y/ {y=$4} /Width:/ {w=$2} /Height:/ {h=$2}
+               END {print x, y, w, h}')
+        read -r px py pw ph <<<"$placed"
+        [ -n "${ph:-}" ] && [ $((px + pw)) -eq 1024 ] && [ "$py" -eq 0 ] && [ "$ph" -le 640 ] && break
+      fi
+      sleep 0.1
+    done
+    read -r px py pw ph <<<"${placed:-0 0 0 0}"
+    if [ -n "$app_pid" ]; then
+      [ $((px + pw)) -eq 1024 ] && [ "$py" -eq 0 ] && [ "$ph" -le 640 ] ||
+        fail "XWayland: the window is not docked at the right edge of the 1024x640 output (at $px,$py ${pw}x$ph)"
+      grep -qF "The window manager did not put the window where it was asked" "$log" ||
+        fail "XWayland: the window manager's placement is not noticed in the log"
+      grep -F "[WindowWatcher]" "$log" | tail -n 3
+      stop_checked "XWayland"
+    fi
+  fi
+fi
+
+if [ -n "$xwayland_step" ] && [ "$failures" -eq 0 ]; then
+  echo "$xwayland_step: the XWayland step is skipped"
+  [ -n "$app_pid" ] && stop_app
+  exit 77
 fi
 
 [ "$failures" -eq 0 ] || { echo "--- application log"; tail -n 40 "$log"; }

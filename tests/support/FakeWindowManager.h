@@ -5,6 +5,8 @@
 
 #include <QStringList>
 
+#include <optional>
+
 #include <stdexcept>
 
 namespace lw::test {
@@ -24,6 +26,22 @@ public:
     // Calls by name ("show", "position", ...) that throw.
     QStringList failing;
 
+    // A window manager that says where it put the window (none: the fake tells nothing).
+    struct Placement {
+        // Follows moves of the mapped window; else it stays where it was mapped.
+        bool followsMoves = true;
+        // Added to the place asked at the map.
+        QPointF mapOffset;
+        // Where it puts a tool window, whatever was asked; none: like any other.
+        std::optional<QPointF> toolWindowAt;
+        // Reads that answer "not mapped yet" after each show.
+        int unmappedReads = 0;
+    };
+    std::optional<Placement> placement;
+    bool ordinary = false;
+    QPointF mappedAt;
+    mutable int unmappedReadsLeft = 0;
+
     [[nodiscard]] bool isAvailable() const override { return true; }
     [[nodiscard]] QRectF bounds() const override { return rect; }
     void setBounds(const QRectF& r, bool animate) override {
@@ -42,6 +60,10 @@ public:
     }
     void show() override {
         record(QStringLiteral("show"), QStringLiteral("show"));
+        if (!visible) {
+            mappedAt = rect.topLeft();
+            unmappedReadsLeft = placement ? placement->unmappedReads : 0;
+        }
         visible = true;
         if (ratioAfterShow)
             ratio = *ratioAfterShow;
@@ -59,6 +81,18 @@ public:
         record(QStringLiteral("preventClose"), QStringLiteral("preventClose %1").arg(prevent));
     }
     [[nodiscard]] double devicePixelRatio() const override { return ratio; }
+    [[nodiscard]] bool reportsPlacement() const override { return placement.has_value(); }
+    [[nodiscard]] std::optional<QPointF> placedPosition() const override {
+        if (!placement || !visible || unmappedReadsLeft-- > 0)
+            return std::nullopt;
+        if (placement->toolWindowAt && !ordinary)
+            return placement->toolWindowAt;
+        return (placement->followsMoves ? rect.topLeft() : mappedAt) + placement->mapOffset;
+    }
+    void setOrdinaryWindow(bool o) override {
+        record(QStringLiteral("ordinary"), QStringLiteral("ordinary %1").arg(o));
+        ordinary = o;
+    }
 
     // The calls whose line starts with `prefix`.
     [[nodiscard]] QStringList callsOf(const QString& prefix) const {

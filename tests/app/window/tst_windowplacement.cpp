@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 // Docking, the off-display test and sliding of the window over fake window, screen and
 // clock facilities.
+#include "app/window/MapPlacement.h"
 #include "app/window/WindowGeometry.h"
 #include "engine/Errors.h"
 #include "tests/app/window/WindowFixture.h"
@@ -397,6 +398,133 @@ private Q_SLOTS:
         f->timers.advance(16);
         QVERIFY_THROWS_EXCEPTION(std::runtime_error, awaitTask(std::move(task)));
         QVERIFY(!f->service->slideInProgress());
+    }
+
+    // The decision alone: a place nobody can tell or within a pixel keeps everything; the
+    // first miss switches to maps in place without learning an offset from it (it may
+    // come from a map off screen or a tool window placed like a popup); a miss of a map
+    // in place adds its distance to the offset, which the next map asks less by.
+    void mapPlacementDecision() {
+        MapPlacement p;
+        QCOMPARE(p.afterShow(QPointF(800, 0), std::nullopt), MapPlacement::Verdict::Keep);
+        QCOMPARE(p.afterShow(QPointF(800, 0), QPointF(800.6, -0.6)), MapPlacement::Verdict::Keep);
+        QVERIFY(!p.mapsInPlace());
+        QCOMPARE(p.mapCorner(QPointF(800, 0)), QPointF(800, 0));
+
+        QCOMPARE(p.afterShow(QPointF(800, 0), QPointF(32, 32)), MapPlacement::Verdict::Remap);
+        QVERIFY(p.mapsInPlace());
+        QCOMPARE(p.offset(), QPointF(0, 0));
+
+        QCOMPARE(p.afterShow(QPointF(800, 0), QPointF(832, 32)), MapPlacement::Verdict::Remap);
+        QCOMPARE(p.offset(), QPointF(32, 32));
+        QCOMPARE(p.mapCorner(QPointF(800, 0)), QPointF(768, -32));
+        // Asked at 768,-32, it stands at the dock: nothing more to learn.
+        QCOMPARE(p.afterShow(QPointF(800, 0), QPointF(800, 0)), MapPlacement::Verdict::Keep);
+        QCOMPARE(p.offset(), QPointF(32, 32));
+        QVERIFY(p.mapsInPlace());
+        // Unknown places after that change nothing either.
+        QCOMPARE(p.afterShow(QPointF(800, 0), std::nullopt), MapPlacement::Verdict::Keep);
+        QVERIFY(p.mapsInPlace());
+        // A miss far beyond a frame's margin (the X server shows a frame at 0,0 while the
+        // compositor shows the window elsewhere) is no offset to correct by.
+        QCOMPARE(p.afterShow(QPointF(800, 0), QPointF(32, 32)), MapPlacement::Verdict::Keep);
+        QCOMPARE(p.offset(), QPointF(32, 32));
+    }
+
+    // A window manager that follows moves keeps the slide, also when it answers late.
+    void slideKeptWhereMovesWork() {
+        f->window.placement = FakeWindowManager::Placement{};
+        f->window.placement->unmappedReads = 5;
+        for (int round = 0; round < 2; ++round) {
+            auto task = f->service->slideWindow(true);
+            f->run(400 + 16 * 8);
+            awaitTask(std::move(task));
+            QCOMPARE(f->window.rect, QRectF(800, 0, 480, 800));
+            QVERIFY(!f->service->placement().mapsInPlace());
+            QCOMPARE(f->window.callsOf(QStringLiteral("hide")), QStringList());
+            QCOMPARE(f->window.callsOf(QStringLiteral("ordinary")), QStringList());
+            QCOMPARE(f->window.callsOf(QStringLiteral("position")).size(), 25);
+            f->window.visible = false;
+            f->window.calls.clear();
+        }
+    }
+
+    // A window manager that ignores moves of a mapped window and adds a 32 px frame margin
+    // at the map (weston's XWayland): the slide ends off screen; the window is mapped anew
+    // in place, then once more 32 px up and left, and stands docked. Later shows map it
+    // there at once, without the slide, and hides do not slide either.
+    void mapOnlyWindowManagerDocksWithoutTheSlide() {
+        FakeWindowManager::Placement wm;
+        wm.followsMoves = false;
+        wm.mapOffset = QPointF(32, 32);
+        f->window.placement = wm;
+        auto task = f->service->slideWindow(true);
+        f->run(400 + WindowService::kPlacementWaitMs * 3);
+        awaitTask(std::move(task));
+        QCOMPARE(f->window.placedPosition(), std::optional<QPointF>(QPointF(800, 0)));
+        QVERIFY(f->service->placement().mapsInPlace());
+        QCOMPARE(f->window.callsOf(QStringLiteral("bounds")),
+                 QStringList({QStringLiteral("bounds 1280,0 480x800"), QStringLiteral("bounds 800,0 480x800"),
+                              QStringLiteral("bounds 768,-32 480x800")}));
+        QCOMPARE(f->window.callsOf(QStringLiteral("ordinary")), QStringList({QStringLiteral("ordinary 1"),
+                                                                              QStringLiteral("ordinary 1")}));
+        QVERIFY(!f->service->slideInProgress());
+
+        f->window.calls.clear();
+        awaitTask(f->service->slideWindow(false));
+        QCOMPARE(f->window.calls, QStringList({QStringLiteral("hide")}));
+        f->window.calls.clear();
+        task = f->service->slideWindow(true);
+        awaitTask(std::move(task));
+        QCOMPARE(f->window.calls, QStringList({QStringLiteral("min 360x800"), QStringLiteral("max 640x800"),
+                                               QStringLiteral("bounds 768,-32 480x800"), QStringLiteral("show"),
+                                               QStringLiteral("focus")}));
+        QCOMPARE(f->window.placedPosition(), std::optional<QPointF>(QPointF(800, 0)));
+    }
+
+    // A tool window placed like a popup (at 32,32 whatever it asks), the slide off: one
+    // map anew as an ordinary window puts it at the dock. A display change while it shows
+    // maps it anew at the new dock, as moves do not reach this window manager.
+    void toolWindowPlacedLikeAPopupMapsAsAnOrdinaryWindow() {
+        setBool("slide_animation", false);
+        reloadSettings();
+        FakeWindowManager::Placement wm;
+        wm.followsMoves = false;
+        wm.toolWindowAt = QPointF(32, 32);
+        f->window.placement = wm;
+        auto task = f->service->slideWindow(true);
+        f->run(WindowService::kPlacementWaitMs * 2);
+        awaitTask(std::move(task));
+        QCOMPARE(f->window.placedPosition(), std::optional<QPointF>(QPointF(800, 0)));
+        QCOMPARE(f->window.callsOf(QStringLiteral("show")).size(), 2);
+        QCOMPARE(f->window.callsOf(QStringLiteral("ordinary")), QStringList({QStringLiteral("ordinary 1")}));
+        QCOMPARE(f->service->placement().offset(), QPointF(0, 0));
+
+        f->window.calls.clear();
+        f->screens.all = {FakeScreenInfo::display({1024, 768}, {0, 0, 1024, 768})};
+        Q_EMIT f->window.displaysChanged();
+        QCOMPARE(f->window.calls, QStringList({QStringLiteral("hide"), QStringLiteral("bounds 800,0 480x768"),
+                                               QStringLiteral("min 360x768"), QStringLiteral("max 640x768"),
+                                               QStringLiteral("bounds 544,0 480x768"), QStringLiteral("show"),
+                                               QStringLiteral("focus")}));
+        QVERIFY(!f->service->slideInProgress());
+        QCOMPARE(f->window.placedPosition(), std::optional<QPointF>(QPointF(544, 0)));
+    }
+
+    // A show superseded while the place is being checked stops checking: no map anew.
+    void supersededCheckMapsNothing() {
+        FakeWindowManager::Placement wm;
+        wm.followsMoves = false;
+        f->window.placement = wm;
+        auto task = f->service->slideWindow(true);
+        f->run(400 + 160);
+        auto hide = f->service->slideWindow(false);
+        f->run(400 + WindowService::kPlacementWaitMs * 2);
+        awaitTask(std::move(task));
+        awaitTask(std::move(hide));
+        QCOMPARE(f->window.callsOf(QStringLiteral("ordinary")), QStringList());
+        QVERIFY(!f->service->placement().mapsInPlace());
+        QVERIFY(!f->window.visible);
     }
 
     void slideBeforeTheSettingsExistFails() {

@@ -24,6 +24,10 @@ openbox --sm-disable >"$home/openbox.log" 2>&1 &
 wm_pid=$!
 for _ in $(seq 1 50); do xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q window && break; sleep 0.1; done
 start_app || exit 1
+stop_app
+# Pinned: the panel that appears takes the focus, which would hide an unpinned window.
+set_pref keep_on_top true
+start_app || exit 1
 [ "$(geometry)" = "800 0 480 800" ] || fail "the window is not docked right on the whole screen: $(geometry)"
 
 "$helper" window 0 0 1280 40 >"$home/panel.log" 2>&1 &
