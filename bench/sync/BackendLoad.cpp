@@ -150,16 +150,20 @@ bool runBackendLoad() {
     std::printf("one-row upload transaction, %d accounts of %d prompts: median %.1f ms (90th percentile %.1f ms), target <= %.0f ms: %s\n",
                 kUsers, kRowsPerUser, uploadMs, percentile(uploads, 0.9), kUploadTargetMs, verdict(uploadMs <= kUploadTargetMs));
 
-    // The same read with nothing else going on, to tell the waiting from the reading.
-    std::vector<double> quietReads;
-    for (int i = 0; i < 50; ++i) {
-        QElapsedTimer timer;
-        timer.start();
-        client.send("GET", QStringLiteral("/rest/v1/prompt_entries?select=*&id=eq.u1-p%1").arg(i, 5, 10, QLatin1Char('0')), {},
-                    accounts[1].token);
-        quietReads.push_back(timer.nsecsElapsed() / 1e6);
-    }
-    std::printf("  one-row read with no other request: median %.1f ms\n", percentile(quietReads, 0.5));
+    // 50 one-row reads by the second account, each timed from request to answer.
+    const auto timedReads = [&] {
+        std::vector<double> reads;
+        for (int i = 0; i < 50; ++i) {
+            QElapsedTimer timer;
+            timer.start();
+            client.send("GET", QStringLiteral("/rest/v1/prompt_entries?select=*&id=eq.u1-p%1").arg(i, 5, 10, QLatin1Char('0')), {},
+                        accounts[1].token);
+            reads.push_back(timer.nsecsElapsed() / 1e6);
+        }
+        return reads;
+    };
+    // The read with nothing else going on, to tell the waiting from the reading.
+    std::printf("  one-row read with no other request: median %.1f ms\n", percentile(timedReads(), 0.5));
 
     // A one-row read by another account while the first one keeps uploading.
     qint64 serial = 1000;
@@ -175,14 +179,7 @@ bool runBackendLoad() {
         });
     };
     next();
-    std::vector<double> reads;
-    for (int i = 0; i < 50; ++i) {
-        QElapsedTimer timer;
-        timer.start();
-        client.send("GET", QStringLiteral("/rest/v1/prompt_entries?select=*&id=eq.u1-p%1").arg(i, 5, 10, QLatin1Char('0')), {},
-                    accounts[1].token);
-        reads.push_back(timer.nsecsElapsed() / 1e6);
-    }
+    const std::vector<double> reads = timedReads();
     uploading = false;
     const double readMs = percentile(reads, 0.5);
     std::printf("one-row read while another account uploads: median %.1f ms (90th percentile %.1f ms), target <= %.0f ms: %s\n", readMs,

@@ -222,43 +222,42 @@ language plpgsql as $$
 declare
     b text := devsync.bucket_of(uid);
     last_op bigint;
+    changed record;
+    fresh text;
+    stored text;
 begin
     if not exists (select 1 from devsync.replicated_users where user_id = uid) then
         delete from devsync.pending where user_id = uid;
         insert into devsync.replicated_users values (uid) on conflict do nothing;
         return devsync.replicate_all(uid);
     end if;
-    create temporary table if not exists replicate_changed
-        (object_type text, object_id text, data text) on commit delete rows;
-    delete from replicate_changed;
-    with taken as (
-        delete from devsync.pending as p where p.user_id = uid returning p.object_type, p.object_id
-    )
-    insert into replicate_changed
-        select t.object_type, t.object_id,
-               case t.object_type
-                   when 'prompt_entries' then
-                       (select devsync.row_json('public.prompt_entries', to_jsonb(e)) from public.prompt_entries e
-                        where e.id = t.object_id and e.user_id = uid)
-                   else
-                       (select devsync.row_json('public.prompt_categories', to_jsonb(c)) from public.prompt_categories c
-                        where c.id = t.object_id and c.user_id = uid)
-               end
-        from taken t;
-
-    insert into devsync.ops (bucket, op, object_type, object_id, data, checksum)
-        select b, case when c.data is null then 'REMOVE' else 'PUT' end, c.object_type, c.object_id, c.data,
-               devsync.op_checksum(case when c.data is null then 'REMOVE' else 'PUT' end, c.object_type, c.object_id, c.data)
-        from replicate_changed c
-        left join devsync.row_state s on s.bucket = b and s.object_type = c.object_type and s.object_id = c.object_id
-        where (c.data is not null and s.data is distinct from c.data) or (c.data is null and s.data is not null)
-        order by c.object_type, c.object_id;
-    delete from devsync.row_state s using replicate_changed c
-        where s.bucket = b and s.object_type = c.object_type and s.object_id = c.object_id and c.data is null;
-    insert into devsync.row_state
-        select b, c.object_type, c.object_id, c.data from replicate_changed c where c.data is not null
-        on conflict (bucket, object_type, object_id) do update set data = excluded.data;
-    delete from replicate_changed;
+    -- Row by row: few rows change at a time, and each step is a key lookup.
+    for changed in delete from devsync.pending as p where p.user_id = uid returning p.object_type, p.object_id loop
+        if changed.object_type = 'prompt_entries' then
+            select devsync.row_json('public.prompt_entries', to_jsonb(e)) into fresh
+            from public.prompt_entries e where e.id = changed.object_id and e.user_id = uid;
+        else
+            select devsync.row_json('public.prompt_categories', to_jsonb(c)) into fresh
+            from public.prompt_categories c where c.id = changed.object_id and c.user_id = uid;
+        end if;
+        select s.data into stored from devsync.row_state s
+        where s.bucket = b and s.object_type = changed.object_type and s.object_id = changed.object_id;
+        if fresh is not null and fresh is distinct from stored then
+            insert into devsync.ops (bucket, op, object_type, object_id, data, checksum)
+            values (b, 'PUT', changed.object_type, changed.object_id, fresh,
+                    devsync.op_checksum('PUT', changed.object_type, changed.object_id, fresh));
+            insert into devsync.row_state values (b, changed.object_type, changed.object_id, fresh)
+            on conflict (bucket, object_type, object_id) do update set data = excluded.data;
+        elsif fresh is null and stored is not null then
+            insert into devsync.ops (bucket, op, object_type, object_id, data, checksum)
+            values (b, 'REMOVE', changed.object_type, changed.object_id, null,
+                    devsync.op_checksum('REMOVE', changed.object_type, changed.object_id, null));
+            delete from devsync.row_state s
+            where s.bucket = b and s.object_type = changed.object_type and s.object_id = changed.object_id;
+        end if;
+        fresh := null;
+        stored := null;
+    end loop;
 
     select max(op_id) into last_op from devsync.ops where bucket = b;
     return coalesce(last_op, 0);
