@@ -54,6 +54,7 @@ public:
     QCoro::Task<bool> syncNow() override;
     QCoro::Task<qint64> uploadBeforeSignOut() override;
     QCoro::Task<> signOut() override;
+    QCoro::Task<> signOutNow() override;
     QCoro::Task<> deleteOnlineData(bool account) override;
     QCoro::Task<> clearSyncedCacheUnlessSyncing() override;
 

@@ -586,7 +586,7 @@ QCoro::Task<> SettingsPageController::signOutFromSettings() {
     const bool confirmed = co_await m_requests->confirm(std::move(title), std::move(message));
     if (!confirmed || !self)
         co_return;
-    co_await context->account.signOut();
+    co_await context->account.signOutNow();
     if (self)
         context->messages.showToast(self->tr().account().signedOut());
 }

@@ -11,6 +11,8 @@
 #include "i18n/sections/AccountTexts.h"
 #include "library/HomeServices.h"
 #include "i18n/locale/TranslationSettings.h"
+#include "sync/backend/BackendClient.h"
+#include "sync/backend/SupabaseService.h"
 #include "sync/service/AccountPowerSyncService.h"
 #include "sync/service/SyncProvider.h"
 
@@ -35,6 +37,12 @@ SettingsStartup::SettingsStartup(Container& container, HomeMessages& messages, E
                          const AccountTexts& texts = context->translations.currentTranslations()->account();
                          context->messages.showErrorToast(texts.changeRefused(name));
                      });
+    // Signed out because the account was deleted elsewhere: say so, not just turn sync off.
+    if (BackendClient* client = SupabaseService::client()) {
+        QObject::connect(client, &BackendClient::accountDeleted, m_account.get(), [context] {
+            context->messages.showToast(context->translations.currentTranslations()->account().signedOutAccountDeleted());
+        });
+    }
 }
 
 SettingsStartup::~SettingsStartup() {

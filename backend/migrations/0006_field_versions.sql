@@ -196,9 +196,10 @@ begin
 end;
 $$;
 
--- The four guarded procedures keep their names and results; rows are applied one after
--- another in the order given, so two changes of one row in one call both count.
-create or replace function public.write_rows_guarded(target text, rows jsonb, whole boolean)
+-- Rows of one guarded step, applied one after another in the order given (so two changes
+-- of one row in one call both count): `kind` is 'put' (whole rows), 'patch' (the columns
+-- named) or 'delete' (rows of {"id", "deleted_at"}). Returns the rows written.
+create or replace function public.write_rows_guarded(target text, rows jsonb, kind text)
 returns integer
 language plpgsql
 security invoker
@@ -212,50 +213,32 @@ begin
         raise exception 'rows must be a JSON array' using errcode = '22023';
     end if;
     for item in select r.value from jsonb_array_elements(rows) as r loop
-        if jsonb_typeof(item) = 'object' then
-            written := written + public.write_row_guarded(target, item, whole);
+        if kind = 'delete' then
+            written := written + public.delete_row_guarded(target, item ->> 'id', (item ->> 'deleted_at')::timestamptz);
+        elsif jsonb_typeof(item) = 'object' then
+            written := written + public.write_row_guarded(target, item, kind = 'put');
         end if;
     end loop;
     return written;
 end;
 $$;
 
+-- The four guarded procedures keep their names and results.
 create or replace function public.upsert_prompt_categories_guarded(rows jsonb)
 returns integer language sql security invoker set search_path = public, pg_temp
-as $$ select public.write_rows_guarded('prompt_categories', rows, true) $$;
+as $$ select public.write_rows_guarded('prompt_categories', rows, 'put') $$;
 
 create or replace function public.upsert_prompt_entries_guarded(rows jsonb)
 returns integer language sql security invoker set search_path = public, pg_temp
-as $$ select public.write_rows_guarded('prompt_entries', rows, true) $$;
+as $$ select public.write_rows_guarded('prompt_entries', rows, 'put') $$;
 
 create or replace function public.patch_prompt_categories_guarded(rows jsonb)
 returns integer language sql security invoker set search_path = public, pg_temp
-as $$ select public.write_rows_guarded('prompt_categories', rows, false) $$;
+as $$ select public.write_rows_guarded('prompt_categories', rows, 'patch') $$;
 
 create or replace function public.patch_prompt_entries_guarded(rows jsonb)
 returns integer language sql security invoker set search_path = public, pg_temp
-as $$ select public.write_rows_guarded('prompt_entries', rows, false) $$;
-
--- Rows of {"id", "deleted_at"}.
-create or replace function public.delete_rows_guarded(target text, rows jsonb)
-returns integer
-language plpgsql
-security invoker
-set search_path = public, pg_temp
-as $$
-declare
-    item jsonb;
-    written integer := 0;
-begin
-    if rows is null or jsonb_typeof(rows) <> 'array' then
-        raise exception 'rows must be a JSON array' using errcode = '22023';
-    end if;
-    for item in select r.value from jsonb_array_elements(rows) as r loop
-        written := written + public.delete_row_guarded(target, item ->> 'id', (item ->> 'deleted_at')::timestamptz);
-    end loop;
-    return written;
-end;
-$$;
+as $$ select public.write_rows_guarded('prompt_entries', rows, 'patch') $$;
 
 -- The upload transaction of 0005, with one more kind of step:
 --   guarded_delete  rows {"id", "deleted_at"} through delete_row_guarded
@@ -283,11 +266,11 @@ begin
         target := step ->> 'table';
         perform public.check_synced_table(target);
         if kind = 'guarded_upsert' then
-            written := public.write_rows_guarded(target, step -> 'rows', true);
+            written := public.write_rows_guarded(target, step -> 'rows', 'put');
         elsif kind = 'guarded_patch' then
-            written := public.write_rows_guarded(target, step -> 'rows', false);
+            written := public.write_rows_guarded(target, step -> 'rows', 'patch');
         elsif kind = 'guarded_delete' then
-            written := public.delete_rows_guarded(target, step -> 'rows');
+            written := public.write_rows_guarded(target, step -> 'rows', 'delete');
         elsif kind = 'delete' then
             if jsonb_typeof(step -> 'ids') is distinct from 'array' then
                 raise exception 'delete step without ids' using errcode = '22023';
@@ -355,11 +338,9 @@ revoke all on function public.versioned_columns(text) from public, anon;
 revoke all on function public.check_synced_table(text) from public, anon;
 revoke all on function public.write_row_guarded(text, jsonb, boolean) from public, anon;
 revoke all on function public.delete_row_guarded(text, text, timestamptz) from public, anon;
-revoke all on function public.write_rows_guarded(text, jsonb, boolean) from public, anon;
-revoke all on function public.delete_rows_guarded(text, jsonb) from public, anon;
+revoke all on function public.write_rows_guarded(text, jsonb, text) from public, anon;
 grant execute on function public.versioned_columns(text) to authenticated;
 grant execute on function public.check_synced_table(text) to authenticated;
 grant execute on function public.write_row_guarded(text, jsonb, boolean) to authenticated;
 grant execute on function public.delete_row_guarded(text, text, timestamptz) to authenticated;
-grant execute on function public.write_rows_guarded(text, jsonb, boolean) to authenticated;
-grant execute on function public.delete_rows_guarded(text, jsonb) to authenticated;
+grant execute on function public.write_rows_guarded(text, jsonb, text) to authenticated;

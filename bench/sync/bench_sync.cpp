@@ -1,8 +1,9 @@
 // SPDX-License-Identifier: MIT
 // Times the staging copy an account's sign-out makes: 20,000 prompts in 20 categories
 // copied into the local-only tables, fingerprinted and remembered in the preference file.
-// Target: at most 1 s.
+// Target: at most 1 s. Then the dev backend under ten large accounts (see BackendLoad).
 #include "app/core/PersistenceSyncPreferences.h"
+#include "bench/sync/BackendLoad.h"
 #include "app/preferences/PersistenceService.h"
 #include "data/AppSchema.h"
 #include "engine/log/Logger.h"
@@ -82,5 +83,6 @@ int main(int argc, char** argv) {
     const LocalStagingSnapshot stored = store.readStoredSnapshot();
     std::printf("  reading the stored snapshot back: %.0f ms%s\n", timer.nsecsElapsed() / 1e6,
                 stored == snapshot ? "" : " (DIFFERS from the one stored)");
+    bench::runBackendLoad();
     return 0;
 }

@@ -34,6 +34,7 @@ public:
     [[nodiscard]] QString signOut() const { return text(QStringLiteral("accountSignOut")); }
     [[nodiscard]] QString signOutConfirm() const { return text(QStringLiteral("accountSignOutConfirm")); }
     [[nodiscard]] QString signedOut() const { return text(QStringLiteral("accountSignedOut")); }
+    [[nodiscard]] QString signedOutAccountDeleted() const { return text(QStringLiteral("accountSignedOutDeleted")); }
     [[nodiscard]] QString syncStatusTitle() const { return text(QStringLiteral("syncStatusTitle")); }
     [[nodiscard]] QString syncNow() const { return text(QStringLiteral("syncNowButton")); }
     [[nodiscard]] QString synced() const { return text(QStringLiteral("syncSucceeded")); }

@@ -299,16 +299,22 @@ QCoro::Task<BackendClient::Answer> BackendClient::sendAuth(QByteArray method, QS
     co_return answer;
 }
 
+QString BackendClient::authErrorCode(const Answer& answer) {
+    const QJsonObject body = parseJson(answer.body).toObject();
+    QString code = body.value(QStringLiteral("code")).isString() ? body.value(QStringLiteral("code")).toString()
+                                                                 : body.value(QStringLiteral("error_code")).toString();
+    if (code.isEmpty())
+        code = body.value(QStringLiteral("error")).toString();
+    return code;
+}
+
 void BackendClient::throwAuthError(const Answer& answer) {
     if (answer.status == 0)
         throw AuthRetryableFetchError(answer.transportError, 0);
     if (answer.status >= 500)
         throw AuthRetryableFetchError(QStringLiteral("The auth service answered %1").arg(answer.status), answer.status);
     const QJsonObject body = parseJson(answer.body).toObject();
-    QString code = body.value(QStringLiteral("code")).isString() ? body.value(QStringLiteral("code")).toString()
-                                                                 : body.value(QStringLiteral("error_code")).toString();
-    if (code.isEmpty())
-        code = body.value(QStringLiteral("error")).toString();
+    const QString code = authErrorCode(answer);
     QString message;
     for (const char* key : {"msg", "message", "error_description", "error"}) {
         if (body.value(QLatin1String(key)).isString()) {
@@ -398,8 +404,14 @@ QCoro::Task<std::optional<Session>> BackendClient::refreshSession() {
         if (answer.status == 0 || answer.status >= 500)
             throwAuthError(answer);
         if (answer.status != 200) {
-            // The server refused the refresh token: this session is over.
+            // The server refused the refresh token: this session is over. When the account
+            // itself is gone (deleted on another device), the user is told why.
+            const bool gone = co_await accountIsGone();
             co_await dropSession();
+            if (gone) {
+                clientLog().info(QStringLiteral("Signed out: the account no longer exists"));
+                Q_EMIT accountDeleted();
+            }
             throwAuthError(answer);
         }
         co_await takeSession(std::move(answer), AuthEvent::TokenRefreshed);
@@ -436,6 +448,15 @@ QCoro::Task<> BackendClient::signOut() {
     co_await storePendingRevokes();
     co_await dropSession();
     co_await revokePendingSessions();
+}
+
+QCoro::Task<bool> BackendClient::accountIsGone() {
+    if (!m_session)
+        co_return false;
+    const QString path = QStringLiteral("/user");
+    const QString token = m_session->accessToken;
+    const Answer answer = co_await sendAuth(kGet, path, kNoBody, token);
+    co_return (answer.status == 403 || answer.status == 404) && authErrorCode(answer) == QStringLiteral("user_not_found");
 }
 
 QCoro::Task<BackendUser> BackendClient::getUser() {

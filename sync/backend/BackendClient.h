@@ -97,6 +97,9 @@ public:
 
 Q_SIGNALS:
     void authEvent(lw::BackendClient::AuthEvent event);
+    // The session ended because its account no longer exists (deleted on another device
+    // or online); follows the SignedOut event.
+    void accountDeleted();
     void refreshFinished();
 
 private:
@@ -124,6 +127,10 @@ private:
     QCoro::Task<Answer> sendAuth(QByteArray method, QString pathAndQuery, QByteArray body, QString bearer);
     QCoro::Task<Answer> sendRest(QByteArray method, QString pathAndQuery, QByteArray body, QByteArray prefer);
     [[noreturn]] static void throwAuthError(const Answer& answer);
+    // The auth service's error code of a refusal ("user_not_found", …).
+    [[nodiscard]] static QString authErrorCode(const Answer& answer);
+    // Asked when the session was refused: true when the auth service no longer knows its user.
+    QCoro::Task<bool> accountIsGone();
     [[noreturn]] static void throwRestError(const Answer& answer);
     QCoro::Task<Session> takeSession(Answer answer, AuthEvent event);
     QCoro::Task<> storeSession();

@@ -9,7 +9,8 @@
 namespace lw {
 
 // One queued local change of a synced table: a put carries all columns of the
-// inserted row, a patch the changed columns, a delete nothing.
+// inserted row, a patch the changed columns, a delete the time it was made
+// ("deleted_at").
 struct CrudEntry {
     enum class Op { Put, Patch, Delete };
 
@@ -18,7 +19,7 @@ struct CrudEntry {
     Op op = Op::Put;
     QString table;
     QString id;
-    std::optional<QVariantMap> opData;       // none for a delete
+    std::optional<QVariantMap> opData;       // a delete's: {"deleted_at"}; none for one queued before deletes carried it
 
     [[nodiscard]] static QString opName(Op op);
     // {"op_id": …, "op": "PUT", "type": …, "id": …, "tx_id": …, "data": …}

@@ -25,10 +25,11 @@ struct CrudTransaction;
 //
 // A queued transaction goes to the backend as one request that applies all of it or
 // none of it. Failures of an upload: a data error (SQLSTATE class 22) drops the
-// transaction; any other refusal of the backend (a database error, a 4xx other than 401,
-// 408 and 429) keeps it queued for maxPermanentAttempts attempts, after which it is
-// dropped with a severe log line and reported as the upload error; network failures,
-// time-outs, 401, 408, 429 and 5xx keep it queued without limit.
+// transaction at once; any other refusal of the backend (a database error, a 4xx other
+// than 401, 408 and 429) keeps it queued for maxPermanentAttempts attempts, after which
+// it is dropped with a severe log line. Either drop is reported as the upload error
+// (UploadDiscardedError) and as changeRefused. Network failures, time-outs, 401, 408,
+// 429 and 5xx keep it queued without limit.
 class PowerSyncSupabase final : public QObject, public SyncConnector {
     Q_OBJECT
 

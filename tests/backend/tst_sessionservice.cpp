@@ -236,13 +236,28 @@ private Q_SLOTS:
         }
     }
 
+    // The session ends on the server, by a sign-out elsewhere or because another device
+    // deleted the account: its refresh token is refused and this device signs out; only
+    // the deleted account is reported as such, for the user to be told.
+    void rejectedRefreshSignsOut_data() {
+        QTest::addColumn<bool>("accountDeleted");
+        QTest::newRow("signed out elsewhere") << false;
+        QTest::newRow("account deleted elsewhere") << true;
+    }
     void rejectedRefreshSignsOut() {
-        signIn(QStringLiteral("rejected@example.test"));
+        QFETCH(bool, accountDeleted);
+        signIn(accountDeleted ? QStringLiteral("deleted@example.test") : QStringLiteral("rejected@example.test"));
         QSignalSpy events(SupabaseService::client(), &BackendClient::authEvent);
+        QSignalSpy deletedSpy(SupabaseService::client(), &BackendClient::accountDeleted);
         CapturedLog log;
-        // The session ends on the server (as a sign-out elsewhere does): its refresh token is refused.
-        QCOMPARE(fx.http.send("POST", "/auth/v1/logout?scope=global", {}, {test::HttpProbe::bearer(SupabaseService::client()->currentSession()->accessToken)}).status, 204);
+        if (accountDeleted) {
+            fx.db->connection().exec(QStringLiteral("DELETE FROM auth.users WHERE id::text = $1"),
+                                     {SupabaseService::client()->currentSession()->user.id()});
+        } else {
+            QCOMPARE(fx.http.send("POST", "/auth/v1/logout?scope=global", {}, {test::HttpProbe::bearer(SupabaseService::client()->currentSession()->accessToken)}).status, 204);
+        }
         const auto session = test::awaitTask(SupabaseService::ensureFreshSession(true, true));
+        QCOMPARE(deletedSpy.count(), accountDeleted ? 1 : 0);
         QVERIFY(!session);
         QVERIFY(!SupabaseService::hasSession());
         QCOMPARE(events.count(), 1);

@@ -219,9 +219,14 @@ private Q_SLOTS:
             QCOMPARE(CrudEntry::opName(entries[i].op), expected[i].op);
             QCOMPARE(entries[i].table, u"items"_s);
             QCOMPARE(entries[i].id, expected[i].id);
-            if (entries[i].op == CrudEntry::Op::Delete)
-                QVERIFY(!entries[i].opData);
-            else
+            if (entries[i].op == CrudEntry::Op::Delete) {
+                // A delete carries the time it was made, in UTC to the microsecond.
+                const QString at = entries[i].opData.value_or(QVariantMap{}).value(u"deleted_at"_s).toString();
+                QCOMPARE(entries[i].opData->keys(), QStringList{u"deleted_at"_s});
+                QCOMPARE(at.size(), 27);
+                const QDateTime stamped = QDateTime::fromString(at.left(23) + u'Z', Qt::ISODateWithMs);
+                QVERIFY2(std::abs(stamped.msecsTo(QDateTime::currentDateTimeUtc())) < 60000, qPrintable(at));
+            } else
                 QCOMPARE(entries[i].opData.value_or(QVariantMap{}), expected[i].data);
         }
     }

@@ -38,6 +38,8 @@ void BackendDatabase::load(const QString& migrationsDirectory) {
             throw PgError(error.sqlState, name + QStringLiteral(": ") + error.message, error.details, error.hint);
         }
     }
+    // The sync service's change log needs the synced tables, which the migrations made.
+    m_conn.exec(QStringLiteral("SELECT devsync.watch_tables()"));
 }
 
 void BackendDatabase::beginRequest(const QJsonObject& claims) {

@@ -38,6 +38,11 @@ public:
         co_return unsentAtSignOut;
     }
     QCoro::Task<> signOut() override {
+        ++uploadsBeforeSignOut;
+        ++signOuts;
+        co_return;
+    }
+    QCoro::Task<> signOutNow() override {
         ++signOuts;
         co_return;
     }

@@ -5,20 +5,24 @@
 //   signin EMAIL PASSWORD | save ID TITLE | savemany PREFIX COUNT | titles | count
 //   status | oplog | offline | syncnow | quit
 //   edit ID title|text|category VALUE | reorder ID PLACE | trash ID | restore ID
-//   purge ID | rows
+//   purge ID | rows | refresh | toasts
 // The editing commands answer with the changes they wrote, as a JSON array of
 // {"id", "field", "value"} (field "purged" for a permanent deletion); "rows" answers
-// with every prompt row of the sync database as a JSON array.
+// with every prompt row of the sync database as a JSON array. "refresh" refreshes the
+// session now; "toasts" answers with the toasts the settings' start-up showed, one
+// "|"-separated list.
 // Each command is answered by one line starting with "ok" or "error". Log records go to
 // standard error.
 #include "app/core/Container.h"
 #include "app/core/Providers.h"
 #include "app/preferences/InitPreferences.h"
 #include "app/settings/AppSettingsEffects.h"
+#include "app/settings/SettingsStartup.h"
 #include "app/startup/Bootstrap.h"
 #include "app/startup/DesktopStartupSteps.h"
 #include "data/state/PromptActions.h"
 #include "data/state/PromptsProvider.h"
+#include "library/HomeServices.h"
 #include "i18n/locale/TranslationSettings.h"
 #include "sync/backend/SupabaseService.h"
 #include "sync/client/SyncDatabase.h"
@@ -42,8 +46,19 @@ using namespace lw;
 
 namespace {
 
+// The toasts the application shows, kept for the "toasts" command.
+class ShownToasts final : public HomeMessages {
+public:
+    void showToast(const QString& text, std::optional<Action>) override { shown.append(text); }
+    void showErrorToast(const QString& text, std::optional<Action>) override { shown.append(text); }
+    void hideToast() override {}
+    QStringList shown;
+};
+
 struct Instance {
     std::unique_ptr<DesktopStartupSteps> steps;
+    ShownToasts toasts;
+    std::unique_ptr<SettingsStartup> settingsStartup;
     std::unique_ptr<AppSettingsEffects> effects;
     std::unique_ptr<Container> container;
     PromptsProvider* prompts = nullptr;
@@ -252,6 +267,16 @@ QCoro::Task<QString> run(QStringList words) {
         }
         co_return u"ok "_s + QString::fromUtf8(QJsonDocument(rows).toJson(QJsonDocument::Compact));
     }
+    if (command == u"refresh"_s) {
+        try {
+            co_await SupabaseService::ensureFreshSession(true, true);
+        } catch (const std::exception&) {
+            // A refused refresh signs out; what the user is told is in the toasts.
+        }
+        co_return u"ok"_s;
+    }
+    if (command == u"toasts"_s)
+        co_return u"ok "_s + in.toasts.shown.join(u'|');
     if (command == u"titles"_s) {
         QStringList items;
         for (const PromptEntry& prompt : in.prompts->state().prompts)
@@ -330,6 +355,9 @@ QCoro::Task<> start(BackendSettings settings) {
         });
         in.effects = std::make_unique<AppSettingsEffects>(TranslationSettings::instance());
         in.container->setOverride(appSettingsEffectsProvider, in.effects.get());
+        // The settings' start-up, as the application makes it (no desktop services here):
+        // it also shows what the account tells the user.
+        in.settingsStartup = std::make_unique<SettingsStartup>(*in.container, in.toasts, nullptr, nullptr, nullptr);
         in.prompts = in.container->read(promptsProvider);
         in.sync = in.container->read(syncProvider);
         in.service = in.steps->syncService();

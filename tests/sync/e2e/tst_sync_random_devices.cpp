@@ -30,9 +30,9 @@ constexpr int promptCount = 10;
 const QStringList categories{u"c1"_s, u"c2"_s, u"c3"_s};
 
 QList<quint32> seedsToRun() {
-    const QString spec = qEnvironmentVariable("LW_SYNC_SEEDS", u"1-2"_s);
+    const QString wanted = qEnvironmentVariable("LW_SYNC_SEEDS", u"1-2"_s);
     QList<quint32> seeds;
-    for (const QString& part : spec.split(u',', Qt::SkipEmptyParts)) {
+    for (const QString& part : wanted.split(u',', Qt::SkipEmptyParts)) {
         const QStringList range = part.split(u'-');
         const quint32 first = range.value(0).toUInt();
         const quint32 last = range.size() > 1 ? range.value(1).toUInt() : first;

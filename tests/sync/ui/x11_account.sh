@@ -7,7 +7,7 @@
 #   first run: "Get started" → sign-in sheet → (five header taps) e-mail page → create
 #   account (waits for confirmation) → the dev backend's confirmation link → sign in with
 #   e-mail; sign out while the backend's logout cannot be reached (signed out here, the
-#   session kept for its revocation) → the next start ends it on the backend; a forged lanternwise://login-callback?code=x changes nothing and is
+#   session kept for its revocation) → the next start ends it on the backend; a forged lanternwise://login-callback?state=s&code=x changes nothing and is
 #   refused in the log; sign in through the browser (authorize page → deep link delivered by
 #   xdg-open to the running instance); "Delete all data" → data only; → user account.
 # Usage: x11_account.sh LANTERNWISE LW-DEVBACKEND SHOT-DIR
@@ -190,7 +190,7 @@ shot 08b-signed-out-after-restart
 
 # 5. A forged callback with no sign-in waiting changes nothing and is refused in the log.
 users_before=$(sql "SELECT count(*) FROM auth.users")
-xdg-open 'lanternwise://login-callback?code=x'
+xdg-open 'lanternwise://login-callback?state=s&code=x'
 wait_log "Deep link refused: {reason: no sign-in is waiting" 5 || fail "the forged link was not refused in the log"
 grep -F "Deep link refused" "$log" | grep -q "code=x" && fail "the refusal shows the link's query"
 sleep 0.5

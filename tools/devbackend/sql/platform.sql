@@ -131,9 +131,11 @@ $$;
 create or replace function devsync.bucket_of(uid uuid) returns text
 language sql immutable as $$ select 'user_prompts["' || uid::text || '"]' $$;
 
--- Brings one user's bucket up to date with the tables: a PUT for every new or changed
--- row, a REMOVE for every row that is gone. Returns the bucket's last op id.
-create or replace function devsync.replicate(uid uuid) returns bigint
+-- Brings one user's whole bucket up to date with the tables: a PUT for every new or
+-- changed row, a REMOVE for every row that is gone. Reads all of the user's rows, so it
+-- runs once per user (rows written before the change log existed); after that
+-- devsync.replicate follows the change log.
+create or replace function devsync.replicate_all(uid uuid) returns bigint
 language plpgsql as $$
 declare
     b text := devsync.bucket_of(uid);
@@ -165,6 +167,97 @@ begin
     delete from devsync.row_state where bucket = b;
     insert into devsync.row_state select b, c.object_type, c.object_id, c.data from replicate_current c;
     delete from replicate_current;
+
+    select max(op_id) into last_op from devsync.ops where bucket = b;
+    return coalesce(last_op, 0);
+end;
+$$;
+
+-- The rows written since they were last replicated, by user: filled by triggers on the
+-- synced tables (see devsync.watch_tables), emptied by devsync.replicate. Replicating only
+-- these keeps the cost of a change independent of how many rows its account holds.
+create table if not exists devsync.pending (
+    user_id     uuid not null,
+    object_type text not null,
+    object_id   text not null,
+    primary key (user_id, object_type, object_id)
+);
+
+-- Users whose bucket has been replicated whole once.
+create table if not exists devsync.replicated_users (
+    user_id uuid primary key
+);
+
+create or replace function devsync.note_change() returns trigger
+language plpgsql security definer set search_path = devsync, pg_temp as $$
+begin
+    if tg_op in ('INSERT', 'UPDATE') then
+        insert into devsync.pending values (new.user_id, tg_table_name, new.id) on conflict do nothing;
+    end if;
+    if tg_op in ('UPDATE', 'DELETE') then
+        insert into devsync.pending values (old.user_id, tg_table_name, old.id) on conflict do nothing;
+    end if;
+    return null;
+end;
+$$;
+
+-- Run after the migrations, which create the synced tables.
+create or replace function devsync.watch_tables() returns void
+language plpgsql as $$
+begin
+    drop trigger if exists devsync_note_change on public.prompt_categories;
+    drop trigger if exists devsync_note_change on public.prompt_entries;
+    create trigger devsync_note_change after insert or update or delete on public.prompt_categories
+        for each row execute function devsync.note_change();
+    create trigger devsync_note_change after insert or update or delete on public.prompt_entries
+        for each row execute function devsync.note_change();
+end;
+$$;
+
+-- Brings one user's bucket up to date with the rows written since the last call: a PUT
+-- for every new or changed row, a REMOVE for every row that is gone (or went to another
+-- user). Returns the bucket's last op id.
+create or replace function devsync.replicate(uid uuid) returns bigint
+language plpgsql as $$
+declare
+    b text := devsync.bucket_of(uid);
+    last_op bigint;
+    changed record;
+    fresh text;
+    stored text;
+begin
+    if not exists (select 1 from devsync.replicated_users where user_id = uid) then
+        delete from devsync.pending where user_id = uid;
+        insert into devsync.replicated_users values (uid) on conflict do nothing;
+        return devsync.replicate_all(uid);
+    end if;
+    -- Row by row: few rows change at a time, and each step is a key lookup.
+    for changed in delete from devsync.pending as p where p.user_id = uid returning p.object_type, p.object_id loop
+        if changed.object_type = 'prompt_entries' then
+            select devsync.row_json('public.prompt_entries', to_jsonb(e)) into fresh
+            from public.prompt_entries e where e.id = changed.object_id and e.user_id = uid;
+        else
+            select devsync.row_json('public.prompt_categories', to_jsonb(c)) into fresh
+            from public.prompt_categories c where c.id = changed.object_id and c.user_id = uid;
+        end if;
+        select s.data into stored from devsync.row_state s
+        where s.bucket = b and s.object_type = changed.object_type and s.object_id = changed.object_id;
+        if fresh is not null and fresh is distinct from stored then
+            insert into devsync.ops (bucket, op, object_type, object_id, data, checksum)
+            values (b, 'PUT', changed.object_type, changed.object_id, fresh,
+                    devsync.op_checksum('PUT', changed.object_type, changed.object_id, fresh));
+            insert into devsync.row_state values (b, changed.object_type, changed.object_id, fresh)
+            on conflict (bucket, object_type, object_id) do update set data = excluded.data;
+        elsif fresh is null and stored is not null then
+            insert into devsync.ops (bucket, op, object_type, object_id, data, checksum)
+            values (b, 'REMOVE', changed.object_type, changed.object_id, null,
+                    devsync.op_checksum('REMOVE', changed.object_type, changed.object_id, null));
+            delete from devsync.row_state s
+            where s.bucket = b and s.object_type = changed.object_type and s.object_id = changed.object_id;
+        end if;
+        fresh := null;
+        stored := null;
+    end loop;
 
     select max(op_id) into last_op from devsync.ops where bucket = b;
     return coalesce(last_op, 0);

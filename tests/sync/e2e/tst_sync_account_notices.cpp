@@ -1,0 +1,70 @@
+// SPDX-License-Identifier: MIT
+// What the running application tells the user about its account, end to end: an
+// application instance (lw_sync_instance, with the settings' start-up as the application
+// makes it) against the dev backend in this process. A change the backend refuses for
+// good is named in a toast; an account deleted elsewhere signs the device out with a
+// toast that says so.
+#include "tests/backend/DevBackendFixture.h"
+#include "tests/sync/e2e/SyncInstanceProcess.h"
+
+#include <QScopeGuard>
+#include <QTemporaryDir>
+#include <QTest>
+
+using namespace Qt::Literals::StringLiterals;
+using namespace lw;
+
+class TestSyncAccountNotices : public QObject {
+    Q_OBJECT
+
+    test::DevBackendFixture fx;
+    QTemporaryDir homes;
+
+    std::unique_ptr<test::SyncInstanceProcess> signedInInstance(const QString& name, const QString& email) {
+        fx.signUp(email);
+        QDir(homes.path()).mkpath(name);
+        auto instance = std::make_unique<test::SyncInstanceProcess>(homes.filePath(name), fx.backend->baseUrl(),
+                                                                    fx.backend->settings().publishableKey);
+        if (!instance->ready() || !instance->command(u"signin %1 secret-pass"_s.arg(email)).isEmpty() ||
+            !instance->waitFor(u"status"_s, test::settled, 20000))
+            return nullptr;
+        return instance;
+    }
+
+private Q_SLOTS:
+    void initTestCase() { LW_START_FIXTURE(fx, 1000); }
+    void cleanupTestCase() { fx.stop(); }
+
+    void refusedChangeIsNamed() {
+        auto device = signedInInstance(u"refused"_s, u"refused@example.test"_s);
+        QVERIFY(device);
+        // This backend refuses every prompt write for good (a value it requires: 23502).
+        fx.db->connection().execScript(
+            u"CREATE FUNCTION public.refuse_prompts() RETURNS trigger LANGUAGE plpgsql AS $$ BEGIN "
+            u"RAISE EXCEPTION 'null value in column \"last_modified_by\"' USING ERRCODE = '23502'; END $$; "
+            u"CREATE TRIGGER refuse_prompts BEFORE INSERT OR UPDATE ON public.prompt_entries FOR EACH ROW EXECUTE FUNCTION public.refuse_prompts();"_s);
+        const auto allowAgain = qScopeGuard([this] {
+            fx.db->connection().execScript(u"DROP TRIGGER refuse_prompts ON public.prompt_entries; DROP FUNCTION public.refuse_prompts();"_s);
+        });
+        QCOMPARE(device->command(u"save r1 Quarterly summary"_s), QString());
+        QVERIFY(device->waitFor(u"toasts"_s, [](const QString& t) {
+            return t.contains(u"The account refused the change to “Quarterly summary”; it was undone on this device."_s);
+        }, 60000));
+        QVERIFY(device->command(u"status"_s).contains(u"error=1"_s));
+    }
+
+    void deletedAccountSaysWhy() {
+        auto device = signedInInstance(u"deleted"_s, u"deleted@example.test"_s);
+        QVERIFY(device);
+        // Another device deletes the account (delete_account removes the user).
+        fx.db->connection().exec(u"DELETE FROM auth.users WHERE email = 'deleted@example.test'"_s);
+        QCOMPARE(device->command(u"refresh"_s), QString());
+        QVERIFY(device->waitFor(u"toasts"_s, [](const QString& t) {
+            return t.contains(u"Signed out: this account no longer exists. It was deleted on another device or online."_s);
+        }, 10000));
+        QVERIFY(device->command(u"status"_s).contains(u"enabled=0"_s));
+    }
+};
+
+QTEST_GUILESS_MAIN(TestSyncAccountNotices)
+#include "tst_sync_account_notices.moc"
