@@ -9,6 +9,7 @@
 #include "i18n/Translations.h"
 #include "templates/InsertFieldEntry.h"
 #include "templates/SnippetInsertion.h"
+#include "templates/ui/ClosedPageMemory.h"
 #include "templates/ui/InsertFieldTexts.h"
 #include "templates/ui/PromptEditorServices.h"
 
@@ -39,15 +40,21 @@ PromptEditorController::PromptEditorController(QObject* parent)
     : QObject(parent), m_services(PromptEditorServices::instance()) {
     if (!m_services)
         m_log.severe(u"The editor has no prompt services: nothing can be saved"_s);
+    ClosedPageMemory::pageOpened();
     connect(&m_body, &PromptEditorBody::emptyChanged, this, &PromptEditorController::onBodyEmptyChanged);
 }
 
 PromptEditorController::PromptEditorController(PromptEditorServices& services, QObject* parent)
     : QObject(parent), m_services(&services) {
+    ClosedPageMemory::pageOpened();
     connect(&m_body, &PromptEditorBody::emptyChanged, this, &PromptEditorController::onBodyEmptyChanged);
 }
 
-PromptEditorController::~PromptEditorController() = default;
+PromptEditorController::~PromptEditorController() {
+    // A long body leaves its layout's and its drawing's memory behind.
+    m_body.attach(nullptr);
+    ClosedPageMemory::pageClosed(qmlEngine(this));
+}
 
 void PromptEditorController::setPromptId(const QString& id) {
     if (m_started || m_promptId == id)
