@@ -12,6 +12,7 @@
 #include "app/core/Providers.h"
 #include "app/settings/AppSettingsPlatform.h"
 #include "app/startup/LibraryStartup.h"
+#include "bench/ChildFigures.h"
 #include "bench/PrivateX.h"
 #include "data/state/CategoriesProvider.h"
 #include "data/state/PromptsProvider.h"
@@ -51,17 +52,6 @@ double median(QList<double> values) {
 }
 
 double maxOf(const QList<double>& values) { return values.isEmpty() ? 0 : *std::max_element(values.begin(), values.end()); }
-
-double residentMb() {
-    QFile status(u"/proc/self/status"_s);
-    if (!status.open(QIODevice::ReadOnly))
-        return 0;
-    for (const QByteArray& line : status.readAll().split('\n')) {
-        if (line.startsWith("VmRSS:"))
-            return line.mid(6).trimmed().split(' ').first().toDouble() / 1024;
-    }
-    return 0;
-}
 
 // A pasted megabyte: sentences in paragraphs, as a long document would be.
 QString megabyteText() {
@@ -229,7 +219,7 @@ int runChild(const QString& kind) {
     const QString toggled = huge ? hugeId : u"prompt-0"_s;
     home->setPromptCollapsed(toggled, true);
     settle(1000);
-    std::printf("rss_settled %.1f\n", residentMb());
+    std::printf("rss_settled %.1f\n", bench::residentMb());
     StallMeter stalls(session.view);
     QList<double> longest;
     QList<double> longestOwn;
@@ -246,33 +236,13 @@ int runChild(const QString& kind) {
     }
     settle(500);
     std::printf("rss_after %.1f\nframe_median %.2f\nframe_max %.2f\nframe_count %d\nframe_own_median %.2f\nframe_own_max %.2f\n",
-                residentMb(), median(longest), maxOf(longest), swapped - before, median(longestOwn), maxOf(longestOwn));
+                bench::residentMb(), median(longest), maxOf(longest), swapped - before, median(longestOwn), maxOf(longestOwn));
     return session.finish();
 }
 
 // Runs one library in a child process with a fresh profile; its figures by key.
 QHash<QString, double> runLibrary(const QString& kind) {
-    QTemporaryDir profile;
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    for (const char* name : {"HOME", "XDG_CONFIG_HOME", "XDG_DATA_HOME", "XDG_CACHE_HOME", "XDG_STATE_HOME"})
-        env.insert(QString::fromLatin1(name), profile.filePath(QString::fromLatin1(name)));
-    env.insert(u"XDG_RUNTIME_DIR"_s, profile.path());
-    env.insert(u"QSG_RENDER_LOOP"_s, u"basic"_s);
-    QProcess child;
-    child.setProcessEnvironment(env);
-    child.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-    child.start(QCoreApplication::applicationFilePath(), {u"--child"_s, kind});
-    QHash<QString, double> figures;
-    if (!child.waitForFinished(300000) || child.exitCode() != 0) {
-        std::fprintf(stderr, "bench_library_page: the %s library failed\n", qPrintable(kind));
-        return figures;
-    }
-    for (const QByteArray& line : child.readAllStandardOutput().split('\n')) {
-        const QList<QByteArray> parts = line.trimmed().split(' ');
-        if (parts.size() == 2)
-            figures.insert(QString::fromLatin1(parts[0]), parts[1].toDouble());
-    }
-    return figures;
+    return bench::runChildWithFreshProfile({u"--child"_s, kind}, u"the "_s + kind + u" library"_s);
 }
 
 } // namespace

@@ -13,6 +13,7 @@
 #include "app/core/Providers.h"
 #include "app/settings/AppSettingsPlatform.h"
 #include "app/startup/LibraryStartup.h"
+#include "bench/ChildFigures.h"
 #include "bench/PrivateX.h"
 #include "data/state/CategoriesProvider.h"
 #include "data/state/PromptsProvider.h"
@@ -25,7 +26,6 @@
 #include <QFile>
 #include <QGuiApplication>
 #include <QKeyEvent>
-#include <QProcess>
 #include <QQuickWindow>
 #include <QTemporaryDir>
 
@@ -64,17 +64,6 @@ double median(QList<double> values) {
 }
 
 double maxOf(const QList<double>& values) { return values.isEmpty() ? -1 : *std::max_element(values.begin(), values.end()); }
-
-double residentMb() {
-    QFile status(u"/proc/self/status"_s);
-    if (!status.open(QIODevice::ReadOnly))
-        return 0;
-    for (const QByteArray& line : status.readAll().split('\n')) {
-        if (line.startsWith("VmRSS:"))
-            return line.mid(6).trimmed().split(' ').first().toDouble() / 1024;
-    }
-    return 0;
-}
 
 double cpuSeconds() {
     rusage usage{};
@@ -194,6 +183,15 @@ public:
         return frames;
     }
 
+    // `count` keystrokes at the start of the focused text, then as many at its end.
+    QList<double> typeAtBothEnds(int count) {
+        keyToFrame(Qt::Key_Home, Qt::ControlModifier);
+        QList<double> frames = type(count);
+        keyToFrame(Qt::Key_End, Qt::ControlModifier);
+        settle(300);
+        return frames + type(count);
+    }
+
     int finish() { return m_session.finish(); }
 
     HomeController* home = nullptr;
@@ -251,11 +249,7 @@ int runEditor(bool oneParagraph) {
         return fail("the editor with the 50 KB prompt did not open");
     body->forceActiveFocus();
     settle(300);
-    app.keyToFrame(Qt::Key_Home, Qt::ControlModifier);
-    QList<double> small = app.type(keys);
-    app.keyToFrame(Qt::Key_End, Qt::ControlModifier);
-    settle(300);
-    small += app.type(keys);
+    const QList<double> small = app.typeAtBothEnds(keys);
     // A megabyte pasted at the end of it.
     QGuiApplication::clipboard()->setText(prose(1 << 20, oneParagraph));
     settle(300);
@@ -265,29 +259,23 @@ int runEditor(bool oneParagraph) {
     settle(2000);
 
     // 1 MB: memory before, open, keystrokes, and a minute after leaving.
-    const double before = residentMb();
-    QElapsedTimer clock;
-    clock.start();
+    const double before = bench::residentMb();
     const int frames = app.swapped;
     app.home->editPrompt(kBody1M);
     page = app.waitForPage(u"promptEditPage"_s);
     body = app.item(u"bodyField"_s);
     if (!page || !body)
         return fail("the editor with the 1 MB prompt did not open");
-    const double open = residentMb();
+    const double open = bench::residentMb();
     std::printf("open_frames %d\n", app.swapped - frames);
     body->forceActiveFocus();
     settle(300);
-    app.keyToFrame(Qt::Key_Home, Qt::ControlModifier);
-    QList<double> large = app.type(keys);
-    app.keyToFrame(Qt::Key_End, Qt::ControlModifier);
-    settle(300);
-    large += app.type(keys);
+    const QList<double> large = app.typeAtBothEnds(keys);
     settle(1000);
-    const double edited = residentMb();
+    const double edited = bench::residentMb();
     leaveEditor(app, page);
     settle(afterSeconds * 1000);
-    const double after = residentMb();
+    const double after = bench::residentMb();
     std::printf("small_median %.2f\nsmall_max %.2f\nlarge_median %.2f\nlarge_max %.2f\npaste %.2f\n", median(small),
                 maxOf(small), median(large), maxOf(large), paste);
     std::printf("rss_before %.1f\nrss_open %.1f\nrss_edited %.1f\nrss_after %.1f\n", before, open, edited, after);
@@ -299,17 +287,17 @@ int runSendPage() {
     if (!app.start())
         return fail("the application did not start");
     // The 1 MB prompt on the send page.
-    const double before = residentMb();
+    const double before = bench::residentMb();
     app.home->runPrompt(kBody1M);
     QQuickItem* page = app.waitForPage(u"promptSendPage"_s);
     if (!page)
         return fail("the send page with the 1 MB prompt did not open");
     settle(2000);
-    const double open = residentMb();
+    const double open = bench::residentMb();
     app.keyToFrame(Qt::Key_Escape);
     app.waitForHome();
     settle(afterSeconds * 1000);
-    const double after = residentMb();
+    const double after = bench::residentMb();
     std::printf("send_before %.1f\nsend_open %.1f\nsend_after %.1f\n", before, open, after);
     return app.finish();
 }
@@ -331,29 +319,30 @@ int runTextArea() {
     app.keyToFrame(Qt::Key_Escape);
     app.waitForHome();
     settle(3000);
-    const double areaBefore = residentMb();
+    const double areaBefore = bench::residentMb();
     app.home->runPrompt(kArea);
     page = app.waitForPage(u"promptSendPage"_s);
     QQuickItem* area = app.item(u"fieldText"_s);
     if (!page || !area)
         return fail("the send page with the text area did not open again");
-    const double areaOpen = residentMb();
+    const double areaOpen = bench::residentMb();
     std::printf("area_restored %d\n", sendPageOf(page)->fieldText(0).size() == 200 * 1024 ? 1 : 0);
     area->forceActiveFocus();
-    settle(2000);
-    const double idleStartMb = residentMb();
+    settle(500);
+    settle(1500);
+    const double idleStartMb = bench::residentMb();
     const double idleStartCpu = cpuSeconds();
     const int idleFrames = app.swapped;
     settle(idleSeconds * 1000);
     const double idleCpu = cpuSeconds() - idleStartCpu;
-    const double idleEndMb = residentMb();
+    const double idleEndMb = bench::residentMb();
     std::printf("idle_frames %d\n", app.swapped - idleFrames);
     area->setFocus(false);
     page->forceActiveFocus();
     app.keyToFrame(Qt::Key_Escape);
     app.waitForHome();
     settle(afterSeconds * 1000);
-    const double areaAfter = residentMb();
+    const double areaAfter = bench::residentMb();
     std::printf("area_before %.1f\narea_open %.1f\nidle_cpu_percent %.2f\nidle_growth %.1f\narea_after %.1f\n", areaBefore,
                 areaOpen, 100.0 * idleCpu / idleSeconds, idleEndMb - idleStartMb, areaAfter);
     return app.finish();
@@ -361,28 +350,8 @@ int runTextArea() {
 
 // Runs one part in a child process with a fresh profile; its figures by key.
 QHash<QString, double> runPart(const QString& part) {
-    QTemporaryDir profile;
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    for (const char* name : {"HOME", "XDG_CONFIG_HOME", "XDG_DATA_HOME", "XDG_CACHE_HOME", "XDG_STATE_HOME"})
-        env.insert(QString::fromLatin1(name), profile.filePath(QString::fromLatin1(name)));
-    env.insert(u"XDG_RUNTIME_DIR"_s, profile.path());
-    env.insert(u"QSG_RENDER_LOOP"_s, u"basic"_s);
-    QProcess child;
-    child.setProcessEnvironment(env);
-    child.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-    child.start(QCoreApplication::applicationFilePath(), {u"--child"_s, part, QString::number(afterSeconds),
-                                                          QString::number(idleSeconds)});
-    QHash<QString, double> figures;
-    if (!child.waitForFinished(900000) || child.exitCode() != 0) {
-        std::fprintf(stderr, "bench_editor: the %s part failed\n", qPrintable(part));
-        return figures;
-    }
-    for (const QByteArray& line : child.readAllStandardOutput().split('\n')) {
-        const QList<QByteArray> parts = line.trimmed().split(' ');
-        if (parts.size() == 2)
-            figures.insert(QString::fromLatin1(parts[0]), parts[1].toDouble());
-    }
-    return figures;
+    return bench::runChildWithFreshProfile({u"--child"_s, part, QString::number(afterSeconds), QString::number(idleSeconds)},
+                                           u"the "_s + part + u" part"_s, 900000);
 }
 
 } // namespace

@@ -1,0 +1,56 @@
+// SPDX-License-Identifier: MIT
+#pragma once
+
+#include <QCoreApplication>
+#include <QFile>
+#include <QHash>
+#include <QProcess>
+#include <QProcessEnvironment>
+#include <QStringList>
+#include <QTemporaryDir>
+
+#include <cstdio>
+
+namespace lw::bench {
+
+// Resident memory of this process in MB.
+inline double residentMb() {
+    QFile status(QStringLiteral("/proc/self/status"));
+    if (!status.open(QIODevice::ReadOnly))
+        return 0;
+    for (const QByteArray& line : status.readAll().split('\n')) {
+        if (line.startsWith("VmRSS:"))
+            return line.mid(6).trimmed().split(' ').first().toDouble() / 1024;
+    }
+    return 0;
+}
+
+// Runs this program again with `arguments`, in a fresh profile of its own (home, XDG folders)
+// and with the basic render loop, and reads the "key value" lines it prints; empty (with a
+// message naming `what`) when it fails or takes longer than `timeoutMs`.
+inline QHash<QString, double> runChildWithFreshProfile(const QStringList& arguments, const QString& what,
+                                                       int timeoutMs = 300000) {
+    QTemporaryDir profile;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    for (const char* name : {"HOME", "XDG_CONFIG_HOME", "XDG_DATA_HOME", "XDG_CACHE_HOME", "XDG_STATE_HOME"})
+        env.insert(QString::fromLatin1(name), profile.filePath(QString::fromLatin1(name)));
+    env.insert(QStringLiteral("XDG_RUNTIME_DIR"), profile.path());
+    env.insert(QStringLiteral("QSG_RENDER_LOOP"), QStringLiteral("basic"));
+    QProcess child;
+    child.setProcessEnvironment(env);
+    child.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    child.start(QCoreApplication::applicationFilePath(), arguments);
+    QHash<QString, double> figures;
+    if (!child.waitForFinished(timeoutMs) || child.exitCode() != 0) {
+        std::fprintf(stderr, "%s: %s failed\n", qPrintable(QCoreApplication::applicationName()), qPrintable(what));
+        return figures;
+    }
+    for (const QByteArray& line : child.readAllStandardOutput().split('\n')) {
+        const QList<QByteArray> parts = line.trimmed().split(' ');
+        if (parts.size() == 2)
+            figures.insert(QString::fromLatin1(parts[0]), parts[1].toDouble());
+    }
+    return figures;
+}
+
+} // namespace lw::bench
