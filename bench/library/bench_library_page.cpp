@@ -12,7 +12,7 @@
 #include "app/core/Providers.h"
 #include "app/settings/AppSettingsPlatform.h"
 #include "app/startup/LibraryStartup.h"
-#include "bench/ChildFigures.h"
+#include "bench/BenchFigures.h"
 #include "bench/PrivateX.h"
 #include "data/state/CategoriesProvider.h"
 #include "data/state/PromptsProvider.h"
@@ -34,6 +34,7 @@
 using namespace Qt::Literals::StringLiterals;
 using namespace lw;
 using namespace lw::screenshots;
+using namespace lw::bench;
 
 namespace {
 
@@ -41,17 +42,6 @@ constexpr double memoryTargetMb = 60;
 constexpr double frameTargetMs = 16;
 constexpr double searchTargetMs = 16;
 const QString hugeId = u"prompt-huge"_s;
-
-const char* verdict(bool met) { return met ? "met" : "NOT MET"; }
-
-double median(QList<double> values) {
-    if (values.isEmpty())
-        return 0;
-    std::sort(values.begin(), values.end());
-    return values[values.size() / 2];
-}
-
-double maxOf(const QList<double>& values) { return values.isEmpty() ? 0 : *std::max_element(values.begin(), values.end()); }
 
 // A pasted megabyte: sentences in paragraphs, as a long document would be.
 QString megabyteText() {

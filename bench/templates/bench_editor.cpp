@@ -13,7 +13,7 @@
 #include "app/core/Providers.h"
 #include "app/settings/AppSettingsPlatform.h"
 #include "app/startup/LibraryStartup.h"
-#include "bench/ChildFigures.h"
+#include "bench/BenchFigures.h"
 #include "bench/PrivateX.h"
 #include "data/state/CategoriesProvider.h"
 #include "data/state/PromptsProvider.h"
@@ -38,6 +38,7 @@
 using namespace Qt::Literals::StringLiterals;
 using namespace lw;
 using namespace lw::screenshots;
+using namespace lw::bench;
 
 namespace {
 
@@ -53,17 +54,6 @@ const QString kCategory = u"category-0"_s;
 const QString kBody50K = u"prompt-50k"_s;
 const QString kBody1M = u"prompt-1m"_s;
 const QString kArea = u"prompt-area"_s;
-
-const char* verdict(bool met) { return met ? "met" : "NOT MET"; }
-
-double median(QList<double> values) {
-    if (values.isEmpty())
-        return -1;
-    std::sort(values.begin(), values.end());
-    return values[values.size() / 2];
-}
-
-double maxOf(const QList<double>& values) { return values.isEmpty() ? -1 : *std::max_element(values.begin(), values.end()); }
 
 double cpuSeconds() {
     rusage usage{};

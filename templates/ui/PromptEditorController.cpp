@@ -51,8 +51,8 @@ PromptEditorController::PromptEditorController(PromptEditorServices& services, Q
 }
 
 PromptEditorController::~PromptEditorController() {
-    // A long body leaves its layout's and its drawing's memory behind.
     m_body.attach(nullptr);
+    // A long body leaves its layout's and its drawing's memory behind in the heap.
     ClosedPageMemory::pageClosed(qmlEngine(this));
 }
 

@@ -9,9 +9,24 @@
 #include <QStringList>
 #include <QTemporaryDir>
 
+#include <algorithm>
 #include <cstdio>
 
 namespace lw::bench {
+
+// The end of a figure's line: whether it met its target.
+inline const char* verdict(bool met) { return met ? "met" : "NOT MET"; }
+
+// The median and the largest of some samples; 0 without any.
+inline double median(QList<double> values) {
+    if (values.isEmpty())
+        return 0;
+    std::sort(values.begin(), values.end());
+    return values[values.size() / 2];
+}
+inline double maxOf(const QList<double>& values) {
+    return values.isEmpty() ? 0 : *std::max_element(values.begin(), values.end());
+}
 
 // Resident memory of this process in MB.
 inline double residentMb() {
