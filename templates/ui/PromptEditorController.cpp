@@ -12,6 +12,7 @@
 #include "templates/ui/ClosedPageMemory.h"
 #include "templates/ui/InsertFieldTexts.h"
 #include "templates/ui/PromptEditorServices.h"
+#include "templates/ui/SteadyCaret.h"
 
 #include <QQuickTextDocument>
 #include <QTimer>
@@ -41,18 +42,21 @@ PromptEditorController::PromptEditorController(QObject* parent)
     if (!m_services)
         m_log.severe(u"The editor has no prompt services: nothing can be saved"_s);
     ClosedPageMemory::pageOpened();
+    SteadyCaret::pageOpened();
     connect(&m_body, &PromptEditorBody::emptyChanged, this, &PromptEditorController::onBodyEmptyChanged);
 }
 
 PromptEditorController::PromptEditorController(PromptEditorServices& services, QObject* parent)
     : QObject(parent), m_services(&services) {
     ClosedPageMemory::pageOpened();
+    SteadyCaret::pageOpened();
     connect(&m_body, &PromptEditorBody::emptyChanged, this, &PromptEditorController::onBodyEmptyChanged);
 }
 
 PromptEditorController::~PromptEditorController() {
     m_body.attach(nullptr);
     // A long body leaves its layout's and its drawing's memory behind in the heap.
+    SteadyCaret::pageClosed();
     ClosedPageMemory::pageClosed(qmlEngine(this));
 }
 

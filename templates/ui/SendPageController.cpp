@@ -14,6 +14,7 @@
 #include "templates/ui/ClosedPageMemory.h"
 #include "templates/ui/PromptEditorServices.h"
 #include "templates/ui/SendPageServices.h"
+#include "templates/ui/SteadyCaret.h"
 #include "templates/ui/TemplateLayoutPlan.h"
 
 #include <QCoreApplication>
@@ -95,6 +96,7 @@ SendPageController::SendPageController(SendPageServices& services, QObject* pare
     : QObject(parent), m_services(&services),
       m_remembered(std::make_unique<RememberedInputs>(services.inputs())) {
     ClosedPageMemory::pageOpened();
+    SteadyCaret::pageOpened();
     m_remembered->setEnabled(services.rememberInputs());
     m_remembered->setShownPromptSource([this] { return ShownPromptInputs{m_shownEntry.id, m_shownEntry.prompt, m_fields}; });
     connect(m_remembered.get(), &RememberedInputs::saveFailed, this, [this](const QString& error) {
@@ -125,6 +127,7 @@ SendPageController::~SendPageController() {
     for (auto& [direction, prepared] : m_prepared)
         releaseSegments(prepared.segments);
     releaseSegments(m_segments);
+    SteadyCaret::pageClosed();
     ClosedPageMemory::pageClosed(qmlEngine(this));
 }
 

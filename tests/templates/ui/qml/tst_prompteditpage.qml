@@ -141,6 +141,20 @@ Item {
             compare(library.prompt(id).prompt, data.text)
         }
 
+        // Each blink of a caret draws the window again: with a long text that is a steady
+        // share of a core. While the editor is open carets hold still; afterwards they blink
+        // as the desktop says.
+        function test_caretsHoldStillWhileTheEditorIsOpen() {
+            const desktop = Qt.styleHints.cursorFlashTime
+            verify(desktop > 0)
+            const page = openEditor({ promptId: "p1" })
+            compare(Qt.styleHints.cursorFlashTime, 0)
+            page.bodyField.forceActiveFocus()
+            keyClick(Qt.Key_Escape)
+            tryVerify(() => result !== "none")
+            tryCompare(Qt.styleHints, "cursorFlashTime", desktop)
+        }
+
         function test_escapeWithoutChangesClosesWithoutResult() {
             const page = openEditor({ promptId: "p1" })
             page.bodyField.forceActiveFocus()
