@@ -14,10 +14,10 @@
 #include "app/core/Providers.h"
 #include "app/settings/AppSettingsPlatform.h"
 #include "app/startup/LibraryStartup.h"
+#include "bench/BenchFigures.h"
 #include "bench/PrivateX.h"
 #include "data/state/CategoriesProvider.h"
 #include "data/state/PromptsProvider.h"
-#include "tests/support/ResidentMemory.h"
 #include "tests/support/ScreenshotSession.h"
 
 #include <QElapsedTimer>
@@ -37,6 +37,7 @@
 using namespace Qt::Literals::StringLiterals;
 using namespace lw;
 using namespace lw::screenshots;
+using namespace lw::bench;
 
 namespace {
 
@@ -46,17 +47,6 @@ constexpr double searchTargetMs = 16;
 constexpr double reorderTargetMs = 300;
 constexpr double reorderMemoryTargetMb = 100;
 const QString hugeId = u"prompt-huge"_s;
-
-const char* verdict(bool met) { return met ? "met" : "NOT MET"; }
-
-double median(QList<double> values) {
-    if (values.isEmpty())
-        return 0;
-    std::sort(values.begin(), values.end());
-    return values[values.size() / 2];
-}
-
-double maxOf(const QList<double>& values) { return values.isEmpty() ? 0 : *std::max_element(values.begin(), values.end()); }
 
 // A pasted megabyte: sentences in paragraphs, as a long document would be.
 QString megabyteText() {
@@ -208,7 +198,7 @@ int runChild(const QString& kind) {
             }
             return double(clock.nsecsElapsed()) / 1e6;
         };
-        const double before = test::residentMb();
+        const double before = bench::residentMb();
         StallMeter stalls(session.view);
         stalls.begin();
         QElapsedTimer clock;
@@ -217,7 +207,7 @@ int runChild(const QString& kind) {
         session.view.update();
         const double enter = untilFrame([&] { return home->listModeIndex() == 2; });
         settle(1500);
-        const double inMode = test::residentMb();
+        const double inMode = bench::residentMb();
         clock.restart();
         home->finishReorder();
         session.view.update();
@@ -226,7 +216,7 @@ int runChild(const QString& kind) {
         const auto [stall, ownStall] = stalls.end();
         std::printf("reorder_enter %.2f\nreorder_save %.2f\nreorder_stall %.2f\nreorder_own_stall %.2f\nrss_before %.1f\n"
                     "rss_reorder %.1f\nrss_after %.1f\n",
-                    enter, save, stall, ownStall, before, inMode, test::residentMb());
+                    enter, save, stall, ownStall, before, inMode, bench::residentMb());
         return session.finish();
     }
 
@@ -265,7 +255,7 @@ int runChild(const QString& kind) {
     const QString toggled = huge ? hugeId : u"prompt-0"_s;
     home->setPromptCollapsed(toggled, true);
     settle(1000);
-    std::printf("rss_settled %.1f\n", test::residentMb());
+    std::printf("rss_settled %.1f\n", bench::residentMb());
     StallMeter stalls(session.view);
     QList<double> longest;
     QList<double> longestOwn;
@@ -282,33 +272,13 @@ int runChild(const QString& kind) {
     }
     settle(500);
     std::printf("rss_after %.1f\nframe_median %.2f\nframe_max %.2f\nframe_count %d\nframe_own_median %.2f\nframe_own_max %.2f\n",
-                test::residentMb(), median(longest), maxOf(longest), swapped - before, median(longestOwn), maxOf(longestOwn));
+                bench::residentMb(), median(longest), maxOf(longest), swapped - before, median(longestOwn), maxOf(longestOwn));
     return session.finish();
 }
 
 // Runs one library in a child process with a fresh profile; its figures by key.
 QHash<QString, double> runLibrary(const QString& kind) {
-    QTemporaryDir profile;
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    for (const char* name : {"HOME", "XDG_CONFIG_HOME", "XDG_DATA_HOME", "XDG_CACHE_HOME", "XDG_STATE_HOME"})
-        env.insert(QString::fromLatin1(name), profile.filePath(QString::fromLatin1(name)));
-    env.insert(u"XDG_RUNTIME_DIR"_s, profile.path());
-    env.insert(u"QSG_RENDER_LOOP"_s, u"basic"_s);
-    QProcess child;
-    child.setProcessEnvironment(env);
-    child.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-    child.start(QCoreApplication::applicationFilePath(), {u"--child"_s, kind});
-    QHash<QString, double> figures;
-    if (!child.waitForFinished(300000) || child.exitCode() != 0) {
-        std::fprintf(stderr, "bench_library_page: the %s library failed\n", qPrintable(kind));
-        return figures;
-    }
-    for (const QByteArray& line : child.readAllStandardOutput().split('\n')) {
-        const QList<QByteArray> parts = line.trimmed().split(' ');
-        if (parts.size() == 2)
-            figures.insert(QString::fromLatin1(parts[0]), parts[1].toDouble());
-    }
-    return figures;
+    return bench::runChildWithFreshProfile({u"--child"_s, kind}, u"the "_s + kind + u" library"_s);
 }
 
 } // namespace

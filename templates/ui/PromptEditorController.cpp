@@ -10,8 +10,10 @@
 #include "i18n/Translations.h"
 #include "templates/InsertFieldEntry.h"
 #include "templates/SnippetInsertion.h"
+#include "templates/ui/ClosedPageMemory.h"
 #include "templates/ui/InsertFieldTexts.h"
 #include "templates/ui/PromptEditorServices.h"
+#include "templates/ui/SteadyCaret.h"
 
 #include <QQuickTextDocument>
 #include <QTimer>
@@ -40,15 +42,24 @@ PromptEditorController::PromptEditorController(QObject* parent)
     : QObject(parent), m_services(PromptEditorServices::instance()) {
     if (!m_services)
         m_log.severe(u"The editor has no prompt services: nothing can be saved"_s);
+    ClosedPageMemory::pageOpened();
+    SteadyCaret::pageOpened();
     connect(&m_body, &PromptEditorBody::emptyChanged, this, &PromptEditorController::onBodyEmptyChanged);
 }
 
 PromptEditorController::PromptEditorController(PromptEditorServices& services, QObject* parent)
     : QObject(parent), m_services(&services) {
+    ClosedPageMemory::pageOpened();
+    SteadyCaret::pageOpened();
     connect(&m_body, &PromptEditorBody::emptyChanged, this, &PromptEditorController::onBodyEmptyChanged);
 }
 
-PromptEditorController::~PromptEditorController() = default;
+PromptEditorController::~PromptEditorController() {
+    m_body.attach(nullptr);
+    // A long body leaves its layout's and its drawing's memory behind in the heap.
+    SteadyCaret::pageClosed();
+    ClosedPageMemory::pageClosed(qmlEngine(this));
+}
 
 void PromptEditorController::setPromptId(const QString& id) {
     if (m_started || m_promptId == id)

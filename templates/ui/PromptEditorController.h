@@ -40,7 +40,8 @@ class PromptEditorController : public QObject, public QQmlParserStatus {
     Q_PROPERTY(bool isNew READ isNew NOTIFY inputsChanged)
     Q_PROPERTY(QString title READ title WRITE setTitle NOTIFY titleChanged)
     // The body as it would be saved. The page fills its body field from it once, then hands
-    // over the field's document, whose edits the controller follows from there.
+    // over the field's document, whose edits the controller follows from there; the change
+    // signal tells of replacements only, not of each keystroke (read it when it is needed).
     Q_PROPERTY(QString content READ content WRITE setContent NOTIFY contentChanged)
     Q_PROPERTY(QQuickTextDocument* bodyDocument READ bodyDocument WRITE setBodyDocument NOTIFY bodyDocumentChanged)
     Q_PROPERTY(QString selectedCategoryId READ selectedCategoryId WRITE setSelectedCategoryId NOTIFY selectedCategoryChanged)

@@ -11,8 +11,10 @@
 #include "templates/PromptComposer.h"
 #include "templates/RememberedInputs.h"
 #include "templates/TemplateParser.h"
+#include "templates/ui/ClosedPageMemory.h"
 #include "templates/ui/PromptEditorServices.h"
 #include "templates/ui/SendPageServices.h"
+#include "templates/ui/SteadyCaret.h"
 #include "templates/ui/TemplateLayoutPlan.h"
 
 #include <QCoreApplication>
@@ -23,51 +25,11 @@
 
 #include <exception>
 
-#if defined(__GLIBC__)
-#include <malloc.h>
-#endif
-
 using namespace Qt::Literals::StringLiterals;
 
 namespace lw {
 
 namespace {
-
-// After a page's close, when its last script objects can be collected.
-constexpr int kSettledMs = 1000;
-
-// Send pages alive in the application (on the GUI thread).
-int livePages = 0;
-
-// The script objects of the page's items first, then what they held, then the free
-// memory at the heap's top and in whole free pages goes back to the system. The objects a
-// collection lets go of are deleted later, and deleting them lets go of more script
-// objects: they are deleted before the memory is given back.
-void collectAndTrim(QQmlEngine* engine) {
-    if (engine) {
-        engine->collectGarbage();
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    }
-#if defined(__GLIBC__)
-    malloc_trim(0);
-#endif
-}
-
-// A large page leaves the allocator's heap full of free pieces that it keeps for the
-// process: once the page's items are gone (they go with the page, after this controller)
-// the memory goes back, and once more when the application has settled after the close:
-// until then the script objects of the page's last moments stay alive, and the few
-// megabytes they hold, spread over the whole heap the page took, keep tens of megabytes of
-// it in memory.
-void returnFreedMemoryLater(QQmlEngine* engine) {
-    const QPointer<QQmlEngine> guarded(engine);
-    QTimer::singleShot(0, QCoreApplication::instance(), [guarded] { collectAndTrim(guarded); });
-    // Not while another page is open (reopened within the second): its close does it.
-    QTimer::singleShot(kSettledMs, QCoreApplication::instance(), [guarded] {
-        if (livePages == 0)
-            collectAndTrim(guarded);
-    });
-}
 
 std::shared_ptr<const AppTranslations> sendPageTexts() { return TranslationSettings::instance().currentTranslations(); }
 
@@ -133,7 +95,8 @@ SendPageController::SendPageController(QObject* parent) : SendPageController(*Se
 SendPageController::SendPageController(SendPageServices& services, QObject* parent)
     : QObject(parent), m_services(&services),
       m_remembered(std::make_unique<RememberedInputs>(services.inputs())) {
-    ++livePages;
+    ClosedPageMemory::pageOpened();
+    SteadyCaret::pageOpened();
     m_remembered->setEnabled(services.rememberInputs());
     m_remembered->setShownPromptSource([this] { return ShownPromptInputs{m_shownEntry.id, m_shownEntry.prompt, m_fields}; });
     connect(m_remembered.get(), &RememberedInputs::saveFailed, this, [this](const QString& error) {
@@ -160,12 +123,12 @@ SendPageController::SendPageController(SendPageServices& services, QObject* pare
 }
 
 SendPageController::~SendPageController() {
-    --livePages;
     finish();
     for (auto& [direction, prepared] : m_prepared)
         releaseSegments(prepared.segments);
     releaseSegments(m_segments);
-    returnFreedMemoryLater(qmlEngine(this));
+    SteadyCaret::pageClosed();
+    ClosedPageMemory::pageClosed(qmlEngine(this));
 }
 
 void SendPageController::componentComplete() {

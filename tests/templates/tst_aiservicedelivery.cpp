@@ -17,6 +17,26 @@ namespace {
 const QString kDeliveredPrompt = QStringLiteral("Fix this & that #1");
 const QString encoded = QStringLiteral("Fix+this+%26+that+%231");
 
+// The stand-ins delivery hands a prompt to, and one delivery through them.
+struct DeliveryRig {
+    FakePlatform platform;
+    FakeOpenCommand open;
+    FakeLauncher launcher;
+    FakeClipboard clipboard;
+
+    AiServiceDelivery::Result deliver(const QString& service, const QString& text) {
+        AiServiceDelivery delivery(open, launcher, clipboard, platform);
+        return awaitTask(delivery.deliver(*AiService::byName(service), text));
+    }
+    // The open command's calls, each as one line.
+    [[nodiscard]] QStringList commands() const {
+        QStringList calls;
+        for (const QStringList& call : open.calls)
+            calls.append(call.join(u' '));
+        return calls;
+    }
+};
+
 } // namespace
 
 class TestAiServiceDelivery : public QObject {
@@ -147,25 +167,17 @@ void TestAiServiceDelivery::delivery() {
     QFETCH(bool, copied);
     QFETCH(int, notice);
 
-    FakePlatform platform;
-    platform.mac = mac;
-    FakeOpenCommand open;
-    open.byNameWorks = byName;
-    open.byAddressWorks = byAddress;
-    FakeLauncher launcher;
-    launcher.works = browser;
-    FakeClipboard clipboard;
-    AiServiceDelivery delivery(open, launcher, clipboard, platform);
-
-    const auto result = awaitTask(delivery.deliver(*AiService::byName(service), kDeliveredPrompt));
-    QStringList calls;
-    for (const QStringList& call : open.calls)
-        calls.append(call.join(u' '));
-    QCOMPARE(calls, commands);
-    QCOMPARE(launcher.opened, launched);
-    QCOMPARE(clipboard.text.has_value(), copied);
+    DeliveryRig rig;
+    rig.platform.mac = mac;
+    rig.open.byNameWorks = byName;
+    rig.open.byAddressWorks = byAddress;
+    rig.launcher.works = browser;
+    const auto result = rig.deliver(service, kDeliveredPrompt);
+    QCOMPARE(rig.commands(), commands);
+    QCOMPARE(rig.launcher.opened, launched);
+    QCOMPARE(rig.clipboard.text.has_value(), copied);
     if (copied)
-        QCOMPARE(*clipboard.text, kDeliveredPrompt);
+        QCOMPARE(*rig.clipboard.text, kDeliveredPrompt);
     QCOMPARE(int(result.notice), notice);
     QCOMPARE(result.copied, copied);
 }
@@ -204,34 +216,23 @@ void TestAiServiceDelivery::promptTooLongForTheAddress() {
     QFETCH(QStringList, commands);
     QFETCH(QStringList, launched);
 
-    FakePlatform platform;
-    platform.mac = mac;
-    FakeOpenCommand open;
-    FakeLauncher launcher;
-    FakeClipboard clipboard;
-    AiServiceDelivery delivery(open, launcher, clipboard, platform);
-    const auto result = awaitTask(delivery.deliver(*AiService::byName(service), text));
-    QStringList calls;
-    for (const QStringList& call : open.calls)
-        calls.append(call.join(u' '));
-    QCOMPARE(calls, commands);
-    QCOMPARE(launcher.opened, launched);
-    QCOMPARE(clipboard.text, std::optional<QString>(text));
+    DeliveryRig rig;
+    rig.platform.mac = mac;
+    const auto result = rig.deliver(service, text);
+    QCOMPARE(rig.commands(), commands);
+    QCOMPARE(rig.launcher.opened, launched);
+    QCOMPARE(rig.clipboard.text, std::optional<QString>(text));
     QVERIFY(result.copied);
     QCOMPARE(int(result.notice), int(AiServiceDelivery::Notice::PromptCopied));
 }
 
 void TestAiServiceDelivery::longestAddressStillCarriesThePrompt() {
     const QString text(AiService::kMaxAddressLength - QStringLiteral("https://chatgpt.com/?q=").size(), u'y');
-    FakePlatform platform;
-    FakeOpenCommand open;
-    FakeLauncher launcher;
-    FakeClipboard clipboard;
-    AiServiceDelivery delivery(open, launcher, clipboard, platform);
-    const auto result = awaitTask(delivery.deliver(*AiService::byName("ChatGPT"), text));
-    QCOMPARE(launcher.opened, QStringList{"https://chatgpt.com/?q=" + text});
-    QCOMPARE(launcher.opened.first().size(), AiService::kMaxAddressLength);
-    QVERIFY(!clipboard.text);
+    DeliveryRig rig;
+    const auto result = rig.deliver("ChatGPT", text);
+    QCOMPARE(rig.launcher.opened, QStringList{"https://chatgpt.com/?q=" + text});
+    QCOMPARE(rig.launcher.opened.first().size(), AiService::kMaxAddressLength);
+    QVERIFY(!rig.clipboard.text);
     QCOMPARE(int(result.notice), int(AiServiceDelivery::Notice::None));
 }
 

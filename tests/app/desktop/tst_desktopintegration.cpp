@@ -46,6 +46,20 @@ private:
     test::FakeWindowManager& m_window;
 };
 
+// Writes `script` as an xdg-open in `bin` and puts `bin` first on the path, until the
+// returned guard goes.
+auto putXdgOpenFirst(const QTemporaryDir& bin, const QByteArray& script) {
+    QFile file(bin.filePath(QStringLiteral("xdg-open")));
+    if (!file.open(QIODevice::WriteOnly))
+        qFatal("cannot write %s", qPrintable(file.fileName()));
+    file.write(script);
+    file.close();
+    file.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    const QByteArray path = qgetenv("PATH");
+    qputenv("PATH", bin.path().toUtf8() + ':' + path);
+    return qScopeGuard([path] { qputenv("PATH", path); });
+}
+
 } // namespace
 
 class TestDesktopIntegration : public QObject {
@@ -209,17 +223,10 @@ private Q_SLOTS:
         QFETCH(int, exitCode);
         QFETCH(bool, opened);
         QTemporaryDir bin;
-        QFile script(bin.filePath(QStringLiteral("xdg-open")));
-        QVERIFY(script.open(QIODevice::WriteOnly));
-        script.write(QStringLiteral("#!/bin/sh\nprintf '%s' \"$1\" >\"%1\"\nexit %2\n")
-                         .arg(bin.filePath(QStringLiteral("address")))
-                         .arg(exitCode)
-                         .toUtf8());
-        script.close();
-        script.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
-        const QByteArray path = qgetenv("PATH");
-        qputenv("PATH", bin.path().toUtf8() + ':' + path);
-        const auto restorePath = qScopeGuard([&] { qputenv("PATH", path); });
+        const auto restorePath = putXdgOpenFirst(bin, QStringLiteral("#!/bin/sh\nprintf '%s' \"$1\" >\"%1\"\nexit %2\n")
+                                                          .arg(bin.filePath(QStringLiteral("address")))
+                                                          .arg(exitCode)
+                                                          .toUtf8());
         startUp(true);
         ExternalOpener* opener = container->read(externalOpenerProvider);
         const QString address = QStringLiteral("https://example.org/search?q=a+b");
@@ -245,14 +252,7 @@ private Q_SLOTS:
         QFETCH(QByteArray, script);
         QFETCH(int, addressLength);
         QTemporaryDir bin;
-        QFile file(bin.filePath(QStringLiteral("xdg-open")));
-        QVERIFY(file.open(QIODevice::WriteOnly));
-        file.write(script);
-        file.close();
-        file.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
-        const QByteArray path = qgetenv("PATH");
-        qputenv("PATH", bin.path().toUtf8() + ':' + path);
-        const auto restorePath = qScopeGuard([&] { qputenv("PATH", path); });
+        const auto restorePath = putXdgOpenFirst(bin, script);
         startUp(true);
         ExternalOpener* opener = container->read(externalOpenerProvider);
         const QString address = QStringLiteral("https://example.org/search?q=") +

@@ -112,13 +112,13 @@ Item {
         // nothing; edits that add up to nothing count as none.
         function test_storedTextOpensUnchanged_data() {
             return [
-                { tag: "CR LF line ends", text: "First line\r\nSecond [Topic]\r\n" },
-                { tag: "lone CR", text: "Old Mac\rline ends" },
-                { tag: "no-break spaces and a tab", text: "10\u00a0km\tor\u00a0so" },
+                { tag: "CR LF line ends", id: "crlf", text: "First line\r\nSecond [Topic]\r\n" },
+                { tag: "lone CR", id: "cr", text: "Old Mac\rline ends" },
+                { tag: "no-break spaces and a tab", id: "nbsp", text: "10\u00a0km\tor\u00a0so" },
             ]
         }
         function test_storedTextOpensUnchanged(data) {
-            const id = "stored" + data.tag.length
+            const id = data.id
             library.addPrompt(id, data.text)
             let page = openEditor({ promptId: id })
             verify(!page.controller.hasUnsavedChanges())
@@ -139,6 +139,20 @@ Item {
             tryVerify(() => result !== "none")
             compare(result, id)
             compare(library.prompt(id).prompt, data.text)
+        }
+
+        // Each blink of a caret draws the window again: with a long text that is a steady
+        // share of a core. While the editor is open carets hold still; afterwards they blink
+        // as the desktop says.
+        function test_caretsHoldStillWhileTheEditorIsOpen() {
+            const desktop = Qt.styleHints.cursorFlashTime
+            verify(desktop > 0)
+            const page = openEditor({ promptId: "p1" })
+            compare(Qt.styleHints.cursorFlashTime, 0)
+            page.bodyField.forceActiveFocus()
+            keyClick(Qt.Key_Escape)
+            tryVerify(() => result !== "none")
+            tryCompare(Qt.styleHints, "cursorFlashTime", desktop)
         }
 
         function test_escapeWithoutChangesClosesWithoutResult() {

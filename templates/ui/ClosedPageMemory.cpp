@@ -1,0 +1,52 @@
+// SPDX-License-Identifier: MIT
+#include "templates/ui/ClosedPageMemory.h"
+
+#include <QCoreApplication>
+#include <QPointer>
+#include <QQmlEngine>
+#include <QTimer>
+
+#if defined(__GLIBC__)
+#include <malloc.h>
+#endif
+
+namespace lw {
+
+namespace {
+
+// After a page's close, when its last script objects can be collected.
+constexpr int kSettledMs = 1000;
+
+// Pages alive in the application (on the GUI thread).
+int livePages = 0;
+
+// The script objects of the page's items first, then what they held, then the free
+// memory at the heap's top and in whole free pages goes back to the system. The objects a
+// collection lets go of are deleted later, and deleting them lets go of more script
+// objects: they are deleted before the memory is given back.
+void collectAndTrim(QQmlEngine* engine) {
+    if (engine) {
+        engine->collectGarbage();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+#if defined(__GLIBC__)
+    malloc_trim(0);
+#endif
+}
+
+} // namespace
+
+void ClosedPageMemory::pageOpened() { ++livePages; }
+
+void ClosedPageMemory::pageClosed(QQmlEngine* engine) {
+    --livePages;
+    const QPointer<QQmlEngine> guarded(engine);
+    QTimer::singleShot(0, QCoreApplication::instance(), [guarded] { collectAndTrim(guarded); });
+    // Not while another page is open (reopened within the second): its close does it.
+    QTimer::singleShot(kSettledMs, QCoreApplication::instance(), [guarded] {
+        if (livePages == 0)
+            collectAndTrim(guarded);
+    });
+}
+
+} // namespace lw
