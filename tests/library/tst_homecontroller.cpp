@@ -529,6 +529,35 @@ private Q_SLOTS:
         QVERIFY(!home->signedIn());
     }
 
+    void signOutQuestionComesAfterTheUpload_data() {
+        QTest::addColumn<qint64>("unsent");
+        QTest::addColumn<QString>("message");
+        QTest::newRow("all uploaded") << qint64(0) << u"Account: a@b.example"_s;
+        QTest::newRow("one left")
+            << qint64(1) << u"Account: a@b.example\n\n1 change has not reached the account yet. It stays on this device, outside the account."_s;
+        QTest::newRow("several left")
+            << qint64(7) << u"Account: a@b.example\n\n7 changes have not reached the account yet. They stay on this device, outside the account."_s;
+    }
+    void signOutQuestionComesAfterTheUpload() {
+        QFETCH(qint64, unsent);
+        QFETCH(QString, message);
+        startLibrary();
+        f->environment.signedInUser = true;
+        f->environment.account = u"a@b.example"_s;
+        f->environment.unsentAtSignOut = unsent;
+        qsizetype questionsAtUpload = -1;
+        f->environment.onUploadBeforeSignOut = [&] { questionsAtUpload = f->navigator.confirmations.size(); };
+        f->navigator.confirmAnswers = {true};
+        awaitTask(home->toggleAccountFromHomeTask());
+        // One attempt, made before anything was asked; the question names what it left.
+        QCOMPARE(f->environment.uploadsBeforeSignOut, 1);
+        QCOMPARE(questionsAtUpload, 0);
+        QCOMPARE(f->navigator.confirmations.size(), 1);
+        QCOMPARE(f->navigator.confirmations.last(), qMakePair(u"Sign out?"_s, message));
+        QCOMPARE(f->environment.signOuts, 1);
+        QCOMPARE(f->messages.lastText(), u"Signed out"_s);
+    }
+
 private:
     void startHomeWithoutWaiting() {
         f->categories = std::make_unique<CategoriesProvider>(f->state.preferences, *f->state.db, *f->state.service, f->state.catalog);
