@@ -11,6 +11,7 @@
 #include "i18n/sections/ConfirmTexts.h"
 #include "library/LibraryContext.h"
 #include "library/LibraryOperations.h"
+#include "library/SignOutFlow.h"
 #include "library/TrashRules.h"
 
 #include <QCoro/QCoroTimer>
@@ -231,14 +232,14 @@ QCoro::Task<> HomeController::toggleAccountFromHomeTask() {
         co_await context.environment.showAuthSheet();
         co_return;
     }
-    const AccountTexts& texts = context.texts().account();
-    QString title = texts.signOutConfirm();
-    QString message = texts.signOutAccount(context.environment.accountText());
-    const bool confirmed = co_await navigator().confirm(std::move(title), std::move(message));
-    if (!confirmed || !self)
-        co_return;
-    co_await context.environment.signOut();
-    if (self)
+    HomeEnvironment& environment = context.environment;
+    SignOutSteps steps{[&environment] { return environment.uploadBeforeSignOut(); },
+                       [this](QString title, QString message) { return navigator().confirm(std::move(title), std::move(message)); },
+                       [&environment] { return environment.signOutNow(); },
+                       [&context]() -> const AccountTexts& { return context.texts().account(); },
+                       [&environment] { return environment.accountText(); }};
+    const bool signedOut = co_await askAndSignOut(self.data(), std::move(steps));
+    if (signedOut && self)
         context.messages.showToast(context.texts().account().signedOut());
 }
 

@@ -43,7 +43,11 @@ public:
     virtual QCoro::Task<bool> syncNow() = 0;
     // The sign-in sheet; completes when it has closed (the new state comes by changed()).
     virtual QCoro::Task<> showAuthSheet() = 0;
-    virtual QCoro::Task<> signOut() = 0;
+    // A bounded attempt to upload the queued changes before a sign-out; yields how many
+    // did not reach the account. Never fails.
+    virtual QCoro::Task<qint64> uploadBeforeSignOut() = 0;
+    // Ends this device's session at once (what is still queued stays on the device).
+    virtual QCoro::Task<> signOutNow() = 0;
     virtual QCoro::Task<> togglePinWindow() = 0;
     virtual QCoro::Task<> hideWindow() = 0;
     // Runs `action` while losing the focus does not hide the window.

@@ -144,11 +144,6 @@ QCoro::Task<qint64> SyncSettingsAccount::uploadBeforeSignOut() {
     co_return left;
 }
 
-QCoro::Task<> SyncSettingsAccount::signOut() {
-    co_await uploadBeforeSignOut();
-    co_await signOutOfThisDevice();
-}
-
 QCoro::Task<> SyncSettingsAccount::signOutNow() { co_await signOutOfThisDevice(); }
 
 QCoro::Task<> SyncSettingsAccount::deleteOnlineData(bool account) { co_await m_deletion->deleteOnlineData(account); }

@@ -53,7 +53,6 @@ public:
     QCoro::Task<> showAuthSheet() override;
     QCoro::Task<bool> syncNow() override;
     QCoro::Task<qint64> uploadBeforeSignOut() override;
-    QCoro::Task<> signOut() override;
     QCoro::Task<> signOutNow() override;
     QCoro::Task<> deleteOnlineData(bool account) override;
     QCoro::Task<> clearSyncedCacheUnlessSyncing() override;

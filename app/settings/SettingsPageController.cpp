@@ -17,6 +17,7 @@
 #include "i18n/sections/ErrorTexts.h"
 #include "i18n/sections/SettingsTexts.h"
 #include "library/HomeServices.h"
+#include "library/SignOutFlow.h"
 #include "library/UiTask.h"
 #include "sync/backend/BackendErrors.h"
 #include "sync/service/OnlineDataDeletion.h"
@@ -574,20 +575,13 @@ QCoro::Task<> SettingsPageController::signOutFromSettings() {
         co_return;
     QPointer<SettingsPageController> self(this);
     SettingsPageContext* context = m_context;
-    // The upload attempt comes first, so that the question can say what it leaves behind.
-    const qint64 unsent = co_await context->account.uploadBeforeSignOut();
-    if (!self)
-        co_return;
-    const AccountTexts& texts = tr().account();
-    QString title = texts.signOutConfirm();
-    QString message = texts.signOutAccount(identityLabel());
-    if (unsent > 0)
-        message += u"\n\n"_s + texts.signOutUnsent(unsent);
-    const bool confirmed = co_await m_requests->confirm(std::move(title), std::move(message));
-    if (!confirmed || !self)
-        co_return;
-    co_await context->account.signOutNow();
-    if (self)
+    SettingsAccount& account = context->account;
+    SignOutSteps steps{[&account] { return account.uploadBeforeSignOut(); },
+                       [this](QString title, QString message) { return m_requests->confirm(std::move(title), std::move(message)); },
+                       [&account] { return account.signOutNow(); },
+                       [this]() -> const AccountTexts& { return tr().account(); }, [this] { return identityLabel(); }};
+    const bool signedOut = co_await askAndSignOut(self.data(), std::move(steps));
+    if (signedOut && self)
         context->messages.showToast(self->tr().account().signedOut());
 }
 

@@ -61,10 +61,8 @@ public:
     // A bounded attempt (5 s) to upload the queued changes before a sign-out; yields how
     // many did not reach the account. Never fails.
     virtual QCoro::Task<qint64> uploadBeforeSignOut() = 0;
-    // The same attempt, then the end of this device's session (what is still queued stays
-    // on the device).
-    virtual QCoro::Task<> signOut() = 0;
-    // Ends this device's session at once, for a caller that made the attempt itself.
+    // Ends this device's session at once, after the caller made the attempt (what is still
+    // queued stays on the device).
     virtual QCoro::Task<> signOutNow() = 0;
     // Deletes the signed-in user's online data, and the account itself when `account`.
     virtual QCoro::Task<> deleteOnlineData(bool account) = 0;

@@ -48,7 +48,12 @@ QCoro::Task<bool> AppHomeEnvironment::syncNow() {
 
 QCoro::Task<> AppHomeEnvironment::showAuthSheet() { co_await m_account.showAuthSheet(); }
 
-QCoro::Task<> AppHomeEnvironment::signOut() { co_await m_account.signOut(); }
+QCoro::Task<qint64> AppHomeEnvironment::uploadBeforeSignOut() {
+    const qint64 unsent = co_await m_account.uploadBeforeSignOut();
+    co_return unsent;
+}
+
+QCoro::Task<> AppHomeEnvironment::signOutNow() { co_await m_account.signOutNow(); }
 
 QString homeAccountText(const std::optional<AccountUser>& user, const QString& relayFallback) {
     if (!user)

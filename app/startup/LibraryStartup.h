@@ -43,7 +43,8 @@ public:
     [[nodiscard]] bool isDesktop() const override { return true; }
     QCoro::Task<bool> syncNow() override;
     QCoro::Task<> showAuthSheet() override;
-    QCoro::Task<> signOut() override;
+    QCoro::Task<qint64> uploadBeforeSignOut() override;
+    QCoro::Task<> signOutNow() override;
     QCoro::Task<> togglePinWindow() override;
     QCoro::Task<> hideWindow() override;
     QCoro::Task<bool> withAutoHideSuppressed(std::function<QCoro::Task<bool>()> action) override;

@@ -1,14 +1,19 @@
 // SPDX-License-Identifier: MIT
 // Figures of the local database with 10,000 prompt rows: inserting them in one batch,
-// and a watch query's re-run after a one-row write (from the write's start until the
-// watch has delivered its new list). Usage: bench_data [database file]
+// and a watch query's re-run after a one-row write and after a downloaded one-row change
+// (from the write's start until the watch has delivered its new list). Usage: bench_data [database file]
 #include "data/AppDatabase.h"
 #include "data/AppSchema.h"
+#include "sync/client/SyncBuckets.h"
+#include "sync/client/SyncCheckpoint.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QEventLoop>
 #include <QFile>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QTemporaryDir>
 
 #include <algorithm>
@@ -62,6 +67,87 @@ double median(QList<double> values) {
     return values[values.size() / 2];
 }
 
+// The times from the start of `change(i)` until the watch of the user's rows has
+// delivered its new list, one per round; `size` gets the length of the last list.
+template<typename Table>
+QCoro::Task<QList<double>> watchReruns(AppDatabase* db, qsizetype* size, std::function<QCoro::Task<>(int)> change) {
+    int deliveries = 0;
+    QEventLoop loop;
+    auto subscription = db->watch<Table>(userIdEquals(u"user"_s), {OrderingTerm::asc(u"sort_order"_s), OrderingTerm::asc(u"id"_s)},
+                                        [&](QList<typename Table::Row> list) {
+                                            ++deliveries;
+                                            *size = list.size();
+                                            loop.quit();
+                                        });
+    loop.exec();
+    QList<double> times;
+    QElapsedTimer timer;
+    for (int i = 0; i < rounds; ++i) {
+        const int before = deliveries;
+        timer.restart();
+        co_await change(i);
+        while (deliveries == before)
+            loop.exec();
+        times.append(timer.nsecsElapsed() / 1e6);
+    }
+    co_return times;
+}
+
+// One line of watch re-run times after a downloaded change.
+void report(const char* label, qsizetype size, const QList<double>& times) {
+    const double rerunMedian = median(times);
+    std::printf("%-22s watch re-run after a downloaded one-row change (%lld rows): median %6.1f ms of %d, max %6.1f ms (target <= %.0f ms: %s)\n",
+                label, static_cast<long long>(size), rerunMedian, rounds, *std::max_element(times.begin(), times.end()),
+                rerunTargetMs, verdict(rerunMedian, rerunTargetMs));
+}
+
+// The sync client's application of one downloaded PUT of a prompt row in a checkpoint.
+QCoro::Task<> applyDownloaded(SyncDatabase& sync, const QString& id, const QVariantMap& values, qint64 opId) {
+    QJsonObject op;
+    op.insert(u"op_id"_s, QString::number(opId));
+    op.insert(u"op"_s, u"PUT"_s);
+    op.insert(u"checksum"_s, 1);
+    op.insert(u"object_type"_s, u"prompt_entries"_s);
+    op.insert(u"object_id"_s, id);
+    op.insert(u"data"_s, QString::fromUtf8(QJsonDocument(QJsonObject::fromVariantMap(values)).toJson(QJsonDocument::Compact)));
+    QJsonObject line;
+    line.insert(u"bucket"_s, u"bench"_s);
+    line.insert(u"data"_s, QJsonArray{op});
+    SyncCheckpoint checkpoint;
+    checkpoint.lastOpId = opId;
+    return sync.runOnConnection(
+        [line, checkpoint](SqliteConnection& c) {
+            SyncBuckets::storeData(c, line);
+            if (!SyncBuckets::completeCheckpoint(c, checkpoint, syncSchema(), false).applied)
+                throw std::runtime_error("download not applied");
+        },
+        SqlExecutor::Work::Write);
+}
+
+// A receiving device: one row of the synced table arrives from the account (a changed
+// title in a completed checkpoint), as the sync client applies it.
+QCoro::Task<> measureDownload(AppDatabase* db) {
+    SyncDatabase& sync = db->syncDatabase();
+    // The rows the other figures wrote count as uploaded and come back as they are: no
+    // queued change holds the download back, no row waits to be worked out again.
+    co_await sync.execute(u"DELETE FROM ps_crud"_s);
+    co_await sync.execute(u"DELETE FROM ps_updated_rows"_s);
+    const QString id = u"prompt_entries44"_s;
+    QVariantList params{id};
+    const std::optional<QVariantMap> stored = co_await sync.getOptional(u"SELECT * FROM prompt_entries WHERE id = ?"_s, std::move(params));
+    if (!stored)
+        throw std::runtime_error("bench row missing");
+    qsizetype lastSize = 0;
+    // Not a coroutine: the checkpoint's JSON is made before anything is awaited.
+    const QList<double> times = co_await watchReruns<PromptEntriesTable>(db, &lastSize, [&sync, &stored, &id](int i) {
+        QVariantMap values = *stored;
+        values.remove(u"id"_s);
+        values.insert(u"title"_s, u"Downloaded "_s + QString::number(i));
+        return applyDownloaded(sync, id, values, i + 1);
+    });
+    report("prompt_entries", lastSize, times);
+}
+
 template<typename Table, typename Companion>
 QCoro::Task<> measure(AppDatabase* db, const char* label) {
     const QList<Companion> rows = promptRows<Companion>(QString::fromLatin1(label));
@@ -78,28 +164,12 @@ QCoro::Task<> measure(AppDatabase* db, const char* label) {
         insertMs.append(timer.nsecsElapsed() / 1e6);
     }
 
-    int deliveries = 0;
     qsizetype lastSize = 0;
-    QEventLoop loop;
-    auto subscription = db->watch<Table>(userIdEquals(u"user"_s), {OrderingTerm::asc(u"sort_order"_s), OrderingTerm::asc(u"id"_s)},
-                                        [&](QList<typename Table::Row> list) {
-                                            ++deliveries;
-                                            lastSize = list.size();
-                                            loop.quit();
-                                        });
-    loop.exec();
-
-    QList<double> rerunMs;
-    for (int i = 0; i < rounds; ++i) {
+    const QList<double> rerunMs = co_await watchReruns<Table>(db, &lastSize, [db, label](int i) -> QCoro::Task<> {
         Companion change;
         change.title = u"Changed "_s + QString::number(i);
-        const int before = deliveries;
-        timer.restart();
         co_await db->update(idEquals(QString::fromLatin1(label) + u"42"_s), change);
-        while (deliveries == before)
-            loop.exec();
-        rerunMs.append(timer.nsecsElapsed() / 1e6);
-    }
+    });
     const Filter filter = userIdEquals(u"user"_s);
     const QList<OrderingTerm> order{OrderingTerm::asc(u"sort_order"_s), OrderingTerm::asc(u"id"_s)};
     QList<double> selectMs;
@@ -132,6 +202,7 @@ QCoro::Task<> run(QString path, int* status) {
         AppDatabase db(sync);
         co_await db.open();
         co_await measure<PromptEntriesTable, PromptEntriesCompanion>(&db, "prompt_entries");
+        co_await measureDownload(&db);
         co_await measure<PromptEntriesLocalTable, PromptEntriesLocalCompanion>(&db, "prompt_entries_local");
     } catch (const std::exception& e) {
         std::fprintf(stderr, "bench_data failed: %s\n", e.what());

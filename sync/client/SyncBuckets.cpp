@@ -91,6 +91,7 @@ void applyRows(SqliteConnection& c, const SyncSchema& schema, CheckpointOutcome&
 std::optional<QString> writeRow(SqliteConnection& c, const SyncTable& table, const QString& id, const QVariantMap& data) {
     QStringList columns{u"id"_s};
     QStringList placeholders{u"?"_s};
+    QStringList assignments;
     QVariantList params{id};
     for (const auto& column : table.columns) {
         QVariant value = columnValue(data.value(column.name), column.type);
@@ -98,9 +99,16 @@ std::optional<QString> writeRow(SqliteConnection& c, const SyncTable& table, con
             return column.name;
         columns.append(column.name);
         placeholders.append(u"?"_s);
+        assignments.append(u"%1 = excluded.%1"_s.arg(column.name));
         params.append(std::move(value));
     }
-    c.execute(u"INSERT OR REPLACE INTO %1 (%2) VALUES (%3)"_s.arg(table.name, columns.join(u", "_s), placeholders.join(u", "_s)), params);
+    // An upsert, not a replace: a replaced row is deleted without the update hook seeing
+    // it, so every watch of the table would read all its rows again for one downloaded
+    // change. Updated in place, the row keeps its rowid and is named to the watches,
+    // which then read just that row.
+    c.execute(u"INSERT INTO %1 (%2) VALUES (%3) ON CONFLICT (id) DO UPDATE SET %4"_s.arg(
+                  table.name, columns.join(u", "_s), placeholders.join(u", "_s), assignments.join(u", "_s)),
+              params);
     return std::nullopt;
 }
 

@@ -37,7 +37,13 @@ public:
         ++authSheets;
         co_return;
     }
-    QCoro::Task<> signOut() override {
+    QCoro::Task<qint64> uploadBeforeSignOut() override {
+        ++uploadsBeforeSignOut;
+        if (onUploadBeforeSignOut)
+            onUploadBeforeSignOut();
+        co_return unsentAtSignOut;
+    }
+    QCoro::Task<> signOutNow() override {
         ++signOuts;
         signedInUser = false;
         Q_EMIT changed();
@@ -88,6 +94,10 @@ public:
     int syncRuns = 0;
     int authSheets = 0;
     int signOuts = 0;
+    int uploadsBeforeSignOut = 0;
+    // What the upload attempt before a sign-out leaves queued, and a look at the moment of it.
+    qint64 unsentAtSignOut = 0;
+    std::function<void()> onUploadBeforeSignOut;
     int hides = 0;
     int suppressed = 0;
     // Suppressions under way.

@@ -4,9 +4,15 @@
 #include "library/HomeController.h"
 #include "library/LibraryOperations.h"
 #include "library/TrashRules.h"
+#include "sync/client/SqliteConnection.h"
+#include "sync/client/SyncBuckets.h"
+#include "sync/client/SyncCheckpoint.h"
 #include "tests/library/LibraryFixture.h"
 
 #include <QAbstractItemModelTester>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QSignalSpy>
 #include <QTest>
 
@@ -16,6 +22,18 @@ using lw::test::awaitTask;
 using lw::test::idsOf;
 using lw::test::LibraryFixture;
 using lw::test::StateFixture;
+
+namespace {
+
+// A download's line of one PUT of a prompt row with `values`.
+QJsonObject downloadedPut(const QString& id, const QVariantMap& values) {
+    const QString data = QString::fromUtf8(QJsonDocument(QJsonObject::fromVariantMap(values)).toJson(QJsonDocument::Compact));
+    const QJsonObject op{{u"op_id"_s, u"1"_s}, {u"op"_s, u"PUT"_s}, {u"checksum"_s, 1}, {u"object_type"_s, u"prompt_entries"_s},
+                         {u"object_id"_s, id}, {u"data"_s, data}};
+    return QJsonObject{{u"bucket"_s, u"user"_s}, {u"data"_s, QJsonArray{op}}};
+}
+
+} // namespace
 
 namespace {
 
@@ -571,6 +589,83 @@ private Q_SLOTS:
         QCOMPARE(f->environment.signOuts, 1);
         QCOMPARE(f->messages.lastText(), u"Signed out"_s);
         QVERIFY(!home->signedIn());
+    }
+
+    void signOutQuestionComesAfterTheUpload_data() {
+        QTest::addColumn<qint64>("unsent");
+        QTest::addColumn<QString>("message");
+        QTest::newRow("all uploaded") << qint64(0) << u"Account: a@b.example"_s;
+        QTest::newRow("one left")
+            << qint64(1) << u"Account: a@b.example\n\n1 change has not reached the account yet. It stays on this device, outside the account."_s;
+        QTest::newRow("several left")
+            << qint64(7) << u"Account: a@b.example\n\n7 changes have not reached the account yet. They stay on this device, outside the account."_s;
+    }
+    void signOutQuestionComesAfterTheUpload() {
+        QFETCH(qint64, unsent);
+        QFETCH(QString, message);
+        startLibrary();
+        f->environment.signedInUser = true;
+        f->environment.account = u"a@b.example"_s;
+        f->environment.unsentAtSignOut = unsent;
+        qsizetype questionsAtUpload = -1;
+        f->environment.onUploadBeforeSignOut = [&] { questionsAtUpload = f->navigator.confirmations.size(); };
+        f->navigator.confirmAnswers = {true};
+        awaitTask(home->toggleAccountFromHomeTask());
+        // One attempt, made before anything was asked; the question names what it left.
+        QCOMPARE(f->environment.uploadsBeforeSignOut, 1);
+        QCOMPARE(questionsAtUpload, 0);
+        QCOMPARE(f->navigator.confirmations.size(), 1);
+        QCOMPARE(f->navigator.confirmations.last(), qMakePair(u"Sign out?"_s, message));
+        QCOMPARE(f->environment.signOuts, 1);
+        QCOMPARE(f->messages.lastText(), u"Signed out"_s);
+    }
+
+    // A receiving device: one row of 10,000 arrives from the account, as the sync client
+    // applies a downloaded checkpoint. Only that card changes; nothing is reset, inserted,
+    // removed or moved.
+    void downloadedChangeUpdatesOnlyItsCard() {
+        f->state.service->enabled = true;
+        f->state.preferences.activeUserId = u"user-1"_s;
+        SyncDatabase& sync = *f->state.sync;
+        awaitTask(sync.execute(u"INSERT INTO prompt_categories (id, user_id, origin_id, name, color, icon, created_at, updated_at, sort_order) "
+                               u"VALUES ('A', 'user-1', 'A', 'Category A', 1122867, 61441, '2024-03-01T08:00:00.000Z', "
+                               u"'2024-03-01T08:00:00.000Z', 0)"_s));
+        awaitTask(sync.execute(u"WITH RECURSIVE n(i) AS (SELECT 0 UNION ALL SELECT i + 1 FROM n WHERE i < 9999) "
+                               u"INSERT INTO prompt_entries (id, user_id, origin_id, category_id, title, prompt, created_at, updated_at, sort_order) "
+                               u"SELECT printf('p%05d', i), 'user-1', printf('p%05d', i), 'A', 'Title ' || i, 'Text ' || i, "
+                               u"'2024-03-01T08:00:00.000Z', '2024-03-01T08:00:00.000Z', i FROM n"_s));
+        // All of it came from the account: nothing is queued or waits to be worked out.
+        awaitTask(sync.execute(u"DELETE FROM ps_crud"_s));
+        awaitTask(sync.execute(u"DELETE FROM ps_updated_rows"_s));
+        startHome();
+        PromptListModel* model = home->promptModel();
+        QTRY_COMPARE(model->count(), 10000);
+        QAbstractItemModelTester tester(model, QAbstractItemModelTester::FailureReportingMode::QtTest);
+        QSignalSpy resets(model, &QAbstractItemModel::modelReset);
+        QSignalSpy inserts(model, &QAbstractItemModel::rowsInserted);
+        QSignalSpy removes(model, &QAbstractItemModel::rowsRemoved);
+        QSignalSpy moves(model, &QAbstractItemModel::rowsMoved);
+        QSignalSpy changes(model, &QAbstractItemModel::dataChanged);
+
+        QVariantMap values = awaitTask(sync.getOptional(u"SELECT * FROM prompt_entries WHERE id = 'p04242'"_s)).value();
+        values.remove(u"id"_s);
+        values.insert(u"title"_s, u"Renamed on the other device"_s);
+        values.insert(u"updated_at"_s, u"2024-03-02T08:00:00.000Z"_s);
+        const QJsonObject line = downloadedPut(u"p04242"_s, values);
+        awaitTask(sync.runOnConnection(
+            [line](SqliteConnection& c) {
+                SyncBuckets::storeData(c, line);
+                if (!SyncBuckets::completeCheckpoint(c, SyncCheckpoint{1, std::nullopt, {}}, syncSchema(), false).applied)
+                    throw std::runtime_error("the downloaded checkpoint was not applied");
+            },
+            SqlExecutor::Work::Write));
+
+        const QModelIndex card = model->index(4242);
+        QTRY_COMPARE(model->data(card, PromptListModel::TitleRole).toString(), u"Renamed on the other device"_s);
+        QCOMPARE(resets.count() + inserts.count() + removes.count() + moves.count(), 0);
+        QCOMPARE(changes.count(), 1);
+        QCOMPARE(changes.first().at(0).toModelIndex().row(), 4242);
+        QCOMPARE(changes.first().at(1).toModelIndex().row(), 4242);
     }
 
 private:

@@ -104,6 +104,40 @@ private Q_SLOTS:
                     .isEmpty());
     }
 
+    void downloadedRowsAreNamedToWatches() {
+        // 300 rows arrive, then one of them changes, one is new and one goes.
+        QJsonArray first;
+        for (int i = 0; i < 300; ++i)
+            first.append(op(i + 1, "PUT", 1, u"r%1"_s.arg(i), u"{\"name\":\"row %1\"}"_s.arg(i)));
+        store(first);
+        QVERIFY(complete(checkpoint(300, 300)).applied);
+        const auto rowidOf = [this](const QString& id) {
+            return awaitTask(db->getAll(u"SELECT rowid FROM items WHERE id = ?"_s, {id})).rows.value(0).value(0).toLongLong();
+        };
+        const qint64 changedRowid = rowidOf(u"r5"_s);
+        const qint64 removedRowid = rowidOf(u"r7"_s);
+        const quint64 before =
+            awaitTask(db->run<quint64>([](SqliteConnection& c) { return c.rowChanges().sequence(); }, SqlExecutor::Work::Read));
+
+        // PUT r5 again (supersedes 1: total +1), PUT r300 (+1), REMOVE r7 (its 1 moves to the
+        // removed side, +1 for the removal).
+        store({op(301, "PUT", 1, u"r5"_s, u"{\"name\":\"renamed\"}"_s), op(302, "PUT", 1, u"r300"_s, u"{\"name\":\"new\"}"_s),
+               op(303, "REMOVE", 1, u"r7"_s)});
+        const CheckpointOutcome outcome = complete(checkpoint(303, 303));
+        QVERIFY(outcome.applied);
+        QCOMPARE(outcome.rowsWritten, 2);
+        QCOMPARE(outcome.rowsDeleted, 1);
+
+        // The changed row kept its place; the watches learn exactly the three rows.
+        QCOMPARE(rowidOf(u"r5"_s), changedRowid);
+        const QSet<qint64> expected{changedRowid, removedRowid, rowidOf(u"r300"_s)};
+        const std::optional<QSet<qint64>> changed = awaitTask(db->run<std::optional<QSet<qint64>>>(
+            [before](SqliteConnection& c) { return c.rowChanges().changedRowsSince(u"items"_s, before); }, SqlExecutor::Work::Read));
+        QVERIFY2(changed.has_value(), "the download was logged as unknown rows: every watch reads the whole table again");
+        QCOMPARE(*changed, expected);
+        QCOMPARE(awaitTask(db->getAll(u"SELECT name FROM items WHERE id = 'r5'"_s)).rows.value(0).value(0).toString(), u"renamed"_s);
+    }
+
     void rowWithoutARequiredValueIsSkipped() {
         store({op(1, "PUT", 1, u"bad"_s, uR"({"count":1})"_s), op(2, "PUT", 2, u"good"_s, uR"({"name":"g"})"_s)});
         const CheckpointOutcome outcome = complete(checkpoint(2, 3));

@@ -37,11 +37,6 @@ public:
         ++uploadsBeforeSignOut;
         co_return unsentAtSignOut;
     }
-    QCoro::Task<> signOut() override {
-        ++uploadsBeforeSignOut;
-        ++signOuts;
-        co_return;
-    }
     QCoro::Task<> signOutNow() override {
         ++signOuts;
         co_return;

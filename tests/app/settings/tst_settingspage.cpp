@@ -3,10 +3,12 @@
 #include "app/settings/SettingsRowModel.h"
 #include "app/settings/SettingsRows.h"
 #include "app/settings/SettingsSectionModel.h"
+#include "app/startup/LibraryStartup.h"
 #include "i18n/catalogue/AppTranslations.h"
 #include "i18n/sections/AccountTexts.h"
 #include "i18n/sections/SettingsTexts.h"
 #include "i18n/sections/WelcomeTexts.h"
+#include "library/HomeController.h"
 #include "templates/ui/inputs/ColorPickerModel.h"
 #include "templates/ui/inputs/ColorWheelGeometry.h"
 #include "tests/app/settings/SettingsPageFixture.h"
@@ -182,6 +184,31 @@ private Q_SLOTS:
         QCOMPARE(f.account.uploadsBeforeSignOut, 1);
         QCOMPARE(f.requests.confirmations.last(), qMakePair(u"Sign out?"_s, FETCHED(QString, message)));
         QCOMPARE(f.account.signOuts, 1);
+    }
+
+    // The main page's account item, through the application's environment over the same
+    // account: one upload attempt, then the question with what it left, then the sign-out.
+    void homeSignOutGoesThroughTheAccount() {
+        SettingsPageFixture f;
+        f.account.status = {.configured = true, .signedIn = true, .enabled = true};
+        f.account.user = AccountUser{u"user-1"_s, u"ann@example.com"_s, u"google"_s, u"Ann"_s, false, {}};
+        f.account.unsentAtSignOut = 3;
+        AppHomeEnvironment environment(*f.settings, f.account, nullptr, nullptr);
+        LibraryFixture& library = f.library;
+        library.start();
+        LibraryContext context{*library.categories, *library.prompts, *library.state.db, *library.state.service,
+                               library.state.preferences, environment, library.messages,
+                               [&library]() -> const AppTranslations& { return *library.translations.currentTranslations(); },
+                               [&library] { return library.now; }};
+        HomeController home(context);
+        home.setNavigator(&library.navigator);
+        library.navigator.confirmAnswers = {true};
+        awaitTask(home.toggleAccountFromHomeTask());
+        QCOMPARE(f.account.uploadsBeforeSignOut, 1);
+        QCOMPARE(f.account.signOuts, 1);
+        QCOMPARE(library.navigator.confirmations.last(),
+                 qMakePair(u"Sign out?"_s,
+                           u"Account: ann@example.com\n\n3 changes have not reached the account yet. They stay on this device, outside the account."_s));
     }
 
     void avatarAddress_data() {
