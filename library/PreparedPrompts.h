@@ -7,6 +7,7 @@
 
 #include <QHash>
 #include <QList>
+#include <QSet>
 #include <QString>
 #include <QStringList>
 
@@ -65,8 +66,11 @@ public:
 private:
     struct Row {
         PromptEntry entry;
-        QString foldedTitle;
-        QString foldedText;
+        // The lower-cased title and text live only in m_arena (one copy of the texts less
+        // in memory): the title at foldedAt, then NUL, the text, NUL. -1 until placed.
+        qsizetype foldedAt = -1;
+        qsizetype titleLength = 0;
+        qsizetype textLength = 0;
         // Position in m_categories, -1 when no category has the prompt's category id.
         int categorySlot = -1;
         bool present = false;
@@ -104,6 +108,8 @@ private:
     // Per stored position: where its title starts in m_arena, and its key.
     std::vector<qsizetype> m_arenaStarts;
     std::vector<int> m_arenaKeys;
+    // New and changed rows, whose texts the next arena build lower-cases.
+    QSet<int> m_unfolded;
 };
 
 } // namespace lw
