@@ -24,12 +24,13 @@ PreparedPrompts::Update PreparedPrompts::update(const QList<PromptCategory>& cat
             m_rows.reserve(size_t(prompts.size()));
         QList<int> stored;
         stored.reserve(prompts.size());
-        for (const PromptEntry& p : prompts) {
+        for (qsizetype at = 0; at < prompts.size(); ++at) {
+            const PromptEntry& p = prompts[at];
             int key = m_keyById.value(p.id, -1);
             if (key < 0) {
                 key = int(m_rows.size());
                 Row row;
-                row.entry = p;
+                row.at = at;
                 row.categorySlot = slotOf(p);
                 row.present = true;
                 row.seen = generation;
@@ -45,12 +46,14 @@ PreparedPrompts::Update PreparedPrompts::update(const QList<PromptCategory>& cat
                 continue; // a second row with the same id: the first one counts
             row.seen = generation;
             stored.append(key);
-            if (row.entry == p)
+            // The record as the last list had it (m_prompts is still that list).
+            const PromptEntry& before = m_prompts[row.at];
+            row.at = at;
+            if (before == p)
                 continue;
-            const bool textChanged = row.entry.title != p.title || row.entry.prompt != p.prompt;
-            if (row.entry.categoryId != p.categoryId)
+            const bool textChanged = before.title != p.title || before.prompt != p.prompt;
+            if (before.categoryId != p.categoryId)
                 row.categorySlot = slotOf(p);
-            row.entry = p;
             if (textChanged)
                 m_unfolded.insert(key);
             result.changedKeys.append(key);
@@ -62,7 +65,7 @@ PreparedPrompts::Update PreparedPrompts::update(const QList<PromptCategory>& cat
             Row& row = m_rows[size_t(key)];
             if (row.seen == generation || !row.present)
                 continue;
-            m_keyById.remove(row.entry.id);
+            m_keyById.remove(m_prompts[row.at].id);
             row = Row{};
             result.promptsChanged = true;
         }
@@ -73,7 +76,7 @@ PreparedPrompts::Update PreparedPrompts::update(const QList<PromptCategory>& cat
     }
     if (result.categoriesChanged) {
         for (const int key : std::as_const(m_storedKeys))
-            m_rows[size_t(key)].categorySlot = slotOf(m_rows[size_t(key)].entry);
+            m_rows[size_t(key)].categorySlot = slotOf(entry(key));
     }
     if (result.promptsChanged || result.categoriesChanged)
         updateSequences();
@@ -145,6 +148,13 @@ void PreparedPrompts::updateSequences() {
     }
 }
 
+const PromptEntry& PreparedPrompts::entry(int key) const {
+    // A prompt that went keeps its key unused; it reads as an empty record.
+    static const PromptEntry none;
+    const qsizetype at = m_rows[size_t(key)].at;
+    return at < 0 ? none : m_prompts[at];
+}
+
 const PromptEntry* PreparedPrompts::find(const QString& id) const {
     const int key = keyOf(id);
     return key < 0 ? nullptr : &entry(key);
@@ -175,7 +185,7 @@ void PreparedPrompts::updateArena() {
     qsizetype size = 0;
     for (const int key : std::as_const(m_storedKeys)) {
         const Row& row = m_rows[size_t(key)];
-        size += m_unfolded.contains(key) ? row.entry.title.size() + row.entry.prompt.size() + 2 : row.titleLength + row.textLength + 2;
+        size += m_unfolded.contains(key) ? entry(key).title.size() + entry(key).prompt.size() + 2 : row.titleLength + row.textLength + 2;
     }
     const QStringView old(m_arena);
     QString arena;
@@ -190,11 +200,11 @@ void PreparedPrompts::updateArena() {
         m_arenaStarts.push_back(at);
         m_arenaKeys.push_back(key);
         if (m_unfolded.contains(key)) {
-            arena += row.entry.title.toLower();
+            arena += entry(key).title.toLower();
             row.titleLength = arena.size() - at;
             arena += QChar(0);
             const qsizetype textAt = arena.size();
-            arena += row.entry.prompt.toLower();
+            arena += entry(key).prompt.toLower();
             row.textLength = arena.size() - textAt;
         } else {
             arena += old.mid(row.foldedAt, row.titleLength);
