@@ -23,8 +23,7 @@ Filter Filter::isNotNull(const QString& column) {
 Filter Filter::inList(const QString& column, const QStringList& values) {
     // One JSON parameter instead of one per value keeps long lists within SQLite's
     // parameter limit.
-    const QString list = QString::fromUtf8(QJsonDocument(QJsonArray::fromStringList(values)).toJson(QJsonDocument::Compact));
-    return Filter(column + u" IN (SELECT value FROM json_each(?))"_s, {list}, {column});
+    return Filter(column + u" IN (SELECT value FROM json_each(?))"_s, {jsonArrayText(values)}, {column});
 }
 
 Filter Filter::operator&&(const Filter& other) const {
@@ -33,6 +32,10 @@ Filter Filter::operator&&(const Filter& other) const {
     if (other.matchesAll())
         return *this;
     return Filter(u"(%1) AND (%2)"_s.arg(m_sql, other.m_sql), m_params + other.m_params, m_columns + other.m_columns);
+}
+
+QString jsonArrayText(const QStringList& values) {
+    return QString::fromUtf8(QJsonDocument(QJsonArray::fromStringList(values)).toJson(QJsonDocument::Compact));
 }
 
 Filter idEquals(const QString& id) {

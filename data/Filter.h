@@ -37,6 +37,10 @@ private:
     QStringList m_columns;
 };
 
+// The values as one compact JSON array, the bound value of `IN (SELECT value FROM
+// json_each(?))`: one parameter for any number of values.
+[[nodiscard]] QString jsonArrayText(const QStringList& values);
+
 // `id` = id; on all four tables.
 [[nodiscard]] Filter idEquals(const QString& id);
 // `user_id` = userId; on all four tables.

@@ -87,17 +87,20 @@ std::function<ImportData()> importParser(QByteArray text) {
     return [text = std::move(text)] { return parseImportData(text); };
 }
 
-// "Importing…" once the import has taken a second, while the work goes on off the
-// window's thread; the outcome's message replaces it.
+// "Importing…" once the import has taken a second, and again before each 4 s message
+// would go, for as long as the work goes on off the window's thread; the outcome's
+// message replaces it.
 class ImportProgressNotice {
 public:
     explicit ImportProgressNotice(const LibraryContext& context) {
-        m_timer.setSingleShot(true);
-        QObject::connect(&m_timer, &QTimer::timeout, [&context] {
+        QObject::connect(&m_timer, &QTimer::timeout, [this, &context] {
             context.messages.showToast(context.texts().text(u"libraryImporting"_s));
+            m_timer.setInterval(3500);
         });
         m_timer.start(1000);
     }
+    ImportProgressNotice(const ImportProgressNotice&) = delete;
+    ImportProgressNotice& operator=(const ImportProgressNotice&) = delete;
 
 private:
     QTimer m_timer;

@@ -19,13 +19,23 @@ PreparedPrompts::Update PreparedPrompts::update(const QList<PromptCategory>& cat
     if (!prompts.isSharedWith(m_prompts)) {
         const int generation = ++m_generation;
         m_keyById.reserve(prompts.size());
+        // A first load knows how many rows come: no doubled capacity for 50,000 of them.
+        if (m_rows.empty())
+            m_rows.reserve(size_t(prompts.size()));
         QList<int> stored;
         stored.reserve(prompts.size());
-        for (const PromptEntry& p : prompts) {
+        for (qsizetype at = 0; at < prompts.size(); ++at) {
+            const PromptEntry& p = prompts[at];
             int key = m_keyById.value(p.id, -1);
             if (key < 0) {
                 key = int(m_rows.size());
-                m_rows.push_back(Row{p, p.title.toLower(), p.prompt.toLower(), slotOf(p), true, generation});
+                Row row;
+                row.at = at;
+                row.categorySlot = slotOf(p);
+                row.present = true;
+                row.seen = generation;
+                m_rows.push_back(std::move(row));
+                m_unfolded.insert(key);
                 m_keyById.insert(p.id, key);
                 stored.append(key);
                 result.promptsChanged = true;
@@ -36,15 +46,16 @@ PreparedPrompts::Update PreparedPrompts::update(const QList<PromptCategory>& cat
                 continue; // a second row with the same id: the first one counts
             row.seen = generation;
             stored.append(key);
-            if (row.entry == p)
+            // The record as the last list had it (m_prompts is still that list).
+            const PromptEntry& before = m_prompts[row.at];
+            row.at = at;
+            if (before == p)
                 continue;
-            if (row.entry.title != p.title)
-                row.foldedTitle = p.title.toLower();
-            if (row.entry.prompt != p.prompt)
-                row.foldedText = p.prompt.toLower();
-            if (row.entry.categoryId != p.categoryId)
+            const bool textChanged = before.title != p.title || before.prompt != p.prompt;
+            if (before.categoryId != p.categoryId)
                 row.categorySlot = slotOf(p);
-            row.entry = p;
+            if (textChanged)
+                m_unfolded.insert(key);
             result.changedKeys.append(key);
             result.promptsChanged = true;
         }
@@ -54,7 +65,7 @@ PreparedPrompts::Update PreparedPrompts::update(const QList<PromptCategory>& cat
             Row& row = m_rows[size_t(key)];
             if (row.seen == generation || !row.present)
                 continue;
-            m_keyById.remove(row.entry.id);
+            m_keyById.remove(m_prompts[row.at].id);
             row = Row{};
             result.promptsChanged = true;
         }
@@ -65,7 +76,7 @@ PreparedPrompts::Update PreparedPrompts::update(const QList<PromptCategory>& cat
     }
     if (result.categoriesChanged) {
         for (const int key : std::as_const(m_storedKeys))
-            m_rows[size_t(key)].categorySlot = slotOf(m_rows[size_t(key)].entry);
+            m_rows[size_t(key)].categorySlot = slotOf(entry(key));
     }
     if (result.promptsChanged || result.categoriesChanged)
         updateSequences();
@@ -137,6 +148,13 @@ void PreparedPrompts::updateSequences() {
     }
 }
 
+const PromptEntry& PreparedPrompts::entry(int key) const {
+    // A prompt that went keeps its key unused; it reads as an empty record.
+    static const PromptEntry none;
+    const qsizetype at = m_rows[size_t(key)].at;
+    return at < 0 ? none : m_prompts[at];
+}
+
 const PromptEntry* PreparedPrompts::find(const QString& id) const {
     const int key = keyOf(id);
     return key < 0 ? nullptr : &entry(key);
@@ -161,28 +179,50 @@ QList<int> PreparedPrompts::beforeSearch(const PromptFilter& filter) const {
 }
 
 void PreparedPrompts::updateArena() {
+    // Unchanged rows copy their folded texts from the old arena; new and changed ones are
+    // lower-cased straight into the new one (a temporary at a time, so a first load of
+    // 50,000 prompts leaves no freed copies behind).
     qsizetype size = 0;
-    for (const int key : std::as_const(m_storedKeys))
-        size += m_rows[size_t(key)].foldedTitle.size() + m_rows[size_t(key)].foldedText.size() + 2;
-    m_arena.clear();
-    m_arena.reserve(size);
+    for (const int key : std::as_const(m_storedKeys)) {
+        const Row& row = m_rows[size_t(key)];
+        size += m_unfolded.contains(key) ? entry(key).title.size() + entry(key).prompt.size() + 2 : row.titleLength + row.textLength + 2;
+    }
+    const QStringView old(m_arena);
+    QString arena;
+    arena.reserve(size);
     m_arenaStarts.clear();
     m_arenaKeys.clear();
     m_arenaStarts.reserve(size_t(m_storedKeys.size()));
     m_arenaKeys.reserve(size_t(m_storedKeys.size()));
     for (const int key : std::as_const(m_storedKeys)) {
-        const Row& row = m_rows[size_t(key)];
-        m_arenaStarts.push_back(m_arena.size());
+        Row& row = m_rows[size_t(key)];
+        const qsizetype at = arena.size();
+        m_arenaStarts.push_back(at);
         m_arenaKeys.push_back(key);
-        m_arena += row.foldedTitle;
-        m_arena += QChar(0);
-        m_arena += row.foldedText;
-        m_arena += QChar(0);
+        if (m_unfolded.contains(key)) {
+            arena += entry(key).title.toLower();
+            row.titleLength = arena.size() - at;
+            arena += QChar(0);
+            const qsizetype textAt = arena.size();
+            arena += entry(key).prompt.toLower();
+            row.textLength = arena.size() - textAt;
+        } else {
+            arena += old.mid(row.foldedAt, row.titleLength);
+            arena += QChar(0);
+            arena += old.mid(row.foldedAt + row.titleLength + 1, row.textLength);
+        }
+        arena += QChar(0);
+        // The old arena is read at the old offset above; each key comes once.
+        row.foldedAt = at;
     }
+    m_arena = std::move(arena);
+    m_unfolded.clear();
 }
 
 bool PreparedPrompts::rowMatches(const Row& row, QStringView query) const {
-    return QStringView(row.foldedTitle).contains(query) || QStringView(row.foldedText).contains(query);
+    const QStringView arena(m_arena);
+    return arena.mid(row.foldedAt, row.titleLength).contains(query) ||
+           arena.mid(row.foldedAt + row.titleLength + 1, row.textLength).contains(query);
 }
 
 QList<int> PreparedPrompts::matching(const QList<int>& keys, const QString& query) const {
@@ -220,8 +260,8 @@ QList<int> PreparedPrompts::matching(const QList<int>& keys, const QString& quer
         while (index + 1 < m_arenaStarts.size() && m_arenaStarts[index + 1] <= at)
             ++index;
         const Row& row = m_rows[size_t(m_arenaKeys[index])];
-        const qsizetype titleEnd = m_arenaStarts[index] + row.foldedTitle.size();
-        const qsizetype textEnd = titleEnd + 1 + row.foldedText.size();
+        const qsizetype titleEnd = m_arenaStarts[index] + row.titleLength;
+        const qsizetype textEnd = titleEnd + 1 + row.textLength;
         if (at + length <= titleEnd || (at > titleEnd && at + length <= textEnd)) {
             hit[size_t(m_arenaKeys[index])] = true;
             from = textEnd + 1;

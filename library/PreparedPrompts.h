@@ -7,6 +7,7 @@
 
 #include <QHash>
 #include <QList>
+#include <QSet>
 #include <QString>
 #include <QStringList>
 
@@ -35,7 +36,7 @@ public:
     [[nodiscard]] int keyLimit() const { return int(m_rows.size()); }
     // -1 when no prompt has the id.
     [[nodiscard]] int keyOf(const QString& id) const { return m_keyById.value(id, -1); }
-    [[nodiscard]] const PromptEntry& entry(int key) const { return m_rows[size_t(key)].entry; }
+    [[nodiscard]] const PromptEntry& entry(int key) const;
     [[nodiscard]] const PromptEntry* find(const QString& id) const;
     // The prompt's category among all categories (trashed ones too), or none.
     [[nodiscard]] const PromptCategory* categoryOf(int key) const;
@@ -64,9 +65,13 @@ public:
 
 private:
     struct Row {
-        PromptEntry entry;
-        QString foldedTitle;
-        QString foldedText;
+        // Where the record is in m_prompts (the holders' list, not copied); -1 once gone.
+        qsizetype at = -1;
+        // The lower-cased title and text live only in m_arena (one copy of the texts less
+        // in memory): the title at foldedAt, then NUL, the text, NUL. -1 until placed.
+        qsizetype foldedAt = -1;
+        qsizetype titleLength = 0;
+        qsizetype textLength = 0;
         // Position in m_categories, -1 when no category has the prompt's category id.
         int categorySlot = -1;
         bool present = false;
@@ -104,6 +109,8 @@ private:
     // Per stored position: where its title starts in m_arena, and its key.
     std::vector<qsizetype> m_arenaStarts;
     std::vector<int> m_arenaKeys;
+    // New and changed rows, whose texts the next arena build lower-cases.
+    QSet<int> m_unfolded;
 };
 
 } // namespace lw

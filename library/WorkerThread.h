@@ -21,11 +21,23 @@ struct Outcome {
     std::exception_ptr error;
 };
 
+// A thread still running when its awaiting task goes (the application quitting, say)
+// deletes itself once it has finished: deleting a running QThread aborts the process.
+struct ReleaseThread {
+    void operator()(QThread* thread) const {
+        if (thread->isRunning())
+            QObject::connect(thread, &QThread::finished, thread, &QObject::deleteLater);
+        else
+            delete thread;
+    }
+};
+using OwnedThread = std::unique_ptr<QThread, ReleaseThread>;
+
 // A plain function, not part of the coroutine: GCC 12 mishandles capturing lambdas made
 // inside a coroutine body.
 template<typename T>
-std::unique_ptr<QThread> start(std::shared_ptr<Outcome<T>> outcome) {
-    std::unique_ptr<QThread> thread(QThread::create([outcome] {
+OwnedThread start(std::shared_ptr<Outcome<T>> outcome) {
+    OwnedThread thread(QThread::create([outcome] {
         try {
             outcome->value.emplace(outcome->work());
         } catch (...) {
@@ -46,7 +58,7 @@ template<typename T>
 QCoro::Task<T> onWorkerThread(std::function<T()> work) {
     auto outcome = std::make_shared<workerthread::Outcome<T>>();
     outcome->work = std::move(work);
-    const std::unique_ptr<QThread> thread = workerthread::start(outcome);
+    const workerthread::OwnedThread thread = workerthread::start(outcome);
     co_await qCoro(thread.get()).waitForFinished();
     if (outcome->error)
         std::rethrow_exception(outcome->error);

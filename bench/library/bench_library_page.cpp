@@ -10,7 +10,10 @@
 //   - 10,000 prompts: a search keystroke up to the next frame drawn, with and without the
 //     swap;
 //   - 2,000 prompts in one category: entering reorder mode and "Save", each up to the next
-//     frame drawn, and resident memory before, in and after the mode.
+//     frame drawn, and resident memory before, in and after the mode;
+//   - 48,000 prompts and 2,000 trashed 40 days ago: the purge of expired trash as the
+//     start runs it, over the shown page, with the longest GUI-thread stretch until the
+//     list has settled without them.
 #include "app/core/Providers.h"
 #include "app/settings/AppSettingsPlatform.h"
 #include "app/startup/LibraryStartup.h"
@@ -18,6 +21,8 @@
 #include "bench/PrivateX.h"
 #include "data/state/CategoriesProvider.h"
 #include "data/state/PromptsProvider.h"
+#include "library/LibraryContext.h"
+#include "library/TrashPurgeScheduler.h"
 #include "tests/support/ScreenshotSession.h"
 
 #include <QElapsedTimer>
@@ -46,6 +51,9 @@ constexpr double frameTargetMs = 16;
 constexpr double searchTargetMs = 16;
 constexpr double reorderTargetMs = 300;
 constexpr double reorderMemoryTargetMb = 100;
+constexpr double purgeStallTargetMs = 100;
+constexpr int purgeLiveCount = 48000;
+constexpr int purgeExpiredCount = 2000;
 const QString hugeId = u"prompt-huge"_s;
 
 // A pasted megabyte: sentences in paragraphs, as a long document would be.
@@ -84,6 +92,44 @@ void seed(CategoriesProvider& categories, PromptsProvider& prompts, int count, b
     }
     wait(prompts.dispatch(SavePromptsAction{entries, false, true, true}));
     while (prompts.state().prompts.size() < entries.size())
+        settle(20);
+}
+
+// 48,000 prompts in 10 categories and 2,000 more trashed 40 days ago, written straight
+// into the holders' table in one batch (saving 50,000 through the holder takes minutes).
+void seedWithExpiredTrash(LibraryContext& context) {
+    QList<PromptCategory> list;
+    for (int c = 0; c < 10; ++c) {
+        const QString id = u"category-"_s + QString::number(c);
+        list.append(PromptCategory{id, id, u"Category "_s + QString::number(c), 0x2196F3, 0xE2C7, std::nullopt});
+    }
+    wait(context.categories.dispatch(UpsertCategoriesAction{list, false, true}));
+    // The user the holders write for: the one the categories were just saved under.
+    const QList<QVariantMap> owner = wait(context.database.customSelect(u"SELECT user_id FROM prompt_categories_local LIMIT 1"_s, {}));
+    const QString userId = owner.value(0).value(u"user_id"_s).toString();
+    const DateTime now = nowUtc();
+    const DateTime trashedAt = DateTime::fromMicrosecondsSinceEpoch(now.microsecondsSinceEpoch() - qint64(40) * 86400 * 1000000);
+    QList<PromptEntriesLocalCompanion> rows;
+    for (int i = 0; i < purgeLiveCount + purgeExpiredCount; ++i) {
+        const bool expired = i >= purgeLiveCount;
+        PromptEntriesLocalCompanion p;
+        p.id = (expired ? u"expired-"_s : u"prompt-"_s) + QString::number(i);
+        p.userId = userId;
+        p.originId = p.id;
+        p.categoryId = u"category-"_s + QString::number(i % 10);
+        p.title = u"Prompt title "_s + QString::number(i);
+        p.prompt = u"Summarise the following text in {{count:number}} bullet points for meeting "_s + QString::number(i) +
+                   u": {{text:textarea}}"_s;
+        p.sortOrder = double(i);
+        if (expired)
+            p.deletedAt = trashedAt;
+        rows.append(p.copyWithTimes(expired ? trashedAt : now, expired ? trashedAt : now));
+    }
+    wait(context.database.batch([&rows](Batch& batch) {
+        for (const auto& row : rows)
+            batch.insert(row);
+    }));
+    while (context.prompts.state().prompts.size() < rows.size())
         settle(20);
 }
 
@@ -173,8 +219,12 @@ int runChild(const QString& kind) {
     wait(waitForInitialData(library.context().categories, library.context().prompts, std::chrono::milliseconds(5000)));
     const bool huge = kind == u"huge"_s;
     const bool reorder = kind == u"reorder"_s;
-    seed(library.context().categories, library.context().prompts, kind == u"search"_s ? 10000 : reorder ? 2000 : 1000, huge,
-         reorder);
+    const bool purge = kind == u"purge"_s;
+    if (purge)
+        seedWithExpiredTrash(library.context());
+    else
+        seed(library.context().categories, library.context().prompts, kind == u"search"_s ? 10000 : reorder ? 2000 : 1000, huge,
+             reorder);
     HomeController* home = session.showRootView();
     if (!home)
         return 1;
@@ -217,6 +267,25 @@ int runChild(const QString& kind) {
         std::printf("reorder_enter %.2f\nreorder_save %.2f\nreorder_stall %.2f\nreorder_own_stall %.2f\nrss_before %.1f\n"
                     "rss_reorder %.1f\nrss_after %.1f\n",
                     enter, save, stall, ownStall, before, inMode, bench::residentMb());
+        return session.finish();
+    }
+
+    if (purge) {
+        // The start's purge (a scheduler runs one as soon as both lists have loaded) over
+        // the page on screen, up to the list without the expired prompts and a settled page.
+        StallMeter stalls(session.view);
+        stalls.begin();
+        QElapsedTimer clock;
+        clock.start();
+        TrashPurgeScheduler scheduler(library.context());
+        while ((scheduler.runs() == 0 || library.context().prompts.state().prompts.size() != purgeLiveCount) &&
+               clock.elapsed() < 60000)
+            QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 5);
+        const double done = double(clock.nsecsElapsed()) / 1e6;
+        settle(1000);
+        const auto [stall, ownStall] = stalls.end();
+        std::printf("purge_done %.2f\npurge_stall %.2f\npurge_own_stall %.2f\npurge_left %lld\n", done, stall, ownStall,
+                    static_cast<long long>(library.context().prompts.state().prompts.size()));
         return session.finish();
     }
 
@@ -295,7 +364,8 @@ int main(int argc, char** argv) {
     const QHash<QString, double> huge = runLibrary(u"huge"_s);
     const QHash<QString, double> search = runLibrary(u"search"_s);
     const QHash<QString, double> reorder = runLibrary(u"reorder"_s);
-    if (plain.isEmpty() || huge.isEmpty() || search.isEmpty() || reorder.isEmpty())
+    const QHash<QString, double> purge = runLibrary(u"purge"_s);
+    if (plain.isEmpty() || huge.isEmpty() || search.isEmpty() || reorder.isEmpty() || purge.isEmpty())
         return 1;
 
     const double extra = std::max(huge.value(u"rss_settled"_s), huge.value(u"rss_after"_s)) -
@@ -336,5 +406,11 @@ int main(int argc, char** argv) {
                 reorderMemoryTargetMb,
                 verdict(std::max(reorder.value(u"rss_reorder"_s), reorder.value(u"rss_after"_s)) - reorder.value(u"rss_before"_s) <=
                         reorderMemoryTargetMb));
+    const double purgeStall = purge.value(u"purge_stall"_s);
+    const bool purged = purge.value(u"purge_left"_s) == purgeLiveCount;
+    std::printf("purge of %d expired trashed prompts beside %d live over the shown page: %.0f ms to the list without them, "
+                "longest GUI-thread stretch %.1f ms (own work %.1f ms; target: no stall over %.0f ms: %s)\n",
+                purgeExpiredCount, purgeLiveCount, purge.value(u"purge_done"_s), purgeStall, purge.value(u"purge_own_stall"_s),
+                purgeStallTargetMs, verdict(purged && purgeStall <= purgeStallTargetMs));
     return 0;
 }

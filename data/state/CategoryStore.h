@@ -24,8 +24,8 @@ using CategoryValues = CategoryFields<CompanionField>;
 
 // Table-level watches and writes of prompt_categories and prompt_categories_local.
 // Every write takes `useLocal` (true: the local-only twin) and a session: the database
-// itself or an open transaction. Operations over id lists run one statement per slice
-// of 900 ids, so callers run them inside a transaction to keep them atomic.
+// itself or an open transaction. A write over an id list is one statement whatever its
+// length; callers that make several run them inside a transaction to keep them atomic.
 class CategoryStore {
 public:
     explicit CategoryStore(AppDatabase& database) : m_database(database) {}

@@ -24,7 +24,7 @@ class DatabaseSession;
 using EntryValues = EntryFields<CompanionField>;
 
 // Table-level watches and writes of prompt_entries and prompt_entries_local, in the
-// manner of CategoryStore (useLocal chooses the twin; id lists run in slices of 900).
+// manner of CategoryStore (useLocal chooses the twin; one statement per id list).
 class PromptStore {
 public:
     explicit PromptStore(AppDatabase& database) : m_database(database) {}

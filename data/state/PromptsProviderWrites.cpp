@@ -3,7 +3,7 @@
 #include "data/state/PromptsProvider.h"
 
 #include "data/AppDatabase.h"
-#include "data/state/IdChunks.h"
+#include "data/state/IdLists.h"
 #include "data/state/PromptUiPreferences.h"
 
 #include <QPointer>

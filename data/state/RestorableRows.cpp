@@ -3,7 +3,8 @@
 
 #include "data/DatabaseSession.h"
 #include "data/DateTimeTextConverter.h"
-#include "data/state/IdChunks.h"
+#include "data/Filter.h"
+#include "data/state/IdLists.h"
 
 #include <QHash>
 
@@ -31,13 +32,9 @@ bool preferred(const Candidate& a, const Candidate& b) {
 
 } // namespace
 
-QString restoreCandidateQuery(const QString& table, qsizetype count, bool onlyDeleted) {
-    QStringList marks;
-    marks.reserve(count);
-    for (qsizetype i = 0; i < count; ++i)
-        marks.append(u"?"_s);
+QString restoreCandidateQuery(const QString& table, bool onlyDeleted) {
     return u"SELECT target.id AS id, target.user_id AS user_id, target.origin_id AS origin_id, target.updated_at AS updated_at FROM "_s +
-           table + u" AS target WHERE target.id IN ("_s + marks.join(u',') + u") "_s +
+           table + u" AS target WHERE target.id IN (SELECT value FROM json_each(?)) "_s +
            (onlyDeleted ? u"AND target.deleted_at IS NOT NULL "_s : QString()) + u"AND NOT EXISTS (SELECT 1 FROM "_s + table +
            u" AS active WHERE active.user_id = target.user_id AND active.origin_id = target.origin_id "
            u"AND active.deleted_at IS NULL AND active.id <> target.id)"_s;
@@ -62,23 +59,18 @@ QCoro::Task<QSet<QString>> selectRestorableIds(DatabaseSession& session, QString
 
     // user id + '\n' + origin id -> the best candidate so far
     QHash<QString, Candidate> best;
-    for (const QStringList& chunk : chunksOf900(wanted)) {
-        QVariantList params;
-        params.reserve(chunk.size());
-        for (const QString& id : chunk)
-            params.append(id);
-        const QString sql = restoreCandidateQuery(table, chunk.size(), onlyDeleted);
-        const QList<QVariantMap> rows = co_await session.customSelect(sql, params);
-        for (const QVariantMap& row : rows) {
-            Candidate candidate{row.value(u"id"_s).toString(),
-                                DateTimeTextConverter::tryFromText(row.value(u"updated_at"_s).toString())};
-            const QString key = row.value(u"user_id"_s).toString() + u'\n' + row.value(u"origin_id"_s).toString();
-            const auto it = best.find(key);
-            if (it == best.end())
-                best.insert(key, candidate);
-            else if (preferred(candidate, *it))
-                *it = candidate;
-        }
+    // All ids as one JSON value: one statement however many are asked for.
+    const QVariantList params{jsonArrayText(wanted)};
+    const QString sql = restoreCandidateQuery(table, onlyDeleted);
+    const QList<QVariantMap> rows = co_await session.customSelect(sql, params);
+    for (const QVariantMap& row : rows) {
+        Candidate candidate{row.value(u"id"_s).toString(), DateTimeTextConverter::tryFromText(row.value(u"updated_at"_s).toString())};
+        const QString key = row.value(u"user_id"_s).toString() + u'\n' + row.value(u"origin_id"_s).toString();
+        const auto it = best.find(key);
+        if (it == best.end())
+            best.insert(key, candidate);
+        else if (preferred(candidate, *it))
+            *it = candidate;
     }
     for (const Candidate& candidate : std::as_const(best))
         result.insert(candidate.id);

@@ -18,13 +18,13 @@ class DatabaseSession;
 // The instants are compared as parsed times, not as text: stored texts carry
 // microsecond digits only when those are not zero, so "…30Z" and "…30.000500Z" do not
 // sort by their instant as text. The choice is made over all asked-for ids together,
-// so an item whose rows fall into different query slices still comes back once.
+// so an item with several asked-for rows comes back once.
 //
 // `table` must be one of the four fixed table names; only it is written into the SQL.
-// The candidates among `count` bound ids: the asked-for rows (only trashed ones when
+// The candidates among the ids bound as one JSON array: the asked-for rows (only trashed ones when
 // `onlyDeleted`) with no other live row of their user and origin. That test looks rows up
 // by (user_id, origin_id), which the tables' user_origin index serves.
-[[nodiscard]] QString restoreCandidateQuery(const QString& table, qsizetype count, bool onlyDeleted);
+[[nodiscard]] QString restoreCandidateQuery(const QString& table, bool onlyDeleted);
 
 QCoro::Task<QSet<QString>> selectRestorableIds(DatabaseSession& session, QString table, QStringList ids, bool onlyDeleted);
 

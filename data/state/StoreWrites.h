@@ -7,7 +7,7 @@
 #include "data/DateTime.h"
 #include "data/Filter.h"
 #include "data/WatchSubscription.h"
-#include "data/state/IdChunks.h"
+#include "data/state/IdLists.h"
 #include "data/state/SortOrderChanges.h"
 
 #include <QCoro/QCoroTask>
@@ -36,7 +36,7 @@ template<typename Table>
     return database.watch<Table>(userIdEquals(userId), std::move(order), std::move(onRows), std::move(onError));
 }
 
-// The ids in text order, so slices and statements come out the same on every run.
+// The ids in text order, so statements come out the same on every run.
 [[nodiscard]] inline QStringList sortedIds(const QSet<QString>& ids) {
     QStringList list(ids.begin(), ids.end());
     list.sort();
@@ -105,25 +105,20 @@ template<typename Companion>
     };
 }
 
+// One statement for any number of ids: the list is one bound JSON value (Filter::inList),
+// so a selection of thousands is neither sliced nor over SQLite's parameter limit.
 template<typename Companion>
-QCoro::Task<> updateInChunks(DatabaseSession& session, QStringList ids, Companion companion, bool onlyTrashed) {
-    for (const QStringList& chunk : chunksOf900(ids))
-    {
-        // Built before the await: GCC 12 destroys temporaries of a conditional inside a
-        // co_await expression twice.
-        const Filter filter = onlyTrashed ? idInListTrashed(chunk) : Filter::inList(QStringLiteral("id"), chunk);
-        co_await session.update(filter, companion);
-    }
+QCoro::Task<> updateByIds(DatabaseSession& session, QStringList ids, Companion companion, bool onlyTrashed) {
+    // Built before the await: GCC 12 destroys temporaries of a conditional inside a
+    // co_await expression twice.
+    const Filter filter = onlyTrashed ? idInListTrashed(ids) : Filter::inList(QStringLiteral("id"), ids);
+    co_await session.update(filter, companion);
 }
 
 template<typename Table>
-QCoro::Task<qint64> deleteInChunks(DatabaseSession& session, QStringList ids) {
-    qint64 deleted = 0;
-    for (const QStringList& chunk : chunksOf900(ids)) {
-        const Filter filter = Filter::inList(QStringLiteral("id"), chunk);
-        const qint64 n = co_await session.deleteWhere<Table>(filter);
-        deleted += n;
-    }
+QCoro::Task<qint64> deleteIdsFrom(DatabaseSession& session, QStringList ids) {
+    const Filter filter = Filter::inList(QStringLiteral("id"), ids);
+    const qint64 deleted = co_await session.deleteWhere<Table>(filter);
     co_return deleted;
 }
 
@@ -169,29 +164,29 @@ QCoro::Task<> writeSortOrders(DatabaseSession& session, bool useLocal, SortOrder
 }
 
 // Sets deleted_at, updated_at and last_modified_by of the rows (with `onlyTrashed`, of
-// the trashed ones among them), one statement per slice of ids.
+// the trashed ones among them) in one statement.
 template<typename SyncedTable, typename LocalTable>
 QCoro::Task<> stampByIds(DatabaseSession& session, bool useLocal, QStringList ids, std::optional<DateTime> deletedAt,
                          DateTime updatedAt, QString lastModifiedBy, bool onlyTrashed) {
     if (useLocal) {
         const auto companion = stamped<typename LocalTable::Companion>(deletedAt, updatedAt, lastModifiedBy);
-        co_await updateInChunks(session, std::move(ids), companion, onlyTrashed);
+        co_await updateByIds(session, std::move(ids), companion, onlyTrashed);
     } else {
         const auto companion = stamped<typename SyncedTable::Companion>(deletedAt, updatedAt, lastModifiedBy);
-        co_await updateInChunks(session, std::move(ids), companion, onlyTrashed);
+        co_await updateByIds(session, std::move(ids), companion, onlyTrashed);
     }
 }
 
-// Deletes the rows; yields how many (0 for an empty list).
+// Deletes the rows in one statement; yields how many (0 for an empty list).
 template<typename SyncedTable, typename LocalTable>
 QCoro::Task<qint64> deleteByIds(DatabaseSession& session, bool useLocal, QStringList ids) {
     if (ids.isEmpty())
         co_return 0;
     qint64 deleted = 0;
     if (useLocal)
-        deleted = co_await deleteInChunks<LocalTable>(session, std::move(ids));
+        deleted = co_await deleteIdsFrom<LocalTable>(session, std::move(ids));
     else
-        deleted = co_await deleteInChunks<SyncedTable>(session, std::move(ids));
+        deleted = co_await deleteIdsFrom<SyncedTable>(session, std::move(ids));
     co_return deleted;
 }
 

@@ -329,6 +329,29 @@ private Q_SLOTS:
         QCOMPARE(prepared.ids(prepared.matching(before, searchQuery(search))), expected);
     }
 
+    // After an edit the search finds the new texts, not the old ones, and still finds the
+    // prompts that did not change, by one scan over all and prompt by prompt.
+    void preparedSearchFollowsEdits() {
+        const QList<PromptCategory> categories{category(u"A"_s, u"Writing"_s), category(u"B"_s, u"Coding"_s)};
+        QList<PromptEntry> prompts{promptEntry(u"a1"_s, u"A"_s, u"Alpha"_s, u"old words"_s),
+                                   promptEntry(u"a2"_s, u"A"_s, u"Kept"_s, u"steady words"_s)};
+        for (int i = 0; i < 12; ++i)
+            prompts.append(promptEntry(u"b"_s + QString::number(i), u"B"_s, u"Beta "_s + QString::number(i)));
+        PreparedPrompts prepared;
+        prepared.update(categories, prompts);
+        prompts[0] = promptEntry(u"a1"_s, u"A"_s, u"Renamed"_s, u"NEW words"_s);
+        prompts.removeAt(2);
+        prompts.append(promptEntry(u"a3"_s, u"A"_s, u"Added"_s, u"fresh words"_s));
+        prepared.update(categories, prompts);
+        for (const PromptFilter& before : {PromptFilter{false, std::nullopt, {}}, PromptFilter{false, u"A"_s, {}}}) {
+            const QList<int> keys = prepared.beforeSearch(before);
+            for (const QString& search : {u"new words"_s, u"old"_s, u"alpha"_s, u"steady"_s, u"fresh"_s, u"beta 1"_s}) {
+                const PromptFilter rule{false, before.categoryId, search};
+                QCOMPARE(prepared.ids(prepared.matching(keys, searchQuery(search))), idsOf(visiblePrompts(categories, prompts, rule)));
+            }
+        }
+    }
+
     void secondSaveWhileSavingWritesOneCategory() {
         LibraryFixture f;
         f.start();

@@ -11,8 +11,10 @@
 
 #include <QDir>
 #include <QFile>
+#include <QSemaphore>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTimer>
 
 #include <algorithm>
 #include <csignal>
@@ -380,6 +382,32 @@ private Q_SLOTS:
         // At the limit the file is read (and then found not to be JSON).
         QVERIFY_THROWS_EXCEPTION(AppError, readImportFile(path, 10));
         QCOMPARE(readImportFile(path, qint64(65) * 1024 * 1024).size(), qint64(65) * 1024 * 1024);
+    }
+
+    // The file is read while the window's thread goes on: a read that waits for the
+    // window's thread (here: for the "Importing…" notice it shows after a second) still
+    // finishes, and the notice comes before the result. A read on the window's own thread
+    // would wait for nothing that can come and give up.
+    void theFileIsReadWhileTheWindowGoesOn() {
+        QSemaphore noticed;
+        QTimer watch;
+        QObject::connect(&watch, &QTimer::timeout, [&] {
+            if (f->messages.lastText() == u"Importing…"_s && noticed.available() == 0)
+                noticed.release();
+        });
+        watch.start(10);
+        const QByteArray file = fileWith(kCategory, kPrompt);
+        std::function<QByteArray()> slowRead = [&noticed, file]() -> QByteArray {
+            if (!noticed.tryAcquire(1, 20000))
+                throw AppError(u"the notice never came"_s);
+            return file;
+        };
+        awaitTask(importDataText(*f->context, f->navigator, std::move(slowRead), nullptr, [] { return true; }));
+        // The notice may come again (every 3.5 s on a slow machine) until the result.
+        QVERIFY(f->messages.shown.size() >= 2);
+        for (qsizetype i = 0; i + 1 < f->messages.shown.size(); ++i)
+            QCOMPARE(f->messages.shown[i].text, u"Importing…"_s);
+        QCOMPARE(f->messages.lastText(), u"Imported 1 prompt and 1 category"_s);
     }
 
     void dropRules_data() {

@@ -1,4 +1,5 @@
 // SPDX-License-Identifier: MIT
+#include "data/Filter.h"
 #include "data/state/CategoryStore.h"
 #include "data/state/ImportWrite.h"
 #include "data/state/PromptStore.h"
@@ -121,9 +122,9 @@ private Q_SLOTS:
 
     void restoreLooksUpTheOriginByIndex() {
         QFETCH(QString, table);
-        QVariantList params{u"a"_s, u"b"_s};
+        QVariantList params{jsonArrayText({u"a"_s, u"b"_s})};
         const QList<QVariantMap> plan =
-            awaitTask(f->db->customSelect(u"EXPLAIN QUERY PLAN "_s + restoreCandidateQuery(table, 2, true), params));
+            awaitTask(f->db->customSelect(u"EXPLAIN QUERY PLAN "_s + restoreCandidateQuery(table, true), params));
         QStringList steps;
         for (const QVariantMap& step : plan)
             steps.append(step.value(u"detail"_s).toString());
@@ -157,8 +158,7 @@ private Q_SLOTS:
         QVERIFY(live.contains(u"p00026"_s));
     }
 
-    // Rows i and i + 1000 share an origin, so each pair falls into different query
-    // slices. Of each pair the one updated last comes back, by instant: a time text
+    // Rows i and i + 1000 share an origin, far apart in the asked-for list. Of each pair the one updated last comes back, by instant: a time text
     // with microsecond digits beats the same second without them.
     void restoringTwoThousandRestoresEachOriginOnce() {
         const DateTime deleted = StateFixture::at(u"2024-02-01T00:00:00Z"_s);
@@ -225,6 +225,40 @@ private Q_SLOTS:
         for (const auto& row : f->rows<PromptCategoriesLocalTable>())
             QCOMPARE(row.deletedAt, std::optional<DateTime>(time));
         QCOMPARE(awaitTask(CategoryStore::deleteCategoriesByIds(*f->db, true, ids)), 1500);
+    }
+
+    // 4,000 selected of 5,000: the id list is one bound value, so trash and delete touch
+    // exactly the selected rows and leave the rest as they were.
+    void trashAndDeleteFourThousandPromptsAtOnce() {
+        const DateTime at = StateFixture::at(u"2024-03-01T08:00:00Z"_s);
+        QStringList selected;
+        awaitTask(f->db->batch([&](Batch& batch) {
+            for (int i = 0; i < 5000; ++i) {
+                PromptEntriesLocalCompanion c = trashedRow(u"p%1"_s.arg(i, 4, 10, QChar(u'0')), u"o%1"_s.arg(i), at, at, double(i));
+                c.deletedAt = std::nullopt;
+                batch.insert(c);
+                if (i % 5 != 0)
+                    selected.append(c.id.value());
+            }
+        }));
+        QCOMPARE(selected.size(), 4000);
+        QCOMPARE(Filter::inList(u"id"_s, selected).params().size(), 1);
+
+        const DateTime time = StateFixture::at(u"2024-04-01T00:00:00Z"_s);
+        awaitTask(PromptStore::trashPromptsByIds(*f->db, true, selected, time, u"device-1"_s));
+        const QSet<QString> chosen(selected.cbegin(), selected.cend());
+        int trashed = 0;
+        for (const auto& row : f->rows<PromptEntriesLocalTable>()) {
+            QCOMPARE(row.deletedAt.has_value(), chosen.contains(row.id));
+            trashed += row.deletedAt.has_value() ? 1 : 0;
+        }
+        QCOMPARE(trashed, 4000);
+
+        QCOMPARE(awaitTask(PromptStore::deletePromptsByIds(*f->db, true, selected)), 4000);
+        const auto left = f->rows<PromptEntriesLocalTable>();
+        QCOMPARE(left.size(), 1000);
+        for (const auto& row : left)
+            QVERIFY(!chosen.contains(row.id));
     }
 };
 

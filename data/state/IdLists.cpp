@@ -1,14 +1,7 @@
 // SPDX-License-Identifier: MIT
-#include "data/state/IdChunks.h"
+#include "data/state/IdLists.h"
 
 namespace lw {
-
-QList<QStringList> chunksOf900(const QStringList& ids) {
-    QList<QStringList> chunks;
-    for (qsizetype start = 0; start < ids.size(); start += idChunkSize)
-        chunks.append(ids.mid(start, idChunkSize));
-    return chunks;
-}
 
 QStringList distinctNonEmpty(const QStringList& ids) {
     QStringList result;
