@@ -1,9 +1,10 @@
 // SPDX-License-Identifier: MIT
 #include "templates/ui/ClosedPageMemory.h"
 
-#include <QCoreApplication>
+#include <QGuiApplication>
 #include <QPointer>
 #include <QQmlEngine>
+#include <QQuickWindow>
 #include <QTimer>
 
 #if defined(__GLIBC__)
@@ -34,6 +35,22 @@ void collectAndTrim(QQmlEngine* engine) {
 #endif
 }
 
+// Once the application has settled: the windows' scene graphs also let go of what they keep
+// for drawing again (their renderers' buffers grow to the largest scene drawn, a page with a
+// megabyte of text among them, and stay so). A threaded render loop does that on its own
+// thread, so the heap is trimmed once more a little later.
+void releaseWindowsAndTrim(const QPointer<QQmlEngine>& engine) {
+    for (QWindow* window : QGuiApplication::topLevelWindows()) {
+        if (auto* quick = qobject_cast<QQuickWindow*>(window))
+            quick->releaseResources();
+    }
+    collectAndTrim(engine);
+    QTimer::singleShot(kSettledMs, QCoreApplication::instance(), [engine] {
+        if (livePages == 0)
+            collectAndTrim(engine);
+    });
+}
+
 } // namespace
 
 void ClosedPageMemory::pageOpened() { ++livePages; }
@@ -45,7 +62,7 @@ void ClosedPageMemory::pageClosed(QQmlEngine* engine) {
     // Not while another page is open (reopened within the second): its close does it.
     QTimer::singleShot(kSettledMs, QCoreApplication::instance(), [guarded] {
         if (livePages == 0)
-            collectAndTrim(guarded);
+            releaseWindowsAndTrim(guarded);
     });
 }
 

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 #include "templates/ui/TemplateLayoutPlan.h"
 
+#include <QTextBoundaryFinder>
 #include <QVariantMap>
 
 using namespace Qt::Literals::StringLiterals;
@@ -62,6 +63,78 @@ QList<Row> paragraphRows(const TemplateSegments& segments) {
             });
     }
     return {row};
+}
+
+// A row of a long paragraph ends at the first line break after this many characters; a
+// longer run without one is cut after a space (or, lacking one, between two letters) so
+// that no row holds more than kMaxRowChars. The view lays each row out and draws it as one
+// text item, and makes only the rows near what shows: a body of a megabyte costs what a
+// few screens of it cost.
+constexpr qsizetype kRowChars = 2048;
+constexpr qsizetype kMaxRowChars = 4096;
+
+// Where to cut `text`, at most `limit` characters in: after its last space before the
+// limit, or at the last letter boundary before it when `cutAnywhere`; 0 for nowhere.
+qsizetype cutBefore(const QString& text, qsizetype limit, bool cutAnywhere) {
+    if (limit <= 0)
+        return 0;
+    const qsizetype space = text.lastIndexOf(u' ', limit - 1);
+    if (space >= 0)
+        return space + 1;
+    if (!cutAnywhere)
+        return 0;
+    QTextBoundaryFinder letters(QTextBoundaryFinder::Grapheme, text);
+    letters.setPosition(limit);
+    const qsizetype cut = letters.isAtBoundary() ? limit : letters.toPreviousBoundary();
+    return cut > 0 ? cut : limit;
+}
+
+// The paragraph in rows of a few kilobytes: a row ends where a line ends (the breaks'
+// blank lines become blank rows) or, in a very long line, at a word.
+QList<Row> cutIntoRows(Row paragraph) {
+    QList<Row> rows;
+    Row row;
+    qsizetype size = 0;
+    const auto endRow = [&] {
+        rows.append(std::move(row));
+        row = {};
+        size = 0;
+    };
+    for (Item& item : paragraph.items) {
+        switch (item.kind) {
+        case ItemKind::LineBreak:
+            if (size >= kRowChars) {
+                const int blank = item.blankLines;
+                endRow();
+                for (int i = 0; i < blank; ++i)
+                    rows.append(Row{RowKind::BlankLine, {}, -1});
+            } else {
+                row.items.append(std::move(item));
+            }
+            break;
+        case ItemKind::Field:
+            row.items.append(std::move(item));
+            size += 1;
+            break;
+        case ItemKind::Text: {
+            QString text = std::move(item.text);
+            while (size + text.size() > kMaxRowChars) {
+                const qsizetype cut = cutBefore(text, kMaxRowChars - size, row.items.isEmpty());
+                if (cut > 0) {
+                    TemplateLayoutPlan::appendText(row.items, QStringView(text).left(cut));
+                    text.remove(0, cut);
+                }
+                endRow();
+            }
+            TemplateLayoutPlan::appendText(row.items, text);
+            size += text.size();
+            break;
+        }
+        }
+    }
+    if (!row.items.isEmpty() || rows.isEmpty())
+        rows.append(std::move(row));
+    return rows;
 }
 
 class RowBuilder {
@@ -146,7 +219,7 @@ TemplateLayoutPlan TemplateLayoutPlan::build(const TemplateSegments& segments) {
         }
     }
     if (plan.singleParagraph) {
-        plan.rows = paragraphRows(segments);
+        plan.rows = cutIntoRows(paragraphRows(segments).takeFirst());
         return plan;
     }
     RowBuilder builder;

@@ -37,7 +37,8 @@ struct TemplateLayoutPlan {
         int field = -1;
     };
 
-    // True when the whole body is one paragraph (no trailing field that is not a block).
+    // True when the whole body is one paragraph (no trailing field that is not a block). A
+    // long one comes in rows of a few kilobytes, cut where a line or a word ends.
     bool singleParagraph = true;
     QList<Row> rows;
 

@@ -7,16 +7,23 @@ namespace lw {
 
 namespace {
 
-// One or two ASCII digits.
-std::optional<int> readSmallNumber(const QString& text) {
+// One or two digits, Latin or the locale's own (the fields show the locale's).
+std::optional<int> readSmallNumber(const QString& text, const QLocale& locale) {
     const QString t = text.trimmed();
     if (t.isEmpty() || t.size() > 2)
         return std::nullopt;
+    const QString zero = locale.zeroDigit();
+    const char16_t localZero = zero.size() == 1 ? zero.at(0).unicode() : u'0';
+    int value = 0;
     for (const QChar c : t) {
-        if (c < u'0' || c > u'9')
+        if (c >= u'0' && c <= u'9')
+            value = value * 10 + (c.unicode() - u'0');
+        else if (c.unicode() >= localZero && c.unicode() <= localZero + 9)
+            value = value * 10 + (c.unicode() - localZero);
+        else
             return std::nullopt;
     }
-    return t.toInt();
+    return value;
 }
 
 int wrap(int value, int count) { return ((value % count) + count) % count; }
@@ -56,14 +63,21 @@ void TimePickerModel::setTime(int hour, int minute) {
     Q_EMIT timeChanged();
 }
 
-QString TimePickerModel::hourText() const {
-    if (!m_twelveHour)
-        return QStringLiteral("%1").arg(m_hour, 2, 10, QLatin1Char('0'));
-    const int h = m_hour % 12;
-    return QString::number(h == 0 ? 12 : h);
+QString TimePickerModel::number(int value, int width) const {
+    QString text = m_locale.toString(value);
+    while (text.size() < width)
+        text.prepend(m_locale.zeroDigit());
+    return text;
 }
 
-QString TimePickerModel::minuteText() const { return QStringLiteral("%1").arg(m_minute, 2, 10, QLatin1Char('0')); }
+QString TimePickerModel::hourText() const {
+    if (!m_twelveHour)
+        return number(m_hour, 2);
+    const int h = m_hour % 12;
+    return number(h == 0 ? 12 : h, 1);
+}
+
+QString TimePickerModel::minuteText() const { return number(m_minute, 2); }
 
 QString TimePickerModel::periodText() const { return pm() ? m_locale.pmText() : m_locale.amText(); }
 
@@ -74,7 +88,7 @@ void TimePickerModel::stepMinute(int delta) { setTime(m_hour, wrap(m_minute + de
 void TimePickerModel::togglePeriod() { setTime(wrap(m_hour + 12, 24), m_minute); }
 
 bool TimePickerModel::setHourText(const QString& text) {
-    const std::optional<int> h = readSmallNumber(text);
+    const std::optional<int> h = readSmallNumber(text, m_locale);
     if (!h)
         return false;
     if (m_twelveHour) {
@@ -90,7 +104,7 @@ bool TimePickerModel::setHourText(const QString& text) {
 }
 
 bool TimePickerModel::setMinuteText(const QString& text) {
-    const std::optional<int> m = readSmallNumber(text);
+    const std::optional<int> m = readSmallNumber(text, m_locale);
     if (!m || *m > 59)
         return false;
     setTime(m_hour, *m);

@@ -20,7 +20,8 @@ class TimePickerModel : public QObject {
     Q_PROPERTY(int minute READ minute NOTIFY timeChanged)
     Q_PROPERTY(bool twelveHour READ twelveHour NOTIFY localeChanged)
     Q_PROPERTY(bool pm READ pm NOTIFY timeChanged)
-    // The hour as shown: "09" (24-hour) or "9" (12-hour), and the minute "05".
+    // The hour as shown: "09" (24-hour) or "9" (12-hour), and the minute "05", in the
+    // locale's digits (Arabic-Indic in Arabic), as the date picker writes its numbers.
     Q_PROPERTY(QString hourText READ hourText NOTIFY timeChanged)
     Q_PROPERTY(QString minuteText READ minuteText NOTIFY timeChanged)
     // The locale's AM or PM text for the current hour.
@@ -47,7 +48,7 @@ public:
     Q_INVOKABLE void stepMinute(int delta);
     // Switches between AM and PM, keeping the hour on the clock face.
     Q_INVOKABLE void togglePeriod();
-    // Typed text: kept when it is a number of at most two digits in range (1-12 in 12-hour
+    // Typed text: kept when it is a number of at most two digits (Latin or the locale's) in range (1-12 in 12-hour
     // mode, 0-23 otherwise; minutes 0-59). False, and nothing changes, otherwise.
     Q_INVOKABLE bool setHourText(const QString& text);
     Q_INVOKABLE bool setMinuteText(const QString& text);
@@ -58,6 +59,8 @@ Q_SIGNALS:
 
 private:
     void setTime(int hour, int minute);
+    // `value` in the locale's digits, padded with its zero to `width` digits.
+    [[nodiscard]] QString number(int value, int width) const;
 
     QLocale m_locale;
     bool m_twelveHour = false;

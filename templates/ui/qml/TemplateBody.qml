@@ -36,7 +36,50 @@ Column {
     Component.onCompleted: showRows()
     function showRows() {
         laterRowsMade = 0
+        rowsDone = 0
         shownRows = rows
+    }
+
+    // Rows done being made, or passed over because they are far from what shows; taken into
+    // `laterRowsMade` once per turn of the event loop, so that a long run of far rows is
+    // passed over in steps rather than in one deep chain of changes.
+    property int rowsDone: 0
+    function rowDone() {
+        rowsDone++
+        Qt.callLater(body.takeRowsDone)
+    }
+    function takeRowsDone() { laterRowsMade = rowsDone }
+
+    // A paragraph of text alone is made only while it is near what shows: a long body is cut
+    // into such rows, and only a few screens of it are laid out and drawn at any time. Rows
+    // with fields stay made (their controls come and go by themselves).
+    function isProse(row) {
+        if (row.kind !== "paragraph")
+            return false
+        for (let i = 0; i < row.items.length; ++i) {
+            const item = row.items[i]
+            if (typeof item !== "string" && item >= 0)
+                return false
+        }
+        return true
+    }
+    // The height of a prose row not yet made at this width: its lines wrapped at an average
+    // letter's width. Corrected when it is made, and kept while it is gone.
+    TextMetrics { id: letters; font: Theme.bodyLarge; text: "The quick brown fox jumps over the lazy dog. " }
+    function guessedHeight(row) {
+        const perLine = Math.max(1, Math.floor(width * letters.text.length / Math.max(1, letters.advanceWidth)))
+        let lines = 0
+        let run = 0
+        for (let i = 0; i < row.items.length; ++i) {
+            const item = row.items[i]
+            if (typeof item === "string") {
+                run += item.length
+            } else {
+                lines += Math.max(1, Math.ceil(run / perLine)) - 1 - item
+                run = 0
+            }
+        }
+        return (lines + Math.max(1, Math.ceil(run / perLine))) * lineHeight
     }
 
     // A row's plan, for the item its loader made (the row components are shared by the rows).
@@ -46,19 +89,53 @@ Column {
 
     Repeater {
         model: body.shownRows
-        delegate: Loader {
+        delegate: Item {
+            id: place
             required property var modelData
             required property int index
-            // As wide as its row, which is as wide as the body.
-            asynchronous: index >= body.rowsBeforeFirstFrame
-            active: index < body.rowsAllowed
-            onLoaded: if (asynchronous) body.laterRowsMade++
-            sourceComponent: {
-                switch (modelData.kind) {
-                case "blank": return blankRow
-                case "block": return blockRow
-                case "trailing": return trailingRow
-                default: return paragraphRow
+            readonly property bool prose: body.isProse(modelData)
+            // Near what shows, or among the first rows until the first measure.
+            readonly property bool wanted: !prose || proximity.near
+                                           || (!proximity.measured && index < body.rowsBeforeFirstFrame)
+            readonly property bool allowed: index < body.rowsAllowed
+            property bool counted: false
+            // The height the row had when it was last made, and at which width.
+            property real madeHeight: -1
+            property real madeWidth: -1
+            width: body.width
+            height: row.item ? row.item.height
+                             : (madeWidth === width ? madeHeight : (prose ? body.guessedHeight(modelData) : 0))
+
+            function count() {
+                if (!counted && index >= body.rowsBeforeFirstFrame) {
+                    counted = true
+                    body.rowDone()
+                }
+            }
+            onAllowedChanged: if (allowed && !wanted) count()
+            Component.onCompleted: if (allowed && !wanted) count()
+
+            ViewportProximity { id: proximity; target: place }
+
+            Loader {
+                id: row
+                readonly property var modelData: place.modelData
+                // As wide as its row, which is as wide as the body.
+                asynchronous: place.index >= body.rowsBeforeFirstFrame
+                active: place.allowed && place.wanted
+                onLoaded: place.count()
+                readonly property real itemHeight: item ? item.height : -1
+                onItemHeightChanged: if (itemHeight >= 0) {
+                    place.madeHeight = itemHeight
+                    place.madeWidth = place.width
+                }
+                sourceComponent: {
+                    switch (place.modelData.kind) {
+                    case "blank": return blankRow
+                    case "block": return blockRow
+                    case "trailing": return trailingRow
+                    default: return paragraphRow
+                    }
                 }
             }
         }

@@ -316,6 +316,20 @@ private slots:
             const QVariantMap cell = v.toMap();
             QCOMPARE(digitsOf(cell.value(u"label"_s).toString()), QString::number(cell.value(u"day"_s).toInt()));
         }
+        // The time picker's fields too; what they show is taken back when typed.
+        TimePickerModel time;
+        time.setLocale(locale);
+        time.reset(21, 5);
+        QCOMPARE(digitsOf(time.hourText()), time.twelveHour() ? u"9"_s : u"21"_s);
+        QCOMPARE(digitsOf(time.minuteText()), u"05"_s);
+        const QString hour = time.hourText();
+        const QString minute = time.minuteText();
+        time.reset(10, 30);
+        QVERIFY(time.setMinuteText(minute));
+        QCOMPARE(time.minute(), 5);
+        time.togglePeriod();
+        QVERIFY(time.setHourText(hour));
+        QCOMPARE(time.hour(), 21);
     }
 
     void monthHoldsItsDays_data() {

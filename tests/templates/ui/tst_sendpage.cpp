@@ -99,6 +99,63 @@ private Q_SLOTS:
         QCOMPARE(describe(TemplateLayoutPlan::build(TemplateParser::parseTemplate(text))), plan);
     }
 
+    // A megabyte without fields is laid out in many rows of a few kilobytes, none a megabyte
+    // long, and reads exactly as written: one long line is cut after spaces; a body of
+    // paragraphs where its lines end, the lines' blank lines as blank rows.
+    void longBodyInRows_data() {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<bool>("oneLine");
+        const QString sentence = u"Quick brown foxes jump over lazy dogs, café naïve \u0645\u0631\u062D\u0628\u0627 \U0001F600. "_s;
+        QString line;
+        while (line.size() < (1 << 20))
+            line += sentence;
+        QTest::newRow("one line of 1 MB") << line << true;
+        QString paragraphs;
+        while (paragraphs.size() < (1 << 20))
+            paragraphs += sentence.repeated(8).trimmed() + u"\n\n"_s;
+        paragraphs.chop(2);
+        QTest::newRow("1 MB in paragraphs") << paragraphs << false;
+        QTest::newRow("1 MB without a space")
+            << u"e\u0301\U0001F600"_s.repeated(1 << 18) << true;
+    }
+    void longBodyInRows() {
+        QFETCH(QString, text);
+        QFETCH(bool, oneLine);
+        const TemplateLayoutPlan plan = TemplateLayoutPlan::build(TemplateParser::parseTemplate(text));
+        QVERIFY(plan.singleParagraph);
+        QVERIFY2(plan.rows.size() > 200, qPrintable(QString::number(plan.rows.size())));
+        QString read;
+        for (qsizetype r = 0; r < plan.rows.size(); ++r) {
+            const TemplateLayoutPlan::Row& row = plan.rows.at(r);
+            if (row.kind == TemplateLayoutPlan::RowKind::BlankLine) {
+                read += u'\n';
+                continue;
+            }
+            QCOMPARE(row.kind, TemplateLayoutPlan::RowKind::Paragraph);
+            // A row ends its line: the next starts on a line of its own.
+            if (!oneLine && r > 0)
+                read += u'\n';
+            qsizetype size = 0;
+            for (const TemplateLayoutPlan::Item& item : row.items) {
+                if (item.kind == TemplateLayoutPlan::ItemKind::Text) {
+                    read += item.text;
+                    size += item.text.size();
+                } else {
+                    QCOMPARE(item.kind, TemplateLayoutPlan::ItemKind::LineBreak);
+                    read += QString(1 + item.blankLines, u'\n');
+                }
+            }
+            QVERIFY2(size > 0 && size <= 4096, qPrintable(QString::number(size)));
+            // Cut where a word or a letter ends, never inside one.
+            if (!read.isEmpty() && read.size() < text.size()) {
+                QVERIFY(!read.back().isHighSurrogate());
+                QVERIFY(text.at(read.size()).category() != QChar::Mark_NonSpacing);
+            }
+        }
+        QCOMPARE(read.size(), text.size());
+        QVERIFY(read == text);
+    }
+
     void doubleClickToEdit_data() {
         QTest::addColumn<qint64>("gapMs");
         QTest::addColumn<double>("distance");

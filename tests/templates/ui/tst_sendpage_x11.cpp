@@ -109,6 +109,17 @@ template <typename T> T* firstItemOf(QQuickItem* root) {
     return nullptr;
 }
 
+// Every item of type T in the scene below `root`, in order.
+template <typename T> QList<T*> itemsOf(QQuickItem* root) {
+    QList<T*> found;
+    for (QQuickItem* child : root->childItems()) {
+        if (auto* item = qobject_cast<T*>(child))
+            found.append(item);
+        found += itemsOf<T>(child);
+    }
+    return found;
+}
+
 QString xclipOutput(const QString& selection) {
     QProcess xclip;
     xclip.start(u"xclip"_s, {u"-o"_s, u"-selection"_s, selection});
@@ -622,6 +633,48 @@ private Q_SLOTS:
         QVERIFY(copied.contains(u"Line %1 asks for tabbed here.\n"_s.arg(firstUnmade)));
         QVERIFY(copied.contains(u"Line 900 asks for far here.\n"_s));
         QCOMPARE(copied, *send->composePromptText());
+    }
+
+    // A long body without fields: only the rows near what shows are laid out; scrolled to the
+    // end, the last paragraph comes and the first goes; the copy is the body exactly.
+    void longTextIsMadeNearTheView() {
+        QString text;
+        for (int i = 0; text.size() < 300000; ++i)
+            text += u"Paragraph %1: "_s.arg(i) + u"A long prompt goes on and on about nothing at all. "_s.repeated(8) + u"\n\n"_s;
+        text += u"The end of the long prompt."_s;
+        fx->addPrompt(u"long-text"_s, text, 810);
+        singletons->theme().setSettings(ThemeMode::Light, std::nullopt);
+        QQuickView view;
+        QQuickItem* page = showSendPage(view, u"long-text"_s, {u"long-text"_s}, 700);
+        QVERIFY(page);
+        auto* send = qvariant_cast<SendPageController*>(page->property("controller"));
+        QQuickItem* scroller = itemNamed(page, u"sendScroller"_s);
+        QVERIFY(send && scroller);
+        QVERIFY(send->layoutRows().size() > 100);
+        const auto madeText = [&] {
+            QString made;
+            for (TemplateTextFlow* flow : itemsOf<TemplateTextFlow>(page))
+                made += flow->document()->toPlainText();
+            return made;
+        };
+        QTRY_VERIFY(madeText().startsWith(u"Paragraph 0: "_s));
+        QVERIFY2(madeText().size() < 60000, qPrintable(QString::number(madeText().size())));
+        QVERIFY(!madeText().contains(u"The end of the long prompt."_s));
+
+        // Rows made while scrolling correct the guessed heights below them: scrolled to the
+        // end until it holds.
+        const auto toTheEnd = [&] {
+            scroller->setProperty("contentY", std::max(0.0, scroller->property("contentHeight").toReal() - scroller->height()));
+            return madeText().contains(u"The end of the long prompt."_s);
+        };
+        QTRY_VERIFY(toTheEnd());
+        QTRY_VERIFY(!madeText().contains(u"Paragraph 0: "_s));
+        QVERIFY2(madeText().size() < 60000, qPrintable(QString::number(madeText().size())));
+
+        QGuiApplication::clipboard()->clear();
+        QTest::keyClick(&view, Qt::Key_C, Qt::ControlModifier | Qt::ShiftModifier);
+        QTRY_VERIFY(!QGuiApplication::clipboard()->text().isEmpty());
+        QVERIFY(QGuiApplication::clipboard()->text() == text);
     }
 
     // A trailing field's control stands at the end of its line in the line's direction,
