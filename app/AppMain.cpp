@@ -4,13 +4,13 @@
 #include "app/core/Container.h"
 #include "app/core/ProcessFlags.h"
 #include "app/core/Providers.h"
+#include "app/desktop/DesktopIntegration.h"
+#include "app/desktop/TerminationHandshake.h"
 #include "app/qml/IconFont.h"
 #include "app/qml/RootView.h"
 #include "app/qml/StartupFailureView.h"
 #include "app/qml/ToastController.h"
 #include "app/qml/ToastHomeMessages.h"
-#include "app/desktop/DesktopIntegration.h"
-#include "app/desktop/TerminationHandshake.h"
 #include "app/settings/AppSettingsEffects.h"
 #include "app/settings/SettingsPageContext.h"
 #include "app/settings/SettingsStartup.h"
@@ -87,8 +87,9 @@ TerminationHandshake::Disconnect syncDisconnect(PowerSyncService* sync) {
 void followAppLifecycle(AccountPowerSyncService* sync) {
     if (!sync || !qGuiApp)
         return;
-    QObject::connect(qGuiApp, &QGuiApplication::applicationStateChanged, sync,
-                     [sync](Qt::ApplicationState state) { sync->onAppLifecycleChange(state == Qt::ApplicationActive); });
+    QObject::connect(
+        qGuiApp, &QGuiApplication::applicationStateChanged, sync,
+        [sync](Qt::ApplicationState state) { sync->onAppLifecycleChange(state == Qt::ApplicationActive); });
 }
 
 // A start from a launcher has no terminal: the reason stays on screen until the user
@@ -104,8 +105,8 @@ QCoro::Task<void> runApp(AppHost host) {
     try {
         AppRuntime& rt = runtime();
         rt.view = host.view;
-        rt.steps = std::make_unique<DesktopStartupSteps>(TranslationSettings::instance(), defaultPreferencePaths(),
-                                                         host.facilities);
+        rt.steps = std::make_unique<DesktopStartupSteps>(TranslationSettings::instance(),
+                                                         defaultPreferencePaths(), host.facilities);
         rt.container = co_await bootstrapApp(host.arguments, *rt.steps);
         rt.settingsEffects = std::make_unique<AppSettingsEffects>(TranslationSettings::instance());
         rt.container->setOverride(appSettingsEffectsProvider, rt.settingsEffects.get());
@@ -113,20 +114,22 @@ QCoro::Task<void> runApp(AppHost host) {
             window->attach(*rt.container, *rt.settingsEffects);
         rt.desktop = std::make_unique<DesktopIntegration>(host.facilities, host.messenger, rt.steps->tray());
         rt.desktop->attach(*rt.container, *rt.settingsEffects,
-                           rt.steps->window() ? rt.steps->window()->service() : nullptr, &ToastController::showErrorToast);
+                           rt.steps->window() ? rt.steps->window()->service() : nullptr,
+                           &ToastController::showErrorToast);
         if (TerminationHandshake* handshake = rt.desktop->handshake())
             handshake->setDisconnect(syncDisconnect(rt.container->read(powerSyncServiceProvider)));
         // The shell's Control+Q quits through the termination handshake.
         if (host.view)
-            host.view->rootContext()->setContextProperty(QStringLiteral("desktopIntegration"), rt.desktop.get());
-        rt.settingsPage = std::make_unique<SettingsStartup>(*rt.container, rt.homeMessages, rt.desktop->opener(),
-                                                            rt.desktop->autostart(),
-                                                            rt.steps->window() ? rt.steps->window()->service() : nullptr);
+            host.view->rootContext()->setContextProperty(QStringLiteral("desktopIntegration"),
+                                                         rt.desktop.get());
+        rt.settingsPage = std::make_unique<SettingsStartup>(
+            *rt.container, rt.homeMessages, rt.desktop->opener(), rt.desktop->autostart(),
+            rt.steps->window() ? rt.steps->window()->service() : nullptr);
         rt.settingsPage->context().hotkeys = rt.desktop->hotkeys();
         // The holders (and with them the library file's tables) exist before any page; the
         // home page shares the settings page's account.
-        rt.library = std::make_unique<LibraryStartup>(*rt.container, rt.settingsPage->context().account, rt.steps->window(),
-                                                      rt.homeMessages);
+        rt.library = std::make_unique<LibraryStartup>(*rt.container, rt.settingsPage->context().account,
+                                                      rt.steps->window(), rt.homeMessages);
         followAppLifecycle(rt.steps->syncService());
         rt.rootView = std::make_unique<RootView>(host, *rt.container);
         // Sign-in callback links: of this start, and of later starts handed over.
@@ -152,7 +155,9 @@ void prepareApp(QQmlEngine& engine) {
     RootView::startLoadingTypes(engine);
 }
 
-void startApp(AppHost& host) { runApp(host); }
+void startApp(AppHost& host) {
+    runApp(host);
+}
 
 void stopApp() {
     AppRuntime& rt = runtime();

@@ -17,7 +17,9 @@
 namespace lw::bench {
 
 // The end of a figure's line: whether it met its target.
-inline const char* verdict(bool met) { return met ? "met" : "NOT MET"; }
+inline const char* verdict(bool met) {
+    return met ? "met" : "NOT MET";
+}
 
 // The median and the largest of some samples; 0 without any.
 inline double median(QList<double> values) {
@@ -50,7 +52,8 @@ inline QHash<QString, double> runChildWithFreshProfile(const QStringList& argume
     child.start(QCoreApplication::applicationFilePath(), arguments);
     QHash<QString, double> figures;
     if (!child.waitForFinished(timeoutMs) || child.exitCode() != 0) {
-        std::fprintf(stderr, "%s: %s failed\n", qPrintable(QCoreApplication::applicationName()), qPrintable(what));
+        std::fprintf(stderr, "%s: %s failed\n", qPrintable(QCoreApplication::applicationName()),
+                     qPrintable(what));
         return figures;
     }
     for (const QByteArray& line : child.readAllStandardOutput().split('\n')) {

@@ -18,8 +18,8 @@ AppDatabase::~AppDatabase() {
 }
 
 QStringList AppDatabase::allTablesCreateStatements() {
-    return {PromptCategoriesTable::createStatement(), PromptEntriesTable::createStatement(), PromptCategoriesLocalTable::createStatement(),
-            PromptEntriesLocalTable::createStatement()};
+    return {PromptCategoriesTable::createStatement(), PromptEntriesTable::createStatement(),
+            PromptCategoriesLocalTable::createStatement(), PromptEntriesLocalTable::createStatement()};
 }
 
 QCoro::Task<> AppDatabase::prepare() {
@@ -43,10 +43,11 @@ std::function<void(SqliteConnection&)> migrationJob(const QString& path) {
             return;
         // No upgrade steps exist, so a file of any other version is left alone.
         if (version != 0) {
-            throw DatabaseOpenError(u"Cannot open database %1: its schema version %2 is not supported (supported: 0, %3); the file was left unchanged"_s
-                                        .arg(path)
-                                        .arg(version)
-                                        .arg(AppDatabase::schemaVersion));
+            throw DatabaseOpenError(
+                u"Cannot open database %1: its schema version %2 is not supported (supported: 0, %3); the file was left unchanged"_s
+                    .arg(path)
+                    .arg(version)
+                    .arg(AppDatabase::schemaVersion));
         }
         for (const auto& statement : AppDatabase::allTablesCreateStatements())
             c.execute(statement);

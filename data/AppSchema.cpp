@@ -20,8 +20,7 @@ SyncColumnType syncType(SqlType type) {
     return SyncColumnType::Text;
 }
 
-template<typename Table>
-SyncTable describe() {
+template <typename Table> SyncTable describe() {
     using Fields = typename Table::Fields;
     SyncTable table;
     table.name = Table::tableName();
@@ -45,8 +44,8 @@ SyncTable describe() {
 } // namespace
 
 const SyncSchema& syncSchema() {
-    static const SyncSchema schema{{describe<PromptCategoriesTable>(), describe<PromptCategoriesLocalTable>(), describe<PromptEntriesTable>(),
-                                    describe<PromptEntriesLocalTable>()}};
+    static const SyncSchema schema{{describe<PromptCategoriesTable>(), describe<PromptCategoriesLocalTable>(),
+                                    describe<PromptEntriesTable>(), describe<PromptEntriesLocalTable>()}};
     return schema;
 }
 

@@ -11,14 +11,13 @@ namespace lw {
 // A companion refused by the integrity check throws while the batch is built, before
 // anything runs.
 class Batch {
-public:
-    template<typename Companion>
+  public:
+    template <typename Companion>
     void insert(const Companion& companion, InsertMode mode = InsertMode::Insert) {
         m_statements.append(SqlStatement::insert(companion, mode));
     }
 
-    template<typename Companion>
-    void update(const Filter& filter, const Companion& companion) {
+    template <typename Companion> void update(const Filter& filter, const Companion& companion) {
         if (auto statement = SqlStatement::update(filter, companion))
             m_statements.append(std::move(*statement));
     }
@@ -28,7 +27,7 @@ public:
 
     [[nodiscard]] const QList<SqlStatement>& statements() const { return m_statements; }
 
-private:
+  private:
     QList<SqlStatement> m_statements;
 };
 

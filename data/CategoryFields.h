@@ -14,8 +14,7 @@ namespace lw {
 
 // The fields of the two category tables in column order; W is RowField or
 // CompanionField.
-template<template<typename> class W>
-struct CategoryFields {
+template <template <typename> class W> struct CategoryFields {
     W<QString> id{};
     W<QString> userId{};
     W<QString> originId{};
@@ -28,10 +27,10 @@ struct CategoryFields {
     W<double> sortOrder{};
     W<std::optional<QString>> lastModifiedBy{};
 
-    static constexpr auto members =
-        std::make_tuple(&CategoryFields::id, &CategoryFields::userId, &CategoryFields::originId, &CategoryFields::name,
-                        &CategoryFields::color, &CategoryFields::icon, &CategoryFields::createdAt, &CategoryFields::updatedAt,
-                        &CategoryFields::deletedAt, &CategoryFields::sortOrder, &CategoryFields::lastModifiedBy);
+    static constexpr auto members = std::make_tuple(
+        &CategoryFields::id, &CategoryFields::userId, &CategoryFields::originId, &CategoryFields::name,
+        &CategoryFields::color, &CategoryFields::icon, &CategoryFields::createdAt, &CategoryFields::updatedAt,
+        &CategoryFields::deletedAt, &CategoryFields::sortOrder, &CategoryFields::lastModifiedBy);
 
     // name, field, type, nullable, required on insert, time, client default
     static constexpr std::array<ColumnSpec, 11> columnSpecs{{

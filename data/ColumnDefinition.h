@@ -9,8 +9,8 @@ enum class SqlType { Text, Integer, Real };
 
 // One column of a table definition.
 struct ColumnDefinition {
-    QString name;      // the SQL column, e.g. sort_order
-    QString field;     // the row and companion field, e.g. sortOrder
+    QString name;  // the SQL column, e.g. sort_order
+    QString field; // the row and companion field, e.g. sortOrder
     QString tableName;
     SqlType type = SqlType::Text;
     bool nullable = false;

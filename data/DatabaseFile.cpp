@@ -16,7 +16,8 @@ QString databaseFilePath() {
         throw std::runtime_error("No application data directory is available");
     // SQLite creates the file but not its directory.
     if (!QDir().mkpath(directory))
-        throw std::runtime_error(u"Cannot create the application data directory %1"_s.arg(directory).toStdString());
+        throw std::runtime_error(
+            u"Cannot create the application data directory %1"_s.arg(directory).toStdString());
     return QDir(directory).filePath(QString::fromLatin1(databaseFileName));
 }
 

@@ -31,7 +31,7 @@ qsizetype joinedRows(qsizetype available, int valueCount) {
 // The insert trigger of a synced table a run of joined inserts goes to: dropped while
 // the rows are queued by statement, there again for everything else (see QueuedInsert).
 class InsertTrigger {
-public:
+  public:
     InsertTrigger(SqliteConnection& c, const SyncTable* table) : m_c(c), m_table(table) {}
 
     void drop() {
@@ -45,7 +45,7 @@ public:
         m_dropped = false;
     }
 
-private:
+  private:
     SqliteConnection& m_c;
     const SyncTable* m_table;
     bool m_dropped = false;
@@ -56,8 +56,8 @@ private:
 // they insert into, is given). Should it fail, the statement has changed nothing
 // (SQLite undoes a failed statement), and the rows run again one by one, so the batch
 // fails at the same row with the same error as without joining.
-void runJoinedInserts(SqliteConnection& c, const QList<SqlStatement>& statements, qsizetype first, qsizetype count, const SyncTable* queued,
-                      InsertTrigger& trigger) {
+void runJoinedInserts(SqliteConnection& c, const QList<SqlStatement>& statements, qsizetype first,
+                      qsizetype count, const SyncTable* queued, InsertTrigger& trigger) {
     const SqlStatement& head = statements.at(first);
     QVariantList params;
     params.reserve(head.insertValueCount * count);
@@ -97,13 +97,15 @@ void runJoinedInserts(SqliteConnection& c, const QList<SqlStatement>& statements
 // `synced`: the synced tables the batch inserts into, by name. A failure leaves
 // whatever the batch changed, a dropped trigger included, to the rollback of its
 // transaction or savepoint.
-std::function<void(SqliteConnection&)> batchJob(const QList<SqlStatement>& statements, const QHash<QString, SyncTable>& synced) {
+std::function<void(SqliteConnection&)> batchJob(const QList<SqlStatement>& statements,
+                                                const QHash<QString, SyncTable>& synced) {
     return [statements, synced](SqliteConnection& c) {
         for (qsizetype i = 0; i < statements.size();) {
             const SqlStatement& statement = statements.at(i);
             qsizetype same = 1;
             if (statement.insertValueCount > 0) {
-                while (i + same < statements.size() && statements.at(i + same).insertValueCount == statement.insertValueCount &&
+                while (i + same < statements.size() &&
+                       statements.at(i + same).insertValueCount == statement.insertValueCount &&
                        statements.at(i + same).sql == statement.sql)
                     ++same;
             }
@@ -152,7 +154,8 @@ QCoro::Task<> DatabaseSession::prepare() {
 
 QCoro::Task<qint64> DatabaseSession::run(SqlStatement statement) {
     co_await prepare();
-    const ExecResult result = co_await m_executor.run<ExecResult>(statementJob(statement), SqlExecutor::Work::Write);
+    const ExecResult result =
+        co_await m_executor.run<ExecResult>(statementJob(statement), SqlExecutor::Work::Write);
     co_return result.rowsAffected;
 }
 

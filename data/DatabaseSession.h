@@ -24,7 +24,7 @@ namespace lw {
 // or an open transaction (the session handed to AppDatabase::transaction's body, whose
 // statements run inside the transaction). Failures are thrown from the awaited task.
 class DatabaseSession {
-public:
+  public:
     explicit DatabaseSession(SqlExecutor& executor) : m_executor(executor) {}
     virtual ~DatabaseSession() = default;
 
@@ -32,16 +32,17 @@ public:
     DatabaseSession& operator=(const DatabaseSession&) = delete;
 
     // Rows of Table matching `filter`, in `order`.
-    template<typename Table>
+    template <typename Table>
     QCoro::Task<QList<typename Table::Row>> select(Filter filter = {}, QList<OrderingTerm> order = {}) {
         const SqlStatement statement = SqlStatement::select<Table>(filter, order);
         co_await prepare();
-        auto coResult = co_await m_executor.run<QList<typename Table::Row>>(rowReader<Table>(statement), SqlExecutor::Work::Read);
+        auto coResult = co_await m_executor.run<QList<typename Table::Row>>(rowReader<Table>(statement),
+                                                                            SqlExecutor::Work::Read);
         co_return coResult;
     }
 
     // Inserts one row (a missing id gets a new random UUID) and yields its id.
-    template<typename Companion>
+    template <typename Companion>
     QCoro::Task<QString> insert(Companion companion, InsertMode mode = InsertMode::Insert) {
         QString id;
         const SqlStatement statement = SqlStatement::insert(companion, mode, &id);
@@ -50,8 +51,7 @@ public:
     }
 
     // Sets every present field on every matching row; yields the number of rows changed.
-    template<typename Companion>
-    QCoro::Task<qint64> update(Filter filter, Companion companion) {
+    template <typename Companion> QCoro::Task<qint64> update(Filter filter, Companion companion) {
         const std::optional<SqlStatement> statement = SqlStatement::update(filter, companion);
         if (!statement)
             co_return 0;
@@ -60,8 +60,7 @@ public:
     }
 
     // Removes the matching rows; yields their number.
-    template<typename Table>
-    QCoro::Task<qint64> deleteWhere(Filter filter) {
+    template <typename Table> QCoro::Task<qint64> deleteWhere(Filter filter) {
         const SqlStatement statement = SqlStatement::remove<Table>(filter);
         auto coResult = co_await run(statement);
         co_return coResult;
@@ -73,13 +72,14 @@ public:
     // Any read with positional `?` parameters; rows as column-name maps.
     QCoro::Task<QList<QVariantMap>> customSelect(QString sql, QVariantList params = {});
 
-protected:
+  protected:
     // Runs before every statement; AppDatabase opens itself here.
     virtual QCoro::Task<> prepare();
 
     // What a watch of Table in `order` keeps between its reads.
-    template<typename Table>
-    [[nodiscard]] static std::shared_ptr<WatchedRows<typename Table::Row>> watchedRows(const QList<OrderingTerm>& order) {
+    template <typename Table>
+    [[nodiscard]] static std::shared_ptr<WatchedRows<typename Table::Row>>
+    watchedRows(const QList<OrderingTerm>& order) {
         const QStringList columns = Table::columnNames();
         QList<int> keyColumns;
         QList<bool> descending;
@@ -97,39 +97,45 @@ protected:
     // `watched`: after a small change it reads only the rows the change touched and
     // patches the kept list; otherwise it reads everything, sharing the strings of rows
     // that did not change.
-    template<typename Table>
-    QCoro::Task<QList<typename Table::Row>> selectWatched(Filter filter, QList<OrderingTerm> order,
-                                                          std::shared_ptr<WatchedRows<typename Table::Row>> watched) {
+    template <typename Table>
+    QCoro::Task<QList<typename Table::Row>>
+    selectWatched(Filter filter, QList<OrderingTerm> order,
+                  std::shared_ptr<WatchedRows<typename Table::Row>> watched) {
         SqlStatement full = SqlStatement::select<Table>(filter, order, QStringLiteral("rowid"));
         SqlStatement changed = SqlStatement::selectByRowid<Table>(filter);
         co_await prepare();
-        auto coResult = co_await m_executor.run<QList<typename Table::Row>>(watchReader<Table>(std::move(full), std::move(changed), std::move(watched)),
-                                                                            SqlExecutor::Work::Read);
+        auto coResult = co_await m_executor.run<QList<typename Table::Row>>(
+            watchReader<Table>(std::move(full), std::move(changed), std::move(watched)),
+            SqlExecutor::Work::Read);
         co_return coResult;
     }
 
-private:
+  private:
     QCoro::Task<qint64> run(SqlStatement statement);
 
     // Made outside the coroutine; see SqlExecutor.h.
-    template<typename Table>
+    template <typename Table>
     static std::function<QList<typename Table::Row>(SqliteConnection&)> rowReader(SqlStatement statement) {
         return [statement = std::move(statement)](SqliteConnection& c) {
             QList<typename Table::Row> rows;
-            c.forEachRow(statement.sql, statement.params, [&](const SqlCursor& cursor) { rows.append(Table::mapCursor(cursor)); });
+            c.forEachRow(statement.sql, statement.params,
+                         [&](const SqlCursor& cursor) { rows.append(Table::mapCursor(cursor)); });
             return rows;
         };
     }
 
     // `full` selects the rows and their rowid; `changed` is selectByRowid().
-    template<typename Table>
-    static std::function<QList<typename Table::Row>(SqliteConnection&)> watchReader(SqlStatement full, SqlStatement changed,
-                                                                                 std::shared_ptr<WatchedRows<typename Table::Row>> watched) {
-        return [full = std::move(full), changed = std::move(changed), watched = std::move(watched)](SqliteConnection& c) {
+    template <typename Table>
+    static std::function<QList<typename Table::Row>(SqliteConnection&)>
+    watchReader(SqlStatement full, SqlStatement changed,
+                std::shared_ptr<WatchedRows<typename Table::Row>> watched) {
+        return [full = std::move(full), changed = std::move(changed),
+                watched = std::move(watched)](SqliteConnection& c) {
             using Row = typename Table::Row;
             const RowChangeLog& log = c.rowChanges();
             const int rowidColumn = int(Table::columns().size());
-            if (const auto rowids = log.changedRowsSince(Table::tableName(), watched->sequence()); rowids && watched->canPatch(rowids->size())) {
+            if (const auto rowids = log.changedRowsSince(Table::tableName(), watched->sequence());
+                rowids && watched->canPatch(rowids->size())) {
                 if (rowids->isEmpty()) {
                     watched->setSequence(log.sequence());
                     return watched->rows();
@@ -139,7 +145,9 @@ private:
                 params.append(rowidList(*rowids));
                 bool keysRead = true;
                 c.forEachRow(changed.sql, params, [&](const SqlCursor& cursor) {
-                    typename WatchedRows<Row>::Fetched row{Table::mapCursor(cursor), cursor.integer(rowidColumn), {},
+                    typename WatchedRows<Row>::Fetched row{Table::mapCursor(cursor),
+                                                           cursor.integer(rowidColumn),
+                                                           {},
                                                            cursor.integer(rowidColumn + 1) != 0};
                     if (auto keys = watched->readKeys(cursor, row.row, nullptr))
                         row.keys = std::move(*keys);

@@ -14,11 +14,13 @@ DateTime DateTime::fromMicrosecondsSinceEpoch(qint64 microseconds, Zone zone) {
 }
 
 DateTime DateTime::fromQDateTime(const QDateTime& time) {
-    return fromMicrosecondsSinceEpoch(time.toMSecsSinceEpoch() * 1000, time.timeSpec() == Qt::UTC ? Zone::Utc : Zone::Local);
+    return fromMicrosecondsSinceEpoch(time.toMSecsSinceEpoch() * 1000,
+                                      time.timeSpec() == Qt::UTC ? Zone::Utc : Zone::Local);
 }
 
 DateTime DateTime::currentUtc() {
-    return DateTime(std::chrono::floor<std::chrono::microseconds>(std::chrono::system_clock::now()), Zone::Utc);
+    return DateTime(std::chrono::floor<std::chrono::microseconds>(std::chrono::system_clock::now()),
+                    Zone::Utc);
 }
 
 qint64 DateTime::millisecondsSinceEpoch() const {
@@ -35,7 +37,8 @@ QString DateTime::toString() const {
     if (isUtc())
         return text;
     // Shift by the local offset at that instant and drop the zone letter.
-    const qint64 offsetSeconds = QDateTime::fromMSecsSinceEpoch(millisecondsSinceEpoch(), Qt::LocalTime).offsetFromUtc();
+    const qint64 offsetSeconds =
+        QDateTime::fromMSecsSinceEpoch(millisecondsSinceEpoch(), Qt::LocalTime).offsetFromUtc();
     QString local = DateTimeTextConverter::toText(DateTime(m_instant + std::chrono::seconds(offsetSeconds)));
     local[10] = u' ';
     local.chop(1);

@@ -14,7 +14,7 @@ namespace lw {
 // plus whether it is meant as a UTC or a local time. The zone kind changes how the
 // time prints, not the instant.
 class DateTime {
-public:
+  public:
     using TimePoint = std::chrono::sys_time<std::chrono::microseconds>;
     enum class Zone { Utc, Local };
 
@@ -48,7 +48,7 @@ public:
         return qHashMulti(seed, time.microsecondsSinceEpoch(), int(time.m_zone));
     }
 
-private:
+  private:
     TimePoint m_instant{};
     Zone m_zone = Zone::Utc;
 };

@@ -29,9 +29,8 @@ inline char16_t charAt(QByteArrayView text, qsizetype i) {
 
 // A small cursor over UTF-16 or UTF-8 text; every reader returns false when the text
 // does not fit.
-template<typename View>
-class Reader {
-public:
+template <typename View> class Reader {
+  public:
     explicit Reader(View text) : m_text(text) {}
 
     [[nodiscard]] bool atEnd() const { return m_pos >= m_text.size(); }
@@ -55,7 +54,8 @@ public:
     }
     int digitRun() const {
         int n = 0;
-        while (m_pos + n < m_text.size() && charAt(m_text, m_pos + n) >= u'0' && charAt(m_text, m_pos + n) <= u'9')
+        while (m_pos + n < m_text.size() && charAt(m_text, m_pos + n) >= u'0' &&
+               charAt(m_text, m_pos + n) <= u'9')
             ++n;
         return n;
     }
@@ -64,7 +64,7 @@ public:
         return m_pos + offset < m_text.size() ? charAt(m_text, m_pos + offset) : u'\0';
     }
 
-private:
+  private:
     View m_text;
     qsizetype m_pos = 0;
 };
@@ -76,8 +76,7 @@ struct Parsed {
     int offsetSeconds = 0; // east of UTC
 };
 
-template<typename View>
-bool parse(View text, Parsed& p) {
+template <typename View> bool parse(View text, Parsed& p) {
     Reader<View> r(text);
     int sign = 1;
     if (r.accept(u'-'))
@@ -211,14 +210,17 @@ namespace {
 std::optional<DateTime> toDateTime(const Parsed& p) {
     if (p.hasZone) {
         const sys_days date = year_month_day{year{p.year}, month{unsigned(p.month)}, day{unsigned(p.day)}};
-        const DateTime::TimePoint wall = date + hours(p.hour) + minutes(p.minute) + seconds(p.second) + microseconds(p.microsecond);
+        const DateTime::TimePoint wall =
+            date + hours(p.hour) + minutes(p.minute) + seconds(p.second) + microseconds(p.microsecond);
         return DateTime(wall - seconds(p.offsetSeconds), DateTime::Zone::Utc);
     }
     // Wall-clock time of this machine's zone, daylight saving included.
-    const QDateTime local(QDate(p.year, p.month, p.day), QTime(p.hour, p.minute, p.second, p.microsecond / 1000), Qt::LocalTime);
+    const QDateTime local(QDate(p.year, p.month, p.day),
+                          QTime(p.hour, p.minute, p.second, p.microsecond / 1000), Qt::LocalTime);
     if (!local.isValid())
         return std::nullopt;
-    return DateTime::fromMicrosecondsSinceEpoch(local.toMSecsSinceEpoch() * 1000 + p.microsecond % 1000, DateTime::Zone::Local);
+    return DateTime::fromMicrosecondsSinceEpoch(local.toMSecsSinceEpoch() * 1000 + p.microsecond % 1000,
+                                                DateTime::Zone::Local);
 }
 
 } // namespace

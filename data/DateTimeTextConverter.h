@@ -16,7 +16,7 @@ namespace lw {
 // three more microsecond digits only when they are not zero, and "Z"
 // (2024-03-01T08:15:30.000Z, 2024-03-01T08:15:30.123456Z).
 class DateTimeTextConverter {
-public:
+  public:
     [[nodiscard]] static QString toText(const DateTime& time);
 
     // ISO-8601: "T" or a blank between date and time, optional seconds and fraction

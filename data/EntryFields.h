@@ -14,8 +14,7 @@ namespace lw {
 
 // The fields of the two prompt tables in column order; W is RowField or
 // CompanionField.
-template<template<typename> class W>
-struct EntryFields {
+template <template <typename> class W> struct EntryFields {
     W<QString> id{};
     W<QString> userId{};
     W<QString> originId{};
@@ -28,10 +27,10 @@ struct EntryFields {
     W<double> sortOrder{};
     W<std::optional<QString>> lastModifiedBy{};
 
-    static constexpr auto members =
-        std::make_tuple(&EntryFields::id, &EntryFields::userId, &EntryFields::originId, &EntryFields::categoryId,
-                        &EntryFields::title, &EntryFields::prompt, &EntryFields::createdAt, &EntryFields::updatedAt,
-                        &EntryFields::deletedAt, &EntryFields::sortOrder, &EntryFields::lastModifiedBy);
+    static constexpr auto members = std::make_tuple(
+        &EntryFields::id, &EntryFields::userId, &EntryFields::originId, &EntryFields::categoryId,
+        &EntryFields::title, &EntryFields::prompt, &EntryFields::createdAt, &EntryFields::updatedAt,
+        &EntryFields::deletedAt, &EntryFields::sortOrder, &EntryFields::lastModifiedBy);
 
     // name, field, type, nullable, required on insert, time, client default
     static constexpr std::array<ColumnSpec, 11> columnSpecs{{

@@ -31,11 +31,13 @@ Filter Filter::operator&&(const Filter& other) const {
         return other;
     if (other.matchesAll())
         return *this;
-    return Filter(u"(%1) AND (%2)"_s.arg(m_sql, other.m_sql), m_params + other.m_params, m_columns + other.m_columns);
+    return Filter(u"(%1) AND (%2)"_s.arg(m_sql, other.m_sql), m_params + other.m_params,
+                  m_columns + other.m_columns);
 }
 
 QString jsonArrayText(const QStringList& values) {
-    return QString::fromUtf8(QJsonDocument(QJsonArray::fromStringList(values)).toJson(QJsonDocument::Compact));
+    return QString::fromUtf8(
+        QJsonDocument(QJsonArray::fromStringList(values)).toJson(QJsonDocument::Compact));
 }
 
 Filter idEquals(const QString& id) {

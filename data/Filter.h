@@ -12,7 +12,7 @@ namespace lw {
 // reaches the SQL. A default-made filter matches every row. Column names are checked
 // against the table the filter is used on.
 class Filter {
-public:
+  public:
     Filter() = default;
 
     [[nodiscard]] static Filter equals(const QString& column, const QVariant& value);
@@ -28,7 +28,7 @@ public:
     [[nodiscard]] const QVariantList& params() const { return m_params; }
     [[nodiscard]] const QStringList& columns() const { return m_columns; }
 
-private:
+  private:
     Filter(QString sql, QVariantList params, QStringList columns)
         : m_sql(std::move(sql)), m_params(std::move(params)), m_columns(std::move(columns)) {}
 

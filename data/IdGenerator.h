@@ -7,7 +7,7 @@ namespace lw {
 
 // Random RFC 4122 version-4 UUIDs as 36 lower-case characters with hyphens.
 class IdGenerator {
-public:
+  public:
     [[nodiscard]] QString v4() const;
 };
 

@@ -20,8 +20,9 @@ struct IntegrityIssue {
     Reason reason = Reason::MissingRequired;
 
     [[nodiscard]] QString reasonText() const {
-        return reason == Reason::MissingRequired ? QStringLiteral("a required value is missing")
-                                                 : QStringLiteral("the column is not nullable and has no default");
+        return reason == Reason::MissingRequired
+                   ? QStringLiteral("a required value is missing")
+                   : QStringLiteral("the column is not nullable and has no default");
     }
 
     friend bool operator==(const IntegrityIssue&, const IntegrityIssue&) = default;
@@ -30,9 +31,10 @@ struct IntegrityIssue {
 // A write refused before anything was written. The message lists every reported field:
 // "Invalid data for prompt_categories: userId: a required value is missing; sortOrder: …"
 class InvalidDataError : public std::runtime_error {
-public:
+  public:
     InvalidDataError(QString table, QList<IntegrityIssue> issues)
-        : std::runtime_error(message(table, issues).toStdString()), m_table(std::move(table)), m_issues(std::move(issues)) {}
+        : std::runtime_error(message(table, issues).toStdString()), m_table(std::move(table)),
+          m_issues(std::move(issues)) {}
 
     [[nodiscard]] const QString& table() const { return m_table; }
     [[nodiscard]] const QList<IntegrityIssue>& issues() const { return m_issues; }
@@ -44,7 +46,7 @@ public:
         return QStringLiteral("Invalid data for %1: %2").arg(table, parts.join(QStringLiteral("; ")));
     }
 
-private:
+  private:
     QString m_table;
     QList<IntegrityIssue> m_issues;
 };

@@ -9,7 +9,9 @@ bool isAsciiText(QStringView text) {
     return std::all_of(text.begin(), text.end(), [](QChar ch) { return ch.unicode() < 0x80; });
 }
 
-void appendJsonString(QByteArray& out, const QString& text) { appendJsonUtf8(out, QByteArrayView(text.toUtf8())); }
+void appendJsonString(QByteArray& out, const QString& text) {
+    appendJsonUtf8(out, QByteArrayView(text.toUtf8()));
+}
 
 void appendJsonUtf8(QByteArray& out, QByteArrayView utf8) {
     static const char hex[] = "0123456789abcdef";
@@ -25,13 +27,27 @@ void appendJsonUtf8(QByteArray& out, QByteArrayView utf8) {
         out.append(run, p - run);
         run = p + 1;
         switch (c) {
-        case '"': out.append("\\\""); break;
-        case '\\': out.append("\\\\"); break;
-        case '\b': out.append("\\b"); break;
-        case '\f': out.append("\\f"); break;
-        case '\n': out.append("\\n"); break;
-        case '\r': out.append("\\r"); break;
-        case '\t': out.append("\\t"); break;
+        case '"':
+            out.append("\\\"");
+            break;
+        case '\\':
+            out.append("\\\\");
+            break;
+        case '\b':
+            out.append("\\b");
+            break;
+        case '\f':
+            out.append("\\f");
+            break;
+        case '\n':
+            out.append("\\n");
+            break;
+        case '\r':
+            out.append("\\r");
+            break;
+        case '\t':
+            out.append("\\t");
+            break;
         default: {
             const char escape[] = {'\\', 'u', '0', '0', hex[c >> 4], hex[c & 0xF]};
             out.append(escape, sizeof escape);

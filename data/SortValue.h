@@ -17,10 +17,11 @@ namespace lw {
 // Keeping these instead of the mapped fields lets a list be patched in exactly the
 // order a fresh read would give, whatever form a time's text has.
 class SortValue {
-public:
+  public:
     // The cursor's value, sharing `known` when it holds the same text; none for a blob,
     // which this does not compare.
-    [[nodiscard]] static std::optional<SortValue> read(const SqlCursor& cursor, int column, const QString* known) {
+    [[nodiscard]] static std::optional<SortValue> read(const SqlCursor& cursor, int column,
+                                                       const QString* known) {
         SortValue value;
         switch (cursor.type(column)) {
         case SqlCursor::Type::Null:
@@ -88,7 +89,7 @@ public:
         return a.size() < b.size() ? -1 : a.size() > b.size() ? 1 : 0;
     }
 
-private:
+  private:
     enum class Kind : quint8 { Null, Integer, Real, Text };
 
     [[nodiscard]] int rank() const {

@@ -55,15 +55,17 @@ struct SqlStatement {
         return sql;
     }
 
-    template<typename Table>
+    template <typename Table>
     static void checkColumns(const Filter& filter, const QList<OrderingTerm>& order = {}) {
         for (const auto& column : filter.columns()) {
             if (!Table::hasColumn(column))
-                throw std::invalid_argument(QStringLiteral("%1 has no column %2").arg(Table::tableName(), column).toStdString());
+                throw std::invalid_argument(
+                    QStringLiteral("%1 has no column %2").arg(Table::tableName(), column).toStdString());
         }
         for (const auto& term : order) {
             if (!Table::hasColumn(term.column))
-                throw std::invalid_argument(QStringLiteral("%1 has no column %2").arg(Table::tableName(), term.column).toStdString());
+                throw std::invalid_argument(
+                    QStringLiteral("%1 has no column %2").arg(Table::tableName(), term.column).toStdString());
         }
     }
 
@@ -73,14 +75,18 @@ struct SqlStatement {
 
     // The table's columns in column order, as mapCursor() reads them, and after them
     // `extraColumns` when given.
-    template<typename Table>
-    static SqlStatement select(const Filter& filter, const QList<OrderingTerm>& order, const QString& extraColumns = {}) {
+    template <typename Table>
+    static SqlStatement select(const Filter& filter, const QList<OrderingTerm>& order,
+                               const QString& extraColumns = {}) {
         checkColumns<Table>(filter, order);
-        QString sql = QStringLiteral("SELECT %1 FROM %2").arg(selectedColumns<Table>(extraColumns), Table::tableName()) + where(filter);
+        QString sql = QStringLiteral("SELECT %1 FROM %2")
+                          .arg(selectedColumns<Table>(extraColumns), Table::tableName()) +
+                      where(filter);
         if (!order.isEmpty()) {
             QStringList terms;
             for (const auto& term : order)
-                terms.append(term.column + (term.descending ? QStringLiteral(" DESC") : QStringLiteral(" ASC")));
+                terms.append(term.column +
+                             (term.descending ? QStringLiteral(" DESC") : QStringLiteral(" ASC")));
             sql += QStringLiteral(" ORDER BY ") + terms.join(QStringLiteral(", "));
         }
         return {sql, filter.params(), 0};
@@ -89,24 +95,24 @@ struct SqlStatement {
     // The rows of Table whose rowids are in the JSON array that is the last parameter,
     // in no order: the table's columns, the rowid and whether the row matches `filter`
     // (1 or 0). A watch reads the rows a write changed with it.
-    template<typename Table>
-    static SqlStatement selectByRowid(const Filter& filter) {
+    template <typename Table> static SqlStatement selectByRowid(const Filter& filter) {
         checkColumns<Table>(filter);
-        const QString matches = filter.matchesAll() ? QStringLiteral("1") : QStringLiteral("coalesce((%1), 0)").arg(filter.sql());
-        const QString sql = QStringLiteral("SELECT %1 FROM %2 WHERE rowid IN (SELECT value FROM json_each(?))")
-                                .arg(selectedColumns<Table>(QStringLiteral("rowid, ") + matches), Table::tableName());
+        const QString matches =
+            filter.matchesAll() ? QStringLiteral("1") : QStringLiteral("coalesce((%1), 0)").arg(filter.sql());
+        const QString sql =
+            QStringLiteral("SELECT %1 FROM %2 WHERE rowid IN (SELECT value FROM json_each(?))")
+                .arg(selectedColumns<Table>(QStringLiteral("rowid, ") + matches), Table::tableName());
         return {sql, filter.params(), 0};
     }
 
-    template<typename Table>
-    static QString selectedColumns(const QString& extraColumns) {
+    template <typename Table> static QString selectedColumns(const QString& extraColumns) {
         const QString columns = Table::columnNames().join(QStringLiteral(", "));
         return extraColumns.isEmpty() ? columns : columns + QStringLiteral(", ") + extraColumns;
     }
 
     // Refused companions throw InvalidDataError; a missing id gets a new UUID, which
     // `id` receives.
-    template<typename Companion>
+    template <typename Companion>
     static SqlStatement insert(const Companion& companion, InsertMode mode, QString* id = nullptr) {
         using Table = TableOf<Companion>;
         Table::validateIntegrity(companion, true);
@@ -116,7 +122,8 @@ struct SqlStatement {
         quint32 mask = 1;
         QVariantList params;
         params.reserve(int(Table::columns().size()));
-        params.append(companion.id.hasValue() ? fieldvalues::toSql(companion.id.value()) : QVariant(idGenerator().v4()));
+        params.append(companion.id.hasValue() ? fieldvalues::toSql(companion.id.value())
+                                              : QVariant(idGenerator().v4()));
         if (companion.id.isNull())
             params.first() = QVariant();
         forEachField(companion, [&](std::size_t i, const auto& field) {
@@ -141,14 +148,17 @@ struct SqlStatement {
                     placeholders.append(QStringLiteral("?"));
                 }
             }
-            const QString verb = mode == InsertMode::InsertOrIgnore ? QStringLiteral("INSERT OR IGNORE INTO") : QStringLiteral("INSERT INTO");
-            text.sql = QStringLiteral("%1 %2 (%3) VALUES (%4)").arg(verb, Table::tableName(), text.columns.join(QStringLiteral(", ")), placeholders.join(QStringLiteral(", ")));
+            const QString verb = mode == InsertMode::InsertOrIgnore ? QStringLiteral("INSERT OR IGNORE INTO")
+                                                                    : QStringLiteral("INSERT INTO");
+            text.sql = QStringLiteral("%1 %2 (%3) VALUES (%4)")
+                           .arg(verb, Table::tableName(), text.columns.join(QStringLiteral(", ")),
+                                placeholders.join(QStringLiteral(", ")));
         }
         return {text.sql, params, int(params.size()), Table::tableName(), text.columns, mode};
     }
 
     // None when the companion has no present field: such an update changes nothing.
-    template<typename Companion>
+    template <typename Companion>
     static std::optional<SqlStatement> update(const Filter& filter, const Companion& companion) {
         using Table = TableOf<Companion>;
         checkColumns<Table>(filter);
@@ -163,11 +173,13 @@ struct SqlStatement {
             params.append(column.value);
         }
         params += filter.params();
-        return SqlStatement{QStringLiteral("UPDATE %1 SET %2").arg(Table::tableName(), assignments.join(QStringLiteral(", "))) + where(filter), params, 0};
+        return SqlStatement{QStringLiteral("UPDATE %1 SET %2")
+                                    .arg(Table::tableName(), assignments.join(QStringLiteral(", "))) +
+                                where(filter),
+                            params, 0};
     }
 
-    template<typename Table>
-    static SqlStatement remove(const Filter& filter) {
+    template <typename Table> static SqlStatement remove(const Filter& filter) {
         checkColumns<Table>(filter);
         return {QStringLiteral("DELETE FROM ") + Table::tableName() + where(filter), filter.params(), 0};
     }

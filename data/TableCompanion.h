@@ -21,8 +21,7 @@ struct ColumnValue {
 
 // What a write of a table takes: a partial row whose fields are each absent, present
 // NULL or present with a value. A default-made companion has every field absent.
-template<typename Traits>
-struct TableCompanion : Traits::template Fields<CompanionField> {
+template <typename Traits> struct TableCompanion : Traits::template Fields<CompanionField> {
     using TableTraits = Traits;
     using Fields = typename Traits::template Fields<CompanionField>;
     static constexpr auto members = Fields::members;
@@ -35,7 +34,8 @@ struct TableCompanion : Traits::template Fields<CompanionField> {
         QList<ColumnValue> columns;
         forEachField(*this, [&](std::size_t i, const auto& field) {
             if (field.isPresent())
-                columns.append({QLatin1StringView(Fields::columnSpecs[i].name).toString(), fieldvalues::presentToSql(field)});
+                columns.append({QLatin1StringView(Fields::columnSpecs[i].name).toString(),
+                                fieldvalues::presentToSql(field)});
         });
         return columns;
     }
@@ -65,10 +65,12 @@ struct TableCompanion : Traits::template Fields<CompanionField> {
     [[nodiscard]] QString toString() const {
         QStringList parts;
         forEachField(*this, [&](std::size_t i, const auto& field) {
-            parts.append(QLatin1StringView(Fields::columnSpecs[i].field) + QStringLiteral(": ") + fieldvalues::stateText(field));
+            parts.append(QLatin1StringView(Fields::columnSpecs[i].field) + QStringLiteral(": ") +
+                         fieldvalues::stateText(field));
         });
         parts.append(QStringLiteral("rowid: ") + fieldvalues::stateText(rowid));
-        return QLatin1StringView(Traits::companionTypeName) + QLatin1Char('(') + parts.join(QStringLiteral(", ")) + QLatin1Char(')');
+        return QLatin1StringView(Traits::companionTypeName) + QLatin1Char('(') +
+               parts.join(QStringLiteral(", ")) + QLatin1Char(')');
     }
 };
 

@@ -25,14 +25,15 @@ namespace detail {
 
 // Reads the columns of a result row given as a map (custom selects, joins).
 class MapRowSource {
-public:
-    MapRowSource(const QVariantMap& row, const QString& prefix) : m_row(row), m_prefix(prefix.isEmpty() ? QString() : prefix + u'.') {}
+  public:
+    MapRowSource(const QVariantMap& row, const QString& prefix)
+        : m_row(row), m_prefix(prefix.isEmpty() ? QString() : prefix + u'.') {}
     [[nodiscard]] const QVariant* find(const char* column) const {
         auto it = m_row.constFind(m_prefix + QLatin1StringView(column));
         return it == m_row.constEnd() ? nullptr : &*it;
     }
 
-private:
+  private:
     const QVariantMap& m_row;
     QString m_prefix;
 };
@@ -41,9 +42,8 @@ private:
 
 // A table of the local database: its name, its columns in column order, the integrity
 // check of written companions and the mapping of result rows to rows.
-template<typename Traits>
-class TableDefinition {
-public:
+template <typename Traits> class TableDefinition {
+  public:
     using TableTraits = Traits;
     using Row = TableRow<Traits>;
     using Companion = TableCompanion<Traits>;
@@ -55,8 +55,9 @@ public:
         static const QList<ColumnDefinition> definitions = [] {
             QList<ColumnDefinition> list;
             for (const auto& spec : Fields::columnSpecs) {
-                list.append({QString::fromLatin1(spec.name), QString::fromLatin1(spec.field), tableName(), spec.type, spec.nullable,
-                             spec.requiredOnInsert, spec.isTime, spec.hasClientDefault});
+                list.append({QString::fromLatin1(spec.name), QString::fromLatin1(spec.field), tableName(),
+                             spec.type, spec.nullable, spec.requiredOnInsert, spec.isTime,
+                             spec.hasClientDefault});
             }
             return list;
         }();
@@ -84,10 +85,14 @@ public:
     [[nodiscard]] static QString createStatement() {
         QStringList parts;
         for (const auto& column : columns()) {
-            const char* type = column.type == SqlType::Text ? "TEXT" : column.type == SqlType::Integer ? "INTEGER" : "REAL";
-            parts.append(column.name + u' ' + QLatin1StringView(type) + (column.nullable ? QStringLiteral(" NULL") : QStringLiteral(" NOT NULL")));
+            const char* type = column.type == SqlType::Text      ? "TEXT"
+                               : column.type == SqlType::Integer ? "INTEGER"
+                                                                 : "REAL";
+            parts.append(column.name + u' ' + QLatin1StringView(type) +
+                         (column.nullable ? QStringLiteral(" NULL") : QStringLiteral(" NOT NULL")));
         }
-        return QStringLiteral("CREATE TABLE IF NOT EXISTS %1 (%2, PRIMARY KEY (id));").arg(tableName(), parts.join(QStringLiteral(", ")));
+        return QStringLiteral("CREATE TABLE IF NOT EXISTS %1 (%2, PRIMARY KEY (id));")
+            .arg(tableName(), parts.join(QStringLiteral(", ")));
     }
 
     // What an insert (inserting) or update would be refused for. Absent fields are
@@ -125,8 +130,9 @@ public:
             const QVariant* value = source.find(spec.name);
             if (!value)
                 fail(spec, QStringLiteral("is missing"));
-            read(field, spec, !value->isValid() || value->isNull(), [&] { return value->toString(); }, [&] { return value->toLongLong(); },
-                 [&] { return value->toDouble(); });
+            read(
+                field, spec, !value->isValid() || value->isNull(), [&] { return value->toString(); },
+                [&] { return value->toLongLong(); }, [&] { return value->toDouble(); });
         });
         return row;
     }
@@ -139,20 +145,26 @@ public:
         Row row;
         constexpr auto members = Row::members;
         [&]<std::size_t... I>(std::index_sequence<I...>) {
-            (readColumn(row.*std::get<I>(members), int(I), cursor, previous ? &(previous->*std::get<I>(members)) : nullptr), ...);
-        }(std::make_index_sequence<std::tuple_size_v<decltype(members)>>{});
+            (readColumn(row.*std::get<I>(members), int(I), cursor,
+                        previous ? &(previous->*std::get<I>(members)) : nullptr),
+             ...);
+        }
+        (std::make_index_sequence<std::tuple_size_v<decltype(members)>>{});
         return row;
     }
 
     friend bool operator==(const TableDefinition&, const TableDefinition&) { return true; }
-    friend size_t qHash(const TableDefinition&, size_t seed = 0) { return qHashMulti(seed, tableName(), tableName()); }
-
-private:
-    [[noreturn]] static void fail(const ColumnSpec& spec, const QString& what) {
-        throw RowMappingError(QStringLiteral("Cannot read a row of %1: column %2 %3").arg(tableName(), QLatin1StringView(spec.name), what));
+    friend size_t qHash(const TableDefinition&, size_t seed = 0) {
+        return qHashMulti(seed, tableName(), tableName());
     }
 
-    template<typename Field>
+  private:
+    [[noreturn]] static void fail(const ColumnSpec& spec, const QString& what) {
+        throw RowMappingError(QStringLiteral("Cannot read a row of %1: column %2 %3")
+                                  .arg(tableName(), QLatin1StringView(spec.name), what));
+    }
+
+    template <typename Field>
     static void readColumn(Field& field, int column, const SqlCursor& cursor, const Field* previous) {
         const ColumnSpec& spec = Fields::columnSpecs[std::size_t(column)];
         if constexpr (std::is_same_v<Field, DateTime> || std::is_same_v<Field, std::optional<DateTime>>) {
@@ -184,8 +196,9 @@ private:
             else
                 field = cursor.text(column);
         } else {
-            read(field, spec, cursor.isNull(column), [&] { return cursor.text(column); }, [&] { return cursor.integer(column); },
-                 [&] { return cursor.real(column); });
+            read(
+                field, spec, cursor.isNull(column), [&] { return cursor.text(column); },
+                [&] { return cursor.integer(column); }, [&] { return cursor.real(column); });
         }
     }
 
@@ -195,38 +208,39 @@ private:
         fail(spec, QStringLiteral("holds the invalid time text \"%1\"").arg(text));
     }
 
-    template<typename Text, typename Integer, typename Real>
+    template <typename Text, typename Integer, typename Real>
     static void read(QString& out, const ColumnSpec& spec, bool isNull, Text text, Integer, Real) {
         if (isNull)
             fail(spec, QStringLiteral("is NULL"));
         out = text();
     }
-    template<typename Text, typename Integer, typename Real>
+    template <typename Text, typename Integer, typename Real>
     static void read(qint64& out, const ColumnSpec& spec, bool isNull, Text, Integer integer, Real) {
         if (isNull)
             fail(spec, QStringLiteral("is NULL"));
         out = integer();
     }
-    template<typename Text, typename Integer, typename Real>
+    template <typename Text, typename Integer, typename Real>
     static void read(double& out, const ColumnSpec& spec, bool isNull, Text, Integer, Real real) {
         if (isNull)
             fail(spec, QStringLiteral("is NULL"));
         out = real();
     }
-    template<typename Text, typename Integer, typename Real>
+    template <typename Text, typename Integer, typename Real>
     static void read(DateTime& out, const ColumnSpec& spec, bool isNull, Text text, Integer, Real) {
         if (isNull)
             fail(spec, QStringLiteral("is NULL"));
         out = parseTime(spec, text());
     }
-    template<typename Text, typename Integer, typename Real>
-    static void read(std::optional<DateTime>& out, const ColumnSpec& spec, bool isNull, Text text, Integer, Real) {
+    template <typename Text, typename Integer, typename Real>
+    static void read(std::optional<DateTime>& out, const ColumnSpec& spec, bool isNull, Text text, Integer,
+                     Real) {
         if (isNull)
             out.reset();
         else
             out = parseTime(spec, text());
     }
-    template<typename Text, typename Integer, typename Real>
+    template <typename Text, typename Integer, typename Real>
     static void read(std::optional<QString>& out, const ColumnSpec&, bool isNull, Text text, Integer, Real) {
         if (isNull)
             out.reset();
@@ -236,7 +250,6 @@ private:
 };
 
 // The table definition of a row or companion type.
-template<typename RowOrCompanion>
-using TableOf = TableDefinition<typename RowOrCompanion::TableTraits>;
+template <typename RowOrCompanion> using TableOf = TableDefinition<typename RowOrCompanion::TableTraits>;
 
 } // namespace lw

@@ -12,8 +12,7 @@ namespace lw {
 
 // What a read of a table yields: an immutable value with the fields of its table in
 // column order. Rows of different tables are different types and never compare equal.
-template<typename Traits>
-struct TableRow : Traits::template Fields<RowField> {
+template <typename Traits> struct TableRow : Traits::template Fields<RowField> {
     using TableTraits = Traits;
     using Fields = typename Traits::template Fields<RowField>;
     static constexpr auto members = Fields::members;
@@ -28,7 +27,9 @@ struct TableRow : Traits::template Fields<RowField> {
 
     friend size_t qHash(const TableRow& row, size_t seed = 0) {
         size_t h = seed;
-        forEachField(row, [&](std::size_t, const auto& field) { h = fieldvalues::hash(field, h) ^ (h * 31 + 0x9e3779b9u); });
+        forEachField(row, [&](std::size_t, const auto& field) {
+            h = fieldvalues::hash(field, h) ^ (h * 31 + 0x9e3779b9u);
+        });
         return h;
     }
 
@@ -46,9 +47,11 @@ struct TableRow : Traits::template Fields<RowField> {
     [[nodiscard]] QString toString() const {
         QStringList parts;
         forEachField(*this, [&](std::size_t i, const auto& field) {
-            parts.append(QLatin1StringView(Fields::columnSpecs[i].field) + QStringLiteral(": ") + fieldvalues::toText(field));
+            parts.append(QLatin1StringView(Fields::columnSpecs[i].field) + QStringLiteral(": ") +
+                         fieldvalues::toText(field));
         });
-        return QLatin1StringView(Traits::rowTypeName) + QLatin1Char('(') + parts.join(QStringLiteral(", ")) + QLatin1Char(')');
+        return QLatin1StringView(Traits::rowTypeName) + QLatin1Char('(') + parts.join(QStringLiteral(", ")) +
+               QLatin1Char(')');
     }
 };
 
@@ -56,9 +59,8 @@ struct TableRow : Traits::template Fields<RowField> {
 
 // Rows hold only texts, numbers and times, all of which may be moved in memory, so
 // lists of rows grow by reallocation instead of element-wise moves.
-template<typename Traits>
-class QTypeInfo<lw::TableRow<Traits>> {
-public:
+template <typename Traits> class QTypeInfo<lw::TableRow<Traits>> {
+  public:
     enum {
         isComplex = true,
         isRelocatable = true,

@@ -10,8 +10,7 @@ namespace lw {
 // instantiated over them, so the synced table and its local-only twin share all code
 // but remain distinct types.
 struct PromptCategoriesTraits {
-    template<template<typename> class W>
-    using Fields = CategoryFields<W>;
+    template <template <typename> class W> using Fields = CategoryFields<W>;
     static constexpr const char* tableName = "prompt_categories";
     static constexpr const char* rowTypeName = "PromptCategory";
     static constexpr const char* companionTypeName = "PromptCategoriesCompanion";
@@ -20,8 +19,7 @@ struct PromptCategoriesTraits {
 };
 
 struct PromptCategoriesLocalTraits {
-    template<template<typename> class W>
-    using Fields = CategoryFields<W>;
+    template <template <typename> class W> using Fields = CategoryFields<W>;
     static constexpr const char* tableName = "prompt_categories_local";
     static constexpr const char* rowTypeName = "PromptCategoryLocal";
     static constexpr const char* companionTypeName = "PromptCategoriesLocalCompanion";
@@ -30,8 +28,7 @@ struct PromptCategoriesLocalTraits {
 };
 
 struct PromptEntriesTraits {
-    template<template<typename> class W>
-    using Fields = EntryFields<W>;
+    template <template <typename> class W> using Fields = EntryFields<W>;
     static constexpr const char* tableName = "prompt_entries";
     static constexpr const char* rowTypeName = "PromptEntry";
     static constexpr const char* companionTypeName = "PromptEntriesCompanion";
@@ -40,8 +37,7 @@ struct PromptEntriesTraits {
 };
 
 struct PromptEntriesLocalTraits {
-    template<template<typename> class W>
-    using Fields = EntryFields<W>;
+    template <template <typename> class W> using Fields = EntryFields<W>;
     static constexpr const char* tableName = "prompt_entries_local";
     static constexpr const char* rowTypeName = "PromptEntryLocal";
     static constexpr const char* companionTypeName = "PromptEntriesLocalCompanion";

@@ -10,7 +10,7 @@ class AppDatabase;
 // Keeps a watch query running; destroying it (or cancel()) stops it, and no row list
 // is delivered after that.
 class WatchSubscription {
-public:
+  public:
     WatchSubscription(AppDatabase* database, quint64 id) : m_database(database), m_id(id) {}
     ~WatchSubscription() { cancel(); }
 
@@ -19,7 +19,7 @@ public:
 
     void cancel();
 
-private:
+  private:
     QPointer<AppDatabase> m_database;
     quint64 m_id;
 };

@@ -31,9 +31,8 @@ namespace lw {
 // Used only by the jobs that read the rows, one at a time, on the database's worker
 // thread; the strings are shared with the delivered lists through Qt's thread-safe
 // reference counting.
-template<typename Row>
-class WatchedRows {
-public:
+template <typename Row> class WatchedRows {
+  public:
     // A row read by its rowid for a patch: its values, and whether it matches the filter.
     struct Fetched {
         Row row;
@@ -58,7 +57,8 @@ public:
     [[nodiscard]] const QList<Row>& rows() const { return m_rows; }
 
     // The ORDER BY values of the cursor's row; `row` lends its texts. None for a blob.
-    [[nodiscard]] std::optional<std::vector<SortValue>> readKeys(const SqlCursor& cursor, const Row& row, const SortValue* previous) const {
+    [[nodiscard]] std::optional<std::vector<SortValue>> readKeys(const SqlCursor& cursor, const Row& row,
+                                                                 const SortValue* previous) const {
         std::vector<SortValue> keys;
         keys.reserve(m_keyColumns.size());
         for (qsizetype i = 0; i < m_keyColumns.size(); ++i) {
@@ -113,7 +113,9 @@ public:
     // `rowidColumn`) to the read in progress; `previousIndex` is what find() gave.
     void append(Row row, const SqlCursor& cursor, int rowidColumn, qsizetype previousIndex) {
         if (m_newKeysValid) {
-            const SortValue* previous = previousIndex >= 0 && m_keysValid ? &m_keys[std::size_t(previousIndex) * keyCount()] : nullptr;
+            const SortValue* previous = previousIndex >= 0 && m_keysValid
+                                            ? &m_keys[std::size_t(previousIndex) * keyCount()]
+                                            : nullptr;
             if (auto keys = readKeys(cursor, row, previous)) {
                 for (auto& key : *keys)
                     m_newKeys.push_back(std::move(key));
@@ -153,7 +155,9 @@ public:
             if (row.matches)
                 added.push_back(&row);
         }
-        std::sort(added.begin(), added.end(), [&](const Fetched* a, const Fetched* b) { return compareKeys(a->keys.data(), b->keys.data()) < 0; });
+        std::sort(added.begin(), added.end(), [&](const Fetched* a, const Fetched* b) {
+            return compareKeys(a->keys.data(), b->keys.data()) < 0;
+        });
         for (std::size_t i = 1; i < added.size(); ++i) {
             if (compareKeys(added[i - 1]->keys.data(), added[i]->keys.data()) == 0) {
                 m_read = false;
@@ -207,7 +211,7 @@ public:
         return true;
     }
 
-private:
+  private:
     [[nodiscard]] std::size_t keyCount() const { return std::size_t(m_keyColumns.size()); }
 
     [[nodiscard]] int compareKeys(const SortValue* a, const SortValue* b) const {
@@ -224,15 +228,13 @@ private:
         const QString* text = nullptr;
         [&]<std::size_t... I>(std::index_sequence<I...>) {
             ((int(I) == column ? void(text = textField(row.*std::get<I>(Row::members))) : void()), ...);
-        }(std::make_index_sequence<std::tuple_size_v<decltype(Row::members)>>{});
+        }
+        (std::make_index_sequence<std::tuple_size_v<decltype(Row::members)>>{});
         return text;
     }
     static const QString* textField(const QString& field) { return &field; }
     static const QString* textField(const std::optional<QString>& field) { return field ? &*field : nullptr; }
-    template<typename Field>
-    static const QString* textField(const Field&) {
-        return nullptr;
-    }
+    template <typename Field> static const QString* textField(const Field&) { return nullptr; }
 
     QList<int> m_keyColumns;
     QList<bool> m_descending;

@@ -12,33 +12,34 @@ namespace lw {
 // Base of the application's own exceptions; carries the user- or log-facing text and
 // the stack trace of where it was raised.
 class AppError : public std::runtime_error {
-public:
+  public:
     explicit AppError(const QString& message)
-        : std::runtime_error(message.toStdString()), m_message(message), m_stackTrace(StackTrace::capture(1)) {}
+        : std::runtime_error(message.toStdString()), m_message(message),
+          m_stackTrace(StackTrace::capture(1)) {}
     [[nodiscard]] const QString& message() const { return m_message; }
     [[nodiscard]] const StackTrace& stackTrace() const { return m_stackTrace; }
 
-private:
+  private:
     QString m_message;
     StackTrace m_stackTrace;
 };
 
 // Configuration or state is not what an operation needs ("persistenceProvider not initialized").
 class StateError : public AppError {
-public:
+  public:
     using AppError::AppError;
 };
 
 // Input that does not have the expected form ("Invalid JSON file.").
 class FormatError : public AppError {
-public:
+  public:
     using AppError::AppError;
 };
 
 // The platform has no such facility at all (no global hotkeys on this desktop): nothing
 // the user did or can retry, so callers note it and carry on without telling the user.
 class UnavailableError : public AppError {
-public:
+  public:
     using AppError::AppError;
 };
 

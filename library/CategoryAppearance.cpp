@@ -75,7 +75,7 @@ const QList<IconEntry>& iconEntries() {
 } // namespace
 
 const QList<qint64>& categoryPalette() {
-    static const QList<qint64> palette{16007990, 15277667, 10233776, 6765239, 4149685, 2201331, 240116,
+    static const QList<qint64> palette{16007990, 15277667, 10233776, 6765239, 4149685,  2201331,  240116,
                                        48340,    38536,    5025616,  9159498, 13491257, 16771899, 16761095,
                                        16750592, 16733986, 7951688,  6323595, 10395294};
     return palette;
@@ -95,7 +95,9 @@ QColor colorFromRgb(qint64 value) {
     return QColor::fromRgb(int((value >> 16) & 0xFF), int((value >> 8) & 0xFF), int(value & 0xFF));
 }
 
-qint64 colorToRgb(const QColor& color) { return qint64(color.rgba() & 0xFFFFFFu); }
+qint64 colorToRgb(const QColor& color) {
+    return qint64(color.rgba() & 0xFFFFFFu);
+}
 
 qint64 categoryIconData(qint64 value) {
     return categoryIcons().contains(value) ? value : categoryIcons().first();

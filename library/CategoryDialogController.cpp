@@ -17,10 +17,12 @@ namespace lw {
 
 using namespace Qt::Literals::StringLiterals;
 
-CategoryDialogController::CategoryDialogController(QObject* parent) : CategoryDialogController(LibraryContext::require(), parent) {}
+CategoryDialogController::CategoryDialogController(QObject* parent)
+    : CategoryDialogController(LibraryContext::require(), parent) {}
 
 CategoryDialogController::CategoryDialogController(LibraryContext& context, QObject* parent)
-    : QObject(parent), m_context(context), m_newId(idGenerator().v4()), m_color(kDefaultCategoryColor), m_icon(kDefaultCategoryIcon) {}
+    : QObject(parent), m_context(context), m_newId(idGenerator().v4()), m_color(kDefaultCategoryColor),
+      m_icon(kDefaultCategoryIcon) {}
 
 void CategoryDialogController::setCategoryId(const QString& id) {
     m_edited.reset();

@@ -30,7 +30,7 @@ class CategoryDialogController : public QObject {
     Q_PROPERTY(QVariantList palette READ palette CONSTANT)
     Q_PROPERTY(QVariantList icons READ icons CONSTANT)
 
-public:
+  public:
     explicit CategoryDialogController(QObject* parent = nullptr);
     explicit CategoryDialogController(LibraryContext& context, QObject* parent = nullptr);
 
@@ -59,12 +59,12 @@ public:
     // of 44 px.
     Q_INVOKABLE [[nodiscard]] static int gridWidth(double bodyWidth);
 
-Q_SIGNALS:
+  Q_SIGNALS:
     void changed();
     // The category was written; the dialog closes with its id.
     void saved(const QString& id);
 
-private:
+  private:
     LibraryContext& m_context;
     Logger m_log{QStringLiteral("CategoryEditDialog")};
     std::optional<PromptCategory> m_edited;

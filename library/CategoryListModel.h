@@ -20,7 +20,7 @@ struct CategoryRow {
 class CategoryListModel : public KeyedListModel {
     Q_OBJECT
 
-public:
+  public:
     enum Role {
         CategoryIdRole = Qt::UserRole + 1,
         NameRole,
@@ -45,7 +45,7 @@ public:
     [[nodiscard]] const QList<CategoryRow>& rows() const { return m_rows; }
     [[nodiscard]] int indexOfCategory(const QString& id) const;
 
-private:
+  private:
     QList<CategoryRow> m_rows;
 };
 

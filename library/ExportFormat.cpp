@@ -18,13 +18,21 @@ QJsonValue timeValue(const std::optional<DateTime>& time) {
     return DateTimeTextConverter::toText(time->toUtc());
 }
 
-void indent(QByteArray& out, int level) { out.append(QByteArray(level * 2, ' ')); }
+void indent(QByteArray& out, int level) {
+    out.append(QByteArray(level * 2, ' '));
+}
 
 void appendScalar(QByteArray& out, const QJsonValue& value) {
     switch (value.type()) {
-    case QJsonValue::Null: out.append("null"); break;
-    case QJsonValue::Bool: out.append(value.toBool() ? "true" : "false"); break;
-    case QJsonValue::String: appendJsonString(out, value.toString()); break;
+    case QJsonValue::Null:
+        out.append("null");
+        break;
+    case QJsonValue::Bool:
+        out.append(value.toBool() ? "true" : "false");
+        break;
+    case QJsonValue::String:
+        appendJsonString(out, value.toString());
+        break;
     case QJsonValue::Double: {
         // Colours, icons and the version are whole numbers.
         const double d = value.toDouble();
@@ -32,7 +40,9 @@ void appendScalar(QByteArray& out, const QJsonValue& value) {
         out.append(double(whole) == d ? QByteArray::number(whole) : QByteArray::number(d, 'g', 17));
         break;
     }
-    default: out.append("null"); break;
+    default:
+        out.append("null");
+        break;
     }
 }
 
@@ -49,7 +59,7 @@ void appendObject(QByteArray& out, const ExportObject& object, int level) {
     out.append('}');
 }
 
-template<typename Record, typename ToMap>
+template <typename Record, typename ToMap>
 void appendList(QByteArray& out, const QList<Record>& records, ToMap toMap, int level) {
     if (records.isEmpty()) {
         out.append("[]");
@@ -86,7 +96,8 @@ ExportObject promptToExportMap(const PromptEntry& p) {
             {u"whenDeleted"_s, timeValue(p.whenDeleted)}};
 }
 
-QByteArray exportJson(const QList<PromptCategory>& categories, const QList<PromptEntry>& prompts, const DateTime& exportedAt) {
+QByteArray exportJson(const QList<PromptCategory>& categories, const QList<PromptEntry>& prompts,
+                      const DateTime& exportedAt) {
     QByteArray out;
     // About 300 bytes per prompt and 150 per category.
     out.reserve(256 + categories.size() * 160 + prompts.size() * 320);

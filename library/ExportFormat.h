@@ -26,8 +26,8 @@ using ExportObject = QList<QPair<QString, QJsonValue>>;
 // The whole file as UTF-8: indented by two spaces per level, one member or element per
 // line, ": " after each key, "[]" for an empty list, no byte-order mark and no final
 // line break.
-[[nodiscard]] QByteArray exportJson(const QList<PromptCategory>& categories, const QList<PromptEntry>& prompts,
-                                    const DateTime& exportedAt);
+[[nodiscard]] QByteArray exportJson(const QList<PromptCategory>& categories,
+                                    const QList<PromptEntry>& prompts, const DateTime& exportedAt);
 
 // "LanternWise_20250301_081530.json": the product name, then the date and time of the
 // export in UTC.

@@ -25,10 +25,10 @@ const Logger kLog{u"HomePage"_s};
 class FirstRunGate : public QObject {
     Q_OBJECT
 
-public:
+  public:
     bool pending = false;
 
-Q_SIGNALS:
+  Q_SIGNALS:
     void completed();
 };
 
@@ -51,11 +51,15 @@ QCoro::Task<> detachedOffer(const LibraryContext* context, HomeNavigator* naviga
     }
 }
 
-std::function<QCoro::Task<bool>(QString)> backendCheck() { return &remoteHasPrompts; }
+std::function<QCoro::Task<bool>(QString)> backendCheck() {
+    return &remoteHasPrompts;
+}
 
 } // namespace
 
-void beginFirstRunFlow() { gate().pending = true; }
+void beginFirstRunFlow() {
+    gate().pending = true;
+}
 
 void finishFirstRunFlow() {
     FirstRunGate& g = gate();
@@ -65,7 +69,9 @@ void finishFirstRunFlow() {
     Q_EMIT g.completed();
 }
 
-bool firstRunFlowPending() { return gate().pending; }
+bool firstRunFlowPending() {
+    return gate().pending;
+}
 
 QCoro::Task<> awaitFirstRunFlow() {
     FirstRunGate& g = gate();
@@ -106,10 +112,12 @@ QCoro::Task<bool> remoteHasPrompts(QString userId) {
     BackendClient* client = SupabaseService::client();
     if (!client)
         throw AuthError(u"Session not found. Please sign in again."_s);
-    QList<RestFilter> filters{RestFilter{u"user_id"_s, u"eq."_s + userId}, RestFilter{u"deleted_at"_s, u"is.null"_s}};
+    QList<RestFilter> filters{RestFilter{u"user_id"_s, u"eq."_s + userId},
+                              RestFilter{u"deleted_at"_s, u"is.null"_s}};
     QString table = u"prompt_entries"_s;
     QString columns = u"id"_s;
-    const QJsonArray rows = co_await client->select(std::move(table), std::move(columns), std::move(filters), std::nullopt, 1);
+    const QJsonArray rows =
+        co_await client->select(std::move(table), std::move(columns), std::move(filters), std::nullopt, 1);
     co_return !rows.isEmpty();
 }
 
@@ -130,9 +138,11 @@ QCoro::Task<> offerSamplesAfterWelcome(const LibraryContext& context, HomeNaviga
     finishFirstRunFlow();
 }
 
-FirstRunController::FirstRunController(QObject* parent) : FirstRunController(LibraryContext::require(), parent) {}
+FirstRunController::FirstRunController(QObject* parent)
+    : FirstRunController(LibraryContext::require(), parent) {}
 
-FirstRunController::FirstRunController(LibraryContext& context, QObject* parent) : QObject(parent), m_context(context) {}
+FirstRunController::FirstRunController(LibraryContext& context, QObject* parent)
+    : QObject(parent), m_context(context) {}
 
 void FirstRunController::setNavigatorObject(QObject* navigator) {
     if (navigator == m_navigatorObject)
@@ -142,7 +152,9 @@ void FirstRunController::setNavigatorObject(QObject* navigator) {
     Q_EMIT navigatorChanged();
 }
 
-void FirstRunController::begin() { beginFirstRunFlow(); }
+void FirstRunController::begin() {
+    beginFirstRunFlow();
+}
 
 void FirstRunController::welcomeClosed(bool finished) {
     if (!m_navigator) {

@@ -64,7 +64,7 @@ class FirstRunController : public QObject {
     // The page's navigator (a PageRequests) that opens the sample library.
     Q_PROPERTY(QObject* navigator READ navigatorObject WRITE setNavigatorObject NOTIFY navigatorChanged)
 
-public:
+  public:
     explicit FirstRunController(QObject* parent = nullptr);
     FirstRunController(LibraryContext& context, QObject* parent = nullptr);
 
@@ -74,10 +74,10 @@ public:
     [[nodiscard]] QObject* navigatorObject() const { return m_navigatorObject; }
     void setNavigatorObject(QObject* navigator);
 
-Q_SIGNALS:
+  Q_SIGNALS:
     void navigatorChanged();
 
-private:
+  private:
     LibraryContext& m_context;
     QObject* m_navigatorObject = nullptr;
     HomeNavigator* m_navigator = nullptr;

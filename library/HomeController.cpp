@@ -5,9 +5,9 @@
 #include "data/state/PromptsProvider.h"
 #include "i18n/catalogue/AppTranslations.h"
 #include "i18n/sections/HomeTexts.h"
-#include "library/LibraryContext.h"
 #include "library/CardText.h"
 #include "library/CategoryAppearance.h"
+#include "library/LibraryContext.h"
 #include "library/ListKeyNavigation.h"
 #include "library/TextHighlight.h"
 #include "library/TrashRules.h"
@@ -36,10 +36,11 @@ HomeController::HomeController(LibraryContext& context, QObject* parent)
 HomeController::~HomeController() = default;
 
 void HomeController::connectHolders() {
-    connect(&m_context.categories, &CategoriesProvider::stateChanged, this, [this](const CategoriesState& state) {
-        m_categories = state;
-        rebuild(Rebuild::Categories);
-    });
+    connect(&m_context.categories, &CategoriesProvider::stateChanged, this,
+            [this](const CategoriesState& state) {
+                m_categories = state;
+                rebuild(Rebuild::Categories);
+            });
     connect(&m_context.prompts, &PromptsProvider::stateChanged, this, [this](const PromptsState& state) {
         m_prompts = state;
         rebuild(Rebuild::Prompts);
@@ -133,7 +134,8 @@ QVariantList HomeController::buildFilterEntries() const {
                                    {u"glyph"_s, categoryIconGlyph(c.icon)},
                                    {u"count"_s, m_library.liveCount(c.id)}});
     }
-    entries.append(QVariantMap{{u"value"_s, -1}, {u"kind"_s, u"trash"_s}, {u"count"_s, m_library.trashCount()}});
+    entries.append(
+        QVariantMap{{u"value"_s, -1}, {u"kind"_s, u"trash"_s}, {u"count"_s, m_library.trashCount()}});
     return entries;
 }
 
@@ -153,11 +155,13 @@ void HomeController::logTransitions() {
 }
 
 PromptCardMode HomeController::cardMode() const {
-    return PromptCardMode{m_listMode, m_reorderCompact, m_selectedSet, m_prompts.collapsedIds, m_categoryFilterId};
+    return PromptCardMode{m_listMode, m_reorderCompact, m_selectedSet, m_prompts.collapsedIds,
+                          m_categoryFilterId};
 }
 
 PromptCardRow HomeController::cardRow(const PromptEntry& prompt, const PromptCardMode& mode) const {
-    return PromptCardRow{prompt, promptCardLook(prompt, m_library.category(prompt.categoryId), mode, m_context.now())};
+    return PromptCardRow{
+        prompt, promptCardLook(prompt, m_library.category(prompt.categoryId), mode, m_context.now())};
 }
 
 void HomeController::applyModels() {
@@ -217,7 +221,9 @@ void HomeController::checkVanishedFilter() {
     });
 }
 
-void HomeController::notify() { rebuild(Rebuild::State); }
+void HomeController::notify() {
+    rebuild(Rebuild::State);
+}
 
 void HomeController::publish() {
     Q_EMIT changed();
@@ -246,14 +252,20 @@ void HomeController::scrollListToTopAfterFrame() {
     });
 }
 
-void HomeController::animateListToTop() { Q_EMIT animateToTopRequested(); }
+void HomeController::animateListToTop() {
+    Q_EMIT animateToTopRequested();
+}
 
 void HomeController::start(QCoro::Task<> task, std::function<void()> restore) {
     runUiTask(QPointer<QObject>(this), m_log, m_context.messages, std::move(task), std::move(restore));
 }
 
-bool HomeController::promptsLoaded() const { return m_prompts.loaded; }
-bool HomeController::categoriesLoaded() const { return m_categories.loaded; }
+bool HomeController::promptsLoaded() const {
+    return m_prompts.loaded;
+}
+bool HomeController::categoriesLoaded() const {
+    return m_categories.loaded;
+}
 
 QString HomeController::loadError() const {
     return !m_prompts.error.isEmpty() ? m_prompts.error : m_categories.error;
@@ -265,11 +277,13 @@ int HomeController::filterPositionValue() const {
 
 QString HomeController::filterCategoryName() const {
     const int position = filterPositionValue();
-    return position >= 1 ? cutForCard(m_library.liveCategories()[position - 1].name, kNameInSentenceLimit) : QString();
+    return position >= 1 ? cutForCard(m_library.liveCategories()[position - 1].name, kNameInSentenceLimit)
+                         : QString();
 }
 
 bool HomeController::browsing() const {
-    return m_listMode == HomeTabMode::View && !m_searchOpen && !m_dropHover && m_prompts.loaded && m_categories.loaded;
+    return m_listMode == HomeTabMode::View && !m_searchOpen && !m_dropHover && m_prompts.loaded &&
+           m_categories.loaded;
 }
 
 bool HomeController::bottomBarVisible() const {
@@ -280,16 +294,26 @@ bool HomeController::stripVisible() const {
     return browsing() && m_context.environment.hideBottomBarOnScroll() && !m_bottomBarShown;
 }
 
-bool HomeController::floatingTopBar() const { return m_context.environment.hideTopBarOnScroll() && !m_searchOpen; }
+bool HomeController::floatingTopBar() const {
+    return m_context.environment.hideTopBarOnScroll() && !m_searchOpen;
+}
 
 bool HomeController::closeMode() const {
     return m_currentTab == HomeTab::Settings || (m_currentTab == HomeTab::Prompts && m_trashView);
 }
 
-bool HomeController::pullToSyncEnabled() const { return m_listMode == HomeTabMode::View && !m_searchOpen && !m_dropHover; }
-bool HomeController::keepOnTop() const { return m_context.environment.keepOnTop(); }
-bool HomeController::signedIn() const { return m_context.environment.signedIn(); }
-bool HomeController::desktop() const { return m_context.environment.isDesktop(); }
+bool HomeController::pullToSyncEnabled() const {
+    return m_listMode == HomeTabMode::View && !m_searchOpen && !m_dropHover;
+}
+bool HomeController::keepOnTop() const {
+    return m_context.environment.keepOnTop();
+}
+bool HomeController::signedIn() const {
+    return m_context.environment.signedIn();
+}
+bool HomeController::desktop() const {
+    return m_context.environment.isDesktop();
+}
 
 QString HomeController::emptyTextKey() const {
     if (!m_visibleKeys.isEmpty() || !m_prompts.loaded)
@@ -322,9 +346,13 @@ QStringList HomeController::selectableItemIds() const {
     return ids;
 }
 
-const PromptEntry* HomeController::promptById(const QString& id) const { return m_library.find(id); }
+const PromptEntry* HomeController::promptById(const QString& id) const {
+    return m_library.find(id);
+}
 
-const PromptCategory* HomeController::categoryById(const QString& id) const { return m_library.category(id); }
+const PromptCategory* HomeController::categoryById(const QString& id) const {
+    return m_library.category(id);
+}
 
 std::optional<PromptEntry> HomeController::findLivePrompt(const QString& id) const {
     const PromptEntry* p = promptById(id);
@@ -333,9 +361,14 @@ std::optional<PromptEntry> HomeController::findLivePrompt(const QString& id) con
     return std::nullopt;
 }
 
-QString HomeController::linkText(const QString& text, const QString& linkCss) { return linkRichText(text, linkCss); }
-bool HomeController::hasLink(const QString& text) { return hasLinkPart(text); }
-int HomeController::listKeyTarget(int key, int modifiers, int current, int count, int firstInView, int lastInView) {
+QString HomeController::linkText(const QString& text, const QString& linkCss) {
+    return linkRichText(text, linkCss);
+}
+bool HomeController::hasLink(const QString& text) {
+    return hasLinkPart(text);
+}
+int HomeController::listKeyTarget(int key, int modifiers, int current, int count, int firstInView,
+                                  int lastInView) {
     return lw::listKeyTarget(key, modifiers, current, count, firstInView, lastInView);
 }
 
@@ -365,8 +398,8 @@ void HomeController::selectHomeTab(int index, bool resetPreviousToPrompts, bool 
 }
 
 bool HomeController::popAllowed() const {
-    return m_currentTab == HomeTab::Prompts && m_listMode == HomeTabMode::View && !m_trashView && !m_categoryFilterId &&
-           !m_searchOpen;
+    return m_currentTab == HomeTab::Prompts && m_listMode == HomeTabMode::View && !m_trashView &&
+           !m_categoryFilterId && !m_searchOpen;
 }
 
 bool HomeController::onPopRequest() {
@@ -436,8 +469,8 @@ bool HomeController::handleKey(int key, const QString& text, int modifiers, bool
     }
     const bool excluded = key == Qt::Key_Backspace || key == Qt::Key_Delete || key == Qt::Key_Escape ||
                           key == Qt::Key_Return || key == Qt::Key_Enter || key == Qt::Key_Tab;
-    if (isPress && !isRepeat && !excluded && m_currentTab == HomeTab::Prompts && m_listMode == HomeTabMode::View &&
-        !m_searchOpen && !text.trimmed().isEmpty()) {
+    if (isPress && !isRepeat && !excluded && m_currentTab == HomeTab::Prompts &&
+        m_listMode == HomeTabMode::View && !m_searchOpen && !text.trimmed().isEmpty()) {
         openSearch(text);
         return true;
     }
@@ -570,7 +603,9 @@ void HomeController::onPromptLongPress(const QString& id) {
     }
 }
 
-void HomeController::onCategoryLongPress(const QString& id) { onPromptLongPress(id); }
+void HomeController::onCategoryLongPress(const QString& id) {
+    onPromptLongPress(id);
+}
 
 void HomeController::onPromptChecked(const QString& id) {
     if (m_listMode != HomeTabMode::Select)

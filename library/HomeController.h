@@ -1,8 +1,8 @@
 // SPDX-License-Identifier: MIT
 #pragma once
 
-#include "data/state/PromptActions.h"
 #include "data/state/CategoriesState.h"
+#include "data/state/PromptActions.h"
 #include "data/state/PromptsState.h"
 #include "engine/log/Logger.h"
 #include "library/CategoryListModel.h"
@@ -86,14 +86,15 @@ class HomeController : public QObject {
     // The page's navigator (a PageRequests); it must implement HomeNavigator.
     Q_PROPERTY(QObject* navigator READ navigatorObject WRITE setNavigatorObject NOTIFY navigatorChanged)
 
-public:
+  public:
     // Built by the page: takes the application's LibraryContext::current().
     explicit HomeController(QObject* parent = nullptr);
     explicit HomeController(LibraryContext& context, QObject* parent = nullptr);
     ~HomeController() override;
 
     // --- tabs and Back
-    Q_INVOKABLE void selectHomeTab(int index, bool resetPreviousToPrompts = false, bool clearPromptFilter = false);
+    Q_INVOKABLE void selectHomeTab(int index, bool resetPreviousToPrompts = false,
+                                   bool clearPromptFilter = false);
     // The route guard: true when a pop request may go on; false runs leaveHomeMode.
     Q_INVOKABLE bool onPopRequest();
     [[nodiscard]] bool popAllowed() const;
@@ -180,7 +181,8 @@ public:
     Q_INVOKABLE [[nodiscard]] static QString linkText(const QString& text, const QString& linkCss);
     Q_INVOKABLE [[nodiscard]] static bool hasLink(const QString& text);
     // The item a list key moves the keyboard to, or -1 (listKeyTarget).
-    Q_INVOKABLE [[nodiscard]] static int listKeyTarget(int key, int modifiers, int current, int count, int firstInView, int lastInView);
+    Q_INVOKABLE [[nodiscard]] static int listKeyTarget(int key, int modifiers, int current, int count,
+                                                       int firstInView, int lastInView);
     Q_INVOKABLE [[nodiscard]] bool hasSearchQuery() const { return !searchQuery(m_searchText).isEmpty(); }
 
     // The awaitable forms, for flows and tests.
@@ -224,7 +226,9 @@ public:
     [[nodiscard]] bool topBarHidden() const { return m_topBarHidden; }
     [[nodiscard]] bool dropHover() const { return m_dropHover; }
     [[nodiscard]] QString highlightedPromptId() const { return m_highlightedPromptId.value_or(QString()); }
-    [[nodiscard]] QString highlightedCategoryId() const { return m_highlightedCategoryId.value_or(QString()); }
+    [[nodiscard]] QString highlightedCategoryId() const {
+        return m_highlightedCategoryId.value_or(QString());
+    }
     [[nodiscard]] bool reorderCompact() const { return m_reorderCompact; }
     [[nodiscard]] const std::optional<QList<ReorderGroup>>& pendingGroups() const { return m_pendingGroups; }
     [[nodiscard]] const QSet<QString>& collapsedGroupIds() const { return m_collapsedGroupIds; }
@@ -267,7 +271,7 @@ public:
     [[nodiscard]] CategoryListModel* categoryModel() { return &m_categoryModel; }
     [[nodiscard]] ReorderGroupModel* reorderModel() { return &m_reorderModel; }
 
-Q_SIGNALS:
+  Q_SIGNALS:
     void changed();
     // Of the values every card reads, apart: a keystroke or a scroll that changes other
     // values does not re-evaluate each card's bindings.
@@ -286,7 +290,7 @@ Q_SIGNALS:
     // The dragged file left the window or was dropped.
     void dropHoverEnded();
 
-private:
+  private:
     // Keeps the window from hiding on focus loss while a file is dragged over it: the drag
     // source takes the focus, as an external opener's application does.
     QCoro::Task<> holdWindowWhileDragging();

@@ -47,7 +47,9 @@ QCoro::Task<bool> shareAndReport(HomeNavigator* navigator, QString text, QRectF 
     co_return result == ShareResult::Success;
 }
 
-QString dataStillLoading(const LibraryContext& context) { return context.texts().text(u"commonDataStillLoading"_s); }
+QString dataStillLoading(const LibraryContext& context) {
+    return context.texts().text(u"commonDataStillLoading"_s);
+}
 
 } // namespace
 
@@ -96,7 +98,9 @@ void HomeController::setPromptCollapsed(const QString& promptId, bool collapsed)
     start(m_context.prompts.dispatch(SetPromptCollapsedAction{promptId, collapsed}));
 }
 
-void HomeController::setVisiblePromptsCollapsed(bool collapsed) { start(setVisiblePromptsCollapsedTask(collapsed)); }
+void HomeController::setVisiblePromptsCollapsed(bool collapsed) {
+    start(setVisiblePromptsCollapsedTask(collapsed));
+}
 
 QCoro::Task<> HomeController::setVisiblePromptsCollapsedTask(bool collapsed) {
     QPointer<HomeController> self(this);
@@ -121,7 +125,9 @@ void HomeController::editPrompt(const QString& promptId) {
     }(this, promptId));
 }
 
-void HomeController::trashOnePrompt(const QString& promptId) { start(trashOnePromptTask(promptId)); }
+void HomeController::trashOnePrompt(const QString& promptId) {
+    start(trashOnePromptTask(promptId));
+}
 
 QCoro::Task<> HomeController::trashOnePromptTask(QString promptId) {
     QPointer<HomeController> self(this);
@@ -141,7 +147,9 @@ QCoro::Task<> HomeController::trashOnePromptTask(QString promptId) {
     m_context.messages.showToast(movedToTrashMessage(1, m_context.texts()), openTrashAction());
 }
 
-void HomeController::restorePrompt(const QString& promptId) { start(restorePromptTask(promptId)); }
+void HomeController::restorePrompt(const QString& promptId) {
+    start(restorePromptTask(promptId));
+}
 
 QCoro::Task<> HomeController::restorePromptTask(QString promptId) {
     QPointer<HomeController> self(this);
@@ -159,14 +167,17 @@ QCoro::Task<> HomeController::restorePromptTask(QString promptId) {
     m_context.messages.showToast(restoredCountMessage(1, m_context.texts()));
 }
 
-void HomeController::deletePromptPermanently(const QString& promptId) { start(deletePromptPermanentlyTask(promptId)); }
+void HomeController::deletePromptPermanently(const QString& promptId) {
+    start(deletePromptPermanentlyTask(promptId));
+}
 
 QCoro::Task<> HomeController::deletePromptPermanentlyTask(QString promptId) {
     QString message = m_context.texts().text(u"commonCannotBeUndone"_s);
     co_await purgePromptsConfirmed(idIs(promptId), 1, std::move(message));
 }
 
-QCoro::Task<bool> HomeController::purgePromptsConfirmed(PromptPredicate predicate, qint64 count, QString message) {
+QCoro::Task<bool> HomeController::purgePromptsConfirmed(PromptPredicate predicate, qint64 count,
+                                                        QString message) {
     QPointer<HomeController> self(this);
     QString title = m_context.texts().text(u"trashDeletePermanentlyTitle"_s);
     const bool confirmed = co_await navigator().confirm(std::move(title), std::move(message));
@@ -183,18 +194,23 @@ QCoro::Task<bool> HomeController::purgePromptsConfirmed(PromptPredicate predicat
     co_return true;
 }
 
-void HomeController::togglePinWindow() { start(m_context.environment.togglePinWindow()); }
+void HomeController::togglePinWindow() {
+    start(m_context.environment.togglePinWindow());
+}
 
 // ---------------------------------------------------------------- account and sync
 
-void HomeController::syncNowFromHome() { start(syncNowFromHomeTask()); }
+void HomeController::syncNowFromHome() {
+    start(syncNowFromHomeTask());
+}
 
 QCoro::Task<> HomeController::syncNowFromHomeTask() {
     if (!pullToSyncEnabled() || m_syncing)
         co_return;
     QPointer<HomeController> self(this);
     LibraryContext& context = m_context;
-    m_log.fine(context.environment.syncEnabled() ? u"Sync from the list"_s : u"Sync from the list: sync is off"_s);
+    m_log.fine(context.environment.syncEnabled() ? u"Sync from the list"_s
+                                                 : u"Sync from the list: sync is off"_s);
     if (!context.environment.syncEnabled()) {
         // Signed out (or sync not allowed): the message offers the account item's action.
         QPointer<HomeController> page(this);
@@ -223,7 +239,9 @@ QCoro::Task<> HomeController::syncNowFromHomeTask() {
         context.messages.showErrorToast(context.texts().account().syncFailed());
 }
 
-void HomeController::toggleAccountFromHome() { start(toggleAccountFromHomeTask()); }
+void HomeController::toggleAccountFromHome() {
+    start(toggleAccountFromHomeTask());
+}
 
 QCoro::Task<> HomeController::toggleAccountFromHomeTask() {
     QPointer<HomeController> self(this);
@@ -234,7 +252,9 @@ QCoro::Task<> HomeController::toggleAccountFromHomeTask() {
     }
     HomeEnvironment& environment = context.environment;
     SignOutSteps steps{[&environment] { return environment.uploadBeforeSignOut(); },
-                       [this](QString title, QString message) { return navigator().confirm(std::move(title), std::move(message)); },
+                       [this](QString title, QString message) {
+                           return navigator().confirm(std::move(title), std::move(message));
+                       },
                        [&environment] { return environment.signOutNow(); },
                        [&context]() -> const AccountTexts& { return context.texts().account(); },
                        [&environment] { return environment.accountText(); }};
@@ -244,12 +264,15 @@ QCoro::Task<> HomeController::toggleAccountFromHomeTask() {
 }
 
 void HomeController::openSampleLibrary() {
-    start([](HomeController* self) -> QCoro::Task<> { co_await self->navigator().openSampleLibrary(); }(this));
+    start(
+        [](HomeController* self) -> QCoro::Task<> { co_await self->navigator().openSampleLibrary(); }(this));
 }
 
 // ---------------------------------------------------------------- bulk actions
 
-void HomeController::trashSelectedPrompts() { start(trashSelectedPromptsTask()); }
+void HomeController::trashSelectedPrompts() {
+    start(trashSelectedPromptsTask());
+}
 
 QCoro::Task<> HomeController::trashSelectedPromptsTask() {
     QPointer<HomeController> self(this);
@@ -267,7 +290,9 @@ std::function<QCoro::Task<bool>()> HomeController::shareAction(QString text, QRe
     return [nav, text = std::move(text), anchor] { return shareAndReport(nav, text, anchor); };
 }
 
-void HomeController::shareSelectedPrompts(const QRectF& anchor) { start(shareSelectedPromptsTask(anchor)); }
+void HomeController::shareSelectedPrompts(const QRectF& anchor) {
+    start(shareSelectedPromptsTask(anchor));
+}
 
 QCoro::Task<> HomeController::shareSelectedPromptsTask(QRectF anchor) {
     QPointer<HomeController> self(this);
@@ -339,7 +364,9 @@ QCoro::Task<> HomeController::restoreSelectedTask() {
     exitSelectMode();
 }
 
-void HomeController::deleteSelectedPermanently() { start(deleteSelectedPermanentlyTask()); }
+void HomeController::deleteSelectedPermanently() {
+    start(deleteSelectedPermanentlyTask());
+}
 
 QCoro::Task<> HomeController::deleteSelectedPermanentlyTask() {
     QPointer<HomeController> self(this);
@@ -351,7 +378,9 @@ QCoro::Task<> HomeController::deleteSelectedPermanentlyTask() {
         exitSelectMode();
 }
 
-void HomeController::emptyTrash() { start(emptyTrashTask()); }
+void HomeController::emptyTrash() {
+    start(emptyTrashTask());
+}
 
 QCoro::Task<> HomeController::emptyTrashTask() {
     // The trash list of a list still loading (or of a failed read) is not the trash.
@@ -362,7 +391,9 @@ QCoro::Task<> HomeController::emptyTrashTask() {
     co_await deleteSelectedPermanentlyTask();
 }
 
-void HomeController::trashSelectedCategories() { start(trashSelectedCategoriesTask()); }
+void HomeController::trashSelectedCategories() {
+    start(trashSelectedCategoriesTask());
+}
 
 QCoro::Task<> HomeController::trashSelectedCategoriesTask() {
     QPointer<HomeController> self(this);
@@ -389,7 +420,8 @@ QCoro::Task<> HomeController::trashSelectedCategoriesTask() {
     const AppTranslations& texts = m_context.texts();
     QString title = chosen.size() == 1 ? deleteCategoryTitle(chosen.first().name, live, texts)
                                        : deleteCategoriesTitle(chosen.size(), live, texts);
-    QString message = live == 0 ? texts.text(u"commonCannotBeUndone"_s) : trashConfirmMessage(live + chosen.size(), texts);
+    QString message =
+        live == 0 ? texts.text(u"commonCannotBeUndone"_s) : trashConfirmMessage(live + chosen.size(), texts);
     const bool confirmed = co_await navigator().confirm(std::move(title), std::move(message));
     if (!confirmed || !self)
         co_return;
@@ -411,7 +443,9 @@ void HomeController::editCategory(const QString& categoryId) {
     }(this, categoryId));
 }
 
-void HomeController::deleteCategoryFromRow(const QString& categoryId) { start(deleteCategoryFromRowTask(categoryId)); }
+void HomeController::deleteCategoryFromRow(const QString& categoryId) {
+    start(deleteCategoryFromRowTask(categoryId));
+}
 
 QCoro::Task<> HomeController::deleteCategoryFromRowTask(QString categoryId) {
     QPointer<HomeController> self(this);
@@ -439,7 +473,8 @@ QCoro::Task<> HomeController::deleteCategoryFromRowTask(QString categoryId) {
     if (!self)
         co_return;
     if (hadLive)
-        m_context.messages.showToast(movedToTrashMessage(live == 0 ? 1 : live, m_context.texts()), openTrashAction());
+        m_context.messages.showToast(movedToTrashMessage(live == 0 ? 1 : live, m_context.texts()),
+                                     openTrashAction());
     else
         m_context.messages.showToast(deletedPermanentlyMessage(1, m_context.texts()));
 }
@@ -453,7 +488,8 @@ void HomeController::enterReorderMode() {
         closeSearch();
     }
     const bool all = !m_categoryFilterId || m_currentTab == HomeTab::Categories;
-    QList<ReorderGroup> groups = buildReorderGroups(m_categories.categories, m_prompts.prompts, all, m_categoryFilterId);
+    QList<ReorderGroup> groups =
+        buildReorderGroups(m_categories.categories, m_prompts.prompts, all, m_categoryFilterId);
     if (groups.isEmpty())
         return;
     m_listMode = HomeTabMode::Reorder;
@@ -534,7 +570,9 @@ void HomeController::cancelReorder() {
     animateListToTop();
 }
 
-void HomeController::finishReorder() { start(finishReorderTask()); }
+void HomeController::finishReorder() {
+    start(finishReorderTask());
+}
 
 QCoro::Task<> HomeController::finishReorderTask() {
     if (!m_pendingGroups) {
@@ -583,7 +621,9 @@ QCoro::Task<bool> HomeController::waitForValue(std::function<bool()> getter) {
     co_return false;
 }
 
-void HomeController::startNewPrompt() { start(startNewPromptTask()); }
+void HomeController::startNewPrompt() {
+    start(startNewPromptTask());
+}
 
 QCoro::Task<> HomeController::startNewPromptTask() {
     QPointer<HomeController> self(this);
@@ -618,10 +658,10 @@ QCoro::Task<> HomeController::startNewPromptTask() {
 }
 
 QCoro::Task<> HomeController::revealNewPrompt(QString promptId) {
-    return reveal(Reveal{livePromptArrived(promptId), HomeTab::Prompts, promptId, &HomeController::m_highlightedPromptId,
-                         &HomeController::scrollToPromptRequested, [this, promptId] {
-                             return m_trashView ? -1 : m_promptModel.indexOfPrompt(promptId);
-                         }});
+    return reveal(
+        Reveal{livePromptArrived(promptId), HomeTab::Prompts, promptId,
+               &HomeController::m_highlightedPromptId, &HomeController::scrollToPromptRequested,
+               [this, promptId] { return m_trashView ? -1 : m_promptModel.indexOfPrompt(promptId); }});
 }
 
 QCoro::Task<> HomeController::reveal(Reveal target) {
@@ -647,7 +687,9 @@ QCoro::Task<> HomeController::reveal(Reveal target) {
 }
 
 void HomeController::startNewCategory() {
-    start([](HomeController* self) -> QCoro::Task<> { co_await self->startNewCategoryTask(true, false); }(this));
+    start([](HomeController* self) -> QCoro::Task<> {
+        co_await self->startNewCategoryTask(true, false);
+    }(this));
 }
 
 QCoro::Task<std::optional<QString>> HomeController::startNewCategoryTask(bool reveal, bool showHint) {

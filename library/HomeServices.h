@@ -22,7 +22,7 @@ namespace lw {
 class HomeEnvironment : public QObject {
     Q_OBJECT
 
-public:
+  public:
     using QObject::QObject;
     ~HomeEnvironment() override = default;
 
@@ -55,17 +55,18 @@ public:
     // The runner's save panel for a JSON file with a suggested name, and its open panel
     // for one JSON file, each with its confirm button's text, while the window stays up;
     // the chosen path, or none when the user cancelled.
-    virtual QCoro::Task<std::optional<QString>> showExportSavePanel(QString confirmText, QString suggestedName) = 0;
+    virtual QCoro::Task<std::optional<QString>> showExportSavePanel(QString confirmText,
+                                                                    QString suggestedName) = 0;
     virtual QCoro::Task<std::optional<QString>> showImportOpenPanel(QString confirmText) = 0;
 
-Q_SIGNALS:
+  Q_SIGNALS:
     // A setting above, the sign-in or the sync state changed.
     void changed();
 };
 
 // The floating messages of the window.
 class HomeMessages {
-public:
+  public:
     struct Action {
         QString label;
         std::function<void()> run;
@@ -89,7 +90,7 @@ enum class ShareResult { Success, Dismissed, Unavailable };
 // The pages and dialogs the main page opens; each completes when the page or dialog has
 // closed. Implemented by the view (PageRequests) and by tests.
 class HomeNavigator {
-public:
+  public:
     HomeNavigator() = default;
     HomeNavigator(const HomeNavigator&) = delete;
     HomeNavigator& operator=(const HomeNavigator&) = delete;
@@ -99,12 +100,13 @@ public:
     virtual QCoro::Task<bool> confirm(QString title, QString message) = 0;
     // The editor for `promptId` (none: a new prompt with the initial category); the id
     // of the saved prompt, or none.
-    virtual QCoro::Task<std::optional<QString>> openPromptEditor(std::optional<QString> promptId,
-                                                                 std::optional<QString> initialCategoryId) = 0;
+    virtual QCoro::Task<std::optional<QString>>
+    openPromptEditor(std::optional<QString> promptId, std::optional<QString> initialCategoryId) = 0;
     // The send page of a prompt with the ordered ids of all live prompts.
     virtual QCoro::Task<> openSendPage(QString promptId, QStringList promptIds) = 0;
     // The category dialog (none: a new category); the saved id or none.
-    virtual QCoro::Task<std::optional<QString>> openCategoryDialog(std::optional<QString> categoryId, bool showHint) = 0;
+    virtual QCoro::Task<std::optional<QString>> openCategoryDialog(std::optional<QString> categoryId,
+                                                                   bool showHint) = 0;
     // The sample library; true when samples were added.
     virtual QCoro::Task<bool> openSampleLibrary() = 0;
     // The share sheet with a text, anchored at a rectangle of the window (may be empty).

@@ -43,7 +43,7 @@ bool hasOriginId(const QJsonObject& object) {
 }
 
 // Records `value` under `key`: a repeated key replaces the earlier value in its place.
-template<typename Record>
+template <typename Record>
 void record(QList<Record>& list, QHash<QString, qsizetype>& positions, const QString& key, Record value) {
     const auto it = positions.constFind(key);
     if (it != positions.constEnd()) {
@@ -101,7 +101,8 @@ ImportData parseImportData(QByteArrayView utf8) {
             throw FormatError(u"Prompt at index %1 is missing originId."_s.arg(i));
         PromptEntry prompt = promptEntryFromJson(item);
         // A prompt without an id or without a category of this file is left out.
-        if (prompt.id.trimmed().isEmpty() || prompt.categoryId.trimmed().isEmpty() || !categoryAt.contains(prompt.categoryId))
+        if (prompt.id.trimmed().isEmpty() || prompt.categoryId.trimmed().isEmpty() ||
+            !categoryAt.contains(prompt.categoryId))
             continue;
         const QString id = prompt.id;
         record(data.prompts, promptAt, id, std::move(prompt));

@@ -19,40 +19,43 @@ class KeyedListModel : public QAbstractListModel {
     Q_OBJECT
     Q_PROPERTY(int count READ count NOTIFY countChanged)
 
-public:
+  public:
     using QAbstractListModel::QAbstractListModel;
 
     [[nodiscard]] virtual int count() const = 0;
-    [[nodiscard]] int rowCount(const QModelIndex& parent = {}) const override { return parent.isValid() ? 0 : count(); }
+    [[nodiscard]] int rowCount(const QModelIndex& parent = {}) const override {
+        return parent.isValid() ? 0 : count();
+    }
 
-Q_SIGNALS:
+  Q_SIGNALS:
     void countChanged();
 
-protected:
+  protected:
     // Turns `rows` into `next`. Keys (`keyOf`, distinct within each list) are below
     // `keyLimit`. For every row that stays, `refresh(current, wanted)` brings the current
     // row up to date and says whether its content changed; changed rows are reported in
     // runs through dataChanged. Linear in the lengths of both lists plus the moves' spans.
-    template<typename Row, typename KeyOf, typename Refresh>
+    template <typename Row, typename KeyOf, typename Refresh>
     void applyKeyed(QList<Row>& rows, const QList<Row>& next, int keyLimit, KeyOf keyOf, Refresh refresh);
 
     // The same for rows that carry a text id: the ids are numbered for the diff.
-    template<typename Row, typename IdOf>
+    template <typename Row, typename IdOf>
     void applyById(QList<Row>& rows, const QList<Row>& next, IdOf idOf);
 
     // dataChanged for each run of rows whose key `marked` holds.
-    template<typename Row, typename KeyOf, typename Marked>
+    template <typename Row, typename KeyOf, typename Marked>
     void emitChangedRuns(const QList<Row>& rows, KeyOf keyOf, Marked marked, const QList<int>& roles);
 
-private:
+  private:
     enum : unsigned char { InNext = 1, Kept = 2 };
     // Per key, cleared again after each use so a diff never pays for the key range.
     std::vector<unsigned char> m_marks;
     std::vector<int> m_position;
 };
 
-template<typename Row, typename KeyOf, typename Refresh>
-void KeyedListModel::applyKeyed(QList<Row>& rows, const QList<Row>& next, int keyLimit, KeyOf keyOf, Refresh refresh) {
+template <typename Row, typename KeyOf, typename Refresh>
+void KeyedListModel::applyKeyed(QList<Row>& rows, const QList<Row>& next, int keyLimit, KeyOf keyOf,
+                                Refresh refresh) {
     const qsizetype before = rows.size();
     if (m_marks.size() < size_t(keyLimit))
         m_marks.resize(size_t(keyLimit), 0);
@@ -98,7 +101,8 @@ void KeyedListModel::applyKeyed(QList<Row>& rows, const QList<Row>& next, int ke
             // Rows before i are in place, so the wanted one lies behind i.
             const qsizetype from = m_position[size_t(target[i])];
             qsizetype length = 1;
-            while (i + length < target.size() && from + length < rows.size() && keyOf(rows[from + length]) == target[i + length])
+            while (i + length < target.size() && from + length < rows.size() &&
+                   keyOf(rows[from + length]) == target[i + length])
                 ++length;
             beginMoveRows({}, int(from), int(from + length - 1), {}, int(i));
             std::rotate(rows.begin() + i, rows.begin() + from, rows.begin() + from + length);
@@ -145,7 +149,7 @@ void KeyedListModel::applyKeyed(QList<Row>& rows, const QList<Row>& next, int ke
         Q_EMIT countChanged();
 }
 
-template<typename Row, typename IdOf>
+template <typename Row, typename IdOf>
 void KeyedListModel::applyById(QList<Row>& rows, const QList<Row>& next, IdOf idOf) {
     QHash<QString, int> keys;
     keys.reserve(rows.size() + next.size());
@@ -163,8 +167,9 @@ void KeyedListModel::applyById(QList<Row>& rows, const QList<Row>& next, IdOf id
         });
 }
 
-template<typename Row, typename KeyOf, typename Marked>
-void KeyedListModel::emitChangedRuns(const QList<Row>& rows, KeyOf keyOf, Marked marked, const QList<int>& roles) {
+template <typename Row, typename KeyOf, typename Marked>
+void KeyedListModel::emitChangedRuns(const QList<Row>& rows, KeyOf keyOf, Marked marked,
+                                     const QList<int>& roles) {
     for (qsizetype i = 0; i < rows.size();) {
         if (!marked(keyOf(rows[i]))) {
             ++i;

@@ -9,9 +9,13 @@ namespace {
 LibraryContext* gCurrent = nullptr;
 } // namespace
 
-void LibraryContext::setCurrent(LibraryContext* context) { gCurrent = context; }
+void LibraryContext::setCurrent(LibraryContext* context) {
+    gCurrent = context;
+}
 
-LibraryContext* LibraryContext::current() { return gCurrent; }
+LibraryContext* LibraryContext::current() {
+    return gCurrent;
+}
 
 LibraryContext& LibraryContext::require() {
     if (!gCurrent)

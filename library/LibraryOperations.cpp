@@ -17,11 +17,13 @@ namespace {
 // The actions are built outside the coroutines: GCC 12 mishandles capturing lambdas
 // created inside a coroutine body.
 PurgeCategoriesAction purgeUnusedTrashed(QSet<QString> inUse) {
-    return PurgeCategoriesAction{[inUse = std::move(inUse)](const PromptCategory& c) { return isUnusedTrashedCategory(c, inUse); }};
+    return PurgeCategoriesAction{
+        [inUse = std::move(inUse)](const PromptCategory& c) { return isUnusedTrashedCategory(c, inUse); }};
 }
 
 RestoreCategoriesAction restoreCategoriesIn(QSet<QString> ids) {
-    return RestoreCategoriesAction{[ids = std::move(ids)](const PromptCategory& c) { return isCategoryInSet(c, ids); }};
+    return RestoreCategoriesAction{
+        [ids = std::move(ids)](const PromptCategory& c) { return isCategoryInSet(c, ids); }};
 }
 
 PurgePromptsAction purgeExpired(DateTime cutoff) {
@@ -32,7 +34,8 @@ PurgePromptsAction purgeExpired(DateTime cutoff) {
 
 QCoro::Task<QSet<QString>> categoryIdsInUse(const LibraryContext& context) {
     const bool synced = context.sync.isSyncEnabled();
-    const QString userId = synced ? context.preferences.getOrCreateActiveUserId() : context.preferences.getOrCreateDeviceId();
+    const QString userId =
+        synced ? context.preferences.getOrCreateActiveUserId() : context.preferences.getOrCreateDeviceId();
     QSet<QString> ids;
     if (userId.isEmpty())
         co_return ids;

@@ -41,11 +41,11 @@ struct ImportTarget {
 };
 
 // Built outside the coroutine: GCC 12 mishandles capturing lambdas created inside one.
-std::function<QCoro::Task<>(DatabaseSession&)> importBody(const SampleCatalog* catalog, ImportData data, ImportTarget target,
-                                                          DateTime now) {
+std::function<QCoro::Task<>(DatabaseSession&)> importBody(const SampleCatalog* catalog, ImportData data,
+                                                          ImportTarget target, DateTime now) {
     return [catalog, data = std::move(data), target = std::move(target), now](DatabaseSession& session) {
-        return writeImportedRows(session, *catalog, data.categories, data.prompts, target.synced, target.deviceId,
-                                 target.userId, now);
+        return writeImportedRows(session, *catalog, data.categories, data.prompts, target.synced,
+                                 target.deviceId, target.userId, now);
     };
 }
 
@@ -91,7 +91,7 @@ std::function<ImportData()> importParser(QByteArray text) {
 // would go, for as long as the work goes on off the window's thread; the outcome's
 // message replaces it.
 class ImportProgressNotice {
-public:
+  public:
     explicit ImportProgressNotice(const LibraryContext& context) {
         QObject::connect(&m_timer, &QTimer::timeout, [this, &context] {
             context.messages.showToast(context.texts().text(u"libraryImporting"_s));
@@ -102,7 +102,7 @@ public:
     ImportProgressNotice(const ImportProgressNotice&) = delete;
     ImportProgressNotice& operator=(const ImportProgressNotice&) = delete;
 
-private:
+  private:
     QTimer m_timer;
 };
 
@@ -148,7 +148,8 @@ QCoro::Task<> replaceLibraryWithImport(const LibraryContext& context, ImportData
     try {
         co_await promptui::clearPromptUiPreferences(context.preferences);
     } catch (...) {
-        kImportLog.warning(u"Clearing the prompt preferences after the import failed"_s, currentErrorText(), currentStackTrace());
+        kImportLog.warning(u"Clearing the prompt preferences after the import failed"_s, currentErrorText(),
+                           currentStackTrace());
     }
 }
 
@@ -160,8 +161,9 @@ QCoro::Task<ImportCounts> importAndCount(const LibraryContext& context, QByteArr
     co_return counts;
 }
 
-QCoro::Task<> importDataText(const LibraryContext& context, HomeNavigator& navigator, std::function<QByteArray()> readImportText,
-                             const Logger* importLog, PageShown shown) {
+QCoro::Task<> importDataText(const LibraryContext& context, HomeNavigator& navigator,
+                             std::function<QByteArray()> readImportText, const Logger* importLog,
+                             PageShown shown) {
     const AppTranslations& texts = context.texts();
     QString title = texts.text(u"libraryReplaceTitle"_s);
     QString message = texts.text(u"libraryReplaceMessage"_s);
@@ -189,7 +191,8 @@ QCoro::Task<> importDataText(const LibraryContext& context, HomeNavigator& navig
     if (!formatError && importLog)
         importLog->warning(u"Import data failed."_s, failure, stackTrace);
     if (shown())
-        context.messages.showErrorToast(context.texts().text(formatError ? u"libraryInvalidImportFile"_s : u"libraryImportFailed"_s));
+        context.messages.showErrorToast(
+            context.texts().text(formatError ? u"libraryInvalidImportFile"_s : u"libraryImportFailed"_s));
 }
 
 QCoro::Task<> importDataFromFile(const LibraryContext& context, HomeNavigator& navigator, PageShown shown) {
@@ -198,7 +201,8 @@ QCoro::Task<> importDataFromFile(const LibraryContext& context, HomeNavigator& n
     QString confirmText = context.texts().text(u"commonImport"_s);
     QByteArray bytes;
     try {
-        const std::optional<QString> path = co_await context.environment.showImportOpenPanel(std::move(confirmText));
+        const std::optional<QString> path =
+            co_await context.environment.showImportOpenPanel(std::move(confirmText));
         if (!path)
             co_return;
         // Reading 64 MiB takes a while: not on the window's thread.
@@ -209,11 +213,12 @@ QCoro::Task<> importDataFromFile(const LibraryContext& context, HomeNavigator& n
     }
     if (!shown())
         co_return;
-    co_await importDataText(context, navigator, bytesReader(std::move(bytes)), &kSettingsLog, std::move(shown));
+    co_await importDataText(context, navigator, bytesReader(std::move(bytes)), &kSettingsLog,
+                            std::move(shown));
 }
 
-QCoro::Task<> importDroppedFiles(const LibraryContext& context, HomeNavigator& navigator, QList<DroppedFile> dropped,
-                                 PageShown shown) {
+QCoro::Task<> importDroppedFiles(const LibraryContext& context, HomeNavigator& navigator,
+                                 QList<DroppedFile> dropped, PageShown shown) {
     if (!checkLibraryLoaded(context))
         co_return;
     const QList<DroppedFile> json = jsonFilesAmong(dropped);
@@ -246,13 +251,15 @@ QCoro::Task<> exportData(const LibraryContext& context, PageShown shown) {
         const QByteArray bytes = exportJson(categories, prompts, now);
         QString confirmText = context.texts().text(u"commonExport"_s);
         QString name = exportFileName(context.texts().appName(), now);
-        const std::optional<QString> path = co_await context.environment.showExportSavePanel(std::move(confirmText), std::move(name));
+        const std::optional<QString> path =
+            co_await context.environment.showExportSavePanel(std::move(confirmText), std::move(name));
         if (!path)
             co_return;
         writeExportFile(*path, bytes);
         if (shown())
-            context.messages.showToast(
-                countsText(context.texts(), ImportCounts{prompts.size(), categories.size()}, &ToastTexts::exportedCounts));
+            context.messages.showToast(countsText(context.texts(),
+                                                  ImportCounts{prompts.size(), categories.size()},
+                                                  &ToastTexts::exportedCounts));
     } catch (...) {
         kSettingsLog.warning(u"Export data failed."_s, currentErrorText(), currentStackTrace());
         if (shown())

@@ -60,16 +60,17 @@ QCoro::Task<ImportCounts> importAndCount(const LibraryContext& context, QByteArr
 // The flow both ways in share: asks to replace the library, reads the text, imports it
 // and reports "Imported …", "Invalid import file" or "Import failed" (the latter logged
 // on `importLog` when given).
-QCoro::Task<> importDataText(const LibraryContext& context, HomeNavigator& navigator, std::function<QByteArray()> readImportText,
-                             const Logger* importLog, PageShown shown);
+QCoro::Task<> importDataText(const LibraryContext& context, HomeNavigator& navigator,
+                             std::function<QByteArray()> readImportText, const Logger* importLog,
+                             PageShown shown);
 // The settings page's "Import data": the open panel, the file (refused over 64 MiB
 // before it is read), then importDataText.
 QCoro::Task<> importDataFromFile(const LibraryContext& context, HomeNavigator& navigator, PageShown shown);
 // The main page's drop: exactly one JSON file among the dropped items is imported; one
 // that is missing or over 64 MiB is refused before the question. Failures are logged on
 // the "LibraryImport" log.
-QCoro::Task<> importDroppedFiles(const LibraryContext& context, HomeNavigator& navigator, QList<DroppedFile> dropped,
-                                 PageShown shown);
+QCoro::Task<> importDroppedFiles(const LibraryContext& context, HomeNavigator& navigator,
+                                 QList<DroppedFile> dropped, PageShown shown);
 
 // The settings page's "Export data": every category and prompt, trashed ones included,
 // into the file chosen in the save panel, written atomically.

@@ -25,7 +25,7 @@ class LibraryTransferController : public QObject {
     // Whether the settings tab is shown; its actions report only while it is.
     Q_PROPERTY(bool settingsShown MEMBER m_settingsShown NOTIFY settingsShownChanged)
 
-public:
+  public:
     explicit LibraryTransferController(QObject* parent = nullptr);
     LibraryTransferController(LibraryContext& context, QObject* parent = nullptr);
     ~LibraryTransferController() override;
@@ -38,11 +38,11 @@ public:
     [[nodiscard]] QObject* navigatorObject() const { return m_navigatorObject; }
     void setNavigatorObject(QObject* navigator);
 
-Q_SIGNALS:
+  Q_SIGNALS:
     void navigatorChanged();
     void settingsShownChanged();
 
-private:
+  private:
     [[nodiscard]] bool hasNavigator() const;
     void start(QCoro::Task<> task);
 

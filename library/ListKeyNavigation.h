@@ -10,6 +10,7 @@ namespace lw {
 // the items at the top and the bottom of the view (-1 where there is none, as at the
 // ends). -1: the key does not move the item; the page keys, Home and End with a modifier
 // (other than the keypad's) do not either.
-[[nodiscard]] int listKeyTarget(int key, int modifiers, int current, int count, int firstInView, int lastInView);
+[[nodiscard]] int listKeyTarget(int key, int modifiers, int current, int count, int firstInView,
+                                int lastInView);
 
 } // namespace lw

@@ -19,7 +19,9 @@ std::optional<QString> idResult(const QVariant& result) {
     return id;
 }
 
-QVariant optionalText(const std::optional<QString>& value) { return value ? QVariant(*value) : QVariant(); }
+QVariant optionalText(const std::optional<QString>& value) {
+    return value ? QVariant(*value) : QVariant();
+}
 
 } // namespace
 
@@ -67,7 +69,8 @@ QCoro::Task<bool> PageRequests::confirm(QString title, QString message) {
 
 QCoro::Task<std::optional<QString>> PageRequests::openPromptEditor(std::optional<QString> promptId,
                                                                    std::optional<QString> initialCategoryId) {
-    QVariantMap args{{u"promptId"_s, optionalText(promptId)}, {u"initialCategoryId"_s, optionalText(initialCategoryId)}};
+    QVariantMap args{{u"promptId"_s, optionalText(promptId)},
+                     {u"initialCategoryId"_s, optionalText(initialCategoryId)}};
     const QVariant result = co_await request(u"editor"_s, std::move(args));
     co_return idResult(result);
 }
@@ -77,7 +80,8 @@ QCoro::Task<> PageRequests::openSendPage(QString promptId, QStringList promptIds
     co_await request(u"send"_s, std::move(args));
 }
 
-QCoro::Task<std::optional<QString>> PageRequests::openCategoryDialog(std::optional<QString> categoryId, bool showHint) {
+QCoro::Task<std::optional<QString>> PageRequests::openCategoryDialog(std::optional<QString> categoryId,
+                                                                     bool showHint) {
     QVariantMap args{{u"categoryId"_s, optionalText(categoryId)}, {u"showHint"_s, showHint}};
     const QVariant result = co_await request(u"categoryDialog"_s, std::move(args));
     co_return idResult(result);

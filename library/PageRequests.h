@@ -19,7 +19,7 @@ class PageRequests : public QObject, public HomeNavigator {
     Q_OBJECT
     QML_ELEMENT
 
-public:
+  public:
     explicit PageRequests(QObject* parent = nullptr);
     ~PageRequests() override;
 
@@ -34,21 +34,21 @@ public:
     QCoro::Task<std::optional<QString>> openPromptEditor(std::optional<QString> promptId,
                                                          std::optional<QString> initialCategoryId) override;
     QCoro::Task<> openSendPage(QString promptId, QStringList promptIds) override;
-    QCoro::Task<std::optional<QString>> openCategoryDialog(std::optional<QString> categoryId, bool showHint) override;
+    QCoro::Task<std::optional<QString>> openCategoryDialog(std::optional<QString> categoryId,
+                                                           bool showHint) override;
     QCoro::Task<bool> openSampleLibrary() override;
     QCoro::Task<ShareResult> shareText(QString text, QRectF anchor) override;
 
-Q_SIGNALS:
+  Q_SIGNALS:
     // kind: "confirm", "editor", "send", "categoryDialog", "sampleLibrary", "share".
     void requested(int requestId, const QString& kind, const QVariantMap& arguments);
     void finished(int requestId, const QVariant& result);
 
-protected:
+  protected:
     // Emits `requested` and completes with the view's answer.
     QCoro::Task<QVariant> request(QString kind, QVariantMap arguments);
 
-private:
-
+  private:
     int m_nextId = 1;
     QHash<int, QVariant> m_answers;
 };

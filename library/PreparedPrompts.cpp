@@ -8,7 +8,8 @@
 
 namespace lw {
 
-PreparedPrompts::Update PreparedPrompts::update(const QList<PromptCategory>& categories, const QList<PromptEntry>& prompts) {
+PreparedPrompts::Update PreparedPrompts::update(const QList<PromptCategory>& categories,
+                                                const QList<PromptEntry>& prompts) {
     Update result;
     // A holder that republishes (a collapsed card, the loaded flag) hands the same lists.
     result.categoriesChanged = !categories.isSharedWith(m_categories) && categories != m_categories;
@@ -185,7 +186,8 @@ void PreparedPrompts::updateArena() {
     qsizetype size = 0;
     for (const int key : std::as_const(m_storedKeys)) {
         const Row& row = m_rows[size_t(key)];
-        size += m_unfolded.contains(key) ? entry(key).title.size() + entry(key).prompt.size() + 2 : row.titleLength + row.textLength + 2;
+        size += m_unfolded.contains(key) ? entry(key).title.size() + entry(key).prompt.size() + 2
+                                         : row.titleLength + row.textLength + 2;
     }
     const QStringView old(m_arena);
     QString arena;
@@ -231,7 +233,9 @@ QList<int> PreparedPrompts::matching(const QList<int>& keys, const QString& quer
     QVarLengthArray<bool, 64> categoryMatches(m_foldedCategoryNames.size());
     for (qsizetype i = 0; i < m_foldedCategoryNames.size(); ++i)
         categoryMatches[i] = m_foldedCategoryNames[i].contains(query);
-    auto categoryMatch = [&](const Row& row) { return row.categorySlot >= 0 && categoryMatches[row.categorySlot]; };
+    auto categoryMatch = [&](const Row& row) {
+        return row.categorySlot >= 0 && categoryMatches[row.categorySlot];
+    };
     QList<int> found;
 
     // A few prompts (one category, an earlier result): look at each of them.

@@ -21,7 +21,7 @@ namespace lw {
 // same while the prompt exists (the list models diff these keys), and the sequences of
 // keys that the filters show. A search or a filter switch then only walks keys.
 class PreparedPrompts {
-public:
+  public:
     struct Update {
         // Keys of prompts that stayed but whose record changed.
         QList<int> changedKeys;
@@ -45,13 +45,19 @@ public:
     [[nodiscard]] const QList<PromptCategory>& liveCategories() const { return m_liveCategories; }
     [[nodiscard]] int liveCount() const { return m_liveCount; }
     [[nodiscard]] int trashCount() const { return int(m_trash.size()); }
-    [[nodiscard]] qint64 liveCount(const QString& categoryId) const { return m_liveByCategory.value(categoryId).size(); }
-    [[nodiscard]] qint64 trashedCount(const QString& categoryId) const { return m_trashedByCategory.value(categoryId); }
+    [[nodiscard]] qint64 liveCount(const QString& categoryId) const {
+        return m_liveByCategory.value(categoryId).size();
+    }
+    [[nodiscard]] qint64 trashedCount(const QString& categoryId) const {
+        return m_trashedByCategory.value(categoryId);
+    }
 
     // "All Prompts" (each live category's live prompts, then the orphans).
     [[nodiscard]] const QList<int>& allPrompts() const { return m_allPrompts; }
     [[nodiscard]] const QStringList& allPromptIds() const { return m_allPromptIds; }
-    [[nodiscard]] QList<int> livePromptsOf(const QString& categoryId) const { return m_liveByCategory.value(categoryId); }
+    [[nodiscard]] QList<int> livePromptsOf(const QString& categoryId) const {
+        return m_liveByCategory.value(categoryId);
+    }
     [[nodiscard]] const QList<int>& trash() const { return m_trash; }
     // The list of the filter before the search.
     [[nodiscard]] QList<int> beforeSearch(const PromptFilter& filter) const;
@@ -63,7 +69,7 @@ public:
     [[nodiscard]] QList<PromptEntry> entries(const QList<int>& keys) const;
     [[nodiscard]] QStringList ids(const QList<int>& keys) const;
 
-private:
+  private:
     struct Row {
         // Where the record is in m_prompts (the holders' list, not copied); -1 once gone.
         qsizetype at = -1;

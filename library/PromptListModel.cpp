@@ -9,8 +9,8 @@
 
 namespace lw {
 
-PromptCardLook promptCardLook(const PromptEntry& entry, const PromptCategory* category, const PromptCardMode& mode,
-                              const DateTime& now) {
+PromptCardLook promptCardLook(const PromptEntry& entry, const PromptCategory* category,
+                              const PromptCardMode& mode, const DateTime& now) {
     PromptCardLook look;
     if (category) {
         look.categoryName = category->name;
@@ -28,7 +28,9 @@ PromptCardLook promptCardLook(const PromptEntry& entry, const PromptCategory* ca
 
 namespace {
 
-bool hasTitle(const PromptEntry& e) { return !e.title.trimmed().isEmpty(); }
+bool hasTitle(const PromptEntry& e) {
+    return !e.title.trimmed().isEmpty();
+}
 
 // Values that come from the prompt alone; none for the other roles.
 std::optional<QVariant> entryValue(const PromptEntry& e, int role) {
@@ -123,7 +125,8 @@ QHash<int, QByteArray> promptCardRoleNames() {
     };
 }
 
-PromptListModel::PromptListModel(const PreparedPrompts& prompts, std::function<DateTime()> now, QObject* parent)
+PromptListModel::PromptListModel(const PreparedPrompts& prompts, std::function<DateTime()> now,
+                                 QObject* parent)
     : KeyedListModel(parent), m_prompts(prompts), m_now(std::move(now)) {}
 
 QVariant PromptListModel::data(const QModelIndex& index, int role) const {
@@ -136,7 +139,9 @@ QVariant PromptListModel::data(const QModelIndex& index, int role) const {
     return lookValue(e, promptCardLook(e, m_prompts.categoryOf(key), m_mode, m_now()), role);
 }
 
-QHash<int, QByteArray> PromptListModel::roleNames() const { return promptCardRoleNames(); }
+QHash<int, QByteArray> PromptListModel::roleNames() const {
+    return promptCardRoleNames();
+}
 
 void PromptListModel::apply(const QList<int>& keys, const QList<int>& changedKeys) {
     const auto identity = [](int key) { return key; };
@@ -157,7 +162,8 @@ void PromptListModel::setMode(PromptCardMode mode) {
     if (m_keys.isEmpty())
         return;
     const PromptCardMode& now = m_mode;
-    if (old.collapsesAll() != now.collapsesAll() || (old.mode == HomeTabMode::Select) != (now.mode == HomeTabMode::Select)) {
+    if (old.collapsesAll() != now.collapsesAll() ||
+        (old.mode == HomeTabMode::Select) != (now.mode == HomeTabMode::Select)) {
         // One signal for every card; the view updates only the cards it has built.
         Q_EMIT dataChanged(index(0), index(count() - 1), {CollapsedRole, SelectedRole, TitleTagRole});
     } else {
@@ -185,7 +191,8 @@ void PromptListModel::setMode(PromptCardMode mode) {
 
 void PromptListModel::categoriesChanged() {
     if (!m_keys.isEmpty())
-        Q_EMIT dataChanged(index(0), index(count() - 1), {CategoryNameRole, CategoryColorRole, CategoryGlyphRole});
+        Q_EMIT dataChanged(index(0), index(count() - 1),
+                           {CategoryNameRole, CategoryColorRole, CategoryGlyphRole});
 }
 
 void PromptListModel::emitRows(const QSet<QString>& ids, const QList<int>& roles) {
@@ -197,7 +204,8 @@ void PromptListModel::emitRows(const QSet<QString>& ids, const QList<int>& roles
         if (key >= 0)
             marked[size_t(key)] = true;
     }
-    emitChangedRuns(m_keys, [](int key) { return key; }, [&marked](int key) { return marked[size_t(key)]; }, roles);
+    emitChangedRuns(
+        m_keys, [](int key) { return key; }, [&marked](int key) { return marked[size_t(key)]; }, roles);
 }
 
 int PromptListModel::indexOfPrompt(const QString& id) const {

@@ -30,7 +30,9 @@ struct PromptCardMode {
     [[nodiscard]] bool collapsesAll() const {
         return mode == HomeTabMode::Select || (isReorderMode(mode) && reorderCompact);
     }
-    [[nodiscard]] bool isSelected(const QString& id) const { return mode == HomeTabMode::Select && selected.contains(id); }
+    [[nodiscard]] bool isSelected(const QString& id) const {
+        return mode == HomeTabMode::Select && selected.contains(id);
+    }
 };
 
 // What one card shows besides its prompt.
@@ -67,7 +69,7 @@ struct PromptCardRow {
 class PromptListModel : public KeyedListModel {
     Q_OBJECT
 
-public:
+  public:
     enum Role {
         PromptIdRole = Qt::UserRole + 1,
         TitleRole,
@@ -109,7 +111,7 @@ public:
     [[nodiscard]] const QList<int>& keys() const { return m_keys; }
     [[nodiscard]] int indexOfPrompt(const QString& id) const;
 
-private:
+  private:
     void emitRows(const QSet<QString>& ids, const QList<int>& roles);
 
     const PreparedPrompts& m_prompts;

@@ -25,17 +25,20 @@ QList<PromptEntry> livePrompts(const QList<PromptEntry>& prompts) {
     return live;
 }
 
-QString searchQuery(const QString& searchText) { return searchText.trimmed().toLower(); }
+QString searchQuery(const QString& searchText) {
+    return searchText.trimmed().toLower();
+}
 
-QList<PromptEntry> allPromptsInDisplayOrder(const QList<PromptCategory>& categories, const QList<PromptEntry>& prompts) {
+QList<PromptEntry> allPromptsInDisplayOrder(const QList<PromptCategory>& categories,
+                                            const QList<PromptEntry>& prompts) {
     QList<PromptEntry> live = livePrompts(prompts);
     if (live.size() < 2)
         return live;
     return groupPromptsByCategoryOrder(liveCategories(categories), live);
 }
 
-QList<PromptEntry> promptsBeforeSearch(const QList<PromptCategory>& categories, const QList<PromptEntry>& prompts,
-                                       const PromptFilter& filter) {
+QList<PromptEntry> promptsBeforeSearch(const QList<PromptCategory>& categories,
+                                       const QList<PromptEntry>& prompts, const PromptFilter& filter) {
     if (filter.trashView)
         return trashedPromptsInOrder(categories, prompts);
     if (filter.categoryId) {
@@ -49,7 +52,8 @@ QList<PromptEntry> promptsBeforeSearch(const QList<PromptCategory>& categories, 
     return allPromptsInDisplayOrder(categories, prompts);
 }
 
-bool matchesSearch(const PromptEntry& prompt, const QString& query, const QHash<QString, const PromptCategory*>& categoriesById) {
+bool matchesSearch(const PromptEntry& prompt, const QString& query,
+                   const QHash<QString, const PromptCategory*>& categoriesById) {
     if (prompt.title.toLower().contains(query) || prompt.prompt.toLower().contains(query))
         return true;
     const PromptCategory* category = categoriesById.value(prompt.categoryId, nullptr);

@@ -19,8 +19,12 @@ struct PromptFilter {
     QString searchText;
 };
 
-[[nodiscard]] inline bool isLive(const PromptEntry& p) { return !p.whenDeleted; }
-[[nodiscard]] inline bool isLive(const PromptCategory& c) { return !c.whenDeleted; }
+[[nodiscard]] inline bool isLive(const PromptEntry& p) {
+    return !p.whenDeleted;
+}
+[[nodiscard]] inline bool isLive(const PromptCategory& c) {
+    return !c.whenDeleted;
+}
 
 [[nodiscard]] QList<PromptCategory> liveCategories(const QList<PromptCategory>& categories);
 [[nodiscard]] QList<PromptEntry> livePrompts(const QList<PromptEntry>& prompts);
@@ -36,7 +40,8 @@ struct PromptFilter {
 // The list for the filter before the search: the trash, one category's live prompts or
 // all prompts.
 [[nodiscard]] QList<PromptEntry> promptsBeforeSearch(const QList<PromptCategory>& categories,
-                                                     const QList<PromptEntry>& prompts, const PromptFilter& filter);
+                                                     const QList<PromptEntry>& prompts,
+                                                     const PromptFilter& filter);
 
 // Plain substring containment in the lower-cased title, text or category name (the
 // category found among all categories, trashed ones included).
@@ -45,7 +50,8 @@ struct PromptFilter {
 
 // The list the prompts tab shows.
 [[nodiscard]] QList<PromptEntry> visiblePrompts(const QList<PromptCategory>& categories,
-                                                const QList<PromptEntry>& prompts, const PromptFilter& filter);
+                                                const QList<PromptEntry>& prompts,
+                                                const PromptFilter& filter);
 
 // The filter chooser's value: -1 trash, 0 all prompts, k the k-th live category (0 when
 // the filter's category is not live).

@@ -60,10 +60,17 @@ QVariant ReorderGroupModel::data(const QModelIndex& index, int role) const {
 
 QHash<int, QByteArray> ReorderGroupModel::roleNames() const {
     return {
-        {CategoryIdRole, "categoryId"},     {NameRole, "name"},         {ColorRole, "categoryColor"},
-        {GlyphRole, "glyph"},               {PromptCountRole, "promptCount"}, {ExpandedRole, "expanded"},
-        {IsGroupRole, "isGroup"},           {GroupIndexRole, "groupIndex"},   {IndexInGroupRole, "indexInGroup"},
-        {LastInGroupRole, "lastInGroup"},   {CardRole, "card"},
+        {CategoryIdRole, "categoryId"},
+        {NameRole, "name"},
+        {ColorRole, "categoryColor"},
+        {GlyphRole, "glyph"},
+        {PromptCountRole, "promptCount"},
+        {ExpandedRole, "expanded"},
+        {IsGroupRole, "isGroup"},
+        {GroupIndexRole, "groupIndex"},
+        {IndexInGroupRole, "indexInGroup"},
+        {LastInGroupRole, "lastInGroup"},
+        {CardRole, "card"},
     };
 }
 

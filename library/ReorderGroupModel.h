@@ -37,7 +37,7 @@ struct ReorderListRow {
 class ReorderGroupModel : public KeyedListModel {
     Q_OBJECT
 
-public:
+  public:
     enum Role {
         CategoryIdRole = Qt::UserRole + 1,
         NameRole,
@@ -62,7 +62,7 @@ public:
 
     void apply(const QList<ReorderGroupRow>& groups);
 
-private:
+  private:
     QList<ReorderListRow> m_rows;
 };
 

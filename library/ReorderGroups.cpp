@@ -8,7 +8,8 @@
 
 namespace lw {
 
-QList<ReorderGroup> buildReorderGroups(const QList<PromptCategory>& categories, const QList<PromptEntry>& prompts, bool all,
+QList<ReorderGroup> buildReorderGroups(const QList<PromptCategory>& categories,
+                                       const QList<PromptEntry>& prompts, bool all,
                                        const std::optional<QString>& filterCategoryId) {
     QHash<QString, QList<PromptEntry>> byCategory;
     for (const PromptEntry& p : prompts) {

@@ -59,7 +59,9 @@ QList<SampleCategory> buildSampleCatalogue(const AppTranslations& texts) {
     return catalogue;
 }
 
-bool isSampleId(const QString& id) { return id.startsWith(samplelink::samplePrefix); }
+bool isSampleId(const QString& id) {
+    return id.startsWith(samplelink::samplePrefix);
+}
 
 QHash<QString, SampleCategory> sampleCategoryIndex(const AppTranslations& texts) {
     QHash<QString, SampleCategory> index;

@@ -25,14 +25,15 @@ class AppTranslations;
 [[nodiscard]] QHash<QString, SampleCategory> sampleCategoryIndex(const AppTranslations& texts);
 [[nodiscard]] QHash<QString, SamplePrompt> samplePromptIndex(const AppTranslations& texts);
 // None at once unless isSampleId holds.
-[[nodiscard]] std::optional<SampleCategory> sampleCategoryById(const AppTranslations& texts, const QString& id);
+[[nodiscard]] std::optional<SampleCategory> sampleCategoryById(const AppTranslations& texts,
+                                                               const QString& id);
 [[nodiscard]] std::optional<SamplePrompt> samplePromptById(const AppTranslations& texts, const QString& id);
 
 // The catalogue the holders link rows through, in the language current at each call.
 // The indexes are kept for the current translations root (a root never changes once
 // built), so a look-up after a language switch reads the new language without a reset.
 class TranslatedSampleCatalog final : public SampleCatalog {
-public:
+  public:
     using Texts = std::function<std::shared_ptr<const AppTranslations>()>;
     explicit TranslatedSampleCatalog(Texts texts);
     ~TranslatedSampleCatalog() override;
@@ -40,7 +41,7 @@ public:
     [[nodiscard]] std::optional<SampleCategory> sampleCategoryById(const QString& id) const override;
     [[nodiscard]] std::optional<SamplePrompt> samplePromptById(const QString& id) const override;
 
-private:
+  private:
     struct Indexes;
     const Indexes& indexes() const;
 

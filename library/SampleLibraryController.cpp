@@ -90,10 +90,13 @@ QString SampleLibraryController::categoriesNoun() const {
     return m_context.texts().sampleLibrary().categoriesLabel(selectedCount());
 }
 
-QString SampleLibraryController::promptsNoun() const { return m_context.texts().sampleLibrary().promptsLabel(promptCount()); }
+QString SampleLibraryController::promptsNoun() const {
+    return m_context.texts().sampleLibrary().promptsLabel(promptCount());
+}
 
 void SampleLibraryController::firstFrameShown() {
-    if (!samplesAlreadyInLibrary(m_catalogue, m_context.categories.state().categories, m_context.prompts.state().prompts))
+    if (!samplesAlreadyInLibrary(m_catalogue, m_context.categories.state().categories,
+                                 m_context.prompts.state().prompts))
         return;
     for (const SampleCategory& c : m_catalogue) {
         if (!m_selected.contains(c.id))
@@ -155,7 +158,8 @@ QCoro::Task<> SampleLibraryController::addSelectedSamples() {
         m_catalogue = buildSampleCatalogue(m_context.texts());
         QList<SampleCategory> chosen = chosenCategories();
         bool overwrite = false;
-        if (samplesAlreadyInLibrary(chosen, m_context.categories.state().categories, m_context.prompts.state().prompts)) {
+        if (samplesAlreadyInLibrary(chosen, m_context.categories.state().categories,
+                                    m_context.prompts.state().prompts)) {
             if (!m_navigator)
                 throw std::logic_error("SampleLibraryPage navigator not initialized");
             const SampleLibraryTexts& texts = m_context.texts().sampleLibrary();
@@ -165,18 +169,20 @@ QCoro::Task<> SampleLibraryController::addSelectedSamples() {
         }
         if (!self)
             co_return;
-        const SampleWriteCounts written = co_await addSamplesToLibrary(m_context, std::move(chosen), overwrite);
+        const SampleWriteCounts written =
+            co_await addSamplesToLibrary(m_context, std::move(chosen), overwrite);
         if (!self)
             co_return;
-        m_log.info(u"Samples added: %1 categories and %2 prompts written, overwrite %3"_s.arg(written.categories)
-                       .arg(written.prompts)
-                       .arg(overwrite));
+        m_log.info(
+            u"Samples added: %1 categories and %2 prompts written, overwrite %3"_s.arg(written.categories)
+                .arg(written.prompts)
+                .arg(overwrite));
         // The message tells what was written: nothing, when every chosen item was already
         // there and the overwrite was declined.
         if (!written.nothing()) {
             const ToastTexts& toast = m_context.texts().toast();
-            m_context.messages.showToast(
-                toast.addedCounts(toast.promptCount(written.prompts), toast.categoryCount(written.categories)));
+            m_context.messages.showToast(toast.addedCounts(toast.promptCount(written.prompts),
+                                                           toast.categoryCount(written.categories)));
         }
         Q_EMIT closeRequested(true);
     } catch (...) {

@@ -40,7 +40,7 @@ class SampleLibraryController : public QObject {
     Q_PROPERTY(QString categoriesNoun READ categoriesNoun NOTIFY changed)
     Q_PROPERTY(QString promptsNoun READ promptsNoun NOTIFY changed)
 
-public:
+  public:
     explicit SampleLibraryController(QObject* parent = nullptr);
     SampleLibraryController(LibraryContext& context, QObject* parent = nullptr);
     ~SampleLibraryController() override;
@@ -73,12 +73,12 @@ public:
     void setNavigatorObject(QObject* navigator);
     void setNavigator(HomeNavigator* navigator) { m_navigator = navigator; }
 
-Q_SIGNALS:
+  Q_SIGNALS:
     void changed();
     void navigatorChanged();
     void closeRequested(bool added);
 
-private:
+  private:
     [[nodiscard]] QList<SampleCategory> chosenCategories() const;
     void setBusy(bool busy);
 

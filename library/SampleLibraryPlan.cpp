@@ -16,8 +16,7 @@ namespace lw {
 
 namespace {
 
-template<typename Record>
-QHash<QString, Record> copiesByOrigin(const QList<Record>& records) {
+template <typename Record> QHash<QString, Record> copiesByOrigin(const QList<Record>& records) {
     QHash<QString, Record> copies;
     // The later row of two with one origin id wins.
     for (const Record& r : records) {
@@ -27,10 +26,11 @@ QHash<QString, Record> copiesByOrigin(const QList<Record>& records) {
     return copies;
 }
 
-QString freshId() { return idGenerator().v4(); }
+QString freshId() {
+    return idGenerator().v4();
+}
 
-template<typename T>
-QList<T> reversedIf(QList<T> list, bool reverse) {
+template <typename T> QList<T> reversedIf(QList<T> list, bool reverse) {
     if (reverse)
         std::reverse(list.begin(), list.end());
     return list;
@@ -89,18 +89,19 @@ SampleWritePlan planSampleWrites(const SampleWriteInputs& in) {
         for (const SamplePrompt& p : reversedIf(order[i].prompts, in.newOnTop)) {
             const auto existing = promptCopies.constFind(p.id);
             if (existing == promptCopies.constEnd()) {
-                plan.prompts.append(PromptEntry{in.newId(), p.id, p.title, p.prompt, target.id, in.now, std::nullopt});
-            } else if (in.overwrite) {
                 plan.prompts.append(
-                    PromptEntry{existing->id, existing->originId, p.title, p.prompt, target.id, existing->timestamp, std::nullopt});
+                    PromptEntry{in.newId(), p.id, p.title, p.prompt, target.id, in.now, std::nullopt});
+            } else if (in.overwrite) {
+                plan.prompts.append(PromptEntry{existing->id, existing->originId, p.title, p.prompt,
+                                                target.id, existing->timestamp, std::nullopt});
             }
         }
     }
     return plan;
 }
 
-QCoro::Task<SampleWriteCounts> addSamplesToLibrary(const LibraryContext& context, QList<SampleCategory> chosen,
-                                                   bool overwrite) {
+QCoro::Task<SampleWriteCounts> addSamplesToLibrary(const LibraryContext& context,
+                                                   QList<SampleCategory> chosen, bool overwrite) {
     const bool newOnTop = context.environment.newOnTop();
     const bool expandDef = context.environment.expandDef();
     SampleWriteInputs inputs;

@@ -20,7 +20,8 @@ struct LibraryContext;
 // "existing copy" of that item (a trashed one counts too).
 
 // True when any of the categories, or any of their prompts, has a copy in the library.
-[[nodiscard]] bool samplesAlreadyInLibrary(const QList<SampleCategory>& chosen, const QList<PromptCategory>& categories,
+[[nodiscard]] bool samplesAlreadyInLibrary(const QList<SampleCategory>& chosen,
+                                           const QList<PromptCategory>& categories,
                                            const QList<PromptEntry>& prompts);
 
 // What an add writes, in writing order: categories for UpsertCategoriesAction and
@@ -57,7 +58,7 @@ struct SampleWriteCounts {
 
 // Writes the plan for the chosen categories through the holders and counts what it
 // wrote; a failure passes on (categories written before a failing prompt write stay).
-QCoro::Task<SampleWriteCounts> addSamplesToLibrary(const LibraryContext& context, QList<SampleCategory> chosen,
-                                                   bool overwrite);
+QCoro::Task<SampleWriteCounts> addSamplesToLibrary(const LibraryContext& context,
+                                                   QList<SampleCategory> chosen, bool overwrite);
 
 } // namespace lw

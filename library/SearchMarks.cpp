@@ -13,7 +13,9 @@
 
 namespace lw {
 
-SearchMarks::SearchMarks(QQuickItem* parent) : QQuickItem(parent) { setFlag(ItemHasContents); }
+SearchMarks::SearchMarks(QQuickItem* parent) : QQuickItem(parent) {
+    setFlag(ItemHasContents);
+}
 
 SearchMarks::~SearchMarks() = default;
 
@@ -176,7 +178,9 @@ QList<QRectF> SearchMarks::marks() {
     return m_marks;
 }
 
-int SearchMarks::count() { return int(marks().size()); }
+int SearchMarks::count() {
+    return int(marks().size());
+}
 
 int SearchMarks::lineCount() {
     placeMarks();

@@ -29,13 +29,14 @@ class SearchMarks : public QQuickItem {
     Q_PROPERTY(QFont font READ font WRITE setFont NOTIFY fontChanged)
     Q_PROPERTY(QColor color READ color WRITE setColor NOTIFY colorChanged)
     // 0: no limit, as the Text item's maximumLineCount when it is not set.
-    Q_PROPERTY(int maximumLineCount READ maximumLineCount WRITE setMaximumLineCount NOTIFY maximumLineCountChanged)
+    Q_PROPERTY(
+        int maximumLineCount READ maximumLineCount WRITE setMaximumLineCount NOTIFY maximumLineCountChanged)
     // Whether the Text item draws with design metrics (its QtRendering) or hinted ones.
     Q_PROPERTY(bool designMetrics READ designMetrics WRITE setDesignMetrics NOTIFY designMetricsChanged)
     Q_PROPERTY(int count READ count NOTIFY marksChanged)
     Q_PROPERTY(int lineCount READ lineCount NOTIFY marksChanged)
 
-public:
+  public:
     explicit SearchMarks(QQuickItem* parent = nullptr);
     ~SearchMarks() override;
 
@@ -58,7 +59,7 @@ public:
     // Lines of the text laid out for the marks (up to the line limit).
     [[nodiscard]] int lineCount();
 
-Q_SIGNALS:
+  Q_SIGNALS:
     void textChanged();
     void searchTextChanged();
     void fontChanged();
@@ -67,13 +68,13 @@ Q_SIGNALS:
     void designMetricsChanged();
     void marksChanged();
 
-protected:
+  protected:
     void geometryChange(const QRectF& newGeometry, const QRectF& oldGeometry) override;
     void itemChange(ItemChange change, const ItemChangeData& value) override;
     void updatePolish() override;
     QSGNode* updatePaintNode(QSGNode* old, UpdatePaintNodeData* data) override;
 
-private:
+  private:
     void layoutChanged();
     void searchChanged();
     void layOut();

@@ -32,7 +32,8 @@ FoldedText foldWithSources(const QString& text) {
             ++i;
             continue;
         }
-        const qsizetype length = c.isHighSurrogate() && i + 1 < text.size() && text.at(i + 1).isLowSurrogate() ? 2 : 1;
+        const qsizetype length =
+            c.isHighSurrogate() && i + 1 < text.size() && text.at(i + 1).isLowSurrogate() ? 2 : 1;
         const QString lowered = text.mid(i, length).toLower();
         folded.text.append(lowered);
         for (qsizetype k = 0; k < lowered.size(); ++k)
@@ -93,7 +94,9 @@ std::pair<qsizetype, qsizetype> linkMarks(const QString& text) {
 }
 } // namespace
 
-bool hasLinkPart(const QString& text) { return linkMarks(text).second >= 0; }
+bool hasLinkPart(const QString& text) {
+    return linkMarks(text).second >= 0;
+}
 
 QString linkRichText(const QString& text, const QString& linkCss) {
     const auto [open, close] = linkMarks(text);
@@ -101,9 +104,10 @@ QString linkRichText(const QString& text, const QString& linkCss) {
     if (close < 0) {
         html = text.toHtmlEscaped();
     } else {
-        html = text.left(open).toHtmlEscaped() + QStringLiteral("<a href=\"link\" style=\"color: ") + linkCss +
-               QStringLiteral("; text-decoration: underline\">") + text.mid(open + 2, close - open - 2).toHtmlEscaped() +
-               QStringLiteral("</a>") + text.mid(close + 2).toHtmlEscaped();
+        html = text.left(open).toHtmlEscaped() + QStringLiteral("<a href=\"link\" style=\"color: ") +
+               linkCss + QStringLiteral("; text-decoration: underline\">") +
+               text.mid(open + 2, close - open - 2).toHtmlEscaped() + QStringLiteral("</a>") +
+               text.mid(close + 2).toHtmlEscaped();
     }
     html.replace(QLatin1Char('\n'), QStringLiteral("<br>"));
     return html;

@@ -21,7 +21,8 @@ struct TextRange {
 // The text as rich text with every match on a background of `highlight` ("#RRGGBBAA"
 // is not understood by rich text, so the colour carries its alpha as rgba()); line
 // breaks and runs of blanks kept.
-[[nodiscard]] QString highlightedRichText(const QString& text, const QString& searchText, const QString& highlightCss);
+[[nodiscard]] QString highlightedRichText(const QString& text, const QString& searchText,
+                                          const QString& highlightCss);
 
 // A text whose part between the first pair of double asterisks is a link: rich text with
 // that part as an underlined anchor "link" in `linkCss`, line breaks kept.

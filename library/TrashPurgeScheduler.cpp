@@ -27,10 +27,12 @@ QCoro::Task<> purgeAndReport(QPointer<TrashPurgeScheduler> self, LibraryContext*
 
 } // namespace
 
-TrashPurgeScheduler::TrashPurgeScheduler(LibraryContext& context, QObject* parent) : QObject(parent), m_context(context) {
+TrashPurgeScheduler::TrashPurgeScheduler(LibraryContext& context, QObject* parent)
+    : QObject(parent), m_context(context) {
     m_daily.setInterval(kIntervalMs);
     connect(&m_daily, &QTimer::timeout, this, &TrashPurgeScheduler::runNow);
-    connect(&m_context.categories, &CategoriesProvider::stateChanged, this, &TrashPurgeScheduler::onStateChanged);
+    connect(&m_context.categories, &CategoriesProvider::stateChanged, this,
+            &TrashPurgeScheduler::onStateChanged);
     connect(&m_context.prompts, &PromptsProvider::stateChanged, this, &TrashPurgeScheduler::onStateChanged);
     onStateChanged();
 }

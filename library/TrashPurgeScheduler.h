@@ -17,7 +17,7 @@ struct LibraryContext;
 class TrashPurgeScheduler : public QObject {
     Q_OBJECT
 
-public:
+  public:
     static constexpr int kIntervalMs = 24 * 60 * 60 * 1000;
 
     explicit TrashPurgeScheduler(LibraryContext& context, QObject* parent = nullptr);
@@ -25,10 +25,10 @@ public:
     // Completed purges, for the start-up check.
     [[nodiscard]] int runs() const { return m_runs; }
 
-Q_SIGNALS:
+  Q_SIGNALS:
     void purged();
 
-private:
+  private:
     void onStateChanged();
     void runNow();
 

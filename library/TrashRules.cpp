@@ -11,7 +11,8 @@
 namespace lw {
 
 DateTime trashCutoff(const DateTime& now) {
-    return DateTime::fromMicrosecondsSinceEpoch(now.microsecondsSinceEpoch() - kTrashRetentionMicroseconds, now.zone());
+    return DateTime::fromMicrosecondsSinceEpoch(now.microsecondsSinceEpoch() - kTrashRetentionMicroseconds,
+                                                now.zone());
 }
 
 bool isExpiredTrash(const PromptEntry& prompt, const DateTime& cutoff) {
@@ -30,15 +31,18 @@ qint64 daysLeftInTrash(const PromptEntry& prompt, const DateTime& now) {
 }
 
 QString movedToTrashMessage(qint64 count, const AppTranslations& texts) {
-    return count == 1 ? texts.text(QStringLiteral("trashMovedToTrash")) : texts.toast().movedToTrashCount(count);
+    return count == 1 ? texts.text(QStringLiteral("trashMovedToTrash"))
+                      : texts.toast().movedToTrashCount(count);
 }
 
 QString deletedPermanentlyMessage(qint64 count, const AppTranslations& texts) {
-    return count == 1 ? texts.text(QStringLiteral("trashDeletedPermanently")) : texts.toast().deletedPermanentlyCount(count);
+    return count == 1 ? texts.text(QStringLiteral("trashDeletedPermanently"))
+                      : texts.toast().deletedPermanentlyCount(count);
 }
 
 QString trashConfirmMessage(qint64 count, const AppTranslations& texts) {
-    return texts.text(count == 1 ? QStringLiteral("trashItemWillMove") : QStringLiteral("trashItemsWillMove"));
+    return texts.text(count == 1 ? QStringLiteral("trashItemWillMove")
+                                 : QStringLiteral("trashItemsWillMove"));
 }
 
 QString deleteCategoryTitle(const QString& name, qint64 livePrompts, const AppTranslations& texts) {
@@ -46,7 +50,8 @@ QString deleteCategoryTitle(const QString& name, qint64 livePrompts, const AppTr
 }
 
 QString deleteCategoriesTitle(qint64 categories, qint64 livePrompts, const AppTranslations& texts) {
-    return texts.confirm().deleteCountsQuestion(texts.toast().categoryCount(categories), texts.toast().promptCount(livePrompts));
+    return texts.confirm().deleteCountsQuestion(texts.toast().categoryCount(categories),
+                                                texts.toast().promptCount(livePrompts));
 }
 
 } // namespace lw

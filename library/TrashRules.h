@@ -28,8 +28,10 @@ inline constexpr qint64 kDayMicroseconds = 86'400'000'000LL;
 // "Item will be moved to Trash." for one, "Items will be moved to Trash." otherwise.
 [[nodiscard]] QString trashConfirmMessage(qint64 count, const AppTranslations& texts);
 // 'Delete "Work" and 2 prompts inside?' (zero: 'Delete "Work"?').
-[[nodiscard]] QString deleteCategoryTitle(const QString& name, qint64 livePrompts, const AppTranslations& texts);
+[[nodiscard]] QString deleteCategoryTitle(const QString& name, qint64 livePrompts,
+                                          const AppTranslations& texts);
 // "Delete 2 categories and 0 prompts?"
-[[nodiscard]] QString deleteCategoriesTitle(qint64 categories, qint64 livePrompts, const AppTranslations& texts);
+[[nodiscard]] QString deleteCategoriesTitle(qint64 categories, qint64 livePrompts,
+                                            const AppTranslations& texts);
 
 } // namespace lw

@@ -26,7 +26,8 @@ Failure currentFailure() {
     } catch (const std::exception& e) {
         const QString detail = errorText(e);
         if (isStorageFull(e))
-            return {detail, TranslationSettings::instance().currentTranslations()->text(QStringLiteral("commonDiskFull"))};
+            return {detail, TranslationSettings::instance().currentTranslations()->text(
+                                QStringLiteral("commonDiskFull"))};
         return {detail, detail};
     } catch (...) {
         return {QStringLiteral("Unknown error"), QStringLiteral("Unknown error")};

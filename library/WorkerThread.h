@@ -14,8 +14,7 @@ namespace lw {
 
 namespace workerthread {
 
-template<typename T>
-struct Outcome {
+template <typename T> struct Outcome {
     std::function<T()> work;
     std::optional<T> value;
     std::exception_ptr error;
@@ -35,8 +34,7 @@ using OwnedThread = std::unique_ptr<QThread, ReleaseThread>;
 
 // A plain function, not part of the coroutine: GCC 12 mishandles capturing lambdas made
 // inside a coroutine body.
-template<typename T>
-OwnedThread start(std::shared_ptr<Outcome<T>> outcome) {
+template <typename T> OwnedThread start(std::shared_ptr<Outcome<T>> outcome) {
     OwnedThread thread(QThread::create([outcome] {
         try {
             outcome->value.emplace(outcome->work());
@@ -54,8 +52,7 @@ OwnedThread start(std::shared_ptr<Outcome<T>> outcome) {
 // result, or throws what it threw. For work on plain data (reading and checking a file)
 // that would otherwise hold the window without a frame. `work` must not touch objects
 // of the calling thread.
-template<typename T>
-QCoro::Task<T> onWorkerThread(std::function<T()> work) {
+template <typename T> QCoro::Task<T> onWorkerThread(std::function<T()> work) {
     auto outcome = std::make_shared<workerthread::Outcome<T>>();
     outcome->work = std::move(work);
     const workerthread::OwnedThread thread = workerthread::start(outcome);

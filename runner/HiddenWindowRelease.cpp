@@ -7,7 +7,8 @@
 
 namespace lw {
 
-HiddenWindowRelease::HiddenWindowRelease(QQuickWindow& window, std::chrono::milliseconds delay) : m_window(window) {
+HiddenWindowRelease::HiddenWindowRelease(QQuickWindow& window, std::chrono::milliseconds delay)
+    : m_window(window) {
     m_timer.setSingleShot(true);
     m_timer.setInterval(delay);
     connect(&m_timer, &QTimer::timeout, this, &HiddenWindowRelease::release);

@@ -18,16 +18,16 @@ namespace lw {
 class HiddenWindowRelease : public QObject {
     Q_OBJECT
 
-public:
+  public:
     static constexpr std::chrono::milliseconds kDefaultDelay{60000};
 
     explicit HiddenWindowRelease(QQuickWindow& window, std::chrono::milliseconds delay = kDefaultDelay);
 
-Q_SIGNALS:
+  Q_SIGNALS:
     // After each release, the heap trimmed.
     void released();
 
-private:
+  private:
     void onVisibleChanged(bool visible);
     void release();
 

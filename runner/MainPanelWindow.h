@@ -17,7 +17,7 @@ namespace lw {
 class MainPanelWindow : public QQuickView {
     Q_OBJECT
 
-public:
+  public:
     static constexpr int kResizeBorder = 6;
 
     // `engine`: the views' engine, made before the window so that they could start loading
@@ -26,15 +26,15 @@ public:
 
     void setPreventClose(bool prevent) { m_preventClose = prevent; }
 
-Q_SIGNALS:
+  Q_SIGNALS:
     void closeRequested();
     void shown();
     void hidden();
 
-protected:
+  protected:
     bool event(QEvent* event) override;
 
-private:
+  private:
     // The edge under `x` (window coordinates) that resizes, or none.
     [[nodiscard]] Qt::Edges resizeEdgeAt(qreal x) const;
     bool handleResizeMouse(QEvent* event);

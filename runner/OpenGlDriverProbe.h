@@ -22,7 +22,7 @@ namespace lw {
 // that the driver renders on a thread, which is what it finds for every driver but Mesa
 // before version 17 and the renderer called "Chromium".
 class OpenGlDriverProbe {
-public:
+  public:
     enum class When { BeforeTheWindow, AtTheFirstFrame };
 
     explicit OpenGlDriverProbe(When when = When::BeforeTheWindow);
@@ -44,7 +44,7 @@ public:
     // Whether Qt Quick will draw through OpenGL: only then does the default probe ask.
     [[nodiscard]] static bool drawsThroughOpenGl();
 
-private:
+  private:
     std::unique_ptr<QThread> m_thread;
     bool m_answerSet = false;
 };

@@ -21,7 +21,8 @@ PanelWindowManager::PanelWindowManager(MainPanelWindow& window) : m_window(windo
     connect(&window, &QWindow::yChanged, this, [this] { report(&WindowManager::moved, "move"); });
     connect(&window, &QWindow::widthChanged, this, [this] { report(&WindowManager::resized, "resize"); });
     connect(&window, &QWindow::heightChanged, this, [this] { report(&WindowManager::resized, "resize"); });
-    connect(&window, &MainPanelWindow::closeRequested, this, [this] { report(&WindowManager::closeRequested, "close"); });
+    connect(&window, &MainPanelWindow::closeRequested, this,
+            [this] { report(&WindowManager::closeRequested, "close"); });
     connect(&window, &MainPanelWindow::shown, this, [this] { Q_EMIT windowEvent(QStringLiteral("show")); });
     connect(&window, &MainPanelWindow::hidden, this, [this] { Q_EMIT windowEvent(QStringLiteral("hide")); });
     window.installEventFilter(this);
@@ -52,15 +53,25 @@ void PanelWindowManager::report(void (WindowManager::*signal)(), const char* nam
     Q_EMIT windowEvent(QString::fromLatin1(name));
 }
 
-QRectF PanelWindowManager::bounds() const { return QRectF(m_window.geometry()); }
+QRectF PanelWindowManager::bounds() const {
+    return QRectF(m_window.geometry());
+}
 
-void PanelWindowManager::setBounds(const QRectF& rect, bool) { m_window.setGeometry(rect.toRect()); }
+void PanelWindowManager::setBounds(const QRectF& rect, bool) {
+    m_window.setGeometry(rect.toRect());
+}
 
-void PanelWindowManager::setPosition(const QPointF& topLeft, bool) { m_window.setPosition(topLeft.toPoint()); }
+void PanelWindowManager::setPosition(const QPointF& topLeft, bool) {
+    m_window.setPosition(topLeft.toPoint());
+}
 
-void PanelWindowManager::setMinimumSize(const QSizeF& size) { m_window.setMinimumSize(size.toSize()); }
+void PanelWindowManager::setMinimumSize(const QSizeF& size) {
+    m_window.setMinimumSize(size.toSize());
+}
 
-void PanelWindowManager::setMaximumSize(const QSizeF& size) { m_window.setMaximumSize(size.toSize()); }
+void PanelWindowManager::setMaximumSize(const QSizeF& size) {
+    m_window.setMaximumSize(size.toSize());
+}
 
 void PanelWindowManager::show() {
     if (m_window.isVisible()) {
@@ -100,15 +111,23 @@ void PanelWindowManager::focus() {
     m_window.requestActivate();
 }
 
-bool PanelWindowManager::isVisible() const { return m_window.isVisible(); }
+bool PanelWindowManager::isVisible() const {
+    return m_window.isVisible();
+}
 
 void PanelWindowManager::setBrightness(WindowBrightness) {}
 
-void PanelWindowManager::setPreventClose(bool prevent) { m_window.setPreventClose(prevent); }
+void PanelWindowManager::setPreventClose(bool prevent) {
+    m_window.setPreventClose(prevent);
+}
 
-double PanelWindowManager::devicePixelRatio() const { return m_window.devicePixelRatio(); }
+double PanelWindowManager::devicePixelRatio() const {
+    return m_window.devicePixelRatio();
+}
 
-bool PanelWindowManager::reportsPlacement() const { return X11PanelHints::isAvailable(); }
+bool PanelWindowManager::reportsPlacement() const {
+    return X11PanelHints::isAvailable();
+}
 
 std::optional<QPointF> PanelWindowManager::placedPosition() const {
     const std::optional<QPoint> native = X11PanelHints::viewablePosition(m_window);

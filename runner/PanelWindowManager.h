@@ -16,7 +16,7 @@ class MainPanelWindow;
 class PanelWindowManager final : public WindowManager {
     Q_OBJECT
 
-public:
+  public:
     explicit PanelWindowManager(MainPanelWindow& window);
 
     [[nodiscard]] bool isAvailable() const override { return true; }
@@ -37,11 +37,11 @@ public:
     [[nodiscard]] std::optional<QPointF> placedPosition() const override;
     void setOrdinaryWindow(bool ordinary) override;
 
-protected:
+  protected:
     // Drags entering the window, which no property reports.
     bool eventFilter(QObject* watched, QEvent* event) override;
 
-private:
+  private:
     void report(void (WindowManager::*signal)(), const char* name);
     // Reports changes of the screen's size and work area as displaysChanged.
     void followScreen(QScreen* screen);

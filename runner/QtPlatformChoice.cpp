@@ -52,12 +52,14 @@ std::optional<bool> compositorHasSeat(const QString& display) {
 
 } // namespace
 
-QtPlatformChoice QtPlatformChoice::decide(const Session& session, const X11Probe& x11Probe, const SeatProbe& seat) {
+QtPlatformChoice QtPlatformChoice::decide(const Session& session, const X11Probe& x11Probe,
+                                          const SeatProbe& seat) {
     QtPlatformChoice choice = decidePlatform(session, x11Probe);
     // Qt runs on Wayland when asked to, or by its own choice in a Wayland session.
     const bool onWayland = session.qpaPlatformSet ? session.qpaPlatform.startsWith(u"wayland"_s)
                                                   : choice.m_waylandSession && choice.m_platform.isEmpty();
-    if (onWayland && !session.inputMethodSet && seat && seat(session.waylandDisplay) == std::optional<bool>(false)) {
+    if (onWayland && !session.inputMethodSet && seat &&
+        seat(session.waylandDisplay) == std::optional<bool>(false)) {
         choice.m_withoutInputMethod = true;
         choice.m_reason += u"; the compositor has no seat, so Qt's Wayland input method is left out"_s;
     }
@@ -70,7 +72,8 @@ QtPlatformChoice QtPlatformChoice::decidePlatform(const Session& session, const 
     if (session.qpaPlatformSet) {
         choice.m_reason = u"Qt platform \"%1\", as QT_QPA_PLATFORM asks"_s.arg(session.qpaPlatform);
         if (choice.m_waylandSession && !session.qpaPlatform.startsWith(u"xcb"_s))
-            choice.m_reason += u"; on Wayland the window shows as an ordinary window, not docked at the edge"_s;
+            choice.m_reason +=
+                u"; on Wayland the window shows as an ordinary window, not docked at the edge"_s;
         return choice;
     }
     if (!choice.m_waylandSession) {
@@ -78,19 +81,22 @@ QtPlatformChoice QtPlatformChoice::decidePlatform(const Session& session, const 
         return choice;
     }
     if (session.x11Display.isEmpty()) {
-        choice.m_reason = u"Qt platform of Qt's own choice: a Wayland session without XWayland (DISPLAY is not set); "
-                          u"the window shows as an ordinary window, not docked at the edge"_s;
+        choice.m_reason =
+            u"Qt platform of Qt's own choice: a Wayland session without XWayland (DISPLAY is not set); "
+            u"the window shows as an ordinary window, not docked at the edge"_s;
         return choice;
     }
     if (!x11Probe || !x11Probe(session.x11Display)) {
-        choice.m_reason = u"Qt platform of Qt's own choice: a Wayland session whose XWayland on %1 does not answer; "
-                          u"the window shows as an ordinary window, not docked at the edge"_s.arg(session.x11Display);
+        choice.m_reason =
+            u"Qt platform of Qt's own choice: a Wayland session whose XWayland on %1 does not answer; "
+            u"the window shows as an ordinary window, not docked at the edge"_s.arg(session.x11Display);
         return choice;
     }
     choice.m_platform = "xcb";
-    choice.m_reason = u"Qt platform xcb through XWayland on %1: a Wayland session, where only X11 lets the window "
-                      u"dock and slide at the screen edge (set QT_QPA_PLATFORM to choose another)"_s
-                          .arg(session.x11Display);
+    choice.m_reason =
+        u"Qt platform xcb through XWayland on %1: a Wayland session, where only X11 lets the window "
+        u"dock and slide at the screen edge (set QT_QPA_PLATFORM to choose another)"_s.arg(
+            session.x11Display);
     return choice;
 }
 

@@ -16,17 +16,17 @@ namespace lw {
 // answers, the application runs on X11 there too. A QT_QPA_PLATFORM the user set always
 // wins.
 class QtPlatformChoice {
-public:
+  public:
     // What the choice reads from the environment.
     struct Session {
         // QT_QPA_PLATFORM, and whether it is set at all (set but empty still counts as
         // the user's own choice).
         QString qpaPlatform;
         bool qpaPlatformSet = false;
-        QString sessionType;     // XDG_SESSION_TYPE
-        QString waylandDisplay;  // WAYLAND_DISPLAY
-        QString x11Display;      // DISPLAY
-        bool inputMethodSet = false;  // QT_IM_MODULE
+        QString sessionType;         // XDG_SESSION_TYPE
+        QString waylandDisplay;      // WAYLAND_DISPLAY
+        QString x11Display;          // DISPLAY
+        bool inputMethodSet = false; // QT_IM_MODULE
     };
     // Whether an X server answers on the display name.
     using X11Probe = std::function<bool(const QString& display)>;
@@ -55,7 +55,7 @@ public:
     // The choice and the platform Qt really runs on, once logging is set up.
     void log() const;
 
-private:
+  private:
     [[nodiscard]] static QtPlatformChoice decidePlatform(const Session& session, const X11Probe& x11Answers);
 
     QByteArray m_platform;

@@ -16,12 +16,15 @@ namespace {
 // panel). A window as high as the output then loses its bottom rows. The room kept free
 // covers the default panels of the common desktops (weston and GNOME 32 px at the top,
 // Plasma's 44-60 px at the bottom) and, on tall screens, a panel and a dock together.
-bool workAreaTold() { return !QGuiApplication::platformName().startsWith(QLatin1String("wayland")); }
+bool workAreaTold() {
+    return !QGuiApplication::platformName().startsWith(QLatin1String("wayland"));
+}
 
 DisplayInfo describe(const QScreen& screen) {
-    const QRect available = QtScreenInfo::visibleArea(screen.geometry(), screen.availableGeometry(), workAreaTold());
-    return DisplayInfo{QSizeF(screen.geometry().size()), QPointF(available.topLeft()), QSizeF(available.size()),
-                       screen.devicePixelRatio()};
+    const QRect available =
+        QtScreenInfo::visibleArea(screen.geometry(), screen.availableGeometry(), workAreaTold());
+    return DisplayInfo{QSizeF(screen.geometry().size()), QPointF(available.topLeft()),
+                       QSizeF(available.size()), screen.devicePixelRatio()};
 }
 
 } // namespace
@@ -33,7 +36,9 @@ QRect QtScreenInfo::visibleArea(const QRect& geometry, const QRect& available, b
     return QRect(geometry.topLeft(), QSize(geometry.width(), std::max(1, geometry.height() - room)));
 }
 
-bool QtScreenInfo::isAvailable() const { return QGuiApplication::primaryScreen() != nullptr; }
+bool QtScreenInfo::isAvailable() const {
+    return QGuiApplication::primaryScreen() != nullptr;
+}
 
 std::optional<DisplayInfo> QtScreenInfo::primaryDisplay() const {
     if (const QScreen* screen = QGuiApplication::primaryScreen())

@@ -10,7 +10,7 @@ namespace lw {
 // The displays as Qt sees them: full geometry, the available geometry as the visible
 // area (on X11 the window manager's work area) and the device pixel ratio as scale.
 class QtScreenInfo final : public ScreenInfo {
-public:
+  public:
     QtScreenInfo() = default;
 
     [[nodiscard]] bool isAvailable() const override;

@@ -74,7 +74,8 @@ SingleInstance::Contact SingleInstance::contactRunningInstance(const QStringList
         if (error == QLocalSocket::ServerNotFoundError || error == QLocalSocket::ConnectionRefusedError)
             return Contact::NoInstance;
         if (error == QLocalSocket::SocketAccessError) {
-            kSingleInstanceLog.warning(QStringLiteral("The instance socket cannot be used"), socket.errorString());
+            kSingleInstanceLog.warning(QStringLiteral("The instance socket cannot be used"),
+                                       socket.errorString());
             return Contact::NoInstance;
         }
         return Contact::Unresponsive;
@@ -82,7 +83,8 @@ SingleInstance::Contact SingleInstance::contactRunningInstance(const QStringList
     // A socket in a shared directory could belong to someone else: never hand them a
     // deep link. listen() then finds the name taken and the process runs on its own.
     if (!peerIsSameUser(socket)) {
-        kSingleInstanceLog.warning(QStringLiteral("Running instance belongs to another user; starting on its own"));
+        kSingleInstanceLog.warning(
+            QStringLiteral("Running instance belongs to another user; starting on its own"));
         return Contact::NoInstance;
     }
     socket.write(encode(arguments));
@@ -117,11 +119,13 @@ SingleInstance::Listen SingleInstance::listen() {
     const bool accepted = probe.waitForConnected(kAnswerTimeoutMs);
     const auto error = probe.error();
     probe.abort();
-    if (accepted || (error != QLocalSocket::ServerNotFoundError && error != QLocalSocket::ConnectionRefusedError))
+    if (accepted ||
+        (error != QLocalSocket::ServerNotFoundError && error != QLocalSocket::ConnectionRefusedError))
         return Listen::Taken;
     QLocalServer::removeServer(m_serverName);
     if (!m_server->listen(m_serverName)) {
-        kSingleInstanceLog.warning(QStringLiteral("Could not listen for later starts"), m_server->errorString());
+        kSingleInstanceLog.warning(QStringLiteral("Could not listen for later starts"),
+                                   m_server->errorString());
         return Listen::Failed;
     }
     return Listen::Listening;
@@ -151,7 +155,8 @@ SingleInstance::Claim SingleInstance::claim(const QStringList& arguments, int at
             break;
         }
     }
-    kSingleInstanceLog.warning(QStringLiteral("LanternWise is already running but does not answer; this start ends"));
+    kSingleInstanceLog.warning(
+        QStringLiteral("LanternWise is already running but does not answer; this start ends"));
     return Claim::Unresponsive;
 }
 

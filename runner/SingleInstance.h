@@ -21,7 +21,7 @@ namespace lw {
 class SingleInstance final : public InstanceActivation {
     Q_OBJECT
 
-public:
+  public:
     // Largest argument message accepted; a deep link is far shorter.
     static constexpr qint64 kMaxMessageBytes = 64 * 1024;
 
@@ -58,9 +58,10 @@ public:
     Listen listen();
     // Hands the arguments to the running instance or becomes it: contacts, and takes over
     // the name only when nobody accepts on it; retries an instance that does not answer.
-    Claim claim(const QStringList& arguments, int attempts = kClaimAttempts, int timeoutMs = kAnswerTimeoutMs);
+    Claim claim(const QStringList& arguments, int attempts = kClaimAttempts,
+                int timeoutMs = kAnswerTimeoutMs);
 
-private:
+  private:
     void onConnection(QLocalSocket* socket);
 
     QString m_serverName;

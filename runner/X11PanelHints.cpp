@@ -30,7 +30,8 @@ xcb_connection_t* connection() {
 
 xcb_atom_t internAtom(xcb_connection_t* c, const char* name) {
     const xcb_intern_atom_cookie_t cookie = xcb_intern_atom(c, 0, static_cast<uint16_t>(strlen(name)), name);
-    std::unique_ptr<xcb_intern_atom_reply_t, decltype(&std::free)> reply(xcb_intern_atom_reply(c, cookie, nullptr), &std::free);
+    std::unique_ptr<xcb_intern_atom_reply_t, decltype(&std::free)> reply(
+        xcb_intern_atom_reply(c, cookie, nullptr), &std::free);
     return reply ? reply->atom : static_cast<xcb_atom_t>(XCB_ATOM_NONE);
 }
 
@@ -43,7 +44,9 @@ struct Atoms {
 };
 
 Atoms atoms(xcb_connection_t* c) {
-    return Atoms{internAtom(c, "_NET_WM_STATE"), internAtom(c, "_NET_WM_DESKTOP"), internAtom(c, "_NET_WM_WINDOW_TYPE"),
+    return Atoms{internAtom(c, "_NET_WM_STATE"),
+                 internAtom(c, "_NET_WM_DESKTOP"),
+                 internAtom(c, "_NET_WM_WINDOW_TYPE"),
                  internAtom(c, "_NET_WM_WINDOW_TYPE_NORMAL"),
                  {internAtom(c, "_NET_WM_STATE_SKIP_TASKBAR"), internAtom(c, "_NET_WM_STATE_SKIP_PAGER"),
                   internAtom(c, "_NET_WM_STATE_STICKY")}};
@@ -83,7 +86,8 @@ void X11PanelHints::applyBeforeMap(QWindow& window, bool ordinary) {
     // ours must be in the property before Qt maps the window.
     std::vector<xcb_atom_t> states;
     const xcb_get_property_cookie_t cookie = xcb_get_property(c, 0, id, a.state, XCB_ATOM_ATOM, 0, 1024);
-    std::unique_ptr<xcb_get_property_reply_t, decltype(&std::free)> reply(xcb_get_property_reply(c, cookie, nullptr), &std::free);
+    std::unique_ptr<xcb_get_property_reply_t, decltype(&std::free)> reply(
+        xcb_get_property_reply(c, cookie, nullptr), &std::free);
     if (reply && reply->type == XCB_ATOM_ATOM && reply->format == 32) {
         const auto* values = static_cast<const xcb_atom_t*>(xcb_get_property_value(reply.get()));
         states.assign(values, values + xcb_get_property_value_length(reply.get()) / 4);
@@ -91,8 +95,8 @@ void X11PanelHints::applyBeforeMap(QWindow& window, bool ordinary) {
     for (const xcb_atom_t s : a.panelStates)
         if (s != XCB_ATOM_NONE && std::find(states.begin(), states.end(), s) == states.end())
             states.push_back(s);
-    xcb_change_property(c, XCB_PROP_MODE_REPLACE, id, a.state, XCB_ATOM_ATOM, 32, static_cast<uint32_t>(states.size()),
-                        states.data());
+    xcb_change_property(c, XCB_PROP_MODE_REPLACE, id, a.state, XCB_ATOM_ATOM, 32,
+                        static_cast<uint32_t>(states.size()), states.data());
     xcb_change_property(c, XCB_PROP_MODE_REPLACE, id, a.desktop, XCB_ATOM_CARDINAL, 32, 1, &kAllDesktops);
     // Qt writes the type only when the window is made or its flags change, not at a show.
     if (ordinary && a.type != XCB_ATOM_NONE && a.normalType != XCB_ATOM_NONE)

@@ -15,7 +15,7 @@ namespace lw {
 // withdrawn, so they are written again before every show. Does nothing unless the
 // application runs on the xcb platform.
 class X11PanelHints {
-public:
+  public:
     // True when running on X11 with a connection Qt shares.
     [[nodiscard]] static bool isAvailable();
 

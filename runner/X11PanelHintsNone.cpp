@@ -4,9 +4,13 @@
 
 namespace lw {
 
-bool X11PanelHints::isAvailable() { return false; }
+bool X11PanelHints::isAvailable() {
+    return false;
+}
 void X11PanelHints::applyBeforeMap(QWindow&, bool) {}
 void X11PanelHints::requestWhileMapped(QWindow&) {}
-std::optional<QPoint> X11PanelHints::viewablePosition(QWindow&) { return std::nullopt; }
+std::optional<QPoint> X11PanelHints::viewablePosition(QWindow&) {
+    return std::nullopt;
+}
 
 } // namespace lw

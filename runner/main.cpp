@@ -7,7 +7,6 @@
 #include "engine/AppHost.h"
 #include "engine/channel/BinaryMessenger.h"
 #include "engine/log/Logger.h"
-#include "runner/desktop/DesktopRunner.h"
 #include "runner/FrameTimingReport.h"
 #include "runner/HiddenWindowRelease.h"
 #include "runner/MainPanelWindow.h"
@@ -16,6 +15,7 @@
 #include "runner/QtPlatformChoice.h"
 #include "runner/QtScreenInfo.h"
 #include "runner/SingleInstance.h"
+#include "runner/desktop/DesktopRunner.h"
 
 #include <QApplication>
 #include <QQmlEngine>
@@ -59,8 +59,9 @@ int main(int argc, char* argv[]) {
         // the OpenGL driver, which the window needs, loads on a second thread (a start at
         // login, whose window stays hidden, leaves the driver to the first frame). It
         // outlives the window.
-        lw::OpenGlDriverProbe driverProbe(lw::isStartAtLogin(arguments) ? lw::OpenGlDriverProbe::When::AtTheFirstFrame
-                                                                        : lw::OpenGlDriverProbe::When::BeforeTheWindow);
+        lw::OpenGlDriverProbe driverProbe(lw::isStartAtLogin(arguments)
+                                              ? lw::OpenGlDriverProbe::When::AtTheFirstFrame
+                                              : lw::OpenGlDriverProbe::When::BeforeTheWindow);
         QQmlEngine engine;
         lw::prepareApp(engine);
         driverProbe.wait();

@@ -8,8 +8,8 @@ namespace lw {
 namespace {
 
 bool isUnreserved(char c) {
-    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '-' || c == '.'
-        || c == '_' || c == '~';
+    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '-' ||
+           c == '.' || c == '_' || c == '~';
 }
 
 // Reads one form-encoded query component back to text ("+" is a space).
@@ -27,14 +27,16 @@ const QList<AiService>& AiService::all() {
          QStringLiteral("chatgpt://"), QStringLiteral("q"), QStringLiteral("ChatGPT"), false},
         {QStringLiteral("Gemini"), 0xE901, QStringLiteral("https://gemini.google.com/app"), std::nullopt,
          QStringLiteral("gemini://"), std::nullopt, QStringLiteral("Gemini"), true},
-        {QStringLiteral("Perplexity"), 0xE902, QStringLiteral("https://www.perplexity.ai/search"), QStringLiteral("q"),
-         QStringLiteral("perplexity://"), QStringLiteral("q"), QStringLiteral("Perplexity"), false},
+        {QStringLiteral("Perplexity"), 0xE902, QStringLiteral("https://www.perplexity.ai/search"),
+         QStringLiteral("q"), QStringLiteral("perplexity://"), QStringLiteral("q"),
+         QStringLiteral("Perplexity"), false},
         {QStringLiteral("Claude"), 0xE903, QStringLiteral("https://claude.ai/new"), QStringLiteral("q"),
          QStringLiteral("claude://"), QStringLiteral("q"), QStringLiteral("Claude"), true},
         {QStringLiteral("Grok"), 0xE904, QStringLiteral("https://grok.com/"), QStringLiteral("q"),
          QStringLiteral("grok://"), QStringLiteral("q"), QStringLiteral("Grok"), true},
-        {QStringLiteral("Copilot"), 0xE905, QStringLiteral("https://copilot.microsoft.com/"), QStringLiteral("q"),
-         QStringLiteral("microsoft-copilot://"), QStringLiteral("q"), QStringLiteral("Microsoft Copilot"), true},
+        {QStringLiteral("Copilot"), 0xE905, QStringLiteral("https://copilot.microsoft.com/"),
+         QStringLiteral("q"), QStringLiteral("microsoft-copilot://"), QStringLiteral("q"),
+         QStringLiteral("Microsoft Copilot"), true},
     };
     return services;
 }

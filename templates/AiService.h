@@ -11,13 +11,13 @@ namespace lw {
 // One AI service a prompt can be sent to. The name is also the id kept in the settings.
 struct AiService {
     QString name;
-    char32_t icon = 0;                          // glyph of the application's service icon font
-    QString webUrl;                             // HTTPS address of the service's web page
-    std::optional<QString> webQueryParameter;   // carries the prompt on the web page
-    QString appUrl;                             // "scheme://"; empty: no app
-    std::optional<QString> appQueryParameter;   // carries the prompt in the app address
-    QString appName;                            // for the macOS open command; empty: none
-    bool copyFirst = false;                     // the prompt also goes to the clipboard
+    char32_t icon = 0;                        // glyph of the application's service icon font
+    QString webUrl;                           // HTTPS address of the service's web page
+    std::optional<QString> webQueryParameter; // carries the prompt on the web page
+    QString appUrl;                           // "scheme://"; empty: no app
+    std::optional<QString> appQueryParameter; // carries the prompt in the app address
+    QString appName;                          // for the macOS open command; empty: none
+    bool copyFirst = false;                   // the prompt also goes to the clipboard
 
     // The six services in the order of the bottom bar and the chooser.
     [[nodiscard]] static const QList<AiService>& all();

@@ -26,7 +26,8 @@ QCoro::Task<bool> AiServiceDelivery::openWithSystem(const AiService& service, co
     co_return co_await m_openCommand.runOpenCommand(byAddress);
 }
 
-QCoro::Task<AiServiceDelivery::Result> AiServiceDelivery::deliver(const AiService& chosen, const QString& text) {
+QCoro::Task<AiServiceDelivery::Result> AiServiceDelivery::deliver(const AiService& chosen,
+                                                                  const QString& text) {
     // A prompt too long for the service's address goes as for the services that take none.
     const AiService service = chosen.forPrompt(text);
     Result result;

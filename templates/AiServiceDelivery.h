@@ -18,7 +18,7 @@ class UrlLauncher;
 // then by address), otherwise or when that fails its web page through the URL launcher; the
 // copy-first services also get the prompt on the clipboard.
 class AiServiceDelivery {
-public:
+  public:
     enum class Route { App, WebPage, Nothing };
     // What the page tells the user afterwards.
     enum class Notice { None, PromptCopied, UnableToOpen };
@@ -38,7 +38,7 @@ public:
     // platform has no such command (nothing is run).
     QCoro::Task<bool> openWithSystem(const AiService& service, const QString& address);
 
-private:
+  private:
     OpenCommandRunner& m_openCommand;
     UrlLauncher& m_urlLauncher;
     PromptClipboard& m_clipboard;

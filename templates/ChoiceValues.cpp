@@ -91,7 +91,8 @@ QStringList ChoiceValues::selectedOptions(const QString& value, const QStringLis
         if (item.isEmpty())
             continue;
         QString taken;
-        if (const auto it = index->constFind(item); it != index->constEnd() && *it >= 0 && *it < options.size()) {
+        if (const auto it = index->constFind(item);
+            it != index->constEnd() && *it >= 0 && *it < options.size()) {
             taken = options[*it];
         } else if (item.startsWith(u'#')) {
             const auto n = TemplateText::parseInteger(TemplateText::trimmedView(QStringView(item).mid(1)));
@@ -107,8 +108,8 @@ QStringList ChoiceValues::selectedOptions(const QString& value, const QStringLis
     return result;
 }
 
-QString ChoiceValues::joinMultiValue(const QString& value, const QStringList& options, const QString& separator,
-                                     const QHash<QString, int>* index) {
+QString ChoiceValues::joinMultiValue(const QString& value, const QStringList& options,
+                                     const QString& separator, const QHash<QString, int>* index) {
     return selectedOptions(value, options, index, separator).join(unitSeparator);
 }
 

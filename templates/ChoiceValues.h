@@ -12,7 +12,7 @@ namespace lw {
 
 // Values of choice, multi-select and boolean fields.
 class ChoiceValues {
-public:
+  public:
     ChoiceValues() = delete;
 
     // Separates the selected items of a multi-select value.
@@ -25,9 +25,11 @@ public:
     [[nodiscard]] static std::optional<qint64> parseOptionNumber(QStringView text);
     // The options a value names, in the value's order, without repeats.
     [[nodiscard]] static QStringList selectedOptions(const QString& value, const QStringList& options,
-                                                     const QHash<QString, int>* index, const QString& separator);
+                                                     const QHash<QString, int>* index,
+                                                     const QString& separator);
     [[nodiscard]] static QString joinMultiValue(const QString& value, const QStringList& options,
-                                                const QString& separator, const QHash<QString, int>* index = nullptr);
+                                                const QString& separator,
+                                                const QHash<QString, int>* index = nullptr);
     [[nodiscard]] static QStringList splitMultiValue(const QString& value, const QString& separator);
     [[nodiscard]] static QStringList splitAtUnescapedCommas(const QString& value);
     [[nodiscard]] static QStringList splitAtSeparator(const QString& value, const QString& separator);

@@ -22,7 +22,9 @@ int hexDigit(QChar c) {
     return -1;
 }
 
-QString hex2(int v) { return QStringLiteral("%1").arg(v, 2, 16, QChar(u'0')).toUpper(); }
+QString hex2(int v) {
+    return QStringLiteral("%1").arg(v, 2, 16, QChar(u'0')).toUpper();
+}
 
 quint32 compose(int a, int r, int g, int b) {
     return (quint32(a) << 24) | (quint32(r) << 16) | (quint32(g) << 8) | quint32(b);

@@ -12,7 +12,7 @@ namespace lw {
 
 // Reading and printing the values of colour fields. A colour is 0xAARRGGBB (sRGB, alpha 255 opaque).
 class ColorValues {
-public:
+  public:
     ColorValues() = delete;
 
     // "" when the text is no colour.

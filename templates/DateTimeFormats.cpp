@@ -65,8 +65,8 @@ QString DateTimeFormats::resolveDateTimeFormat(TemplateDateTimeKind kind, const 
     return resolved;
 }
 
-std::optional<QDateTime> DateTimeFormats::parseDateTimeValue(TemplateDateTimeKind kind, const QString& resolved,
-                                                             QStringView text) {
+std::optional<QDateTime> DateTimeFormats::parseDateTimeValue(TemplateDateTimeKind kind,
+                                                             const QString& resolved, QStringView text) {
     const QString t = TemplateText::trimmed(text);
     if (t.isEmpty())
         return std::nullopt;
@@ -91,7 +91,8 @@ std::optional<QDateTime> DateTimeFormats::parseDateTimeValue(TemplateDateTimeKin
     return QDateTime(QDate(2000, 1, 1), QTime(hour, minute));
 }
 
-QString DateTimeFormats::formatDateTimeValue(TemplateDateTimeKind kind, const QString& pattern, QStringView text) {
+QString DateTimeFormats::formatDateTimeValue(TemplateDateTimeKind kind, const QString& pattern,
+                                             QStringView text) {
     const QString resolved = resolveDateTimeFormat(kind, pattern);
     const auto moment = parseDateTimeValue(kind, resolved, text);
     if (!moment)

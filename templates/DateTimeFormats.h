@@ -16,7 +16,7 @@ namespace lw {
 // Resolved patterns and compiled formatters of date, time and datetime fields. One instance lives
 // as long as the page that parses and shows templates, so a pattern is tested only once.
 class DateTimeFormats {
-public:
+  public:
     DateTimeFormats() = default;
     DateTimeFormats(const DateTimeFormats&) = delete;
     DateTimeFormats& operator=(const DateTimeFormats&) = delete;
@@ -27,14 +27,15 @@ public:
     // The written pattern when it formats the sample moment, else the kind's default. Cached.
     [[nodiscard]] QString resolveDateTimeFormat(TemplateDateTimeKind kind, const QString& pattern);
     // The text read and printed with the resolved pattern; "" when it does not read.
-    [[nodiscard]] QString formatDateTimeValue(TemplateDateTimeKind kind, const QString& pattern, QStringView text);
+    [[nodiscard]] QString formatDateTimeValue(TemplateDateTimeKind kind, const QString& pattern,
+                                              QStringView text);
     // Reads with the resolved pattern, then as ISO-8601 (dates) or H:MM (times).
-    [[nodiscard]] std::optional<QDateTime> parseDateTimeValue(TemplateDateTimeKind kind, const QString& resolved,
-                                                              QStringView text);
+    [[nodiscard]] std::optional<QDateTime> parseDateTimeValue(TemplateDateTimeKind kind,
+                                                              const QString& resolved, QStringView text);
     // The compiled pattern, or null when it is not valid. Cached.
     [[nodiscard]] const DateTimePattern* dateFormatFor(const QString& pattern);
 
-private:
+  private:
     QHash<QString, QString> m_resolvedFormatCache; // key: kind digit + pattern
     QHash<QString, std::optional<DateTimePattern>> m_dateFormatCache;
 };

@@ -45,10 +45,13 @@ bool validCount(QChar letter, int count) {
     }
 }
 
-QString padded(qint64 value, int width) { return QStringLiteral("%1").arg(value, width, 10, QChar(u'0')); }
+QString padded(qint64 value, int width) {
+    return QStringLiteral("%1").arg(value, width, 10, QChar(u'0'));
+}
 
 bool matchesAt(QStringView text, qsizetype pos, QStringView word) {
-    return pos + word.size() <= text.size() && text.mid(pos, word.size()).compare(word, Qt::CaseInsensitive) == 0;
+    return pos + word.size() <= text.size() &&
+           text.mid(pos, word.size()).compare(word, Qt::CaseInsensitive) == 0;
 }
 
 } // namespace
@@ -193,8 +196,8 @@ std::optional<QDateTime> DateTimePattern::parse(QStringView text) const {
         if (isNumericField(e.letter, e.count)) {
             // A field directly followed by another number field takes exactly its width;
             // otherwise it reads as many digits as it may hold.
-            const bool adjacent = k + 1 < m_elements.size() && !m_elements[k + 1].letter.isNull()
-                && isNumericField(m_elements[k + 1].letter, m_elements[k + 1].count);
+            const bool adjacent = k + 1 < m_elements.size() && !m_elements[k + 1].letter.isNull() &&
+                                  isNumericField(m_elements[k + 1].letter, m_elements[k + 1].count);
             const int most = e.letter == u'y' ? std::max(4, e.count) : e.letter == u'S' ? e.count : 2;
             const int widest = adjacent ? e.count : most;
             qsizetype j = pos;

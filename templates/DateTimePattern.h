@@ -19,7 +19,7 @@ namespace lw {
 // Any other ASCII letter, a field of an unsupported width or an unclosed quote makes the pattern
 // invalid. Month and weekday names are English.
 class DateTimePattern {
-public:
+  public:
     // None when the pattern is not valid.
     [[nodiscard]] static std::optional<DateTimePattern> compile(QStringView pattern);
 
@@ -28,9 +28,9 @@ public:
     // Fields the pattern does not hold read as 1 January 1970, 00:00:00. Local time.
     [[nodiscard]] std::optional<QDateTime> parse(QStringView text) const;
 
-private:
+  private:
     struct Element {
-        QChar letter;  // null for literal text
+        QChar letter; // null for literal text
         int count = 0;
         QString literal;
     };

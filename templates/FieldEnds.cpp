@@ -34,7 +34,7 @@ struct Group {
     qsizetype size = 0;
     qint64 adjLevel = 0;
     qint64 adjOpens = 0;
-    qint64 depthKey = 0; // depth = depthKey + the run's depth offset
+    qint64 depthKey = 0;     // depth = depthKey + the run's depth offset
     std::uint32_t stamp = 0; // changes whenever the lowest level or the run changes
     std::int32_t run = 0;
 };
@@ -58,8 +58,9 @@ struct Run {
 };
 
 class SideBySideScan {
-public:
-    SideBySideScan(std::vector<FieldEnds::Answer>& answers, qsizetype& steps) : m_answers(answers), m_steps(steps) {
+  public:
+    SideBySideScan(std::vector<FieldEnds::Answer>& answers, qsizetype& steps)
+        : m_answers(answers), m_steps(steps) {
         m_scans->reserve(answers.capacity());
     }
 
@@ -98,7 +99,7 @@ public:
         m_steps += text.size();
     }
 
-private:
+  private:
     Run& run(std::int32_t index) { return m_runs[static_cast<std::size_t>(index)]; }
     Group& group(std::int32_t index) { return (*m_groups)[static_cast<std::size_t>(index)]; }
     Scan& scan(std::int32_t index) { return (*m_scans)[static_cast<std::size_t>(index)]; }
@@ -136,7 +137,8 @@ private:
         }
         Group& g = group(index);
         const auto at = static_cast<std::int32_t>(m_scans->size());
-        m_scans->push_back(Scan{1 - effectiveLevel(g), -effectiveOpens(g), static_cast<std::uint32_t>(m_answers.size()), g.head});
+        m_scans->push_back(Scan{1 - effectiveLevel(g), -effectiveOpens(g),
+                                static_cast<std::uint32_t>(m_answers.size()), g.head});
         g.head = at;
         if (g.tail == kNone)
             g.tail = at;

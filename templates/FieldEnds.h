@@ -26,7 +26,7 @@ namespace lw {
 // A ")" that brings the shallowest group to depth 0 merges it with the depth-0 group, the smaller
 // into the larger, so that no scan is moved more than a logarithmic number of times.
 class FieldEnds {
-public:
+  public:
     explicit FieldEnds(QStringView text);
 
     // The answer for the "[" at `open` (which must be an unescaped "["). Fastest when asked in
@@ -44,7 +44,7 @@ public:
         bool nested = false;
     };
 
-private:
+  private:
     ReusedBuffer<Answer> m_answers; // in text order
     mutable std::size_t m_cursor = 0;
     qsizetype m_steps = 0;

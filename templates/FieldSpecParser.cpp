@@ -19,8 +19,7 @@ using T = TemplateText;
 // Walks a text with the escape and quote rules of argument lists: both quote characters open a
 // quoted run wherever they stand (an in-word apostrophe is no quote mark), and the same unescaped
 // character closes it. Calls stop(i) on every unescaped character outside quoted runs.
-template <typename Stop>
-std::optional<qsizetype> scanOutsideQuotes(QStringView text, Stop stop) {
+template <typename Stop> std::optional<qsizetype> scanOutsideQuotes(QStringView text, Stop stop) {
     TemplateScanner scanner;
     for (qsizetype i = 0; i < text.size(); ++i) {
         const QChar c = text[i];
@@ -111,8 +110,10 @@ void applyNumberSpec(FieldSpecParser::TemplateFieldSpec& spec, QStringView argTe
 void applyTextareaSpec(FieldSpecParser::TemplateFieldSpec& spec, QStringView argText) {
     const auto args = FieldSpecParser::parseArgumentList(argText);
     // "minlines" is consulted only when "min" is absent, likewise "maxlines".
-    const auto minNamed = args.named.contains(QStringLiteral("min")) ? named(args, u"min") : named(args, u"minlines");
-    const auto maxNamed = args.named.contains(QStringLiteral("max")) ? named(args, u"max") : named(args, u"maxlines");
+    const auto minNamed =
+        args.named.contains(QStringLiteral("min")) ? named(args, u"min") : named(args, u"minlines");
+    const auto maxNamed =
+        args.named.contains(QStringLiteral("max")) ? named(args, u"max") : named(args, u"maxlines");
     spec.multiline = true;
     spec.minLines = readArg(args, minNamed, 0, parseLineCount);
     spec.maxLines = readArg(args, maxNamed, 1, parseLineCount);
@@ -261,7 +262,8 @@ QString FieldSpecParser::argumentValue(QStringView value, bool expandNewlines) {
     return expandNewlines ? T::expandNewlineEscapes(result) : result;
 }
 
-FieldSpecParser::ArgumentList FieldSpecParser::parseArgumentList(QStringView argumentText, bool expandNewlines) {
+FieldSpecParser::ArgumentList FieldSpecParser::parseArgumentList(QStringView argumentText,
+                                                                 bool expandNewlines) {
     ArgumentList args;
     if (T::trimmedView(argumentText).isEmpty())
         return args;
@@ -376,7 +378,8 @@ FieldSpecParser::TemplateFieldSpec FieldSpecParser::parseFieldSpec(QStringView s
     return result;
 }
 
-FieldSpecParser::TemplateFieldBody FieldSpecParser::parseFieldBody(QStringView inner, DateTimeFormats& formats) {
+FieldSpecParser::TemplateFieldBody FieldSpecParser::parseFieldBody(QStringView inner,
+                                                                   DateTimeFormats& formats) {
     const auto d = indexOfDefaultSeparator(inner);
     const QStringView specPart = T::trimmedView(d ? inner.left(*d) : inner);
     const QStringView defaultPart = d ? T::trimmedView(inner.mid(*d + 2)) : QStringView();
@@ -393,7 +396,8 @@ FieldSpecParser::TemplateFieldBody FieldSpecParser::parseFieldBody(QStringView i
     } else if (isBooleanType(type)) {
         body.defaultValue = ChoiceValues::parseBoolWord(part).value_or(QStringLiteral("false"));
     } else if (isNumberType(type)) {
-        body.defaultValue = NumberValues::formatNumberValue(part, spec.min, spec.max, spec.step, spec.precision);
+        body.defaultValue =
+            NumberValues::formatNumberValue(part, spec.min, spec.max, spec.step, spec.precision);
         if (body.defaultValue.isEmpty())
             body.defaultValue = spec.min ? NumberValues::printNumber(spec.precision, spec.step, *spec.min)
                                          : QStringLiteral("0");

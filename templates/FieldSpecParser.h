@@ -16,7 +16,7 @@ class DateTimeFormats;
 
 // Reads the inside of one field (after its prefixes): label, type with arguments, options, default.
 class FieldSpecParser {
-public:
+  public:
     FieldSpecParser() = delete;
 
     struct ArgumentList {
@@ -62,7 +62,8 @@ public:
     [[nodiscard]] static QStringList splitOptions(QStringView optionsText);
     // The argument text of "keyword" or "keyword(...)"; none when the head is something else.
     [[nodiscard]] static std::optional<QStringView> matchTypeCall(QStringView head, QStringView keyword);
-    [[nodiscard]] static ArgumentList parseArgumentList(QStringView argumentText, bool expandNewlines = false);
+    [[nodiscard]] static ArgumentList parseArgumentList(QStringView argumentText,
+                                                        bool expandNewlines = false);
     [[nodiscard]] static QList<QStringView> splitArguments(QStringView text);
     [[nodiscard]] static std::optional<qsizetype> indexOfUnquotedEquals(QStringView text);
     [[nodiscard]] static QString argumentValue(QStringView value, bool expandNewlines = false);

@@ -28,7 +28,8 @@ QString FieldValueNormalizer::normalizeFieldValue(const TemplateField& field, co
         return QStringLiteral("false");
     }
     if (isNumberType(type)) {
-        QString value = NumberValues::formatNumberValue(raw, field.min, field.max, field.step, field.precision);
+        QString value =
+            NumberValues::formatNumberValue(raw, field.min, field.max, field.step, field.precision);
         if (value.isEmpty() && !field.defaultValue.isEmpty())
             value = NumberValues::formatNumberValue(field.defaultValue, field.min, field.max, field.step,
                                                     field.precision);
@@ -50,7 +51,8 @@ QString FieldValueNormalizer::normalizeFieldValue(const TemplateField& field, co
     return raw;
 }
 
-QString FieldValueNormalizer::currentFieldValue(const TemplateFieldPtr& field, const std::optional<QString>& raw) {
+QString FieldValueNormalizer::currentFieldValue(const TemplateFieldPtr& field,
+                                                const std::optional<QString>& raw) {
     const QString text = raw ? *raw : (field->controller ? field->controller->text() : field->defaultValue);
     const auto it = m_cache.find(field.get());
     if (it != m_cache.end() && it->second.owner.lock() == field && it->second.rawText == text)
@@ -60,7 +62,8 @@ QString FieldValueNormalizer::currentFieldValue(const TemplateFieldPtr& field, c
     return normalised;
 }
 
-void FieldValueNormalizer::storeCached(const TemplateFieldPtr& field, const QString& raw, const QString& normalised) {
+void FieldValueNormalizer::storeCached(const TemplateFieldPtr& field, const QString& raw,
+                                       const QString& normalised) {
     m_cache[field.get()] = CachedFieldValue{field, raw, normalised};
 }
 

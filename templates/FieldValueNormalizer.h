@@ -15,7 +15,7 @@ class DateTimeFormats;
 // Canonical values of template fields, with the per-field cache of the last normalised raw text.
 // One instance belongs to the page that shows a parse; clear() it when another parse is shown.
 class FieldValueNormalizer {
-public:
+  public:
     explicit FieldValueNormalizer(DateTimeFormats& formats) : m_formats(formats) {}
     FieldValueNormalizer(const FieldValueNormalizer&) = delete;
     FieldValueNormalizer& operator=(const FieldValueNormalizer&) = delete;
@@ -31,7 +31,7 @@ public:
 
     [[nodiscard]] DateTimeFormats& dateTimeFormats() { return m_formats; }
 
-private:
+  private:
     struct CachedFieldValue {
         std::weak_ptr<TemplateField> owner;
         QString rawText;

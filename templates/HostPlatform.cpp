@@ -8,7 +8,7 @@ namespace lw {
 namespace {
 
 class CompiledHostPlatform : public HostPlatform {
-public:
+  public:
     [[nodiscard]] bool isMacOS() const override {
 #ifdef Q_OS_MACOS
         return true;

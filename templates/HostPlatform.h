@@ -5,7 +5,7 @@ namespace lw {
 
 // Facts about the operating system that decide how a prompt is delivered.
 class HostPlatform {
-public:
+  public:
     HostPlatform() = default;
     HostPlatform(const HostPlatform&) = delete;
     HostPlatform& operator=(const HostPlatform&) = delete;

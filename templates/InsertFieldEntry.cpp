@@ -5,12 +5,12 @@ namespace lw {
 
 InsertFieldEntry::Texts InsertFieldEntry::Texts::english() {
     Texts t;
-    t.titles = {QStringLiteral("Text"),     QStringLiteral("Textarea"), QStringLiteral("Dropdown"),
-                QStringLiteral("Radio"),    QStringLiteral("Select"),   QStringLiteral("Multiselect"),
-                QStringLiteral("Cycler"),   QStringLiteral("Checkbox"), QStringLiteral("Switch"),
-                QStringLiteral("Toggle"),   QStringLiteral("Number"),   QStringLiteral("Stepper"),
-                QStringLiteral("Slider"),   QStringLiteral("Color"),    QStringLiteral("Date"),
-                QStringLiteral("Time"),     QStringLiteral("Datetime")};
+    t.titles = {QStringLiteral("Text"),   QStringLiteral("Textarea"), QStringLiteral("Dropdown"),
+                QStringLiteral("Radio"),  QStringLiteral("Select"),   QStringLiteral("Multiselect"),
+                QStringLiteral("Cycler"), QStringLiteral("Checkbox"), QStringLiteral("Switch"),
+                QStringLiteral("Toggle"), QStringLiteral("Number"),   QStringLiteral("Stepper"),
+                QStringLiteral("Slider"), QStringLiteral("Color"),    QStringLiteral("Date"),
+                QStringLiteral("Time"),   QStringLiteral("Datetime")};
     t.textLabel = QStringLiteral("Topic");
     t.choiceLabel = QStringLiteral("Choice");
     t.firstOption = QStringLiteral("Option 1");

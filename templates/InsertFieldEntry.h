@@ -12,11 +12,11 @@ namespace lw {
 struct InsertFieldEntry {
     enum class IconFont { MaterialIcons, MaterialDesignIcons };
 
-    QString title;        // name of the field kind
-    QString snippet;      // inserted into the body; also the row's subtitle
+    QString title;   // name of the field kind
+    QString snippet; // inserted into the body; also the row's subtitle
     IconFont iconFont = IconFont::MaterialIcons;
     char32_t icon = 0;
-    QString placeholder;  // the example label, selected after the insertion
+    QString placeholder; // the example label, selected after the insertion
 
     // The translated words the snippets are built from, and the seventeen row titles in menu order
     // (Text, Textarea, Dropdown, Radio, Select, Multiselect, Cycler, Checkbox, Switch, Toggle,

@@ -99,8 +99,9 @@ qsizetype NumberValues::integerDigits(QStringView printed) {
     return std::max<qsizetype>(1, dot < 0 ? printed.size() : dot);
 }
 
-QString NumberValues::formatNumberValue(QStringView text, std::optional<double> min, std::optional<double> max,
-                                        std::optional<double> step, std::optional<int> precision) {
+QString NumberValues::formatNumberValue(QStringView text, std::optional<double> min,
+                                        std::optional<double> max, std::optional<double> step,
+                                        std::optional<int> precision) {
     const QStringView t = TemplateText::trimmedView(text);
     if (t.isEmpty())
         return {};

@@ -10,7 +10,7 @@ namespace lw {
 // Runs the macOS "open" command with separate arguments (no shell). Only used where the host
 // platform has that command; true when it ran and exited with 0.
 class OpenCommandRunner {
-public:
+  public:
     OpenCommandRunner() = default;
     OpenCommandRunner(const OpenCommandRunner&) = delete;
     OpenCommandRunner& operator=(const OpenCommandRunner&) = delete;

@@ -8,7 +8,7 @@ namespace lw {
 // Runs /usr/bin/open as a child process. The absolute path keeps a program of the same name
 // elsewhere on PATH from being run.
 class ProcessOpenCommandRunner : public OpenCommandRunner {
-public:
+  public:
     QCoro::Task<bool> runOpenCommand(const QStringList& arguments) override;
 };
 

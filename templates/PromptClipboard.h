@@ -9,7 +9,7 @@ namespace lw {
 
 // Puts plain text on the system clipboard. The application implements it over its clipboard.
 class PromptClipboard {
-public:
+  public:
     PromptClipboard() = default;
     PromptClipboard(const PromptClipboard&) = delete;
     PromptClipboard& operator=(const PromptClipboard&) = delete;

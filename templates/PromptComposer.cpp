@@ -9,7 +9,9 @@ namespace lw {
 
 namespace {
 
-QString rawText(const TemplateField& field) { return field.controller ? field.controller->text() : field.defaultValue; }
+QString rawText(const TemplateField& field) {
+    return field.controller ? field.controller->text() : field.defaultValue;
+}
 
 } // namespace
 
@@ -25,9 +27,9 @@ bool PromptComposer::fieldHasValue(const TemplateFieldPtr& field, FieldValueNorm
     return true;
 }
 
-QString PromptComposer::joinSelectedOptions(const QStringList& items, const QString& emptyText, const QString& prefix,
-                                            const QString& suffix, const QString& last, const QString& pair,
-                                            const QString& separator) {
+QString PromptComposer::joinSelectedOptions(const QStringList& items, const QString& emptyText,
+                                            const QString& prefix, const QString& suffix, const QString& last,
+                                            const QString& pair, const QString& separator) {
     if (items.isEmpty())
         return emptyText;
     QStringList wrapped;
@@ -42,14 +44,16 @@ QString PromptComposer::joinSelectedOptions(const QStringList& items, const QStr
     return wrapped.join(separator) + last + last_;
 }
 
-std::optional<QString> PromptComposer::fieldOutput(const TemplateFieldPtr& field, FieldValueNormalizer& values) {
+std::optional<QString> PromptComposer::fieldOutput(const TemplateFieldPtr& field,
+                                                   FieldValueNormalizer& values) {
     const TemplateField& f = *field;
     if (f.type == TemplateFieldType::Multiselect) {
         const QStringList items =
             ChoiceValues::selectedOptions(rawText(f), f.options, &f.optionIndex(), f.separator);
         const QString last = f.lastSeparator.value_or(f.separator);
         const QString pair = f.pairSeparator.value_or(last);
-        QString text = joinSelectedOptions(items, f.emptyText, f.itemPrefix, f.itemSuffix, last, pair, f.separator);
+        QString text =
+            joinSelectedOptions(items, f.emptyText, f.itemPrefix, f.itemSuffix, last, pair, f.separator);
         if (text.isEmpty())
             return std::nullopt;
         return text;
@@ -63,8 +67,8 @@ std::optional<QString> PromptComposer::fieldOutput(const TemplateFieldPtr& field
             return on ? std::optional<QString>(QStringLiteral("true")) : std::nullopt;
         return value;
     }
-    if (f.type == TemplateFieldType::Radio || f.type == TemplateFieldType::Select
-        || f.type == TemplateFieldType::Cycler) {
+    if (f.type == TemplateFieldType::Radio || f.type == TemplateFieldType::Select ||
+        f.type == TemplateFieldType::Cycler) {
         if (value.isEmpty())
             return std::nullopt;
         return value;

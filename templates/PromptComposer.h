@@ -15,7 +15,7 @@ class FieldValueNormalizer;
 
 // Builds the final prompt text from a parsed template and the fields' current raw values.
 class PromptComposer {
-public:
+  public:
     PromptComposer() = delete;
 
     struct Result {
@@ -25,12 +25,14 @@ public:
         QList<TemplateFieldPtr> missingFields;
     };
 
-    [[nodiscard]] static Result composePromptText(const TemplateSegments& segments, FieldValueNormalizer& values);
+    [[nodiscard]] static Result composePromptText(const TemplateSegments& segments,
+                                                  FieldValueNormalizer& values);
     // Whether the field counts as filled for the required check (the controller's text when no raw text).
     [[nodiscard]] static bool fieldHasValue(const TemplateFieldPtr& field, FieldValueNormalizer& values,
                                             const std::optional<QString>& raw = std::nullopt);
     // What the field writes into the composed text; none when it writes nothing.
-    [[nodiscard]] static std::optional<QString> fieldOutput(const TemplateFieldPtr& field, FieldValueNormalizer& values);
+    [[nodiscard]] static std::optional<QString> fieldOutput(const TemplateFieldPtr& field,
+                                                            FieldValueNormalizer& values);
     [[nodiscard]] static QString joinSelectedOptions(const QStringList& items, const QString& emptyText,
                                                      const QString& prefix, const QString& suffix,
                                                      const QString& last, const QString& pair,

@@ -45,14 +45,16 @@ QString printedJson(const QJsonValue& value) {
 
 } // namespace
 
-QString PromptInputs::promptInputsKey(const QString& id) { return keyPrefix + id; }
+QString PromptInputs::promptInputsKey(const QString& id) {
+    return keyPrefix + id;
+}
 
 QString PromptInputs::promptTextDigest(const QString& text) {
     return QString::fromLatin1(QCryptographicHash::hash(text.toUtf8(), QCryptographicHash::Sha256).toHex());
 }
 
-std::optional<QStringList> PromptInputs::loadPromptInputs(const RememberedInputsStore& store, const QString& id,
-                                                          const QString& promptText) {
+std::optional<QStringList> PromptInputs::loadPromptInputs(const RememberedInputsStore& store,
+                                                          const QString& id, const QString& promptText) {
     if (id.isEmpty())
         return std::nullopt;
     const auto stored = store.readString(promptInputsKey(id));
@@ -82,10 +84,11 @@ QCoro::Task<> PromptInputs::storePromptInputs(RememberedInputsStore& store, cons
         co_return;
     }
     // Members in this order: hash, then values. QJsonObject would sort them, so write by hand.
-    const QByteArray hash = QJsonDocument(QJsonArray{promptTextDigest(promptText)}).toJson(QJsonDocument::Compact);
+    const QByteArray hash =
+        QJsonDocument(QJsonArray{promptTextDigest(promptText)}).toJson(QJsonDocument::Compact);
     const QByteArray list = QJsonDocument(QJsonArray::fromStringList(values)).toJson(QJsonDocument::Compact);
-    const QString json = QStringLiteral("{\"hash\":") + QString::fromUtf8(hash.mid(1, hash.size() - 2))
-        + QStringLiteral(",\"values\":") + QString::fromUtf8(list) + u'}';
+    const QString json = QStringLiteral("{\"hash\":") + QString::fromUtf8(hash.mid(1, hash.size() - 2)) +
+                         QStringLiteral(",\"values\":") + QString::fromUtf8(list) + u'}';
     co_await store.writeString(promptInputsKey(id), json);
 }
 

@@ -11,13 +11,16 @@
 
 namespace lw {
 
-RememberedInputs::RememberedInputs(RememberedInputsStore& store, QObject* parent) : QObject(parent), m_store(store) {
+RememberedInputs::RememberedInputs(RememberedInputsStore& store, QObject* parent)
+    : QObject(parent), m_store(store) {
     m_saveTimer.setSingleShot(true);
     m_saveTimer.setInterval(saveDelay);
     connect(&m_saveTimer, &QTimer::timeout, this, [this] { saveFromTimer(); });
 }
 
-void RememberedInputs::setEnabled(bool enabled) { m_enabled = enabled; }
+void RememberedInputs::setEnabled(bool enabled) {
+    m_enabled = enabled;
+}
 
 bool RememberedInputs::restorePromptInputs(const QList<TemplateFieldPtr>& fields, const QString& promptId,
                                            const QString& promptText, FieldValueNormalizer& values,

@@ -38,7 +38,7 @@ struct ShownPromptInputs {
 // restores them when a prompt is shown and saves them 800 ms after the last change.
 class RememberedInputs : public QObject {
     Q_OBJECT
-public:
+  public:
     static constexpr std::chrono::milliseconds saveDelay{800};
 
     explicit RememberedInputs(RememberedInputsStore& store, QObject* parent = nullptr);
@@ -52,7 +52,8 @@ public:
     // Puts the remembered values, normalised, into the fields; false when nothing was restored.
     // Without a snapshot (a prepared neighbour prompt) the shown prompt's snapshot stays.
     bool restorePromptInputs(const QList<TemplateFieldPtr>& fields, const QString& promptId,
-                             const QString& promptText, FieldValueNormalizer& values, bool takeSnapshot = true);
+                             const QString& promptText, FieldValueNormalizer& values,
+                             bool takeSnapshot = true);
     // Stores the shown prompt's raw values unless they equal the snapshot. A failed write throws
     // and leaves the snapshot as it was, so the next save tries again.
     QCoro::Task<> savePromptInputs();
@@ -61,11 +62,11 @@ public:
     [[nodiscard]] bool isSavePending() const { return m_saveTimer.isActive(); }
     [[nodiscard]] const std::optional<PromptInputsSnapshot>& snapshot() const { return m_snapshot; }
 
-signals:
+  signals:
     // A save started by the delay failed; the text of the error.
     void saveFailed(const QString& error);
 
-private:
+  private:
     QCoro::Task<> saveFromTimer();
 
     RememberedInputsStore& m_store;

@@ -14,7 +14,7 @@ namespace lw {
 // The application implements it over its preference service; writes and removals report failure
 // by throwing from the awaited task.
 class RememberedInputsStore {
-public:
+  public:
     RememberedInputsStore() = default;
     RememberedInputsStore(const RememberedInputsStore&) = delete;
     RememberedInputsStore& operator=(const RememberedInputsStore&) = delete;

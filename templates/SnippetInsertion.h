@@ -7,7 +7,7 @@ namespace lw {
 
 // Writes a field snippet into a body text at its selection and selects the snippet's label.
 class SnippetInsertion {
-public:
+  public:
     struct Result {
         QString text;
         int selectionStart = 0;

@@ -16,16 +16,16 @@ namespace lw {
 // One input field of a parsed template. Everything but the controller's value is fixed by the
 // parse. Fields are told apart by identity: caches key on the object, never on its content.
 class TemplateField {
-public:
+  public:
     TemplateField() = default;
     TemplateField(const TemplateField&) = delete;
     TemplateField& operator=(const TemplateField&) = delete;
 
-    QString token;            // "[" + the untouched text between the brackets + "]"
-    QString label;            // un-escaped; may be empty
-    QString defaultValue;     // normalised for the type
+    QString token;        // "[" + the untouched text between the brackets + "]"
+    QString label;        // un-escaped; may be empty
+    QString defaultValue; // normalised for the type
     TemplateFieldType type = TemplateFieldType::Text;
-    QString dateTimeFormat;   // date types: the resolved pattern; else empty
+    QString dateTimeFormat; // date types: the resolved pattern; else empty
     TemplateColorFormat colorFormat = TemplateColorFormat::Auto;
     QString separator = QStringLiteral(", ");
     std::optional<QString> lastSeparator;
@@ -33,7 +33,7 @@ public:
     QString emptyText;
     QString itemPrefix;
     QString itemSuffix;
-    QStringList options;      // each non-empty; duplicates kept
+    QStringList options; // each non-empty; duplicates kept
     std::optional<double> min;
     std::optional<double> max;
     std::optional<double> step;
@@ -55,7 +55,7 @@ public:
 
     [[nodiscard]] static QHash<QString, int> buildOptionIndex(const QStringList& options);
 
-private:
+  private:
     mutable std::optional<QHash<QString, int>> m_optionIndex;
 };
 

@@ -8,8 +8,8 @@ TemplateFieldController::TemplateFieldController(const QString& text, QObject* p
 
 void TemplateFieldController::setValue(const QString& text, int selectionStart, int selectionEnd,
                                        int composingStart, int composingEnd) {
-    if (text == m_text && selectionStart == m_selectionStart && selectionEnd == m_selectionEnd
-        && composingStart == m_composingStart && composingEnd == m_composingEnd)
+    if (text == m_text && selectionStart == m_selectionStart && selectionEnd == m_selectionEnd &&
+        composingStart == m_composingStart && composingEnd == m_composingEnd)
         return;
     m_text = text;
     m_selectionStart = selectionStart;

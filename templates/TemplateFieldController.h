@@ -10,7 +10,7 @@ namespace lw {
 // the composing range (-1 to -1 when there is none).
 class TemplateFieldController : public QObject {
     Q_OBJECT
-public:
+  public:
     explicit TemplateFieldController(const QString& text, QObject* parent = nullptr);
 
     [[nodiscard]] const QString& text() const { return m_text; }
@@ -25,10 +25,10 @@ public:
     // The text with the cursor collapsed at its end and no composing range.
     void setTextCursorAtEnd(const QString& text);
 
-signals:
+  signals:
     void changed();
 
-private:
+  private:
     QString m_text;
     int m_selectionStart = -1;
     int m_selectionEnd = -1;

@@ -97,7 +97,8 @@ TemplateSegments TemplateParser::parseTemplate(const QString& text, DateTimeForm
         }
         const QStringView raw = view.mid(o + 1, c - o - 1);
         QStringView inner = T::trimmedView(raw);
-        const bool standalone = (o == 0 || T::isLineBreak(view[o - 1])) && (c + 1 == n || T::isLineBreak(view[c + 1]));
+        const bool standalone =
+            (o == 0 || T::isLineBreak(view[o - 1])) && (c + 1 == n || T::isLineBreak(view[c + 1]));
 
         bool blockMark = false;
         bool trailing = false;
@@ -130,13 +131,14 @@ TemplateSegments TemplateParser::parseTemplate(const QString& text, DateTimeForm
         field->trailing = trailing;
         field->optional = optional;
         field->sourceStart = o;
-        field->dateTimeFormat = isDateType(spec.type)
-            ? formats.resolveDateTimeFormat(dateTimeKindOf(spec.type), spec.dateTimeFormat)
-            : spec.dateTimeFormat;
+        field->dateTimeFormat =
+            isDateType(spec.type)
+                ? formats.resolveDateTimeFormat(dateTimeKindOf(spec.type), spec.dateTimeFormat)
+                : spec.dateTimeFormat;
         field->colorFormat = spec.colorFormat;
         if (spec.type == TemplateFieldType::Multiselect)
             field->separator = spec.separator ? *spec.separator
-                : field->block                ? QStringLiteral("\n")
+                               : field->block ? QStringLiteral("\n")
                                               : QStringLiteral(", ");
         field->lastSeparator = std::move(spec.lastSeparator);
         field->pairSeparator = std::move(spec.pairSeparator);
@@ -151,9 +153,10 @@ TemplateSegments TemplateParser::parseTemplate(const QString& text, DateTimeForm
         field->minLines = spec.minLines;
         field->maxLines = spec.maxLines;
         field->defaultValue = spec.type == TemplateFieldType::Multiselect
-            ? ChoiceValues::selectedOptions(body.defaultValue, field->options, &field->optionIndex(), field->separator)
-                  .join(ChoiceValues::unitSeparator)
-            : std::move(body.defaultValue);
+                                  ? ChoiceValues::selectedOptions(body.defaultValue, field->options,
+                                                                  &field->optionIndex(), field->separator)
+                                        .join(ChoiceValues::unitSeparator)
+                                  : std::move(body.defaultValue);
         field->controller = std::make_unique<TemplateFieldController>(field->defaultValue);
 
         if (s < o)

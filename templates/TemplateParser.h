@@ -15,7 +15,7 @@ class DateTimeFormats;
 // Turns a prompt text into its literal runs and input fields. Parsing never fails: text that does
 // not form a field stays literal, and a field whose type does not read becomes a text field.
 class TemplateParser {
-public:
+  public:
     TemplateParser() = delete;
 
     struct FieldEnd {

@@ -17,7 +17,7 @@ namespace lw {
 // apostrophe is none). When a quote opens stays each scanner's own rule, as do parenthesis depth,
 // brackets and the characters it stops at, so that those differences remain visible in one place.
 class TemplateScanner {
-public:
+  public:
     TemplateScanner() = default;
 
     // For a scan that starts at `from` inside a text: the backslashes right before it count too.
@@ -70,7 +70,7 @@ public:
     // The character just handed back by outsideQuotes() opens a quoted run, by the scanner's rule.
     void openQuote(QChar quote) { m_quote = quote; }
 
-private:
+  private:
     // Backslashes since the last other character. Unsigned, so that "% 2" is one bit test on every
     // path; only the parity matters, which wrapping around would keep.
     std::size_t m_backslashes = 0;

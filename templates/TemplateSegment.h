@@ -10,9 +10,13 @@ namespace lw {
 
 // One item of a parsed template: a literal run (brackets un-escaped) or a field.
 class TemplateSegment {
-public:
-    [[nodiscard]] static TemplateSegment literal(QString text) { return TemplateSegment(std::move(text), nullptr); }
-    [[nodiscard]] static TemplateSegment field(TemplateFieldPtr field) { return TemplateSegment({}, std::move(field)); }
+  public:
+    [[nodiscard]] static TemplateSegment literal(QString text) {
+        return TemplateSegment(std::move(text), nullptr);
+    }
+    [[nodiscard]] static TemplateSegment field(TemplateFieldPtr field) {
+        return TemplateSegment({}, std::move(field));
+    }
 
     [[nodiscard]] bool isField() const { return m_field != nullptr; }
     // The literal text; empty for a field.
@@ -20,8 +24,9 @@ public:
     // The field; null for a literal run.
     [[nodiscard]] const TemplateFieldPtr& fieldPtr() const { return m_field; }
 
-private:
-    TemplateSegment(QString text, TemplateFieldPtr field) : m_text(std::move(text)), m_field(std::move(field)) {}
+  private:
+    TemplateSegment(QString text, TemplateFieldPtr field)
+        : m_text(std::move(text)), m_field(std::move(field)) {}
 
     QString m_text;
     TemplateFieldPtr m_field;

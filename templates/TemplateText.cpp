@@ -1,9 +1,9 @@
 // SPDX-License-Identifier: MIT
 #include "templates/TemplateText.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
-#include <algorithm>
 #include <limits>
 
 namespace lw {
@@ -29,7 +29,8 @@ char32_t codePointAt(QStringView text, qsizetype i) {
 
 bool isMark(char32_t cp) {
     const auto cat = QChar::category(cp);
-    return cat == QChar::Mark_NonSpacing || cat == QChar::Mark_SpacingCombining || cat == QChar::Mark_Enclosing;
+    return cat == QChar::Mark_NonSpacing || cat == QChar::Mark_SpacingCombining ||
+           cat == QChar::Mark_Enclosing;
 }
 
 // The letter before position i, looking through combining marks (a decomposed "é" is a letter).
@@ -50,8 +51,20 @@ bool letterAfter(QStringView text, qsizetype i) {
 
 bool isTemplateEscapable(QChar c, bool withQuestionMark) {
     switch (c.unicode()) {
-    case u'!': case u'(': case u')': case u'*': case u',': case u':': case u'=': case u'>':
-    case u'[': case u'\\': case u']': case u'|': case u'"': case u'\'':
+    case u'!':
+    case u'(':
+    case u')':
+    case u'*':
+    case u',':
+    case u':':
+    case u'=':
+    case u'>':
+    case u'[':
+    case u'\\':
+    case u']':
+    case u'|':
+    case u'"':
+    case u'\'':
         return true;
     case u'?':
         return withQuestionMark;
@@ -119,8 +132,8 @@ bool TemplateText::isWhitespace(QChar c) {
         return u == 0x20 || (u >= 0x09 && u <= 0x0D);
     if (u < 0x85)
         return false;
-    return u == 0x85 || u == 0xA0 || u == 0x1680 || (u >= 0x2000 && u <= 0x200A) || u == 0x2028 || u == 0x2029
-        || u == 0x202F || u == 0x205F || u == 0x3000 || u == 0xFEFF;
+    return u == 0x85 || u == 0xA0 || u == 0x1680 || (u >= 0x2000 && u <= 0x200A) || u == 0x2028 ||
+           u == 0x2029 || u == 0x202F || u == 0x205F || u == 0x3000 || u == 0xFEFF;
 }
 
 bool TemplateText::isAsciiWordChar(QChar c) {
@@ -138,7 +151,9 @@ QStringView TemplateText::trimmedView(QStringView text) {
     return text.mid(b, e - b);
 }
 
-QString TemplateText::trimmed(QStringView text) { return trimmedView(text).toString(); }
+QString TemplateText::trimmed(QStringView text) {
+    return trimmedView(text).toString();
+}
 
 bool TemplateText::isEscaped(QStringView text, qsizetype i) {
     qsizetype count = 0;
@@ -156,7 +171,8 @@ bool TemplateText::opensQuote(QStringView text, qsizetype i) {
         return true;
     if (isInWordApostrophe(text, i))
         return false;
-    const bool between = i > 0 && i + 1 < text.size() && isAsciiWordChar(text[i - 1]) && isAsciiWordChar(text[i + 1]);
+    const bool between =
+        i > 0 && i + 1 < text.size() && isAsciiWordChar(text[i - 1]) && isAsciiWordChar(text[i + 1]);
     return !between;
 }
 
@@ -185,9 +201,13 @@ QString TemplateText::unescapeBrackets(QStringView literal) {
     return out;
 }
 
-QString TemplateText::unescapeTemplateText(QStringView text) { return unescapeSet(text, true); }
+QString TemplateText::unescapeTemplateText(QStringView text) {
+    return unescapeSet(text, true);
+}
 
-QString TemplateText::unescapeMultiValueItem(QStringView text) { return unescapeSet(text, false); }
+QString TemplateText::unescapeMultiValueItem(QStringView text) {
+    return unescapeSet(text, false);
+}
 
 QString TemplateText::expandNewlineEscapes(const QString& text) {
     if (!text.contains(u'\\'))

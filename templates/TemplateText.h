@@ -11,7 +11,7 @@ namespace lw {
 // Character classes, trimming and escape rules shared by the parser and the value normalisers.
 // Positions count UTF-16 code units.
 class TemplateText {
-public:
+  public:
     TemplateText() = delete;
 
     // U+0009..U+000D, U+0020, U+0085, U+00A0, U+1680, U+2000..U+200A, U+2028, U+2029, U+202F,

@@ -4,9 +4,9 @@
 namespace lw {
 
 QString printedName(TemplateFieldType type) {
-    static const char* const names[] = {"text",   "dropdown", "radio",  "select", "cycler",   "multiselect",
-                                        "checkbox", "switchbox", "toggle", "number", "slider", "stepper",
-                                        "color",  "date",     "time",   "datetime"};
+    static const char* const names[] = {"text",     "dropdown",  "radio",  "select",  "cycler", "multiselect",
+                                        "checkbox", "switchbox", "toggle", "number",  "slider", "stepper",
+                                        "color",    "date",      "time",   "datetime"};
     return QStringLiteral("_TemplateFieldType.") + QLatin1String(names[static_cast<int>(type)]);
 }
 

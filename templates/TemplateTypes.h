@@ -33,16 +33,18 @@ enum class TemplateColorFormat { Auto, Hex, Hexa, Rgb, Argb, Rgba };
 enum class TemplateDateTimeKind { Date, Time, Datetime };
 
 [[nodiscard]] constexpr bool isChoiceType(TemplateFieldType t) {
-    return t == TemplateFieldType::Dropdown || t == TemplateFieldType::Radio || t == TemplateFieldType::Select
-        || t == TemplateFieldType::Cycler;
+    return t == TemplateFieldType::Dropdown || t == TemplateFieldType::Radio ||
+           t == TemplateFieldType::Select || t == TemplateFieldType::Cycler;
 }
 
 [[nodiscard]] constexpr bool isBooleanType(TemplateFieldType t) {
-    return t == TemplateFieldType::Checkbox || t == TemplateFieldType::Switchbox || t == TemplateFieldType::Toggle;
+    return t == TemplateFieldType::Checkbox || t == TemplateFieldType::Switchbox ||
+           t == TemplateFieldType::Toggle;
 }
 
 [[nodiscard]] constexpr bool isNumberType(TemplateFieldType t) {
-    return t == TemplateFieldType::Number || t == TemplateFieldType::Slider || t == TemplateFieldType::Stepper;
+    return t == TemplateFieldType::Number || t == TemplateFieldType::Slider ||
+           t == TemplateFieldType::Stepper;
 }
 
 [[nodiscard]] constexpr bool isDateType(TemplateFieldType t) {
@@ -52,8 +54,8 @@ enum class TemplateDateTimeKind { Date, Time, Datetime };
 // The picker mode of a date type; Date for every other type.
 [[nodiscard]] constexpr TemplateDateTimeKind dateTimeKindOf(TemplateFieldType t) {
     return t == TemplateFieldType::Time       ? TemplateDateTimeKind::Time
-        : t == TemplateFieldType::Datetime ? TemplateDateTimeKind::Datetime
-                                           : TemplateDateTimeKind::Date;
+           : t == TemplateFieldType::Datetime ? TemplateDateTimeKind::Datetime
+                                              : TemplateDateTimeKind::Date;
 }
 
 // "_TemplateFieldType.text" and the like, for logs and test output.

@@ -10,7 +10,7 @@ namespace lw {
 // Opens an address in an external application (the browser for web pages). The application
 // implements it over the desktop's URL handling.
 class UrlLauncher {
-public:
+  public:
     UrlLauncher() = default;
     UrlLauncher(const UrlLauncher&) = delete;
     UrlLauncher& operator=(const UrlLauncher&) = delete;

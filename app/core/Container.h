@@ -27,10 +27,14 @@ template <typename T> struct Slot {
 // Holds the shared services for the whole process. Slots are read by pages and holders;
 // overrides are given once at start-up.
 class Container {
-public:
-    template <typename T> void setOverride(const Slot<T>& slot, T value) { m_values.insert(slot.name, std::any(std::move(value))); }
+  public:
+    template <typename T> void setOverride(const Slot<T>& slot, T value) {
+        m_values.insert(slot.name, std::any(std::move(value)));
+    }
 
-    template <typename T> [[nodiscard]] bool has(const Slot<T>& slot) const { return m_values.contains(slot.name); }
+    template <typename T> [[nodiscard]] bool has(const Slot<T>& slot) const {
+        return m_values.contains(slot.name);
+    }
 
     template <typename T> T read(const Slot<T>& slot) {
         const auto it = m_values.constFind(slot.name);
@@ -46,7 +50,7 @@ public:
         throw StateError(slot.missingMessage);
     }
 
-private:
+  private:
     QHash<QString, std::any> m_values;
 };
 

@@ -29,14 +29,16 @@ const Slot<StatePreferences*> statePreferencesProvider{
 const Slot<const SampleCatalog*> sampleCatalogProvider{
     QStringLiteral("sampleCatalogProvider"), {}, {}, [](Container&) -> const SampleCatalog* {
         // Linked rows show the catalogue in the language current at each look-up.
-        static const TranslatedSampleCatalog catalogue([] { return TranslationSettings::instance().currentTranslations(); });
+        static const TranslatedSampleCatalog catalogue(
+            [] { return TranslationSettings::instance().currentTranslations(); });
         return &catalogue;
     }};
 
 const Slot<CategoriesProvider*> categoriesProvider{
     QStringLiteral("categoriesProvider"), {}, {}, [](Container& container) -> CategoriesProvider* {
-        auto* holder = new CategoriesProvider(*container.read(statePreferencesProvider), *container.read(databaseProvider),
-                                              *container.read(powerSyncServiceProvider), *container.read(sampleCatalogProvider));
+        auto* holder = new CategoriesProvider(
+            *container.read(statePreferencesProvider), *container.read(databaseProvider),
+            *container.read(powerSyncServiceProvider), *container.read(sampleCatalogProvider));
         // Catalogue-linked categories show their names in the new language.
         QObject::connect(container.read(settingsProvider), &SettingsNotifier::changed, holder,
                          [holder](const SettingsState& previous, const SettingsState& next) {
@@ -48,8 +50,9 @@ const Slot<CategoriesProvider*> categoriesProvider{
 
 const Slot<PromptsProvider*> promptsProvider{
     QStringLiteral("promptsProvider"), {}, {}, [](Container& container) -> PromptsProvider* {
-        auto* holder = new PromptsProvider(*container.read(statePreferencesProvider), *container.read(databaseProvider),
-                                           *container.read(powerSyncServiceProvider), *container.read(sampleCatalogProvider));
+        auto* holder = new PromptsProvider(
+            *container.read(statePreferencesProvider), *container.read(databaseProvider),
+            *container.read(powerSyncServiceProvider), *container.read(sampleCatalogProvider));
         QObject::connect(container.read(settingsProvider), &SettingsNotifier::changed, holder,
                          [holder](const SettingsState& previous, const SettingsState& next) {
                              if (previous.locale != next.locale)

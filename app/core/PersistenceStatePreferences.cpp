@@ -5,9 +5,13 @@
 
 namespace lw {
 
-QString PersistenceStatePreferences::getOrCreateDeviceId() { return m_persistence.getOrCreateDeviceId(); }
+QString PersistenceStatePreferences::getOrCreateDeviceId() {
+    return m_persistence.getOrCreateDeviceId();
+}
 
-QString PersistenceStatePreferences::getOrCreateActiveUserId() { return m_persistence.getOrCreateActiveUserId(); }
+QString PersistenceStatePreferences::getOrCreateActiveUserId() {
+    return m_persistence.getOrCreateActiveUserId();
+}
 
 std::optional<QStringList> PersistenceStatePreferences::readStringList(const QString& key) const {
     return m_persistence.store().getStringList(key);
@@ -18,7 +22,9 @@ QCoro::Task<> PersistenceStatePreferences::writeStringList(QString key, QStringL
     co_await m_persistence.store().set(std::move(key), std::move(stored));
 }
 
-std::optional<QString> PersistenceStatePreferences::readString(const QString& key) const { return m_persistence.store().getString(key); }
+std::optional<QString> PersistenceStatePreferences::readString(const QString& key) const {
+    return m_persistence.store().getString(key);
+}
 
 QCoro::Task<> PersistenceStatePreferences::writeString(const QString& key, const QString& value) {
     QString storedKey = key;
@@ -31,6 +37,8 @@ QCoro::Task<> PersistenceStatePreferences::remove(const QString& key) {
     co_await m_persistence.store().remove(std::move(storedKey));
 }
 
-QStringList PersistenceStatePreferences::keys() const { return m_persistence.store().keys(); }
+QStringList PersistenceStatePreferences::keys() const {
+    return m_persistence.store().keys();
+}
 
 } // namespace lw

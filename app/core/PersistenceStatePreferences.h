@@ -11,7 +11,7 @@ class PersistenceService;
 // The state holders' view of the application's preference service: the two ids, the
 // collapsed prompt ids and the plain key access for remembered inputs.
 class PersistenceStatePreferences final : public StatePreferences, public RememberedInputsStore {
-public:
+  public:
     explicit PersistenceStatePreferences(PersistenceService& persistence) : m_persistence(persistence) {}
 
     QString getOrCreateDeviceId() override;
@@ -25,7 +25,7 @@ public:
     QCoro::Task<> remove(const QString& key) override;
     [[nodiscard]] QStringList keys() const override;
 
-private:
+  private:
     PersistenceService& m_persistence;
 };
 

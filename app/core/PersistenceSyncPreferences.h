@@ -9,7 +9,7 @@ class PersistenceService;
 
 // The sync service's preference keys in the application's preference store.
 class PersistenceSyncPreferences final : public SyncPreferences {
-public:
+  public:
     explicit PersistenceSyncPreferences(PersistenceService& persistence) : m_persistence(persistence) {}
 
     QString getOrCreateDeviceId() override;
@@ -20,7 +20,7 @@ public:
     QCoro::Task<> writeStrings(QList<std::pair<QString, QString>> values) override;
     QCoro::Task<> removeAll(QStringList keys) override;
 
-private:
+  private:
     PersistenceService& m_persistence;
 };
 

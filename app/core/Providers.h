@@ -27,7 +27,10 @@ class SyncProvider;
 inline const Slot<PersistenceService*> persistenceProvider{
     QStringLiteral("persistenceProvider"), QStringLiteral("persistenceProvider not initialized"), {}, {}};
 inline const Slot<PowerSyncService*> powerSyncServiceProvider{
-    QStringLiteral("powerSyncServiceProvider"), QStringLiteral("powerSyncServiceProvider not initialized"), {}, {}};
+    QStringLiteral("powerSyncServiceProvider"),
+    QStringLiteral("powerSyncServiceProvider not initialized"),
+    {},
+    {}};
 inline const Slot<QStringList> launchArgumentsProvider{
     QStringLiteral("launchArgumentsProvider"), {}, QStringList{}, {}};
 // The system accent colour (ARGB) or none.
@@ -37,7 +40,10 @@ inline const Slot<std::optional<quint32>> accentColorProvider{
 // The settings holder, built on its first read from the persistence override and the
 // settings follow-ups (which must be given first, see appSettingsEffectsProvider).
 inline const Slot<AppSettingsEffects*> appSettingsEffectsProvider{
-    QStringLiteral("appSettingsEffectsProvider"), QStringLiteral("appSettingsEffectsProvider not initialized"), {}, {}};
+    QStringLiteral("appSettingsEffectsProvider"),
+    QStringLiteral("appSettingsEffectsProvider not initialized"),
+    {},
+    {}};
 extern const Slot<SettingsNotifier*> settingsProvider;
 
 // The typed database over the sync service's database, the holders' view of the
@@ -62,6 +68,9 @@ inline const Slot<WindowWatcher*> windowWatcherProvider{
 // Links, file panels and AI services: everything that hands the focus to another window
 // starts here, with auto-hide suppressed (the send page's URL launcher, too).
 inline const Slot<ExternalOpener*> externalOpenerProvider{
-    QStringLiteral("externalOpenerProvider"), QStringLiteral("externalOpenerProvider not initialized"), {}, {}};
+    QStringLiteral("externalOpenerProvider"),
+    QStringLiteral("externalOpenerProvider not initialized"),
+    {},
+    {}};
 
 } // namespace lw

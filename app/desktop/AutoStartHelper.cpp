@@ -18,7 +18,9 @@ const QString kEnable = u"launchAtLoginEnable"_s;
 const QString kEnableKey = u"enable"_s;
 const QString kInitFailed = u"Could not init auto start"_s;
 
-bool isTrue(const QVariant& v) { return v.typeId() == QMetaType::Bool && v.toBool(); }
+bool isTrue(const QVariant& v) {
+    return v.typeId() == QMetaType::Bool && v.toBool();
+}
 
 } // namespace
 

@@ -13,13 +13,13 @@ class MethodChannel;
 // an XDG autostart entry, on macOS a login item. Answers whether the system state now
 // follows the setting; never throws.
 class AutoStartHelper {
-public:
+  public:
     AutoStartHelper(MethodChannel& channel, TargetPlatform platform = currentPlatform())
         : m_channel(channel), m_platform(platform) {}
 
     QCoro::Task<bool> applyAutostart(bool enable);
 
-private:
+  private:
     MethodChannel& m_channel;
     TargetPlatform m_platform;
 };

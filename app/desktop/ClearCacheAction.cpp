@@ -18,7 +18,8 @@ QCoro::Task<void> ClearCacheAction::run() {
     if (!isPlatformIn({TargetPlatform::Android, TargetPlatform::IOS}, m_platform) || m_directory.isEmpty())
         co_return;
     const QDir dir(m_directory);
-    const QFileInfoList entries = dir.entryInfoList(QDir::Files | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
+    const QFileInfoList entries =
+        dir.entryInfoList(QDir::Files | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
     for (const QFileInfo& entry : entries) {
         if (entry.isSymLink() || !entry.isFile())
             continue;

@@ -13,7 +13,7 @@ namespace lw {
 // Android and iOS keep such a directory per application; on the desktop the temporary
 // directory is shared with every other program, so there the action touches nothing.
 class ClearCacheAction {
-public:
+  public:
     // `temporaryDirectory` is the application's private temporary directory.
     explicit ClearCacheAction(QString temporaryDirectory, TargetPlatform platform = currentPlatform())
         : m_directory(std::move(temporaryDirectory)), m_platform(platform) {}
@@ -21,7 +21,7 @@ public:
     // Never fails; failures are logged.
     QCoro::Task<void> run();
 
-private:
+  private:
     QString m_directory;
     TargetPlatform m_platform;
 };

@@ -50,7 +50,7 @@ NullHotKeys& nullHotKeys() {
 
 // Without a window service (no window on this platform) the actions do nothing.
 class NoWindowActions final : public WindowActions {
-public:
+  public:
     QCoro::Task<void> showWindow() override { co_return; }
     QCoro::Task<void> toggleWindow() override { co_return; }
     [[nodiscard]] bool slideInProgress() const override { return false; }
@@ -66,7 +66,8 @@ DesktopIntegration::DesktopIntegration(const PlatformFacilities& facilities, Bin
     HotKeys& keys = facilities.hotKeys ? *facilities.hotKeys : nullHotKeys();
     m_hotkeys = std::make_unique<HotkeyHelper>(keys, TranslationSettings::instance());
     if (m_channel) {
-        m_edge = std::make_unique<EdgeTriggerHelper>(*m_channel, [] { return QDateTime::currentMSecsSinceEpoch(); });
+        m_edge = std::make_unique<EdgeTriggerHelper>(*m_channel,
+                                                     [] { return QDateTime::currentMSecsSinceEpoch(); });
         m_autostart = std::make_unique<AutoStartHelper>(*m_channel);
     }
     if (facilities.desktopSleep) {
@@ -96,7 +97,8 @@ void DesktopIntegration::attach(Container& container, AppSettingsEffects& effect
     }
 
     HotkeyHelper* hotkeys = m_hotkeys.get();
-    hotkeys->setToggleAction([actions] { runDetached(actions->toggleWindow(), kHotkeyLog, u"Failed to toggle window"_s); });
+    hotkeys->setToggleAction(
+        [actions] { runDetached(actions->toggleWindow(), kHotkeyLog, u"Failed to toggle window"_s); });
     hotkeys->setErrorSink(std::move(showError));
     effects.hotkeyHook = [hotkeys](QString text, std::function<bool()> isMounted) -> QCoro::Task<bool> {
         const bool registered = co_await hotkeys->applyHotkeySetting(std::move(text), std::move(isMounted));
@@ -118,17 +120,19 @@ void DesktopIntegration::applyStoredSettings(Container& container) {
     // What the main page applies at its start: the stored hotkey and edge trigger now,
     // launch at login a second later.
     const SettingsState state = container.read(settingsProvider)->state();
-    runDetached([](HotkeyHelper* h, QString text) -> QCoro::Task<void> { co_await h->applyHotkeySetting(text); }(
-                    hotkeys, state.showHideHotkey),
-                kHotkeyLog, u"Failed to apply hotkey"_s);
+    runDetached(
+        [](HotkeyHelper* h, QString text) -> QCoro::Task<void> {
+            co_await h->applyHotkeySetting(text);
+        }(hotkeys, state.showHideHotkey),
+        kHotkeyLog, u"Failed to apply hotkey"_s);
     if (edge)
         runDetached(edge->applyEdgeTrigger(state.edgeTrigger, state.windowOnRight), kEdgeLog,
                     u"Failed to apply edge trigger"_s);
     if (AutoStartHelper* autostart = m_autostart.get()) {
         const bool wanted = state.autostart;
         QTimer::singleShot(kAutostartDelayMs, this, [autostart, wanted] {
-            runDetached([](AutoStartHelper* a, bool w) -> QCoro::Task<void> { co_await a->applyAutostart(w); }(
-                            autostart, wanted),
+            runDetached([](AutoStartHelper* a,
+                           bool w) -> QCoro::Task<void> { co_await a->applyAutostart(w); }(autostart, wanted),
                         kTrayLog, u"Failed to apply autostart"_s);
         });
     }

@@ -30,7 +30,7 @@ class WindowService;
 class DesktopIntegration final : public QObject {
     Q_OBJECT
 
-public:
+  public:
     static constexpr int kAutostartDelayMs = 1000;
     // Shows an error message to the user (the window's error toast).
     using ErrorSink = std::function<void(const QString&)>;
@@ -43,7 +43,8 @@ public:
     // external opener (over the container's window watcher, when there is one). `window`
     // may be null when there is no window to show. `showError` tells the user about a
     // refused hotkey, at start and after every change of the setting.
-    void attach(Container& container, AppSettingsEffects& effects, WindowService* window, ErrorSink showError);
+    void attach(Container& container, AppSettingsEffects& effects, WindowService* window,
+                ErrorSink showError);
     // Once the root view exists (so a refusal can be shown): applies the stored hotkey
     // and edge trigger now and launch at login after 1 s.
     void applyStoredSettings(Container& container);
@@ -57,7 +58,7 @@ public:
     // Launch at login; null where there is no runner channel.
     [[nodiscard]] AutoStartHelper* autostart() const { return m_autostart.get(); }
 
-private:
+  private:
     PlatformFacilities m_facilities;
     TrayHelper* m_tray;
     std::unique_ptr<MethodChannel> m_channel;

@@ -59,7 +59,7 @@ QCoro::Task<bool> EdgeTriggerHelper::requestEdgeMonitorStart(bool onRight) {
     try {
         const QVariantMap arguments = startArguments(onRight);
         const QVariant answer = co_await m_channel.invokeMethod(kStart, arguments);
-        co_return answer.typeId() == QMetaType::Bool && answer.toBool();
+        co_return answer.typeId() == QMetaType::Bool&& answer.toBool();
     } catch (const std::exception& e) {
         kEdgeTriggerHelperLog.warning(kStartFailed, errorText(e));
     }

@@ -21,7 +21,7 @@ class WindowActions;
 class EdgeTriggerHelper final : public QObject {
     Q_OBJECT
 
-public:
+  public:
     static constexpr qint64 kMinTriggerGapMs = 600;
     static constexpr int kThreshold = 1;
     static constexpr int kDwellMs = 200;
@@ -40,7 +40,7 @@ public:
 
     [[nodiscard]] bool edgeMonitorRunning() const { return m_running; }
 
-private:
+  private:
     MethodChannel& m_channel;
     std::function<qint64()> m_nowMs;
     WindowActions* m_window = nullptr;

@@ -31,7 +31,9 @@ bool isFunctionKey(qint64 usageCode) {
     return (usage >= 0x3A && usage <= 0x45) || (usage >= 0x68 && usage <= 0x73); // F1–F12, F13–F24
 }
 
-QString newIdentifier() { return QUuid::createUuid().toString(QUuid::WithoutBraces); }
+QString newIdentifier() {
+    return QUuid::createUuid().toString(QUuid::WithoutBraces);
+}
 
 GlobalKeyChord chordOf(const HotKeyCombination& hotkey) {
     return GlobalKeyChord{quint32(hotkey.usageCode), hotkey.modifiers};
@@ -70,7 +72,7 @@ bool HotkeyHelper::isUsableGlobalHotkey(const HotKeyCombination& hotkey) {
 
 QString HotkeyHelper::modifierLabel(const QString& modifier) {
 #ifdef Q_OS_MACOS
-    static const QHash<QString, QString> labels{{u"alt"_s, u"Option"_s}, {u"capsLock"_s, u"CapsLock"_s},
+    static const QHash<QString, QString> labels{{u"alt"_s, u"Option"_s},   {u"capsLock"_s, u"CapsLock"_s},
                                                 {u"control"_s, u"Ctrl"_s}, {u"fn"_s, u"Fn"_s},
                                                 {u"meta"_s, u"Cmd"_s},     {u"shift"_s, u"Shift"_s}};
 #else
@@ -145,8 +147,9 @@ QCoro::Task<void> HotkeyHelper::resetHotkeysOnce() {
     }
 }
 
-QCoro::Task<bool> HotkeyHelper::registerToggleHotkey(std::optional<HotKeyCombination> previous, Action onKeyDown,
-                                                     HotKeyCombination hotkey, SetCurrent setCurrent) {
+QCoro::Task<bool> HotkeyHelper::registerToggleHotkey(std::optional<HotKeyCombination> previous,
+                                                     Action onKeyDown, HotKeyCombination hotkey,
+                                                     SetCurrent setCurrent) {
     if (previous && sameHotkey(*previous, hotkey))
         co_return true;
     // Two registrations must not share an id: the new one would replace the old one
@@ -178,7 +181,8 @@ QCoro::Task<bool> HotkeyHelper::registerToggleHotkey(std::optional<HotKeyCombina
         try {
             m_facility.unregisterHotKey(previous->identifier);
         } catch (const std::exception& e) {
-            kHotkeyHelperLog.warning(u"Failed to unregister hotkey: "_s + hotkeyLabel(*previous), errorText(e));
+            kHotkeyHelperLog.warning(u"Failed to unregister hotkey: "_s + hotkeyLabel(*previous),
+                                     errorText(e));
         }
     }
     co_return true;
@@ -188,7 +192,12 @@ QCoro::Task<bool> HotkeyHelper::applyHotkeySetting(QString storedText, std::func
     co_await resetHotkeysOnce();
     const HotKeyCombination hotkey = parseHotkey(storedText, defaultToggleHotkey());
     const bool ok = co_await registerToggleHotkey(
-        m_registered, [this] { if (m_toggle) m_toggle(); }, hotkey,
+        m_registered,
+        [this] {
+            if (m_toggle)
+                m_toggle();
+        },
+        hotkey,
         [this](std::optional<HotKeyCombination> current) {
             m_registered = std::move(current);
             Q_EMIT desktopTriggerChanged();
@@ -196,7 +205,8 @@ QCoro::Task<bool> HotkeyHelper::applyHotkeySetting(QString storedText, std::func
     if (!ok && !m_unavailable && (!isMounted || isMounted()) && m_showError) {
         const auto texts = m_translations.currentTranslations();
         const QString label = hotkeyLabel(hotkey);
-        QString message = texts ? texts->format(u"settingsHotkeyRegisterFailed"_s, {{u"hotkey"_s, label}}) : QString();
+        QString message =
+            texts ? texts->format(u"settingsHotkeyRegisterFailed"_s, {{u"hotkey"_s, label}}) : QString();
         if (message.isEmpty())
             message = u"Failed to register "_s + label;
         m_showError(message);

@@ -21,7 +21,7 @@ class TranslationSettings;
 class HotkeyHelper final : public QObject {
     Q_OBJECT
 
-public:
+  public:
     using Action = std::function<void()>;
     using SetCurrent = std::function<void(std::optional<HotKeyCombination>)>;
 
@@ -35,7 +35,8 @@ public:
     // Anything unusable (empty, not JSON, not an object, no known key, a combination
     // that isUsableGlobalHotkey refuses) gives `fallback`; modifier entries that are
     // not one of the six names are skipped.
-    [[nodiscard]] static HotKeyCombination parseHotkey(const QString& text, const HotKeyCombination& fallback);
+    [[nodiscard]] static HotKeyCombination parseHotkey(const QString& text,
+                                                       const HotKeyCombination& fallback);
     [[nodiscard]] static QString encodeHotkey(const HotKeyCombination& hotkey) { return hotKeyText(hotkey); }
     // Modifier labels in the hotkey's order, then the key's label, named as the
     // platform's keyboards name them: "Super+Shift+P" on Linux, "Cmd+Shift+P" on macOS.
@@ -60,15 +61,17 @@ public:
     void setToggleAction(Action action) { m_toggle = std::move(action); }
     void setErrorSink(std::function<void(const QString&)> showError) { m_showError = std::move(showError); }
 
-    [[nodiscard]] const std::optional<HotKeyCombination>& registeredToggleHotkey() const { return m_registered; }
+    [[nodiscard]] const std::optional<HotKeyCombination>& registeredToggleHotkey() const {
+        return m_registered;
+    }
     // The trigger of the registered hotkey as the desktop reports it, where the desktop
     // decides it (its global shortcuts portal); empty otherwise.
     [[nodiscard]] QString desktopTrigger() const;
 
-Q_SIGNALS:
+  Q_SIGNALS:
     void desktopTriggerChanged();
 
-private:
+  private:
     HotKeys& m_facility;
     TranslationSettings& m_translations;
     Action m_toggle;

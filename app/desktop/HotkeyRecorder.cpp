@@ -21,37 +21,60 @@ const Logger kRecorderLog{u"HotkeyHelper"_s};
 // names the physical key, so the symbol goes back to the key it sits on.
 int unshiftedKey(int qtKey) {
     switch (qtKey) {
-    case Qt::Key_Backtab: return Qt::Key_Tab;
-    case Qt::Key_Exclam: return Qt::Key_1;
-    case Qt::Key_At: return Qt::Key_2;
-    case Qt::Key_NumberSign: return Qt::Key_3;
-    case Qt::Key_Dollar: return Qt::Key_4;
-    case Qt::Key_Percent: return Qt::Key_5;
-    case Qt::Key_AsciiCircum: return Qt::Key_6;
-    case Qt::Key_Ampersand: return Qt::Key_7;
-    case Qt::Key_Asterisk: return Qt::Key_8;
-    case Qt::Key_ParenLeft: return Qt::Key_9;
-    case Qt::Key_ParenRight: return Qt::Key_0;
-    case Qt::Key_Underscore: return Qt::Key_Minus;
-    case Qt::Key_Plus: return Qt::Key_Equal;
-    case Qt::Key_BraceLeft: return Qt::Key_BracketLeft;
-    case Qt::Key_BraceRight: return Qt::Key_BracketRight;
-    case Qt::Key_Bar: return Qt::Key_Backslash;
-    case Qt::Key_Colon: return Qt::Key_Semicolon;
-    case Qt::Key_QuoteDbl: return Qt::Key_Apostrophe;
-    case Qt::Key_Less: return Qt::Key_Comma;
-    case Qt::Key_Greater: return Qt::Key_Period;
-    case Qt::Key_Question: return Qt::Key_Slash;
-    case Qt::Key_AsciiTilde: return Qt::Key_QuoteLeft;
-    default: return qtKey;
+    case Qt::Key_Backtab:
+        return Qt::Key_Tab;
+    case Qt::Key_Exclam:
+        return Qt::Key_1;
+    case Qt::Key_At:
+        return Qt::Key_2;
+    case Qt::Key_NumberSign:
+        return Qt::Key_3;
+    case Qt::Key_Dollar:
+        return Qt::Key_4;
+    case Qt::Key_Percent:
+        return Qt::Key_5;
+    case Qt::Key_AsciiCircum:
+        return Qt::Key_6;
+    case Qt::Key_Ampersand:
+        return Qt::Key_7;
+    case Qt::Key_Asterisk:
+        return Qt::Key_8;
+    case Qt::Key_ParenLeft:
+        return Qt::Key_9;
+    case Qt::Key_ParenRight:
+        return Qt::Key_0;
+    case Qt::Key_Underscore:
+        return Qt::Key_Minus;
+    case Qt::Key_Plus:
+        return Qt::Key_Equal;
+    case Qt::Key_BraceLeft:
+        return Qt::Key_BracketLeft;
+    case Qt::Key_BraceRight:
+        return Qt::Key_BracketRight;
+    case Qt::Key_Bar:
+        return Qt::Key_Backslash;
+    case Qt::Key_Colon:
+        return Qt::Key_Semicolon;
+    case Qt::Key_QuoteDbl:
+        return Qt::Key_Apostrophe;
+    case Qt::Key_Less:
+        return Qt::Key_Comma;
+    case Qt::Key_Greater:
+        return Qt::Key_Period;
+    case Qt::Key_Question:
+        return Qt::Key_Slash;
+    case Qt::Key_AsciiTilde:
+        return Qt::Key_QuoteLeft;
+    default:
+        return qtKey;
     }
 }
 
 QString modifierCap(const QString& modifier) {
 #ifdef Q_OS_MACOS
-    static const QHash<QString, QString> caps{{u"alt"_s, u"⌥"_s},      {u"capsLock"_s, u"⇪"_s},
-                                              {u"control"_s, u"⌃"_s},  {u"fn"_s, u"fn"_s},
-                                              {u"meta"_s, u"⌘"_s},     {u"shift"_s, u"⇧"_s}};
+    static const QHash<QString, QString> caps{{u"alt"_s, u"⌥"_s},     {u"capsLock"_s, u"⇪"_s},
+                                              {u"control"_s, u"⌃"_s}, {u"fn"_s, u"fn"_s},
+                                              {u"meta"_s, u"⌘"_s},    {u"shift"_s, u"⇧"_s}};
     return caps.value(modifier);
 #else
     // The caps read as the messages name the keys.
@@ -82,8 +105,8 @@ void HotkeyRecorder::setRecorded(std::optional<HotKeyCombination> hotkey) {
     // Asked once per recording: the answer needs the X server, and holding a hotkey
     // changes rarely while the dialog is open.
     m_heldElsewhere = m_recorded && HotkeyHelper::isUsableGlobalHotkey(*m_recorded) &&
-                      Keyboard::current().isHeldElsewhere(GlobalKeyChord{quint32(m_recorded->usageCode),
-                                                                         m_recorded->modifiers});
+                      Keyboard::current().isHeldElsewhere(
+                          GlobalKeyChord{quint32(m_recorded->usageCode), m_recorded->modifiers});
     if (m_recorded)
         kRecorderLog.fine(u"Hotkey recorded: %1 {usageCode: %2, acceptable: %3, heldElsewhere: %4}"_s.arg(
             label(), QString::number(m_recorded->usageCode), acceptable() ? u"true"_s : u"false"_s,
@@ -119,7 +142,8 @@ bool HotkeyRecorder::recordKey(int qtKey, int qtModifiers, quint32 nativeScanCod
         modifiers.append(u"shift"_s);
     if (meta)
         modifiers.append(u"meta"_s);
-    setRecorded(HotKeyCombination{key->usageCode, modifiers, QUuid::createUuid().toString(QUuid::WithoutBraces)});
+    setRecorded(
+        HotKeyCombination{key->usageCode, modifiers, QUuid::createUuid().toString(QUuid::WithoutBraces)});
     return true;
 }
 
@@ -152,9 +176,13 @@ QStringList HotkeyRecorder::keyCapsOf(const HotKeyCombination& hotkey) {
     return caps;
 }
 
-QString HotkeyRecorder::label() const { return m_recorded ? HotkeyHelper::hotkeyLabel(*m_recorded) : QString(); }
+QString HotkeyRecorder::label() const {
+    return m_recorded ? HotkeyHelper::hotkeyLabel(*m_recorded) : QString();
+}
 
-QStringList HotkeyRecorder::keyCaps() const { return m_recorded ? keyCapsOf(*m_recorded) : QStringList(); }
+QStringList HotkeyRecorder::keyCaps() const {
+    return m_recorded ? keyCapsOf(*m_recorded) : QStringList();
+}
 
 QString HotkeyRecorder::storedText() const {
     return acceptable() ? HotkeyHelper::encodeHotkey(*m_recorded) : QString();

@@ -26,7 +26,7 @@ class HotkeyRecorder : public QObject {
     Q_PROPERTY(QStringList keyCaps READ keyCaps NOTIFY recordedChanged)
     Q_PROPERTY(QString storedText READ storedText NOTIFY recordedChanged)
 
-public:
+  public:
     // What one key press of the view did.
     enum KeyResult {
         Ignored,  // a modifier alone or a key no hotkey can use: the recording stays
@@ -48,7 +48,8 @@ public:
     // position. True when recorded (acceptable or not).
     Q_INVOKABLE bool recordKey(int qtKey, int qtModifiers, quint32 nativeScanCode = 0);
     // A key press of the dialog, Escape included.
-    Q_INVOKABLE lw::HotkeyRecorder::KeyResult keyPressed(int qtKey, int qtModifiers, quint32 nativeScanCode = 0);
+    Q_INVOKABLE lw::HotkeyRecorder::KeyResult keyPressed(int qtKey, int qtModifiers,
+                                                         quint32 nativeScanCode = 0);
     // The key caps of a stored setting; an unusable text shows the default hotkey, as
     // the settings do.
     Q_INVOKABLE QStringList settingKeyCaps(const QString& storedText) const;
@@ -65,10 +66,10 @@ public:
     // macOS, "Super" elsewhere), then the key's cap.
     [[nodiscard]] static QStringList keyCapsOf(const HotKeyCombination& hotkey);
 
-Q_SIGNALS:
+  Q_SIGNALS:
     void recordedChanged();
 
-private:
+  private:
     void setRecorded(std::optional<HotKeyCombination> hotkey);
 
     std::optional<HotKeyCombination> m_recorded;

@@ -23,10 +23,10 @@ const Logger kTerminationHandshakeLog{QStringLiteral("PowerSyncService")};
 // time-out writes into a live object.
 class StepOutcome : public QObject {
     Q_OBJECT
-public:
+  public:
     bool done = false;
     std::optional<QString> error;
-Q_SIGNALS:
+  Q_SIGNALS:
     void finished();
 };
 
@@ -60,12 +60,14 @@ QCoro::Task<void> TerminationHandshake::terminateDesktopApp() {
     if (m_inProgress)
         co_return;
     m_inProgress = true;
-    kTerminationHandshakeLog.info(QStringLiteral("Desktop termination requested; disconnecting PowerSync before exit"));
+    kTerminationHandshakeLog.info(
+        QStringLiteral("Desktop termination requested; disconnecting PowerSync before exit"));
 
     if (m_disconnect) {
         const std::optional<QString> failed = co_await runBounded(m_disconnect, kStepTimeout);
         if (failed)
-            kTerminationHandshakeLog.warning(QStringLiteral("Failed to disconnect PowerSync during desktop termination"), *failed);
+            kTerminationHandshakeLog.warning(
+                QStringLiteral("Failed to disconnect PowerSync during desktop termination"), *failed);
     }
 
     // Telling the facility returns at once, so its bound cannot be reached; a throwing
@@ -75,7 +77,8 @@ QCoro::Task<void> TerminationHandshake::terminateDesktopApp() {
         m_sleep.allowTermination();
         allowed = true;
     } catch (const std::exception& e) {
-        kTerminationHandshakeLog.warning(QStringLiteral("Failed to complete desktop termination handshake"), errorText(e));
+        kTerminationHandshakeLog.warning(QStringLiteral("Failed to complete desktop termination handshake"),
+                                         errorText(e));
     }
     if (!allowed)
         m_inProgress = false;

@@ -14,7 +14,7 @@ class DesktopSleep;
 // pending termination go ahead (at most 2 s). A second report while one runs does
 // nothing; a handshake whose last step failed can run again. Never throws.
 class TerminationHandshake {
-public:
+  public:
     static constexpr std::chrono::milliseconds kStepTimeout{2000};
 
     // Disconnects the sync service's database; installed by whoever creates the service.
@@ -28,7 +28,7 @@ public:
 
     [[nodiscard]] bool desktopTerminationInProgress() const { return m_inProgress; }
 
-private:
+  private:
     DesktopSleep& m_sleep;
     Disconnect m_disconnect;
     bool m_inProgress = false;

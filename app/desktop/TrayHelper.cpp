@@ -33,8 +33,8 @@ void runDetached(QCoro::Task<void> task) {
 
 TrayHelper::TrayHelper(Tray& tray, TranslationSettings& translations, DesktopSleep* sleep,
                        std::function<void(int)> hardExit, TargetPlatform platform, QObject* parent)
-    : QObject(parent), m_tray(tray), m_translations(translations), m_sleep(sleep), m_hardExit(std::move(hardExit)),
-      m_platform(platform) {}
+    : QObject(parent), m_tray(tray), m_translations(translations), m_sleep(sleep),
+      m_hardExit(std::move(hardExit)), m_platform(platform) {}
 
 QCoro::Task<void> TrayHelper::initTray() {
     if (!isDesktop(m_platform))
@@ -63,7 +63,8 @@ void TrayHelper::attach(WindowActions& window) {
     m_window = &window;
     connect(&m_tray, &Tray::iconMouseDown, this, [this] { runDetached(onTrayIconClick()); });
     connect(&m_tray, &Tray::iconRightMouseDown, this, [this] { runDetached(onTrayIconRightClick()); });
-    connect(&m_tray, &Tray::menuItemClicked, this, [this](const QString& key) { runDetached(onTrayMenuItemClick(key)); });
+    connect(&m_tray, &Tray::menuItemClicked, this,
+            [this](const QString& key) { runDetached(onTrayMenuItemClick(key)); });
 }
 
 QCoro::Task<void> TrayHelper::onTrayIconClick() {

@@ -22,7 +22,7 @@ class WindowActions;
 class TrayHelper final : public QObject {
     Q_OBJECT
 
-public:
+  public:
     static inline const QString kIconPath = QStringLiteral("assets/img/menubar-36.png");
     static inline const QStringList kEntries{QStringLiteral("open"), QStringLiteral("close")};
 
@@ -43,7 +43,7 @@ public:
     // Asks for the termination handshake; without one, removes the icon and exits with 0.
     QCoro::Task<void> quitApp();
 
-private:
+  private:
     Tray& m_tray;
     TranslationSettings& m_translations;
     DesktopSleep* m_sleep;

@@ -7,7 +7,7 @@ namespace lw {
 
 // What the tray, the hotkey and the screen edge do with the docked window.
 class WindowActions {
-public:
+  public:
     WindowActions() = default;
     WindowActions(const WindowActions&) = delete;
     WindowActions& operator=(const WindowActions&) = delete;

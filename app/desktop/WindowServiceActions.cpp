@@ -5,10 +5,16 @@
 
 namespace lw {
 
-QCoro::Task<void> WindowServiceActions::showWindow() { co_await m_service.showWindow(); }
+QCoro::Task<void> WindowServiceActions::showWindow() {
+    co_await m_service.showWindow();
+}
 
-QCoro::Task<void> WindowServiceActions::toggleWindow() { co_await m_service.toggleWindow(); }
+QCoro::Task<void> WindowServiceActions::toggleWindow() {
+    co_await m_service.toggleWindow();
+}
 
-bool WindowServiceActions::slideInProgress() const { return m_service.slideInProgress(); }
+bool WindowServiceActions::slideInProgress() const {
+    return m_service.slideInProgress();
+}
 
 } // namespace lw

@@ -9,14 +9,14 @@ class WindowService;
 
 // The window actions of the running application: the docked window's service.
 class WindowServiceActions final : public WindowActions {
-public:
+  public:
     explicit WindowServiceActions(WindowService& service) : m_service(service) {}
 
     QCoro::Task<void> showWindow() override;
     QCoro::Task<void> toggleWindow() override;
     [[nodiscard]] bool slideInProgress() const override;
 
-private:
+  private:
     WindowService& m_service;
 };
 

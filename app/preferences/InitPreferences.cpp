@@ -32,20 +32,23 @@ QString appSupportDirectoryPath() {
     return path;
 }
 
-QCoro::Task<std::unique_ptr<PersistenceService>> initPreferences(LanguageControl& language, PreferencePaths paths) {
+QCoro::Task<std::unique_ptr<PersistenceService>> initPreferences(LanguageControl& language,
+                                                                 PreferencePaths paths) {
     auto store = std::make_unique<PreferenceStore>(paths.storeFile);
     try {
         const PreferenceStore::OpenReport report = store->open();
         if (report.recoveredFromCorruptFile)
-            kInitPreferencesLog.warning(QStringLiteral("The preference file could not be read; it was moved to %1 and the "
-                                        "preferences start from their defaults")
-                             .arg(report.setAsidePath),
-                         report.problem);
+            kInitPreferencesLog.warning(
+                QStringLiteral("The preference file could not be read; it was moved to %1 and the "
+                               "preferences start from their defaults")
+                    .arg(report.setAsidePath),
+                report.problem);
         for (const auto& [key, problem] : report.droppedKeys)
-            kInitPreferencesLog.warning(QStringLiteral("The preference \"%1\" could not be read and was left out; the file as it "
-                                        "was is kept as %2")
-                             .arg(key, report.setAsidePath),
-                         problem);
+            kInitPreferencesLog.warning(
+                QStringLiteral("The preference \"%1\" could not be read and was left out; the file as it "
+                               "was is kept as %2")
+                    .arg(key, report.setAsidePath),
+                problem);
     } catch (const std::exception& e) {
         throw StateError(QStringLiteral("Failed to initialize the preference store: ") + errorText(e));
     }

@@ -27,6 +27,7 @@ struct PreferencePaths {
 // Opens the store, applies the stored or device language, handles the first run and the
 // device id. A corrupt preference file is moved aside with a warning and the store starts
 // empty; the device id then comes back from its copy.
-QCoro::Task<std::unique_ptr<PersistenceService>> initPreferences(LanguageControl& language, PreferencePaths paths);
+QCoro::Task<std::unique_ptr<PersistenceService>> initPreferences(LanguageControl& language,
+                                                                 PreferencePaths paths);
 
 } // namespace lw

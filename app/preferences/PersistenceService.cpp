@@ -34,15 +34,18 @@ QStringList normalizeAiServiceNames(const QStringList& names) {
     return result;
 }
 
-QString newUuidV4() { return QUuid::createUuid().toString(QUuid::WithoutBraces).toLower(); }
+QString newUuidV4() {
+    return QUuid::createUuid().toString(QUuid::WithoutBraces).toLower();
+}
 
-PersistenceService::PersistenceService(std::unique_ptr<PreferenceStore> store, std::function<bool()> isLeftToRight,
-                                       QString deviceIdBackupPath)
+PersistenceService::PersistenceService(std::unique_ptr<PreferenceStore> store,
+                                       std::function<bool()> isLeftToRight, QString deviceIdBackupPath)
     : m_store(std::move(store)), m_isLeftToRight(std::move(isLeftToRight)),
       m_deviceIdBackupPath(std::move(deviceIdBackupPath)) {}
 
 ThemeMode PersistenceService::readThemeMode() const {
-    return themeModeFromName(m_store->getString(prefkeys::themeMode).value_or(QString())).value_or(ThemeMode::System);
+    return themeModeFromName(m_store->getString(prefkeys::themeMode).value_or(QString()))
+        .value_or(ThemeMode::System);
 }
 
 std::optional<quint32> PersistenceService::readPrimaryColor() const {
@@ -62,8 +65,12 @@ std::optional<AppLocale> PersistenceService::readLocale() const {
     return std::nullopt;
 }
 
-bool PersistenceService::readAutostart() const { return m_store->getBool(prefkeys::autostart).value_or(false); }
-bool PersistenceService::readKeepOnTop() const { return m_store->getBool(prefkeys::keepOnTop).value_or(false); }
+bool PersistenceService::readAutostart() const {
+    return m_store->getBool(prefkeys::autostart).value_or(false);
+}
+bool PersistenceService::readKeepOnTop() const {
+    return m_store->getBool(prefkeys::keepOnTop).value_or(false);
+}
 
 bool PersistenceService::readWindowSide() const {
     if (const auto stored = m_store->getBool(prefkeys::windowSide))
@@ -71,7 +78,9 @@ bool PersistenceService::readWindowSide() const {
     return m_isLeftToRight ? m_isLeftToRight() : true;
 }
 
-bool PersistenceService::readEdgeTrigger() const { return m_store->getBool(prefkeys::edgeTrigger).value_or(false); }
+bool PersistenceService::readEdgeTrigger() const {
+    return m_store->getBool(prefkeys::edgeTrigger).value_or(false);
+}
 bool PersistenceService::readSlideAnimation() const {
     return m_store->getBool(prefkeys::slideAnimation).value_or(true);
 }
@@ -80,8 +89,12 @@ QString PersistenceService::readShowHideHotkey() const {
     return m_store->getString(prefkeys::showHideHotkey).value_or(prefkeys::defaultShowHideHotkey);
 }
 
-bool PersistenceService::readNewOnTop() const { return m_store->getBool(prefkeys::newOnTop).value_or(true); }
-bool PersistenceService::readExpandDef() const { return m_store->getBool(prefkeys::expandDef).value_or(true); }
+bool PersistenceService::readNewOnTop() const {
+    return m_store->getBool(prefkeys::newOnTop).value_or(true);
+}
+bool PersistenceService::readExpandDef() const {
+    return m_store->getBool(prefkeys::expandDef).value_or(true);
+}
 bool PersistenceService::readRememberInputs() const {
     return m_store->getBool(prefkeys::rememberInputs).value_or(true);
 }
@@ -93,10 +106,13 @@ bool PersistenceService::readHideBottomBarOnScroll() const {
 }
 
 QStringList PersistenceService::aiServiceNames() const {
-    return normalizeAiServiceNames(m_store->getStringList(prefkeys::aiEngines).value_or(kDefaultAiServiceNames));
+    return normalizeAiServiceNames(
+        m_store->getStringList(prefkeys::aiEngines).value_or(kDefaultAiServiceNames));
 }
 
-std::optional<double> PersistenceService::readWindowWidth() const { return m_store->getDouble(prefkeys::windowWidth); }
+std::optional<double> PersistenceService::readWindowWidth() const {
+    return m_store->getDouble(prefkeys::windowWidth);
+}
 
 QCoro::Task<void> PersistenceService::writeThemeMode(ThemeMode mode) {
     co_await m_store->set(prefkeys::themeMode, themeModeName(mode));
@@ -116,7 +132,9 @@ QCoro::Task<void> PersistenceService::writeLocale(std::optional<AppLocale> local
         co_await m_store->remove(prefkeys::locale);
 }
 
-QCoro::Task<void> PersistenceService::writeBool(QString key, bool value) { co_await m_store->set(key, value); }
+QCoro::Task<void> PersistenceService::writeBool(QString key, bool value) {
+    co_await m_store->set(key, value);
+}
 
 QCoro::Task<void> PersistenceService::writeShowHideHotkey(QString text) {
     co_await m_store->set(prefkeys::showHideHotkey, text);
@@ -188,9 +206,11 @@ void PersistenceService::backUpDeviceId(const QString& deviceId) const {
         return;
     QDir().mkpath(QFileInfo(m_deviceIdBackupPath).absolutePath());
     QSaveFile file(m_deviceIdBackupPath);
-    if (!file.open(QIODevice::WriteOnly) || !file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner) ||
+    if (!file.open(QIODevice::WriteOnly) ||
+        !file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner) ||
         file.write(deviceId.toUtf8() + '\n') < 0 || !file.commit())
-        kPersistenceServiceLog.warning(QStringLiteral("Keeping a copy of the device id failed"), file.errorString());
+        kPersistenceServiceLog.warning(QStringLiteral("Keeping a copy of the device id failed"),
+                                       file.errorString());
 }
 
 } // namespace lw

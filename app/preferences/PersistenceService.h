@@ -20,7 +20,7 @@ namespace lw {
 // the device and active-user ids, and the plain store for keys that other parts own.
 // Readers answer from memory with the key's default when it is absent.
 class PersistenceService {
-public:
+  public:
     // `isLeftToRight` answers for the current interface language; it decides the default
     // window side. `deviceIdBackupPath` keeps a copy of the device id outside the
     // preference file, so a broken preference file cannot lose it.
@@ -68,7 +68,7 @@ public:
     void backUpDeviceId(const QString& deviceId) const;
     [[nodiscard]] std::optional<QString> readDeviceIdBackup() const;
 
-private:
+  private:
     std::unique_ptr<PreferenceStore> m_store;
     std::function<bool()> m_isLeftToRight;
     QString m_deviceIdBackupPath;

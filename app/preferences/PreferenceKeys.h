@@ -26,7 +26,8 @@ inline const QString deviceId = QStringLiteral("device_id");
 inline const QString activeUserId = QStringLiteral("active_user_id");
 
 // Command+Shift+P (Super+Shift+P on Linux), compact, keys in this order.
-inline const QString defaultShowHideHotkey = QStringLiteral(R"({"usageCode":458771,"modifiers":["meta","shift"]})");
+inline const QString defaultShowHideHotkey =
+    QStringLiteral(R"({"usageCode":458771,"modifiers":["meta","shift"]})");
 // 0xFF0097A7
 inline constexpr quint32 defaultAccentColor = 0xFF0097A7u;
 

@@ -37,8 +37,8 @@ QString writeAtomically(const QString& path, const QByteArray& bytes) {
 
 // A free name beside the store's file for a copy of it that is kept for inspection.
 QString setAsideName(const QString& path) {
-    const QString stem =
-        path + QStringLiteral(".corrupt-") + QDateTime::currentDateTimeUtc().toString(QStringLiteral("yyyyMMdd'T'HHmmsszzz"));
+    const QString stem = path + QStringLiteral(".corrupt-") +
+                         QDateTime::currentDateTimeUtc().toString(QStringLiteral("yyyyMMdd'T'HHmmsszzz"));
     QString aside = stem;
     for (int n = 1; QFile::exists(aside); ++n)
         aside = stem + QStringLiteral("~%1").arg(n);
@@ -78,7 +78,8 @@ PreferenceValue fromJsonValue(const QString& key, const QJsonValue& json) {
         QStringList list;
         for (const QJsonValue& item : json.toArray()) {
             if (!item.isString())
-                throw FormatError(QStringLiteral("Preference \"%1\" holds a list that is not a list of texts").arg(key));
+                throw FormatError(
+                    QStringLiteral("Preference \"%1\" holds a list that is not a list of texts").arg(key));
             list << item.toString();
         }
         return list;
@@ -107,7 +108,8 @@ QByteArray memberJson(const QString& key, const PreferenceValue& value) {
         appendJsonString(out, *text);
         return out;
     }
-    const QByteArray whole = QJsonDocument(QJsonObject{{key, toJsonValue(value)}}).toJson(QJsonDocument::Indented);
+    const QByteArray whole =
+        QJsonDocument(QJsonObject{{key, toJsonValue(value)}}).toJson(QJsonDocument::Indented);
     // "{\n" + member + "\n}\n"
     return whole.mid(2, whole.size() - 5);
 }
@@ -154,16 +156,19 @@ PreferenceStore::OpenReport PreferenceStore::open() {
     OpenReport report;
     const QFileInfo info(m_filePath);
     if (!QDir().mkpath(info.absolutePath()))
-        throw StateError(QStringLiteral("Cannot create the preference directory %1").arg(info.absolutePath()));
+        throw StateError(
+            QStringLiteral("Cannot create the preference directory %1").arg(info.absolutePath()));
     // The application's own folder: nobody else needs to list it.
-    QFile::setPermissions(info.absolutePath(), QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+    QFile::setPermissions(info.absolutePath(),
+                          QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
     m_values.clear();
     m_memberJson.clear();
     QFile file(m_filePath);
     if (!file.exists())
         return report;
     if (!file.open(QIODevice::ReadOnly))
-        throw StateError(QStringLiteral("Cannot read the preference file %1: %2").arg(m_filePath, file.errorString()));
+        throw StateError(
+            QStringLiteral("Cannot read the preference file %1: %2").arg(m_filePath, file.errorString()));
     const QByteArray bytes = file.readAll();
     file.close();
     try {
@@ -174,7 +179,8 @@ PreferenceStore::OpenReport PreferenceStore::open() {
         // Keep the broken file for inspection next to the new one; never overwrite it.
         report.setAsidePath = setAsideName(m_filePath);
         if (!QFile::rename(m_filePath, report.setAsidePath))
-            throw StateError(QStringLiteral("Cannot move the broken preference file %1 aside").arg(m_filePath));
+            throw StateError(
+                QStringLiteral("Cannot move the broken preference file %1 aside").arg(m_filePath));
         report.recoveredFromCorruptFile = true;
         report.problem = e.message();
         m_values.clear();
@@ -199,7 +205,8 @@ std::optional<PreferenceValue> PreferenceStore::value(const QString& key) const 
 }
 
 namespace {
-template <typename T> std::optional<T> getAs(const QMap<QString, PreferenceValue>& values, const QString& key) {
+template <typename T>
+std::optional<T> getAs(const QMap<QString, PreferenceValue>& values, const QString& key) {
     const auto it = values.constFind(key);
     if (it == values.cend())
         return std::nullopt;
@@ -209,9 +216,13 @@ template <typename T> std::optional<T> getAs(const QMap<QString, PreferenceValue
 }
 } // namespace
 
-std::optional<bool> PreferenceStore::getBool(const QString& key) const { return getAs<bool>(m_values, key); }
+std::optional<bool> PreferenceStore::getBool(const QString& key) const {
+    return getAs<bool>(m_values, key);
+}
 
-std::optional<qint64> PreferenceStore::getInt(const QString& key) const { return getAs<qint64>(m_values, key); }
+std::optional<qint64> PreferenceStore::getInt(const QString& key) const {
+    return getAs<qint64>(m_values, key);
+}
 
 std::optional<double> PreferenceStore::getDouble(const QString& key) const {
     if (auto d = getAs<double>(m_values, key))
@@ -221,7 +232,9 @@ std::optional<double> PreferenceStore::getDouble(const QString& key) const {
     return std::nullopt;
 }
 
-std::optional<QString> PreferenceStore::getString(const QString& key) const { return getAs<QString>(m_values, key); }
+std::optional<QString> PreferenceStore::getString(const QString& key) const {
+    return getAs<QString>(m_values, key);
+}
 
 std::optional<QStringList> PreferenceStore::getStringList(const QString& key) const {
     return getAs<QStringList>(m_values, key);
@@ -246,7 +259,7 @@ QByteArray PreferenceStore::toJson() const {
 // Completes when every change made so far is in the file, or throws the error of the rewrite
 // that should have carried them.
 class PreferenceStore::Written {
-public:
+  public:
     Written(PreferenceStore& store, qint64 generation) : m_store(store), m_generation(generation) {}
     [[nodiscard]] bool await_ready() const noexcept { return m_store.m_writtenGeneration >= m_generation; }
     void await_suspend(std::coroutine_handle<> handle) {
@@ -257,13 +270,15 @@ public:
             throw StateError(m_error);
     }
 
-private:
+  private:
     PreferenceStore& m_store;
     qint64 m_generation;
     QString m_error;
 };
 
-PreferenceStore::Written PreferenceStore::written() { return Written(*this, m_generation); }
+PreferenceStore::Written PreferenceStore::written() {
+    return Written(*this, m_generation);
+}
 
 void PreferenceStore::changed() {
     ++m_generation;
@@ -283,13 +298,15 @@ void PreferenceStore::startWrite() {
     if (m_writtenGeneration == m_generation)
         return;
     m_inFlightGeneration = m_generation;
-    m_inFlight = std::async(std::launch::async, [this, context = m_context.get(), path = m_filePath, bytes = toJson()] {
-        QString error = writeAtomically(path, bytes);
-        // Back on the UI thread. The destructor waits for this task before it deletes the
-        // context, and with it the queued call.
-        QMetaObject::invokeMethod(context, [this] { finishWrite(); }, Qt::QueuedConnection);
-        return error;
-    });
+    m_inFlight = std::async(std::launch::async,
+                            [this, context = m_context.get(), path = m_filePath, bytes = toJson()] {
+                                QString error = writeAtomically(path, bytes);
+                                // Back on the UI thread. The destructor waits for this task before it deletes
+                                // the context, and with it the queued call.
+                                QMetaObject::invokeMethod(
+                                    context, [this] { finishWrite(); }, Qt::QueuedConnection);
+                                return error;
+                            });
 }
 
 void PreferenceStore::finishWrite() {

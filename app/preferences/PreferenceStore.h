@@ -29,7 +29,7 @@ namespace lw {
 // lists of texts are plain JSON values; a double is {"double": <number>} because JSON
 // alone cannot tell 480 from 480.0.
 class PreferenceStore {
-public:
+  public:
     // What open() found. A file that is no JSON object is moved aside and the store starts
     // empty; a file whose object holds values of an unexpected kind is copied aside and only
     // those keys are left out. `setAsidePath` names the moved or copied file.
@@ -79,7 +79,7 @@ public:
     // Parses the file form; throws FormatError when it is not a JSON object.
     [[nodiscard]] static ParsedFile parse(const QByteArray& bytes);
 
-private:
+  private:
     struct Waiter {
         qint64 generation;
         std::coroutine_handle<> handle;

@@ -21,13 +21,13 @@ namespace lw {
 // item (text fields, combo boxes, spin boxes) are delivered as usual.
 class ButtonEnterKeys final : public QObject {
     Q_OBJECT
-public:
+  public:
     // Watches the window's keys for as long as both live.
     explicit ButtonEnterKeys(QQuickWindow& window);
 
     bool eventFilter(QObject* watched, QEvent* event) override;
 
-private:
+  private:
     bool keyPressed(QKeyEvent& event);
     bool keyReleased(QKeyEvent& event);
 

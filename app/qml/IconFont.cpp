@@ -9,7 +9,8 @@ namespace lw {
 
 QString IconFont::registeredFamily() {
     static const QString family = [] {
-        const int id = QFontDatabase::addApplicationFont(QStringLiteral(":/qt/qml/LanternWise/App/fonts/MaterialIcons-Regular.ttf"));
+        const int id = QFontDatabase::addApplicationFont(
+            QStringLiteral(":/qt/qml/LanternWise/App/fonts/MaterialIcons-Regular.ttf"));
         const QStringList families = QFontDatabase::applicationFontFamilies(id);
         if (families.isEmpty())
             Logger(QStringLiteral("IconFont")).warning(QStringLiteral("The icon font could not be loaded"));

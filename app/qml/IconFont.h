@@ -18,7 +18,7 @@ class IconFont : public QObject {
     QML_SINGLETON
     Q_PROPERTY(QString family READ family CONSTANT)
 
-public:
+  public:
     using QObject::QObject;
 
     // Adds the font on the first call; later calls only return its family.

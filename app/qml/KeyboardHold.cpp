@@ -3,7 +3,9 @@
 
 namespace lw {
 
-KeyboardHold::~KeyboardHold() { release(); }
+KeyboardHold::~KeyboardHold() {
+    release();
+}
 
 void KeyboardHold::setWindow(QWindow* window) {
     if (m_window == window)

@@ -20,7 +20,7 @@ class KeyboardHold : public QObject {
     Q_PROPERTY(bool active READ active WRITE setActive NOTIFY activeChanged)
     Q_PROPERTY(bool holding READ holding NOTIFY holdingChanged)
 
-public:
+  public:
     explicit KeyboardHold(QObject* parent = nullptr) : QObject(parent) {}
     ~KeyboardHold() override;
 
@@ -30,12 +30,12 @@ public:
     void setActive(bool active);
     [[nodiscard]] bool holding() const { return m_holding; }
 
-Q_SIGNALS:
+  Q_SIGNALS:
     void windowChanged();
     void activeChanged();
     void holdingChanged();
 
-private:
+  private:
     void update();
     void release();
 

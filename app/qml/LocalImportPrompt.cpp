@@ -20,7 +20,8 @@ QCoro::Task<> awaitFirstRun(ShellBackend* shell) {
         co_await qCoro(shell, &ShellBackend::firstRunChanged);
 }
 
-ImportLocalDataController::Actions actionsFor(StagingAccountSwitch* accountSwitch, ShellBackend& shell, ToastController& toasts) {
+ImportLocalDataController::Actions actionsFor(StagingAccountSwitch* accountSwitch, ShellBackend& shell,
+                                              ToastController& toasts) {
     ImportLocalDataController::Actions actions;
     actions.importData = [accountSwitch]() -> QCoro::Task<bool> {
         if (!accountSwitch)
@@ -34,14 +35,16 @@ ImportLocalDataController::Actions actionsFor(StagingAccountSwitch* accountSwitc
     };
     actions.awaitFirstRunFlow = [shell = &shell] { return awaitFirstRun(shell); };
     actions.showErrorToast = [toasts = &toasts](const QString& text) { toasts->showNative(text, true); };
-    actions.texts = []() -> const AppTranslations& { return *TranslationSettings::instance().currentTranslations(); };
+    actions.texts = []() -> const AppTranslations& {
+        return *TranslationSettings::instance().currentTranslations();
+    };
     return actions;
 }
 
 } // namespace
 
-LocalImportPrompt::LocalImportPrompt(AccountPowerSyncService* service, StagingAccountSwitch* accountSwitch, ShellBackend& shell,
-                                     ToastController& toasts, QObject* parent)
+LocalImportPrompt::LocalImportPrompt(AccountPowerSyncService* service, StagingAccountSwitch* accountSwitch,
+                                     ShellBackend& shell, ToastController& toasts, QObject* parent)
     : QObject(parent), m_switch(accountSwitch),
       m_controller(std::make_unique<ImportLocalDataController>(actionsFor(accountSwitch, shell, toasts))) {
     ImportLocalDataController::setInstance(m_controller.get());
@@ -58,8 +61,12 @@ LocalImportPrompt::LocalImportPrompt(AccountPowerSyncService* service, StagingAc
     });
 }
 
-LocalImportPrompt::~LocalImportPrompt() { ImportLocalDataController::setInstance(nullptr); }
+LocalImportPrompt::~LocalImportPrompt() {
+    ImportLocalDataController::setInstance(nullptr);
+}
 
-void LocalImportPrompt::prompt() { m_controller->promptImportLocalData(); }
+void LocalImportPrompt::prompt() {
+    m_controller->promptImportLocalData();
+}
 
 } // namespace lw

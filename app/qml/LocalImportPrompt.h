@@ -19,16 +19,16 @@ class ToastController;
 class LocalImportPrompt : public QObject {
     Q_OBJECT
 
-public:
+  public:
     // `service` tells when the question is raised; both are null in a build without a
     // backend.
-    LocalImportPrompt(AccountPowerSyncService* service, StagingAccountSwitch* accountSwitch, ShellBackend& shell,
-                      ToastController& toasts, QObject* parent = nullptr);
+    LocalImportPrompt(AccountPowerSyncService* service, StagingAccountSwitch* accountSwitch,
+                      ShellBackend& shell, ToastController& toasts, QObject* parent = nullptr);
     ~LocalImportPrompt() override;
 
     [[nodiscard]] ImportLocalDataController& controller() { return *m_controller; }
 
-private:
+  private:
     void prompt();
 
     StagingAccountSwitch* m_switch;

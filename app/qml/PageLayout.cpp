@@ -23,10 +23,13 @@ PageLayout::FabMetrics PageLayout::fabMetrics(double probeHeight, double bottomI
 QVariantMap PageLayout::computeBodyInsets(double windowWidth, double leftPadding, double rightPadding,
                                           double maxWidth) const {
     const BodyInsets b = bodyInsets(windowWidth, leftPadding, rightPadding, maxWidth);
-    return {{QStringLiteral("width"), b.width}, {QStringLiteral("left"), b.left}, {QStringLiteral("right"), b.right}};
+    return {{QStringLiteral("width"), b.width},
+            {QStringLiteral("left"), b.left},
+            {QStringLiteral("right"), b.right}};
 }
 
-QVariantMap PageLayout::computeFabMetrics(double probeHeight, double bottomInset, double bottomPadding) const {
+QVariantMap PageLayout::computeFabMetrics(double probeHeight, double bottomInset,
+                                          double bottomPadding) const {
     const FabMetrics m = fabMetrics(probeHeight, bottomInset, bottomPadding);
     return {{QStringLiteral("height"), m.height}, {QStringLiteral("bottomGap"), m.bottomGap}};
 }

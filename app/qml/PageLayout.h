@@ -13,7 +13,7 @@ class PageLayout : public QObject {
     QML_ELEMENT
     QML_SINGLETON
 
-public:
+  public:
     static constexpr double kBodyMaxWidth = 640;
 
     using QObject::QObject;

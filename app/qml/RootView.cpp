@@ -11,8 +11,10 @@
 #include "app/qml/ThemeBackend.h"
 #include "app/qml/ToastController.h"
 #include "app/settings/SettingsNotifier.h"
+#include "app/window/ExternalOpener.h"
 #include "data/state/CategoriesProvider.h"
 #include "data/state/PromptsProvider.h"
+#include "data/state/StatePreferences.h"
 #include "engine/AppHost.h"
 #include "engine/Errors.h"
 #include "engine/log/Logger.h"
@@ -20,15 +22,13 @@
 #include "i18n/locale/ToolkitTranslations.h"
 #include "i18n/locale/TranslationSettings.h"
 #include "library/CategoryAppearance.h"
-#include "app/window/ExternalOpener.h"
-#include "data/state/StatePreferences.h"
+#include "sync/service/AccountPowerSyncService.h"
+#include "sync/staging/StagingAccountSwitch.h"
 #include "templates/HostPlatform.h"
 #include "templates/ProcessOpenCommandRunner.h"
 #include "templates/ui/PromptEditorServices.h"
 #include "templates/ui/SendPageServices.h"
 #include "templates/ui/SystemPromptClipboard.h"
-#include "sync/service/AccountPowerSyncService.h"
-#include "sync/staging/StagingAccountSwitch.h"
 
 #include <QPointer>
 #include <QQmlComponent>
@@ -67,7 +67,8 @@ void mirrorWindowForLocale(QQuickView& view, bool leftToRight) {
     if (!context)
         return;
     QQmlProperty(view.contentItem(), QStringLiteral("LayoutMirroring.childrenInherit"), context).write(true);
-    if (!QQmlProperty(view.contentItem(), QStringLiteral("LayoutMirroring.enabled"), context).write(!leftToRight))
+    if (!QQmlProperty(view.contentItem(), QStringLiteral("LayoutMirroring.enabled"), context)
+             .write(!leftToRight))
         kRootViewLog.warning(QStringLiteral("The window's layout direction could not be set"));
 }
 
@@ -83,7 +84,7 @@ QCoro::Task<> logFailure(QCoro::Task<> task) {
 // Where the application has no window watcher there is no opener either: the send page then
 // reports that the service's page could not be opened.
 class NoBrowserLauncher final : public UrlLauncher {
-public:
+  public:
     QCoro::Task<bool> openExternal(const QString& address) override {
         kRootViewLog.warning(QStringLiteral("No browser launcher: not opened"), address);
         co_return false;
@@ -97,7 +98,9 @@ QList<QPointer<QQmlComponent>>& typeLoads() {
     return loads;
 }
 
-void addImportPaths(QQmlEngine& engine) { engine.addImportPath(QStringLiteral("qrc:/qt/qml")); }
+void addImportPaths(QQmlEngine& engine) {
+    engine.addImportPath(QStringLiteral("qrc:/qt/qml"));
+}
 } // namespace
 
 void RootView::startLoadingTypes(QQmlEngine& engine) {
@@ -119,16 +122,19 @@ RootView::RootView(AppHost& host, Container& container) {
 
     m_toasts = std::make_unique<ToastController>(true);
     m_theme = std::make_unique<ThemeBackend>(nullptr);
-    ExternalOpener* opener = container.has(externalOpenerProvider) ? container.read(externalOpenerProvider) : nullptr;
+    ExternalOpener* opener =
+        container.has(externalOpenerProvider) ? container.read(externalOpenerProvider) : nullptr;
     m_shell = std::make_unique<ShellBackend>(translations, settings, m_toasts.get(), opener);
     ToastController::setInstance(m_toasts.get());
     ThemeBackend::setInstance(m_theme.get());
     ShellBackend::setInstance(m_shell.get());
     auto* accountSync = dynamic_cast<AccountPowerSyncService*>(container.read(powerSyncServiceProvider));
-    auto* accountSwitch = accountSync ? dynamic_cast<StagingAccountSwitch*>(&accountSync->accountSwitch()) : nullptr;
+    auto* accountSwitch =
+        accountSync ? dynamic_cast<StagingAccountSwitch*>(&accountSync->accountSwitch()) : nullptr;
     m_importPrompt = std::make_unique<LocalImportPrompt>(accountSync, accountSwitch, *m_shell, *m_toasts);
     m_editorServices = std::make_unique<PromptEditorServices>(
-        *container.read(categoriesProvider), *container.read(promptsProvider), [settings] {
+        *container.read(categoriesProvider), *container.read(promptsProvider),
+        [settings] {
             return PromptSaveOptions{settings->state().newOnTop, settings->state().expandDef};
         },
         [](qint64 icon) { return categoryIconGlyph(icon); });
@@ -139,16 +145,17 @@ RootView::RootView(AppHost& host, Container& container) {
     if (!opener)
         m_noBrowser = std::make_unique<NoBrowserLauncher>();
     UrlLauncher& launcher = opener ? static_cast<UrlLauncher&>(*opener) : *m_noBrowser;
-    SendPageSettings sendSettings{
-        [settings] { return settings->state().aiEngines; },
-        [settings] { return settings->state().rememberInputs; },
-        [settings](const QString& name, bool enabled) { logFailure(settings->setAiEngineEnabled(name, enabled)); },
-        [opener](std::function<QCoro::Task<>()> action) -> QCoro::Task<> {
-            return opener ? opener->run(std::move(action)) : action();
-        }};
+    SendPageSettings sendSettings{[settings] { return settings->state().aiEngines; },
+                                  [settings] { return settings->state().rememberInputs; },
+                                  [settings](const QString& name, bool enabled) {
+                                      logFailure(settings->setAiEngineEnabled(name, enabled));
+                                  },
+                                  [opener](std::function<QCoro::Task<>()> action) -> QCoro::Task<> {
+                                      return opener ? opener->run(std::move(action)) : action();
+                                  }};
     m_sendServices = std::make_unique<SendPageServices>(
-        *m_editorServices, container.read(statePreferencesProvider)->keyStore(), *m_clipboard,
-        launcher, *m_openCommand, HostPlatform::current(), std::move(sendSettings));
+        *m_editorServices, container.read(statePreferencesProvider)->keyStore(), *m_clipboard, launcher,
+        *m_openCommand, HostPlatform::current(), std::move(sendSettings));
     QObject::connect(settings, &SettingsNotifier::changed, m_sendServices.get(),
                      [services = m_sendServices.get()] { Q_EMIT services->settingsChanged(); });
 
@@ -166,12 +173,13 @@ RootView::RootView(AppHost& host, Container& container) {
     QQmlEngine* engine = view->engine();
     addImportPaths(*engine);
     engine->setUiLanguage(translations.currentAppLocaleTag());
-    QObject::connect(&translations, &TranslationSettings::localeChanged, engine, [engine, view](AppLocale locale) {
-        engine->setUiLanguage(appLocaleTag(locale));
-        QLocale::setDefault(toPlatformLocale(locale));
-        engine->retranslate();
-        mirrorWindowForLocale(*view, isLeftToRightLanguage(languageCode(locale)));
-    });
+    QObject::connect(&translations, &TranslationSettings::localeChanged, engine,
+                     [engine, view](AppLocale locale) {
+                         engine->setUiLanguage(appLocaleTag(locale));
+                         QLocale::setDefault(toPlatformLocale(locale));
+                         engine->retranslate();
+                         mirrorWindowForLocale(*view, isLeftToRightLanguage(languageCode(locale)));
+                     });
     QLocale::setDefault(toPlatformLocale(translations.currentAppLocale()));
     view->setTitle(QStringLiteral("LanternWise"));
     new ButtonEnterKeys(*view); // owned by the window
@@ -230,6 +238,8 @@ void RootView::releaseServices() {
     ToastController::setInstance(nullptr);
 }
 
-RootView::~RootView() { releaseServices(); }
+RootView::~RootView() {
+    releaseServices();
+}
 
 } // namespace lw

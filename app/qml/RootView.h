@@ -27,7 +27,7 @@ struct AppHost;
 // The shell's QML services and the root view in the application's window. Built once
 // start-up has finished; lives as long as the process.
 class RootView {
-public:
+  public:
     // Builds the theme, toast and shell singletons from the container's settings holder
     // and accent colour, puts Qt's own texts in the interface language (and keeps them
     // there), and loads the root view into the host's window. Throws AppError, naming
@@ -48,7 +48,7 @@ public:
     RootView(const RootView&) = delete;
     RootView& operator=(const RootView&) = delete;
 
-private:
+  private:
     void releaseServices();
 
     std::unique_ptr<ToolkitTranslations> m_toolkitTexts;

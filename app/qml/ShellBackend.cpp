@@ -69,32 +69,39 @@ QCoro::Task<void> runLoadAll(TranslationSettings& translations) {
 
 } // namespace
 
-ShellBackend::ShellBackend(TranslationSettings& translations, SettingsNotifier* settings, ToastController* toasts,
-                           ExternalOpener* opener, QObject* parent)
+ShellBackend::ShellBackend(TranslationSettings& translations, SettingsNotifier* settings,
+                           ToastController* toasts, ExternalOpener* opener, QObject* parent)
     : QObject(parent), m_translations(translations), m_settings(settings), m_toasts(toasts),
       m_clock([] { return QDate::currentDate(); }), m_opener(opener),
       m_quit([] { QCoreApplication::quit(); }) {
     if (m_settings)
-        connect(m_settings, &SettingsNotifier::changed, this, [this](const SettingsState& prev, const SettingsState& next) {
-            if (prev.locale != next.locale)
-                emit selectedLocaleTagChanged();
-        });
+        connect(m_settings, &SettingsNotifier::changed, this,
+                [this](const SettingsState& prev, const SettingsState& next) {
+                    if (prev.locale != next.locale)
+                        emit selectedLocaleTagChanged();
+                });
 }
 
-void ShellBackend::setInstance(ShellBackend* instance) { g_shellBackend = instance; }
+void ShellBackend::setInstance(ShellBackend* instance) {
+    g_shellBackend = instance;
+}
 
 ShellBackend* ShellBackend::create(QQmlEngine*, QJSEngine*) {
     // A view loaded without start-up (a page preview) gets a shell without settings.
     if (!g_shellBackend)
-        g_shellBackend = new ShellBackend(TranslationSettings::instance(), nullptr, ToastController::instance(), nullptr,
-                                      QCoreApplication::instance());
+        g_shellBackend = new ShellBackend(TranslationSettings::instance(), nullptr,
+                                          ToastController::instance(), nullptr, QCoreApplication::instance());
     QJSEngine::setObjectOwnership(g_shellBackend, QJSEngine::CppOwnership);
     return g_shellBackend;
 }
 
-bool ShellBackend::firstRun() const { return processFlags().isFirstRun; }
+bool ShellBackend::firstRun() const {
+    return processFlags().isFirstRun;
+}
 
-QString ShellBackend::appVersion() const { return QCoreApplication::applicationVersion(); }
+QString ShellBackend::appVersion() const {
+    return QCoreApplication::applicationVersion();
+}
 
 QString ShellBackend::selectedLocaleTag() const {
     if (!m_settings || !m_settings->state().locale)
@@ -109,7 +116,9 @@ QStringList ShellBackend::localeTags() const {
     return tags;
 }
 
-QString ShellBackend::publisherUrl() const { return QStringLiteral(LW_PUBLISHER_URL); }
+QString ShellBackend::publisherUrl() const {
+    return QStringLiteral(LW_PUBLISHER_URL);
+}
 
 QString ShellBackend::publisherLabel() const {
     QString label = publisherUrl();
@@ -121,9 +130,13 @@ QString ShellBackend::rightsLine() const {
     return QStringLiteral("© %1 %2").arg(m_clock().year()).arg(QStringLiteral(LW_PUBLISHER_NAME));
 }
 
-QString ShellBackend::termsUrl() const { return QStringLiteral(LW_TERMS_URL); }
+QString ShellBackend::termsUrl() const {
+    return QStringLiteral(LW_TERMS_URL);
+}
 
-QString ShellBackend::privacyUrl() const { return QStringLiteral(LW_PRIVACY_URL); }
+QString ShellBackend::privacyUrl() const {
+    return QStringLiteral(LW_PRIVACY_URL);
+}
 
 QVariantList ShellBackend::bundledLicenses() {
     QVariantList entries;
@@ -136,16 +149,16 @@ QVariantList ShellBackend::bundledLicenses() {
 
 QString ShellBackend::localeBadge(const QString& tag) {
     static const QHash<QString, QString> badges{
-        {QStringLiteral("en"), QStringLiteral("EN")}, {QStringLiteral("ar"), QStringLiteral("ع")},
-        {QStringLiteral("cs"), QStringLiteral("Č")},  {QStringLiteral("de"), QStringLiteral("DE")},
-        {QStringLiteral("el"), QStringLiteral("ΕΛ")}, {QStringLiteral("es"), QStringLiteral("ES")},
-        {QStringLiteral("fi"), QStringLiteral("FI")}, {QStringLiteral("fr"), QStringLiteral("FR")},
-        {QStringLiteral("id"), QStringLiteral("ID")}, {QStringLiteral("it"), QStringLiteral("IT")},
-        {QStringLiteral("ja"), QStringLiteral("日")}, {QStringLiteral("ko"), QStringLiteral("한")},
-        {QStringLiteral("nl"), QStringLiteral("NL")}, {QStringLiteral("pl"), QStringLiteral("Ł")},
-        {QStringLiteral("pt"), QStringLiteral("PT")}, {QStringLiteral("ro"), QStringLiteral("Ă")},
-        {QStringLiteral("ru"), QStringLiteral("РУ")}, {QStringLiteral("sv"), QStringLiteral("Å")},
-        {QStringLiteral("tr"), QStringLiteral("İ")},  {QStringLiteral("uk"), QStringLiteral("УК")},
+        {QStringLiteral("en"), QStringLiteral("EN")},      {QStringLiteral("ar"), QStringLiteral("ع")},
+        {QStringLiteral("cs"), QStringLiteral("Č")},       {QStringLiteral("de"), QStringLiteral("DE")},
+        {QStringLiteral("el"), QStringLiteral("ΕΛ")},      {QStringLiteral("es"), QStringLiteral("ES")},
+        {QStringLiteral("fi"), QStringLiteral("FI")},      {QStringLiteral("fr"), QStringLiteral("FR")},
+        {QStringLiteral("id"), QStringLiteral("ID")},      {QStringLiteral("it"), QStringLiteral("IT")},
+        {QStringLiteral("ja"), QStringLiteral("日")},      {QStringLiteral("ko"), QStringLiteral("한")},
+        {QStringLiteral("nl"), QStringLiteral("NL")},      {QStringLiteral("pl"), QStringLiteral("Ł")},
+        {QStringLiteral("pt"), QStringLiteral("PT")},      {QStringLiteral("ro"), QStringLiteral("Ă")},
+        {QStringLiteral("ru"), QStringLiteral("РУ")},      {QStringLiteral("sv"), QStringLiteral("Å")},
+        {QStringLiteral("tr"), QStringLiteral("İ")},       {QStringLiteral("uk"), QStringLiteral("УК")},
         {QStringLiteral("zh-Hans"), QStringLiteral("简")}, {QStringLiteral("zh-Hant"), QStringLiteral("繁")},
     };
     return badges.value(tag);
@@ -169,7 +182,9 @@ void ShellBackend::finishFirstRun() {
     emit firstRunChanged();
 }
 
-void ShellBackend::quit() { m_quit(); }
+void ShellBackend::quit() {
+    m_quit();
+}
 
 void ShellBackend::openUrl(const QString& url) {
     if (m_opener)
@@ -182,6 +197,8 @@ void ShellBackend::changeWelcomeLanguage(const QString& tag) {
     runLanguageChange(this, m_translations, m_settings, m_toasts, parseAppLocaleTag(tag));
 }
 
-void ShellBackend::loadAllLanguageNames() { runLoadAll(m_translations); }
+void ShellBackend::loadAllLanguageNames() {
+    runLoadAll(m_translations);
+}
 
 } // namespace lw

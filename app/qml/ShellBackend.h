@@ -42,7 +42,7 @@ class ShellBackend : public QObject {
     // {name, license, text} of each piece of software inside the application.
     Q_PROPERTY(QVariantList bundledLicenses READ bundledLicenses CONSTANT)
 
-public:
+  public:
     using Clock = std::function<QDate()>;
 
     // `opener` opens the about page's links with auto-hide suppressed, so the docked
@@ -87,11 +87,11 @@ public:
     // Loads the texts of every language so the picker can name each in its own language.
     Q_INVOKABLE void loadAllLanguageNames();
 
-signals:
+  signals:
     void firstRunChanged();
     void selectedLocaleTagChanged();
 
-private:
+  private:
     TranslationSettings& m_translations;
     SettingsNotifier* m_settings;
     ToastController* m_toasts;

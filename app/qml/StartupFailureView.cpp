@@ -41,7 +41,8 @@ StartupFailureView::StartupFailureView(QString message, QString filePath, std::f
                                   {QStringLiteral("closeLabel"), closeLabel()}});
     m_view->setSource(QUrl(QStringLiteral("qrc:/qt/qml/LanternWise/App/StartupFailurePage.qml")));
     for (const QQmlError& error : m_view->errors())
-        kStartupFailureViewLog.severe(QStringLiteral("Loading the start-up failure view failed: ") + error.toString());
+        kStartupFailureViewLog.severe(QStringLiteral("Loading the start-up failure view failed: ") +
+                                      error.toString());
     if (QQuickItem* root = m_view->rootObject()) {
         // The page's Close button.
         connect(root, SIGNAL(closeRequested()), this, SLOT(close()));

@@ -18,9 +18,10 @@ namespace lw {
 class StartupFailureView final : public QObject {
     Q_OBJECT
 
-public:
+  public:
     // `filePath` may be empty when the failure concerns no file.
-    StartupFailureView(QString message, QString filePath, std::function<void()> onClosed, QObject* parent = nullptr);
+    StartupFailureView(QString message, QString filePath, std::function<void()> onClosed,
+                       QObject* parent = nullptr);
     ~StartupFailureView() override;
 
     void show();
@@ -28,13 +29,13 @@ public:
 
     [[nodiscard]] static QString title() { return QStringLiteral("LanternWise could not start"); }
 
-protected:
+  protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
-private Q_SLOTS:
+  private Q_SLOTS:
     void close();
 
-private:
+  private:
     std::unique_ptr<QQuickView> m_view;
     std::function<void()> m_onClosed;
 };

@@ -17,7 +17,9 @@ namespace lw {
 namespace {
 ThemeBackend* g_themeBackend = nullptr;
 
-bool paletteIsDark() { return QGuiApplication::palette().color(QPalette::Window).lightness() < 128; }
+bool paletteIsDark() {
+    return QGuiApplication::palette().color(QPalette::Window).lightness() < 128;
+}
 } // namespace
 
 ThemeBackend::ThemeBackend(QObject* parent) : QObject(parent) {
@@ -38,7 +40,8 @@ ThemeBackend::ThemeBackend(QObject* parent) : QObject(parent) {
         qGuiApp->installEventFilter(this);
     }
     m_seed = ColorSchemeBuilder::seedColor(m_primaryColor, m_systemAccent);
-    m_target = ColorSchemeBuilder::build(m_seed, isDarkFor(m_mode, m_systemDark) ? Brightness::Dark : Brightness::Light);
+    m_target = ColorSchemeBuilder::build(m_seed, isDarkFor(m_mode, m_systemDark) ? Brightness::Dark
+                                                                                 : Brightness::Light);
     m_shown = m_target;
 }
 
@@ -47,7 +50,9 @@ ThemeBackend::~ThemeBackend() {
         g_themeBackend = nullptr;
 }
 
-void ThemeBackend::setInstance(ThemeBackend* instance) { g_themeBackend = instance; }
+void ThemeBackend::setInstance(ThemeBackend* instance) {
+    g_themeBackend = instance;
+}
 
 ThemeBackend* ThemeBackend::create(QQmlEngine*, QJSEngine*) {
     if (!g_themeBackend)
@@ -78,7 +83,9 @@ void ThemeBackend::setSystemDark(bool dark) {
     rebuild();
 }
 
-bool ThemeBackend::isAnimating() const { return m_animation.state() == QAbstractAnimation::Running; }
+bool ThemeBackend::isAnimating() const {
+    return m_animation.state() == QAbstractAnimation::Running;
+}
 
 bool ThemeBackend::isDarkFor(ThemeMode mode, bool systemDark) {
     switch (mode) {
@@ -94,8 +101,8 @@ bool ThemeBackend::isDarkFor(ThemeMode mode, bool systemDark) {
 
 void ThemeBackend::rebuild() {
     m_seed = ColorSchemeBuilder::seedColor(m_primaryColor, m_systemAccent);
-    const ColorScheme next =
-        ColorSchemeBuilder::build(m_seed, isDarkFor(m_mode, m_systemDark) ? Brightness::Dark : Brightness::Light);
+    const ColorScheme next = ColorSchemeBuilder::build(
+        m_seed, isDarkFor(m_mode, m_systemDark) ? Brightness::Dark : Brightness::Light);
     if (next == m_target)
         return;
     m_animation.stop();
@@ -106,7 +113,9 @@ void ThemeBackend::rebuild() {
     emit colorsChanged();
 }
 
-QColor ThemeBackend::seed() const { return c(m_seed); }
+QColor ThemeBackend::seed() const {
+    return c(m_seed);
+}
 
 QColor ThemeBackend::onSurfaceMuted() const {
     QColor color = c(m_shown.onSurface);
@@ -141,7 +150,9 @@ QFont ThemeBackend::font(const QString& style) const {
     return f;
 }
 
-double ThemeBackend::lineHeight(const QString& style) const { return TypeScale::style(style).lineHeight; }
+double ThemeBackend::lineHeight(const QString& style) const {
+    return TypeScale::style(style).lineHeight;
+}
 
 bool ThemeBackend::eventFilter(QObject* watched, QEvent* event) {
     if (watched == qGuiApp && event->type() == QEvent::ApplicationPaletteChange)

@@ -81,7 +81,7 @@ class ThemeBackend : public QObject {
     LW_THEME_FONT(labelSmall)
 #undef LW_THEME_FONT
 
-public:
+  public:
     static constexpr int kAnimationMs = 200;
 
     // No default constructor: with one, Qt 6.4's QML would build its own instance
@@ -100,75 +100,165 @@ public:
     void setSystemDark(bool dark);
 
     // The scheme the colours are moving to, and the one shown right now.
-    [[nodiscard]] const ColorScheme& targetScheme() const { return m_target; }
-    [[nodiscard]] const ColorScheme& shownScheme() const { return m_shown; }
+    [[nodiscard]] const ColorScheme& targetScheme() const {
+        return m_target;
+    }
+    [[nodiscard]] const ColorScheme& shownScheme() const {
+        return m_shown;
+    }
     [[nodiscard]] bool isAnimating() const;
 
     [[nodiscard]] static bool isDarkFor(ThemeMode mode, bool systemDark);
 
-    [[nodiscard]] bool dark() const { return m_target.isDark(); }
+    [[nodiscard]] bool dark() const {
+        return m_target.isDark();
+    }
     [[nodiscard]] QColor seed() const;
-    [[nodiscard]] QColor primary() const { return c(m_shown.primary); }
-    [[nodiscard]] QColor onPrimary() const { return c(m_shown.onPrimary); }
-    [[nodiscard]] QColor primaryContainer() const { return c(m_shown.primaryContainer); }
-    [[nodiscard]] QColor onPrimaryContainer() const { return c(m_shown.onPrimaryContainer); }
-    [[nodiscard]] QColor secondary() const { return c(m_shown.secondary); }
-    [[nodiscard]] QColor secondaryContainer() const { return c(m_shown.secondaryContainer); }
-    [[nodiscard]] QColor onSecondaryContainer() const { return c(m_shown.onSecondaryContainer); }
-    [[nodiscard]] QColor secondaryFixedDim() const { return c(m_shown.secondaryFixedDim); }
-    [[nodiscard]] QColor onSecondaryFixedVariant() const { return c(m_shown.onSecondaryFixedVariant); }
-    [[nodiscard]] QColor tertiary() const { return c(m_shown.tertiary); }
-    [[nodiscard]] QColor error() const { return c(m_shown.error); }
-    [[nodiscard]] QColor onError() const { return c(m_shown.onError); }
-    [[nodiscard]] QColor errorContainer() const { return c(m_shown.errorContainer); }
-    [[nodiscard]] QColor onErrorContainer() const { return c(m_shown.onErrorContainer); }
-    [[nodiscard]] QColor surface() const { return c(m_shown.surface); }
-    [[nodiscard]] QColor surfaceContainerLowest() const { return c(m_shown.surfaceContainerLowest); }
-    [[nodiscard]] QColor surfaceContainerLow() const { return c(m_shown.surfaceContainerLow); }
-    [[nodiscard]] QColor surfaceContainer() const { return c(m_shown.surfaceContainer); }
-    [[nodiscard]] QColor surfaceContainerHigh() const { return c(m_shown.surfaceContainerHigh); }
-    [[nodiscard]] QColor surfaceContainerHighest() const { return c(m_shown.surfaceContainerHighest); }
-    [[nodiscard]] QColor onSurface() const { return c(m_shown.onSurface); }
+    [[nodiscard]] QColor primary() const {
+        return c(m_shown.primary);
+    }
+    [[nodiscard]] QColor onPrimary() const {
+        return c(m_shown.onPrimary);
+    }
+    [[nodiscard]] QColor primaryContainer() const {
+        return c(m_shown.primaryContainer);
+    }
+    [[nodiscard]] QColor onPrimaryContainer() const {
+        return c(m_shown.onPrimaryContainer);
+    }
+    [[nodiscard]] QColor secondary() const {
+        return c(m_shown.secondary);
+    }
+    [[nodiscard]] QColor secondaryContainer() const {
+        return c(m_shown.secondaryContainer);
+    }
+    [[nodiscard]] QColor onSecondaryContainer() const {
+        return c(m_shown.onSecondaryContainer);
+    }
+    [[nodiscard]] QColor secondaryFixedDim() const {
+        return c(m_shown.secondaryFixedDim);
+    }
+    [[nodiscard]] QColor onSecondaryFixedVariant() const {
+        return c(m_shown.onSecondaryFixedVariant);
+    }
+    [[nodiscard]] QColor tertiary() const {
+        return c(m_shown.tertiary);
+    }
+    [[nodiscard]] QColor error() const {
+        return c(m_shown.error);
+    }
+    [[nodiscard]] QColor onError() const {
+        return c(m_shown.onError);
+    }
+    [[nodiscard]] QColor errorContainer() const {
+        return c(m_shown.errorContainer);
+    }
+    [[nodiscard]] QColor onErrorContainer() const {
+        return c(m_shown.onErrorContainer);
+    }
+    [[nodiscard]] QColor surface() const {
+        return c(m_shown.surface);
+    }
+    [[nodiscard]] QColor surfaceContainerLowest() const {
+        return c(m_shown.surfaceContainerLowest);
+    }
+    [[nodiscard]] QColor surfaceContainerLow() const {
+        return c(m_shown.surfaceContainerLow);
+    }
+    [[nodiscard]] QColor surfaceContainer() const {
+        return c(m_shown.surfaceContainer);
+    }
+    [[nodiscard]] QColor surfaceContainerHigh() const {
+        return c(m_shown.surfaceContainerHigh);
+    }
+    [[nodiscard]] QColor surfaceContainerHighest() const {
+        return c(m_shown.surfaceContainerHighest);
+    }
+    [[nodiscard]] QColor onSurface() const {
+        return c(m_shown.onSurface);
+    }
     [[nodiscard]] QColor onSurfaceMuted() const;
-    [[nodiscard]] QColor onSurfaceVariant() const { return c(m_shown.onSurfaceVariant); }
-    [[nodiscard]] QColor outline() const { return c(m_shown.outline); }
-    [[nodiscard]] QColor outlineVariant() const { return c(m_shown.outlineVariant); }
-    [[nodiscard]] QColor inverseSurface() const { return c(m_shown.inverseSurface); }
-    [[nodiscard]] QColor onInverseSurface() const { return c(m_shown.onInverseSurface); }
-    [[nodiscard]] QColor inversePrimary() const { return c(m_shown.inversePrimary); }
-    [[nodiscard]] QColor shadow() const { return c(m_shown.shadow ? m_shown.shadow : 0xFF000000u); }
-    [[nodiscard]] QColor scrim() const { return c(m_shown.scrim); }
-    [[nodiscard]] QColor surfaceTint() const { return c(m_shown.surfaceTint ? m_shown.surfaceTint : m_shown.primary); }
-    [[nodiscard]] QColor elevatedSurface() const { return c(m_shown.elevatedSurface()); }
+    [[nodiscard]] QColor onSurfaceVariant() const {
+        return c(m_shown.onSurfaceVariant);
+    }
+    [[nodiscard]] QColor outline() const {
+        return c(m_shown.outline);
+    }
+    [[nodiscard]] QColor outlineVariant() const {
+        return c(m_shown.outlineVariant);
+    }
+    [[nodiscard]] QColor inverseSurface() const {
+        return c(m_shown.inverseSurface);
+    }
+    [[nodiscard]] QColor onInverseSurface() const {
+        return c(m_shown.onInverseSurface);
+    }
+    [[nodiscard]] QColor inversePrimary() const {
+        return c(m_shown.inversePrimary);
+    }
+    [[nodiscard]] QColor shadow() const {
+        return c(m_shown.shadow ? m_shown.shadow : 0xFF000000u);
+    }
+    [[nodiscard]] QColor scrim() const {
+        return c(m_shown.scrim);
+    }
+    [[nodiscard]] QColor surfaceTint() const {
+        return c(m_shown.surfaceTint ? m_shown.surfaceTint : m_shown.primary);
+    }
+    [[nodiscard]] QColor elevatedSurface() const {
+        return c(m_shown.elevatedSurface());
+    }
     [[nodiscard]] QColor filledButton() const;
     [[nodiscard]] QColor onFilledButton() const;
     [[nodiscard]] QColor washTop() const;
     [[nodiscard]] QColor washBottom() const;
 
-    [[nodiscard]] QFont displaySmall() const { return font(QStringLiteral("displaySmall")); }
-    [[nodiscard]] QFont headlineLarge() const { return font(QStringLiteral("headlineLarge")); }
-    [[nodiscard]] QFont headlineSmall() const { return font(QStringLiteral("headlineSmall")); }
-    [[nodiscard]] QFont titleLarge() const { return font(QStringLiteral("titleLarge")); }
-    [[nodiscard]] QFont titleMedium() const { return font(QStringLiteral("titleMedium")); }
-    [[nodiscard]] QFont bodyLarge() const { return font(QStringLiteral("bodyLarge")); }
-    [[nodiscard]] QFont bodyMedium() const { return font(QStringLiteral("bodyMedium")); }
-    [[nodiscard]] QFont bodySmall() const { return font(QStringLiteral("bodySmall")); }
-    [[nodiscard]] QFont labelLarge() const { return font(QStringLiteral("labelLarge")); }
-    [[nodiscard]] QFont labelSmall() const { return font(QStringLiteral("labelSmall")); }
+    [[nodiscard]] QFont displaySmall() const {
+        return font(QStringLiteral("displaySmall"));
+    }
+    [[nodiscard]] QFont headlineLarge() const {
+        return font(QStringLiteral("headlineLarge"));
+    }
+    [[nodiscard]] QFont headlineSmall() const {
+        return font(QStringLiteral("headlineSmall"));
+    }
+    [[nodiscard]] QFont titleLarge() const {
+        return font(QStringLiteral("titleLarge"));
+    }
+    [[nodiscard]] QFont titleMedium() const {
+        return font(QStringLiteral("titleMedium"));
+    }
+    [[nodiscard]] QFont bodyLarge() const {
+        return font(QStringLiteral("bodyLarge"));
+    }
+    [[nodiscard]] QFont bodyMedium() const {
+        return font(QStringLiteral("bodyMedium"));
+    }
+    [[nodiscard]] QFont bodySmall() const {
+        return font(QStringLiteral("bodySmall"));
+    }
+    [[nodiscard]] QFont labelLarge() const {
+        return font(QStringLiteral("labelLarge"));
+    }
+    [[nodiscard]] QFont labelSmall() const {
+        return font(QStringLiteral("labelSmall"));
+    }
 
     // A style of the type scale by name ("titleLarge"); unknown names give bodyMedium.
     Q_INVOKABLE [[nodiscard]] QFont font(const QString& style) const;
     // The style's line height in pixels, for text laid out line by line.
     Q_INVOKABLE [[nodiscard]] double lineHeight(const QString& style) const;
 
-signals:
+  signals:
     void colorsChanged();
 
-protected:
+  protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
-private:
-    static QColor c(quint32 argb) { return QColor::fromRgba(argb); }
+  private:
+    static QColor c(quint32 argb) {
+        return QColor::fromRgba(argb);
+    }
     void rebuild();
 
     ThemeMode m_mode = ThemeMode::System;

@@ -21,15 +21,20 @@ ToastController::ToastController(bool desktop, QObject* parent) : QObject(parent
     connect(&m_timer, &QTimer::timeout, this, &ToastController::hide);
 }
 
-void ToastController::setInstance(ToastController* instance) { g_toastController = instance; }
+void ToastController::setInstance(ToastController* instance) {
+    g_toastController = instance;
+}
 
-ToastController* ToastController::instance() { return g_toastController; }
+ToastController* ToastController::instance() {
+    return g_toastController;
+}
 
 void ToastController::showErrorToast(const QString& message) {
     if (g_toastController)
         g_toastController->showError(message);
     else
-        kToastControllerLog.info(QStringLiteral("No window for the message: ") + withEmailAddressesMasked(message));
+        kToastControllerLog.info(QStringLiteral("No window for the message: ") +
+                                 withEmailAddressesMasked(message));
 }
 
 ToastController* ToastController::create(QQmlEngine*, QJSEngine*) {
@@ -67,7 +72,8 @@ void ToastController::present(const QString& message, bool error, const QString&
     m_bottomMargin = bottomMargin < 0 ? -1 : bottomMargin;
     ++m_serial;
     m_timer.start(durationMs());
-    kToastControllerLog.fine((error ? QStringLiteral("Error toast: ") : QStringLiteral("Toast: ")) + withEmailAddressesMasked(message));
+    kToastControllerLog.fine((error ? QStringLiteral("Error toast: ") : QStringLiteral("Toast: ")) +
+                             withEmailAddressesMasked(message));
     emit changed();
 }
 

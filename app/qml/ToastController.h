@@ -33,7 +33,7 @@ class ToastController : public QObject {
     // Counts the toasts shown, so a view can tell a replacement from the same toast.
     Q_PROPERTY(int serial READ serial NOTIFY changed)
 
-public:
+  public:
     static constexpr int kInfoMs = 4000;
     static constexpr int kErrorMs = 10000;
     static constexpr double kDefaultBottomMargin = 8;
@@ -50,10 +50,10 @@ public:
 
     // An information toast; `action` is called when its label is pressed. A negative
     // bottom margin means the default: 8 above the page's bottom room.
-    Q_INVOKABLE void show(const QString& message, const QString& actionLabel = {}, const QJSValue& action = {},
-                          double bottomMargin = -1);
-    Q_INVOKABLE void showError(const QString& message, const QString& actionLabel = {}, const QJSValue& action = {},
-                               double bottomMargin = -1);
+    Q_INVOKABLE void show(const QString& message, const QString& actionLabel = {},
+                          const QJSValue& action = {}, double bottomMargin = -1);
+    Q_INVOKABLE void showError(const QString& message, const QString& actionLabel = {},
+                               const QJSValue& action = {}, double bottomMargin = -1);
     // The same for C++ callers, whose action is a function.
     void showNative(const QString& message, bool error, const QString& actionLabel = {},
                     std::function<void()> action = {}, double bottomMargin = -1);
@@ -66,16 +66,18 @@ public:
     [[nodiscard]] QString actionLabel() const { return m_actionLabel; }
     [[nodiscard]] bool showCloseIcon() const { return m_desktop && m_actionLabel.isEmpty(); }
     [[nodiscard]] int durationMs() const { return m_error ? kErrorMs : kInfoMs; }
-    [[nodiscard]] double bottomMargin() const { return m_bottomMargin < 0 ? kDefaultBottomMargin + m_pageBottomRoom : m_bottomMargin; }
+    [[nodiscard]] double bottomMargin() const {
+        return m_bottomMargin < 0 ? kDefaultBottomMargin + m_pageBottomRoom : m_bottomMargin;
+    }
     [[nodiscard]] double pageBottomRoom() const { return m_pageBottomRoom; }
     void setPageBottomRoom(double room);
     [[nodiscard]] int serial() const { return m_serial; }
     [[nodiscard]] int remainingMs() const { return m_timer.remainingTime(); }
 
-signals:
+  signals:
     void changed();
 
-private:
+  private:
     void present(const QString& message, bool error, const QString& actionLabel, const QJSValue& action,
                  double bottomMargin);
 

@@ -19,7 +19,9 @@ void present(const QString& text, bool error, std::optional<HomeMessages::Action
 
 } // namespace
 
-void ToastHomeMessages::showToast(const QString& text, std::optional<Action> action) { present(text, false, std::move(action)); }
+void ToastHomeMessages::showToast(const QString& text, std::optional<Action> action) {
+    present(text, false, std::move(action));
+}
 
 void ToastHomeMessages::showErrorToast(const QString& text, std::optional<Action> action) {
     present(text, true, std::move(action));

@@ -46,11 +46,19 @@ QVariantList WelcomeController::slides() const {
     return list;
 }
 
-QString WelcomeController::headline() const { return texts().slides().first().title(); }
-QString WelcomeController::subtitle() const { return texts().slides().first().body(); }
-QString WelcomeController::buttonLabel() const { return onLastSlide() ? texts().getStarted() : texts().next(); }
+QString WelcomeController::headline() const {
+    return texts().slides().first().title();
+}
+QString WelcomeController::subtitle() const {
+    return texts().slides().first().body();
+}
+QString WelcomeController::buttonLabel() const {
+    return onLastSlide() ? texts().getStarted() : texts().next();
+}
 
-int WelcomeController::count() const { return int(std::size(kSlideIcons)); }
+int WelcomeController::count() const {
+    return int(std::size(kSlideIcons));
+}
 
 void WelcomeController::setCurrentIndex(int index) {
     index = std::clamp(index, 0, count() - 1);
@@ -107,13 +115,16 @@ void WelcomeController::endFinish() {
     emit finishingChanged();
 }
 
-void WelcomeController::finishWithSignIn(double toastBottomMargin) { signInStep(toastBottomMargin); }
+void WelcomeController::finishWithSignIn(double toastBottomMargin) {
+    signInStep(toastBottomMargin);
+}
 
 QCoro::Task<> WelcomeController::signInStep(double toastBottomMargin) {
     QPointer<WelcomeController> self(this);
     // Without backend settings nobody can sign in: the sheet would be a dead end.
     if (SupabaseService::isBackendConfigured() && !SupabaseService::currentUser()) {
-        const std::optional<AuthSheetResult> result = co_await AuthSheets::instance()->show(true, toastBottomMargin);
+        const std::optional<AuthSheetResult> result =
+            co_await AuthSheets::instance()->show(true, toastBottomMargin);
         if (!self)
             co_return;
         if (result != AuthSheetResult::Guest && !SupabaseService::currentUser()) {
@@ -124,7 +135,9 @@ QCoro::Task<> WelcomeController::signInStep(double toastBottomMargin) {
     emit signInStepDone();
 }
 
-double WelcomeController::cardWidth(double bodyWidth) const { return std::max(0.0, bodyWidth * kCardFraction); }
+double WelcomeController::cardWidth(double bodyWidth) const {
+    return std::max(0.0, bodyWidth * kCardFraction);
+}
 
 double WelcomeController::viewportFraction(double cardWidth, double windowWidth) const {
     if (windowWidth <= 0)

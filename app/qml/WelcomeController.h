@@ -27,7 +27,7 @@ class WelcomeController : public QObject {
     Q_PROPERTY(bool finishing READ finishing NOTIFY finishingChanged)
     Q_PROPERTY(bool pointerOverSlides MEMBER m_pointerOverSlides NOTIFY pointerOverSlidesChanged)
 
-public:
+  public:
     static constexpr int kSlideMs = 700;
     static constexpr double kCardFraction = 0.88;
     // Wheel answers besides a target index.
@@ -77,7 +77,7 @@ public:
     // The text width inside a card of that width.
     Q_INVOKABLE [[nodiscard]] double slideTextWidth(double cardWidth) const;
 
-signals:
+  signals:
     void currentIndexChanged();
     void textsChanged();
     void animatingChanged();
@@ -85,7 +85,7 @@ signals:
     void signInStepDone();
     void pointerOverSlidesChanged();
 
-private:
+  private:
     int m_current = 0;
     bool m_animating = false;
     bool m_finishing = false;

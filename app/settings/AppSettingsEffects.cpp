@@ -22,7 +22,8 @@ QCoro::Task<void> AppSettingsEffects::applyEdgeTrigger(bool enabled, bool window
         co_await edgeTriggerHook(enabled, windowOnRight);
 }
 
-QCoro::Task<bool> AppSettingsEffects::applyHotkeySetting(QString hotkeyText, std::function<bool()> isMounted) {
+QCoro::Task<bool> AppSettingsEffects::applyHotkeySetting(QString hotkeyText,
+                                                         std::function<bool()> isMounted) {
     if (!hotkeyHook)
         co_return true;
     const bool registered = co_await hotkeyHook(std::move(hotkeyText), std::move(isMounted));

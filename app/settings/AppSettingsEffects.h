@@ -13,7 +13,7 @@ class TranslationSettings;
 // translations; the window, edge-trigger and hotkey steps are hooks that the desktop
 // integration installs at start-up (unset hooks do nothing).
 class AppSettingsEffects final : public SettingsEffects {
-public:
+  public:
     explicit AppSettingsEffects(TranslationSettings& translations) : m_translations(translations) {}
 
     std::function<QCoro::Task<void>(bool animate)> windowGeometryHook;
@@ -25,7 +25,7 @@ public:
     QCoro::Task<void> applyEdgeTrigger(bool enabled, bool windowOnRight) override;
     QCoro::Task<bool> applyHotkeySetting(QString hotkeyText, std::function<bool()> isMounted) override;
 
-private:
+  private:
     TranslationSettings& m_translations;
 };
 

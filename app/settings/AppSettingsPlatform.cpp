@@ -6,12 +6,14 @@
 #include "app/desktop/AutoStartHelper.h"
 #include "app/desktop/PlatformCheck.h"
 #include "app/qml/ThemeBackend.h"
+#include "app/qml/ToastController.h"
 #include "app/window/ExternalOpener.h"
 #include "app/window/WindowService.h"
-#include "app/qml/ToastController.h"
 #include "data/state/PromptUiPreferences.h"
 #include "engine/Errors.h"
 #include "engine/log/Logger.h"
+#include "i18n/catalogue/AppTranslations.h"
+#include "i18n/locale/TranslationSettings.h"
 #include "sync/backend/AccountIdentity.h"
 #include "sync/backend/SupabaseService.h"
 #include "sync/service/AccountPowerSyncService.h"
@@ -19,8 +21,6 @@
 #include "sync/service/OnlineDataDeletion.h"
 #include "sync/service/SyncProvider.h"
 #include "sync/ui/AccountSignOut.h"
-#include "i18n/catalogue/AppTranslations.h"
-#include "i18n/locale/TranslationSettings.h"
 #include "sync/ui/AuthSheets.h"
 
 #include <QPointer>
@@ -34,7 +34,9 @@ namespace lw {
 
 using namespace Qt::Literals::StringLiterals;
 
-bool AppSettingsPlatform::isDesktop() const { return lw::isDesktop(); }
+bool AppSettingsPlatform::isDesktop() const {
+    return lw::isDesktop();
+}
 
 bool AppSettingsPlatform::isApplePlatform() const {
     return isPlatformIn({TargetPlatform::MacOS, TargetPlatform::IOS});
@@ -44,7 +46,9 @@ std::optional<quint32> AppSettingsPlatform::systemAccentColor() const {
     return m_container.read(accentColorProvider);
 }
 
-QString AppSettingsPlatform::appVersion() const { return QCoreApplication::applicationVersion(); }
+QString AppSettingsPlatform::appVersion() const {
+    return QCoreApplication::applicationVersion();
+}
 
 QCoro::Task<bool> AppSettingsPlatform::applyAutostart(bool enable) {
     if (!m_autostart)
@@ -52,7 +56,6 @@ QCoro::Task<bool> AppSettingsPlatform::applyAutostart(bool enable) {
     const bool ok = co_await m_autostart->applyAutostart(enable);
     co_return ok;
 }
-
 
 QCoro::Task<> AppSettingsPlatform::applyWindowBrightness() {
     if (m_window) {
@@ -86,7 +89,9 @@ OnlineDataDeletion::Steps deletionSteps(AccountPowerSyncService* service, StateP
     OnlineDataDeletion::Steps steps;
     steps.stopSync = [service] { return service->stopSync(); };
     steps.connectIfPossible = [service] { return service->connectIfPossible(); };
-    steps.clearPromptUiPreferences = [preferences] { return promptui::clearPromptUiPreferences(*preferences); };
+    steps.clearPromptUiPreferences = [preferences] {
+        return promptui::clearPromptUiPreferences(*preferences);
+    };
     return steps;
 }
 
@@ -94,7 +99,8 @@ OnlineDataDeletion::Steps deletionSteps(AccountPowerSyncService* service, StateP
 
 SyncSettingsAccount::SyncSettingsAccount(SyncProvider& sync, StatePreferences& preferences, QObject* parent)
     : SettingsAccount(parent), m_sync(sync),
-      m_deletion(std::make_unique<OnlineDataDeletion>(sync.service(), deletionSteps(&sync.service(), &preferences))) {
+      m_deletion(std::make_unique<OnlineDataDeletion>(sync.service(),
+                                                      deletionSteps(&sync.service(), &preferences))) {
     connect(&sync, &SyncProvider::stateChanged, this, &SettingsAccount::changed);
 }
 
@@ -123,14 +129,18 @@ std::optional<AccountUser> SyncSettingsAccount::currentUser() const {
     shown.email = user->email().value_or(QString());
     shown.provider = authProviderOf(user).value_or(QString());
     shown.displayName = displayNameFromMetadata(user).value_or(QString());
-    shown.label = accountLabel(user, TranslationSettings::instance().currentTranslations()->text(u"accountAppleAccount"_s))
-                      .value_or(QString());
+    shown.label =
+        accountLabel(user,
+                     TranslationSettings::instance().currentTranslations()->text(u"accountAppleAccount"_s))
+            .value_or(QString());
     shown.applePrivateRelay = isApplePrivateRelayUser(user);
     shown.avatarUrl = accountAvatarUrl(true, user).value_or(QString());
     return shown;
 }
 
-QCoro::Task<> SyncSettingsAccount::showAuthSheet() { co_await AuthSheets::instance()->show(); }
+QCoro::Task<> SyncSettingsAccount::showAuthSheet() {
+    co_await AuthSheets::instance()->show();
+}
 
 QCoro::Task<bool> SyncSettingsAccount::syncNow() {
     const bool synced = co_await m_sync.syncNow();
@@ -144,11 +154,17 @@ QCoro::Task<qint64> SyncSettingsAccount::uploadBeforeSignOut() {
     co_return left;
 }
 
-QCoro::Task<> SyncSettingsAccount::signOutNow() { co_await signOutOfThisDevice(); }
+QCoro::Task<> SyncSettingsAccount::signOutNow() {
+    co_await signOutOfThisDevice();
+}
 
-QCoro::Task<> SyncSettingsAccount::deleteOnlineData(bool account) { co_await m_deletion->deleteOnlineData(account); }
+QCoro::Task<> SyncSettingsAccount::deleteOnlineData(bool account) {
+    co_await m_deletion->deleteOnlineData(account);
+}
 
-QCoro::Task<> SyncSettingsAccount::clearSyncedCacheUnlessSyncing() { co_await m_sync.clearLocalSyncedCache(); }
+QCoro::Task<> SyncSettingsAccount::clearSyncedCacheUnlessSyncing() {
+    co_await m_sync.clearLocalSyncedCache();
+}
 
 void AppAccountScreens::showToast(const QString& text, double bottomMargin) {
     if (ToastController* toasts = ToastController::instance())

@@ -20,9 +20,10 @@ class WindowService;
 
 // The settings page's facilities in the running application.
 class AppSettingsPlatform final : public SettingsPlatform {
-public:
+  public:
     // `opener` opens pages and save panels (none: nothing can be opened).
-    AppSettingsPlatform(Container& container, ExternalOpener* opener, AutoStartHelper* autostart, WindowService* window)
+    AppSettingsPlatform(Container& container, ExternalOpener* opener, AutoStartHelper* autostart,
+                        WindowService* window)
         : m_container(container), m_opener(opener), m_autostart(autostart), m_window(window) {}
 
     [[nodiscard]] bool isDesktop() const override;
@@ -34,7 +35,7 @@ public:
     QCoro::Task<bool> openUrl(QUrl url) override;
     QCoro::Task<std::optional<QString>> chooseSavePath(QString suggestedName) override;
 
-private:
+  private:
     Container& m_container;
     ExternalOpener* m_opener;
     AutoStartHelper* m_autostart;
@@ -44,7 +45,7 @@ private:
 // The account rows over the sync status holder and the backend session; the sign-in
 // sheet is the application's (AuthSheets), the deletion the sync service's part.
 class SyncSettingsAccount final : public SettingsAccount {
-public:
+  public:
     SyncSettingsAccount(SyncProvider& sync, StatePreferences& preferences, QObject* parent = nullptr);
     ~SyncSettingsAccount() override;
 
@@ -57,7 +58,7 @@ public:
     QCoro::Task<> deleteOnlineData(bool account) override;
     QCoro::Task<> clearSyncedCacheUnlessSyncing() override;
 
-private:
+  private:
     SyncProvider& m_sync;
     std::unique_ptr<OnlineDataDeletion> m_deletion;
 };
@@ -65,7 +66,7 @@ private:
 // The sign-in screens' view of the running application: its toasts, the external opener,
 // the docked window and the platform.
 class AppAccountScreens final : public AccountScreens {
-public:
+  public:
     AppAccountScreens(ExternalOpener* opener, WindowService* window) : m_opener(opener), m_window(window) {}
 
     void showToast(const QString& text, double bottomMargin) override;
@@ -74,7 +75,7 @@ public:
     void showWindowSoon() override;
     [[nodiscard]] QString platform() const override;
 
-private:
+  private:
     ExternalOpener* m_opener;
     WindowService* m_window;
 };

@@ -21,7 +21,7 @@ class StatePreferences;
 // unless sync is on. Failures pass to the caller; the later steps run only after the
 // transaction has committed.
 class LocalDataDeletion {
-public:
+  public:
     LocalDataDeletion(AppDatabase& database, PersistenceService& persistence, StatePreferences& preferences,
                       SettingsAccount& account)
         : m_database(database), m_persistence(persistence), m_preferences(preferences), m_account(account) {}
@@ -30,7 +30,7 @@ public:
 
     QCoro::Task<> deleteLocalData();
 
-private:
+  private:
     AppDatabase& m_database;
     PersistenceService& m_persistence;
     StatePreferences& m_preferences;

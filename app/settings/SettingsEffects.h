@@ -15,7 +15,7 @@ namespace lw {
 // (language switching, window placement, the edge trigger, the hotkey). The base class
 // does nothing, which is what a platform without those facilities gets.
 class SettingsEffects {
-public:
+  public:
     virtual ~SettingsEffects() = default;
 
     // Runs before the "locale" write: nullopt follows the device language.

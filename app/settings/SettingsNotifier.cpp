@@ -42,7 +42,8 @@ void SettingsNotifier::publish(const SettingsChanges& changes) {
     Q_EMIT changed(previous, m_state);
 }
 
-QCoro::Task<void> SettingsNotifier::setBool(QString key, bool value, std::optional<bool> SettingsChanges::*field) {
+QCoro::Task<void> SettingsNotifier::setBool(QString key, bool value,
+                                            std::optional<bool> SettingsChanges::*field) {
     co_await m_persistence.writeBool(key, value);
     SettingsChanges changes;
     changes.*field = value;
@@ -82,7 +83,8 @@ QCoro::Task<void> SettingsNotifier::setSlideAnimation(bool value) {
     co_await setBool(prefkeys::slideAnimation, value, &SettingsChanges::slideAnimation);
 }
 
-QCoro::Task<void> SettingsNotifier::setShowHideHotkey(HotKeyCombination hotKey, std::function<bool()> isMounted) {
+QCoro::Task<void> SettingsNotifier::setShowHideHotkey(HotKeyCombination hotKey,
+                                                      std::function<bool()> isMounted) {
     const QString text = hotKeyText(hotKey);
     const QString previous = m_state.showHideHotkey;
     // The new combination is tried before anything is stored: one that the system

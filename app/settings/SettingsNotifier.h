@@ -21,7 +21,7 @@ class SettingsEffects;
 class SettingsNotifier : public QObject {
     Q_OBJECT
 
-public:
+  public:
     // Loads the record from the store once.
     SettingsNotifier(PersistenceService& persistence, SettingsEffects& effects, QObject* parent = nullptr);
 
@@ -51,10 +51,10 @@ public:
 
     [[nodiscard]] static SettingsState load(const PersistenceService& persistence);
 
-Q_SIGNALS:
+  Q_SIGNALS:
     void changed(const lw::SettingsState& previous, const lw::SettingsState& next);
 
-private:
+  private:
     void publish(const SettingsChanges& changes);
     QCoro::Task<void> setBool(QString key, bool value, std::optional<bool> SettingsChanges::*field);
 

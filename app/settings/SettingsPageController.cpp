@@ -48,8 +48,8 @@ SettingsPageContext& requireContext() {
 }
 
 QVariantMap row(const QString& key, const QString& kind, const QString& title, const QString& subtitle = {}) {
-    return {{u"key"_s, key}, {u"kind"_s, kind}, {u"title"_s, title}, {u"subtitle"_s, subtitle},
-            {u"value"_s, false}, {u"danger"_s, false}};
+    return {{u"key"_s, key},           {u"kind"_s, kind},   {u"title"_s, title},
+            {u"subtitle"_s, subtitle}, {u"value"_s, false}, {u"danger"_s, false}};
 }
 
 QVariantMap switchRow(const QString& key, const QString& title, bool value) {
@@ -77,10 +77,15 @@ std::optional<ThemeMode> themeModeOfIndex(int index) {
 
 } // namespace
 
-void SettingsPageContext::setCurrent(SettingsPageContext* context) { currentContext() = context; }
-SettingsPageContext* SettingsPageContext::current() { return currentContext(); }
+void SettingsPageContext::setCurrent(SettingsPageContext* context) {
+    currentContext() = context;
+}
+SettingsPageContext* SettingsPageContext::current() {
+    return currentContext();
+}
 
-SettingsPageController::SettingsPageController(QObject* parent) : SettingsPageController(requireContext(), parent) {}
+SettingsPageController::SettingsPageController(QObject* parent)
+    : SettingsPageController(requireContext(), parent) {}
 
 SettingsPageController::SettingsPageController(SettingsPageContext& context, QObject* parent)
     : QObject(parent), m_context(&context), m_sectionModel(new SettingsSectionModel(this)),
@@ -93,12 +98,15 @@ SettingsPageController::SettingsPageController(SettingsPageContext& context, QOb
     connect(&m_spin, &QTimer::timeout, this, &SettingsPageController::changed);
     connect(&context.settings, &SettingsNotifier::changed, this, &SettingsPageController::changed);
     connect(&context.account, &SettingsAccount::changed, this, &SettingsPageController::changed);
-    connect(&context.translations, &TranslationSettings::localeChanged, this, &SettingsPageController::changed);
-    connect(&context.translations, &TranslationSettings::translationsChanged, this, &SettingsPageController::changed);
+    connect(&context.translations, &TranslationSettings::localeChanged, this,
+            &SettingsPageController::changed);
+    connect(&context.translations, &TranslationSettings::translationsChanged, this,
+            &SettingsPageController::changed);
     // The hotkey's caps name its key as the keyboard layout in effect does.
     connect(&Keyboard::current(), &Keyboard::layoutChanged, this, &SettingsPageController::changed);
     if (context.hotkeys)
-        connect(context.hotkeys, &HotkeyHelper::desktopTriggerChanged, this, &SettingsPageController::changed);
+        connect(context.hotkeys, &HotkeyHelper::desktopTriggerChanged, this,
+                &SettingsPageController::changed);
     m_sectionModel->apply(sections());
     connect(this, &SettingsPageController::changed, this, &SettingsPageController::followAccentColor);
     connect(m_accentPicker, &ColorPickerModel::picked, this,
@@ -108,7 +116,9 @@ SettingsPageController::SettingsPageController(SettingsPageContext& context, QOb
 
 SettingsPageController::~SettingsPageController() = default;
 
-const SettingsState& SettingsPageController::state() const { return m_context->settings.state(); }
+const SettingsState& SettingsPageController::state() const {
+    return m_context->settings.state();
+}
 
 const AppTranslations& SettingsPageController::tr() const {
     // The settings keep every loaded root for the process.
@@ -141,13 +151,18 @@ int SettingsPageController::themeMode() const {
     return 0;
 }
 
-bool SettingsPageController::windowOnRight() const { return state().windowOnRight; }
-
-QColor SettingsPageController::accentColor() const {
-    return QColor::fromRgba(accentColorInEffect(state().primaryColor, m_context->platform.systemAccentColor()));
+bool SettingsPageController::windowOnRight() const {
+    return state().windowOnRight;
 }
 
-bool SettingsPageController::dynamicColor() const { return !state().primaryColor.has_value(); }
+QColor SettingsPageController::accentColor() const {
+    return QColor::fromRgba(
+        accentColorInEffect(state().primaryColor, m_context->platform.systemAccentColor()));
+}
+
+bool SettingsPageController::dynamicColor() const {
+    return !state().primaryColor.has_value();
+}
 
 QString SettingsPageController::hotkeyText() const {
     return HotkeyHelper::encodeHotkey(
@@ -172,7 +187,8 @@ QString SettingsPageController::languageTag() const {
 }
 
 QVariantList SettingsPageController::languages() const {
-    QVariantList items{QVariantMap{{u"tag"_s, QString()}, {u"title"_s, tr().settings().languageSetting().system()}}};
+    QVariantList items{
+        QVariantMap{{u"tag"_s, QString()}, {u"title"_s, tr().settings().languageSetting().system()}}};
     for (AppLocale locale : allAppLocales())
         items.append(QVariantMap{{u"tag"_s, appLocaleTag(locale)},
                                  {u"title"_s, m_context->translations.languageDisplayName(locale)}});
@@ -223,8 +239,8 @@ QVariantList SettingsPageController::sections() const {
         r.insert(u"button"_s, account.signIn());
         r.insert(u"signedIn"_s, sync.signedIn && user.has_value());
         if (sync.signedIn && user) {
-            const QString title = !user->displayName.isEmpty() ? user->displayName
-                                  : user->provider == "apple"_L1 ? tr().text(u"accountAppleAccount"_s)
+            const QString title = !user->displayName.isEmpty()    ? user->displayName
+                                  : user->provider == "apple"_L1  ? tr().text(u"accountAppleAccount"_s)
                                   : user->provider == "google"_L1 ? tr().text(u"accountGoogleAccount"_s)
                                                                   : tr().text(u"accountEmailSignIn"_s);
             const QString subtitle = user->applePrivateRelay ? tr().text(u"accountEmailHiddenByApple"_s)
@@ -262,17 +278,19 @@ QVariantList SettingsPageController::sections() const {
     backup.append(deleteRow);
     result.append(section(u"backup"_s, groups.backupRestore(), backup));
 
-    const QString language = s.locale ? m_context->translations.languageDisplayName(*s.locale)
-                                      : texts.languageSetting().system();
-    result.append(section(u"colorsUi"_s, groups.colorsUi(),
-                          {row(u"language"_s, u"plain"_s, texts.language(), language),
-                           row(u"theme"_s, u"theme"_s, texts.theme(), themeModeLabel(texts.themeMode(), s.themeMode)),
-                           row(u"accentColor"_s, u"accent"_s, texts.accentColor(),
-                               accentColorLabel(texts.themeColor(), s.primaryColor))}));
+    const QString language =
+        s.locale ? m_context->translations.languageDisplayName(*s.locale) : texts.languageSetting().system();
+    result.append(
+        section(u"colorsUi"_s, groups.colorsUi(),
+                {row(u"language"_s, u"plain"_s, texts.language(), language),
+                 row(u"theme"_s, u"theme"_s, texts.theme(), themeModeLabel(texts.themeMode(), s.themeMode)),
+                 row(u"accentColor"_s, u"accent"_s, texts.accentColor(),
+                     accentColorLabel(texts.themeColor(), s.primaryColor))}));
 
     QVariantList appearance;
     if (desktop) {
-        QVariantMap side = row(u"position"_s, u"side"_s, texts.position(), texts.windowSide().label(s.windowOnRight));
+        QVariantMap side =
+            row(u"position"_s, u"side"_s, texts.position(), texts.windowSide().label(s.windowOnRight));
         side.insert(u"value"_s, s.windowOnRight);
         appearance.append(side);
         appearance.append(switchRow(u"slideAnimation"_s, texts.animateSliding(), s.slideAnimation));
@@ -283,7 +301,8 @@ QVariantList SettingsPageController::sections() const {
     result.append(section(u"appearance"_s, groups.appearance(), appearance));
 
     if (desktop)
-        result.append(section(u"hotkeys"_s, groups.hotkeys(), {row(u"hotkey"_s, u"hotkey"_s, texts.showApp())}));
+        result.append(
+            section(u"hotkeys"_s, groups.hotkeys(), {row(u"hotkey"_s, u"hotkey"_s, texts.showApp())}));
 
     QVariantList application;
     if (desktop)
@@ -324,14 +343,18 @@ void SettingsPageController::setSwitch(const QString& key, bool value) {
 
 void SettingsPageController::activate(const QString& key) {
     const SettingsState& s = state();
-    static const QStringList switches{u"rememberInputs"_s, u"newOnTop"_s, u"expandDef"_s, u"slideAnimation"_s,
-                                      u"edgeTrigger"_s, u"hideTopBarOnScroll"_s, u"hideBottomBarOnScroll"_s,
-                                      u"autostart"_s};
+    static const QStringList switches{u"rememberInputs"_s,        u"newOnTop"_s,    u"expandDef"_s,
+                                      u"slideAnimation"_s,        u"edgeTrigger"_s, u"hideTopBarOnScroll"_s,
+                                      u"hideBottomBarOnScroll"_s, u"autostart"_s};
     if (switches.contains(key)) {
-        const QVariantMap values{{u"rememberInputs"_s, s.rememberInputs}, {u"newOnTop"_s, s.newOnTop},
-                                 {u"expandDef"_s, s.expandDef}, {u"slideAnimation"_s, s.slideAnimation},
-                                 {u"edgeTrigger"_s, s.edgeTrigger}, {u"hideTopBarOnScroll"_s, s.hideTopBarOnScroll},
-                                 {u"hideBottomBarOnScroll"_s, s.hideBottomBarOnScroll}, {u"autostart"_s, s.autostart}};
+        const QVariantMap values{{u"rememberInputs"_s, s.rememberInputs},
+                                 {u"newOnTop"_s, s.newOnTop},
+                                 {u"expandDef"_s, s.expandDef},
+                                 {u"slideAnimation"_s, s.slideAnimation},
+                                 {u"edgeTrigger"_s, s.edgeTrigger},
+                                 {u"hideTopBarOnScroll"_s, s.hideTopBarOnScroll},
+                                 {u"hideBottomBarOnScroll"_s, s.hideBottomBarOnScroll},
+                                 {u"autostart"_s, s.autostart}};
         setSwitch(key, !values.value(key).toBool());
     } else if (key == "theme"_L1) {
         start(themeModeChosen(nextThemeMode(s.themeMode)), key);
@@ -345,8 +368,11 @@ void SettingsPageController::activate(const QString& key) {
         if (m_context->account.syncStatus().signedIn)
             start(signOutFromSettings(), key);
         else
-            start([](SettingsPageController* self) -> QCoro::Task<> { co_await self->requireSignedInForSync(); }(this),
-                  key);
+            start(
+                [](SettingsPageController* self) -> QCoro::Task<> {
+                    co_await self->requireSignedInForSync();
+                }(this),
+                key);
     } else if (key == "sync"_L1) {
         start(syncNowFromSettings(), key);
     } else if (key == "language"_L1) {
@@ -389,7 +415,8 @@ void SettingsPageController::chooseWindowSide(bool right) {
 void SettingsPageController::applyRecordedHotkey(const QString& storedText) {
     if (storedText.isEmpty())
         return;
-    const HotKeyCombination hotkey = HotkeyHelper::parseHotkey(storedText, HotkeyHelper::defaultToggleHotkey());
+    const HotKeyCombination hotkey =
+        HotkeyHelper::parseHotkey(storedText, HotkeyHelper::defaultToggleHotkey());
     QPointer<SettingsPageController> self(this);
     start(m_context->settings.setShowHideHotkey(hotkey, [self] { return !self.isNull(); }), u"hotkey"_s);
 }
@@ -463,7 +490,9 @@ void SettingsPageController::toggleDynamicColor() {
     start(m_context->settings.toggleDynamicColor(), u"accentColor"_s);
 }
 
-void SettingsPageController::cancelAccentDialog() { start(cancelAccent(), u"accentColor"_s); }
+void SettingsPageController::cancelAccentDialog() {
+    start(cancelAccent(), u"accentColor"_s);
+}
 
 QCoro::Task<> SettingsPageController::cancelAccent() {
     const std::optional<quint32> restore = m_restoreColor;
@@ -492,14 +521,18 @@ QCoro::Task<> SettingsPageController::languageChosen(std::optional<AppLocale> lo
 
 void SettingsPageController::loadLanguageNames() {
     QPointer<SettingsPageController> self(this);
-    start([](TranslationSettings* translations, QPointer<SettingsPageController> page) -> QCoro::Task<> {
-        co_await translations->loadAllTranslations();
-        if (page)
-            Q_EMIT page->changed();
-    }(&m_context->translations, self), u"language"_s);
+    start(
+        [](TranslationSettings* translations, QPointer<SettingsPageController> page) -> QCoro::Task<> {
+            co_await translations->loadAllTranslations();
+            if (page)
+                Q_EMIT page->changed();
+        }(&m_context->translations, self),
+        u"language"_s);
 }
 
-void SettingsPageController::exportTranslation() { start(exportTranslationFile(), u"editTranslation"_s); }
+void SettingsPageController::exportTranslation() {
+    start(exportTranslationFile(), u"editTranslation"_s);
+}
 
 QCoro::Task<> SettingsPageController::exportTranslationFile() {
     QPointer<SettingsPageController> self(this);
@@ -577,9 +610,12 @@ QCoro::Task<> SettingsPageController::signOutFromSettings() {
     SettingsPageContext* context = m_context;
     SettingsAccount& account = context->account;
     SignOutSteps steps{[&account] { return account.uploadBeforeSignOut(); },
-                       [this](QString title, QString message) { return m_requests->confirm(std::move(title), std::move(message)); },
+                       [this](QString title, QString message) {
+                           return m_requests->confirm(std::move(title), std::move(message));
+                       },
                        [&account] { return account.signOutNow(); },
-                       [this]() -> const AccountTexts& { return tr().account(); }, [this] { return identityLabel(); }};
+                       [this]() -> const AccountTexts& { return tr().account(); },
+                       [this] { return identityLabel(); }};
     const bool signedOut = co_await askAndSignOut(self.data(), std::move(steps));
     if (signedOut && self)
         context->messages.showToast(self->tr().account().signedOut());
@@ -679,7 +715,8 @@ QCoro::Task<> SettingsPageController::deleteOnlineBranch(DeleteDataAction choice
     }
     if (!self)
         co_return;
-    context->messages.showToast(deleteAccount ? tr().account().accountDeleted() : tr().account().allDataDeleted());
+    context->messages.showToast(deleteAccount ? tr().account().accountDeleted()
+                                              : tr().account().allDataDeleted());
     Q_EMIT showPromptsRequested();
 }
 

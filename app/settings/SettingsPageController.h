@@ -51,7 +51,7 @@ class SettingsPageController : public QObject {
     // Whether the view has the JSON export and import to offer; their rows show only then.
     Q_PROPERTY(bool dataTransfer READ dataTransfer WRITE setDataTransfer NOTIFY changed)
 
-public:
+  public:
     static constexpr int kSyncSpinMs = 2000;
     static constexpr int kBrightnessDelayMs = 500;
 
@@ -121,7 +121,7 @@ public:
     // The avatar image failed to load: the row shows the icon from then on.
     Q_INVOKABLE void avatarFailed(const QString& url);
 
-Q_SIGNALS:
+  Q_SIGNALS:
     void changed();
     void requestsChanged();
     // Rows whose view lives in QML.
@@ -136,7 +136,7 @@ Q_SIGNALS:
     // The main page goes back to its prompts.
     void showPromptsRequested();
 
-private:
+  private:
     [[nodiscard]] const SettingsState& state() const;
     [[nodiscard]] const AppTranslations& tr() const;
     [[nodiscard]] QString identityLabel() const;

@@ -47,7 +47,7 @@ struct AccountUser {
 class SettingsAccount : public QObject {
     Q_OBJECT
 
-public:
+  public:
     using QObject::QObject;
     ~SettingsAccount() override = default;
 
@@ -69,13 +69,13 @@ public:
     // The sync client's local copy goes, but only while sync is not enabled.
     virtual QCoro::Task<> clearSyncedCacheUnlessSyncing() = 0;
 
-Q_SIGNALS:
+  Q_SIGNALS:
     void changed();
 };
 
 // The desktop and shell facilities the settings page reaches.
 class SettingsPlatform {
-public:
+  public:
     SettingsPlatform() = default;
     SettingsPlatform(const SettingsPlatform&) = delete;
     SettingsPlatform& operator=(const SettingsPlatform&) = delete;

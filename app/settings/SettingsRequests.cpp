@@ -6,7 +6,8 @@ namespace lw {
 using namespace Qt::Literals::StringLiterals;
 
 QString deleteDataActionText(DeleteDataAction action) {
-    return action == DeleteDataAction::Account ? u"DeleteDataAction.account"_s : u"DeleteDataAction.dataOnly"_s;
+    return action == DeleteDataAction::Account ? u"DeleteDataAction.account"_s
+                                               : u"DeleteDataAction.dataOnly"_s;
 }
 
 QCoro::Task<std::optional<DeleteDataAction>> SettingsRequests::chooseDeleteData(bool hasUser) {

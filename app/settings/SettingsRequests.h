@@ -18,7 +18,7 @@ class SettingsRequests : public PageRequests {
     Q_OBJECT
     QML_ELEMENT
 
-public:
+  public:
     using PageRequests::PageRequests;
 
     // The "Choose what to delete" sheet; none when it was dismissed. Kind "deleteChoice".

@@ -19,7 +19,9 @@ QVariant SettingsRowModel::data(const QModelIndex& index, int role) const {
     }
 }
 
-QHash<int, QByteArray> SettingsRowModel::roleNames() const { return {{KeyRole, "rowKey"}, {RowRole, "row"}}; }
+QHash<int, QByteArray> SettingsRowModel::roleNames() const {
+    return {{KeyRole, "rowKey"}, {RowRole, "row"}};
+}
 
 void SettingsRowModel::apply(const QVariantList& rows) {
     QList<QVariantMap> next;

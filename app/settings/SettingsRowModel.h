@@ -14,7 +14,7 @@ namespace lw {
 class SettingsRowModel final : public KeyedListModel {
     Q_OBJECT
 
-public:
+  public:
     enum Role {
         KeyRole = Qt::UserRole + 1,
         // The whole row as the controller describes it (key, kind, title, subtitle, ...).
@@ -30,7 +30,7 @@ public:
     void apply(const QVariantList& rows);
     [[nodiscard]] const QList<QVariantMap>& rows() const { return m_rows; }
 
-private:
+  private:
     QList<QVariantMap> m_rows;
 };
 

@@ -4,7 +4,6 @@
 #include "i18n/sections/AccountTexts.h"
 #include "i18n/sections/SettingsTexts.h"
 
-
 namespace lw {
 
 ThemeMode nextThemeMode(ThemeMode mode) {

@@ -26,13 +26,15 @@ class ThemeModeTexts;
 // "Dynamic" for none, "Default" for exactly 0xFF0097A7, "Custom" otherwise.
 [[nodiscard]] QString accentColorLabel(const ThemeColorTexts& texts, std::optional<quint32> primaryColor);
 // The chosen colour, else the system accent colour, else the default.
-[[nodiscard]] quint32 accentColorInEffect(std::optional<quint32> primaryColor, std::optional<quint32> systemAccent);
+[[nodiscard]] quint32 accentColorInEffect(std::optional<quint32> primaryColor,
+                                          std::optional<quint32> systemAccent);
 
 enum class SyncIcon { Off, Upload, Connecting, Done, Download };
 
 // The sync row: `spinning` is the 2 s spin that "Sync now" starts.
 [[nodiscard]] bool isSyncBusy(const SyncStatusView& status, bool spinning);
-[[nodiscard]] QString syncStatusText(const SyncStatusTexts& texts, const SyncStatusView& status, bool spinning);
+[[nodiscard]] QString syncStatusText(const SyncStatusTexts& texts, const SyncStatusView& status,
+                                     bool spinning);
 [[nodiscard]] SyncIcon syncStatusIcon(const SyncStatusView& status, bool spinning);
 [[nodiscard]] QString syncIconName(SyncIcon icon);
 

@@ -16,7 +16,7 @@ class SettingsRowModel;
 class SettingsSectionModel final : public KeyedListModel {
     Q_OBJECT
 
-public:
+  public:
     enum Role {
         KeyRole = Qt::UserRole + 1,
         TitleRole,
@@ -35,7 +35,7 @@ public:
     // The rows of the section `key`, or null.
     [[nodiscard]] SettingsRowModel* rowsOf(const QString& key) const;
 
-private:
+  private:
     struct Section {
         QString key;
         QString title;

@@ -8,9 +8,9 @@
 #include "app/settings/SettingsPageContext.h"
 #include "i18n/catalogue/AppTranslations.h"
 #include "i18n/catalogue/TranslationSource.h"
+#include "i18n/locale/TranslationSettings.h"
 #include "i18n/sections/AccountTexts.h"
 #include "library/HomeServices.h"
-#include "i18n/locale/TranslationSettings.h"
 #include "sync/backend/BackendClient.h"
 #include "sync/backend/SupabaseService.h"
 #include "sync/service/AccountPowerSyncService.h"
@@ -21,26 +21,30 @@ namespace lw {
 SettingsStartup::SettingsStartup(Container& container, HomeMessages& messages, ExternalOpener* opener,
                                  AutoStartHelper* autostart, WindowService* window)
     : m_platform(std::make_unique<AppSettingsPlatform>(container, opener, autostart, window)),
-      m_account(std::make_unique<SyncSettingsAccount>(*container.read(syncProvider), *container.read(statePreferencesProvider))),
+      m_account(std::make_unique<SyncSettingsAccount>(*container.read(syncProvider),
+                                                      *container.read(statePreferencesProvider))),
       m_accountScreens(std::make_unique<AppAccountScreens>(opener, window)),
       m_files(std::make_unique<ResourceTranslationSource>()) {
-    m_localData = std::make_unique<LocalDataDeletion>(*container.read(databaseProvider), *container.read(persistenceProvider),
+    m_localData = std::make_unique<LocalDataDeletion>(*container.read(databaseProvider),
+                                                      *container.read(persistenceProvider),
                                                       *container.read(statePreferencesProvider), *m_account);
-    m_context.reset(new SettingsPageContext{*container.read(settingsProvider), *m_account, *m_platform, messages,
-                                            *m_localData, TranslationSettings::instance(), *m_files});
+    m_context.reset(new SettingsPageContext{*container.read(settingsProvider), *m_account, *m_platform,
+                                            messages, *m_localData, TranslationSettings::instance(),
+                                            *m_files});
     SettingsPageContext::setCurrent(m_context.get());
     AccountScreens::setCurrent(m_accountScreens.get());
     // A change the account refused for good is undone on this device: say which one.
     SettingsPageContext* context = m_context.get();
-    QObject::connect(&container.read(syncProvider)->service(), &AccountPowerSyncService::changeRefused, m_account.get(),
-                     [context](const QString& name) {
+    QObject::connect(&container.read(syncProvider)->service(), &AccountPowerSyncService::changeRefused,
+                     m_account.get(), [context](const QString& name) {
                          const AccountTexts& texts = context->translations.currentTranslations()->account();
                          context->messages.showErrorToast(texts.changeRefused(name));
                      });
     // Signed out because the account was deleted elsewhere: say so, not just turn sync off.
     if (BackendClient* client = SupabaseService::client()) {
         QObject::connect(client, &BackendClient::accountDeleted, m_account.get(), [context] {
-            context->messages.showToast(context->translations.currentTranslations()->account().signedOutAccountDeleted());
+            context->messages.showToast(
+                context->translations.currentTranslations()->account().signedOutAccountDeleted());
         });
     }
 }

@@ -21,16 +21,16 @@ struct SettingsPageContext;
 // service and the desktop, and publishes it (and the sign-in screens' services) for the
 // view's controllers while it lives.
 class SettingsStartup {
-public:
-    SettingsStartup(Container& container, HomeMessages& messages, ExternalOpener* opener, AutoStartHelper* autostart,
-                    WindowService* window);
+  public:
+    SettingsStartup(Container& container, HomeMessages& messages, ExternalOpener* opener,
+                    AutoStartHelper* autostart, WindowService* window);
     ~SettingsStartup();
     SettingsStartup(const SettingsStartup&) = delete;
     SettingsStartup& operator=(const SettingsStartup&) = delete;
 
     [[nodiscard]] SettingsPageContext& context() const { return *m_context; }
 
-private:
+  private:
     std::unique_ptr<AppSettingsPlatform> m_platform;
     std::unique_ptr<SyncSettingsAccount> m_account;
     std::unique_ptr<AppAccountScreens> m_accountScreens;

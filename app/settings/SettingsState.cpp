@@ -10,12 +10,26 @@ namespace lw {
 namespace {
 
 const char* const kFieldNames[] = {
-    "themeMode",   "primaryColor",  "locale",           "autostart",      "keepOnTop",
-    "windowOnRight", "edgeTrigger", "slideAnimation",   "showHideHotkey", "newOnTop",
-    "expandDef",   "rememberInputs", "hideTopBarOnScroll", "hideBottomBarOnScroll", "aiEngines",
+    "themeMode",
+    "primaryColor",
+    "locale",
+    "autostart",
+    "keepOnTop",
+    "windowOnRight",
+    "edgeTrigger",
+    "slideAnimation",
+    "showHideHotkey",
+    "newOnTop",
+    "expandDef",
+    "rememberInputs",
+    "hideTopBarOnScroll",
+    "hideBottomBarOnScroll",
+    "aiEngines",
 };
 
-QString boolText(bool b) { return b ? QStringLiteral("true") : QStringLiteral("false"); }
+QString boolText(bool b) {
+    return b ? QStringLiteral("true") : QStringLiteral("false");
+}
 
 QString colorText(const std::optional<quint32>& c) {
     return c ? QStringLiteral("0x") + QStringLiteral("%1").arg(*c, 8, 16, QLatin1Char('0')).toUpper()
@@ -34,11 +48,13 @@ QString SettingsState::toString() const {
     parts << QStringLiteral("themeMode: ThemeMode.") + themeModeName(themeMode)
           << QStringLiteral("primaryColor: ") + colorText(primaryColor)
           << QStringLiteral("locale: ") + (locale ? appLocaleName(*locale) : QStringLiteral("null"))
-          << QStringLiteral("autostart: ") + boolText(autostart) << QStringLiteral("keepOnTop: ") + boolText(keepOnTop)
+          << QStringLiteral("autostart: ") + boolText(autostart)
+          << QStringLiteral("keepOnTop: ") + boolText(keepOnTop)
           << QStringLiteral("windowOnRight: ") + boolText(windowOnRight)
           << QStringLiteral("edgeTrigger: ") + boolText(edgeTrigger)
           << QStringLiteral("slideAnimation: ") + boolText(slideAnimation)
-          << QStringLiteral("showHideHotkey: ") + showHideHotkey << QStringLiteral("newOnTop: ") + boolText(newOnTop)
+          << QStringLiteral("showHideHotkey: ") + showHideHotkey
+          << QStringLiteral("newOnTop: ") + boolText(newOnTop)
           << QStringLiteral("expandDef: ") + boolText(expandDef)
           << QStringLiteral("rememberInputs: ") + boolText(rememberInputs)
           << QStringLiteral("hideTopBarOnScroll: ") + boolText(hideTopBarOnScroll)
@@ -50,7 +66,8 @@ QString SettingsState::toString() const {
 QVariantMap SettingsState::toMap() const {
     return {
         {QStringLiteral("themeMode"), themeModeName(themeMode)},
-        {QStringLiteral("primaryColor"), primaryColor ? QVariant(static_cast<qint64>(*primaryColor)) : QVariant()},
+        {QStringLiteral("primaryColor"),
+         primaryColor ? QVariant(static_cast<qint64>(*primaryColor)) : QVariant()},
         {QStringLiteral("locale"), locale ? QVariant(appLocaleTag(*locale)) : QVariant()},
         {QStringLiteral("autostart"), autostart},
         {QStringLiteral("keepOnTop"), keepOnTop},

@@ -7,7 +7,8 @@
 
 namespace lw {
 
-DeepLinkRouting::DeepLinkRouting(InstanceActivation* activation, const QStringList& launchArguments, QObject* parent)
+DeepLinkRouting::DeepLinkRouting(InstanceActivation* activation, const QStringList& launchArguments,
+                                 QObject* parent)
     : QObject(parent) {
     if (activation)
         connect(activation, &InstanceActivation::activated, this, &DeepLinkRouting::route);

@@ -14,10 +14,11 @@ class InstanceActivation;
 class DeepLinkRouting : public QObject {
     Q_OBJECT
 
-public:
-    DeepLinkRouting(InstanceActivation* activation, const QStringList& launchArguments, QObject* parent = nullptr);
+  public:
+    DeepLinkRouting(InstanceActivation* activation, const QStringList& launchArguments,
+                    QObject* parent = nullptr);
 
-private:
+  private:
     void route(const QStringList& arguments);
 };
 

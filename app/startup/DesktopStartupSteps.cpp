@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 #include "app/startup/DesktopStartupSteps.h"
 
+#include "app/core/PersistenceSyncPreferences.h"
 #include "app/desktop/PlatformCheck.h"
 #include "app/desktop/TrayHelper.h"
 #include "app/preferences/PersistenceService.h"
@@ -10,17 +11,16 @@
 #include "app/startup/UrlSchemeRegistry.h"
 #include "app/theme/SystemAccentColor.h"
 #include "app/window/WindowIntegration.h"
+#include "data/AppSchema.h"
 #include "data/DatabaseFile.h"
 #include "engine/Errors.h"
 #include "engine/log/Logger.h"
-#include "i18n/locale/TranslationSettings.h"
 #include "engine/platform/NullTray.h"
+#include "i18n/locale/TranslationSettings.h"
 #include "sync/backend/SupabaseService.h"
+#include "sync/service/AccountPowerSyncService.h"
 #include "sync/staging/ServiceStagingHost.h"
 #include "sync/staging/StagingAccountSwitch.h"
-#include "app/core/PersistenceSyncPreferences.h"
-#include "data/AppSchema.h"
-#include "sync/service/AccountPowerSyncService.h"
 
 #include <QCoreApplication>
 #include <QGuiApplication>
@@ -29,7 +29,8 @@ namespace lw {
 
 DesktopStartupSteps::DesktopStartupSteps(TranslationSettings& translations, PreferencePaths paths,
                                          PlatformFacilities facilities)
-    : m_translations(translations), m_language(translations), m_paths(std::move(paths)), m_facilities(facilities) {}
+    : m_translations(translations), m_language(translations), m_paths(std::move(paths)),
+      m_facilities(facilities) {}
 
 DesktopStartupSteps::~DesktopStartupSteps() = default;
 
@@ -42,7 +43,8 @@ QCoro::Task<void> DesktopStartupSteps::registerUrlProtocol() {
         registerLinuxUrlScheme(paths, QCoreApplication::applicationFilePath());
         // Before the window first shows: Wayland takes its app id then, and the desktop
         // matches the window to this entry (name, icon) by it.
-        QGuiApplication::setDesktopFileName(desktopEntryId(QCoreApplication::applicationFilePath(), paths.systemDataDirs));
+        QGuiApplication::setDesktopFileName(
+            desktopEntryId(QCoreApplication::applicationFilePath(), paths.systemDataDirs));
     }
     co_return;
 }
@@ -59,7 +61,8 @@ QCoro::Task<PowerSyncService*> DesktopStartupSteps::createSyncService(Persistenc
     try {
         co_await SupabaseService::initialiseBackend();
     } catch (const std::exception& e) {
-        Logger(QStringLiteral("SupabaseService")).warning(QStringLiteral("Backend initialisation failed"), errorText(e));
+        Logger(QStringLiteral("SupabaseService"))
+            .warning(QStringLiteral("Backend initialisation failed"), errorText(e));
     }
     // The sync service over the library file, with the data model's schema. Opening
     // fails start-up when the file cannot be opened or its schema is refused.
@@ -68,8 +71,8 @@ QCoro::Task<PowerSyncService*> DesktopStartupSteps::createSyncService(Persistenc
     m_syncPreferences = std::make_unique<PersistenceSyncPreferences>(persistence);
     // The account switch is in place before the stored session is handled: a session
     // refused at start-up stages the account's rows through it.
-    m_syncService = co_await AccountPowerSyncService::create(path, syncSchema(), syncDatabaseOptions(), *m_syncPreferences,
-                                                             accountSwitchInstaller());
+    m_syncService = co_await AccountPowerSyncService::create(path, syncSchema(), syncDatabaseOptions(),
+                                                             *m_syncPreferences, accountSwitchInstaller());
     co_return m_syncService.get();
 }
 
@@ -77,13 +80,16 @@ QCoro::Task<PowerSyncService*> DesktopStartupSteps::createSyncService(Persistenc
 std::function<void(AccountPowerSyncService&)> DesktopStartupSteps::accountSwitchInstaller() {
     return [this](AccountPowerSyncService& service) {
         m_stagingHost = std::make_unique<ServiceStagingHost>(service);
-        m_accountSwitch = std::make_unique<StagingAccountSwitch>(service.syncDatabase(), *m_syncPreferences, *m_stagingHost,
-                                                                 [] { return SupabaseService::currentUserId(); });
+        m_accountSwitch =
+            std::make_unique<StagingAccountSwitch>(service.syncDatabase(), *m_syncPreferences, *m_stagingHost,
+                                                   [] { return SupabaseService::currentUserId(); });
         service.setAccountSwitch(m_accountSwitch.get());
     };
 }
 
-bool DesktopStartupSteps::isDesktop() const { return true; }
+bool DesktopStartupSteps::isDesktop() const {
+    return true;
+}
 
 QCoro::Task<void> DesktopStartupSteps::initTray() {
     if (!m_tray) {

@@ -25,9 +25,10 @@ class WindowIntegration;
 // The start-up steps of the running application. It owns the services it creates;
 // they live as long as it does (the whole process).
 class DesktopStartupSteps final : public StartupSteps {
-public:
+  public:
     // `facilities` are the runner's window and screen backends (none: the do-nothing ones).
-    DesktopStartupSteps(TranslationSettings& translations, PreferencePaths paths, PlatformFacilities facilities = {});
+    DesktopStartupSteps(TranslationSettings& translations, PreferencePaths paths,
+                        PlatformFacilities facilities = {});
     ~DesktopStartupSteps() override;
 
     QCoro::Task<void> registerUrlProtocol() override;
@@ -46,7 +47,7 @@ public:
     // The tray, once initTray() has run on a desktop.
     [[nodiscard]] TrayHelper* tray() const { return m_tray.get(); }
 
-private:
+  private:
     // Sets up the staging host and account switch on the service as it is created.
     std::function<void(AccountPowerSyncService&)> accountSwitchInstaller();
 

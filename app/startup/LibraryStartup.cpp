@@ -4,8 +4,8 @@
 #include "app/core/Container.h"
 #include "app/core/Providers.h"
 #include "app/settings/SettingsNotifier.h"
-#include "app/window/ExternalOpener.h"
 #include "app/settings/SettingsPageServices.h"
+#include "app/window/ExternalOpener.h"
 #include "app/window/WindowIntegration.h"
 #include "app/window/WindowService.h"
 #include "app/window/WindowWatcher.h"
@@ -26,19 +26,24 @@ namespace {
 const Logger kLibraryStartupLog{QStringLiteral("Init")};
 } // namespace
 
-AppHomeEnvironment::AppHomeEnvironment(SettingsNotifier& settings, SettingsAccount& account, WindowIntegration* window,
-                                       ExternalOpener* opener)
+AppHomeEnvironment::AppHomeEnvironment(SettingsNotifier& settings, SettingsAccount& account,
+                                       WindowIntegration* window, ExternalOpener* opener)
     : m_settings(settings), m_account(account), m_window(window), m_opener(opener) {
     connect(&m_settings, &SettingsNotifier::changed, this, &HomeEnvironment::changed);
     connect(&m_account, &SettingsAccount::changed, this, &HomeEnvironment::changed);
 }
 
-bool AppHomeEnvironment::signedIn() const { return m_account.syncStatus().signedIn; }
-bool AppHomeEnvironment::syncEnabled() const { return m_account.syncStatus().enabled; }
+bool AppHomeEnvironment::signedIn() const {
+    return m_account.syncStatus().signedIn;
+}
+bool AppHomeEnvironment::syncEnabled() const {
+    return m_account.syncStatus().enabled;
+}
 
 QString AppHomeEnvironment::accountText() const {
-    return homeAccountText(m_account.currentUser(),
-                           TranslationSettings::instance().currentTranslations()->text(QStringLiteral("accountAppleAccount")));
+    return homeAccountText(
+        m_account.currentUser(),
+        TranslationSettings::instance().currentTranslations()->text(QStringLiteral("accountAppleAccount")));
 }
 
 QCoro::Task<bool> AppHomeEnvironment::syncNow() {
@@ -46,14 +51,18 @@ QCoro::Task<bool> AppHomeEnvironment::syncNow() {
     co_return synced;
 }
 
-QCoro::Task<> AppHomeEnvironment::showAuthSheet() { co_await m_account.showAuthSheet(); }
+QCoro::Task<> AppHomeEnvironment::showAuthSheet() {
+    co_await m_account.showAuthSheet();
+}
 
 QCoro::Task<qint64> AppHomeEnvironment::uploadBeforeSignOut() {
     const qint64 unsent = co_await m_account.uploadBeforeSignOut();
     co_return unsent;
 }
 
-QCoro::Task<> AppHomeEnvironment::signOutNow() { co_await m_account.signOutNow(); }
+QCoro::Task<> AppHomeEnvironment::signOutNow() {
+    co_await m_account.signOutNow();
+}
 
 QString homeAccountText(const std::optional<AccountUser>& user, const QString& relayFallback) {
     if (!user)
@@ -65,11 +74,21 @@ QString homeAccountText(const std::optional<AccountUser>& user, const QString& r
     return user->displayName.isEmpty() ? QStringLiteral("@email") : user->displayName;
 }
 
-bool AppHomeEnvironment::keepOnTop() const { return m_settings.state().keepOnTop; }
-bool AppHomeEnvironment::hideTopBarOnScroll() const { return m_settings.state().hideTopBarOnScroll; }
-bool AppHomeEnvironment::hideBottomBarOnScroll() const { return m_settings.state().hideBottomBarOnScroll; }
-bool AppHomeEnvironment::newOnTop() const { return m_settings.state().newOnTop; }
-bool AppHomeEnvironment::expandDef() const { return m_settings.state().expandDef; }
+bool AppHomeEnvironment::keepOnTop() const {
+    return m_settings.state().keepOnTop;
+}
+bool AppHomeEnvironment::hideTopBarOnScroll() const {
+    return m_settings.state().hideTopBarOnScroll;
+}
+bool AppHomeEnvironment::hideBottomBarOnScroll() const {
+    return m_settings.state().hideBottomBarOnScroll;
+}
+bool AppHomeEnvironment::newOnTop() const {
+    return m_settings.state().newOnTop;
+}
+bool AppHomeEnvironment::expandDef() const {
+    return m_settings.state().expandDef;
+}
 
 QCoro::Task<> AppHomeEnvironment::togglePinWindow() {
     if (m_window && m_window->watcher())
@@ -94,13 +113,16 @@ QCoro::Task<bool> AppHomeEnvironment::withAutoHideSuppressed(std::function<QCoro
 
 namespace {
 
-QVariantList jsonOnly() { return QVariantList{QStringLiteral("json")}; }
+QVariantList jsonOnly() {
+    return QVariantList{QStringLiteral("json")};
+}
 
 } // namespace
 
 // The panels run through the opener, which keeps the docked window up while they have
 // the focus.
-QCoro::Task<std::optional<QString>> AppHomeEnvironment::showExportSavePanel(QString confirmText, QString suggestedName) {
+QCoro::Task<std::optional<QString>> AppHomeEnvironment::showExportSavePanel(QString confirmText,
+                                                                            QString suggestedName) {
     if (!m_opener)
         throw std::runtime_error("No save panel on this platform");
     QVariantMap arguments{{QStringLiteral("suggestedName"), suggestedName},
@@ -126,8 +148,10 @@ LibraryStartup::LibraryStartup(Container& container, SettingsAccount& account, W
     CategoriesProvider& categories = *container.read(categoriesProvider);
     PromptsProvider& prompts = *container.read(promptsProvider);
     PowerSyncService& sync = *container.read(powerSyncServiceProvider);
-    ExternalOpener* opener = container.has(externalOpenerProvider) ? container.read(externalOpenerProvider) : nullptr;
-    m_environment = std::make_unique<AppHomeEnvironment>(*container.read(settingsProvider), account, window, opener);
+    ExternalOpener* opener =
+        container.has(externalOpenerProvider) ? container.read(externalOpenerProvider) : nullptr;
+    m_environment =
+        std::make_unique<AppHomeEnvironment>(*container.read(settingsProvider), account, window, opener);
     m_context.reset(new LibraryContext{categories, prompts, *container.read(databaseProvider), sync,
                                        *container.read(statePreferencesProvider), *m_environment, messages,
                                        []() -> const AppTranslations& {
@@ -143,7 +167,8 @@ LibraryStartup::~LibraryStartup() {
         LibraryContext::setCurrent(nullptr);
 }
 
-QCoro::Task<bool> waitForInitialData(CategoriesProvider& categories, PromptsProvider& prompts, std::chrono::milliseconds limit) {
+QCoro::Task<bool> waitForInitialData(CategoriesProvider& categories, PromptsProvider& prompts,
+                                     std::chrono::milliseconds limit) {
     QElapsedTimer clock;
     clock.start();
     while (!(categories.state().loaded && prompts.state().loaded)) {
@@ -159,7 +184,8 @@ QCoro::Task<bool> waitForInitialData(CategoriesProvider& categories, PromptsProv
     co_return true;
 }
 
-QCoro::Task<> LibraryStartup::showWindowWhenDataLoaded(WindowIntegration& window, std::chrono::milliseconds limit) {
+QCoro::Task<> LibraryStartup::showWindowWhenDataLoaded(WindowIntegration& window,
+                                                       std::chrono::milliseconds limit) {
     try {
         const bool loaded = co_await waitForInitialData(m_context->categories, m_context->prompts, limit);
         if (!loaded)

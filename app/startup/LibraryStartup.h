@@ -27,7 +27,7 @@ class WindowIntegration;
 // (the same account object the settings page uses) and the docked window (absent off the
 // desktop).
 class AppHomeEnvironment final : public HomeEnvironment {
-public:
+  public:
     // `opener` (absent without a docked window) shows the runner's file panels.
     AppHomeEnvironment(SettingsNotifier& settings, SettingsAccount& account, WindowIntegration* window,
                        ExternalOpener* opener);
@@ -48,10 +48,11 @@ public:
     QCoro::Task<> togglePinWindow() override;
     QCoro::Task<> hideWindow() override;
     QCoro::Task<bool> withAutoHideSuppressed(std::function<QCoro::Task<bool>()> action) override;
-    QCoro::Task<std::optional<QString>> showExportSavePanel(QString confirmText, QString suggestedName) override;
+    QCoro::Task<std::optional<QString>> showExportSavePanel(QString confirmText,
+                                                            QString suggestedName) override;
     QCoro::Task<std::optional<QString>> showImportOpenPanel(QString confirmText) override;
 
-private:
+  private:
     SettingsNotifier& m_settings;
     SettingsAccount& m_account;
     WindowIntegration* m_window;
@@ -67,8 +68,9 @@ private:
 // (which opens the library file through the table layer), the context the pages read
 // and write through, and the trash purge; publishes the context for the pages.
 class LibraryStartup {
-public:
-    LibraryStartup(Container& container, SettingsAccount& account, WindowIntegration* window, HomeMessages& messages);
+  public:
+    LibraryStartup(Container& container, SettingsAccount& account, WindowIntegration* window,
+                   HomeMessages& messages);
     ~LibraryStartup();
 
     LibraryStartup(const LibraryStartup&) = delete;
@@ -81,7 +83,7 @@ public:
     QCoro::Task<> showWindowWhenDataLoaded(WindowIntegration& window,
                                            std::chrono::milliseconds limit = std::chrono::milliseconds(2000));
 
-private:
+  private:
     std::unique_ptr<AppHomeEnvironment> m_environment;
     std::unique_ptr<LibraryContext> m_context;
     std::unique_ptr<TrashPurgeScheduler> m_purge;

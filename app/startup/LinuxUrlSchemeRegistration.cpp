@@ -73,7 +73,7 @@ QString withKey(const QString& text, const QString& group, const QString& key, c
         ++end;
     for (qsizetype i = start + 1; i < end; ++i) {
         const QString line = lines[i].trimmed();
-        if (line.startsWith(key + u'=') || line.startsWith(key + u' ') ) {
+        if (line.startsWith(key + u'=') || line.startsWith(key + u' ')) {
             lines[i] = entry;
             return lines.join(u'\n') + u'\n';
         }
@@ -106,7 +106,8 @@ DesktopHandlerPaths DesktopHandlerPaths::forCurrentUser() {
 }
 
 QString installedDesktopEntry(const QString& executablePath, const QStringList& systemDataDirs) {
-    const QString share = QFileInfo(QFileInfo(executablePath).absolutePath() + u"/../share"_s).canonicalFilePath();
+    const QString share =
+        QFileInfo(QFileInfo(executablePath).absolutePath() + u"/../share"_s).canonicalFilePath();
     if (share.isEmpty())
         return {};
     const QString entry = share + u"/applications/"_s + QLatin1String(kInstalledDesktopFile);
@@ -166,10 +167,12 @@ bool registerLinuxUrlScheme(const DesktopHandlerPaths& paths, const QString& exe
         // An installed entry already launches this executable: it becomes the handler, and
         // a per-user copy would show the application twice.
         const QString installed = installedDesktopEntry(executablePath, paths.systemDataDirs);
-        const QString handler = installed.isEmpty() ? QLatin1String(kSchemeDesktopFile) : QFileInfo(installed).fileName();
+        const QString handler =
+            installed.isEmpty() ? QLatin1String(kSchemeDesktopFile) : QFileInfo(installed).fileName();
         const QString entryPath = installed.isEmpty() ? paths.applicationsDir + u'/' + handler : installed;
         const bool entryWritten =
-            installed.isEmpty() && writeIfChanged(entryPath, schemeHandlerDesktopEntry(executablePath).toUtf8());
+            installed.isEmpty() &&
+            writeIfChanged(entryPath, schemeHandlerDesktopEntry(executablePath).toUtf8());
         QString list = QString::fromUtf8(readAll(paths.mimeappsList));
         list = withKey(list, u"Default Applications"_s, kMimeType, handler);
         list = withKey(list, u"Added Associations"_s, kMimeType, handler + u';');
@@ -183,7 +186,8 @@ bool registerLinuxUrlScheme(const DesktopHandlerPaths& paths, const QString& exe
                 QProcess::startDetached(tool, {paths.applicationsDir});
         }
         if (installed.isEmpty() ? entryWritten : listWritten)
-            kLinuxUrlSchemeRegistrationLog.info(u"Registered the lanternwise URL scheme: {desktopFile: "_s + entryPath + u"}"_s);
+            kLinuxUrlSchemeRegistrationLog.info(u"Registered the lanternwise URL scheme: {desktopFile: "_s +
+                                                entryPath + u"}"_s);
         return entryWritten || listWritten;
     } catch (const std::exception& e) {
         kLinuxUrlSchemeRegistrationLog.warning(u"Failed to register Linux protocol"_s, errorText(e));

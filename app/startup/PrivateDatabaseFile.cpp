@@ -22,9 +22,11 @@ void preparePrivateDatabaseFile(const QString& path) {
         return;
     }
     if (errno != EEXIST)
-        throw DatabaseOpenError(QStringLiteral("Cannot create the database file %1: %2").arg(path, QString::fromLocal8Bit(std::strerror(errno))));
+        throw DatabaseOpenError(QStringLiteral("Cannot create the database file %1: %2")
+                                    .arg(path, QString::fromLocal8Bit(std::strerror(errno))));
     if (::chmod(file.constData(), 0600) != 0)
-        throw DatabaseOpenError(QStringLiteral("Cannot make the database file %1 private: %2").arg(path, QString::fromLocal8Bit(std::strerror(errno))));
+        throw DatabaseOpenError(QStringLiteral("Cannot make the database file %1 private: %2")
+                                    .arg(path, QString::fromLocal8Bit(std::strerror(errno))));
 }
 
 } // namespace lw

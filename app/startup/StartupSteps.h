@@ -14,7 +14,7 @@ class PowerSyncService;
 // sequence awaits each one before the next; a step that throws ends start-up, except
 // the tray, whose failure is logged.
 class StartupSteps {
-public:
+  public:
     virtual ~StartupSteps() = default;
 
     // Registers the application's URL scheme (Windows only; elsewhere it does nothing).

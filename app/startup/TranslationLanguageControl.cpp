@@ -9,8 +9,12 @@ QCoro::Task<void> TranslationLanguageControl::setLocaleFromTag(QString tag) {
     co_await m_translations.setLocaleFromTag(tag);
 }
 
-QCoro::Task<void> TranslationLanguageControl::useDeviceLocale() { co_await m_translations.useDeviceLocale(); }
+QCoro::Task<void> TranslationLanguageControl::useDeviceLocale() {
+    co_await m_translations.useDeviceLocale();
+}
 
-bool TranslationLanguageControl::isLeftToRightLocale() const { return m_translations.isLeftToRightLocale(); }
+bool TranslationLanguageControl::isLeftToRightLocale() const {
+    return m_translations.isLeftToRightLocale();
+}
 
 } // namespace lw

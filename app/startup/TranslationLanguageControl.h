@@ -9,14 +9,14 @@ class TranslationSettings;
 
 // The preference start-up's language steps, carried out by the translations.
 class TranslationLanguageControl final : public LanguageControl {
-public:
+  public:
     explicit TranslationLanguageControl(TranslationSettings& translations) : m_translations(translations) {}
 
     QCoro::Task<void> setLocaleFromTag(QString tag) override;
     QCoro::Task<void> useDeviceLocale() override;
     [[nodiscard]] bool isLeftToRightLocale() const override;
 
-private:
+  private:
     TranslationSettings& m_translations;
 };
 

@@ -15,10 +15,12 @@ namespace {
 const Logger kUrlProtocolRegistrationLog{QStringLiteral("WindowsProtocolHelper")};
 const QString kSchemeKey = QStringLiteral("lanternwise");
 
-QString quoted(const QString& text) { return QLatin1Char('"') + text + QLatin1Char('"'); }
+QString quoted(const QString& text) {
+    return QLatin1Char('"') + text + QLatin1Char('"');
+}
 
 class NativeUrlSchemeRegistry final : public UrlSchemeRegistry {
-public:
+  public:
     NativeUrlSchemeRegistry()
         : m_settings(QStringLiteral("HKEY_CURRENT_USER\\Software\\Classes"), QSettings::NativeFormat) {}
 
@@ -36,7 +38,7 @@ public:
             throw StateError(QStringLiteral("Cannot write %1").arg(path(key, name)));
     }
 
-private:
+  private:
     // QSettings names a key's default value "Default".
     static QString path(const QString& key, const QString& name) {
         QString p = key;
@@ -49,20 +51,24 @@ private:
 
 } // namespace
 
-std::unique_ptr<UrlSchemeRegistry> makeNativeUrlSchemeRegistry() { return std::make_unique<NativeUrlSchemeRegistry>(); }
+std::unique_ptr<UrlSchemeRegistry> makeNativeUrlSchemeRegistry() {
+    return std::make_unique<NativeUrlSchemeRegistry>();
+}
 
 void registerUrlProtocol(UrlSchemeRegistry& registry, const QString& executablePath) {
     try {
         const QString exe = QDir::toNativeSeparators(executablePath);
         registry.setValue(kSchemeKey, {}, QStringLiteral("URL:lanternwise Protocol"));
         registry.setValue(kSchemeKey, QStringLiteral("URL Protocol"), QString());
-        registry.setValue(kSchemeKey + QStringLiteral("\\DefaultIcon"), {}, quoted(exe) + QStringLiteral(",1"));
+        registry.setValue(kSchemeKey + QStringLiteral("\\DefaultIcon"), {},
+                          quoted(exe) + QStringLiteral(",1"));
         const QString commandKey = kSchemeKey + QStringLiteral("\\shell\\open\\command");
         const QString command = quoted(exe) + QLatin1Char(' ') + quoted(QStringLiteral("%1"));
         if (registry.value(commandKey, {}) != command)
             registry.setValue(commandKey, {}, command);
     } catch (const std::exception& e) {
-        kUrlProtocolRegistrationLog.warning(QStringLiteral("Failed to register Windows protocol"), errorText(e));
+        kUrlProtocolRegistrationLog.warning(QStringLiteral("Failed to register Windows protocol"),
+                                            errorText(e));
     }
 }
 

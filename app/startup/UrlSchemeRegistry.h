@@ -10,7 +10,7 @@ namespace lw {
 // The current user's URL-scheme keys (a registry on Windows). Keys are paths below the
 // user's "Software\Classes"; an empty value name means the key's default value.
 class UrlSchemeRegistry {
-public:
+  public:
     virtual ~UrlSchemeRegistry() = default;
     [[nodiscard]] virtual std::optional<QString> value(const QString& key, const QString& name) const = 0;
     // Creates the key when missing; throws when the value cannot be written.

@@ -22,18 +22,23 @@ constexpr Mat3 kXyzToSrgb{{
 constexpr double kEpsilon = 216.0 / 24389.0;
 constexpr double kKappa = 24389.0 / 27.0;
 
-double labF(double t) { return t > kEpsilon ? std::cbrt(t) : (kKappa * t + 16.0) / 116.0; }
+double labF(double t) {
+    return t > kEpsilon ? std::cbrt(t) : (kKappa * t + 16.0) / 116.0;
+}
 double labInvf(double ft) {
     const double ft3 = ft * ft * ft;
     return ft3 > kEpsilon ? ft3 : (116.0 * ft - 16.0) / kKappa;
 }
 
-int lerpChannel(int a, int b, double t) { return int(std::lround(a + (b - a) * t)); }
+int lerpChannel(int a, int b, double t) {
+    return int(std::lround(a + (b - a) * t));
+}
 
 } // namespace
 
 Vec3 multiply(const Vec3& v, const Mat3& m) {
-    return {v[0] * m[0][0] + v[1] * m[0][1] + v[2] * m[0][2], v[0] * m[1][0] + v[1] * m[1][1] + v[2] * m[1][2],
+    return {v[0] * m[0][0] + v[1] * m[0][1] + v[2] * m[0][2],
+            v[0] * m[1][0] + v[1] * m[1][1] + v[2] * m[1][2],
             v[0] * m[2][0] + v[1] * m[2][1] + v[2] * m[2][2]};
 }
 
@@ -54,7 +59,9 @@ double sanitizeDegrees(double degrees) {
     return degrees < 0 ? degrees + 360.0 : degrees;
 }
 
-double signum(double x) { return x < 0 ? -1.0 : (x > 0 ? 1.0 : 0.0); }
+double signum(double x) {
+    return x < 0 ? -1.0 : (x > 0 ? 1.0 : 0.0);
+}
 
 double linearized(int component) {
     const double normalized = component / 255.0;
@@ -65,7 +72,8 @@ double linearized(int component) {
 
 int delinearized(double linear) {
     const double normalized = linear / 100.0;
-    const double d = normalized <= 0.0031308 ? normalized * 12.92 : 1.055 * std::pow(normalized, 1.0 / 2.4) - 0.055;
+    const double d =
+        normalized <= 0.0031308 ? normalized * 12.92 : 1.055 * std::pow(normalized, 1.0 / 2.4) - 0.055;
     return std::clamp(int(std::lround(d * 255.0)), 0, 255);
 }
 
@@ -74,16 +82,25 @@ quint32 argbFromLinrgb(const Vec3& linrgb) {
 }
 
 Vec3 xyzFromArgb(quint32 argb) {
-    return multiply({linearized(redOf(argb)), linearized(greenOf(argb)), linearized(blueOf(argb))}, kSrgbToXyz);
+    return multiply({linearized(redOf(argb)), linearized(greenOf(argb)), linearized(blueOf(argb))},
+                    kSrgbToXyz);
 }
 
-quint32 argbFromXyz(const Vec3& xyz) { return argbFromLinrgb(multiply(xyz, kXyzToSrgb)); }
+quint32 argbFromXyz(const Vec3& xyz) {
+    return argbFromLinrgb(multiply(xyz, kXyzToSrgb));
+}
 
-double yFromLstar(double lstar) { return 100.0 * labInvf((lstar + 16.0) / 116.0); }
+double yFromLstar(double lstar) {
+    return 100.0 * labInvf((lstar + 16.0) / 116.0);
+}
 
-double lstarFromY(double y) { return labF(y / 100.0) * 116.0 - 16.0; }
+double lstarFromY(double y) {
+    return labF(y / 100.0) * 116.0 - 16.0;
+}
 
-double lstarFromArgb(quint32 argb) { return lstarFromY(xyzFromArgb(argb)[1]); }
+double lstarFromArgb(quint32 argb) {
+    return lstarFromY(xyzFromArgb(argb)[1]);
+}
 
 quint32 argbFromLstar(double lstar) {
     const int c = delinearized(yFromLstar(lstar));

@@ -14,10 +14,18 @@ using Mat3 = std::array<Vec3, 3>;
 
 inline constexpr Vec3 kWhitePointD65{95.047, 100.0, 108.883};
 
-[[nodiscard]] constexpr int alphaOf(quint32 argb) { return int((argb >> 24) & 0xFF); }
-[[nodiscard]] constexpr int redOf(quint32 argb) { return int((argb >> 16) & 0xFF); }
-[[nodiscard]] constexpr int greenOf(quint32 argb) { return int((argb >> 8) & 0xFF); }
-[[nodiscard]] constexpr int blueOf(quint32 argb) { return int(argb & 0xFF); }
+[[nodiscard]] constexpr int alphaOf(quint32 argb) {
+    return int((argb >> 24) & 0xFF);
+}
+[[nodiscard]] constexpr int redOf(quint32 argb) {
+    return int((argb >> 16) & 0xFF);
+}
+[[nodiscard]] constexpr int greenOf(quint32 argb) {
+    return int((argb >> 8) & 0xFF);
+}
+[[nodiscard]] constexpr int blueOf(quint32 argb) {
+    return int(argb & 0xFF);
+}
 [[nodiscard]] constexpr quint32 argbFromRgb(int r, int g, int b) {
     return 0xFF000000u | (quint32(r & 0xFF) << 16) | (quint32(g & 0xFF) << 8) | quint32(b & 0xFF);
 }

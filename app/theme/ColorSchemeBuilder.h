@@ -18,13 +18,15 @@ inline constexpr quint32 kFallbackSystemAccentSeed = 0xFF007AFF;
 // (equal channels, as the white the application passes) gives pure greys, any other key
 // its hue at a chroma of at most 6 (neutral) or 8 (neutral variant).
 class ColorSchemeBuilder {
-public:
-    [[nodiscard]] static ColorScheme build(quint32 seed, Brightness brightness, quint32 neutralKey = 0xFFFFFFFF,
+  public:
+    [[nodiscard]] static ColorScheme build(quint32 seed, Brightness brightness,
+                                           quint32 neutralKey = 0xFFFFFFFF,
                                            quint32 neutralVariantKey = 0xFFFFFFFF);
 
     // The seed of both themes: the chosen colour, else the system accent colour, else
     // the default accent colour.
-    [[nodiscard]] static quint32 seedColor(std::optional<quint32> chosen, std::optional<quint32> systemAccent);
+    [[nodiscard]] static quint32 seedColor(std::optional<quint32> chosen,
+                                           std::optional<quint32> systemAccent);
 };
 
 } // namespace lw

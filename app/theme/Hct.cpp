@@ -14,8 +14,12 @@ Hct::Hct(quint32 argb) : m_argb(argb) {
     m_tone = lstarFromArgb(argb);
 }
 
-Hct Hct::fromArgb(quint32 argb) { return Hct(argb); }
+Hct Hct::fromArgb(quint32 argb) {
+    return Hct(argb);
+}
 
-Hct Hct::from(double hue, double chroma, double tone) { return Hct(HctSolver::solveToArgb(hue, chroma, tone)); }
+Hct Hct::from(double hue, double chroma, double tone) {
+    return Hct(HctSolver::solveToArgb(hue, chroma, tone));
+}
 
 } // namespace lw::color

@@ -8,7 +8,7 @@ namespace lw::color {
 // Hue and chroma of CAM16 with the tone (L*) of CIE L*a*b*: a colour space in which a
 // tone difference is a contrast difference and hue and chroma stay put across tones.
 class Hct {
-public:
+  public:
     [[nodiscard]] static Hct fromArgb(quint32 argb);
     // The in-gamut colour nearest to the request; tone always holds.
     [[nodiscard]] static Hct from(double hue, double chroma, double tone);
@@ -18,7 +18,7 @@ public:
     [[nodiscard]] double tone() const { return m_tone; }
     [[nodiscard]] quint32 toArgb() const { return m_argb; }
 
-private:
+  private:
     explicit Hct(quint32 argb);
 
     double m_hue = 0;

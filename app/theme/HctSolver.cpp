@@ -5,9 +5,9 @@
 #include "app/theme/ViewingConditions.h"
 
 #include <array>
-#include <optional>
 #include <cmath>
 #include <numbers>
+#include <optional>
 
 namespace lw::color {
 
@@ -51,7 +51,8 @@ const std::array<double, 255>& criticalPlanes() {
         std::array<double, 255> p{};
         for (int i = 0; i < 255; ++i) {
             const double normalized = (i + 0.5) / 255.0;
-            p[i] = (normalized <= 0.040449936 ? normalized / 12.92 : std::pow((normalized + 0.055) / 1.055, 2.4)) *
+            p[i] = (normalized <= 0.040449936 ? normalized / 12.92
+                                              : std::pow((normalized + 0.055) / 1.055, 2.4)) *
                    100.0;
         }
         return p;
@@ -59,7 +60,9 @@ const std::array<double, 255>& criticalPlanes() {
     return planes;
 }
 
-double sanitizeRadians(double angle) { return std::fmod(angle + kPi * 8.0, kPi * 2.0); }
+double sanitizeRadians(double angle) {
+    return std::fmod(angle + kPi * 8.0, kPi * 2.0);
+}
 
 double trueDelinearized(double component) {
     const double n = component / 100.0;
@@ -88,7 +91,9 @@ double hueOf(const Vec3& linrgb) {
     return std::atan2(b, a);
 }
 
-bool areInCyclicOrder(double a, double b, double c) { return sanitizeRadians(b - a) < sanitizeRadians(c - a); }
+bool areInCyclicOrder(double a, double b, double c) {
+    return sanitizeRadians(b - a) < sanitizeRadians(c - a);
+}
 
 Vec3 lerpPoint(const Vec3& s, double t, const Vec3& e) {
     return {s[0] + (e[0] - s[0]) * t, s[1] + (e[1] - s[1]) * t, s[2] + (e[2] - s[2]) * t};
@@ -98,7 +103,9 @@ Vec3 setCoordinate(const Vec3& s, double coordinate, const Vec3& e, int axis) {
     return lerpPoint(s, (coordinate - s[axis]) / (e[axis] - s[axis]), e);
 }
 
-bool isBounded(double x) { return 0.0 <= x && x <= 100.0; }
+bool isBounded(double x) {
+    return 0.0 <= x && x <= 100.0;
+}
 
 // The n-th of the twelve edges of the RGB cube cut by the plane of luminance y, or
 // none when the cut lies outside the cube.
@@ -206,7 +213,8 @@ quint32 findResultByJ(double hueRadians, double chroma, double y) {
             linrgbFromScaledDiscount());
         if (linrgb[0] < 0 || linrgb[1] < 0 || linrgb[2] < 0)
             return 0;
-        const double fnj = kYFromLinrgb[0] * linrgb[0] + kYFromLinrgb[1] * linrgb[1] + kYFromLinrgb[2] * linrgb[2];
+        const double fnj =
+            kYFromLinrgb[0] * linrgb[0] + kYFromLinrgb[1] * linrgb[1] + kYFromLinrgb[2] * linrgb[2];
         if (fnj <= 0)
             return 0;
         if (round == 4 || std::abs(fnj - y) < 0.002) {

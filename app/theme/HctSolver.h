@@ -9,7 +9,7 @@ namespace lw::color {
 // is out of gamut at that tone, it gives the most chromatic in-gamut colour of that hue
 // and tone, so the tone always holds exactly.
 class HctSolver {
-public:
+  public:
     [[nodiscard]] static quint32 solveToArgb(double hueDegrees, double chroma, double lstar);
 };
 

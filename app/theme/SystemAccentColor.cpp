@@ -26,7 +26,8 @@ const Logger kSystemAccentColorLog{QStringLiteral("SystemAccentColor")};
 
 QVariant unwrap(QVariant value) {
     // ReadOne answers v((ddd)); the older Read answers v(v((ddd))).
-    for (int i = 0; i < 2 && value.canConvert<QDBusVariant>() && value.userType() == qMetaTypeId<QDBusVariant>(); ++i)
+    for (int i = 0;
+         i < 2 && value.canConvert<QDBusVariant>() && value.userType() == qMetaTypeId<QDBusVariant>(); ++i)
         value = qvariant_cast<QDBusVariant>(value).variant();
     return value;
 }
@@ -44,7 +45,8 @@ QCoro::Task<std::optional<QVariant>> callPortal(QDBusConnection bus, QString met
         co_await qCoro(&watcher, &QDBusPendingCallWatcher::finished);
     const QDBusMessage reply = watcher.reply();
     if (reply.type() != QDBusMessage::ReplyMessage || reply.arguments().isEmpty()) {
-        kSystemAccentColorLog.fine(QStringLiteral("Portal ") + method + QStringLiteral(" gave no accent colour: ") + reply.errorName());
+        kSystemAccentColorLog.fine(QStringLiteral("Portal ") + method +
+                                   QStringLiteral(" gave no accent colour: ") + reply.errorName());
         co_return std::nullopt;
     }
     co_return reply.arguments().constFirst();
@@ -58,7 +60,8 @@ QCoro::Task<quint32> SystemAccentColor::resolve(std::vector<Source> sources) {
             if (const std::optional<quint32> accent = co_await source())
                 co_return lightPrimaryOf(*accent);
         } catch (const std::exception& e) {
-            kSystemAccentColorLog.fine(QStringLiteral("Accent colour source failed: ") + QString::fromUtf8(e.what()));
+            kSystemAccentColorLog.fine(QStringLiteral("Accent colour source failed: ") +
+                                       QString::fromUtf8(e.what()));
         }
     }
     co_return lightPrimaryOf(kFallbackSystemAccentSeed);

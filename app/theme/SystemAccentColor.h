@@ -16,7 +16,7 @@ namespace lw {
 
 // The desktop's accent colour, as the theme's seed when the user chose none.
 class SystemAccentColor {
-public:
+  public:
     // Asks for the desktop's accent colour; none when it has none or does not answer.
     using Source = std::function<QCoro::Task<std::optional<quint32>>()>;
 

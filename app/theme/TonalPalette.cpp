@@ -5,6 +5,8 @@
 
 namespace lw::color {
 
-quint32 TonalPalette::tone(double tone) const { return HctSolver::solveToArgb(m_hue, m_chroma, tone); }
+quint32 TonalPalette::tone(double tone) const {
+    return HctSolver::solveToArgb(m_hue, m_chroma, tone);
+}
 
 } // namespace lw::color

@@ -26,7 +26,9 @@ const std::array<TextStyleSpec, 11>& table() {
 
 } // namespace
 
-std::span<const TextStyleSpec> TypeScale::styles() { return table(); }
+std::span<const TextStyleSpec> TypeScale::styles() {
+    return table();
+}
 
 const TextStyleSpec& TypeScale::style(const QString& name) {
     for (const TextStyleSpec& s : table())

@@ -18,7 +18,7 @@ struct TextStyleSpec {
 
 // The styles every page uses, in one table.
 class TypeScale {
-public:
+  public:
     [[nodiscard]] static std::span<const TextStyleSpec> styles();
     // The named style; an unknown name gives bodyMedium.
     [[nodiscard]] static const TextStyleSpec& style(const QString& name);

@@ -9,14 +9,16 @@ namespace lw::color {
 
 namespace {
 
-ViewingConditions make(const Vec3& whitePoint, double adaptingLuminance, double backgroundLstar, double surround,
-                       bool discountingIlluminant) {
+ViewingConditions make(const Vec3& whitePoint, double adaptingLuminance, double backgroundLstar,
+                       double surround, bool discountingIlluminant) {
     const Vec3 rgbW = multiply(whitePoint, {{{0.401288, 0.650173, -0.051461},
                                              {-0.250268, 1.204414, 0.045854},
                                              {-0.002079, 0.048952, 0.953127}}});
     const double f = 0.8 + surround / 10.0;
-    const double c = f >= 0.9 ? 0.59 + (0.69 - 0.59) * ((f - 0.9) * 10.0) : 0.525 + (0.59 - 0.525) * ((f - 0.8) * 10.0);
-    double d = discountingIlluminant ? 1.0 : f * (1.0 - (1.0 / 3.6) * std::exp((-adaptingLuminance - 42.0) / 92.0));
+    const double c =
+        f >= 0.9 ? 0.59 + (0.69 - 0.59) * ((f - 0.9) * 10.0) : 0.525 + (0.59 - 0.525) * ((f - 0.8) * 10.0);
+    double d =
+        discountingIlluminant ? 1.0 : f * (1.0 - (1.0 / 3.6) * std::exp((-adaptingLuminance - 42.0) / 92.0));
     d = std::clamp(d, 0.0, 1.0);
     ViewingConditions vc;
     vc.nc = f;

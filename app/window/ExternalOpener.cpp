@@ -68,7 +68,8 @@ QCoro::Task<bool> runOpenCommand(QString program, QString address) {
     }
     const bool opened = process->exitStatus() == QProcess::NormalExit && process->exitCode() == 0;
     if (!opened)
-        kExternalOpenerLog.warning(program + u" failed to open "_s + address, u"exit code "_s + QString::number(process->exitCode()));
+        kExternalOpenerLog.warning(program + u" failed to open "_s + address,
+                                   u"exit code "_s + QString::number(process->exitCode()));
     co_return opened;
 }
 
@@ -91,7 +92,9 @@ QCoro::Task<bool> ExternalOpener::openUrl(QString address) {
     });
 }
 
-void ExternalOpener::openUrlDetached(const QString& address) { openLogged(this, address); }
+void ExternalOpener::openUrlDetached(const QString& address) {
+    openLogged(this, address);
+}
 
 QCoro::Task<std::optional<QString>> ExternalOpener::showSavePanel(QVariantMap arguments) {
     return run([this, arguments]() { return choosePath(u"showStandaloneSavePanel"_s, arguments); });

@@ -27,7 +27,7 @@ class MethodChannel;
 class ExternalOpener final : public QObject, public UrlLauncher {
     Q_OBJECT
 
-public:
+  public:
     // `channel` is the app's end of the runner's native channel (null: no file panels).
     ExternalOpener(WindowWatcher& watcher, MethodChannel* channel, QObject* parent = nullptr);
 
@@ -50,7 +50,7 @@ public:
         return m_watcher.withAutoHideSuppressed(std::move(action));
     }
 
-private:
+  private:
     QCoro::Task<std::optional<QString>> choosePath(QString method, QVariantMap arguments);
 
     WindowWatcher& m_watcher;

@@ -15,7 +15,7 @@ namespace lw {
 // the window directly at its docked place as an ordinary window, without a slide, and
 // asks for a corner moved back by the offset the window manager adds at a map.
 class MapPlacement {
-public:
+  public:
     // How far from the asked place the window may stand and still count as there (the
     // X server's whole pixels against logical ones).
     static constexpr double kTolerance = 1.0;
@@ -25,8 +25,8 @@ public:
     static constexpr double kMaxFrameOffset = 64.0;
 
     enum class Verdict {
-        Keep,   // the window stands where asked, or nobody can tell
-        Remap,  // map the window anew, in place, at mapCorner()
+        Keep,  // the window stands where asked, or nobody can tell
+        Remap, // map the window anew, in place, at mapCorner()
     };
 
     // Whether a window at `placed` stands at `wanted`.
@@ -43,7 +43,7 @@ public:
     // distance to the offset, unless it is more than a frame's offset.
     Verdict afterShow(const QPointF& wanted, const std::optional<QPointF>& placed);
 
-private:
+  private:
     bool m_inPlace = false;
     QPointF m_offset;
 };

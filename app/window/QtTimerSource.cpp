@@ -6,9 +6,13 @@
 
 namespace lw {
 
-QtTimerSource::QtTimerSource() { m_clock.start(); }
+QtTimerSource::QtTimerSource() {
+    m_clock.start();
+}
 
-qint64 QtTimerSource::nowMs() const { return m_clock.elapsed(); }
+qint64 QtTimerSource::nowMs() const {
+    return m_clock.elapsed();
+}
 
 void QtTimerSource::singleShot(int ms, QObject* context, std::function<void()> callback) {
     // The application object stands in for "no context": the call then lives as long

@@ -9,13 +9,13 @@ namespace lw {
 
 // Wall-clock timers of the running application (QElapsedTimer and QTimer).
 class QtTimerSource final : public TimerSource {
-public:
+  public:
     QtTimerSource();
 
     [[nodiscard]] qint64 nowMs() const override;
     void singleShot(int ms, QObject* context, std::function<void()> callback) override;
 
-private:
+  private:
     QElapsedTimer m_clock;
 };
 

@@ -21,6 +21,8 @@ struct DelayAwaiter {
 
 } // namespace
 
-QCoro::Task<void> delayFor(TimerSource& timers, int ms, QObject* context) { co_await DelayAwaiter{timers, ms, context}; }
+QCoro::Task<void> delayFor(TimerSource& timers, int ms, QObject* context) {
+    co_await DelayAwaiter{timers, ms, context};
+}
 
 } // namespace lw

@@ -15,7 +15,7 @@ namespace lw {
 // callbacks. Injected so that slides, the width save and the auto-hide grace can be
 // driven step by step.
 class TimerSource {
-public:
+  public:
     TimerSource() = default;
     TimerSource(const TimerSource&) = delete;
     TimerSource& operator=(const TimerSource&) = delete;

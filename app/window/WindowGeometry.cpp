@@ -43,7 +43,8 @@ bool isOffAllDisplays(const ScreenInfo& screens, const QRectF& rect) {
         if (all.isEmpty())
             return false;
         const std::optional<DisplayInfo> primary = screens.primaryDisplay();
-        const double k0 = primary && primary->scaleFactor && *primary->scaleFactor > 0 ? *primary->scaleFactor : 1.0;
+        const double k0 =
+            primary && primary->scaleFactor && *primary->scaleFactor > 0 ? *primary->scaleFactor : 1.0;
         for (const DisplayInfo& display : all) {
             const double k = display.scaleFactor.value_or(k0) / k0;
             const QPointF p = display.visiblePosition.value_or(QPointF(0, 0));
@@ -100,7 +101,11 @@ double cubicBezierEase(double t, double x1, double y1, double x2, double y2) {
     return coord(u, y1, y2);
 }
 
-double slideInEase(double t) { return cubicBezierEase(t, 0.215, 0.61, 0.355, 1.0); }
-double slideOutEase(double t) { return cubicBezierEase(t, 0.55, 0.055, 0.675, 0.19); }
+double slideInEase(double t) {
+    return cubicBezierEase(t, 0.215, 0.61, 0.355, 1.0);
+}
+double slideOutEase(double t) {
+    return cubicBezierEase(t, 0.55, 0.055, 0.675, 0.19);
+}
 
 } // namespace lw

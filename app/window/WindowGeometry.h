@@ -10,7 +10,8 @@ class ScreenInfo;
 // The rectangle of the window docked at the left or right edge of the primary display's
 // visible area, as wide as asked but no wider than that area, and as high as it.
 // Throws a StateError when there is no primary display.
-[[nodiscard]] QRectF dockedWindowRect(const ScreenInfo& screens, double viewPixelRatio, bool onRight, double width);
+[[nodiscard]] QRectF dockedWindowRect(const ScreenInfo& screens, double viewPixelRatio, bool onRight,
+                                      double width);
 
 // `docked` moved out by its own width, past the edge it is docked at.
 [[nodiscard]] QRectF outsideWindowRect(const QRectF& docked, bool onRight);

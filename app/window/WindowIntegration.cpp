@@ -19,8 +19,7 @@ const Logger kWindowIntegrationLog{QStringLiteral("WindowIntegration")};
 } // namespace
 
 WindowIntegration::WindowIntegration(const PlatformFacilities& facilities, QObject* parent)
-    : QObject(parent),
-      m_window(facilities.windowManager ? facilities.windowManager : &m_nullWindow),
+    : QObject(parent), m_window(facilities.windowManager ? facilities.windowManager : &m_nullWindow),
       m_screens(facilities.screenInfo ? facilities.screenInfo : &m_nullScreens),
       m_activation(facilities.instanceActivation) {}
 

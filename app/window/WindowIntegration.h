@@ -27,7 +27,7 @@ class WindowWatcher;
 class WindowIntegration : public QObject {
     Q_OBJECT
 
-public:
+  public:
     explicit WindowIntegration(const PlatformFacilities& facilities, QObject* parent = nullptr);
     ~WindowIntegration() override;
 
@@ -44,7 +44,7 @@ public:
     [[nodiscard]] WindowService* service() const { return m_service.get(); }
     [[nodiscard]] WindowWatcher* watcher() const { return m_watcher.get(); }
 
-private:
+  private:
     QtTimerSource m_timers;
     NullWindowManager m_nullWindow;
     NullScreenInfo m_nullScreens;

@@ -25,8 +25,8 @@ bool sameRect(const QRectF& a, const QRectF& b) {
 
 } // namespace
 
-WindowService::WindowService(WindowManager& window, const ScreenInfo& screens, PersistenceService& persistence,
-                             TimerSource& timers, QObject* parent)
+WindowService::WindowService(WindowManager& window, const ScreenInfo& screens,
+                             PersistenceService& persistence, TimerSource& timers, QObject* parent)
     : QObject(parent), m_window(window), m_screens(screens), m_persistence(persistence), m_timers(timers) {
     connect(&m_window, &WindowManager::displaysChanged, this, &WindowService::followDisplaysDetached);
 }
@@ -37,14 +37,17 @@ void WindowService::followDisplaysDetached() {
         try {
             co_await service->followDisplays();
         } catch (const std::exception& e) {
-            kWindowWatcher.warning(QStringLiteral("Failed to dock the window on the changed displays"), errorText(e));
+            kWindowWatcher.warning(QStringLiteral("Failed to dock the window on the changed displays"),
+                                   errorText(e));
         }
     }(this);
 }
 
 WindowService::~WindowService() = default;
 
-void WindowService::setSettings(SettingsNotifier* settings) { m_settings = settings; }
+void WindowService::setSettings(SettingsNotifier* settings) {
+    m_settings = settings;
+}
 
 QRectF WindowService::dockedWindowRect(bool onRight, double width) const {
     return lw::dockedWindowRect(m_screens, m_window.devicePixelRatio(), onRight, width);
@@ -90,7 +93,9 @@ QCoro::Task<void> WindowService::showWindow() {
     co_await slideWindow(true);
 }
 
-QCoro::Task<void> WindowService::hideWindow() { co_await slideWindow(false); }
+QCoro::Task<void> WindowService::hideWindow() {
+    co_await slideWindow(false);
+}
 
 QCoro::Task<void> WindowService::toggleWindow() {
     if (m_window.isVisible())
@@ -225,15 +230,17 @@ QCoro::Task<void> WindowService::checkPlacement(const QRectF& docked, quint64 ge
                                   .arg(docked.left())
                                   .arg(docked.top());
         if (!wasInPlace)
-            kWindowWatcher.info(QStringLiteral("The window manager did not put the window where it was asked (%1): "
-                                               "it shows mapped at its docked place from now on, without the slide")
-                                    .arg(where));
+            kWindowWatcher.info(
+                QStringLiteral("The window manager did not put the window where it was asked (%1): "
+                               "it shows mapped at its docked place from now on, without the slide")
+                    .arg(where));
         else
-            kWindowWatcher.info(QStringLiteral("The window manager put the mapped window off its docked place (%1): "
-                                               "mapped anew, %2,%3 further")
-                                    .arg(where)
-                                    .arg(-(placed->x() - docked.left()))
-                                    .arg(-(placed->y() - docked.top())));
+            kWindowWatcher.info(
+                QStringLiteral("The window manager put the mapped window off its docked place (%1): "
+                               "mapped anew, %2,%3 further")
+                    .arg(where)
+                    .arg(-(placed->x() - docked.left()))
+                    .arg(-(placed->y() - docked.top())));
         m_window.hide();
         m_window.setOrdinaryWindow(true);
         m_window.setBounds(mapRect(docked), false);
@@ -248,7 +255,9 @@ void WindowService::recordWindowResize(const QSizeF& size) {
     scheduleGeometryFlush();
 }
 
-void WindowService::recordWindowMove() { scheduleGeometryFlush(); }
+void WindowService::recordWindowMove() {
+    scheduleGeometryFlush();
+}
 
 void WindowService::scheduleGeometryFlush() {
     const quint64 timer = ++m_flushTimer;
@@ -276,7 +285,9 @@ QCoro::Task<void> WindowService::flushWindowGeometry() {
         co_await saveWindowGeometry(size->width());
 }
 
-QCoro::Task<void> WindowService::saveWindowGeometry(double width) { co_await m_persistence.writeWindowWidth(width); }
+QCoro::Task<void> WindowService::saveWindowGeometry(double width) {
+    co_await m_persistence.writeWindowWidth(width);
+}
 
 QCoro::Task<void> WindowService::followDisplays() {
     // A hidden window docks when it next shows; a slide aims at the place it knew when it
@@ -293,6 +304,8 @@ QCoro::Task<void> WindowService::followDisplays() {
         kWindowWatcher.info(QStringLiteral("Displays changed: the window docks anew"));
 }
 
-void WindowService::applySystemBrightness(WindowBrightness brightness) { m_window.setBrightness(brightness); }
+void WindowService::applySystemBrightness(WindowBrightness brightness) {
+    m_window.setBrightness(brightness);
+}
 
 } // namespace lw

@@ -26,7 +26,7 @@ class TimerSource;
 class WindowService : public QObject {
     Q_OBJECT
 
-public:
+  public:
     static constexpr double kMinWidth = 360;
     static constexpr double kMaxWidth = 640;
     static constexpr double kDefaultWidth = 480;
@@ -85,7 +85,7 @@ public:
     // next hide and show to leave a place that no longer is the docked one.
     QCoro::Task<void> followDisplays();
 
-private:
+  private:
     [[nodiscard]] bool windowOnRightSetting() const;
     [[nodiscard]] bool slideAnimationSetting() const;
     void setSizeLimits(double height);

@@ -27,7 +27,8 @@ void runHandler(QCoro::Task<void> task, const char* what) {
 
 } // namespace
 
-WindowWatcher::WindowWatcher(WindowService& service, SettingsNotifier& settings, TimerSource& timers, QObject* parent)
+WindowWatcher::WindowWatcher(WindowService& service, SettingsNotifier& settings, TimerSource& timers,
+                             QObject* parent)
     : QObject(parent), m_service(service), m_settings(&settings), m_timers(timers) {
     WindowManager& window = m_service.window();
     connect(&window, &WindowManager::blurred, this, [this] { runHandler(onWindowBlur(), "blur"); });

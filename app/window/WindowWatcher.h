@@ -28,11 +28,12 @@ class WindowService;
 class WindowWatcher : public QObject {
     Q_OBJECT
 
-public:
+  public:
     static constexpr int kAutoHideGraceMs = 600;
     static constexpr int kBlurHideGraceMs = 400;
 
-    WindowWatcher(WindowService& service, SettingsNotifier& settings, TimerSource& timers, QObject* parent = nullptr);
+    WindowWatcher(WindowService& service, SettingsNotifier& settings, TimerSource& timers,
+                  QObject* parent = nullptr);
     ~WindowWatcher() override;
 
     // Asks the window to turn close requests into closeRequested; logs a failure.
@@ -56,7 +57,7 @@ public:
     QCoro::Task<void> onWindowClose();
     QCoro::Task<void> onWindowShowEvent(QString name);
 
-private:
+  private:
     void releaseSuppression();
     [[nodiscard]] bool hidesOnBlur() const;
     // Drops a hide that waits for the end of its grace.
@@ -71,7 +72,8 @@ private:
     quint64 m_blurCount = 0;
 };
 
-template <typename Action> auto WindowWatcher::withAutoHideSuppressed(Action action) -> std::invoke_result_t<Action> {
+template <typename Action>
+auto WindowWatcher::withAutoHideSuppressed(Action action) -> std::invoke_result_t<Action> {
     using Result = typename std::invoke_result_t<Action>::value_type;
     ++m_suppressCount;
     // The grace timer has no context: the count must drop even if the caller's object

@@ -25,7 +25,8 @@ namespace {
 constexpr int kKeys = 500;
 
 QString inputsOf(int i) {
-    return QStringLiteral(R"({"hash":"%1","values":["a text of some length for prompt %1","7","#ff8800"]})").arg(i);
+    return QStringLiteral(R"({"hash":"%1","values":["a text of some length for prompt %1","7","#ff8800"]})")
+        .arg(i);
 }
 
 QCoro::Task<void> fill(PreferenceStore& store) {

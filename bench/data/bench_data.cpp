@@ -35,8 +35,7 @@ const char* verdict(double ms, double targetMs) {
     return ms <= targetMs ? "met" : "NOT MET";
 }
 
-template<typename Companion>
-QList<Companion> promptRows(const QString& prefix) {
+template <typename Companion> QList<Companion> promptRows(const QString& prefix) {
     QList<Companion> rows;
     rows.reserve(rowCount);
     const DateTime now = nowUtc();
@@ -54,8 +53,7 @@ QList<Companion> promptRows(const QString& prefix) {
     return rows;
 }
 
-template<typename Companion>
-std::function<void(Batch&)> insertAll(const QList<Companion>* rows) {
+template <typename Companion> std::function<void(Batch&)> insertAll(const QList<Companion>* rows) {
     return [rows](Batch& batch) {
         for (const auto& row : *rows)
             batch.insert(row);
@@ -69,16 +67,18 @@ double median(QList<double> values) {
 
 // The times from the start of `change(i)` until the watch of the user's rows has
 // delivered its new list, one per round; `size` gets the length of the last list.
-template<typename Table>
-QCoro::Task<QList<double>> watchReruns(AppDatabase* db, qsizetype* size, std::function<QCoro::Task<>(int)> change) {
+template <typename Table>
+QCoro::Task<QList<double>> watchReruns(AppDatabase* db, qsizetype* size,
+                                       std::function<QCoro::Task<>(int)> change) {
     int deliveries = 0;
     QEventLoop loop;
-    auto subscription = db->watch<Table>(userIdEquals(u"user"_s), {OrderingTerm::asc(u"sort_order"_s), OrderingTerm::asc(u"id"_s)},
-                                        [&](QList<typename Table::Row> list) {
-                                            ++deliveries;
-                                            *size = list.size();
-                                            loop.quit();
-                                        });
+    auto subscription = db->watch<Table>(userIdEquals(u"user"_s),
+                                         {OrderingTerm::asc(u"sort_order"_s), OrderingTerm::asc(u"id"_s)},
+                                         [&](QList<typename Table::Row> list) {
+                                             ++deliveries;
+                                             *size = list.size();
+                                             loop.quit();
+                                         });
     loop.exec();
     QList<double> times;
     QElapsedTimer timer;
@@ -96,9 +96,11 @@ QCoro::Task<QList<double>> watchReruns(AppDatabase* db, qsizetype* size, std::fu
 // One line of watch re-run times after a downloaded change.
 void report(const char* label, qsizetype size, const QList<double>& times) {
     const double rerunMedian = median(times);
-    std::printf("%-22s watch re-run after a downloaded one-row change (%lld rows): median %6.1f ms of %d, max %6.1f ms (target <= %.0f ms: %s)\n",
-                label, static_cast<long long>(size), rerunMedian, rounds, *std::max_element(times.begin(), times.end()),
-                rerunTargetMs, verdict(rerunMedian, rerunTargetMs));
+    std::printf("%-22s watch re-run after a downloaded one-row change (%lld rows): median %6.1f ms of %d, "
+                "max %6.1f ms (target <= %.0f ms: %s)\n",
+                label, static_cast<long long>(size), rerunMedian, rounds,
+                *std::max_element(times.begin(), times.end()), rerunTargetMs,
+                verdict(rerunMedian, rerunTargetMs));
 }
 
 // The sync client's application of one downloaded PUT of a prompt row in a checkpoint.
@@ -109,7 +111,9 @@ QCoro::Task<> applyDownloaded(SyncDatabase& sync, const QString& id, const QVari
     op.insert(u"checksum"_s, 1);
     op.insert(u"object_type"_s, u"prompt_entries"_s);
     op.insert(u"object_id"_s, id);
-    op.insert(u"data"_s, QString::fromUtf8(QJsonDocument(QJsonObject::fromVariantMap(values)).toJson(QJsonDocument::Compact)));
+    op.insert(
+        u"data"_s,
+        QString::fromUtf8(QJsonDocument(QJsonObject::fromVariantMap(values)).toJson(QJsonDocument::Compact)));
     QJsonObject line;
     line.insert(u"bucket"_s, u"bench"_s);
     line.insert(u"data"_s, QJsonArray{op});
@@ -134,22 +138,23 @@ QCoro::Task<> measureDownload(AppDatabase* db) {
     co_await sync.execute(u"DELETE FROM ps_updated_rows"_s);
     const QString id = u"prompt_entries44"_s;
     QVariantList params{id};
-    const std::optional<QVariantMap> stored = co_await sync.getOptional(u"SELECT * FROM prompt_entries WHERE id = ?"_s, std::move(params));
+    const std::optional<QVariantMap> stored =
+        co_await sync.getOptional(u"SELECT * FROM prompt_entries WHERE id = ?"_s, std::move(params));
     if (!stored)
         throw std::runtime_error("bench row missing");
     qsizetype lastSize = 0;
     // Not a coroutine: the checkpoint's JSON is made before anything is awaited.
-    const QList<double> times = co_await watchReruns<PromptEntriesTable>(db, &lastSize, [&sync, &stored, &id](int i) {
-        QVariantMap values = *stored;
-        values.remove(u"id"_s);
-        values.insert(u"title"_s, u"Downloaded "_s + QString::number(i));
-        return applyDownloaded(sync, id, values, i + 1);
-    });
+    const QList<double> times =
+        co_await watchReruns<PromptEntriesTable>(db, &lastSize, [&sync, &stored, &id](int i) {
+            QVariantMap values = *stored;
+            values.remove(u"id"_s);
+            values.insert(u"title"_s, u"Downloaded "_s + QString::number(i));
+            return applyDownloaded(sync, id, values, i + 1);
+        });
     report("prompt_entries", lastSize, times);
 }
 
-template<typename Table, typename Companion>
-QCoro::Task<> measure(AppDatabase* db, const char* label) {
+template <typename Table, typename Companion> QCoro::Task<> measure(AppDatabase* db, const char* label) {
     const QList<Companion> rows = promptRows<Companion>(QString::fromLatin1(label));
     QElapsedTimer timer;
     QList<double> insertMs;
@@ -165,11 +170,12 @@ QCoro::Task<> measure(AppDatabase* db, const char* label) {
     }
 
     qsizetype lastSize = 0;
-    const QList<double> rerunMs = co_await watchReruns<Table>(db, &lastSize, [db, label](int i) -> QCoro::Task<> {
-        Companion change;
-        change.title = u"Changed "_s + QString::number(i);
-        co_await db->update(idEquals(QString::fromLatin1(label) + u"42"_s), change);
-    });
+    const QList<double> rerunMs =
+        co_await watchReruns<Table>(db, &lastSize, [db, label](int i) -> QCoro::Task<> {
+            Companion change;
+            change.title = u"Changed "_s + QString::number(i);
+            co_await db->update(idEquals(QString::fromLatin1(label) + u"42"_s), change);
+        });
     const Filter filter = userIdEquals(u"user"_s);
     const QList<OrderingTerm> order{OrderingTerm::asc(u"sort_order"_s), OrderingTerm::asc(u"id"_s)};
     QList<double> selectMs;
@@ -184,15 +190,19 @@ QCoro::Task<> measure(AppDatabase* db, const char* label) {
         co_await db->update(idEquals(QString::fromLatin1(label) + u"43"_s), change);
         writeMs.append(timer.nsecsElapsed() / 1e6);
     }
-    std::printf("%-22s parts: select %6.1f ms, one-row write %6.1f ms (medians)\n", label, median(selectMs), median(writeMs));
+    std::printf("%-22s parts: select %6.1f ms, one-row write %6.1f ms (medians)\n", label, median(selectMs),
+                median(writeMs));
     const double insertMedian = median(insertMs);
-    std::printf("%-22s batch insert of %d rows: median %6.1f ms of %d, min %6.1f ms (target <= %.0f ms: %s)\n", label, rowCount,
-                insertMedian, insertRounds, *std::min_element(insertMs.begin(), insertMs.end()), insertTargetMs,
-                verdict(insertMedian, insertTargetMs));
+    std::printf(
+        "%-22s batch insert of %d rows: median %6.1f ms of %d, min %6.1f ms (target <= %.0f ms: %s)\n", label,
+        rowCount, insertMedian, insertRounds, *std::min_element(insertMs.begin(), insertMs.end()),
+        insertTargetMs, verdict(insertMedian, insertTargetMs));
     const double rerunMedian = median(rerunMs);
-    std::printf("%-22s watch re-run after a one-row write (%lld rows): median %6.1f ms of %d, max %6.1f ms (target <= %.0f ms: %s)\n",
-                label, static_cast<long long>(lastSize), rerunMedian, rounds, *std::max_element(rerunMs.begin(), rerunMs.end()),
-                rerunTargetMs, verdict(rerunMedian, rerunTargetMs));
+    std::printf("%-22s watch re-run after a one-row write (%lld rows): median %6.1f ms of %d, max %6.1f ms "
+                "(target <= %.0f ms: %s)\n",
+                label, static_cast<long long>(lastSize), rerunMedian, rounds,
+                *std::max_element(rerunMs.begin(), rerunMs.end()), rerunTargetMs,
+                verdict(rerunMedian, rerunTargetMs));
 }
 
 QCoro::Task<> run(QString path, int* status) {

@@ -28,7 +28,9 @@ double median(QList<double> values) {
     return values[values.size() / 2];
 }
 
-const char* verdict(double ms, double target) { return ms < target ? "met" : "MISSED"; }
+const char* verdict(double ms, double target) {
+    return ms < target ? "met" : "MISSED";
+}
 
 } // namespace
 
@@ -40,8 +42,8 @@ int main(int argc, char** argv) {
     f.start();
     LogRoot::setSink([](const LogRecord&) {});
     HomeController home(*f.context);
-    std::printf("library: %d prompts in %d categories, %d cards listed\n", int(f.prompts->state().prompts.size()), categoryCount,
-                home.promptModel()->count());
+    std::printf("library: %d prompts in %d categories, %d cards listed\n",
+                int(f.prompts->state().prompts.size()), categoryCount, home.promptModel()->count());
 
     QElapsedTimer timer;
     // Searches typed one key at a time, then erased again. Each round types other words,
@@ -64,10 +66,11 @@ int main(int argc, char** argv) {
     }
     const QList<double> searchMs = typedMs + erasedMs;
     const double search = std::max(median(typedMs), median(erasedMs));
-    std::printf("search keystroke to updated model: median typing %6.2f ms, erasing %6.2f ms, of %lld, max %6.2f ms "
-                "(target < %.0f ms: %s)\n",
-                median(typedMs), median(erasedMs), static_cast<long long>(searchMs.size()),
-                *std::max_element(searchMs.begin(), searchMs.end()), searchTargetMs, verdict(search, searchTargetMs));
+    std::printf(
+        "search keystroke to updated model: median typing %6.2f ms, erasing %6.2f ms, of %lld, max %6.2f ms "
+        "(target < %.0f ms: %s)\n",
+        median(typedMs), median(erasedMs), static_cast<long long>(searchMs.size()),
+        *std::max_element(searchMs.begin(), searchMs.end()), searchTargetMs, verdict(search, searchTargetMs));
 
     QList<double> filterMs;
     for (int round = 0; round < 3; ++round) {
@@ -78,8 +81,9 @@ int main(int argc, char** argv) {
         }
     }
     const double filter = median(filterMs);
-    std::printf("category filter switch: median %6.2f ms of %lld, max %6.2f ms (target < %.0f ms: %s)\n", filter,
-                static_cast<long long>(filterMs.size()), *std::max_element(filterMs.begin(), filterMs.end()), filterTargetMs,
+    std::printf("category filter switch: median %6.2f ms of %lld, max %6.2f ms (target < %.0f ms: %s)\n",
+                filter, static_cast<long long>(filterMs.size()),
+                *std::max_element(filterMs.begin(), filterMs.end()), filterTargetMs,
                 verdict(filter, filterTargetMs));
 
     home.applyPromptFilter(0);
@@ -101,17 +105,20 @@ int main(int argc, char** argv) {
     }
     // Entering and leaving may only change the cards' look (collapsed, selected, the
     // title's tag): no row inserted, removed, moved or reset.
-    const QList<int> lookRoles{PromptListModel::CollapsedRole, PromptListModel::SelectedRole, PromptListModel::TitleTagRole};
+    const QList<int> lookRoles{PromptListModel::CollapsedRole, PromptListModel::SelectedRole,
+                               PromptListModel::TitleTagRole};
     bool onlyLook = true;
     for (const QList<QVariant>& change : std::as_const(changes)) {
         const QList<int> roles = change.at(2).value<QList<int>>();
-        onlyLook = onlyLook && !roles.isEmpty() &&
-                   std::all_of(roles.begin(), roles.end(), [&](int role) { return lookRoles.contains(role); });
+        onlyLook = onlyLook && !roles.isEmpty() && std::all_of(roles.begin(), roles.end(), [&](int role) {
+                       return lookRoles.contains(role);
+                   });
     }
     const bool rebuilt = inserts.count() + removes.count() + moves.count() + resets.count() > 0 || !onlyLook;
-    std::printf("select mode on %d cards: enter median %6.2f ms, leave median %6.2f ms; %.1f look changes per switch, "
+    std::printf("select mode on %d cards: enter median %6.2f ms, leave median %6.2f ms; %.1f look changes "
+                "per switch, "
                 "rows rebuilt: %s (target: no rebuild: %s)\n",
-                home.promptModel()->count(), median(enterMs), median(leaveMs), double(changes.count()) / (2 * rounds),
-                rebuilt ? "yes" : "no", rebuilt ? "MISSED" : "met");
+                home.promptModel()->count(), median(enterMs), median(leaveMs),
+                double(changes.count()) / (2 * rounds), rebuilt ? "yes" : "no", rebuilt ? "MISSED" : "met");
     return 0;
 }

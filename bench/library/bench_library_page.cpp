@@ -34,10 +34,10 @@
 #include <QTimer>
 
 #include <algorithm>
-#include <functional>
-#include <utility>
 #include <cstdio>
 #include <cstdlib>
+#include <functional>
+#include <utility>
 
 using namespace Qt::Literals::StringLiterals;
 using namespace lw;
@@ -58,7 +58,8 @@ const QString hugeId = u"prompt-huge"_s;
 
 // A pasted megabyte: sentences in paragraphs, as a long document would be.
 QString megabyteText() {
-    const QString sentence = u"The quarterly report covers revenue, costs and the outlook for the next year. "_s;
+    const QString sentence =
+        u"The quarterly report covers revenue, costs and the outlook for the next year. "_s;
     QString text;
     text.reserve(1 << 20);
     int n = 0;
@@ -72,23 +73,27 @@ QString megabyteText() {
 }
 
 // `oneGroup`: every prompt in the first category (reorder mode's biggest group).
-void seed(CategoriesProvider& categories, PromptsProvider& prompts, int count, bool huge, bool oneGroup = false) {
+void seed(CategoriesProvider& categories, PromptsProvider& prompts, int count, bool huge,
+          bool oneGroup = false) {
     QList<PromptCategory> list;
     for (int c = 0; c < 10; ++c) {
         const QString id = u"category-"_s + QString::number(c);
-        list.append(PromptCategory{id, id, u"Category "_s + QString::number(c), 0x2196F3, 0xE2C7, std::nullopt});
+        list.append(
+            PromptCategory{id, id, u"Category "_s + QString::number(c), 0x2196F3, 0xE2C7, std::nullopt});
     }
     wait(categories.dispatch(UpsertCategoriesAction{list, false, true}));
     QList<PromptEntry> entries;
     const DateTime now = nowUtc();
     if (huge)
-        entries.append(PromptEntry{hugeId, hugeId, QString(), megabyteText(), u"category-0"_s, now, std::nullopt});
+        entries.append(
+            PromptEntry{hugeId, hugeId, QString(), megabyteText(), u"category-0"_s, now, std::nullopt});
     for (int i = 0; i < count; ++i) {
         const QString id = u"prompt-"_s + QString::number(i);
-        entries.append(PromptEntry{id, id, u"Prompt title "_s + QString::number(i),
-                                   u"Summarise the following text in {{count:number}} bullet points for meeting "_s +
-                                       QString::number(i) + u": {{text:textarea}}"_s,
-                                   u"category-"_s + QString::number(oneGroup ? 0 : i % 10), now, std::nullopt});
+        entries.append(
+            PromptEntry{id, id, u"Prompt title "_s + QString::number(i),
+                        u"Summarise the following text in {{count:number}} bullet points for meeting "_s +
+                            QString::number(i) + u": {{text:textarea}}"_s,
+                        u"category-"_s + QString::number(oneGroup ? 0 : i % 10), now, std::nullopt});
     }
     wait(prompts.dispatch(SavePromptsAction{entries, false, true, true}));
     while (prompts.state().prompts.size() < entries.size())
@@ -101,14 +106,17 @@ void seedWithExpiredTrash(LibraryContext& context) {
     QList<PromptCategory> list;
     for (int c = 0; c < 10; ++c) {
         const QString id = u"category-"_s + QString::number(c);
-        list.append(PromptCategory{id, id, u"Category "_s + QString::number(c), 0x2196F3, 0xE2C7, std::nullopt});
+        list.append(
+            PromptCategory{id, id, u"Category "_s + QString::number(c), 0x2196F3, 0xE2C7, std::nullopt});
     }
     wait(context.categories.dispatch(UpsertCategoriesAction{list, false, true}));
     // The user the holders write for: the one the categories were just saved under.
-    const QList<QVariantMap> owner = wait(context.database.customSelect(u"SELECT user_id FROM prompt_categories_local LIMIT 1"_s, {}));
+    const QList<QVariantMap> owner =
+        wait(context.database.customSelect(u"SELECT user_id FROM prompt_categories_local LIMIT 1"_s, {}));
     const QString userId = owner.value(0).value(u"user_id"_s).toString();
     const DateTime now = nowUtc();
-    const DateTime trashedAt = DateTime::fromMicrosecondsSinceEpoch(now.microsecondsSinceEpoch() - qint64(40) * 86400 * 1000000);
+    const DateTime trashedAt =
+        DateTime::fromMicrosecondsSinceEpoch(now.microsecondsSinceEpoch() - qint64(40) * 86400 * 1000000);
     QList<PromptEntriesLocalCompanion> rows;
     for (int i = 0; i < purgeLiveCount + purgeExpiredCount; ++i) {
         const bool expired = i >= purgeLiveCount;
@@ -118,8 +126,8 @@ void seedWithExpiredTrash(LibraryContext& context) {
         p.originId = p.id;
         p.categoryId = u"category-"_s + QString::number(i % 10);
         p.title = u"Prompt title "_s + QString::number(i);
-        p.prompt = u"Summarise the following text in {{count:number}} bullet points for meeting "_s + QString::number(i) +
-                   u": {{text:textarea}}"_s;
+        p.prompt = u"Summarise the following text in {{count:number}} bullet points for meeting "_s +
+                   QString::number(i) + u": {{text:textarea}}"_s;
         p.sortOrder = double(i);
         if (expired)
             p.deletedAt = trashedAt;
@@ -138,22 +146,26 @@ void seedWithExpiredTrash(LibraryContext& context) {
 // was asked for; under Xvfb that is Mesa's software rasteriser, on the same cores as
 // everything else.
 class SwapClock {
-public:
+  public:
     explicit SwapClock(QQuickWindow& window) {
         m_clock.start();
-        QObject::connect(&window, &QQuickWindow::afterRendering, &window, [this] { m_rendered = m_clock.nsecsElapsed(); },
-                         Qt::DirectConnection);
-        QObject::connect(&window, &QQuickWindow::frameSwapped, &window, [this] {
-            if (m_rendered >= 0)
-                m_swaps += m_clock.nsecsElapsed() - m_rendered;
-            m_rendered = -1;
-        }, Qt::DirectConnection);
+        QObject::connect(
+            &window, &QQuickWindow::afterRendering, &window, [this] { m_rendered = m_clock.nsecsElapsed(); },
+            Qt::DirectConnection);
+        QObject::connect(
+            &window, &QQuickWindow::frameSwapped, &window,
+            [this] {
+                if (m_rendered >= 0)
+                    m_swaps += m_clock.nsecsElapsed() - m_rendered;
+                m_rendered = -1;
+            },
+            Qt::DirectConnection);
     }
     // ns of swapping since the last call.
     qint64 takeNs() { return std::exchange(m_swaps, 0); }
     double takeMs() { return double(takeNs()) / 1e6; }
 
-private:
+  private:
     QElapsedTimer m_clock;
     qint64 m_rendered = -1;
     qint64 m_swaps = 0;
@@ -165,7 +177,7 @@ private:
 // longest stretch bounds the slowest frame. The stretches less their swaps are the
 // page's own work per frame.
 class StallMeter {
-public:
+  public:
     explicit StallMeter(QQuickWindow& window) : m_swaps(window) {
         m_beat.setTimerType(Qt::PreciseTimer);
         m_beat.setInterval(1);
@@ -190,10 +202,11 @@ public:
     // The longest stretch in ms since begin(), and the longest less its swaps.
     std::pair<double, double> end() {
         m_beat.stop();
-        return {std::max(0.0, double(m_longest) / 1e6 - 1.0), std::max(0.0, double(m_longestOwn) / 1e6 - 1.0)};
+        return {std::max(0.0, double(m_longest) / 1e6 - 1.0),
+                std::max(0.0, double(m_longestOwn) / 1e6 - 1.0)};
     }
 
-private:
+  private:
     SwapClock m_swaps;
     QTimer m_beat;
     QElapsedTimer m_clock;
@@ -216,15 +229,19 @@ int runChild(const QString& kind) {
     Container& container = *session.container;
     SyncSettingsAccount account(*container.read(syncProvider), *container.read(statePreferencesProvider));
     LibraryStartup library(container, account, nullptr, session.messages);
-    wait(waitForInitialData(library.context().categories, library.context().prompts, std::chrono::milliseconds(5000)));
+    wait(waitForInitialData(library.context().categories, library.context().prompts,
+                            std::chrono::milliseconds(5000)));
     const bool huge = kind == u"huge"_s;
     const bool reorder = kind == u"reorder"_s;
     const bool purge = kind == u"purge"_s;
     if (purge)
         seedWithExpiredTrash(library.context());
     else
-        seed(library.context().categories, library.context().prompts, kind == u"search"_s ? 10000 : reorder ? 2000 : 1000, huge,
-             reorder);
+        seed(library.context().categories, library.context().prompts,
+             kind == u"search"_s ? 10000
+             : reorder           ? 2000
+                                 : 1000,
+             huge, reorder);
     HomeController* home = session.showRootView();
     if (!home)
         return 1;
@@ -264,7 +281,8 @@ int runChild(const QString& kind) {
         const double save = untilFrame([&] { return home->listModeIndex() == 0; });
         settle(2000);
         const auto [stall, ownStall] = stalls.end();
-        std::printf("reorder_enter %.2f\nreorder_save %.2f\nreorder_stall %.2f\nreorder_own_stall %.2f\nrss_before %.1f\n"
+        std::printf("reorder_enter %.2f\nreorder_save %.2f\nreorder_stall %.2f\nreorder_own_stall "
+                    "%.2f\nrss_before %.1f\n"
                     "rss_reorder %.1f\nrss_after %.1f\n",
                     enter, save, stall, ownStall, before, inMode, bench::residentMb());
         return session.finish();
@@ -278,14 +296,15 @@ int runChild(const QString& kind) {
         QElapsedTimer clock;
         clock.start();
         TrashPurgeScheduler scheduler(library.context());
-        while ((scheduler.runs() == 0 || library.context().prompts.state().prompts.size() != purgeLiveCount) &&
-               clock.elapsed() < 60000)
+        while (
+            (scheduler.runs() == 0 || library.context().prompts.state().prompts.size() != purgeLiveCount) &&
+            clock.elapsed() < 60000)
             QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 5);
         const double done = double(clock.nsecsElapsed()) / 1e6;
         settle(1000);
         const auto [stall, ownStall] = stalls.end();
-        std::printf("purge_done %.2f\npurge_stall %.2f\npurge_own_stall %.2f\npurge_left %lld\n", done, stall, ownStall,
-                    static_cast<long long>(library.context().prompts.state().prompts.size()));
+        std::printf("purge_done %.2f\npurge_stall %.2f\npurge_own_stall %.2f\npurge_left %lld\n", done, stall,
+                    ownStall, static_cast<long long>(library.context().prompts.state().prompts.size()));
         return session.finish();
     }
 
@@ -313,9 +332,10 @@ int runChild(const QString& kind) {
             home->setSearchText(QString());
             settle(300);
         }
-        std::printf("search_median %.2f\nsearch_max %.2f\nsearch_count %lld\nsearch_own_median %.2f\nsearch_own_max %.2f\n",
-                    median(keystrokes), maxOf(keystrokes), static_cast<long long>(keystrokes.size()), median(ownWork),
-                    maxOf(ownWork));
+        std::printf("search_median %.2f\nsearch_max %.2f\nsearch_count %lld\nsearch_own_median "
+                    "%.2f\nsearch_own_max %.2f\n",
+                    median(keystrokes), maxOf(keystrokes), static_cast<long long>(keystrokes.size()),
+                    median(ownWork), maxOf(ownWork));
         return session.finish();
     }
 
@@ -340,8 +360,10 @@ int runChild(const QString& kind) {
         }
     }
     settle(500);
-    std::printf("rss_after %.1f\nframe_median %.2f\nframe_max %.2f\nframe_count %d\nframe_own_median %.2f\nframe_own_max %.2f\n",
-                bench::residentMb(), median(longest), maxOf(longest), swapped - before, median(longestOwn), maxOf(longestOwn));
+    std::printf("rss_after %.1f\nframe_median %.2f\nframe_max %.2f\nframe_count %d\nframe_own_median "
+                "%.2f\nframe_own_max %.2f\n",
+                bench::residentMb(), median(longest), maxOf(longest), swapped - before, median(longestOwn),
+                maxOf(longestOwn));
     return session.finish();
 }
 
@@ -370,47 +392,58 @@ int main(int argc, char** argv) {
 
     const double extra = std::max(huge.value(u"rss_settled"_s), huge.value(u"rss_after"_s)) -
                          std::max(plain.value(u"rss_settled"_s), plain.value(u"rss_after"_s));
-    std::printf("1,000 prompts: resident %.0f MB settled, %.0f MB after expanding a card; with one 1 MB prompt %.0f MB, "
+    std::printf("1,000 prompts: resident %.0f MB settled, %.0f MB after expanding a card; with one 1 MB "
+                "prompt %.0f MB, "
                 "%.0f MB after expanding and collapsing it: %.0f MB more (target <= %.0f MB: %s)\n",
                 plain.value(u"rss_settled"_s), plain.value(u"rss_after"_s), huge.value(u"rss_settled"_s),
                 huge.value(u"rss_after"_s), extra, memoryTargetMb, verdict(extra <= memoryTargetMb));
     const double frame = huge.value(u"frame_median"_s);
     const double ownFrame = huge.value(u"frame_own_max"_s);
     // The verdict is the frame as drawn, swap included: that is what the user waits for.
-    std::printf("expanding and collapsing the 1 MB card, longest stretch on the GUI thread per toggle, median of 6 "
-                "toggles and max: with the swap %.2f ms, %.2f ms; the page's own work (less the swap) %.2f ms, %.2f ms; "
-                "%.0f frames drawn (target <= %.0f ms per frame with the swap, median: %s)\n",
-                frame, huge.value(u"frame_max"_s), huge.value(u"frame_own_median"_s), ownFrame,
-                huge.value(u"frame_count"_s), frameTargetMs,
-                verdict(frame <= frameTargetMs && huge.value(u"frame_count"_s) > 0));
-    std::printf("  for comparison, an ordinary card of the plain library: with the swap %.2f ms, %.2f ms; own work "
-                "%.2f ms, %.2f ms; %.0f frames\n",
-                plain.value(u"frame_median"_s), plain.value(u"frame_max"_s), plain.value(u"frame_own_median"_s),
-                plain.value(u"frame_own_max"_s), plain.value(u"frame_count"_s));
+    std::printf(
+        "expanding and collapsing the 1 MB card, longest stretch on the GUI thread per toggle, median of 6 "
+        "toggles and max: with the swap %.2f ms, %.2f ms; the page's own work (less the swap) %.2f ms, %.2f "
+        "ms; "
+        "%.0f frames drawn (target <= %.0f ms per frame with the swap, median: %s)\n",
+        frame, huge.value(u"frame_max"_s), huge.value(u"frame_own_median"_s), ownFrame,
+        huge.value(u"frame_count"_s), frameTargetMs,
+        verdict(frame <= frameTargetMs && huge.value(u"frame_count"_s) > 0));
+    std::printf(
+        "  for comparison, an ordinary card of the plain library: with the swap %.2f ms, %.2f ms; own work "
+        "%.2f ms, %.2f ms; %.0f frames\n",
+        plain.value(u"frame_median"_s), plain.value(u"frame_max"_s), plain.value(u"frame_own_median"_s),
+        plain.value(u"frame_own_max"_s), plain.value(u"frame_count"_s));
     const double keystroke = search.value(u"search_median"_s);
     const double ownKeystroke = search.value(u"search_own_median"_s);
-    std::printf("10,000 prompts: search keystroke to the next frame, median and max over %.0f keystrokes: with the "
-                "swap %.2f ms, %.2f ms; the page's own work (less the swap) %.2f ms, %.2f ms (target <= %.0f ms with "
-                "the swap, median: %s)\n",
-                search.value(u"search_count"_s), keystroke, search.value(u"search_max"_s), ownKeystroke,
-                search.value(u"search_own_max"_s), searchTargetMs,
-                verdict(keystroke <= searchTargetMs && search.value(u"search_count"_s) > 0));
+    std::printf(
+        "10,000 prompts: search keystroke to the next frame, median and max over %.0f keystrokes: with the "
+        "swap %.2f ms, %.2f ms; the page's own work (less the swap) %.2f ms, %.2f ms (target <= %.0f ms with "
+        "the swap, median: %s)\n",
+        search.value(u"search_count"_s), keystroke, search.value(u"search_max"_s), ownKeystroke,
+        search.value(u"search_own_max"_s), searchTargetMs,
+        verdict(keystroke <= searchTargetMs && search.value(u"search_count"_s) > 0));
     const double enter = reorder.value(u"reorder_enter"_s);
     const double save = reorder.value(u"reorder_save"_s);
-    std::printf("reorder mode over a group of 2,000 prompts: entering to its first frame %.1f ms (target <= %.0f ms: %s), "
-                "Save to the list's first frame %.1f ms (target <= %.0f ms: %s); longest GUI-thread stretch throughout %.1f ms "
-                "(own work %.1f ms); resident %.0f MB before, %.0f MB in the mode, %.0f MB after (target <= +%.0f MB: %s)\n",
+    std::printf("reorder mode over a group of 2,000 prompts: entering to its first frame %.1f ms (target <= "
+                "%.0f ms: %s), "
+                "Save to the list's first frame %.1f ms (target <= %.0f ms: %s); longest GUI-thread stretch "
+                "throughout %.1f ms "
+                "(own work %.1f ms); resident %.0f MB before, %.0f MB in the mode, %.0f MB after (target <= "
+                "+%.0f MB: %s)\n",
                 enter, reorderTargetMs, verdict(enter <= reorderTargetMs), save, reorderTargetMs,
-                verdict(save <= reorderTargetMs), reorder.value(u"reorder_stall"_s), reorder.value(u"reorder_own_stall"_s),
-                reorder.value(u"rss_before"_s), reorder.value(u"rss_reorder"_s), reorder.value(u"rss_after"_s),
-                reorderMemoryTargetMb,
-                verdict(std::max(reorder.value(u"rss_reorder"_s), reorder.value(u"rss_after"_s)) - reorder.value(u"rss_before"_s) <=
+                verdict(save <= reorderTargetMs), reorder.value(u"reorder_stall"_s),
+                reorder.value(u"reorder_own_stall"_s), reorder.value(u"rss_before"_s),
+                reorder.value(u"rss_reorder"_s), reorder.value(u"rss_after"_s), reorderMemoryTargetMb,
+                verdict(std::max(reorder.value(u"rss_reorder"_s), reorder.value(u"rss_after"_s)) -
+                            reorder.value(u"rss_before"_s) <=
                         reorderMemoryTargetMb));
     const double purgeStall = purge.value(u"purge_stall"_s);
     const bool purged = purge.value(u"purge_left"_s) == purgeLiveCount;
-    std::printf("purge of %d expired trashed prompts beside %d live over the shown page: %.0f ms to the list without them, "
+    std::printf("purge of %d expired trashed prompts beside %d live over the shown page: %.0f ms to the list "
+                "without them, "
                 "longest GUI-thread stretch %.1f ms (own work %.1f ms; target: no stall over %.0f ms: %s)\n",
-                purgeExpiredCount, purgeLiveCount, purge.value(u"purge_done"_s), purgeStall, purge.value(u"purge_own_stall"_s),
-                purgeStallTargetMs, verdict(purged && purgeStall <= purgeStallTargetMs));
+                purgeExpiredCount, purgeLiveCount, purge.value(u"purge_done"_s), purgeStall,
+                purge.value(u"purge_own_stall"_s), purgeStallTargetMs,
+                verdict(purged && purgeStall <= purgeStallTargetMs));
     return 0;
 }

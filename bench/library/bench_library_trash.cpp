@@ -34,8 +34,9 @@ int main(int argc, char** argv) {
     LogRoot::setThreshold(LogLevel::Info);
     test::LibraryFixture f;
     const DateTime now = nowUtc();
-    bench::insertPromptRows(f, trashedCount, categoryCount,
-                            DateTime::fromMicrosecondsSinceEpoch(now.microsecondsSinceEpoch() - qint64(86400) * 1000000));
+    bench::insertPromptRows(
+        f, trashedCount, categoryCount,
+        DateTime::fromMicrosecondsSinceEpoch(now.microsecondsSinceEpoch() - qint64(86400) * 1000000));
     f.start();
     LogRoot::setSink([](const LogRecord&) {});
     HomeController home(*f.context);
@@ -53,7 +54,9 @@ int main(int argc, char** argv) {
     const double ms = double(timer.nsecsElapsed()) / 1e6;
     const qsizetype live = liveCount(*f.prompts);
     const bool met = live == selectedCount && ms <= restoreTargetMs;
-    std::printf("restore %d selected of %d trashed prompts: %.0f ms to the list, %lld live (target <= %.0f ms: %s)\n",
-                selectedCount, trashedCount, ms, static_cast<long long>(live), restoreTargetMs, met ? "met" : "NOT MET");
+    std::printf(
+        "restore %d selected of %d trashed prompts: %.0f ms to the list, %lld live (target <= %.0f ms: %s)\n",
+        selectedCount, trashedCount, ms, static_cast<long long>(live), restoreTargetMs,
+        met ? "met" : "NOT MET");
     return 0;
 }

@@ -35,29 +35,32 @@ double median(QList<double> values) {
     return values[values.size() / 2];
 }
 
-const char* verdict(double ms, double target) { return ms < target ? "met" : "MISSED"; }
+const char* verdict(double ms, double target) {
+    return ms < target ? "met" : "MISSED";
+}
 
 QByteArray libraryFile(int promptCount = ::promptCount, int categoryCount = ::categoryCount) {
     QList<PromptCategory> categories;
     for (int c = 0; c < categoryCount; ++c)
-        categories.append(PromptCategory{u"category-%1"_s.arg(c), u"category-%1"_s.arg(c), u"Category %1"_s.arg(c), 0x2196F3,
-                                         984042, std::nullopt});
+        categories.append(PromptCategory{u"category-%1"_s.arg(c), u"category-%1"_s.arg(c),
+                                         u"Category %1"_s.arg(c), 0x2196F3, 984042, std::nullopt});
     QList<PromptEntry> prompts;
     const DateTime created = nowUtc();
     for (int i = 0; i < promptCount; ++i) {
         const QString id = u"prompt-%1"_s.arg(i);
-        prompts.append(PromptEntry{id, id, u"Prompt title %1"_s.arg(i),
-                                   u"Summarise the following text in [Points|stepper(1,10,1)::5] bullet points for meeting %1:\n\n"
-                                   "[*PASTE TEXT HERE]"_s.arg(i),
-                                   u"category-%1"_s.arg(i % categoryCount), created,
-                                   i % 50 == 0 ? std::optional<DateTime>(created) : std::nullopt});
+        prompts.append(PromptEntry{
+            id, id, u"Prompt title %1"_s.arg(i),
+            u"Summarise the following text in [Points|stepper(1,10,1)::5] bullet points for meeting %1:\n\n"
+            "[*PASTE TEXT HERE]"_s.arg(i),
+            u"category-%1"_s.arg(i % categoryCount), created,
+            i % 50 == 0 ? std::optional<DateTime>(created) : std::nullopt});
     }
     return exportJson(categories, prompts, created);
 }
 
 // The longest gap between the beats of a 1 ms timer on the GUI thread, less the beat.
 class StallMeter {
-public:
+  public:
     StallMeter() {
         m_beat.setTimerType(Qt::PreciseTimer);
         m_beat.setInterval(1);
@@ -71,7 +74,7 @@ public:
     }
     [[nodiscard]] double longestMs() const { return std::max(0.0, double(m_longest) / 1e6 - 1.0); }
 
-private:
+  private:
     QTimer m_beat;
     QElapsedTimer m_clock;
     qint64 m_last = 0;
@@ -99,16 +102,19 @@ int bigImport(test::LibraryFixture& f, const QString& path) {
            f.categories->state().categories.size() != bigCategoryCount) {
         QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 5);
         if (timer.elapsed() > 120000) {
-            std::printf("import of %d prompts: not done after 120 s (%s)\n", bigPromptCount, qPrintable(f.messages.lastText()));
+            std::printf("import of %d prompts: not done after 120 s (%s)\n", bigPromptCount,
+                        qPrintable(f.messages.lastText()));
             return 1;
         }
     }
     const double ms = double(timer.nsecsElapsed()) / 1e6;
     const double stall = stalls.longestMs();
-    std::printf("import of %d prompts in %d categories to both lists: %7.1f ms (target <= %.0f ms: %s), longest GUI-thread "
+    std::printf("import of %d prompts in %d categories to both lists: %7.1f ms (target <= %.0f ms: %s), "
+                "longest GUI-thread "
                 "stall %6.1f ms (target <= %.0f ms: %s)\n",
-                bigPromptCount, bigCategoryCount, ms, bigImportTargetMs, ms <= bigImportTargetMs ? "met" : "NOT MET", stall,
-                stallTargetMs, stall <= stallTargetMs ? "met" : "NOT MET");
+                bigPromptCount, bigCategoryCount, ms, bigImportTargetMs,
+                ms <= bigImportTargetMs ? "met" : "NOT MET", stall, stallTargetMs,
+                stall <= stallTargetMs ? "met" : "NOT MET");
     return 0;
 }
 
@@ -147,11 +153,13 @@ int main(int argc, char** argv) {
     const double importMedian = median(importMs);
     std::printf("import from the chosen file to the committed library: median %7.1f ms of %lld, max %7.1f ms "
                 "(target < %.0f ms: %s)\n",
-                importMedian, static_cast<long long>(importMs.size()), *std::max_element(importMs.begin(), importMs.end()),
-                importTargetMs, verdict(importMedian, importTargetMs));
+                importMedian, static_cast<long long>(importMs.size()),
+                *std::max_element(importMs.begin(), importMs.end()), importTargetMs,
+                verdict(importMedian, importTargetMs));
 
     // The holders publish the imported rows before the export reads them.
-    while (f.prompts->state().prompts.size() != promptCount || f.categories->state().categories.size() != categoryCount)
+    while (f.prompts->state().prompts.size() != promptCount ||
+           f.categories->state().categories.size() != categoryCount)
         QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
 
     const QString exportPath = dir.filePath(u"export.json"_s);
@@ -167,8 +175,10 @@ int main(int argc, char** argv) {
         }
     }
     const double exportMedian = median(exportMs);
-    std::printf("export from the lists to the written file: median %7.1f ms of %lld, max %7.1f ms (target < %.0f ms: %s)\n",
-                exportMedian, static_cast<long long>(exportMs.size()), *std::max_element(exportMs.begin(), exportMs.end()),
-                exportTargetMs, verdict(exportMedian, exportTargetMs));
+    std::printf("export from the lists to the written file: median %7.1f ms of %lld, max %7.1f ms (target < "
+                "%.0f ms: %s)\n",
+                exportMedian, static_cast<long long>(exportMs.size()),
+                *std::max_element(exportMs.begin(), exportMs.end()), exportTargetMs,
+                verdict(exportMedian, exportTargetMs));
     return bigImport(f, dir.filePath(u"big.json"_s));
 }

@@ -22,7 +22,9 @@ namespace {
 
 const QString kDeviceId = u"3f8e2a1c-5b7d-4e9f-a1c3-2d4e6f8a0b1c"_s;
 
-QString dir(const QTemporaryDir& home, const QString& name) { return home.filePath(name); }
+QString dir(const QTemporaryDir& home, const QString& name) {
+    return home.filePath(name);
+}
 
 } // namespace
 
@@ -34,7 +36,8 @@ BenchProfile::BenchProfile(int prompts, int categories) {
         m_home.setAutoRemove(false);
         std::fprintf(stderr, "bench_startup: the profile stays in %s\n", qPrintable(m_home.path()));
     }
-    for (const QString& d : {u"config/LanternWise"_s, u"data/LanternWise"_s, u"cache"_s, u"state"_s, u"runtime"_s})
+    for (const QString& d :
+         {u"config/LanternWise"_s, u"data/LanternWise"_s, u"cache"_s, u"state"_s, u"runtime"_s})
         QDir().mkpath(dir(m_home, d));
     QFile::setPermissions(dir(m_home, u"runtime"_s), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
     writePreferences();
@@ -72,7 +75,8 @@ void BenchProfile::writePreferences() const {
 }
 
 void BenchProfile::seedLibrary(int prompts, int categories) const {
-    const QString path = QDir(dir(m_home, u"data/LanternWise"_s)).filePath(QString::fromLatin1(databaseFileName));
+    const QString path =
+        QDir(dir(m_home, u"data/LanternWise"_s)).filePath(QString::fromLatin1(databaseFileName));
     SyncDatabase sync(path, syncSchema(), syncDatabaseOptions());
     test::awaitTask(sync.open());
     AppDatabase db(sync);
@@ -98,8 +102,9 @@ void BenchProfile::seedLibrary(int prompts, int categories) const {
         row.originId = row.id;
         row.categoryId = u"category-"_s + QString::number(i % categories);
         row.title = u"Meeting summary "_s + QString::number(i + 1);
-        row.prompt = u"Summarise the following notes of meeting "_s + QString::number(i + 1) +
-                     u" in {{count:number}} bullet points, then list the open questions and who owns them: {{notes:textarea}}"_s;
+        row.prompt =
+            u"Summarise the following notes of meeting "_s + QString::number(i + 1) +
+            u" in {{count:number}} bullet points, then list the open questions and who owns them: {{notes:textarea}}"_s;
         row.sortOrder = double(i);
         promptRows.append(row.copyWithTimes(now, now));
     }

@@ -11,14 +11,14 @@ namespace lw::bench {
 // welcome page (edge trigger on), and a library file with `prompts` prompts in
 // `categories` categories written through the application's own tables.
 class BenchProfile {
-public:
+  public:
     BenchProfile(int prompts, int categories);
 
     // The environment a program of this profile runs with on `display`.
     [[nodiscard]] QStringList environment(const QString& display) const;
     [[nodiscard]] QString home() const { return m_home.path(); }
 
-private:
+  private:
     void writePreferences() const;
     void seedLibrary(int prompts, int categories) const;
 

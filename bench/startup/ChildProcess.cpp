@@ -24,7 +24,8 @@ qint64 monotonicNs() {
     return static_cast<qint64>(now.tv_sec) * 1000000000LL + now.tv_nsec;
 }
 
-ChildProcess::ChildProcess(const QString& program, const QStringList& arguments, const QStringList& environment) {
+ChildProcess::ChildProcess(const QString& program, const QStringList& arguments,
+                           const QStringList& environment) {
     int pipeFds[2];
     if (pipe2(pipeFds, O_CLOEXEC) != 0)
         throw std::runtime_error("pipe failed");

@@ -18,7 +18,7 @@ namespace lw::bench {
 // A program started with exactly the environment given, its standard output discarded and
 // its standard error read line by line. The start time is taken right before the spawn.
 class ChildProcess {
-public:
+  public:
     ChildProcess(const QString& program, const QStringList& arguments, const QStringList& environment);
     ~ChildProcess();
     ChildProcess(const ChildProcess&) = delete;
@@ -39,7 +39,7 @@ public:
     // SIGTERM, up to `graceMs` to end, then SIGKILL; reaps the process.
     void stop(int graceMs = 5000);
 
-private:
+  private:
     pid_t m_pid = -1;
     int m_stderr = -1;
     qint64 m_startedNs = 0;

@@ -25,7 +25,8 @@ std::optional<ProcessMemory> processMemory(pid_t pid) {
         return std::nullopt;
     ProcessMemory memory;
     for (const QByteArray& line : rollup->split('\n')) {
-        const double mib = line.mid(line.indexOf(':') + 1).trimmed().split(' ').value(0).toLongLong() / 1024.0;
+        const double mib =
+            line.mid(line.indexOf(':') + 1).trimmed().split(' ').value(0).toLongLong() / 1024.0;
         if (line.startsWith("Rss:"))
             memory.residentMiB = mib;
         else if (line.startsWith("Anonymous:"))

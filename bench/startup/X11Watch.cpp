@@ -17,13 +17,13 @@ namespace lw::bench {
 
 namespace {
 
-template<typename T>
-std::unique_ptr<T, decltype(&std::free)> own(T* reply) {
+template <typename T> std::unique_ptr<T, decltype(&std::free)> own(T* reply) {
     return {reply, &std::free};
 }
 
 xcb_atom_t atom(xcb_connection_t* c, const char* name) {
-    auto reply = own(xcb_intern_atom_reply(c, xcb_intern_atom(c, 0, uint16_t(std::strlen(name)), name), nullptr));
+    auto reply =
+        own(xcb_intern_atom_reply(c, xcb_intern_atom(c, 0, uint16_t(std::strlen(name)), name), nullptr));
     return reply ? reply->atom : xcb_atom_t(XCB_ATOM_NONE);
 }
 
@@ -45,27 +45,36 @@ X11Watch::~X11Watch() {
     xcb_disconnect(m_connection);
 }
 
-bool X11Watch::isConnected() const { return m_screen && xcb_connection_has_error(m_connection) == 0; }
+bool X11Watch::isConnected() const {
+    return m_screen && xcb_connection_has_error(m_connection) == 0;
+}
 
-int X11Watch::screenWidth() const { return m_screen ? m_screen->width_in_pixels : 0; }
+int X11Watch::screenWidth() const {
+    return m_screen ? m_screen->width_in_pixels : 0;
+}
 
 std::optional<xcb_window_t> X11Watch::findWindow(pid_t pid, const QString& name, int timeoutMs) {
     const xcb_atom_t pidAtom = atom(m_connection, "_NET_WM_PID");
     const qint64 deadline = monotonicNs() + qint64(timeoutMs) * 1000000;
     while (monotonicNs() < deadline) {
-        auto tree = own(xcb_query_tree_reply(m_connection, xcb_query_tree(m_connection, m_screen->root), nullptr));
+        auto tree =
+            own(xcb_query_tree_reply(m_connection, xcb_query_tree(m_connection, m_screen->root), nullptr));
         const xcb_window_t* children = tree ? xcb_query_tree_children(tree.get()) : nullptr;
         for (int i = 0; tree && i < xcb_query_tree_children_length(tree.get()); ++i) {
             auto pidReply = own(xcb_get_property_reply(
-                m_connection, xcb_get_property(m_connection, 0, children[i], pidAtom, XCB_ATOM_CARDINAL, 0, 1), nullptr));
+                m_connection,
+                xcb_get_property(m_connection, 0, children[i], pidAtom, XCB_ATOM_CARDINAL, 0, 1), nullptr));
             if (!pidReply || xcb_get_property_value_length(pidReply.get()) < 4 ||
                 *static_cast<const quint32*>(xcb_get_property_value(pidReply.get())) != quint32(pid))
                 continue;
-            auto nameReply = own(xcb_get_property_reply(
-                m_connection, xcb_get_property(m_connection, 0, children[i], XCB_ATOM_WM_NAME, XCB_GET_PROPERTY_TYPE_ANY, 0, 64),
-                nullptr));
-            if (nameReply && QString::fromUtf8(static_cast<const char*>(xcb_get_property_value(nameReply.get())),
-                                               xcb_get_property_value_length(nameReply.get())) == name)
+            auto nameReply =
+                own(xcb_get_property_reply(m_connection,
+                                           xcb_get_property(m_connection, 0, children[i], XCB_ATOM_WM_NAME,
+                                                            XCB_GET_PROPERTY_TYPE_ANY, 0, 64),
+                                           nullptr));
+            if (nameReply &&
+                QString::fromUtf8(static_cast<const char*>(xcb_get_property_value(nameReply.get())),
+                                  xcb_get_property_value_length(nameReply.get())) == name)
                 return children[i];
         }
         usleep(50000);
@@ -74,7 +83,8 @@ std::optional<xcb_window_t> X11Watch::findWindow(pid_t pid, const QString& name,
 }
 
 bool X11Watch::isMapped(xcb_window_t window) {
-    auto reply = own(xcb_get_window_attributes_reply(m_connection, xcb_get_window_attributes(m_connection, window), nullptr));
+    auto reply = own(xcb_get_window_attributes_reply(
+        m_connection, xcb_get_window_attributes(m_connection, window), nullptr));
     return reply && reply->map_state == XCB_MAP_STATE_VIEWABLE;
 }
 

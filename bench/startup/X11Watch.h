@@ -16,7 +16,7 @@ namespace lw::bench {
 // the map, unmap and move notifications of the root window's children as they arrive
 // (stamped with the time they were read), and types key chords through XTEST.
 class X11Watch {
-public:
+  public:
     struct Change {
         enum Kind { Mapped, Unmapped, Moved } kind;
         qint64 ns = 0;
@@ -43,7 +43,7 @@ public:
     // releases all of them again. Keys are X keysyms.
     qint64 typeChord(std::initializer_list<quint32> modifiers, quint32 key);
 
-private:
+  private:
     xcb_keycode_t keycode(quint32 keysym);
     void fake(quint8 type, xcb_keycode_t code);
 

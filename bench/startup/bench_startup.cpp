@@ -74,7 +74,9 @@ double median(std::vector<double> values) {
     return n % 2 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2;
 }
 
-const char* verdict(bool met) { return met ? "met" : "NOT MET"; }
+const char* verdict(bool met) {
+    return met ? "met" : "NOT MET";
+}
 
 void sleepUntil(qint64 ns) {
     const qint64 left = ns - monotonicNs();
@@ -83,7 +85,8 @@ void sleepUntil(qint64 ns) {
 }
 
 // Starts the program, waits for its first frame and reads its memory 3 s later.
-std::optional<StartFigures> measureStart(const QString& program, const QStringList& arguments, const QStringList& environment) {
+std::optional<StartFigures> measureStart(const QString& program, const QStringList& arguments,
+                                         const QStringList& environment) {
     ChildProcess process(program, arguments, environment);
     const std::optional<QByteArray> line = process.waitForLine(kFrameLine, 30000);
     if (!line)
@@ -130,7 +133,9 @@ struct LoginFigures {
     std::optional<bool> driverAfterShow;
 };
 
-qint64 pressHotkey(X11Watch& x) { return x.typeChord({XK_Super_L, XK_Shift_L}, XK_p); }
+qint64 pressHotkey(X11Watch& x) {
+    return x.typeChord({XK_Super_L, XK_Shift_L}, XK_p);
+}
 
 // The time of the first change of `window` after a hotkey press that shows a part of the
 // slide on screen: for a show the first move inside the screen after the map, for a hide
@@ -189,13 +194,15 @@ std::optional<double> hideOnce(X11Watch& x, xcb_window_t window) {
     return (*hidden - pressed) / 1e6;
 }
 
-SlideFigures measureSlides(X11Watch& x, const QString& runner, const QStringList& environment, const Options& options) {
+SlideFigures measureSlides(X11Watch& x, const QString& runner, const QStringList& environment,
+                           const Options& options) {
     SlideFigures figures;
     // A plain start: Qt creates the X window only when it is first shown. The first press
     // hides it, and every measured show starts from the hidden window.
     ChildProcess app(runner, {}, environment);
     const std::optional<QByteArray> first = app.waitForLine(kFrameLine, 30000);
-    const std::optional<xcb_window_t> window = first ? x.findWindow(app.pid(), u"LanternWise"_s, 10000) : std::nullopt;
+    const std::optional<xcb_window_t> window =
+        first ? x.findWindow(app.pid(), u"LanternWise"_s, 10000) : std::nullopt;
     if (!window) {
         std::fprintf(stderr, "bench_startup: the LanternWise window did not appear\n");
         return figures;
@@ -240,7 +247,8 @@ SlideFigures measureSlides(X11Watch& x, const QString& runner, const QStringList
 
 // A start at login keeps the window hidden from the start: nothing has been drawn yet. At
 // the end one summon, which makes the window and loads the driver.
-LoginFigures measureLoginStart(X11Watch& x, const QString& runner, const QStringList& environment, int idleSeconds) {
+LoginFigures measureLoginStart(X11Watch& x, const QString& runner, const QStringList& environment,
+                               int idleSeconds) {
     LoginFigures figures;
     ChildProcess app(runner, {u"-startup"_s}, environment);
     const qint64 started = app.startedNs();
@@ -269,8 +277,8 @@ void printMemoryTarget(const char* what, const std::optional<ProcessMemory>& mem
     }
     std::printf("%s: resident %.1f MiB (target <= %.0f MiB: %s)\n", what, memory->residentMiB, residentTarget,
                 verdict(memory->residentMiB <= residentTarget));
-    std::printf("%s: anonymous %.1f MiB (target <= %.0f MiB: %s)\n", what, memory->anonymousMiB, anonymousTarget,
-                verdict(memory->anonymousMiB <= anonymousTarget));
+    std::printf("%s: anonymous %.1f MiB (target <= %.0f MiB: %s)\n", what, memory->anonymousMiB,
+                anonymousTarget, verdict(memory->anonymousMiB <= anonymousTarget));
 }
 
 Options parse(const QStringList& args) {
@@ -307,7 +315,8 @@ int main(int argc, char** argv) {
     const QStringList environment = profile.environment(display);
 
     std::printf("start-up: process start to the first frame of the home page, memory 3 s later;\n"
-                "LanternWise with 1,000 prompts in 20 categories against a minimal Material Qt Quick list of 1,000 rows\n");
+                "LanternWise with 1,000 prompts in 20 categories against a minimal Material Qt Quick list of "
+                "1,000 rows\n");
     std::fflush(stdout);
     // One unmeasured start of each fills the file caches.
     (void)measureStart(runner, {}, environment);
@@ -324,7 +333,8 @@ int main(int argc, char** argv) {
             a = measureStart(runner, {}, environment);
         }
         if (!a || !m) {
-            std::fprintf(stderr, "bench_startup: round %d: %s gave no first frame\n", round + 1, a ? "the minimal application" : "LanternWise");
+            std::fprintf(stderr, "bench_startup: round %d: %s gave no first frame\n", round + 1,
+                         a ? "the minimal application" : "LanternWise");
             return 1;
         }
         appMs.push_back(a->startMs);
@@ -333,33 +343,39 @@ int main(int argc, char** argv) {
         minimalMs.push_back(m->startMs);
         minimalResident.push_back(m->memory.residentMiB);
         minimalAnonymous.push_back(m->memory.anonymousMiB);
-        std::printf("  round %d: LanternWise %7.1f ms %6.1f MiB resident %5.1f MiB anonymous | minimal %7.1f ms %6.1f MiB "
+        std::printf("  round %d: LanternWise %7.1f ms %6.1f MiB resident %5.1f MiB anonymous | minimal %7.1f "
+                    "ms %6.1f MiB "
                     "resident %5.1f MiB anonymous\n",
-                    round + 1, a->startMs, a->memory.residentMiB, a->memory.anonymousMiB, m->startMs, m->memory.residentMiB,
-                    m->memory.anonymousMiB);
+                    round + 1, a->startMs, a->memory.residentMiB, a->memory.anonymousMiB, m->startMs,
+                    m->memory.residentMiB, m->memory.anonymousMiB);
         std::fflush(stdout);
     }
 
     const SlideFigures slides = measureSlides(x, runner, environment, options);
     bool complete = true;
-    if (slides.showMs.size() == std::size_t(options.presses) && slides.hideMs.size() == std::size_t(options.presses)) {
+    if (slides.showMs.size() == std::size_t(options.presses) &&
+        slides.hideMs.size() == std::size_t(options.presses)) {
         const double show = median(slides.showMs);
         const double hide = median(slides.hideMs);
-        std::printf("summon within a second of the last hide: hotkey press to the first frame of the slide in: median %5.1f ms "
+        std::printf("summon within a second of the last hide: hotkey press to the first frame of the slide "
+                    "in: median %5.1f ms "
                     "of %d, max %5.1f ms (target < %.0f ms: %s)\n",
-                    show, options.presses, *std::max_element(slides.showMs.begin(), slides.showMs.end()), kSlideTargetMs,
-                    verdict(show < kSlideTargetMs));
-        std::printf("hide: hotkey press to the first frame of the slide out: median %5.1f ms of %d, max %5.1f ms (target < %.0f ms: %s)\n",
-                    hide, options.presses, *std::max_element(slides.hideMs.begin(), slides.hideMs.end()), kSlideTargetMs,
-                    verdict(hide < kSlideTargetMs));
+                    show, options.presses, *std::max_element(slides.showMs.begin(), slides.showMs.end()),
+                    kSlideTargetMs, verdict(show < kSlideTargetMs));
+        std::printf("hide: hotkey press to the first frame of the slide out: median %5.1f ms of %d, max "
+                    "%5.1f ms (target < %.0f ms: %s)\n",
+                    hide, options.presses, *std::max_element(slides.hideMs.begin(), slides.hideMs.end()),
+                    kSlideTargetMs, verdict(hide < kSlideTargetMs));
     } else {
-        std::printf("summon and hide: only %zu of %d presses measured\n", slides.hideMs.size(), options.presses);
+        std::printf("summon and hide: only %zu of %d presses measured\n", slides.hideMs.size(),
+                    options.presses);
         complete = false;
     }
-    printMemoryTarget("hidden for 65 s after use", slides.hiddenMemory, kHiddenResidentTargetMiB, kHiddenAnonymousTargetMiB,
-                      complete);
+    printMemoryTarget("hidden for 65 s after use", slides.hiddenMemory, kHiddenResidentTargetMiB,
+                      kHiddenAnonymousTargetMiB, complete);
     if (slides.summonAfterReleaseMs) {
-        std::printf("summon after 65 s hidden: hotkey press to the first frame of the slide in: %.1f ms (target <= %.0f ms: %s)\n",
+        std::printf("summon after 65 s hidden: hotkey press to the first frame of the slide in: %.1f ms "
+                    "(target <= %.0f ms: %s)\n",
                     *slides.summonAfterReleaseMs, kSummonAfterReleaseTargetMs,
                     verdict(*slides.summonAfterReleaseMs <= kSummonAfterReleaseTargetMs));
     } else {
@@ -369,8 +385,9 @@ int main(int argc, char** argv) {
 
     const LoginFigures login = measureLoginStart(x, runner, environment, options.idleSeconds);
     if (login.earlyMemory) {
-        std::printf("started at login, never shown, 5 s after the start: resident %.1f MiB, anonymous %.1f MiB\n",
-                    login.earlyMemory->residentMiB, login.earlyMemory->anonymousMiB);
+        std::printf(
+            "started at login, never shown, 5 s after the start: resident %.1f MiB, anonymous %.1f MiB\n",
+            login.earlyMemory->residentMiB, login.earlyMemory->anonymousMiB);
     }
     if (login.driverBeforeShow) {
         std::printf("started at login, never shown: OpenGL driver loaded: %s (target: no: %s)\n",
@@ -379,10 +396,11 @@ int main(int argc, char** argv) {
         std::printf("started at login, never shown: OpenGL driver not looked at\n");
         complete = false;
     }
-    printMemoryTarget("started at login, never shown, 65 s after the start", login.minuteMemory, kLoginResidentTargetMiB,
-                      kLoginAnonymousTargetMiB, complete);
+    printMemoryTarget("started at login, never shown, 65 s after the start", login.minuteMemory,
+                      kLoginResidentTargetMiB, kLoginAnonymousTargetMiB, complete);
     if (login.firstSummonMs) {
-        std::printf("first summon after a start at login: hotkey press to the first frame %.1f ms, OpenGL driver loaded then: %s\n",
+        std::printf("first summon after a start at login: hotkey press to the first frame %.1f ms, OpenGL "
+                    "driver loaded then: %s\n",
                     *login.firstSummonMs, login.driverAfterShow.value_or(false) ? "yes" : "no");
     } else {
         std::printf("first summon after a start at login: no frame\n");
@@ -391,11 +409,12 @@ int main(int argc, char** argv) {
 
     const double idleTarget = kIdleTargetSeconds * options.idleSeconds / 60.0;
     const std::pair<const char*, std::optional<double>> idles[] = {{"after summon and hide", slides.idleCpu},
-                                                                    {"after a start at login", login.idleCpu}};
+                                                                   {"after a start at login", login.idleCpu}};
     for (const auto& [when, cpu] : idles) {
         if (cpu) {
-            std::printf("idle %s: CPU time over %d s hidden with the edge trigger on: %.2f s (target < %.2f s: %s)\n", when,
-                        options.idleSeconds, *cpu, idleTarget, verdict(*cpu < idleTarget));
+            std::printf(
+                "idle %s: CPU time over %d s hidden with the edge trigger on: %.2f s (target < %.2f s: %s)\n",
+                when, options.idleSeconds, *cpu, idleTarget, verdict(*cpu < idleTarget));
         } else {
             std::printf("idle %s: not measured\n", when);
             complete = false;
@@ -420,7 +439,8 @@ int main(int argc, char** argv) {
             complete = false;
         } else {
             const double ms = median(bigMs), mib = median(bigMiB);
-            std::printf("start-up with 50,000 prompts in 200 categories: first frame %.1f ms (target <= %.0f ms: %s), "
+            std::printf("start-up with 50,000 prompts in 200 categories: first frame %.1f ms (target <= %.0f "
+                        "ms: %s), "
                         "resident %.1f MiB (target <= %.0f MiB: %s), medians of %zu\n",
                         ms, kBigStartTargetMs, verdict(ms <= kBigStartTargetMs), mib, kBigMemoryTargetMiB,
                         verdict(mib <= kBigMemoryTargetMiB), bigMs.size());
@@ -430,16 +450,18 @@ int main(int argc, char** argv) {
     const double appStart = median(appMs), minimalStart = median(minimalMs);
     const double appRes = median(appResident), minimalRes = median(minimalResident);
     const double appAnon = median(appAnonymous), minimalAnon = median(minimalAnonymous);
-    std::printf("start-up medians of %d rounds: LanternWise %.1f ms, minimal %.1f ms\n", options.rounds, appStart, minimalStart);
-    std::printf("memory medians, shown: LanternWise resident %.1f MiB, anonymous %.1f MiB; minimal resident %.1f MiB, "
+    std::printf("start-up medians of %d rounds: LanternWise %.1f ms, minimal %.1f ms\n", options.rounds,
+                appStart, minimalStart);
+    std::printf("memory medians, shown: LanternWise resident %.1f MiB, anonymous %.1f MiB; minimal resident "
+                "%.1f MiB, "
                 "anonymous %.1f MiB\n",
                 appRes, appAnon, minimalRes, minimalAnon);
     const double startRatio = appStart / minimalStart;
     const double anonymousRatio = appAnon / minimalAnon;
     std::printf("start-up ratio: %.2f (target <= %.1f: %s)\n", startRatio, kStartupRatioTarget,
                 verdict(startRatio <= kStartupRatioTarget));
-    std::printf("anonymous memory ratio, shown: %.2f (target <= %.1f: %s)\n", anonymousRatio, kShownAnonymousRatioTarget,
-                verdict(anonymousRatio <= kShownAnonymousRatioTarget));
+    std::printf("anonymous memory ratio, shown: %.2f (target <= %.1f: %s)\n", anonymousRatio,
+                kShownAnonymousRatioTarget, verdict(anonymousRatio <= kShownAnonymousRatioTarget));
     std::printf("resident memory ratio, shown: %.2f (no target)\n", appRes / minimalRes);
     return complete ? 0 : 1;
 }

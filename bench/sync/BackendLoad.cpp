@@ -38,10 +38,11 @@ struct Account {
 };
 
 class Client {
-public:
+  public:
     Client(QString base, QByteArray key) : m_base(std::move(base)), m_key(std::move(key)) {}
 
-    QNetworkReply* start(const QByteArray& method, const QString& path, const QByteArray& body, const QByteArray& token) {
+    QNetworkReply* start(const QByteArray& method, const QString& path, const QByteArray& body,
+                         const QByteArray& token) {
         QNetworkRequest request(QUrl(m_base + path));
         request.setHeader(QNetworkRequest::ContentTypeHeader, QByteArrayLiteral("application/json"));
         request.setRawHeader("apikey", m_key);
@@ -50,7 +51,8 @@ public:
     }
 
     // Sends and waits; the reply's body (empty on a failure, which is printed).
-    QByteArray send(const QByteArray& method, const QString& path, const QByteArray& body, const QByteArray& token = {}) {
+    QByteArray send(const QByteArray& method, const QString& path, const QByteArray& body,
+                    const QByteArray& token = {}) {
         QNetworkReply* reply = start(method, path, body, token);
         QEventLoop loop;
         QObject::connect(reply, &QNetworkReply::finished, &loop, &QEventLoop::quit);
@@ -59,13 +61,14 @@ public:
         const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
         reply->deleteLater();
         if (status < 200 || status >= 300) {
-            std::fprintf(stderr, "%s %s answered %d: %s\n", method.constData(), qPrintable(path), status, answer.left(300).constData());
+            std::fprintf(stderr, "%s %s answered %d: %s\n", method.constData(), qPrintable(path), status,
+                         answer.left(300).constData());
             return {};
         }
         return answer;
     }
 
-private:
+  private:
     QString m_base;
     QByteArray m_key;
     QNetworkAccessManager m_network;
@@ -83,16 +86,21 @@ QByteArray oneRowEdit(int row, qint64 serial) {
                             {"title", QStringLiteral("Edited %1").arg(serial)},
                             {"updated_at", stamp},
                             {"last_modified_by", "bench-device"}};
-    const QJsonArray steps{QJsonObject{{"kind", "guarded_patch"}, {"table", "prompt_entries"}, {"rows", QJsonArray{patch}}}};
+    const QJsonArray steps{
+        QJsonObject{{"kind", "guarded_patch"}, {"table", "prompt_entries"}, {"rows", QJsonArray{patch}}}};
     return json(QJsonObject{{"steps", steps}});
 }
 
 double percentile(std::vector<double> values, double share) {
     std::sort(values.begin(), values.end());
-    return values.empty() ? 0 : values[std::min(values.size() - 1, static_cast<std::size_t>(share * double(values.size())))];
+    return values.empty()
+               ? 0
+               : values[std::min(values.size() - 1, static_cast<std::size_t>(share * double(values.size())))];
 }
 
-const char* verdict(bool met) { return met ? "met" : "NOT MET"; }
+const char* verdict(bool met) {
+    return met ? "met" : "NOT MET";
+}
 
 } // namespace
 
@@ -123,14 +131,20 @@ bool runBackendLoad() {
 
     std::vector<Account> accounts;
     for (int u = 0; u < kUsers; ++u) {
-        const QByteArray body = json(QJsonObject{{"email", QStringLiteral("load%1@example.test").arg(u)}, {"password", "secret-pass"}});
-        const QJsonObject session = QJsonDocument::fromJson(client.send("POST", QStringLiteral("/auth/v1/signup"), body)).object();
-        accounts.push_back({session.value("user").toObject().value("id").toString(), session.value("access_token").toString().toUtf8()});
+        const QByteArray body = json(QJsonObject{{"email", QStringLiteral("load%1@example.test").arg(u)},
+                                                 {"password", "secret-pass"}});
+        const QJsonObject session =
+            QJsonDocument::fromJson(client.send("POST", QStringLiteral("/auth/v1/signup"), body)).object();
+        accounts.push_back({session.value("user").toObject().value("id").toString(),
+                            session.value("access_token").toString().toUtf8()});
         db->connection().exec(
-            QStringLiteral("INSERT INTO public.prompt_entries (id, user_id, origin_id, category_id, title, prompt, created_at, updated_at, "
+            QStringLiteral("INSERT INTO public.prompt_entries (id, user_id, origin_id, category_id, title, "
+                           "prompt, created_at, updated_at, "
                            "sort_order, last_modified_by) "
-                           "SELECT CASE WHEN $2::int = 0 THEN '' ELSE 'u' || $2 || '-' END || 'p' || lpad(i::text, 5, '0'), $1::uuid, "
-                           "'o' || $2 || '-' || i, 'c' || (i % 20), 'Prompt title ' || i, 'Text of prompt ' || i, now(), "
+                           "SELECT CASE WHEN $2::int = 0 THEN '' ELSE 'u' || $2 || '-' END || 'p' || "
+                           "lpad(i::text, 5, '0'), $1::uuid, "
+                           "'o' || $2 || '-' || i, 'c' || (i % 20), 'Prompt title ' || i, 'Text of prompt ' "
+                           "|| i, now(), "
                            "now() - interval '1 day', i, 'seed' FROM generate_series(0, $3::int - 1) AS i"),
             {accounts.back().id, QString::number(u), QString::number(kRowsPerUser)});
         // The first replication of an account reads all of it once.
@@ -147,8 +161,10 @@ bool runBackendLoad() {
         uploads.push_back(timer.nsecsElapsed() / 1e6);
     }
     const double uploadMs = percentile(uploads, 0.5);
-    std::printf("one-row upload transaction, %d accounts of %d prompts: median %.1f ms (90th percentile %.1f ms), target <= %.0f ms: %s\n",
-                kUsers, kRowsPerUser, uploadMs, percentile(uploads, 0.9), kUploadTargetMs, verdict(uploadMs <= kUploadTargetMs));
+    std::printf("one-row upload transaction, %d accounts of %d prompts: median %.1f ms (90th percentile %.1f "
+                "ms), target <= %.0f ms: %s\n",
+                kUsers, kRowsPerUser, uploadMs, percentile(uploads, 0.9), kUploadTargetMs,
+                verdict(uploadMs <= kUploadTargetMs));
 
     // 50 one-row reads by the second account, each timed from request to answer.
     const auto timedReads = [&] {
@@ -156,8 +172,10 @@ bool runBackendLoad() {
         for (int i = 0; i < 50; ++i) {
             QElapsedTimer timer;
             timer.start();
-            client.send("GET", QStringLiteral("/rest/v1/prompt_entries?select=*&id=eq.u1-p%1").arg(i, 5, 10, QLatin1Char('0')), {},
-                        accounts[1].token);
+            client.send("GET",
+                        QStringLiteral("/rest/v1/prompt_entries?select=*&id=eq.u1-p%1")
+                            .arg(i, 5, 10, QLatin1Char('0')),
+                        {}, accounts[1].token);
             reads.push_back(timer.nsecsElapsed() / 1e6);
         }
         return reads;
@@ -171,7 +189,8 @@ bool runBackendLoad() {
     std::function<void()> next = [&] {
         if (!uploading)
             return;
-        QNetworkReply* reply = client.start("POST", upload, oneRowEdit(int(serial % kRowsPerUser), serial), accounts[0].token);
+        QNetworkReply* reply =
+            client.start("POST", upload, oneRowEdit(int(serial % kRowsPerUser), serial), accounts[0].token);
         ++serial;
         QObject::connect(reply, &QNetworkReply::finished, reply, [&, reply] {
             reply->deleteLater();
@@ -182,8 +201,9 @@ bool runBackendLoad() {
     const std::vector<double> reads = timedReads();
     uploading = false;
     const double readMs = percentile(reads, 0.5);
-    std::printf("one-row read while another account uploads: median %.1f ms (90th percentile %.1f ms), target <= %.0f ms: %s\n", readMs,
-                percentile(reads, 0.9), kReadTargetMs, verdict(readMs <= kReadTargetMs));
+    std::printf("one-row read while another account uploads: median %.1f ms (90th percentile %.1f ms), "
+                "target <= %.0f ms: %s\n",
+                readMs, percentile(reads, 0.9), kReadTargetMs, verdict(readMs <= kReadTargetMs));
     QCoreApplication::processEvents();
 
     // A device's queue of one-row edits, one transaction after another.
@@ -192,8 +212,8 @@ bool runBackendLoad() {
     for (int i = 0; i < kQueuedEdits; ++i)
         client.send("POST", upload, oneRowEdit(i % kRowsPerUser, 100000 + i), accounts[0].token);
     const double queueS = queue.nsecsElapsed() / 1e9;
-    std::printf("%d queued one-row edits uploaded: %.1f s, target <= %.0f s: %s\n", kQueuedEdits, queueS, kQueueTargetS,
-                verdict(queueS <= kQueueTargetS));
+    std::printf("%d queued one-row edits uploaded: %.1f s, target <= %.0f s: %s\n", kQueuedEdits, queueS,
+                kQueueTargetS, verdict(queueS <= kQueueTargetS));
     return true;
 }
 

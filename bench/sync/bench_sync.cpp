@@ -3,8 +3,8 @@
 // copied into the local-only tables, fingerprinted and remembered in the preference file.
 // Target: at most 1 s. Then the dev backend under ten large accounts (see BackendLoad).
 #include "app/core/PersistenceSyncPreferences.h"
-#include "bench/sync/BackendLoad.h"
 #include "app/preferences/PersistenceService.h"
+#include "bench/sync/BackendLoad.h"
 #include "data/AppSchema.h"
 #include "engine/log/Logger.h"
 #include "sync/client/SyncDatabase.h"
@@ -32,17 +32,25 @@ const QString kUser = QStringLiteral("5f0c2d1e-0000-4000-8000-000000000001");
 
 QCoro::Task<> fill(SyncTransaction& tx) {
     const QVariantList user{kUser};
-    co_await tx.execute(QStringLiteral(
-        "WITH RECURSIVE n(i) AS (SELECT 0 UNION ALL SELECT i + 1 FROM n WHERE i < %1) "
-        "INSERT INTO prompt_categories (id, user_id, origin_id, name, color, icon, created_at, updated_at, sort_order) "
-        "SELECT printf('c%02d', i), ?, printf('c%02d', i), 'Category ' || i, 4278228903, 57344, "
-        "'2024-05-01T10:00:00.000Z', '2024-05-01T10:00:00.000Z', i FROM n").arg(kCategories - 1), user);
-    co_await tx.execute(QStringLiteral(
-        "WITH RECURSIVE n(i) AS (SELECT 0 UNION ALL SELECT i + 1 FROM n WHERE i < %1) "
-        "INSERT INTO prompt_entries (id, user_id, origin_id, category_id, title, prompt, created_at, updated_at, sort_order) "
-        "SELECT printf('p%05d', i), ?, printf('p%05d', i), printf('c%02d', i % 20), 'Prompt title ' || i, "
-        "'Summarise {{text}} in the tone of a prompt of moderate length, number ' || i, "
-        "'2024-05-01T10:00:00.000Z', '2024-05-02T10:00:00.123Z', i FROM n").arg(kPrompts - 1), user);
+    co_await tx.execute(
+        QStringLiteral(
+            "WITH RECURSIVE n(i) AS (SELECT 0 UNION ALL SELECT i + 1 FROM n WHERE i < %1) "
+            "INSERT INTO prompt_categories (id, user_id, origin_id, name, color, icon, created_at, "
+            "updated_at, sort_order) "
+            "SELECT printf('c%02d', i), ?, printf('c%02d', i), 'Category ' || i, 4278228903, 57344, "
+            "'2024-05-01T10:00:00.000Z', '2024-05-01T10:00:00.000Z', i FROM n")
+            .arg(kCategories - 1),
+        user);
+    co_await tx.execute(
+        QStringLiteral("WITH RECURSIVE n(i) AS (SELECT 0 UNION ALL SELECT i + 1 FROM n WHERE i < %1) "
+                       "INSERT INTO prompt_entries (id, user_id, origin_id, category_id, title, prompt, "
+                       "created_at, updated_at, sort_order) "
+                       "SELECT printf('p%05d', i), ?, printf('p%05d', i), printf('c%02d', i % 20), 'Prompt "
+                       "title ' || i, "
+                       "'Summarise {{text}} in the tone of a prompt of moderate length, number ' || i, "
+                       "'2024-05-01T10:00:00.000Z', '2024-05-02T10:00:00.123Z', i FROM n")
+            .arg(kPrompts - 1),
+        user);
     // Everything was uploaded: the queue is empty, as at an ordinary sign-out.
     co_await tx.execute(QStringLiteral("DELETE FROM ps_crud"));
 }
@@ -53,10 +61,13 @@ int main(int argc, char** argv) {
     QCoreApplication app(argc, argv);
     LogRoot::setThreshold(LogLevel::Warning);
     QTemporaryDir dir;
-    PersistenceService persistence(std::make_unique<PreferenceStore>(dir.filePath(QStringLiteral("preferences.json"))), [] { return true; });
+    PersistenceService persistence(
+        std::make_unique<PreferenceStore>(dir.filePath(QStringLiteral("preferences.json"))),
+        [] { return true; });
     (void)persistence.store().open();
     PersistenceSyncPreferences preferences(persistence);
-    SyncDatabase database(dir.filePath(QStringLiteral("lantern_wise.db")), syncSchema(), syncDatabaseOptions());
+    SyncDatabase database(dir.filePath(QStringLiteral("lantern_wise.db")), syncSchema(),
+                          syncDatabaseOptions());
     QCoro::waitFor(database.open());
     QCoro::waitFor(database.writeTransaction(fill));
     StagingSnapshotStore store(preferences);
@@ -67,12 +78,14 @@ int main(int argc, char** argv) {
     QCoro::waitFor(staging.snapshotToLocalStaging(kUser));
     const double ms = timer.nsecsElapsed() / 1e6;
     const qint64 bytes = QFileInfo(dir.filePath(QStringLiteral("preferences.json"))).size();
-    std::printf("staging copy on sign-out, %d prompts (preference file %lld bytes): %.0f ms, target <= %.0f ms: %s\n", kPrompts,
-                static_cast<long long>(bytes), ms, kTargetMs, ms <= kTargetMs ? "met" : "NOT MET");
+    std::printf(
+        "staging copy on sign-out, %d prompts (preference file %lld bytes): %.0f ms, target <= %.0f ms: %s\n",
+        kPrompts, static_cast<long long>(bytes), ms, kTargetMs, ms <= kTargetMs ? "met" : "NOT MET");
     // Its two halves on their own: reading the staged rows back into a snapshot, and
     // storing that snapshot.
     timer.restart();
-    const LocalStagingSnapshot snapshot = QCoro::waitFor(staging.readStagingSnapshot(database, preferences.getOrCreateDeviceId()));
+    const LocalStagingSnapshot snapshot =
+        QCoro::waitFor(staging.readStagingSnapshot(database, preferences.getOrCreateDeviceId()));
     const double readMs = timer.nsecsElapsed() / 1e6;
     timer.restart();
     QCoro::waitFor(store.writeStagingSnapshot(kUser, snapshot));

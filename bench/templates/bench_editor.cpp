@@ -65,7 +65,8 @@ double cpuSeconds() {
 // Sentences, as a long document pasted into a prompt would be: in paragraphs of eight, or
 // (`oneParagraph`) all in one, as a text whose line breaks were lost is.
 QString prose(qsizetype size, bool oneParagraph) {
-    const QString sentence = u"The quarterly report covers revenue, costs and the outlook for the next year. "_s;
+    const QString sentence =
+        u"The quarterly report covers revenue, costs and the outlook for the next year. "_s;
     QString text;
     text.reserve(size + sentence.size());
     int n = 0;
@@ -83,14 +84,16 @@ void seed(CategoriesProvider& categories, PromptsProvider& prompts, bool onePara
         {PromptCategory{kCategory, kCategory, u"Reports"_s, 0x2196F3, 0xE2C7, std::nullopt}}, false, true}));
     const DateTime now = nowUtc();
     QList<PromptEntry> entries{
-        PromptEntry{kBody50K, kBody50K, u"50 KB"_s, prose(50 * 1024, oneParagraph), kCategory, now, std::nullopt},
+        PromptEntry{kBody50K, kBody50K, u"50 KB"_s, prose(50 * 1024, oneParagraph), kCategory, now,
+                    std::nullopt},
         PromptEntry{kBody1M, kBody1M, u"1 MB"_s, prose(1 << 20, oneParagraph), kCategory, now, std::nullopt},
-        PromptEntry{kArea, kArea, u"Notes"_s, u"Summarise these notes:\n[Notes|textarea]"_s, kCategory, now, std::nullopt},
+        PromptEntry{kArea, kArea, u"Notes"_s, u"Summarise these notes:\n[Notes|textarea]"_s, kCategory, now,
+                    std::nullopt},
     };
     for (int i = 0; i < 20; ++i) {
         const QString id = u"prompt-"_s + QString::number(i);
-        entries.append(PromptEntry{id, id, u"Prompt "_s + QString::number(i), u"Write about [Topic] for [Reader]."_s,
-                                   kCategory, now, std::nullopt});
+        entries.append(PromptEntry{id, id, u"Prompt "_s + QString::number(i),
+                                   u"Write about [Topic] for [Reader]."_s, kCategory, now, std::nullopt});
     }
     wait(prompts.dispatch(SavePromptsAction{entries, false, false, true}));
     while (prompts.state().prompts.size() < entries.size())
@@ -111,7 +114,7 @@ QQuickItem* findItem(QQuickItem* root, const QString& name) {
 
 // The application in this process, shown at its home page.
 class App {
-public:
+  public:
     explicit App(const char* name) : m_session(4, m_args, name) {}
 
     bool start(bool oneParagraph = false) {
@@ -125,7 +128,8 @@ public:
                                 std::chrono::milliseconds(5000)));
         seed(m_library->context().categories, m_library->context().prompts, oneParagraph);
         home = m_session.showRootView();
-        QObject::connect(&m_session.view, &QQuickWindow::frameSwapped, &m_session.view, [this] { ++swapped; });
+        QObject::connect(&m_session.view, &QQuickWindow::frameSwapped, &m_session.view,
+                         [this] { ++swapped; });
         settle(1500);
         return home != nullptr;
     }
@@ -187,7 +191,7 @@ public:
     HomeController* home = nullptr;
     int swapped = 0;
 
-private:
+  private:
     QTemporaryDir m_shots;
     QByteArray m_dir = m_shots.path().toLocal8Bit();
     char m_program[16] = "bench_editor";
@@ -200,7 +204,8 @@ private:
 };
 
 PromptEditorController* editorOf(QQuickItem* page) {
-    return page ? qobject_cast<PromptEditorController*>(page->property("controller").value<QObject*>()) : nullptr;
+    return page ? qobject_cast<PromptEditorController*>(page->property("controller").value<QObject*>())
+                : nullptr;
 }
 
 SendPageController* sendPageOf(QQuickItem* page) {
@@ -266,9 +271,10 @@ int runEditor(bool oneParagraph) {
     leaveEditor(app, page);
     settle(afterSeconds * 1000);
     const double after = bench::residentMb();
-    std::printf("small_median %.2f\nsmall_max %.2f\nlarge_median %.2f\nlarge_max %.2f\npaste %.2f\n", median(small),
-                maxOf(small), median(large), maxOf(large), paste);
-    std::printf("rss_before %.1f\nrss_open %.1f\nrss_edited %.1f\nrss_after %.1f\n", before, open, edited, after);
+    std::printf("small_median %.2f\nsmall_max %.2f\nlarge_median %.2f\nlarge_max %.2f\npaste %.2f\n",
+                median(small), maxOf(small), median(large), maxOf(large), paste);
+    std::printf("rss_before %.1f\nrss_open %.1f\nrss_edited %.1f\nrss_after %.1f\n", before, open, edited,
+                after);
     return app.finish();
 }
 
@@ -333,15 +339,17 @@ int runTextArea() {
     app.waitForHome();
     settle(afterSeconds * 1000);
     const double areaAfter = bench::residentMb();
-    std::printf("area_before %.1f\narea_open %.1f\nidle_cpu_percent %.2f\nidle_growth %.1f\narea_after %.1f\n", areaBefore,
-                areaOpen, 100.0 * idleCpu / idleSeconds, idleEndMb - idleStartMb, areaAfter);
+    std::printf(
+        "area_before %.1f\narea_open %.1f\nidle_cpu_percent %.2f\nidle_growth %.1f\narea_after %.1f\n",
+        areaBefore, areaOpen, 100.0 * idleCpu / idleSeconds, idleEndMb - idleStartMb, areaAfter);
     return app.finish();
 }
 
 // Runs one part in a child process with a fresh profile; its figures by key.
 QHash<QString, double> runPart(const QString& part) {
-    return bench::runChildWithFreshProfile({u"--child"_s, part, QString::number(afterSeconds), QString::number(idleSeconds)},
-                                           u"the "_s + part + u" part"_s, 900000);
+    return bench::runChildWithFreshProfile(
+        {u"--child"_s, part, QString::number(afterSeconds), QString::number(idleSeconds)},
+        u"the "_s + part + u" part"_s, 900000);
 }
 
 } // namespace
@@ -385,49 +393,63 @@ int main(int argc, char** argv) {
         const double large = f.value(u"large_median"_s);
         const QByteArray what = QByteArray("editor, ") + shape;
         ok = line((what + ", 50 KB: keystroke to next frame, median").constData(), small, "ms", "<= 16 ms",
-                  small >= 0 && small <= keystroke50KTargetMs) && ok;
+                  small >= 0 && small <= keystroke50KTargetMs) &&
+             ok;
         std::printf("  slowest: %.1f ms\n", f.value(u"small_max"_s));
         ok = line((what + ", 1 MB: keystroke to next frame, median").constData(), large, "ms", "<= 50 ms",
-                  large >= 0 && large <= keystroke1MTargetMs) && ok;
+                  large >= 0 && large <= keystroke1MTargetMs) &&
+             ok;
         std::printf("  slowest: %.1f ms\n", f.value(u"large_max"_s));
-        ok = line((what + ": paste of 1 MB to next frame").constData(), f.value(u"paste"_s), "ms", "<= 500 ms",
-                  f.value(u"paste"_s) <= pasteTargetMs) && ok;
+        ok = line((what + ": paste of 1 MB to next frame").constData(), f.value(u"paste"_s), "ms",
+                  "<= 500 ms", f.value(u"paste"_s) <= pasteTargetMs) &&
+             ok;
         const double open = f.value(u"rss_open"_s) - f.value(u"rss_before"_s);
         const double after = f.value(u"rss_after"_s) - f.value(u"rss_before"_s);
-        std::printf("%s, 1 MB prompt: resident %.0f MB before, %.0f MB open, %.0f MB after typing, %.0f MB %d s "
-                    "after leaving\n",
-                    what.constData(), f.value(u"rss_before"_s), f.value(u"rss_open"_s), f.value(u"rss_edited"_s),
-                    f.value(u"rss_after"_s), afterSeconds);
+        std::printf(
+            "%s, 1 MB prompt: resident %.0f MB before, %.0f MB open, %.0f MB after typing, %.0f MB %d s "
+            "after leaving\n",
+            what.constData(), f.value(u"rss_before"_s), f.value(u"rss_open"_s), f.value(u"rss_edited"_s),
+            f.value(u"rss_after"_s), afterSeconds);
         ok = line((what + ", 1 MB prompt open: resident above before").constData(), open, "MB", "<= 60 MB",
-                  open <= openMemoryTargetMb) && ok;
-        ok = line((what + ", 1 MB prompt edited, after leaving: above before").constData(), after, "MB", "<= 10 MB",
-                  after <= afterMemoryTargetMb) && ok;
+                  open <= openMemoryTargetMb) &&
+             ok;
+        ok = line((what + ", 1 MB prompt edited, after leaving: above before").constData(), after, "MB",
+                  "<= 10 MB", after <= afterMemoryTargetMb) &&
+             ok;
     };
     editorLines(editor, "paragraphs");
     editorLines(long1, "one paragraph");
     const double sendOpen = send.value(u"send_open"_s) - send.value(u"send_before"_s);
     const double sendAfter = send.value(u"send_after"_s) - send.value(u"send_before"_s);
     std::printf("send page, 1 MB prompt: resident %.0f MB before, %.0f MB open, %.0f MB %d s after leaving\n",
-                send.value(u"send_before"_s), send.value(u"send_open"_s), send.value(u"send_after"_s), afterSeconds);
+                send.value(u"send_before"_s), send.value(u"send_open"_s), send.value(u"send_after"_s),
+                afterSeconds);
     ok = line("send page, 1 MB prompt open: resident above before", sendOpen, "MB", "<= 60 MB",
-              sendOpen <= openMemoryTargetMb) && ok;
+              sendOpen <= openMemoryTargetMb) &&
+         ok;
     ok = line("send page, 1 MB prompt, after leaving: above before", sendAfter, "MB", "<= 10 MB",
-              sendAfter <= afterMemoryTargetMb) && ok;
+              sendAfter <= afterMemoryTargetMb) &&
+         ok;
     const double areaOpen = send.value(u"area_open"_s) - send.value(u"area_before"_s);
     const double areaAfter = send.value(u"area_after"_s) - send.value(u"area_before"_s);
-    std::printf("send page, 200 KB restored into a text area (%s): resident %.0f MB before, %.0f MB open, %.0f MB %d s "
+    std::printf("send page, 200 KB restored into a text area (%s): resident %.0f MB before, %.0f MB open, "
+                "%.0f MB %d s "
                 "after leaving\n",
-                send.value(u"area_restored"_s) > 0 ? "restored" : "NOT restored", send.value(u"area_before"_s),
-                send.value(u"area_open"_s), send.value(u"area_after"_s), afterSeconds);
+                send.value(u"area_restored"_s) > 0 ? "restored" : "NOT restored",
+                send.value(u"area_before"_s), send.value(u"area_open"_s), send.value(u"area_after"_s),
+                afterSeconds);
     ok = line("send page, 200 KB text area open: resident above before", areaOpen, "MB", "<= 60 MB",
-              areaOpen <= openMemoryTargetMb) && ok;
+              areaOpen <= openMemoryTargetMb) &&
+         ok;
     const double idle = send.value(u"idle_cpu_percent"_s);
     ok = line("send page, focused 200 KB text area, idle: CPU of one core", idle, "%", "<= 1 %",
-              idle <= idleCpuTargetPercent) && ok;
-    std::printf("  over %d s: %.0f frames drawn, resident %+.1f MB\n", idleSeconds, send.value(u"idle_frames"_s),
-                send.value(u"idle_growth"_s));
+              idle <= idleCpuTargetPercent) &&
+         ok;
+    std::printf("  over %d s: %.0f frames drawn, resident %+.1f MB\n", idleSeconds,
+                send.value(u"idle_frames"_s), send.value(u"idle_growth"_s));
     ok = line("send page, 200 KB text area, after leaving: above before", areaAfter, "MB", "<= 10 MB",
-              areaAfter <= afterMemoryTargetMb) && ok;
+              areaAfter <= afterMemoryTargetMb) &&
+         ok;
     // The figures were measured; whether they met their targets is in the lines above.
     std::printf("%s\n", ok ? "all targets met" : "some targets NOT MET");
     return 0;

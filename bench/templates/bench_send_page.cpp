@@ -5,23 +5,23 @@
 // with 1,000 fields (under 16 ms, one frame).
 // Then the real page in Qt Quick (offscreen, software renderer): from opening a prompt to
 // its first frame with the top of the body and every control in view made (the longest
-// sample under 50 ms; 1,000 fields and 100 KB of plain text under 250 ms each), a keystroke in a field to the composed text with
-// 1,000 fields (under 16 ms), and resident memory: ten rounds of opening and closing the
+// sample under 50 ms; 1,000 fields and 100 KB of plain text under 250 ms each), a keystroke in a field to the
+// composed text with 1,000 fields (under 16 ms), and resident memory: ten rounds of opening and closing the
 // 1,000-field prompt end within 10 % of before, and while it is open the page holds at most
 // 150 MB.
 #include "bench/templates/BenchTemplateTexts.h"
 #include "i18n/Translations.h"
 #include "i18n/locale/TranslationSettings.h"
-#include "templates/ui/FieldInput.h"
-#include "templates/ui/SendPageController.h"
-#include "tests/support/ShellSingletons.h"
-#include "tests/templates/ui/SendPageFixture.h"
 #include "templates/DateTimeFormats.h"
 #include "templates/FieldValueNormalizer.h"
 #include "templates/PromptComposer.h"
 #include "templates/TemplateParser.h"
+#include "templates/ui/FieldInput.h"
+#include "templates/ui/SendPageController.h"
 #include "templates/ui/TemplateLayoutPlan.h"
 #include "templates/ui/ViewportProximity.h"
+#include "tests/support/ShellSingletons.h"
+#include "tests/templates/ui/SendPageFixture.h"
 
 #include <QDir>
 #include <QElapsedTimer>
@@ -67,7 +67,8 @@ double medianMicros(int rounds, const std::function<void()>& prepare, const std:
 
 bool report(const char* name, double micros, double targetMicros) {
     const bool ok = micros < targetMicros;
-    std::printf("%-44s %10.1f us  target < %.0f us: %s\n", name, micros, targetMicros, ok ? "met" : "NOT MET");
+    std::printf("%-44s %10.1f us  target < %.0f us: %s\n", name, micros, targetMicros,
+                ok ? "met" : "NOT MET");
     return ok;
 }
 
@@ -94,7 +95,6 @@ QString longestSamplePrompt(QString* where) {
     return longest;
 }
 
-
 double residentMegabytes() {
     QFile statm(QStringLiteral("/proc/self/statm"));
     if (!statm.open(QIODevice::ReadOnly))
@@ -111,8 +111,8 @@ bool reportMs(const char* name, double ms, double targetMs) {
 
 // Lines of prose without fields, about 100 K characters.
 QString plainText100K() {
-    const QString line = QStringLiteral(
-        "Lorem ipsum dolor sit amet, consectetur adipiscing elit, sed do eiusmod tempor incididunt ut labore.\n");
+    const QString line = QStringLiteral("Lorem ipsum dolor sit amet, consectetur adipiscing elit, sed do "
+                                        "eiusmod tempor incididunt ut labore.\n");
     QString text;
     while (text.size() < 100 * 1024)
         text += line;
@@ -134,7 +134,7 @@ AppRoot {
 )";
 
 class PageBench {
-public:
+  public:
     PageBench() {
         view.setResizeMode(QQuickView::SizeRootObjectToView);
         QQmlComponent component(view.engine());
@@ -160,7 +160,8 @@ public:
     int frames = 0;
 
     [[nodiscard]] QQuickItem* page() const {
-        return view.rootObject() ? view.rootObject()->findChild<QQuickItem*>(QStringLiteral("promptSendPage")) : nullptr;
+        return view.rootObject() ? view.rootObject()->findChild<QQuickItem*>(QStringLiteral("promptSendPage"))
+                                 : nullptr;
     }
     [[nodiscard]] SendPageController* controller() const {
         QQuickItem* p = page();
@@ -205,7 +206,8 @@ public:
         if (!send)
             return false;
         const Places p = places();
-        return (p.places > 0 || send->shownFields().isEmpty()) && p.measured == p.places && p.inViewMade == p.inView;
+        return (p.places > 0 || send->shownFields().isEmpty()) && p.measured == p.places &&
+               p.inViewMade == p.inView;
     }
     // Waits until every field of the shown prompt has its place.
     void waitForWholeBody() {
@@ -243,7 +245,6 @@ public:
         settle(600);
         view.engine()->collectGarbage();
         settle(100);
-
     }
 };
 
@@ -260,13 +261,16 @@ int main(int argc, char** argv) {
     DateTimeFormats formats;
     QString where;
     const QString sample = longestSamplePrompt(&where);
-    std::printf("longest sample prompt: %s, %lld characters\n", qPrintable(where), static_cast<long long>(sample.size()));
+    std::printf("longest sample prompt: %s, %lld characters\n", qPrintable(where),
+                static_cast<long long>(sample.size()));
     volatile qsizetype sink = 0;
 
-    const double open = medianMicros(500, [] {}, [&] {
-        const TemplateSegments segments = TemplateParser::parseTemplate(sample, formats);
-        sink = TemplateLayoutPlan::build(segments).toVariant().size();
-    });
+    const double open = medianMicros(
+        500, [] {},
+        [&] {
+            const TemplateSegments segments = TemplateParser::parseTemplate(sample, formats);
+            sink = TemplateLayoutPlan::build(segments).toVariant().size();
+        });
 
     // A keystroke: the field's raw text changes and the composed text is built again.
     TemplateSegments shown = TemplateParser::parseTemplate(sample, formats);
@@ -278,13 +282,16 @@ int main(int argc, char** argv) {
     }
     const TemplateFieldPtr typed = fields.last();
     QString text = QStringLiteral("a concept");
-    const double keystroke = medianMicros(2000, [&] { text += QLatin1Char('x'); }, [&] {
-        typed->controller->setTextCursorAtEnd(text);
-        sink = PromptComposer::composePromptText(shown, values).text->size();
-    });
+    const double keystroke = medianMicros(
+        2000, [&] { text += QLatin1Char('x'); },
+        [&] {
+            typed->controller->setTextCursorAtEnd(text);
+            sink = PromptComposer::composePromptText(shown, values).text->size();
+        });
 
     const TemplateSegments large = TemplateParser::parseTemplate(bench::largeTemplate(), formats);
-    const double plan = medianMicros(50, [] {}, [&] { sink = TemplateLayoutPlan::build(large).toVariant().size(); });
+    const double plan = medianMicros(
+        50, [] {}, [&] { sink = TemplateLayoutPlan::build(large).toVariant().size(); });
 
     bool ok = report("longest sample: parse + layout plan", open, 2000.0);
     ok = report("keystroke to composed text", keystroke, 1000.0) && ok;
@@ -374,11 +381,11 @@ int main(int argc, char** argv) {
     ok = reportMs("page: 1000 fields, open to first frame", fieldsMs, 250.0) && ok;
     ok = reportMs("page: keystroke to composed text, 1000 fields", keystrokeMs, 16.0) && ok;
     const bool heldOk = openMb <= 150.0;
-    std::printf("%-44s %10.1f MB  target <= 150 MB: %s\n", "page: 1000 fields open, above the page without", openMb,
-                heldOk ? "met" : "NOT MET");
+    std::printf("%-44s %10.1f MB  target <= 150 MB: %s\n", "page: 1000 fields open, above the page without",
+                openMb, heldOk ? "met" : "NOT MET");
     const bool givenBack = after <= before * 1.10;
-    std::printf("%-44s %10.1f MB  before %.1f MB, target within 10 %%: %s\n", "page: resident after 10 open/close rounds",
-                after, before, givenBack ? "met" : "NOT MET");
+    std::printf("%-44s %10.1f MB  before %.1f MB, target within 10 %%: %s\n",
+                "page: resident after 10 open/close rounds", after, before, givenBack ? "met" : "NOT MET");
     ok = heldOk && givenBack && ok;
     return ok ? 0 : 1;
 }

@@ -3,11 +3,11 @@
 // fields (about 100 K characters) and of 100 K characters of brackets that close nowhere (a
 // pasted log or code block), in the scan's cheapest and costliest states. Targets: at most 50 µs
 // for the sample, 5 ms for each 100 K text, per parse-and-compose.
+#include "bench/templates/BenchTemplateTexts.h"
 #include "templates/DateTimeFormats.h"
 #include "templates/FieldValueNormalizer.h"
 #include "templates/PromptComposer.h"
 #include "templates/TemplateParser.h"
-#include "bench/templates/BenchTemplateTexts.h"
 
 #include <QElapsedTimer>
 
@@ -77,9 +77,11 @@ Figures measure(const QString& text, int rounds) {
 void report(const char* name, const QString& text, int rounds, double targetMicros) {
     const auto fields = TemplateParser::templateFields(TemplateParser::parseTemplate(text)).size();
     const Figures f = measure(text, rounds);
-    std::printf("%-30s %7lld chars %5lld fields  parse %9.1f us  compose %9.1f us  total %9.1f us  (target <= %.0f us) %s\n",
+    std::printf("%-30s %7lld chars %5lld fields  parse %9.1f us  compose %9.1f us  total %9.1f us  (target "
+                "<= %.0f us) %s\n",
                 name, static_cast<long long>(text.size()), static_cast<long long>(fields), f.parseMedian,
-                f.composeMedian, f.totalMedian, targetMicros, f.totalMedian <= targetMicros ? "met" : "NOT MET");
+                f.composeMedian, f.totalMedian, targetMicros,
+                f.totalMedian <= targetMicros ? "met" : "NOT MET");
 }
 
 } // namespace

@@ -19,20 +19,25 @@ using namespace Qt::Literals::StringLiterals;
 
 namespace {
 
-bool sameCategories(const QList<PromptCategory>& a, const QList<PromptCategory>& b) { return a == b; }
+bool sameCategories(const QList<PromptCategory>& a, const QList<PromptCategory>& b) {
+    return a == b;
+}
 
 } // namespace
 
-CategoriesProvider::CategoriesProvider(StatePreferences& preferences, AppDatabase& database, PowerSyncService& syncService,
-                                       const SampleCatalog& catalog, QObject* parent)
-    : QObject(parent), m_preferences(preferences), m_database(database), m_categoryStore(database), m_syncService(syncService),
-      m_catalog(catalog) {
+CategoriesProvider::CategoriesProvider(StatePreferences& preferences, AppDatabase& database,
+                                       PowerSyncService& syncService, const SampleCatalog& catalog,
+                                       QObject* parent)
+    : QObject(parent), m_preferences(preferences), m_database(database), m_categoryStore(database),
+      m_syncService(syncService), m_catalog(catalog) {
     m_source.enterCurrent();
     subscribeCategoryRows();
-    connect(&m_syncService, &PowerSyncService::signedIn, this, [this](bool) { switchCategoryDataSource(u"auth"_s); },
-            Qt::QueuedConnection);
-    connect(&m_syncService, &PowerSyncService::syncEnabled, this, [this](bool) { switchCategoryDataSource(u"sync enabled"_s); },
-            Qt::QueuedConnection);
+    connect(
+        &m_syncService, &PowerSyncService::signedIn, this,
+        [this](bool) { switchCategoryDataSource(u"auth"_s); }, Qt::QueuedConnection);
+    connect(
+        &m_syncService, &PowerSyncService::syncEnabled, this,
+        [this](bool) { switchCategoryDataSource(u"sync enabled"_s); }, Qt::QueuedConnection);
 }
 
 CategoriesProvider::~CategoriesProvider() = default;
@@ -45,11 +50,13 @@ void CategoriesProvider::subscribeCategoryRows() {
     }
     if (!m_syncService.isSyncEnabled())
         m_rowSubscription = m_categoryStore.watchLocalCategoryRows(
-            *m_source.dataUserId(), [this](QList<PromptCategoryLocal> rows) { onLocalCategoryRows(std::move(rows)); },
+            *m_source.dataUserId(),
+            [this](QList<PromptCategoryLocal> rows) { onLocalCategoryRows(std::move(rows)); },
             [this](std::exception_ptr error) { onCategoryRowsFailed(error); });
     else
         m_rowSubscription = m_categoryStore.watchCategoryRows(
-            *m_source.dataUserId(), [this](QList<PromptCategoryRow> rows) { onSyncedCategoryRows(std::move(rows)); },
+            *m_source.dataUserId(),
+            [this](QList<PromptCategoryRow> rows) { onSyncedCategoryRows(std::move(rows)); },
             [this](std::exception_ptr error) { onCategoryRowsFailed(error); });
 }
 
@@ -86,7 +93,7 @@ void CategoriesProvider::onLocalCategoryRows(QList<PromptCategoryLocal> rows) {
     onCategoryRows(std::move(previous), rows, false);
 }
 
-template<typename Row>
+template <typename Row>
 void CategoriesProvider::onCategoryRows(QList<Row> previous, const QList<Row>& delivered, bool synced) {
     const QSet<QString> merged = synced ? m_syncService.mergedCategoryIds() : QSet<QString>();
     const QList<Row> ordered = merged.isEmpty() ? delivered : holderrows::mergedFirst(delivered, merged);
@@ -143,11 +150,17 @@ void CategoriesProvider::setState(CategoriesState state) {
     Q_EMIT stateChanged(m_state);
 }
 
-double CategoriesProvider::nextCategorySortOrder(bool newOnTop) const { return m_sortOrders.next(newOnTop); }
+double CategoriesProvider::nextCategorySortOrder(bool newOnTop) const {
+    return m_sortOrders.next(newOnTop);
+}
 
-std::optional<double> CategoriesProvider::knownCategorySortOrder(const QString& id) const { return m_sortOrders.known(id); }
+std::optional<double> CategoriesProvider::knownCategorySortOrder(const QString& id) const {
+    return m_sortOrders.known(id);
+}
 
-bool CategoriesProvider::hasKnownCategorySortOrder(const QString& id) const { return m_sortOrders.hasKnown(id); }
+bool CategoriesProvider::hasKnownCategorySortOrder(const QString& id) const {
+    return m_sortOrders.hasKnown(id);
+}
 
 DateTime CategoriesProvider::knownCategoryCreatedAt(const QString& id) const {
     const auto it = m_createdAtById.constFind(id);

@@ -32,7 +32,7 @@ class StatePreferences;
 class CategoriesProvider : public QObject {
     Q_OBJECT
 
-public:
+  public:
     CategoriesProvider(StatePreferences& preferences, AppDatabase& database, PowerSyncService& syncService,
                        const SampleCatalog& catalog, QObject* parent = nullptr);
     ~CategoriesProvider() override;
@@ -57,18 +57,17 @@ public:
     [[nodiscard]] const QHash<QString, double>& pendingSortOrders() const { return m_sortOrders.pending(); }
     [[nodiscard]] const std::optional<QString>& dataUserId() const { return m_source.dataUserId(); }
 
-Q_SIGNALS:
+  Q_SIGNALS:
     void stateChanged(const lw::CategoriesState& state);
 
-private:
+  private:
     [[nodiscard]] WriteTarget writeTarget() { return m_source.writeTarget(); }
     void subscribeCategoryRows();
     void switchCategoryDataSource(const QString& reason);
     void onSyncedCategoryRows(QList<PromptCategoryRow> rows);
     void onLocalCategoryRows(QList<PromptCategoryLocal> rows);
     void onCategoryRowsFailed(std::exception_ptr error);
-    template<typename Row>
-    void onCategoryRows(QList<Row> previous, const QList<Row>& rows, bool synced);
+    template <typename Row> void onCategoryRows(QList<Row> previous, const QList<Row>& rows, bool synced);
     bool publishCategories(QList<PromptCategory> categories);
     void setState(CategoriesState state);
     [[nodiscard]] const PromptCategory* currentCategory(const QString& id) const;

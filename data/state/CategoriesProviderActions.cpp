@@ -4,8 +4,8 @@
 
 #include "data/AppDatabase.h"
 #include "data/state/CurrentError.h"
-#include "data/state/SampleLink.h"
 #include "data/state/SampleCatalog.h"
+#include "data/state/SampleLink.h"
 #include "sync/service/PowerSyncService.h"
 
 #include <QPointer>
@@ -16,7 +16,9 @@ using namespace Qt::Literals::StringLiterals;
 
 namespace {
 
-QString categoryFlag(bool value) { return value ? u"true"_s : u"false"_s; }
+QString categoryFlag(bool value) {
+    return value ? u"true"_s : u"false"_s;
+}
 
 QStringList matchingIds(const QList<PromptCategory>& categories, const CategoryPredicate& predicate) {
     QStringList ids;
@@ -30,7 +32,9 @@ QStringList matchingIds(const QList<PromptCategory>& categories, const CategoryP
 // Transaction bodies are made here, outside the coroutines (GCC 12 mishandles lambdas
 // with captures made inside a coroutine body).
 std::function<QCoro::Task<>(DatabaseSession&)> restoreBody(bool useLocal, QStringList ids, QString deviceId) {
-    return [=](DatabaseSession& session) { return CategoryStore::restoreCategoriesByIds(session, useLocal, ids, deviceId); };
+    return [=](DatabaseSession& session) {
+        return CategoryStore::restoreCategoriesByIds(session, useLocal, ids, deviceId);
+    };
 }
 
 QCoro::Task<> purgeInSession(DatabaseSession& session, bool useLocal, QStringList ids) {
@@ -53,7 +57,8 @@ QCoro::Task<> CategoriesProvider::dispatch(UpsertCategoryAction action) {
 
     const std::optional<double> previousPending = m_sortOrders.pendingOf(category.id);
     const bool known = hasKnownCategorySortOrder(category.id);
-    const double sortOrder = known ? *knownCategorySortOrder(category.id) : nextCategorySortOrder(action.newOnTop);
+    const double sortOrder =
+        known ? *knownCategorySortOrder(category.id) : nextCategorySortOrder(action.newOnTop);
     if (!known)
         m_sortOrders.setPending(category.id, sortOrder);
 
@@ -71,7 +76,8 @@ QCoro::Task<> CategoriesProvider::dispatch(UpsertCategoryAction action) {
         values.icon = icon;
         values.createdAt = knownCategoryCreatedAt(category.id);
         values.updatedAt = now;
-        values.deletedAt = category.whenDeleted ? std::optional<DateTime>(category.whenDeleted->toUtc()) : std::nullopt;
+        values.deletedAt =
+            category.whenDeleted ? std::optional<DateTime>(category.whenDeleted->toUtc()) : std::nullopt;
         values.sortOrder = sortOrder;
         values.lastModifiedBy = target.deviceId;
         co_await CategoryStore::upsertCategory(m_database, useLocal, std::move(values));
@@ -79,7 +85,8 @@ QCoro::Task<> CategoriesProvider::dispatch(UpsertCategoryAction action) {
         if (self) {
             if (previousPending || !known)
                 m_sortOrders.restorePending(category.id, previousPending);
-            m_log.warning(u"Failed to upsert category "_s + category.id + u" (useLocal: "_s + categoryFlag(useLocal) + u", reassignSortOrder: "_s +
+            m_log.warning(u"Failed to upsert category "_s + category.id + u" (useLocal: "_s +
+                              categoryFlag(useLocal) + u", reassignSortOrder: "_s +
                               categoryFlag(action.reassignSortOrder) + u")"_s,
                           currentErrorText());
         }
@@ -100,7 +107,8 @@ QCoro::Task<> CategoriesProvider::dispatch(UpsertCategoriesAction action) {
     QList<CategoryValues> values;
     values.reserve(action.categories.size());
     for (const PromptCategory& category : std::as_const(action.categories)) {
-        const QString originId = samplelink::categoryOriginToStore(existingById.value(category.id, nullptr), category);
+        const QString originId =
+            samplelink::categoryOriginToStore(existingById.value(category.id, nullptr), category);
         if (!previousPending.contains(category.id)) {
             previousPending.insert(category.id, m_sortOrders.pendingOf(category.id));
             touched.append(category.id);
@@ -116,7 +124,8 @@ QCoro::Task<> CategoriesProvider::dispatch(UpsertCategoriesAction action) {
         v.color = samplelink::sampleCategoryNumber(m_catalog, originId, category.color);
         v.icon = samplelink::sampleCategoryNumber(m_catalog, originId, category.icon);
         v.createdAt = knownCategoryCreatedAt(category.id);
-        v.deletedAt = category.whenDeleted ? std::optional<DateTime>(category.whenDeleted->toUtc()) : std::nullopt;
+        v.deletedAt =
+            category.whenDeleted ? std::optional<DateTime>(category.whenDeleted->toUtc()) : std::nullopt;
         v.sortOrder = sortOrder;
         v.lastModifiedBy = target.deviceId;
         values.append(v);
@@ -130,8 +139,9 @@ QCoro::Task<> CategoriesProvider::dispatch(UpsertCategoriesAction action) {
         if (self) {
             for (const QString& id : std::as_const(touched))
                 m_sortOrders.restorePending(id, previousPending.value(id));
-            m_log.warning(u"Failed to upsert categories batch (count: "_s + QString::number(count) + u", useLocal: "_s +
-                              categoryFlag(target.useLocal) + u", reassignSortOrder: "_s + categoryFlag(action.reassignSortOrder) + u")"_s,
+            m_log.warning(u"Failed to upsert categories batch (count: "_s + QString::number(count) +
+                              u", useLocal: "_s + categoryFlag(target.useLocal) + u", reassignSortOrder: "_s +
+                              categoryFlag(action.reassignSortOrder) + u")"_s,
                           currentErrorText());
         }
         throw;

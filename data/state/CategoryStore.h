@@ -27,40 +27,44 @@ using CategoryValues = CategoryFields<CompanionField>;
 // itself or an open transaction. A write over an id list is one statement whatever its
 // length; callers that make several run them inside a transaction to keep them atomic.
 class CategoryStore {
-public:
+  public:
     explicit CategoryStore(AppDatabase& database) : m_database(database) {}
 
     [[nodiscard]] AppDatabase& database() const { return m_database; }
 
     // Every row of the user, trashed included, by sort_order, created_at, id.
-    [[nodiscard]] std::unique_ptr<WatchSubscription> watchCategoryRows(const QString& userId,
-                                                                       std::function<void(QList<PromptCategoryRow>)> onRows,
-        std::function<void(std::exception_ptr)> onError = {});
-    [[nodiscard]] std::unique_ptr<WatchSubscription> watchLocalCategoryRows(const QString& userId,
-                                                                            std::function<void(QList<PromptCategoryLocal>)> onRows,
-        std::function<void(std::exception_ptr)> onError = {});
+    [[nodiscard]] std::unique_ptr<WatchSubscription>
+    watchCategoryRows(const QString& userId, std::function<void(QList<PromptCategoryRow>)> onRows,
+                      std::function<void(std::exception_ptr)> onError = {});
+    [[nodiscard]] std::unique_ptr<WatchSubscription>
+    watchLocalCategoryRows(const QString& userId, std::function<void(QList<PromptCategoryLocal>)> onRows,
+                           std::function<void(std::exception_ptr)> onError = {});
 
     // UPDATE by id with every present column; when no row changed, INSERT OR IGNORE.
     // created_at defaults to now, updated_at is always now.
     static QCoro::Task<> upsertCategory(DatabaseSession& session, bool useLocal, CategoryValues values);
     // One batch: the updates of all, then the inserts-or-ignore of all; one time for all.
-    static QCoro::Task<> upsertCategories(DatabaseSession& session, bool useLocal, QList<CategoryValues> values);
+    static QCoro::Task<> upsertCategories(DatabaseSession& session, bool useLocal,
+                                          QList<CategoryValues> values);
     // Sets updated_at, sort_order and last_modified_by of each row; one batch.
-    static QCoro::Task<> writeCategorySortOrders(DatabaseSession& session, bool useLocal, SortOrderChanges changes,
-                                                 QString lastModifiedBy);
+    static QCoro::Task<> writeCategorySortOrders(DatabaseSession& session, bool useLocal,
+                                                 SortOrderChanges changes, QString lastModifiedBy);
     // Moves the rows to the trash at `time`.
-    static QCoro::Task<> markCategoriesDeleted(DatabaseSession& session, bool useLocal, QStringList ids, DateTime time,
-                                               QString lastModifiedBy);
+    static QCoro::Task<> markCategoriesDeleted(DatabaseSession& session, bool useLocal, QStringList ids,
+                                               DateTime time, QString lastModifiedBy);
     // Restores the restorable ones among the rows (live or trashed).
-    static QCoro::Task<> restoreCategoriesByIds(DatabaseSession& session, bool useLocal, QStringList ids, QString lastModifiedBy);
+    static QCoro::Task<> restoreCategoriesByIds(DatabaseSession& session, bool useLocal, QStringList ids,
+                                                QString lastModifiedBy);
     // Restores the restorable ones among the trashed rows; live rows stay untouched.
-    static QCoro::Task<> restoreTrashedCategories(DatabaseSession& session, bool useLocal, QStringList ids, QString lastModifiedBy);
+    static QCoro::Task<> restoreTrashedCategories(DatabaseSession& session, bool useLocal, QStringList ids,
+                                                  QString lastModifiedBy);
     // Deletes the rows; yields how many.
-    static QCoro::Task<qint64> deleteCategoriesByIds(DatabaseSession& session, bool useLocal, QStringList ids);
-    static QCoro::Task<QSet<QString>> selectRestorableCategoryIds(DatabaseSession& session, bool useLocal, QStringList ids,
-                                                                  bool onlyDeleted = false);
+    static QCoro::Task<qint64> deleteCategoriesByIds(DatabaseSession& session, bool useLocal,
+                                                     QStringList ids);
+    static QCoro::Task<QSet<QString>> selectRestorableCategoryIds(DatabaseSession& session, bool useLocal,
+                                                                  QStringList ids, bool onlyDeleted = false);
 
-private:
+  private:
     AppDatabase& m_database;
 };
 

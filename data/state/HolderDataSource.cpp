@@ -10,17 +10,20 @@ using namespace Qt::Literals::StringLiterals;
 
 namespace {
 
-QString sideName(bool local) { return local ? u"local"_s : u"sync"_s; }
+QString sideName(bool local) {
+    return local ? u"local"_s : u"sync"_s;
+}
 
 } // namespace
 
 QString DataSourceSwitch::logText(const QString& subject, const QString& reason) const {
-    return subject + u" data source changed: "_s + sideName(oldLocal) + u" -> "_s + sideName(newLocal) + u", userId="_s + newUserId +
-           u", reason="_s + reason;
+    return subject + u" data source changed: "_s + sideName(oldLocal) + u" -> "_s + sideName(newLocal) +
+           u", userId="_s + newUserId + u", reason="_s + reason;
 }
 
 QString HolderDataSource::currentUserId() {
-    return m_syncService.isSyncEnabled() ? m_preferences.getOrCreateActiveUserId() : m_preferences.getOrCreateDeviceId();
+    return m_syncService.isSyncEnabled() ? m_preferences.getOrCreateActiveUserId()
+                                         : m_preferences.getOrCreateDeviceId();
 }
 
 WriteTarget HolderDataSource::writeTarget() {
@@ -51,6 +54,8 @@ void HolderDataSource::enter(const DataSourceSwitch& change) {
     m_dataUserId = change.newUserId;
 }
 
-QString HolderDataSource::logUserId() { return m_dataUserId.value_or(m_preferences.getOrCreateDeviceId()); }
+QString HolderDataSource::logUserId() {
+    return m_dataUserId.value_or(m_preferences.getOrCreateDeviceId());
+}
 
 } // namespace lw

@@ -27,7 +27,7 @@ struct DataSourceSwitch {
 // table under the device id. Writes ask for their target afresh each time, so a write
 // never pairs one account's tables with another account's id during a switch.
 class HolderDataSource {
-public:
+  public:
     HolderDataSource(PowerSyncService& syncService, StatePreferences& preferences)
         : m_syncService(syncService), m_preferences(preferences) {}
 
@@ -46,7 +46,7 @@ public:
     // The user a row-update log line names: the one in use, else the device id.
     [[nodiscard]] QString logUserId();
 
-private:
+  private:
     PowerSyncService& m_syncService;
     StatePreferences& m_preferences;
     std::optional<QString> m_dataUserId;

@@ -10,8 +10,7 @@
 // Row-list helpers both holders use on the rows of either table of their pair.
 namespace lw::holderrows {
 
-template<typename Row>
-[[nodiscard]] QStringList idsOf(const QList<Row>& rows) {
+template <typename Row> [[nodiscard]] QStringList idsOf(const QList<Row>& rows) {
     QStringList ids;
     ids.reserve(rows.size());
     for (const Row& row : rows)
@@ -20,8 +19,7 @@ template<typename Row>
 }
 
 // Merged rows first, then sort_order, created_at and id.
-template<typename Row>
-[[nodiscard]] QList<Row> mergedFirst(QList<Row> rows, const QSet<QString>& merged) {
+template <typename Row> [[nodiscard]] QList<Row> mergedFirst(QList<Row> rows, const QSet<QString>& merged) {
     std::stable_sort(rows.begin(), rows.end(), [&merged](const Row& a, const Row& b) {
         const bool am = merged.contains(a.id);
         const bool bm = merged.contains(b.id);

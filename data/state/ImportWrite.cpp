@@ -26,7 +26,7 @@ struct ImportStamp {
     DateTime now; // UTC
 };
 
-template<typename Companion>
+template <typename Companion>
 Companion categoryCompanion(const ImportStamp& stamp, const PromptCategory& c, qsizetype position) {
     Companion v;
     v.id = c.id;
@@ -43,7 +43,7 @@ Companion categoryCompanion(const ImportStamp& stamp, const PromptCategory& c, q
     return v;
 }
 
-template<typename Companion>
+template <typename Companion>
 Companion promptCompanion(const ImportStamp& stamp, const PromptEntry& p, qsizetype position) {
     Companion v;
     v.id = p.id;
@@ -64,11 +64,13 @@ Companion promptCompanion(const ImportStamp& stamp, const PromptEntry& p, qsizet
 // companion is made just before its statement and dropped after it: ten thousand rows
 // held whole twice over (as values, then as companions) would cost megabytes of fresh
 // memory on every import.
-template<typename CategoryCompanion, typename EntryCompanion>
-    requires(CategoryCompanion::TableTraits::isCategory && !EntryCompanion::TableTraits::isCategory &&
-             CategoryCompanion::TableTraits::localOnly == EntryCompanion::TableTraits::localOnly)
-std::function<void(Batch&)> insertBatch(QList<PromptCategory> categories, QList<PromptEntry> prompts, ImportStamp stamp) {
-    return [categories = std::move(categories), prompts = std::move(prompts), stamp = std::move(stamp)](Batch& batch) {
+template <typename CategoryCompanion, typename EntryCompanion>
+requires(CategoryCompanion::TableTraits::isCategory && !EntryCompanion::TableTraits::isCategory &&
+         CategoryCompanion::TableTraits::localOnly == EntryCompanion::TableTraits::localOnly)
+    std::function<void(Batch&)> insertBatch(QList<PromptCategory> categories, QList<PromptEntry> prompts,
+                                            ImportStamp stamp) {
+    return [categories = std::move(categories), prompts = std::move(prompts),
+            stamp = std::move(stamp)](Batch& batch) {
         batch.reserve(categories.size() + prompts.size());
         for (qsizetype i = 0; i < categories.size(); ++i)
             batch.insert(categoryCompanion<CategoryCompanion>(stamp, categories[i], i));
@@ -78,9 +80,13 @@ std::function<void(Batch&)> insertBatch(QList<PromptCategory> categories, QList<
 }
 
 // Built outside the coroutines: GCC 12 mishandles literals and initializer lists in them.
-QString idsOfUserSql(QStringView table) { return u"SELECT id FROM %1 WHERE user_id = ?"_s.arg(table); }
+QString idsOfUserSql(QStringView table) {
+    return u"SELECT id FROM %1 WHERE user_id = ?"_s.arg(table);
+}
 
-QVariantList userParams(const QString& userId) { return QVariantList{userId}; }
+QVariantList userParams(const QString& userId) {
+    return QVariantList{userId};
+}
 
 QCoro::Task<QSet<QString>> idsOfUser(DatabaseSession& session, QString sql, QVariantList params) {
     const QList<QVariantMap> rows = co_await session.customSelect(std::move(sql), std::move(params));
@@ -103,10 +109,12 @@ QString fresh(QHash<QString, QString>& ids, const QString& old) {
 // taken from another account's export carry ids that account still holds, and writing
 // them would be refused. Every imported row whose id the signed-in account does not hold
 // already gets a fresh id (its origin id stays), and its prompts follow their category.
-QCoro::Task<> giveForeignRowsFreshIds(DatabaseSession& session, QList<PromptCategory>& categories, QList<PromptEntry>& prompts,
-                                      const QString& userId) {
-    const QSet<QString> heldCategories = co_await idsOfUser(session, idsOfUserSql(u"prompt_categories"), userParams(userId));
-    const QSet<QString> heldPrompts = co_await idsOfUser(session, idsOfUserSql(u"prompt_entries"), userParams(userId));
+QCoro::Task<> giveForeignRowsFreshIds(DatabaseSession& session, QList<PromptCategory>& categories,
+                                      QList<PromptEntry>& prompts, const QString& userId) {
+    const QSet<QString> heldCategories =
+        co_await idsOfUser(session, idsOfUserSql(u"prompt_categories"), userParams(userId));
+    const QSet<QString> heldPrompts =
+        co_await idsOfUser(session, idsOfUserSql(u"prompt_entries"), userParams(userId));
     QHash<QString, QString> freshCategoryIds;
     QHash<QString, QString> freshPromptIds;
     for (PromptCategory& category : categories) {
@@ -124,20 +132,22 @@ QCoro::Task<> giveForeignRowsFreshIds(DatabaseSession& session, QList<PromptCate
 
 } // namespace
 
-QCoro::Task<> writeImportedRows(DatabaseSession& session, const SampleCatalog& catalog, QList<PromptCategory> categories,
-                                QList<PromptEntry> prompts, bool useSync, QString deviceId, QString userId, DateTime now) {
+QCoro::Task<> writeImportedRows(DatabaseSession& session, const SampleCatalog& catalog,
+                                QList<PromptCategory> categories, QList<PromptEntry> prompts, bool useSync,
+                                QString deviceId, QString userId, DateTime now) {
     const Filter ofUser = userIdEquals(userId);
     ImportStamp stamp{&catalog, std::move(deviceId), std::move(userId), now.toUtc()};
     if (useSync) {
         co_await giveForeignRowsFreshIds(session, categories, prompts, stamp.userId);
-        std::function<void(Batch&)> build =
-            insertBatch<PromptCategoriesCompanion, PromptEntriesCompanion>(std::move(categories), std::move(prompts), std::move(stamp));
+        std::function<void(Batch&)> build = insertBatch<PromptCategoriesCompanion, PromptEntriesCompanion>(
+            std::move(categories), std::move(prompts), std::move(stamp));
         co_await session.deleteWhere<PromptEntriesTable>(ofUser);
         co_await session.deleteWhere<PromptCategoriesTable>(ofUser);
         co_await session.batch(std::move(build));
     } else {
-        std::function<void(Batch&)> build = insertBatch<PromptCategoriesLocalCompanion, PromptEntriesLocalCompanion>(
-            std::move(categories), std::move(prompts), std::move(stamp));
+        std::function<void(Batch&)> build =
+            insertBatch<PromptCategoriesLocalCompanion, PromptEntriesLocalCompanion>(
+                std::move(categories), std::move(prompts), std::move(stamp));
         co_await session.deleteWhere<PromptEntriesLocalTable>(ofUser);
         co_await session.deleteWhere<PromptCategoriesLocalTable>(ofUser);
         co_await session.batch(std::move(build));

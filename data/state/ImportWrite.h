@@ -20,7 +20,8 @@ class SampleCatalog;
 // the backend), and prompts follow their category's new id. Must run inside a transaction the
 // caller opened; a failing statement (such as an id given twice) throws, and the caller's
 // transaction then leaves the previous rows in place.
-QCoro::Task<> writeImportedRows(DatabaseSession& session, const SampleCatalog& catalog, QList<PromptCategory> categories,
-                                QList<PromptEntry> prompts, bool useSync, QString deviceId, QString userId, DateTime now);
+QCoro::Task<> writeImportedRows(DatabaseSession& session, const SampleCatalog& catalog,
+                                QList<PromptCategory> categories, QList<PromptEntry> prompts, bool useSync,
+                                QString deviceId, QString userId, DateTime now);
 
 } // namespace lw

@@ -8,19 +8,21 @@ namespace lw {
 using namespace Qt::Literals::StringLiterals;
 
 bool operator==(const PromptCategory& a, const PromptCategory& b) {
-    return a.id == b.id && a.originId == b.originId && a.name == b.name && a.color == b.color && a.icon == b.icon &&
-           recordmap::sameInstant(a.whenDeleted, b.whenDeleted);
+    return a.id == b.id && a.originId == b.originId && a.name == b.name && a.color == b.color &&
+           a.icon == b.icon && recordmap::sameInstant(a.whenDeleted, b.whenDeleted);
 }
 
 size_t PromptCategory::hashValue(size_t seed) const {
     const PromptCategory& c = *this;
     return qHashMulti(seed, c.id, c.originId, c.name, c.color, c.icon,
-                      c.whenDeleted ? c.whenDeleted->microsecondsSinceEpoch() : std::numeric_limits<qint64>::min());
+                      c.whenDeleted ? c.whenDeleted->microsecondsSinceEpoch()
+                                    : std::numeric_limits<qint64>::min());
 }
 
 QString PromptCategory::toString() const {
     return u"PromptCategory(id: %1, originId: %2, name: %3, color: %4, icon: %5, whenDeleted: %6)"_s.arg(
-        id, originId, name, QString::number(color), QString::number(icon), whenDeleted ? whenDeleted->toString() : u"null"_s);
+        id, originId, name, QString::number(color), QString::number(icon),
+        whenDeleted ? whenDeleted->toString() : u"null"_s);
 }
 
 PromptCategory promptCategoryCopyWith(const PromptCategory& category, const PromptCategoryChanges& changes) {
@@ -43,8 +45,7 @@ PromptCategory promptCategoryCopyWith(const PromptCategory& category, const Prom
 namespace {
 
 // `record` is a QVariantMap or a QJsonObject.
-template<typename Record>
-PromptCategory promptCategoryFrom(const Record& record) {
+template <typename Record> PromptCategory promptCategoryFrom(const Record& record) {
     PromptCategory c;
     c.id = recordmap::text(record, u"id"_s);
     c.originId = recordmap::text(record, u"originId"_s);
@@ -57,9 +58,13 @@ PromptCategory promptCategoryFrom(const Record& record) {
 
 } // namespace
 
-PromptCategory promptCategoryFromMap(const QVariantMap& map) { return promptCategoryFrom(map); }
+PromptCategory promptCategoryFromMap(const QVariantMap& map) {
+    return promptCategoryFrom(map);
+}
 
-PromptCategory promptCategoryFromJson(const QJsonObject& object) { return promptCategoryFrom(object); }
+PromptCategory promptCategoryFromJson(const QJsonObject& object) {
+    return promptCategoryFrom(object);
+}
 
 QVariantMap promptCategoryToMap(const PromptCategory& c) {
     return {{u"id"_s, c.id},

@@ -47,7 +47,8 @@ struct PromptCategoryChanges {
     std::optional<std::optional<DateTime>> whenDeleted;
 };
 
-[[nodiscard]] PromptCategory promptCategoryCopyWith(const PromptCategory& category, const PromptCategoryChanges& changes);
+[[nodiscard]] PromptCategory promptCategoryCopyWith(const PromptCategory& category,
+                                                    const PromptCategoryChanges& changes);
 
 // The import file's object form: keys id, originId, name, color, icon, whenDeleted.
 // Throws RecordMappingError for a missing, null or mistyped required key.

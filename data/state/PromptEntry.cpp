@@ -8,19 +8,22 @@ namespace lw {
 using namespace Qt::Literals::StringLiterals;
 
 bool operator==(const PromptEntry& a, const PromptEntry& b) {
-    return a.id == b.id && a.originId == b.originId && a.title == b.title && a.prompt == b.prompt && a.categoryId == b.categoryId &&
-           a.timestamp.isAtSameMomentAs(b.timestamp) && recordmap::sameInstant(a.whenDeleted, b.whenDeleted);
+    return a.id == b.id && a.originId == b.originId && a.title == b.title && a.prompt == b.prompt &&
+           a.categoryId == b.categoryId && a.timestamp.isAtSameMomentAs(b.timestamp) &&
+           recordmap::sameInstant(a.whenDeleted, b.whenDeleted);
 }
 
 size_t PromptEntry::hashValue(size_t seed) const {
     const PromptEntry& e = *this;
-    return qHashMulti(seed, e.id, e.originId, e.title, e.prompt, e.categoryId, e.timestamp.microsecondsSinceEpoch(),
-                      e.whenDeleted ? e.whenDeleted->microsecondsSinceEpoch() : std::numeric_limits<qint64>::min());
+    return qHashMulti(
+        seed, e.id, e.originId, e.title, e.prompt, e.categoryId, e.timestamp.microsecondsSinceEpoch(),
+        e.whenDeleted ? e.whenDeleted->microsecondsSinceEpoch() : std::numeric_limits<qint64>::min());
 }
 
 QString PromptEntry::toString() const {
-    return u"PromptEntry(id: %1, originId: %2, title: %3, prompt: %4, categoryId: %5, timestamp: %6, whenDeleted: %7)"_s.arg(
-        id, originId, title, prompt, categoryId, timestamp.toString(), whenDeleted ? whenDeleted->toString() : u"null"_s);
+    return u"PromptEntry(id: %1, originId: %2, title: %3, prompt: %4, categoryId: %5, timestamp: %6, whenDeleted: %7)"_s
+        .arg(id, originId, title, prompt, categoryId, timestamp.toString(),
+             whenDeleted ? whenDeleted->toString() : u"null"_s);
 }
 
 PromptEntry promptEntryCopyWith(const PromptEntry& entry, const PromptEntryChanges& changes) {
@@ -45,8 +48,7 @@ PromptEntry promptEntryCopyWith(const PromptEntry& entry, const PromptEntryChang
 namespace {
 
 // `record` is a QVariantMap or a QJsonObject.
-template<typename Record>
-PromptEntry promptEntryFrom(const Record& record) {
+template <typename Record> PromptEntry promptEntryFrom(const Record& record) {
     PromptEntry e;
     e.id = recordmap::text(record, u"id"_s);
     e.originId = recordmap::text(record, u"originId"_s);
@@ -60,9 +62,13 @@ PromptEntry promptEntryFrom(const Record& record) {
 
 } // namespace
 
-PromptEntry promptEntryFromMap(const QVariantMap& map) { return promptEntryFrom(map); }
+PromptEntry promptEntryFromMap(const QVariantMap& map) {
+    return promptEntryFrom(map);
+}
 
-PromptEntry promptEntryFromJson(const QJsonObject& object) { return promptEntryFrom(object); }
+PromptEntry promptEntryFromJson(const QJsonObject& object) {
+    return promptEntryFrom(object);
+}
 
 QVariantMap promptEntryToMap(const PromptEntry& e) {
     return {{u"id"_s, e.id},
@@ -75,7 +81,8 @@ QVariantMap promptEntryToMap(const PromptEntry& e) {
 }
 
 bool promptLinkChanged(const PromptEntry& existing, const PromptEntry& edited) {
-    return existing.title != edited.title || existing.prompt != edited.prompt || existing.categoryId != edited.categoryId;
+    return existing.title != edited.title || existing.prompt != edited.prompt ||
+           existing.categoryId != edited.categoryId;
 }
 
 } // namespace lw

@@ -30,7 +30,8 @@ int compareAscending(const std::optional<qsizetype>& a, const std::optional<qsiz
 
 } // namespace
 
-QList<PromptEntry> trashedPromptsInOrder(const QList<PromptCategory>& categories, const QList<PromptEntry>& prompts) {
+QList<PromptEntry> trashedPromptsInOrder(const QList<PromptCategory>& categories,
+                                         const QList<PromptEntry>& prompts) {
     QHash<QString, const PromptCategory*> categoryById;
     QHash<QString, qsizetype> categoryPosition;
     for (qsizetype i = 0; i < categories.size(); ++i) {
@@ -59,7 +60,8 @@ QList<PromptEntry> trashedPromptsInOrder(const QList<PromptCategory>& categories
             return c < 0;
         if (const int c = compareNewestFirst(categoryDeleted(a), categoryDeleted(b)))
             return c < 0;
-        if (const int c = compareAscending(position(categoryPosition, a.categoryId), position(categoryPosition, b.categoryId)))
+        if (const int c = compareAscending(position(categoryPosition, a.categoryId),
+                                           position(categoryPosition, b.categoryId)))
             return c < 0;
         if (const int c = compareAscending(position(promptPosition, a.id), position(promptPosition, b.id)))
             return c < 0;
@@ -68,7 +70,8 @@ QList<PromptEntry> trashedPromptsInOrder(const QList<PromptCategory>& categories
     return trashed;
 }
 
-QList<PromptEntry> groupPromptsByCategoryOrder(const QList<PromptCategory>& categories, const QList<PromptEntry>& prompts) {
+QList<PromptEntry> groupPromptsByCategoryOrder(const QList<PromptCategory>& categories,
+                                               const QList<PromptEntry>& prompts) {
     QStringList groupOrder;
     QHash<QString, QList<PromptEntry>> groups;
     for (const PromptEntry& prompt : prompts) {
@@ -97,16 +100,24 @@ bool isUnusedTrashedCategory(const PromptCategory& category, const QSet<QString>
     return category.whenDeleted.has_value() && !idsInUse.contains(category.id);
 }
 
-bool isCategoryInSet(const PromptCategory& category, const QSet<QString>& ids) { return ids.contains(category.id); }
+bool isCategoryInSet(const PromptCategory& category, const QSet<QString>& ids) {
+    return ids.contains(category.id);
+}
 
 bool isTrashedCategoryInSet(const PromptCategory& category, const QSet<QString>& ids) {
     return category.whenDeleted.has_value() && ids.contains(category.id);
 }
 
-bool isSelectedItem(const PromptEntry& entry, const QSet<QString>& selected) { return selected.contains(entry.id); }
+bool isSelectedItem(const PromptEntry& entry, const QSet<QString>& selected) {
+    return selected.contains(entry.id);
+}
 
-bool isPromptInCategorySet(const PromptEntry& entry, const QSet<QString>& categoryIds) { return categoryIds.contains(entry.categoryId); }
+bool isPromptInCategorySet(const PromptEntry& entry, const QSet<QString>& categoryIds) {
+    return categoryIds.contains(entry.categoryId);
+}
 
-QString readCategoryIdColumn(const QVariantMap& row) { return row.value(QStringLiteral("category_id")).toString(); }
+QString readCategoryIdColumn(const QVariantMap& row) {
+    return row.value(QStringLiteral("category_id")).toString();
+}
 
 } // namespace lw

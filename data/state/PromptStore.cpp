@@ -9,60 +9,69 @@ namespace lw {
 
 using namespace Qt::Literals::StringLiterals;
 
-std::unique_ptr<WatchSubscription> PromptStore::watchPromptRows(const QString& userId, std::function<void(QList<PromptEntryRow>)> onRows,
-        std::function<void(std::exception_ptr)> onError) {
-    return storewrites::watchUserRows<PromptEntriesTable>(m_database, userId, std::move(onRows), std::move(onError));
+std::unique_ptr<WatchSubscription>
+PromptStore::watchPromptRows(const QString& userId, std::function<void(QList<PromptEntryRow>)> onRows,
+                             std::function<void(std::exception_ptr)> onError) {
+    return storewrites::watchUserRows<PromptEntriesTable>(m_database, userId, std::move(onRows),
+                                                          std::move(onError));
 }
 
-std::unique_ptr<WatchSubscription> PromptStore::watchLocalPromptRows(const QString& userId,
-                                                                    std::function<void(QList<PromptEntryLocal>)> onRows,
-        std::function<void(std::exception_ptr)> onError) {
-    return storewrites::watchUserRows<PromptEntriesLocalTable>(m_database, userId, std::move(onRows), std::move(onError));
+std::unique_ptr<WatchSubscription>
+PromptStore::watchLocalPromptRows(const QString& userId, std::function<void(QList<PromptEntryLocal>)> onRows,
+                                  std::function<void(std::exception_ptr)> onError) {
+    return storewrites::watchUserRows<PromptEntriesLocalTable>(m_database, userId, std::move(onRows),
+                                                               std::move(onError));
 }
 
 QCoro::Task<> PromptStore::upsertPrompt(DatabaseSession& session, bool useLocal, EntryValues values) {
-    co_await storewrites::upsertOne<PromptEntriesTable, PromptEntriesLocalTable>(session, useLocal, std::move(values));
+    co_await storewrites::upsertOne<PromptEntriesTable, PromptEntriesLocalTable>(session, useLocal,
+                                                                                 std::move(values));
 }
 
 QCoro::Task<> PromptStore::upsertPrompts(DatabaseSession& session, bool useLocal, QList<EntryValues> values) {
-    co_await storewrites::upsertAll<PromptEntriesTable, PromptEntriesLocalTable>(session, useLocal, std::move(values));
+    co_await storewrites::upsertAll<PromptEntriesTable, PromptEntriesLocalTable>(session, useLocal,
+                                                                                 std::move(values));
 }
 
-QCoro::Task<> PromptStore::writePromptSortOrders(DatabaseSession& session, bool useLocal, SortOrderChanges changes,
-                                                 QString lastModifiedBy) {
-    co_await storewrites::writeSortOrders<PromptEntriesTable, PromptEntriesLocalTable>(session, useLocal, std::move(changes),
-                                                                                       std::move(lastModifiedBy));
+QCoro::Task<> PromptStore::writePromptSortOrders(DatabaseSession& session, bool useLocal,
+                                                 SortOrderChanges changes, QString lastModifiedBy) {
+    co_await storewrites::writeSortOrders<PromptEntriesTable, PromptEntriesLocalTable>(
+        session, useLocal, std::move(changes), std::move(lastModifiedBy));
 }
 
-QCoro::Task<> PromptStore::trashPromptsByIds(DatabaseSession& session, bool useLocal, QStringList ids, std::optional<DateTime> time,
-                                             QString lastModifiedBy) {
+QCoro::Task<> PromptStore::trashPromptsByIds(DatabaseSession& session, bool useLocal, QStringList ids,
+                                             std::optional<DateTime> time, QString lastModifiedBy) {
     if (ids.isEmpty())
         co_return;
     const DateTime at = time.value_or(nowUtc());
     const std::optional<DateTime> deletedAt = at;
-    co_await storewrites::stampByIds<PromptEntriesTable, PromptEntriesLocalTable>(session, useLocal, std::move(ids), deletedAt, at,
-                                                                                  std::move(lastModifiedBy), false);
+    co_await storewrites::stampByIds<PromptEntriesTable, PromptEntriesLocalTable>(
+        session, useLocal, std::move(ids), deletedAt, at, std::move(lastModifiedBy), false);
 }
 
-QCoro::Task<> PromptStore::restorePromptsByIds(DatabaseSession& session, bool useLocal, QStringList ids, QString lastModifiedBy) {
+QCoro::Task<> PromptStore::restorePromptsByIds(DatabaseSession& session, bool useLocal, QStringList ids,
+                                               QString lastModifiedBy) {
     const QSet<QString> restorable = co_await selectRestorablePromptIds(session, useLocal, ids);
     if (restorable.isEmpty())
         co_return;
     const DateTime now = nowUtc();
     const QStringList restoreIds = storewrites::sortedIds(restorable);
     const std::optional<DateTime> live;
-    co_await storewrites::stampByIds<PromptEntriesTable, PromptEntriesLocalTable>(session, useLocal, restoreIds, live, now,
-                                                                                  std::move(lastModifiedBy), false);
+    co_await storewrites::stampByIds<PromptEntriesTable, PromptEntriesLocalTable>(
+        session, useLocal, restoreIds, live, now, std::move(lastModifiedBy), false);
 }
 
-QCoro::Task<QSet<QString>> PromptStore::selectRestorablePromptIds(DatabaseSession& session, bool useLocal, QStringList ids) {
+QCoro::Task<QSet<QString>> PromptStore::selectRestorablePromptIds(DatabaseSession& session, bool useLocal,
+                                                                  QStringList ids) {
     const QString table = useLocal ? u"prompt_entries_local"_s : u"prompt_entries"_s;
     QSet<QString> result = co_await selectRestorableIds(session, table, std::move(ids), false);
     co_return result;
 }
 
-QCoro::Task<qint64> PromptStore::deletePromptsByIds(DatabaseSession& session, bool useLocal, QStringList ids) {
-    const qint64 deleted = co_await storewrites::deleteByIds<PromptEntriesTable, PromptEntriesLocalTable>(session, useLocal, std::move(ids));
+QCoro::Task<qint64> PromptStore::deletePromptsByIds(DatabaseSession& session, bool useLocal,
+                                                    QStringList ids) {
+    const qint64 deleted = co_await storewrites::deleteByIds<PromptEntriesTable, PromptEntriesLocalTable>(
+        session, useLocal, std::move(ids));
     co_return deleted;
 }
 

@@ -26,30 +26,32 @@ using EntryValues = EntryFields<CompanionField>;
 // Table-level watches and writes of prompt_entries and prompt_entries_local, in the
 // manner of CategoryStore (useLocal chooses the twin; one statement per id list).
 class PromptStore {
-public:
+  public:
     explicit PromptStore(AppDatabase& database) : m_database(database) {}
 
     [[nodiscard]] AppDatabase& database() const { return m_database; }
 
-    [[nodiscard]] std::unique_ptr<WatchSubscription> watchPromptRows(const QString& userId,
-                                                                     std::function<void(QList<PromptEntryRow>)> onRows,
-        std::function<void(std::exception_ptr)> onError = {});
-    [[nodiscard]] std::unique_ptr<WatchSubscription> watchLocalPromptRows(const QString& userId,
-                                                                          std::function<void(QList<PromptEntryLocal>)> onRows,
-        std::function<void(std::exception_ptr)> onError = {});
+    [[nodiscard]] std::unique_ptr<WatchSubscription>
+    watchPromptRows(const QString& userId, std::function<void(QList<PromptEntryRow>)> onRows,
+                    std::function<void(std::exception_ptr)> onError = {});
+    [[nodiscard]] std::unique_ptr<WatchSubscription>
+    watchLocalPromptRows(const QString& userId, std::function<void(QList<PromptEntryLocal>)> onRows,
+                         std::function<void(std::exception_ptr)> onError = {});
 
     static QCoro::Task<> upsertPrompt(DatabaseSession& session, bool useLocal, EntryValues values);
     static QCoro::Task<> upsertPrompts(DatabaseSession& session, bool useLocal, QList<EntryValues> values);
-    static QCoro::Task<> writePromptSortOrders(DatabaseSession& session, bool useLocal, SortOrderChanges changes,
-                                               QString lastModifiedBy);
+    static QCoro::Task<> writePromptSortOrders(DatabaseSession& session, bool useLocal,
+                                               SortOrderChanges changes, QString lastModifiedBy);
     // A missing time becomes now.
-    static QCoro::Task<> trashPromptsByIds(DatabaseSession& session, bool useLocal, QStringList ids, std::optional<DateTime> time,
-                                           QString lastModifiedBy);
-    static QCoro::Task<> restorePromptsByIds(DatabaseSession& session, bool useLocal, QStringList ids, QString lastModifiedBy);
-    static QCoro::Task<QSet<QString>> selectRestorablePromptIds(DatabaseSession& session, bool useLocal, QStringList ids);
+    static QCoro::Task<> trashPromptsByIds(DatabaseSession& session, bool useLocal, QStringList ids,
+                                           std::optional<DateTime> time, QString lastModifiedBy);
+    static QCoro::Task<> restorePromptsByIds(DatabaseSession& session, bool useLocal, QStringList ids,
+                                             QString lastModifiedBy);
+    static QCoro::Task<QSet<QString>> selectRestorablePromptIds(DatabaseSession& session, bool useLocal,
+                                                                QStringList ids);
     static QCoro::Task<qint64> deletePromptsByIds(DatabaseSession& session, bool useLocal, QStringList ids);
 
-private:
+  private:
     AppDatabase& m_database;
 };
 

@@ -2,8 +2,8 @@
 #include "data/state/PromptsProvider.h"
 
 #include "data/AppDatabase.h"
-#include "data/state/HolderRows.h"
 #include "data/state/CurrentError.h"
+#include "data/state/HolderRows.h"
 #include "data/state/PromptUiPreferences.h"
 #include "data/state/RowUpdateLog.h"
 #include "data/state/SampleCatalog.h"
@@ -19,7 +19,9 @@ using namespace Qt::Literals::StringLiterals;
 
 namespace {
 
-QSet<QString> toSet(const QStringList& ids) { return QSet<QString>(ids.begin(), ids.end()); }
+QSet<QString> toSet(const QStringList& ids) {
+    return QSet<QString>(ids.begin(), ids.end());
+}
 
 QCoro::Task<> runLogged(QCoro::Task<> task, Logger log, QString failure) {
     try {
@@ -31,29 +33,36 @@ QCoro::Task<> runLogged(QCoro::Task<> task, Logger log, QString failure) {
 
 } // namespace
 
-PromptsProvider::PromptsProvider(StatePreferences& preferences, AppDatabase& database, PowerSyncService& syncService,
-                                 const SampleCatalog& catalog, QObject* parent)
-    : QObject(parent), m_preferences(preferences), m_database(database), m_promptStore(database), m_categoryStore(database),
-      m_syncService(syncService), m_catalog(catalog) {
+PromptsProvider::PromptsProvider(StatePreferences& preferences, AppDatabase& database,
+                                 PowerSyncService& syncService, const SampleCatalog& catalog, QObject* parent)
+    : QObject(parent), m_preferences(preferences), m_database(database), m_promptStore(database),
+      m_categoryStore(database), m_syncService(syncService), m_catalog(catalog) {
     m_source.enterCurrent();
     if (m_syncService.isSyncEnabled())
         m_lastSyncedUserId = m_source.dataUserId();
     m_collapsedIds = promptui::readCollapsedPromptIds(m_preferences);
     m_state = PromptsState{{}, false, toSet(m_collapsedIds)};
     subscribePromptRows();
-    connect(&m_syncService, &PowerSyncService::signedIn, this, [this](bool) {
-        startDetached(switchPromptDataSource(u"auth"_s), u"Failed to switch prompt data source"_s);
-    },
-            Qt::QueuedConnection);
-    connect(&m_syncService, &PowerSyncService::syncEnabled, this, [this](bool) {
-        startDetached(switchPromptDataSource(u"sync enabled"_s), u"Failed to switch prompt data source"_s);
-    },
-            Qt::QueuedConnection);
+    connect(
+        &m_syncService, &PowerSyncService::signedIn, this,
+        [this](bool) {
+            startDetached(switchPromptDataSource(u"auth"_s), u"Failed to switch prompt data source"_s);
+        },
+        Qt::QueuedConnection);
+    connect(
+        &m_syncService, &PowerSyncService::syncEnabled, this,
+        [this](bool) {
+            startDetached(switchPromptDataSource(u"sync enabled"_s),
+                          u"Failed to switch prompt data source"_s);
+        },
+        Qt::QueuedConnection);
 }
 
 PromptsProvider::~PromptsProvider() = default;
 
-void PromptsProvider::startDetached(QCoro::Task<> task, QString failure) { runLogged(std::move(task), m_log, std::move(failure)); }
+void PromptsProvider::startDetached(QCoro::Task<> task, QString failure) {
+    runLogged(std::move(task), m_log, std::move(failure));
+}
 
 void PromptsProvider::subscribePromptRows() {
     m_rowSubscription.reset();
@@ -65,10 +74,12 @@ void PromptsProvider::subscribePromptRows() {
     auto onError = [this](std::exception_ptr error) { onPromptRowsFailed(error); };
     if (!m_syncService.isSyncEnabled())
         m_rowSubscription = m_promptStore.watchLocalPromptRows(
-            *m_source.dataUserId(), [this](QList<PromptEntryLocal> rows) { onLocalPromptRows(std::move(rows)); }, onError);
+            *m_source.dataUserId(),
+            [this](QList<PromptEntryLocal> rows) { onLocalPromptRows(std::move(rows)); }, onError);
     else
         m_rowSubscription = m_promptStore.watchPromptRows(
-            *m_source.dataUserId(), [this](QList<PromptEntryRow> rows) { onSyncedPromptRows(std::move(rows)); }, onError);
+            *m_source.dataUserId(),
+            [this](QList<PromptEntryRow> rows) { onSyncedPromptRows(std::move(rows)); }, onError);
 }
 
 void PromptsProvider::onPromptRowsFailed(std::exception_ptr error) {
@@ -91,7 +102,8 @@ QCoro::Task<> PromptsProvider::switchPromptDataSource(QString reason) {
     if (newLocal) {
         collapsed = promptui::readCollapsedPromptIds(m_preferences);
     } else {
-        const bool accountChanged = m_lastSyncedUserId && !m_lastSyncedUserId->isEmpty() && *m_lastSyncedUserId != newUserId;
+        const bool accountChanged =
+            m_lastSyncedUserId && !m_lastSyncedUserId->isEmpty() && *m_lastSyncedUserId != newUserId;
         m_lastSyncedUserId = newUserId;
         if (accountChanged) {
             // Best effort: the other account's prompts are shown whether or not the old
@@ -130,7 +142,7 @@ void PromptsProvider::onLocalPromptRows(QList<PromptEntryLocal> rows) {
     onPromptRows(std::move(previous), rows, false);
 }
 
-template<typename Row>
+template <typename Row>
 void PromptsProvider::onPromptRows(QList<Row> previous, const QList<Row>& delivered, bool synced) {
     const QSet<QString> merged = synced ? m_syncService.mergedPromptIds() : QSet<QString>();
     const QList<Row> ordered = merged.isEmpty() ? delivered : holderrows::mergedFirst(delivered, merged);
@@ -149,7 +161,8 @@ void PromptsProvider::onPromptRows(QList<Row> previous, const QList<Row>& delive
     m_sortOrders.replaceStored(std::move(stored));
     const QStringList nextIds = holderrows::idsOf(ordered);
     pruneCollapsedPromptIds(nextIds);
-    startDetached(promptui::pruneRememberedInputs(m_preferences, liveIds), u"Failed to prune remembered inputs"_s);
+    startDetached(promptui::pruneRememberedInputs(m_preferences, liveIds),
+                  u"Failed to prune remembered inputs"_s);
 
     RowUpdateLog log;
     log.source = synced ? u"sync"_s : u"local"_s;
@@ -175,7 +188,8 @@ void PromptsProvider::pruneCollapsedPromptIds(const QStringList& ids) {
     if (kept.size() == m_collapsedIds.size())
         return;
     m_collapsedIds = kept;
-    startDetached(promptui::saveCollapsedPromptIds(m_preferences, kept), u"Failed to save collapsed prompt ids"_s);
+    startDetached(promptui::saveCollapsedPromptIds(m_preferences, kept),
+                  u"Failed to save collapsed prompt ids"_s);
 }
 
 bool PromptsProvider::publishPrompts(QList<PromptEntry> prompts) {
@@ -209,11 +223,17 @@ PromptsState PromptsProvider::stateWithCurrentCollapsed() const {
     return PromptsState{m_state.prompts, m_state.loaded, toSet(m_collapsedIds)};
 }
 
-double PromptsProvider::nextPromptSortOrder(bool newOnTop) const { return m_sortOrders.next(newOnTop); }
+double PromptsProvider::nextPromptSortOrder(bool newOnTop) const {
+    return m_sortOrders.next(newOnTop);
+}
 
-std::optional<double> PromptsProvider::knownPromptSortOrder(const QString& id) const { return m_sortOrders.known(id); }
+std::optional<double> PromptsProvider::knownPromptSortOrder(const QString& id) const {
+    return m_sortOrders.known(id);
+}
 
-bool PromptsProvider::hasKnownPromptSortOrder(const QString& id) const { return m_sortOrders.hasKnown(id); }
+bool PromptsProvider::hasKnownPromptSortOrder(const QString& id) const {
+    return m_sortOrders.hasKnown(id);
+}
 
 QCoro::Task<bool> PromptsProvider::setPromptCollapsed(QString id, bool collapsed) {
     if (collapsed == m_collapsedIds.contains(id))

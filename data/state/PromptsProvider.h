@@ -34,7 +34,7 @@ class StatePreferences;
 class PromptsProvider : public QObject {
     Q_OBJECT
 
-public:
+  public:
     PromptsProvider(StatePreferences& preferences, AppDatabase& database, PowerSyncService& syncService,
                     const SampleCatalog& catalog, QObject* parent = nullptr);
     ~PromptsProvider() override;
@@ -60,18 +60,17 @@ public:
     [[nodiscard]] const QHash<QString, double>& pendingSortOrders() const { return m_sortOrders.pending(); }
     [[nodiscard]] const QStringList& collapsedIds() const { return m_collapsedIds; }
 
-Q_SIGNALS:
+  Q_SIGNALS:
     void stateChanged(const lw::PromptsState& state);
 
-private:
+  private:
     [[nodiscard]] WriteTarget writeTarget() { return m_source.writeTarget(); }
     void subscribePromptRows();
     QCoro::Task<> switchPromptDataSource(QString reason);
     void onSyncedPromptRows(QList<PromptEntryRow> rows);
     void onLocalPromptRows(QList<PromptEntryLocal> rows);
     void onPromptRowsFailed(std::exception_ptr error);
-    template<typename Row>
-    void onPromptRows(QList<Row> previous, const QList<Row>& rows, bool synced);
+    template <typename Row> void onPromptRows(QList<Row> previous, const QList<Row>& rows, bool synced);
     void pruneCollapsedPromptIds(const QStringList& ids);
     bool publishPrompts(QList<PromptEntry> prompts);
     void setState(PromptsState state);

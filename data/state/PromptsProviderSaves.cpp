@@ -16,10 +16,12 @@ using namespace Qt::Literals::StringLiterals;
 
 namespace {
 
-QString promptFlag(bool value) { return value ? u"true"_s : u"false"_s; }
+QString promptFlag(bool value) {
+    return value ? u"true"_s : u"false"_s;
+}
 
-EntryValues entryValues(const SampleCatalog& catalog, const PromptEntry& entry, const QString& originId, const WriteTarget& target,
-                        double sortOrder) {
+EntryValues entryValues(const SampleCatalog& catalog, const PromptEntry& entry, const QString& originId,
+                        const WriteTarget& target, double sortOrder) {
     EntryValues v;
     v.id = entry.id;
     v.userId = target.userId;
@@ -69,7 +71,8 @@ QCoro::Task<> PromptsProvider::dispatch(SavePromptAction action) {
         if (self) {
             if (previousPending || isNew)
                 m_sortOrders.restorePending(entry.id, previousPending);
-            m_log.warning(u"Failed to upsert prompt "_s + entry.id + u" (useLocal: "_s + promptFlag(useLocal) + u", reassignSortOrder: "_s +
+            m_log.warning(u"Failed to upsert prompt "_s + entry.id + u" (useLocal: "_s +
+                              promptFlag(useLocal) + u", reassignSortOrder: "_s +
                               promptFlag(action.reassignSortOrder) + u")"_s,
                           currentErrorText());
         }
@@ -121,8 +124,9 @@ QCoro::Task<> PromptsProvider::dispatch(SavePromptsAction action) {
         if (self) {
             for (const QString& id : std::as_const(touched))
                 m_sortOrders.restorePending(id, previousPending.value(id));
-            m_log.warning(u"Failed to upsert prompts batch (count: "_s + QString::number(count) + u", useLocal: "_s + promptFlag(useLocal) +
-                              u", reassignSortOrder: "_s + promptFlag(action.reassignSortOrder) + u")"_s,
+            m_log.warning(u"Failed to upsert prompts batch (count: "_s + QString::number(count) +
+                              u", useLocal: "_s + promptFlag(useLocal) + u", reassignSortOrder: "_s +
+                              promptFlag(action.reassignSortOrder) + u")"_s,
                           currentErrorText());
         }
         throw;

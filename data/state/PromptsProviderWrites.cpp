@@ -29,8 +29,8 @@ Matched matching(const QList<PromptEntry>& prompts, const PromptPredicate& predi
     return matched;
 }
 
-QCoro::Task<> trashInSession(DatabaseSession& session, bool useLocal, QStringList ids, std::optional<DateTime> time,
-                             QStringList categoryIds, QString deviceId) {
+QCoro::Task<> trashInSession(DatabaseSession& session, bool useLocal, QStringList ids,
+                             std::optional<DateTime> time, QStringList categoryIds, QString deviceId) {
     if (time) {
         co_await PromptStore::trashPromptsByIds(session, useLocal, ids, time, deviceId);
     } else {
@@ -41,9 +41,12 @@ QCoro::Task<> trashInSession(DatabaseSession& session, bool useLocal, QStringLis
 
 // Transaction bodies are made outside the coroutines (GCC 12 mishandles lambdas with
 // captures made inside a coroutine body).
-std::function<QCoro::Task<>(DatabaseSession&)> trashBody(bool useLocal, QStringList ids, std::optional<DateTime> time,
+std::function<QCoro::Task<>(DatabaseSession&)> trashBody(bool useLocal, QStringList ids,
+                                                         std::optional<DateTime> time,
                                                          QStringList categoryIds, QString deviceId) {
-    return [=](DatabaseSession& session) { return trashInSession(session, useLocal, ids, time, categoryIds, deviceId); };
+    return [=](DatabaseSession& session) {
+        return trashInSession(session, useLocal, ids, time, categoryIds, deviceId);
+    };
 }
 
 QCoro::Task<> purgeInSession(DatabaseSession& session, bool useLocal, QStringList ids) {
@@ -62,7 +65,8 @@ struct CategoryDeletion {
     QSet<QString> allPromptIds;
 };
 
-CategoryDeletion planDeletion(const QList<PromptEntry>& prompts, const QSet<QString>& requested, const QStringList& requestedOrder) {
+CategoryDeletion planDeletion(const QList<PromptEntry>& prompts, const QSet<QString>& requested,
+                              const QStringList& requestedOrder) {
     CategoryDeletion plan;
     QSet<QString> withLive;
     for (const PromptEntry& prompt : prompts) {
@@ -89,19 +93,24 @@ CategoryDeletion planDeletion(const QList<PromptEntry>& prompts, const QSet<QStr
     return plan;
 }
 
-QCoro::Task<> deleteCategoriesInSession(DatabaseSession& session, bool useLocal, CategoryDeletion plan, DateTime time, QString deviceId) {
+QCoro::Task<> deleteCategoriesInSession(DatabaseSession& session, bool useLocal, CategoryDeletion plan,
+                                        DateTime time, QString deviceId) {
     if (!plan.livePromptIds.isEmpty())
         co_await PromptStore::trashPromptsByIds(session, useLocal, plan.livePromptIds, time, deviceId);
     if (!plan.promptsToDelete.isEmpty())
         co_await PromptStore::deletePromptsByIds(session, useLocal, plan.promptsToDelete);
     if (!plan.categoriesWithLive.isEmpty())
-        co_await CategoryStore::markCategoriesDeleted(session, useLocal, plan.categoriesWithLive, time, deviceId);
+        co_await CategoryStore::markCategoriesDeleted(session, useLocal, plan.categoriesWithLive, time,
+                                                      deviceId);
     if (!plan.categoriesToDelete.isEmpty())
         co_await CategoryStore::deleteCategoriesByIds(session, useLocal, plan.categoriesToDelete);
 }
 
-std::function<QCoro::Task<>(DatabaseSession&)> deleteCategoriesBody(bool useLocal, CategoryDeletion plan, DateTime time, QString deviceId) {
-    return [=](DatabaseSession& session) { return deleteCategoriesInSession(session, useLocal, plan, time, deviceId); };
+std::function<QCoro::Task<>(DatabaseSession&)> deleteCategoriesBody(bool useLocal, CategoryDeletion plan,
+                                                                    DateTime time, QString deviceId) {
+    return [=](DatabaseSession& session) {
+        return deleteCategoriesInSession(session, useLocal, plan, time, deviceId);
+    };
 }
 
 } // namespace

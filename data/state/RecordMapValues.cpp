@@ -89,13 +89,21 @@ std::optional<DateTime> optionalTimeOf(const QVariant* found, const QString& key
 
 } // namespace
 
-QString text(const QVariantMap& map, const QString& key) { return textOf(find(map, key), key); }
+QString text(const QVariantMap& map, const QString& key) {
+    return textOf(find(map, key), key);
+}
 
-qint64 integer(const QVariantMap& map, const QString& key) { return integerOf(find(map, key), key); }
+qint64 integer(const QVariantMap& map, const QString& key) {
+    return integerOf(find(map, key), key);
+}
 
-DateTime time(const QVariantMap& map, const QString& key) { return timeFrom(required(find(map, key), key), key); }
+DateTime time(const QVariantMap& map, const QString& key) {
+    return timeFrom(required(find(map, key), key), key);
+}
 
-std::optional<DateTime> optionalTime(const QVariantMap& map, const QString& key) { return optionalTimeOf(find(map, key), key); }
+std::optional<DateTime> optionalTime(const QVariantMap& map, const QString& key) {
+    return optionalTimeOf(find(map, key), key);
+}
 
 // A missing key gives an undefined QJsonValue, whose QVariant is null: read as missing,
 // as the map form leaves it out.
@@ -119,6 +127,8 @@ std::optional<DateTime> optionalTime(const QJsonObject& object, const QString& k
     return optionalTimeOf(&value, key);
 }
 
-QString timeText(const DateTime& time) { return DateTimeTextConverter::toText(time.toUtc()); }
+QString timeText(const DateTime& time) {
+    return DateTimeTextConverter::toText(time.toUtc());
+}
 
 } // namespace lw::recordmap

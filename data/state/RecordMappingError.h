@@ -9,7 +9,7 @@ namespace lw {
 // value has the wrong kind. Deliberately not a FormatError: the import reports it as a
 // general failure, not as an invalid file.
 class RecordMappingError : public AppError {
-public:
+  public:
     using AppError::AppError;
 };
 

@@ -35,7 +35,8 @@ bool preferred(const Candidate& a, const Candidate& b) {
 QString restoreCandidateQuery(const QString& table, bool onlyDeleted) {
     return u"SELECT target.id AS id, target.user_id AS user_id, target.origin_id AS origin_id, target.updated_at AS updated_at FROM "_s +
            table + u" AS target WHERE target.id IN (SELECT value FROM json_each(?)) "_s +
-           (onlyDeleted ? u"AND target.deleted_at IS NOT NULL "_s : QString()) + u"AND NOT EXISTS (SELECT 1 FROM "_s + table +
+           (onlyDeleted ? u"AND target.deleted_at IS NOT NULL "_s : QString()) +
+           u"AND NOT EXISTS (SELECT 1 FROM "_s + table +
            u" AS active WHERE active.user_id = target.user_id AND active.origin_id = target.origin_id "
            u"AND active.deleted_at IS NULL AND active.id <> target.id)"_s;
 }
@@ -43,14 +44,16 @@ QString restoreCandidateQuery(const QString& table, bool onlyDeleted) {
 namespace {
 
 void checkTable(const QString& table) {
-    static const QStringList known{u"prompt_categories"_s, u"prompt_categories_local"_s, u"prompt_entries"_s, u"prompt_entries_local"_s};
+    static const QStringList known{u"prompt_categories"_s, u"prompt_categories_local"_s, u"prompt_entries"_s,
+                                   u"prompt_entries_local"_s};
     if (!known.contains(table))
         throw std::invalid_argument("unknown table");
 }
 
 } // namespace
 
-QCoro::Task<QSet<QString>> selectRestorableIds(DatabaseSession& session, QString table, QStringList ids, bool onlyDeleted) {
+QCoro::Task<QSet<QString>> selectRestorableIds(DatabaseSession& session, QString table, QStringList ids,
+                                               bool onlyDeleted) {
     checkTable(table);
     const QStringList wanted = distinctNonEmpty(ids);
     QSet<QString> result;
@@ -64,7 +67,8 @@ QCoro::Task<QSet<QString>> selectRestorableIds(DatabaseSession& session, QString
     const QString sql = restoreCandidateQuery(table, onlyDeleted);
     const QList<QVariantMap> rows = co_await session.customSelect(sql, params);
     for (const QVariantMap& row : rows) {
-        Candidate candidate{row.value(u"id"_s).toString(), DateTimeTextConverter::tryFromText(row.value(u"updated_at"_s).toString())};
+        Candidate candidate{row.value(u"id"_s).toString(),
+                            DateTimeTextConverter::tryFromText(row.value(u"updated_at"_s).toString())};
         const QString key = row.value(u"user_id"_s).toString() + u'\n' + row.value(u"origin_id"_s).toString();
         const auto it = best.find(key);
         if (it == best.end())

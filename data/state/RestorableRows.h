@@ -26,6 +26,7 @@ class DatabaseSession;
 // by (user_id, origin_id), which the tables' user_origin index serves.
 [[nodiscard]] QString restoreCandidateQuery(const QString& table, bool onlyDeleted);
 
-QCoro::Task<QSet<QString>> selectRestorableIds(DatabaseSession& session, QString table, QStringList ids, bool onlyDeleted);
+QCoro::Task<QSet<QString>> selectRestorableIds(DatabaseSession& session, QString table, QStringList ids,
+                                               bool onlyDeleted);
 
 } // namespace lw

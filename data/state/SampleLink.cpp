@@ -30,8 +30,9 @@ QString promptOriginToStore(const PromptEntry* existing, const PromptEntry& edit
     return edited.originId;
 }
 
-PromptCategory categoryRecord(const SampleCatalog& catalog, const QString& id, const QString& originId, const QString& name,
-                              qint64 color, qint64 icon, const std::optional<DateTime>& deletedAt) {
+PromptCategory categoryRecord(const SampleCatalog& catalog, const QString& id, const QString& originId,
+                              const QString& name, qint64 color, qint64 icon,
+                              const std::optional<DateTime>& deletedAt) {
     PromptCategory record{id, originId, name, color, icon, deletedAt};
     if (originId.startsWith(samplePrefix)) {
         if (const auto sample = catalog.sampleCategoryById(originId)) {
@@ -43,9 +44,9 @@ PromptCategory categoryRecord(const SampleCatalog& catalog, const QString& id, c
     return record;
 }
 
-PromptEntry promptRecord(const SampleCatalog& catalog, const QString& id, const QString& originId, const QString& title,
-                         const QString& prompt, const QString& categoryId, const DateTime& createdAt,
-                         const std::optional<DateTime>& deletedAt) {
+PromptEntry promptRecord(const SampleCatalog& catalog, const QString& id, const QString& originId,
+                         const QString& title, const QString& prompt, const QString& categoryId,
+                         const DateTime& createdAt, const std::optional<DateTime>& deletedAt) {
     PromptEntry record{id, originId, title, prompt, categoryId, createdAt, deletedAt};
     if (originId.startsWith(samplePrefix)) {
         if (const auto sample = catalog.samplePromptById(originId)) {

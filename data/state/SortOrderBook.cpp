@@ -5,7 +5,9 @@
 
 namespace lw {
 
-double SortOrderBook::next(bool newOnTop) const { return sortorder::next(m_stored, m_pending, newOnTop); }
+double SortOrderBook::next(bool newOnTop) const {
+    return sortorder::next(m_stored, m_pending, newOnTop);
+}
 
 std::optional<double> SortOrderBook::known(const QString& id) const {
     if (const auto it = m_pending.constFind(id); it != m_pending.cend())
@@ -15,13 +17,17 @@ std::optional<double> SortOrderBook::known(const QString& id) const {
     return std::nullopt;
 }
 
-bool SortOrderBook::hasKnown(const QString& id) const { return m_pending.contains(id) || m_stored.contains(id); }
+bool SortOrderBook::hasKnown(const QString& id) const {
+    return m_pending.contains(id) || m_stored.contains(id);
+}
 
 std::optional<double> SortOrderBook::pendingOf(const QString& id) const {
     return m_pending.contains(id) ? std::optional<double>(m_pending.value(id)) : std::nullopt;
 }
 
-void SortOrderBook::setPending(const QString& id, double sortOrder) { m_pending.insert(id, sortOrder); }
+void SortOrderBook::setPending(const QString& id, double sortOrder) {
+    m_pending.insert(id, sortOrder);
+}
 
 void SortOrderBook::restorePending(const QString& id, const std::optional<double>& previous) {
     if (previous)
@@ -40,7 +46,8 @@ void SortOrderBook::replaceStored(QHash<QString, double> stored) {
     }
 }
 
-std::optional<SortOrderChanges> SortOrderBook::enterReorder(const QStringList& current, const QStringList& ids) {
+std::optional<SortOrderChanges> SortOrderBook::enterReorder(const QStringList& current,
+                                                            const QStringList& ids) {
     std::optional<SortOrderChanges> changes = sortorder::reorderChanges(current, ids, m_stored);
     if (!changes || changes->empty())
         return std::nullopt;

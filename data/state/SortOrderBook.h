@@ -16,7 +16,7 @@ namespace lw {
 // items over the two together, so a second write made before the first one's rows
 // arrive never gets the same place.
 class SortOrderBook {
-public:
+  public:
     [[nodiscard]] const QHash<QString, double>& stored() const { return m_stored; }
     [[nodiscard]] const QHash<QString, double>& pending() const { return m_pending; }
 
@@ -36,12 +36,13 @@ public:
     // The changes of a reorder of `current` to `ids`, none when nothing moves. They are
     // entered as stored at once, so a place computed before the write's rows arrive
     // already sees the new order.
-    [[nodiscard]] std::optional<SortOrderChanges> enterReorder(const QStringList& current, const QStringList& ids);
+    [[nodiscard]] std::optional<SortOrderChanges> enterReorder(const QStringList& current,
+                                                               const QStringList& ids);
 
     // Forgets both, as when the holder switches to another table or user.
     void clear();
 
-private:
+  private:
     QHash<QString, double> m_stored;
     QHash<QString, double> m_pending;
 };

@@ -32,7 +32,7 @@ constexpr double smallestGap = 1e-6;
 // The longest run of ids, in the new order, whose stored values already rise: the
 // indexes of its members.
 std::vector<bool> keptInPlace(const std::vector<std::optional<double>>& values) {
-    std::vector<std::size_t> tails;       // index of the smallest last value of a run of each length
+    std::vector<std::size_t> tails; // index of the smallest last value of a run of each length
     std::vector<std::ptrdiff_t> previous(values.size(), -1);
     for (std::size_t i = 0; i < values.size(); ++i) {
         if (!values[i])
@@ -47,7 +47,8 @@ std::vector<bool> keptInPlace(const std::vector<std::optional<double>>& values) 
             *at = i;
     }
     std::vector<bool> kept(values.size(), false);
-    for (std::ptrdiff_t i = tails.empty() ? -1 : std::ptrdiff_t(tails.back()); i >= 0; i = previous[std::size_t(i)])
+    for (std::ptrdiff_t i = tails.empty() ? -1 : std::ptrdiff_t(tails.back()); i >= 0;
+         i = previous[std::size_t(i)])
         kept[std::size_t(i)] = true;
     return kept;
 }
@@ -96,7 +97,8 @@ std::vector<double> placesFor(const QStringList& order, const QHash<QString, dou
     return places;
 }
 
-std::optional<SortOrderChanges> reorderChanges(const QStringList& current, const QStringList& ids, const QHash<QString, double>& stored) {
+std::optional<SortOrderChanges> reorderChanges(const QStringList& current, const QStringList& ids,
+                                               const QHash<QString, double>& stored) {
     if (ids.isEmpty() || current.isEmpty())
         return std::nullopt;
     const QSet<QString> present(current.begin(), current.end());

@@ -14,7 +14,7 @@ class RememberedInputsStore;
 // What the state holders need of the preference store. The application implements it
 // over its preference service; writes and removals throw from the awaited task.
 class StatePreferences {
-public:
+  public:
     StatePreferences() = default;
     StatePreferences(const StatePreferences&) = delete;
     StatePreferences& operator=(const StatePreferences&) = delete;

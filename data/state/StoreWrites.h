@@ -27,13 +27,16 @@
 namespace lw::storewrites {
 
 // Every row of the user, trashed included, by sort_order, created_at, id.
-template<typename Table>
-[[nodiscard]] std::unique_ptr<WatchSubscription> watchUserRows(AppDatabase& database, const QString& userId,
-                                                               std::function<void(QList<typename Table::Row>)> onRows,
-                                                               std::function<void(std::exception_ptr)> onError = {}) {
+template <typename Table>
+[[nodiscard]] std::unique_ptr<WatchSubscription>
+watchUserRows(AppDatabase& database, const QString& userId,
+              std::function<void(QList<typename Table::Row>)> onRows,
+              std::function<void(std::exception_ptr)> onError = {}) {
     using namespace Qt::Literals::StringLiterals;
-    QList<OrderingTerm> order{OrderingTerm::asc(u"sort_order"_s), OrderingTerm::asc(u"created_at"_s), OrderingTerm::asc(u"id"_s)};
-    return database.watch<Table>(userIdEquals(userId), std::move(order), std::move(onRows), std::move(onError));
+    QList<OrderingTerm> order{OrderingTerm::asc(u"sort_order"_s), OrderingTerm::asc(u"created_at"_s),
+                              OrderingTerm::asc(u"id"_s)};
+    return database.watch<Table>(userIdEquals(userId), std::move(order), std::move(onRows),
+                                 std::move(onError));
 }
 
 // The ids in text order, so statements come out the same on every run.
@@ -43,23 +46,21 @@ template<typename Table>
     return list;
 }
 
-template<typename Companion, typename Values>
-[[nodiscard]] Companion companionOf(const Values& values) {
+template <typename Companion, typename Values> [[nodiscard]] Companion companionOf(const Values& values) {
     Companion companion;
     static_cast<Values&>(companion) = values;
     return companion;
 }
 
 // created_at defaults to now, updated_at is always now.
-template<typename Values>
-void stampWriteTimes(Values& values, const DateTime& now) {
+template <typename Values> void stampWriteTimes(Values& values, const DateTime& now) {
     if (values.createdAt.isAbsent())
         values.createdAt = now;
     values.updatedAt = now;
 }
 
 // UPDATE by id with every present column; when no row changed, INSERT OR IGNORE.
-template<typename Companion, typename Values>
+template <typename Companion, typename Values>
 QCoro::Task<> upsertOneIn(DatabaseSession& session, Values values) {
     const DateTime now = nowUtc();
     stampWriteTimes(values, now);
@@ -76,7 +77,7 @@ QCoro::Task<> upsertOneIn(DatabaseSession& session, Values values) {
 // The updates of all, then the inserts-or-ignore of all; one time for all. A plain
 // function, not a coroutine: GCC 12 mishandles lambdas with captures made inside a
 // coroutine body.
-template<typename Companion, typename Values>
+template <typename Companion, typename Values>
 [[nodiscard]] std::function<void(Batch&)> upsertBatch(QList<Values> values) {
     const DateTime now = nowUtc();
     for (Values& v : values)
@@ -91,7 +92,7 @@ template<typename Companion, typename Values>
     };
 }
 
-template<typename Companion>
+template <typename Companion>
 [[nodiscard]] std::function<void(Batch&)> sortOrderBatch(SortOrderChanges changes, QString lastModifiedBy) {
     const DateTime now = nowUtc();
     return [changes = std::move(changes), lastModifiedBy = std::move(lastModifiedBy), now](Batch& batch) {
@@ -107,7 +108,7 @@ template<typename Companion>
 
 // One statement for any number of ids: the list is one bound JSON value (Filter::inList),
 // so a selection of thousands is neither sliced nor over SQLite's parameter limit.
-template<typename Companion>
+template <typename Companion>
 QCoro::Task<> updateByIds(DatabaseSession& session, QStringList ids, Companion companion, bool onlyTrashed) {
     // Built before the await: GCC 12 destroys temporaries of a conditional inside a
     // co_await expression twice.
@@ -115,15 +116,15 @@ QCoro::Task<> updateByIds(DatabaseSession& session, QStringList ids, Companion c
     co_await session.update(filter, companion);
 }
 
-template<typename Table>
-QCoro::Task<qint64> deleteIdsFrom(DatabaseSession& session, QStringList ids) {
+template <typename Table> QCoro::Task<qint64> deleteIdsFrom(DatabaseSession& session, QStringList ids) {
     const Filter filter = Filter::inList(QStringLiteral("id"), ids);
     const qint64 deleted = co_await session.deleteWhere<Table>(filter);
     co_return deleted;
 }
 
-template<typename Companion>
-[[nodiscard]] Companion stamped(const std::optional<DateTime>& deletedAt, const DateTime& updatedAt, const QString& lastModifiedBy) {
+template <typename Companion>
+[[nodiscard]] Companion stamped(const std::optional<DateTime>& deletedAt, const DateTime& updatedAt,
+                                const QString& lastModifiedBy) {
     Companion companion;
     companion.updatedAt = updatedAt;
     companion.deletedAt = deletedAt;
@@ -131,7 +132,7 @@ template<typename Companion>
     return companion;
 }
 
-template<typename SyncedTable, typename LocalTable, typename Values>
+template <typename SyncedTable, typename LocalTable, typename Values>
 QCoro::Task<> upsertOne(DatabaseSession& session, bool useLocal, Values values) {
     if (useLocal)
         co_await upsertOneIn<typename LocalTable::Companion>(session, std::move(values));
@@ -140,34 +141,38 @@ QCoro::Task<> upsertOne(DatabaseSession& session, bool useLocal, Values values) 
 }
 
 // Nothing is written for an empty list.
-template<typename SyncedTable, typename LocalTable, typename Values>
+template <typename SyncedTable, typename LocalTable, typename Values>
 QCoro::Task<> upsertAll(DatabaseSession& session, bool useLocal, QList<Values> values) {
     if (values.isEmpty())
         co_return;
     // Built before the await: GCC 12 destroys temporaries of a conditional inside a
     // co_await expression twice.
-    std::function<void(Batch&)> build = useLocal ? upsertBatch<typename LocalTable::Companion>(std::move(values))
-                                                 : upsertBatch<typename SyncedTable::Companion>(std::move(values));
+    std::function<void(Batch&)> build = useLocal
+                                            ? upsertBatch<typename LocalTable::Companion>(std::move(values))
+                                            : upsertBatch<typename SyncedTable::Companion>(std::move(values));
     co_await session.batch(std::move(build));
 }
 
 // Sets updated_at, sort_order and last_modified_by of each row; one batch, none when
 // there is no change.
-template<typename SyncedTable, typename LocalTable>
-QCoro::Task<> writeSortOrders(DatabaseSession& session, bool useLocal, SortOrderChanges changes, QString lastModifiedBy) {
+template <typename SyncedTable, typename LocalTable>
+QCoro::Task<> writeSortOrders(DatabaseSession& session, bool useLocal, SortOrderChanges changes,
+                              QString lastModifiedBy) {
     if (changes.empty())
         co_return;
-    std::function<void(Batch&)> build = useLocal
-                                            ? sortOrderBatch<typename LocalTable::Companion>(std::move(changes), std::move(lastModifiedBy))
-                                            : sortOrderBatch<typename SyncedTable::Companion>(std::move(changes), std::move(lastModifiedBy));
+    std::function<void(Batch&)> build =
+        useLocal
+            ? sortOrderBatch<typename LocalTable::Companion>(std::move(changes), std::move(lastModifiedBy))
+            : sortOrderBatch<typename SyncedTable::Companion>(std::move(changes), std::move(lastModifiedBy));
     co_await session.batch(std::move(build));
 }
 
 // Sets deleted_at, updated_at and last_modified_by of the rows (with `onlyTrashed`, of
 // the trashed ones among them) in one statement.
-template<typename SyncedTable, typename LocalTable>
-QCoro::Task<> stampByIds(DatabaseSession& session, bool useLocal, QStringList ids, std::optional<DateTime> deletedAt,
-                         DateTime updatedAt, QString lastModifiedBy, bool onlyTrashed) {
+template <typename SyncedTable, typename LocalTable>
+QCoro::Task<> stampByIds(DatabaseSession& session, bool useLocal, QStringList ids,
+                         std::optional<DateTime> deletedAt, DateTime updatedAt, QString lastModifiedBy,
+                         bool onlyTrashed) {
     if (useLocal) {
         const auto companion = stamped<typename LocalTable::Companion>(deletedAt, updatedAt, lastModifiedBy);
         co_await updateByIds(session, std::move(ids), companion, onlyTrashed);
@@ -178,7 +183,7 @@ QCoro::Task<> stampByIds(DatabaseSession& session, bool useLocal, QStringList id
 }
 
 // Deletes the rows in one statement; yields how many (0 for an empty list).
-template<typename SyncedTable, typename LocalTable>
+template <typename SyncedTable, typename LocalTable>
 QCoro::Task<qint64> deleteByIds(DatabaseSession& session, bool useLocal, QStringList ids) {
     if (ids.isEmpty())
         co_return 0;

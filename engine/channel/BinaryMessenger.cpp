@@ -8,7 +8,7 @@
 namespace lw {
 
 class MessengerPair::End final : public BinaryMessenger {
-public:
+  public:
     End* peer = nullptr;
     QHash<QString, Handler> handlers;
 
@@ -37,7 +37,11 @@ MessengerPair::MessengerPair() : m_app(std::make_unique<End>()), m_host(std::mak
 
 MessengerPair::~MessengerPair() = default;
 
-BinaryMessenger& MessengerPair::appSide() { return *m_app; }
-BinaryMessenger& MessengerPair::hostSide() { return *m_host; }
+BinaryMessenger& MessengerPair::appSide() {
+    return *m_app;
+}
+BinaryMessenger& MessengerPair::hostSide() {
+    return *m_host;
+}
 
 } // namespace lw

@@ -16,7 +16,7 @@ namespace lw {
 // One side of the message pipe between the runner and the app. Messages are opaque
 // bytes addressed to a channel name; an absent reply means "no handler".
 class BinaryMessenger {
-public:
+  public:
     using Handler = std::function<QCoro::Task<QByteArray>(QByteArray)>;
 
     virtual ~BinaryMessenger() = default;
@@ -30,21 +30,21 @@ public:
     // Installs (or with an empty handler removes) the handler for messages from the peer.
     virtual void setMessageHandler(const QString& channel, Handler handler) = 0;
 
-protected:
+  protected:
     BinaryMessenger() = default;
 };
 
 // Both ends of an in-process pipe. Each end's sends reach the other end's handlers, so
 // neither side calls into the other's objects directly.
 class MessengerPair {
-public:
+  public:
     MessengerPair();
     ~MessengerPair();
 
     [[nodiscard]] BinaryMessenger& appSide();
     [[nodiscard]] BinaryMessenger& hostSide();
 
-private:
+  private:
     class End;
     std::unique_ptr<End> m_app;
     std::unique_ptr<End> m_host;

@@ -15,7 +15,7 @@ struct MethodCall {
 
 // What a handler answers: a value, an error, or "not implemented".
 class MethodResult {
-public:
+  public:
     enum class Kind { Success, Error, NotImplemented };
 
     static MethodResult success(QVariant value = {}) { return MethodResult(Kind::Success, std::move(value)); }
@@ -35,7 +35,7 @@ public:
 
     bool operator==(const MethodResult&) const = default;
 
-private:
+  private:
     MethodResult(Kind kind, QVariant value) : m_kind(kind), m_value(std::move(value)) {}
     Kind m_kind;
     QVariant m_value;

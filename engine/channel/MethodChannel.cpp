@@ -41,7 +41,8 @@ QByteArray MethodChannel::encodeResult(const MethodResult& result) {
     case MethodResult::Kind::Error:
         out.append(kError);
         StandardMessageCodec::writeValue(out, result.code());
-        StandardMessageCodec::writeValue(out, result.message().isNull() ? QVariant() : QVariant(result.message()));
+        StandardMessageCodec::writeValue(out,
+                                         result.message().isNull() ? QVariant() : QVariant(result.message()));
         StandardMessageCodec::writeValue(out, result.value());
         return out;
     }
@@ -91,18 +92,19 @@ void MethodChannel::setMethodCallHandler(CallHandler handler) {
         m_messenger.setMessageHandler(m_name, {});
         return;
     }
-    m_messenger.setMessageHandler(m_name, [handler = std::move(handler)](QByteArray bytes) -> QCoro::Task<QByteArray> {
-        MethodResult result = MethodResult::notImplemented();
-        try {
-            const MethodCall call = decodeCall(bytes);
-            result = co_await handler(call);
-        } catch (const PlatformException& e) {
-            result = MethodResult::error(e.code(), e.text(), e.details());
-        } catch (const std::exception& e) {
-            result = MethodResult::error(QStringLiteral("error"), errorText(e));
-        }
-        co_return encodeResult(result);
-    });
+    m_messenger.setMessageHandler(
+        m_name, [handler = std::move(handler)](QByteArray bytes) -> QCoro::Task<QByteArray> {
+            MethodResult result = MethodResult::notImplemented();
+            try {
+                const MethodCall call = decodeCall(bytes);
+                result = co_await handler(call);
+            } catch (const PlatformException& e) {
+                result = MethodResult::error(e.code(), e.text(), e.details());
+            } catch (const std::exception& e) {
+                result = MethodResult::error(QStringLiteral("error"), errorText(e));
+            }
+            co_return encodeResult(result);
+        });
 }
 
 } // namespace lw

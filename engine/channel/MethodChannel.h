@@ -12,10 +12,11 @@ namespace lw {
 // invokeMethod answers the peer's value, throws PlatformException for an error answer
 // and MissingPluginException for "not implemented" or a missing handler.
 class MethodChannel {
-public:
+  public:
     using CallHandler = std::function<QCoro::Task<MethodResult>(MethodCall)>;
 
-    MethodChannel(QString name, BinaryMessenger& messenger) : m_name(std::move(name)), m_messenger(messenger) {}
+    MethodChannel(QString name, BinaryMessenger& messenger)
+        : m_name(std::move(name)), m_messenger(messenger) {}
 
     [[nodiscard]] const QString& name() const { return m_name; }
 
@@ -31,7 +32,7 @@ public:
     [[nodiscard]] static QByteArray encodeResult(const MethodResult& result);
     [[nodiscard]] static MethodResult decodeResult(const QByteArray& bytes);
 
-private:
+  private:
     QString m_name;
     BinaryMessenger& m_messenger;
 };

@@ -9,7 +9,7 @@ namespace lw {
 
 // An error answer of a channel call: code, message and optional details.
 class PlatformException : public AppError {
-public:
+  public:
     PlatformException(QString code, const QString& message = {}, QVariant details = {})
         : AppError(message.isEmpty() ? code : code + QStringLiteral(": ") + message), m_code(std::move(code)),
           m_text(message), m_details(std::move(details)) {}
@@ -18,7 +18,7 @@ public:
     [[nodiscard]] const QString& text() const { return m_text; }
     [[nodiscard]] const QVariant& details() const { return m_details; }
 
-private:
+  private:
     QString m_code;
     QString m_text;
     QVariant m_details;
@@ -26,9 +26,10 @@ private:
 
 // The other side has no handler for the channel, or answered "not implemented".
 class MissingPluginException : public AppError {
-public:
+  public:
     MissingPluginException(const QString& method, const QString& channel)
-        : AppError(QStringLiteral("No implementation found for method %1 on channel %2").arg(method, channel)) {}
+        : AppError(
+              QStringLiteral("No implementation found for method %1 on channel %2").arg(method, channel)) {}
 };
 
 } // namespace lw

@@ -128,7 +128,8 @@ void StandardMessageCodec::writeValue(QByteArray& out, const QVariant& value) {
         return;
     }
     default:
-        throw CodecError(QStringLiteral("Unsupported value of type %1").arg(QString::fromLatin1(value.typeName())));
+        throw CodecError(
+            QStringLiteral("Unsupported value of type %1").arg(QString::fromLatin1(value.typeName())));
     }
 }
 

@@ -9,7 +9,7 @@
 namespace lw {
 
 class CodecError : public AppError {
-public:
+  public:
     using AppError::AppError;
 };
 
@@ -17,7 +17,7 @@ public:
 // string-keyed map. Anything else is refused with a CodecError rather than silently
 // converted, so both sides of a channel see exactly the same value kinds.
 class StandardMessageCodec {
-public:
+  public:
     [[nodiscard]] static QByteArray encode(const QVariant& value);
     [[nodiscard]] static QVariant decode(const QByteArray& bytes);
 

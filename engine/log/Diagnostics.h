@@ -13,7 +13,7 @@ namespace lw {
 // Key/value diagnostics appended to log messages, kept in insertion order:
 // {key: value, list: [a, b], flag: true}.
 class Diagnostics {
-public:
+  public:
     Diagnostics() = default;
     Diagnostics(std::initializer_list<std::pair<QString, QVariant>> entries) : m_entries(entries) {}
 
@@ -24,7 +24,7 @@ public:
 
     [[nodiscard]] QString toString() const;
 
-private:
+  private:
     std::vector<std::pair<QString, QVariant>> m_entries;
 };
 

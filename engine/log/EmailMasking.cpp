@@ -9,7 +9,8 @@ QString withEmailAddressesMasked(const QString& text) {
     if (!text.contains(u'@'))
         return text;
     // Loose on purpose: anything that reads like an address is masked, valid or not.
-    static const QRegularExpression address(QString::fromUtf8(R"re(([^\s@<>()"',;:]+)@([^\s@<>()"',;:]+\.[^\s@<>()"',;:]+))re"));
+    static const QRegularExpression address(
+        QString::fromUtf8(R"re(([^\s@<>()"',;:]+)@([^\s@<>()"',;:]+\.[^\s@<>()"',;:]+))re"));
     QString result;
     qsizetype last = 0;
     for (auto it = address.globalMatch(text); it.hasNext();) {

@@ -44,7 +44,8 @@ LogLevel levelOfQtMessage(QtMsgType type) {
 
 void qtMessageHandler(QtMsgType type, const QMessageLogContext& context, const QString& message) {
     const char* category = context.category ? context.category : "default";
-    const QString name = qstrcmp(category, "default") == 0 ? QStringLiteral("Qt") : QString::fromUtf8(category);
+    const QString name =
+        qstrcmp(category, "default") == 0 ? QStringLiteral("Qt") : QString::fromUtf8(category);
     Logger(name).log(levelOfQtMessage(type), message);
     if (type == QtFatalMsg) {
         std::fflush(stdout);
@@ -98,7 +99,8 @@ QString formatLogRecord(const LogRecord& record) {
     if (micros % 1000 != 0)
         line += QStringLiteral("%1").arg(micros % 1000, 3, 10, QLatin1Char('0'));
     line += QLatin1Char(' ');
-    line += (QLatin1Char('[') + logLevelName(record.level) + QLatin1Char(']')).rightJustified(9, QLatin1Char(' '));
+    line += (QLatin1Char('[') + logLevelName(record.level) + QLatin1Char(']'))
+                .rightJustified(9, QLatin1Char(' '));
     line += QStringLiteral(" [") + record.loggerName + QStringLiteral("] ") + record.message;
     if (record.error)
         line += QLatin1Char('\n') + *record.error;
@@ -126,9 +128,13 @@ void printLogRecord(const LogRecord& record) {
     }
 }
 
-void LogRoot::setThreshold(LogLevel level) { g_threshold.store(static_cast<int>(level)); }
+void LogRoot::setThreshold(LogLevel level) {
+    g_threshold.store(static_cast<int>(level));
+}
 
-LogLevel LogRoot::threshold() { return static_cast<LogLevel>(g_threshold.load()); }
+LogLevel LogRoot::threshold() {
+    return static_cast<LogLevel>(g_threshold.load());
+}
 
 bool LogRoot::isLoggable(LogLevel level) {
     return static_cast<int>(level) >= g_threshold.load() && threshold() != LogLevel::Off;
@@ -145,7 +151,9 @@ void LogRoot::publish(const LogRecord& record) {
         sink()(record);
 }
 
-void LogRoot::installQtMessageHandler() { qInstallMessageHandler(qtMessageHandler); }
+void LogRoot::installQtMessageHandler() {
+    qInstallMessageHandler(qtMessageHandler);
+}
 
 void Logger::log(LogLevel level, const QString& message, std::optional<QString> error,
                  std::optional<QString> stackTrace) const {

@@ -45,7 +45,7 @@ void printLogRecord(const LogRecord& record);
 
 // The root of every named logger.
 class LogRoot {
-public:
+  public:
     using Sink = std::function<void(const LogRecord&)>;
 
     static void setThreshold(LogLevel level);
@@ -62,7 +62,7 @@ public:
 };
 
 class Logger {
-public:
+  public:
     explicit Logger(QString name) : m_name(std::move(name)) {}
 
     [[nodiscard]] const QString& name() const { return m_name; }
@@ -81,7 +81,7 @@ public:
         log(LogLevel::Severe, message, std::move(error), std::move(stackTrace));
     }
 
-private:
+  private:
     QString m_name;
 };
 

@@ -18,7 +18,8 @@ constexpr int kMaxFrames = 64;
 
 QString demangled(const char* symbol) {
     int status = 0;
-    std::unique_ptr<char, decltype(&std::free)> name(abi::__cxa_demangle(symbol, nullptr, nullptr, &status), &std::free);
+    std::unique_ptr<char, decltype(&std::free)> name(abi::__cxa_demangle(symbol, nullptr, nullptr, &status),
+                                                     &std::free);
     return QString::fromUtf8(status == 0 && name ? name.get() : symbol);
 }
 
@@ -31,11 +32,13 @@ using DwflHandle = std::unique_ptr<Dwfl, DwflDeleter>;
 
 DwflHandle openOwnProcess() {
     static char* debuginfoPath = nullptr;
-    static const Dwfl_Callbacks callbacks{dwfl_linux_proc_find_elf, dwfl_standard_find_debuginfo, nullptr, &debuginfoPath};
+    static const Dwfl_Callbacks callbacks{dwfl_linux_proc_find_elf, dwfl_standard_find_debuginfo, nullptr,
+                                          &debuginfoPath};
     DwflHandle dwfl(dwfl_begin(&callbacks));
     if (!dwfl)
         return nullptr;
-    if (dwfl_linux_proc_report(dwfl.get(), getpid()) != 0 || dwfl_report_end(dwfl.get(), nullptr, nullptr) != 0)
+    if (dwfl_linux_proc_report(dwfl.get(), getpid()) != 0 ||
+        dwfl_report_end(dwfl.get(), nullptr, nullptr) != 0)
         return nullptr;
     return dwfl;
 }
@@ -51,8 +54,11 @@ QString describeFrame(Dwfl* dwfl, void* frame, bool innermost) {
         text = demangled(symbol);
     } else {
         Dwarf_Addr start = 0;
-        const char* moduleName = dwfl_module_info(module, nullptr, &start, nullptr, nullptr, nullptr, nullptr, nullptr);
-        text = QStringLiteral("%1+0x%2").arg(QString::fromUtf8(moduleName ? moduleName : "?")).arg(address - start, 0, 16);
+        const char* moduleName =
+            dwfl_module_info(module, nullptr, &start, nullptr, nullptr, nullptr, nullptr, nullptr);
+        text = QStringLiteral("%1+0x%2")
+                   .arg(QString::fromUtf8(moduleName ? moduleName : "?"))
+                   .arg(address - start, 0, 16);
     }
     if (Dwfl_Line* line = dwfl_module_getsrc(module, address)) {
         int lineNumber = 0;

@@ -12,7 +12,7 @@ namespace lw {
 // Capturing only walks the stack (a few microseconds); naming the frames reads the
 // debug information and is left to toString().
 class StackTrace {
-public:
+  public:
     StackTrace() = default;
 
     // The calls leading to the caller of capture(), innermost first, without the
@@ -26,7 +26,7 @@ public:
     // library/LibraryFiles.cpp:19", or the module and offset where no name is known.
     [[nodiscard]] QString toString() const;
 
-private:
+  private:
     std::vector<void*> m_frames;
 };
 

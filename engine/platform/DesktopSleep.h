@@ -12,7 +12,7 @@ namespace lw {
 class DesktopSleep : public QObject {
     Q_OBJECT
 
-public:
+  public:
     DesktopSleep() = default;
     DesktopSleep(const DesktopSleep&) = delete;
     DesktopSleep& operator=(const DesktopSleep&) = delete;
@@ -24,7 +24,7 @@ public:
     // pending termination it ends the process all the same.
     virtual void allowTermination() = 0;
 
-Q_SIGNALS:
+  Q_SIGNALS:
     // A termination is pending; the app finishes its work, then calls allowTermination().
     void terminationRequested();
 };

@@ -22,7 +22,7 @@ struct FilePanelOptions {
 // Modal save and open panels. Each answers the chosen file's path, or nullopt when the
 // user cancelled (or the platform has no panels).
 class FilePanels {
-public:
+  public:
     FilePanels() = default;
     FilePanels(const FilePanels&) = delete;
     FilePanels& operator=(const FilePanels&) = delete;

@@ -32,7 +32,7 @@ struct HotKeyPurpose {
 class HotKeys : public QObject {
     Q_OBJECT
 
-public:
+  public:
     HotKeys() = default;
     HotKeys(const HotKeys&) = delete;
     HotKeys& operator=(const HotKeys&) = delete;
@@ -60,7 +60,7 @@ public:
         return {};
     }
 
-Q_SIGNALS:
+  Q_SIGNALS:
     // The combination went down; auto-repeat while it is held does not report again.
     void keyDown(const QString& id);
     // desktopTrigger(id) is now `trigger`.

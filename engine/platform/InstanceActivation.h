@@ -12,13 +12,13 @@ namespace lw {
 class InstanceActivation : public QObject {
     Q_OBJECT
 
-public:
+  public:
     InstanceActivation() = default;
     InstanceActivation(const InstanceActivation&) = delete;
     InstanceActivation& operator=(const InstanceActivation&) = delete;
     ~InstanceActivation() override = default;
 
-Q_SIGNALS:
+  Q_SIGNALS:
     // Arguments of the later start, without the program name.
     void activated(const QStringList& arguments);
 };

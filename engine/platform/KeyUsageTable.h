@@ -24,7 +24,7 @@ struct KeyUsage {
 // The keys a hotkey can use: letters, digits, punctuation, function, editing and arrow
 // keys. Layout-independent: the mapping follows the US positions of the keys.
 class KeyUsageTable {
-public:
+  public:
     static constexpr quint32 kKeyboardPage = 0x70000;
 
     [[nodiscard]] static std::optional<KeyUsage> byUsage(qint64 usageCode);

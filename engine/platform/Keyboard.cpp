@@ -6,7 +6,7 @@ namespace lw {
 namespace {
 
 class UnknownKeyboard final : public Keyboard {
-public:
+  public:
     [[nodiscard]] std::optional<quint32> usageOfScanCode(quint32) const override { return std::nullopt; }
     [[nodiscard]] QString keyLabel(quint32) const override { return {}; }
     [[nodiscard]] bool isHeldElsewhere(const GlobalKeyChord&) const override { return false; }
@@ -21,6 +21,8 @@ Keyboard& Keyboard::current() {
     return g_current ? *g_current : unknown;
 }
 
-void Keyboard::setCurrent(Keyboard* keyboard) { g_current = keyboard; }
+void Keyboard::setCurrent(Keyboard* keyboard) {
+    g_current = keyboard;
+}
 
 } // namespace lw

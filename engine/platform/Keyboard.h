@@ -20,7 +20,7 @@ namespace lw {
 class Keyboard : public QObject {
     Q_OBJECT
 
-public:
+  public:
     Keyboard() = default;
     Keyboard(const Keyboard&) = delete;
     Keyboard& operator=(const Keyboard&) = delete;
@@ -40,7 +40,7 @@ public:
     // Installed by the platform for the rest of the process; null goes back to knowing nothing.
     static void setCurrent(Keyboard* keyboard);
 
-Q_SIGNALS:
+  Q_SIGNALS:
     // The layout in effect changed (another layout chosen, or the keymap replaced): key
     // labels read before may be stale.
     void layoutChanged();

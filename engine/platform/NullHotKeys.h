@@ -10,7 +10,7 @@ namespace lw {
 class NullHotKeys final : public HotKeys {
     Q_OBJECT
 
-public:
+  public:
     NullHotKeys() = default;
 
     [[nodiscard]] bool isAvailable() const override { return false; }

@@ -7,7 +7,7 @@ namespace lw {
 
 // The do-nothing screen backend: no displays.
 class NullScreenInfo final : public ScreenInfo {
-public:
+  public:
     NullScreenInfo() = default;
 
     [[nodiscard]] bool isAvailable() const override { return false; }

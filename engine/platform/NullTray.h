@@ -10,12 +10,14 @@ namespace lw {
 class NullTray final : public Tray {
     Q_OBJECT
 
-public:
+  public:
     NullTray() = default;
 
     [[nodiscard]] bool isAvailable() const override { return false; }
     void remove() override {}
-    void setIcon(const QString&, bool) override { throw UnavailableError(QStringLiteral("No system tray is available")); }
+    void setIcon(const QString&, bool) override {
+        throw UnavailableError(QStringLiteral("No system tray is available"));
+    }
     void setMenu(const QList<TrayMenuItem>&) override {}
     void setToolTip(const QString&) override {}
     void popUpMenu() override {}

@@ -10,7 +10,7 @@ namespace lw {
 class NullWindowManager final : public WindowManager {
     Q_OBJECT
 
-public:
+  public:
     NullWindowManager() = default;
 
     [[nodiscard]] bool isAvailable() const override { return false; }

@@ -23,7 +23,7 @@ struct DisplayInfo {
 // The displays of the desktop. Calls run on the UI thread and report failure by
 // throwing. A backend without displays answers no primary display and an empty list.
 class ScreenInfo {
-public:
+  public:
     ScreenInfo() = default;
     ScreenInfo(const ScreenInfo&) = delete;
     ScreenInfo& operator=(const ScreenInfo&) = delete;

@@ -24,7 +24,7 @@ struct TrayMenuItem {
 class Tray : public QObject {
     Q_OBJECT
 
-public:
+  public:
     Tray() = default;
     Tray(const Tray&) = delete;
     Tray& operator=(const Tray&) = delete;
@@ -41,7 +41,7 @@ public:
     // Pops the context menu up at the pointer without raising the application.
     virtual void popUpMenu() = 0;
 
-Q_SIGNALS:
+  Q_SIGNALS:
     void iconMouseDown();
     void iconRightMouseDown();
     void menuItemClicked(const QString& key);

@@ -21,7 +21,7 @@ enum class WindowBrightness { Light, Dark };
 class WindowManager : public QObject {
     Q_OBJECT
 
-public:
+  public:
     WindowManager() = default;
     WindowManager(const WindowManager&) = delete;
     WindowManager& operator=(const WindowManager&) = delete;
@@ -65,7 +65,7 @@ public:
     // it was).
     virtual void setOrdinaryWindow(bool ordinary) { Q_UNUSED(ordinary); }
 
-Q_SIGNALS:
+  Q_SIGNALS:
     void focused();
     void blurred();
     void moved();

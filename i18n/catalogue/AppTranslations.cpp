@@ -27,8 +27,7 @@ namespace lw {
 
 namespace {
 
-template <typename Section>
-const Section& lazy(std::unique_ptr<Section>& slot, const AppTranslations& root) {
+template <typename Section> const Section& lazy(std::unique_ptr<Section>& slot, const AppTranslations& root) {
     if (!slot) {
         slot = std::make_unique<Section>(root);
     }
@@ -62,8 +61,8 @@ QString unknownKey(const QString& key) {
 } // namespace
 
 struct AppTranslations::Sections {
-    std::unique_ptr<TranslationSection> promptList, categoryList, categoryDialog,
-        signIn, colorPicker, themeColorDialog, hotkey, tray, languageDialog, deleteData;
+    std::unique_ptr<TranslationSection> promptList, categoryList, categoryDialog, signIn, colorPicker,
+        themeColorDialog, hotkey, tray, languageDialog, deleteData;
     std::unique_ptr<SettingsTexts> settings;
     std::unique_ptr<AccountTexts> account;
     std::unique_ptr<WelcomeTexts> welcome;
@@ -82,7 +81,8 @@ struct AppTranslations::Sections {
 
 AppTranslations::AppTranslations(AppLocale locale, std::shared_ptr<const TranslationCatalog> texts,
                                  std::shared_ptr<const TranslationCatalog> english,
-                                 std::optional<PluralResolver> cardinalResolver, TranslationOverrides overrides)
+                                 std::optional<PluralResolver> cardinalResolver,
+                                 TranslationOverrides overrides)
     : m_meta{locale, std::move(overrides), std::move(cardinalResolver)}, m_texts(std::move(texts)),
       m_english(std::move(english)), m_sections(std::make_unique<Sections>()) {
     if (!m_texts) {
@@ -163,31 +163,77 @@ QString AppTranslations::appName() const {
     return text(u"appName"_s);
 }
 
-const SettingsTexts& AppTranslations::settings() const { return lazy(m_sections->settings, *this); }
-const AccountTexts& AppTranslations::account() const { return lazy(m_sections->account, *this); }
-const SampleLibraryTexts& AppTranslations::sampleLibrary() const { return lazy(m_sections->sampleLibrary, *this); }
-const WelcomeTexts& AppTranslations::welcome() const { return lazy(m_sections->welcome, *this); }
-const EditorTexts& AppTranslations::editor() const { return lazy(m_sections->editor, *this); }
-const ToastTexts& AppTranslations::toast() const { return lazy(m_sections->toast, *this); }
-const ConfirmTexts& AppTranslations::confirm() const { return lazy(m_sections->confirm, *this); }
-const InputFieldTexts& AppTranslations::inputField() const { return lazy(m_sections->inputField, *this); }
-const TrashTexts& AppTranslations::trash() const { return lazy(m_sections->trash, *this); }
-const CommonTexts& AppTranslations::common() const { return lazy(m_sections->common, *this); }
-const ErrorTexts& AppTranslations::error() const { return lazy(m_sections->error, *this); }
-const TranslationSection& AppTranslations::promptList() const { return lazy(m_sections->promptList, *this); }
-const HomeTexts& AppTranslations::home() const { return lazy(m_sections->home, *this); }
-const TranslationSection& AppTranslations::categoryList() const { return lazy(m_sections->categoryList, *this); }
-const AboutTexts& AppTranslations::about() const { return lazy(m_sections->about, *this); }
-const TranslationSection& AppTranslations::categoryDialog() const { return lazy(m_sections->categoryDialog, *this); }
-const TranslationSection& AppTranslations::signIn() const { return lazy(m_sections->signIn, *this); }
-const AiServiceTexts& AppTranslations::aiService() const { return lazy(m_sections->aiService, *this); }
-const TranslationSection& AppTranslations::colorPicker() const { return lazy(m_sections->colorPicker, *this); }
+const SettingsTexts& AppTranslations::settings() const {
+    return lazy(m_sections->settings, *this);
+}
+const AccountTexts& AppTranslations::account() const {
+    return lazy(m_sections->account, *this);
+}
+const SampleLibraryTexts& AppTranslations::sampleLibrary() const {
+    return lazy(m_sections->sampleLibrary, *this);
+}
+const WelcomeTexts& AppTranslations::welcome() const {
+    return lazy(m_sections->welcome, *this);
+}
+const EditorTexts& AppTranslations::editor() const {
+    return lazy(m_sections->editor, *this);
+}
+const ToastTexts& AppTranslations::toast() const {
+    return lazy(m_sections->toast, *this);
+}
+const ConfirmTexts& AppTranslations::confirm() const {
+    return lazy(m_sections->confirm, *this);
+}
+const InputFieldTexts& AppTranslations::inputField() const {
+    return lazy(m_sections->inputField, *this);
+}
+const TrashTexts& AppTranslations::trash() const {
+    return lazy(m_sections->trash, *this);
+}
+const CommonTexts& AppTranslations::common() const {
+    return lazy(m_sections->common, *this);
+}
+const ErrorTexts& AppTranslations::error() const {
+    return lazy(m_sections->error, *this);
+}
+const TranslationSection& AppTranslations::promptList() const {
+    return lazy(m_sections->promptList, *this);
+}
+const HomeTexts& AppTranslations::home() const {
+    return lazy(m_sections->home, *this);
+}
+const TranslationSection& AppTranslations::categoryList() const {
+    return lazy(m_sections->categoryList, *this);
+}
+const AboutTexts& AppTranslations::about() const {
+    return lazy(m_sections->about, *this);
+}
+const TranslationSection& AppTranslations::categoryDialog() const {
+    return lazy(m_sections->categoryDialog, *this);
+}
+const TranslationSection& AppTranslations::signIn() const {
+    return lazy(m_sections->signIn, *this);
+}
+const AiServiceTexts& AppTranslations::aiService() const {
+    return lazy(m_sections->aiService, *this);
+}
+const TranslationSection& AppTranslations::colorPicker() const {
+    return lazy(m_sections->colorPicker, *this);
+}
 const TranslationSection& AppTranslations::themeColorDialog() const {
     return lazy(m_sections->themeColorDialog, *this);
 }
-const TranslationSection& AppTranslations::hotkey() const { return lazy(m_sections->hotkey, *this); }
-const TranslationSection& AppTranslations::tray() const { return lazy(m_sections->tray, *this); }
-const TranslationSection& AppTranslations::languageDialog() const { return lazy(m_sections->languageDialog, *this); }
-const TranslationSection& AppTranslations::deleteData() const { return lazy(m_sections->deleteData, *this); }
+const TranslationSection& AppTranslations::hotkey() const {
+    return lazy(m_sections->hotkey, *this);
+}
+const TranslationSection& AppTranslations::tray() const {
+    return lazy(m_sections->tray, *this);
+}
+const TranslationSection& AppTranslations::languageDialog() const {
+    return lazy(m_sections->languageDialog, *this);
+}
+const TranslationSection& AppTranslations::deleteData() const {
+    return lazy(m_sections->deleteData, *this);
+}
 
 } // namespace lw

@@ -33,7 +33,7 @@ class WelcomeTexts;
 // created on their first read and kept for the root's life. Immutable once built;
 // used on the UI thread only.
 class AppTranslations {
-public:
+  public:
     AppTranslations(AppLocale locale, std::shared_ptr<const TranslationCatalog> texts,
                     std::shared_ptr<const TranslationCatalog> english,
                     std::optional<PluralResolver> cardinalResolver = std::nullopt,
@@ -53,7 +53,8 @@ public:
     [[nodiscard]] QString format(const QString& key, const MessageArguments& arguments) const;
     // A plural message: every supplied form is filled in (with "count" as ASCII digits
     // besides `arguments`), then the root's rule picks one.
-    [[nodiscard]] QString plural(const QString& key, qint64 count, const MessageArguments& arguments = {}) const;
+    [[nodiscard]] QString plural(const QString& key, qint64 count,
+                                 const MessageArguments& arguments = {}) const;
     // The rule in force: the root's own, else the built-in rule of its language.
     [[nodiscard]] PluralResolver pluralResolver() const;
 
@@ -85,7 +86,7 @@ public:
     [[nodiscard]] const TranslationSection& languageDialog() const;
     [[nodiscard]] const TranslationSection& deleteData() const;
 
-private:
+  private:
     [[nodiscard]] const TranslationNode* node(const QString& key) const;
 
     struct Sections;

@@ -11,12 +11,18 @@ namespace lw {
 namespace {
 
 std::optional<QString>* formSlot(PluralForms& forms, const QString& name) {
-    if (name == u"zero"_s) return &forms.zero;
-    if (name == u"one"_s) return &forms.one;
-    if (name == u"two"_s) return &forms.two;
-    if (name == u"few"_s) return &forms.few;
-    if (name == u"many"_s) return &forms.many;
-    if (name == u"other"_s) return &forms.other;
+    if (name == u"zero"_s)
+        return &forms.zero;
+    if (name == u"one"_s)
+        return &forms.one;
+    if (name == u"two"_s)
+        return &forms.two;
+    if (name == u"few"_s)
+        return &forms.few;
+    if (name == u"many"_s)
+        return &forms.many;
+    if (name == u"other"_s)
+        return &forms.other;
     return nullptr;
 }
 

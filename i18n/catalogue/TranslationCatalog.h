@@ -19,7 +19,7 @@ using TranslationNode = std::variant<QString, PluralForms>;
 // object; a string value is a text, an object value holds plural forms by their names
 // ("zero", "one", "two", "few", "many", "other"). "{name}" marks an argument.
 class TranslationCatalog {
-public:
+  public:
     TranslationCatalog() = default;
 
     // Reads a language file. On malformed bytes the result is empty and `error`
@@ -37,7 +37,7 @@ public:
     // Names of the forms a plural object may carry.
     [[nodiscard]] static const QStringList& pluralFormNames();
 
-private:
+  private:
     QHash<QString, TranslationNode> m_nodes;
 };
 

@@ -13,7 +13,7 @@ namespace lw {
 // Where the bytes of a locale's language file come from. The locale is the only
 // input: a file name is always derived from an AppLocale value, never from a stored text.
 class TranslationSource {
-public:
+  public:
     TranslationSource() = default;
     virtual ~TranslationSource() = default;
     TranslationSource(const TranslationSource&) = delete;
@@ -25,7 +25,7 @@ public:
 
 // The language files compiled into the program, ":/assets/i18n/<tag>.json".
 class ResourceTranslationSource final : public TranslationSource {
-public:
+  public:
     [[nodiscard]] static QString resourcePath(AppLocale locale);
     [[nodiscard]] std::optional<QByteArray> read(AppLocale locale, QString* error) const override;
 };

@@ -14,7 +14,28 @@ namespace lw {
 // The 22 user-interface locales. The declaration order is the order in which every
 // list of locales is walked: matching, loading all languages, the language picker.
 enum class AppLocale {
-    en, ar, cs, de, el, es, fi, fr, id, it, ja, ko, nl, pl, pt, ro, ru, sv, tr, uk, zhHans, zhHant,
+    en,
+    ar,
+    cs,
+    de,
+    el,
+    es,
+    fi,
+    fr,
+    id,
+    it,
+    ja,
+    ko,
+    nl,
+    pl,
+    pt,
+    ro,
+    ru,
+    sv,
+    tr,
+    uk,
+    zhHans,
+    zhHant,
 };
 
 inline constexpr int appLocaleCount = 22;

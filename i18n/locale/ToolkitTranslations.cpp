@@ -54,7 +54,7 @@ void ToolkitTranslations::follow(TranslationSettings& translations) {
     QObject::disconnect(m_following);
     apply(translations.currentAppLocale());
     m_following = QObject::connect(&translations, &TranslationSettings::localeChanged, &translations,
-                     [this](AppLocale locale) { apply(locale); });
+                                   [this](AppLocale locale) { apply(locale); });
 }
 
 QString ToolkitTranslations::installedFile() const {

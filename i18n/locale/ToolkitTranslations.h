@@ -19,7 +19,7 @@ class TranslationSettings;
 // translations folder and installed on the application in place of the previous one.
 // A language Qt ships no catalogue for shows Qt's English texts.
 class ToolkitTranslations {
-public:
+  public:
     // `directory` holds Qt's "qt_<language>.qm" catalogues (Qt's own folder by default).
     explicit ToolkitTranslations(QString directory = defaultDirectory());
     ~ToolkitTranslations();
@@ -37,7 +37,7 @@ public:
     // The file of the catalogue in force, empty while Qt reads English.
     [[nodiscard]] QString installedFile() const;
 
-private:
+  private:
     QString m_directory;
     QMetaObject::Connection m_following;
     std::unique_ptr<QTranslator> m_translator;

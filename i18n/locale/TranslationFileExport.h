@@ -13,19 +13,19 @@ namespace lw {
 
 // Writing the exported file failed; what() and message() carry the system's reason.
 class TranslationExportError : public std::runtime_error {
-public:
+  public:
     explicit TranslationExportError(const QString& message)
         : std::runtime_error(message.toStdString()), m_message(message) {}
     [[nodiscard]] const QString& message() const { return m_message; }
 
-private:
+  private:
     QString m_message;
 };
 
 // The "Edit Translation" action without its dialog: the shipped file of the chosen
 // language (English when the UI follows the system) copied byte for byte.
 class TranslationFileExport {
-public:
+  public:
     // The locale whose file is exported for a language setting (none: follow the system).
     [[nodiscard]] static AppLocale exportedLocale(std::optional<AppLocale> setting);
     // The product name, then " (" + tag + ").json": "LanternWise (zh-Hant).json".

@@ -52,8 +52,8 @@ std::shared_ptr<const TranslationCatalog> TranslationSettings::readCatalog(AppLo
 }
 
 std::shared_ptr<const AppTranslations> TranslationSettings::buildRoot(AppLocale locale,
-                                                                     std::optional<PluralResolver> resolver,
-                                                                     TranslationOverrides overrides) const {
+                                                                      std::optional<PluralResolver> resolver,
+                                                                      TranslationOverrides overrides) const {
     auto texts = locale == AppLocale::en ? m_english : readCatalog(locale);
     return std::make_shared<AppTranslations>(locale, std::move(texts), m_english, std::move(resolver),
                                              std::move(overrides));

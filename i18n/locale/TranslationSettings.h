@@ -27,7 +27,7 @@ namespace lw {
 class TranslationSettings : public QObject {
     Q_OBJECT
 
-public:
+  public:
     using DeviceLocaleProvider = std::function<DeviceLocale()>;
 
     // `source` supplies the language files (the compiled-in ones by default);
@@ -80,17 +80,16 @@ public:
 
     [[nodiscard]] const TranslationSource& source() const { return *m_source; }
 
-signals:
+  signals:
     // The current locale changed; its texts are loaded by then.
     void localeChanged(lw::AppLocale locale);
     // A root was added or replaced; texts read earlier may have changed.
     void translationsChanged();
 
-private:
+  private:
     QCoro::Task<> switchLocale(AppLocale locale, bool followDevice);
-    [[nodiscard]] std::shared_ptr<const AppTranslations> buildRoot(AppLocale locale,
-                                                                  std::optional<PluralResolver> resolver,
-                                                                  TranslationOverrides overrides) const;
+    [[nodiscard]] std::shared_ptr<const AppTranslations>
+    buildRoot(AppLocale locale, std::optional<PluralResolver> resolver, TranslationOverrides overrides) const;
     [[nodiscard]] std::shared_ptr<const TranslationCatalog> readCatalog(AppLocale locale) const;
 
     std::shared_ptr<const TranslationSource> m_source;

@@ -57,12 +57,18 @@ PluralCategory select(const icu::PluralRules& rules, double number) {
 
 const std::optional<QString>& formOf(const PluralForms& forms, PluralCategory category) {
     switch (category) {
-    case PluralCategory::zero: return forms.zero;
-    case PluralCategory::one: return forms.one;
-    case PluralCategory::two: return forms.two;
-    case PluralCategory::few: return forms.few;
-    case PluralCategory::many: return forms.many;
-    case PluralCategory::other: break;
+    case PluralCategory::zero:
+        return forms.zero;
+    case PluralCategory::one:
+        return forms.one;
+    case PluralCategory::two:
+        return forms.two;
+    case PluralCategory::few:
+        return forms.few;
+    case PluralCategory::many:
+        return forms.many;
+    case PluralCategory::other:
+        break;
     }
     return forms.other;
 }
@@ -79,12 +85,18 @@ QString pick(qint64 count, PluralCategory category, const PluralForms& forms) {
 
 QString pluralCategoryName(PluralCategory category) {
     switch (category) {
-    case PluralCategory::zero: return u"zero"_s;
-    case PluralCategory::one: return u"one"_s;
-    case PluralCategory::two: return u"two"_s;
-    case PluralCategory::few: return u"few"_s;
-    case PluralCategory::many: return u"many"_s;
-    case PluralCategory::other: break;
+    case PluralCategory::zero:
+        return u"zero"_s;
+    case PluralCategory::one:
+        return u"one"_s;
+    case PluralCategory::two:
+        return u"two"_s;
+    case PluralCategory::few:
+        return u"few"_s;
+    case PluralCategory::many:
+        return u"many"_s;
+    case PluralCategory::other:
+        break;
     }
     return u"other"_s;
 }

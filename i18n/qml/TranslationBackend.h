@@ -24,7 +24,7 @@ class TranslationBackend : public QObject {
     Q_PROPERTY(QString localeTag READ localeTag NOTIFY languageChanged)
     Q_PROPERTY(bool leftToRight READ leftToRight NOTIFY languageChanged)
 
-public:
+  public:
     explicit TranslationBackend(TranslationSettings& settings, QObject* parent = nullptr);
 
     // The singleton over TranslationSettings::instance(), owned by C++.
@@ -41,10 +41,10 @@ public:
     // "" while that language is not loaded; `tag` is matched like a stored tag.
     Q_INVOKABLE [[nodiscard]] QString languageDisplayName(const QString& tag) const;
 
-signals:
+  signals:
     void languageChanged();
 
-private:
+  private:
     void bump();
 
     TranslationSettings* m_settings;

@@ -7,7 +7,7 @@ namespace lw {
 
 // The about box.
 class AboutTexts : public TranslationSection {
-public:
+  public:
     using TranslationSection::TranslationSection;
 
     [[nodiscard]] QString versionLabel(const QString& version) const {

@@ -9,7 +9,7 @@ namespace lw {
 
 // The status texts of the sync row, chosen from the sync state.
 class SyncStatusTexts : public TranslationSection {
-public:
+  public:
     using TranslationSection::TranslationSection;
 
     [[nodiscard]] QString notConfigured() const { return text(QStringLiteral("syncStatusNotConfigured")); }
@@ -22,7 +22,7 @@ public:
 
 // The account and sync rows of the settings list and the deletion of data.
 class AccountTexts : public TranslationSection {
-public:
+  public:
     using TranslationSection::TranslationSection;
     ~AccountTexts() override;
 
@@ -34,26 +34,42 @@ public:
     [[nodiscard]] QString signOut() const { return text(QStringLiteral("accountSignOut")); }
     [[nodiscard]] QString signOutConfirm() const { return text(QStringLiteral("accountSignOutConfirm")); }
     [[nodiscard]] QString signedOut() const { return text(QStringLiteral("accountSignedOut")); }
-    [[nodiscard]] QString signedOutAccountDeleted() const { return text(QStringLiteral("accountSignedOutDeleted")); }
+    [[nodiscard]] QString signedOutAccountDeleted() const {
+        return text(QStringLiteral("accountSignedOutDeleted"));
+    }
     [[nodiscard]] QString syncStatusTitle() const { return text(QStringLiteral("syncStatusTitle")); }
     [[nodiscard]] QString syncNow() const { return text(QStringLiteral("syncNowButton")); }
     [[nodiscard]] QString synced() const { return text(QStringLiteral("syncSucceeded")); }
     [[nodiscard]] QString syncFailed() const { return text(QStringLiteral("syncFailed")); }
     [[nodiscard]] QString deleteAllData() const { return text(QStringLiteral("accountDeleteAllData")); }
-    [[nodiscard]] QString deleteDataConfirm() const { return text(QStringLiteral("accountDeleteDataConfirm")); }
-    [[nodiscard]] QString deleteDataWarning() const { return text(QStringLiteral("accountDeleteDataWarning")); }
-    [[nodiscard]] QString deleteAccountWarning() const { return text(QStringLiteral("accountDeleteAccountWarning")); }
+    [[nodiscard]] QString deleteDataConfirm() const {
+        return text(QStringLiteral("accountDeleteDataConfirm"));
+    }
+    [[nodiscard]] QString deleteDataWarning() const {
+        return text(QStringLiteral("accountDeleteDataWarning"));
+    }
+    [[nodiscard]] QString deleteAccountWarning() const {
+        return text(QStringLiteral("accountDeleteAccountWarning"));
+    }
     [[nodiscard]] QString localDataDeleted() const { return text(QStringLiteral("accountLocalDataDeleted")); }
     [[nodiscard]] QString allDataDeleted() const { return text(QStringLiteral("accountAllDataDeleted")); }
     [[nodiscard]] QString accountDeleted() const { return text(QStringLiteral("accountDeleted")); }
-    [[nodiscard]] QString deleteLocalFailed() const { return text(QStringLiteral("accountDeleteLocalFailed")); }
-    [[nodiscard]] QString deleteOnlineFailed() const { return text(QStringLiteral("accountDeleteOnlineFailed")); }
-    [[nodiscard]] QString deleteAccountFailed() const { return text(QStringLiteral("accountDeleteAccountFailed")); }
+    [[nodiscard]] QString deleteLocalFailed() const {
+        return text(QStringLiteral("accountDeleteLocalFailed"));
+    }
+    [[nodiscard]] QString deleteOnlineFailed() const {
+        return text(QStringLiteral("accountDeleteOnlineFailed"));
+    }
+    [[nodiscard]] QString deleteAccountFailed() const {
+        return text(QStringLiteral("accountDeleteAccountFailed"));
+    }
     // The choice about another account's data left on the device.
     [[nodiscard]] QString importLocalTitle() const { return text(QStringLiteral("syncImportLocalTitle")); }
     [[nodiscard]] QString importLocalBody() const { return text(QStringLiteral("syncImportLocalBody")); }
     [[nodiscard]] QString importLocalFailed() const { return text(QStringLiteral("syncImportLocalFailed")); }
-    [[nodiscard]] QString discardLocalFailed() const { return text(QStringLiteral("syncDiscardLocalFailed")); }
+    [[nodiscard]] QString discardLocalFailed() const {
+        return text(QStringLiteral("syncDiscardLocalFailed"));
+    }
     [[nodiscard]] QString signOutAccount(const QString& account) const {
         return format(QStringLiteral("accountSignOutAccount"), {{QStringLiteral("account"), account}});
     }
@@ -61,7 +77,9 @@ public:
         return format(QStringLiteral("accountChangeRefused"), {{QStringLiteral("name"), name}});
     }
     // "{count} changes have not reached the account yet. …"
-    [[nodiscard]] QString signOutUnsent(qint64 count) const { return plural(QStringLiteral("accountSignOutUnsent"), count); }
+    [[nodiscard]] QString signOutUnsent(qint64 count) const {
+        return plural(QStringLiteral("accountSignOutUnsent"), count);
+    }
     [[nodiscard]] QString deleteDataFor(const QString& account) const {
         return format(QStringLiteral("accountDeleteDataFor"), {{QStringLiteral("account"), account}});
     }
@@ -69,7 +87,7 @@ public:
         return format(QStringLiteral("accountDeleteAccountFor"), {{QStringLiteral("account"), account}});
     }
 
-private:
+  private:
     mutable std::unique_ptr<SyncStatusTexts> m_syncStatus;
 };
 

@@ -7,7 +7,7 @@ namespace lw {
 
 // The AI service chooser.
 class AiServiceTexts : public TranslationSection {
-public:
+  public:
     using TranslationSection::TranslationSection;
 
     [[nodiscard]] QString openAppOrWebsite(const QString& service) const {

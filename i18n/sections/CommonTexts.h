@@ -7,7 +7,7 @@ namespace lw {
 
 // Action words shared by many pages.
 class CommonTexts : public TranslationSection {
-public:
+  public:
     using TranslationSection::TranslationSection;
 
     [[nodiscard]] QString next() const { return text(QStringLiteral("welcomeNext")); }

@@ -7,7 +7,7 @@ namespace lw {
 
 // Titles and messages of the confirmation dialogs.
 class ConfirmTexts : public TranslationSection {
-public:
+  public:
     using TranslationSection::TranslationSection;
 
     [[nodiscard]] QString deleteAccountFor(const QString& label) const {
@@ -26,9 +26,12 @@ public:
     }
     // Names only the category when it holds no live prompt.
     [[nodiscard]] QString deleteCategoryQuestion(const QString& name, qint64 count) const {
-        return plural(QStringLiteral("libraryDeleteCategoryConfirm"), count, {{QStringLiteral("name"), name}});
+        return plural(QStringLiteral("libraryDeleteCategoryConfirm"), count,
+                      {{QStringLiteral("name"), name}});
     }
-    [[nodiscard]] QString itemCount(qint64 count) const { return plural(QStringLiteral("trashItemCount"), count); }
+    [[nodiscard]] QString itemCount(qint64 count) const {
+        return plural(QStringLiteral("trashItemCount"), count);
+    }
 };
 
 } // namespace lw

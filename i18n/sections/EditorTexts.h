@@ -9,7 +9,7 @@ namespace lw {
 
 // The prompt editor; the field type names and the example labels are sub-sections.
 class EditorTexts : public TranslationSection {
-public:
+  public:
     using TranslationSection::TranslationSection;
 
     [[nodiscard]] QString insert() const { return text(QStringLiteral("editorInsert")); }
@@ -20,7 +20,7 @@ public:
     [[nodiscard]] const TranslationSection& fieldTypes() const;
     [[nodiscard]] const TranslationSection& fieldExamples() const;
 
-private:
+  private:
     mutable std::unique_ptr<TranslationSection> m_fieldTypes;
     mutable std::unique_ptr<TranslationSection> m_fieldExamples;
 };

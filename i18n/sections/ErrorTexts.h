@@ -7,7 +7,7 @@ namespace lw {
 
 // Error toasts.
 class ErrorTexts : public TranslationSection {
-public:
+  public:
     using TranslationSection::TranslationSection;
 
     [[nodiscard]] QString unableToOpen(const QString& service) const {
@@ -16,7 +16,9 @@ public:
     [[nodiscard]] QString failedToRegister(const QString& hotkey) const {
         return format(QStringLiteral("settingsHotkeyRegisterFailed"), {{QStringLiteral("hotkey"), hotkey}});
     }
-    [[nodiscard]] QString startupUpdateFailed() const { return text(QStringLiteral("settingsStartupUpdateFailed")); }
+    [[nodiscard]] QString startupUpdateFailed() const {
+        return text(QStringLiteral("settingsStartupUpdateFailed"));
+    }
 };
 
 } // namespace lw

@@ -7,7 +7,7 @@ namespace lw {
 
 // The main page; the two category texts name the category chosen in the filter.
 class HomeTexts : public TranslationSection {
-public:
+  public:
     using TranslationSection::TranslationSection;
 
     [[nodiscard]] QString searchInCategory(const QString& category) const {

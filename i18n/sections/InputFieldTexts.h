@@ -7,7 +7,7 @@ namespace lw {
 
 // Template input controls and prompt cards.
 class InputFieldTexts : public TranslationSection {
-public:
+  public:
     using TranslationSection::TranslationSection;
 
     [[nodiscard]] QString optionalLabel(const QString& label) const {
@@ -17,7 +17,9 @@ public:
     [[nodiscard]] QString characterCount(qint64 count) const {
         return plural(QStringLiteral("libraryCharacterCount"), count);
     }
-    [[nodiscard]] QString moreCount(qint64 count) const { return plural(QStringLiteral("commonMoreCount"), count); }
+    [[nodiscard]] QString moreCount(qint64 count) const {
+        return plural(QStringLiteral("commonMoreCount"), count);
+    }
 };
 
 } // namespace lw

@@ -12,7 +12,7 @@ namespace lw {
 
 // One sample category: its display name and its samples, each created on first read.
 class SampleCategoryTexts : public TranslationSection {
-public:
+  public:
     SampleCategoryTexts(const AppTranslations& root, QString category);
 
     [[nodiscard]] const QString& key() const { return m_category; }
@@ -20,7 +20,7 @@ public:
     // The sample of that catalogue key ("quick_proofread"); the same object on every read.
     [[nodiscard]] const SampleTexts& sample(const QString& sampleKey) const;
 
-private:
+  private:
     QString m_category;
     mutable QHash<QString, std::shared_ptr<SampleTexts>> m_samples;
 };

@@ -7,13 +7,13 @@ namespace lw {
 
 // One sample of the curated library: its title and its prompt template.
 class SampleTexts : public TranslationSection {
-public:
+  public:
     SampleTexts(const AppTranslations& root, const QString& category, const QString& sample);
 
     [[nodiscard]] QString title() const { return text(m_titleKey); }
     [[nodiscard]] QString prompt() const { return text(m_promptKey); }
 
-private:
+  private:
     QString m_titleKey;
     QString m_promptKey;
 };

@@ -9,12 +9,14 @@ namespace lw {
 
 // Headings of the groups of the settings list.
 class SettingsGroupTexts : public TranslationSection {
-public:
+  public:
     using TranslationSection::TranslationSection;
 
     [[nodiscard]] QString account() const { return text(QStringLiteral("accountSectionTitle")); }
     [[nodiscard]] QString prompts() const { return text(QStringLiteral("libraryPrompts")); }
-    [[nodiscard]] QString backupRestore() const { return text(QStringLiteral("settingsSectionBackupRestore")); }
+    [[nodiscard]] QString backupRestore() const {
+        return text(QStringLiteral("settingsSectionBackupRestore"));
+    }
     [[nodiscard]] QString colorsUi() const { return text(QStringLiteral("settingsSectionColorsUi")); }
     [[nodiscard]] QString appearance() const { return text(QStringLiteral("settingsSectionAppearance")); }
     [[nodiscard]] QString hotkeys() const { return text(QStringLiteral("settingsSectionHotkeys")); }
@@ -23,7 +25,7 @@ public:
 
 // The two labels of the window-side setting.
 class WindowSideTexts : public TranslationSection {
-public:
+  public:
     using TranslationSection::TranslationSection;
 
     [[nodiscard]] QString left() const { return text(QStringLiteral("settingsPositionLeft")); }
@@ -33,7 +35,7 @@ public:
 
 // The language row while no language is chosen (the device language is followed).
 class LanguageSettingTexts : public TranslationSection {
-public:
+  public:
     using TranslationSection::TranslationSection;
 
     [[nodiscard]] QString system() const { return text(QStringLiteral("settingsUiLanguageSystem")); }
@@ -41,7 +43,7 @@ public:
 
 // The accent colour row: no colour chosen, the default colour, any other colour.
 class ThemeColorTexts : public TranslationSection {
-public:
+  public:
     using TranslationSection::TranslationSection;
 
     [[nodiscard]] QString dynamic() const { return text(QStringLiteral("settingsAccentDynamic")); }
@@ -51,7 +53,7 @@ public:
 
 // One label per theme mode.
 class ThemeModeTexts : public TranslationSection {
-public:
+  public:
     using TranslationSection::TranslationSection;
 
     [[nodiscard]] QString system() const { return text(QStringLiteral("settingsThemeSystem")); }
@@ -61,7 +63,7 @@ public:
 
 // The settings list, its tiles and the language dialog's title.
 class SettingsTexts : public TranslationSection {
-public:
+  public:
     using TranslationSection::TranslationSection;
     ~SettingsTexts() override;
 
@@ -79,14 +81,18 @@ public:
     [[nodiscard]] QString dynamicColor() const { return text(QStringLiteral("settingsDynamicColor")); }
     [[nodiscard]] QString position() const { return text(QStringLiteral("settingsPosition")); }
     [[nodiscard]] QString animateSliding() const { return text(QStringLiteral("settingsAnimateSliding")); }
-    [[nodiscard]] QString showAtScreenEdge() const { return text(QStringLiteral("settingsShowAtScreenEdge")); }
+    [[nodiscard]] QString showAtScreenEdge() const {
+        return text(QStringLiteral("settingsShowAtScreenEdge"));
+    }
     [[nodiscard]] QString hideTopBar() const { return text(QStringLiteral("settingsHideTopBar")); }
     [[nodiscard]] QString hideBottomBar() const { return text(QStringLiteral("settingsHideBottomBar")); }
     [[nodiscard]] QString newItemsAtTop() const { return text(QStringLiteral("settingsNewItemsAtTop")); }
     [[nodiscard]] QString expandByDefault() const { return text(QStringLiteral("settingsExpandByDefault")); }
     [[nodiscard]] QString rememberInputs() const { return text(QStringLiteral("settingsRememberInputs")); }
     [[nodiscard]] QString samplePrompts() const { return text(QStringLiteral("sampleLibraryTitle")); }
-    [[nodiscard]] QString startAutomatically() const { return text(QStringLiteral("settingsStartAutomatically")); }
+    [[nodiscard]] QString startAutomatically() const {
+        return text(QStringLiteral("settingsStartAutomatically"));
+    }
     [[nodiscard]] QString sendFeedback() const { return text(QStringLiteral("settingsSendFeedback")); }
     [[nodiscard]] QString homepage() const { return text(QStringLiteral("settingsHomepage")); }
     [[nodiscard]] QString about() const { return text(QStringLiteral("settingsAbout")); }
@@ -96,7 +102,7 @@ public:
     [[nodiscard]] QString importDataHint() const { return text(QStringLiteral("settingsImportDataHint")); }
     [[nodiscard]] QString showApp() const { return text(QStringLiteral("trayShowApp")); }
 
-private:
+  private:
     mutable std::unique_ptr<SettingsGroupTexts> m_group;
     mutable std::unique_ptr<WindowSideTexts> m_windowSide;
     mutable std::unique_ptr<LanguageSettingTexts> m_languageSetting;

@@ -18,21 +18,36 @@ const Section& subSection(std::unique_ptr<Section>& slot, const TranslationSecti
 } // namespace
 
 SettingsTexts::~SettingsTexts() = default;
-const SettingsGroupTexts& SettingsTexts::group() const { return subSection(m_group, *this); }
-const WindowSideTexts& SettingsTexts::windowSide() const { return subSection(m_windowSide, *this); }
-const LanguageSettingTexts& SettingsTexts::languageSetting() const { return subSection(m_languageSetting, *this); }
-const ThemeColorTexts& SettingsTexts::themeColor() const { return subSection(m_themeColor, *this); }
-const ThemeModeTexts& SettingsTexts::themeMode() const { return subSection(m_themeMode, *this); }
+const SettingsGroupTexts& SettingsTexts::group() const {
+    return subSection(m_group, *this);
+}
+const WindowSideTexts& SettingsTexts::windowSide() const {
+    return subSection(m_windowSide, *this);
+}
+const LanguageSettingTexts& SettingsTexts::languageSetting() const {
+    return subSection(m_languageSetting, *this);
+}
+const ThemeColorTexts& SettingsTexts::themeColor() const {
+    return subSection(m_themeColor, *this);
+}
+const ThemeModeTexts& SettingsTexts::themeMode() const {
+    return subSection(m_themeMode, *this);
+}
 
 AccountTexts::~AccountTexts() = default;
-const SyncStatusTexts& AccountTexts::syncStatus() const { return subSection(m_syncStatus, *this); }
+const SyncStatusTexts& AccountTexts::syncStatus() const {
+    return subSection(m_syncStatus, *this);
+}
 
 WelcomeSlidesTexts::WelcomeSlidesTexts(const AppTranslations& root)
-    : TranslationSection(root), m_first(root, QStringLiteral("welcomeHeadline"), QStringLiteral("welcomeSubtitle")),
+    : TranslationSection(root),
+      m_first(root, QStringLiteral("welcomeHeadline"), QStringLiteral("welcomeSubtitle")),
       m_second(root, QStringLiteral("welcomeLibraryTitle"), QStringLiteral("welcomeLibraryBody")),
       m_third(root, QStringLiteral("welcomeTemplatesTitle"), QStringLiteral("welcomeTemplatesBody")) {}
 
 WelcomeTexts::~WelcomeTexts() = default;
-const WelcomeSlidesTexts& WelcomeTexts::slides() const { return subSection(m_slides, *this); }
+const WelcomeSlidesTexts& WelcomeTexts::slides() const {
+    return subSection(m_slides, *this);
+}
 
 } // namespace lw

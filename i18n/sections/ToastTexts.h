@@ -7,7 +7,7 @@ namespace lw {
 
 // Result toasts; the counted texts feed the "prompts" and "categories" arguments.
 class ToastTexts : public TranslationSection {
-public:
+  public:
     using TranslationSection::TranslationSection;
 
     [[nodiscard]] QString signedInAs(const QString& label) const {
@@ -19,7 +19,9 @@ public:
     [[nodiscard]] QString promptCopiedFor(const QString& service) const {
         return format(QStringLiteral("sendPromptCopiedFor"), {{QStringLiteral("service"), service}});
     }
-    [[nodiscard]] QString promptCount(qint64 count) const { return plural(QStringLiteral("commonPromptCount"), count); }
+    [[nodiscard]] QString promptCount(qint64 count) const {
+        return plural(QStringLiteral("commonPromptCount"), count);
+    }
     [[nodiscard]] QString categoryCount(qint64 count) const {
         return plural(QStringLiteral("commonCategoryCount"), count);
     }
@@ -36,14 +38,18 @@ public:
         return counted(QStringLiteral("trashDeletedPermanentlyCount"), count);
     }
     [[nodiscard]] QString restored() const { return text(QStringLiteral("trashRestored")); }
-    [[nodiscard]] QString restoredCount(qint64 count) const { return counted(QStringLiteral("trashRestoredCount"), count); }
+    [[nodiscard]] QString restoredCount(qint64 count) const {
+        return counted(QStringLiteral("trashRestoredCount"), count);
+    }
     [[nodiscard]] QString movedToTrashCount(qint64 count) const {
         return counted(QStringLiteral("trashMovedToTrashCount"), count);
     }
 
-private:
-    [[nodiscard]] QString counts(const QString& key, const QString& prompts, const QString& categories) const {
-        return format(key, {{QStringLiteral("prompts"), prompts}, {QStringLiteral("categories"), categories}});
+  private:
+    [[nodiscard]] QString counts(const QString& key, const QString& prompts,
+                                 const QString& categories) const {
+        return format(key,
+                      {{QStringLiteral("prompts"), prompts}, {QStringLiteral("categories"), categories}});
     }
     [[nodiscard]] QString counted(const QString& key, qint64 count) const {
         return format(key, {{QStringLiteral("count"), countText(count)}});

@@ -13,7 +13,8 @@ QString TranslationSection::format(const QString& key, const MessageArguments& a
     return m_root->format(key, arguments);
 }
 
-QString TranslationSection::plural(const QString& key, qint64 count, const MessageArguments& arguments) const {
+QString TranslationSection::plural(const QString& key, qint64 count,
+                                   const MessageArguments& arguments) const {
     return m_root->plural(key, count, arguments);
 }
 

@@ -12,7 +12,7 @@ class AppTranslations;
 // A group of texts of one root. Sections are thin views over the root's key map:
 // typed sections add named accessors, every section answers any key by name.
 class TranslationSection {
-public:
+  public:
     explicit TranslationSection(const AppTranslations& root) : m_root(&root) {}
     virtual ~TranslationSection() = default;
     TranslationSection(const TranslationSection&) = delete;
@@ -22,9 +22,10 @@ public:
 
     [[nodiscard]] QString text(const QString& key) const;
     [[nodiscard]] QString format(const QString& key, const MessageArguments& arguments) const;
-    [[nodiscard]] QString plural(const QString& key, qint64 count, const MessageArguments& arguments = {}) const;
+    [[nodiscard]] QString plural(const QString& key, qint64 count,
+                                 const MessageArguments& arguments = {}) const;
 
-private:
+  private:
     const AppTranslations* m_root;
 };
 

@@ -7,10 +7,12 @@ namespace lw {
 
 // The trash view.
 class TrashTexts : public TranslationSection {
-public:
+  public:
     using TranslationSection::TranslationSection;
 
-    [[nodiscard]] QString daysLeft(qint64 count) const { return plural(QStringLiteral("trashDaysLeft"), count); }
+    [[nodiscard]] QString daysLeft(qint64 count) const {
+        return plural(QStringLiteral("trashDaysLeft"), count);
+    }
 };
 
 } // namespace lw

@@ -9,28 +9,28 @@ namespace lw {
 
 // Title and body of one welcome slide.
 class WelcomeSlideTexts : public TranslationSection {
-public:
+  public:
     WelcomeSlideTexts(const AppTranslations& root, QString titleKey, QString bodyKey)
         : TranslationSection(root), m_titleKey(std::move(titleKey)), m_bodyKey(std::move(bodyKey)) {}
 
     [[nodiscard]] QString title() const { return text(m_titleKey); }
     [[nodiscard]] QString body() const { return text(m_bodyKey); }
 
-private:
+  private:
     QString m_titleKey;
     QString m_bodyKey;
 };
 
 // The three slides of the welcome page.
 class WelcomeSlidesTexts : public TranslationSection {
-public:
+  public:
     explicit WelcomeSlidesTexts(const AppTranslations& root);
 
     [[nodiscard]] const WelcomeSlideTexts& first() const { return m_first; }
     [[nodiscard]] const WelcomeSlideTexts& second() const { return m_second; }
     [[nodiscard]] const WelcomeSlideTexts& third() const { return m_third; }
 
-private:
+  private:
     WelcomeSlideTexts m_first;
     WelcomeSlideTexts m_second;
     WelcomeSlideTexts m_third;
@@ -38,7 +38,7 @@ private:
 
 // The first-run welcome page.
 class WelcomeTexts : public TranslationSection {
-public:
+  public:
     using TranslationSection::TranslationSection;
     ~WelcomeTexts() override;
 
@@ -47,7 +47,7 @@ public:
     [[nodiscard]] QString next() const { return text(QStringLiteral("welcomeNext")); }
     [[nodiscard]] QString getStarted() const { return text(QStringLiteral("welcomeGetStarted")); }
 
-private:
+  private:
     mutable std::unique_ptr<WelcomeSlidesTexts> m_slides;
 };
 

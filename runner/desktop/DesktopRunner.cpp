@@ -48,7 +48,8 @@ DesktopRunner::DesktopRunner(BinaryMessenger& messenger, QWindow& window, QObjec
     const X11Connection x11 = X11Connection::current();
     // Offscreen and minimal platforms have no tray host to talk to.
     const QString platform = QGuiApplication::platformName();
-    if ((platform == QStringLiteral("xcb") || platform.startsWith(QStringLiteral("wayland"))) && QtTray::isUsable()) {
+    if ((platform == QStringLiteral("xcb") || platform.startsWith(QStringLiteral("wayland"))) &&
+        QtTray::isUsable()) {
         m_tray = std::make_unique<QtTray>();
     } else {
         m_tray = std::make_unique<NullTray>();
@@ -62,9 +63,8 @@ DesktopRunner::DesktopRunner(BinaryMessenger& messenger, QWindow& window, QObjec
     m_keyboard = X11Keyboard::create(x11);
     std::unique_ptr<HotKeys> grabs = X11HotKeys::create(m_keyboard.get());
     if (auto* x11Grabs = qobject_cast<X11HotKeys*>(grabs.get()))
-        m_keyboard->setHeldElsewhereProbe([x11Grabs](const GlobalKeyChord& chord) {
-            return x11Grabs->isHeldElsewhere(chord);
-        });
+        m_keyboard->setHeldElsewhereProbe(
+            [x11Grabs](const GlobalKeyChord& chord) { return x11Grabs->isHeldElsewhere(chord); });
     if (m_keyboard)
         Keyboard::setCurrent(m_keyboard.get());
     // In a Wayland session an X11 grab hears the keys only while an X11 window has the
@@ -81,17 +81,17 @@ DesktopRunner::DesktopRunner(BinaryMessenger& messenger, QWindow& window, QObjec
     if (x11)
         pointer = [x11] { return X11Queries::pointerPosition(x11); };
     MethodChannel* channel = m_channel.get();
-    m_edge = std::make_unique<EdgeMonitorService>(std::move(pointer), [channel](bool onRight) {
-        sendEdgeTrigger(channel, onRight);
-    });
+    m_edge = std::make_unique<EdgeMonitorService>(
+        std::move(pointer), [channel](bool onRight) { sendEdgeTrigger(channel, onRight); });
     if (x11 && wayland)
-        m_edge->setLimitNote(QStringLiteral(
-            "A Wayland session: the X server sees the pointer only over X11 windows, so the edge trigger may miss "
-            "it over native Wayland windows"));
+        m_edge->setLimitNote(QStringLiteral("A Wayland session: the X server sees the pointer only over X11 "
+                                            "windows, so the edge trigger may miss "
+                                            "it over native Wayland windows"));
 
     XdgAutostart autostart(XdgAutostart::defaultDirectory(), QCoreApplication::applicationName(),
                            QCoreApplication::applicationFilePath());
-    m_services = std::make_unique<LinuxNativeServices>(x11, std::move(autostart), *m_sleep, *m_panels, *m_edge);
+    m_services =
+        std::make_unique<LinuxNativeServices>(x11, std::move(autostart), *m_sleep, *m_panels, *m_edge);
     m_handler = std::make_unique<NativeChannelHandler>(*m_services, &window);
     m_handler->install(*m_channel);
 }

@@ -26,7 +26,7 @@ class X11Keyboard;
 class DesktopRunner final : public QObject {
     Q_OBJECT
 
-public:
+  public:
     // `messenger` is the runner's end of the pipe to the app; `window` the app's window.
     DesktopRunner(BinaryMessenger& messenger, QWindow& window, QObject* parent = nullptr);
     ~DesktopRunner() override;
@@ -34,7 +34,7 @@ public:
     // Adds the tray, the hotkeys and the termination handshake to the app's facilities.
     void provide(PlatformFacilities& facilities);
 
-private:
+  private:
     // Declared before the hotkeys, which use it: it goes after them.
     std::unique_ptr<X11Keyboard> m_keyboard;
     std::unique_ptr<Tray> m_tray;

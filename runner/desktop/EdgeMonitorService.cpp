@@ -55,7 +55,9 @@ void EdgeMonitorService::stop() {
     m_zone.reset();
 }
 
-void EdgeMonitorService::scheduleDwell(qint64 delayMs) { m_dwell.start(int(delayMs)); }
+void EdgeMonitorService::scheduleDwell(qint64 delayMs) {
+    m_dwell.start(int(delayMs));
+}
 
 void EdgeMonitorService::sendTrigger(bool onRight) {
     QTimer::singleShot(0, this, [this, onRight] {

@@ -20,7 +20,7 @@ namespace lw {
 class EdgeMonitorService final : public QObject, public EdgeMonitorHost {
     Q_OBJECT
 
-public:
+  public:
     static constexpr int kPollIntervalMs = 20;
     static constexpr int kRestingPollIntervalMs = 200;
     // Unchanged positions in a row before the pointer counts as resting.
@@ -28,8 +28,8 @@ public:
 
     // `pointer` answers the position in the screen's device pixels, nullopt when it
     // cannot be read; an empty `pointer` means the platform has no pointer to watch.
-    EdgeMonitorService(std::function<std::optional<QPoint>()> pointer, std::function<void(bool onRight)> trigger,
-                       QObject* parent = nullptr);
+    EdgeMonitorService(std::function<std::optional<QPoint>()> pointer,
+                       std::function<void(bool onRight)> trigger, QObject* parent = nullptr);
 
     // Applies the arguments and resets; false when there is no pointer to watch.
     bool start(const std::optional<QVariantMap>& arguments);
@@ -45,7 +45,7 @@ public:
     void cancelDwell() override { m_dwell.stop(); }
     void sendTrigger(bool onRight) override;
 
-private:
+  private:
     void poll();
 
     std::function<std::optional<QPoint>()> m_pointer;

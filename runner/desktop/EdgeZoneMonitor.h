@@ -12,7 +12,7 @@ namespace lw {
 // What the zone logic needs of its surroundings: a millisecond clock, one pending dwell
 // check and the trigger's delivery. The Qt implementation is EdgeMonitorService.
 class EdgeMonitorHost {
-public:
+  public:
     EdgeMonitorHost() = default;
     EdgeMonitorHost(const EdgeMonitorHost&) = delete;
     EdgeMonitorHost& operator=(const EdgeMonitorHost&) = delete;
@@ -33,7 +33,7 @@ public:
 // triggers lie at least `cooldownMs` apart. After a trigger the pointer must leave
 // before the next one. Coordinates in the screen's own units; maxima lie outside.
 class EdgeZoneMonitor {
-public:
+  public:
     static constexpr double kHysteresisPadding = 4.0;
     static constexpr double kCornerPadding = 24.0;
 
@@ -55,7 +55,7 @@ public:
     [[nodiscard]] bool inZone() const { return m_inZone; }
     [[nodiscard]] bool armed() const { return m_armed; }
 
-private:
+  private:
     void leave();
     void fireIfReady();
 

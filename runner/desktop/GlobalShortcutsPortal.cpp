@@ -60,11 +60,11 @@ constexpr int kCloseTimeoutMs = 1000;
 class PortalRequest final : public QObject {
     Q_OBJECT
 
-public:
+  public:
     using QObject::QObject;
     std::optional<std::pair<uint, QVariantMap>> answer;
 
-public Q_SLOTS:
+  public Q_SLOTS:
     void onResponse(uint code, const QVariantMap& results) {
         if (answer)
             return;
@@ -72,7 +72,7 @@ public Q_SLOTS:
         Q_EMIT answered();
     }
 
-Q_SIGNALS:
+  Q_SIGNALS:
     void answered();
 };
 
@@ -86,7 +86,9 @@ QList<GlobalShortcutsPortal::Shortcut> shortcutsFrom(const QVariant& value) {
     QList<ShortcutEntry> entries;
     argument >> entries;
     for (const ShortcutEntry& entry : std::as_const(entries))
-        result.append({entry.id, entry.properties.value(u"description"_s).toString(), {},
+        result.append({entry.id,
+                       entry.properties.value(u"description"_s).toString(),
+                       {},
                        entry.properties.value(u"trigger_description"_s).toString()});
     return result;
 }
@@ -109,10 +111,13 @@ GlobalShortcutsPortal::GlobalShortcutsPortal(QDBusConnection bus, QObject* paren
     qDBusRegisterMetaType<QList<ShortcutEntry>>();
     m_bus.connect(kService, kPath, kInterface, u"Activated"_s, this, SLOT(onActivated(QDBusMessage)));
     m_bus.connect(kService, kPath, kInterface, u"Deactivated"_s, this, SLOT(onDeactivated(QDBusMessage)));
-    m_bus.connect(kService, kPath, kInterface, u"ShortcutsChanged"_s, this, SLOT(onShortcutsChanged(QDBusMessage)));
+    m_bus.connect(kService, kPath, kInterface, u"ShortcutsChanged"_s, this,
+                  SLOT(onShortcutsChanged(QDBusMessage)));
 }
 
-GlobalShortcutsPortal::~GlobalShortcutsPortal() { closeSession(CloseWait::Block); }
+GlobalShortcutsPortal::~GlobalShortcutsPortal() {
+    closeSession(CloseWait::Block);
+}
 
 QCoro::Task<bool> GlobalShortcutsPortal::isOffered() {
     if (!m_bus.isConnected())
@@ -123,7 +128,7 @@ QCoro::Task<bool> GlobalShortcutsPortal::isOffered() {
     QPointer<GlobalShortcutsPortal> self(this);
     const QDBusPendingCall pendingCall = m_bus.asyncCall(get, kCallTimeoutMs);
     const QDBusMessage reply = co_await qCoro(pendingCall).waitForFinished();
-    co_return self && reply.type() == QDBusMessage::ReplyMessage;
+    co_return self&& reply.type() == QDBusMessage::ReplyMessage;
 }
 
 QCoro::Task<QVariantMap> GlobalShortcutsPortal::request(QString method, QVariantList arguments) {
@@ -135,8 +140,8 @@ QCoro::Task<QVariantMap> GlobalShortcutsPortal::request(QString method, QVariant
     // Listening before the call: the portal may answer before its reply is read. The
     // coroutine owns the listener (no parent), so it outlives a portal object that is
     // destroyed while the call is under way.
-    const std::unique_ptr<PortalRequest, void (*)(PortalRequest*)> owner(new PortalRequest(),
-                                                                         [](PortalRequest* r) { r->deleteLater(); });
+    const std::unique_ptr<PortalRequest, void (*)(PortalRequest*)> owner(
+        new PortalRequest(), [](PortalRequest* r) { r->deleteLater(); });
     PortalRequest* pending = owner.get();
     auto listen = [this, pending](const QString& path) {
         m_bus.connect(kService, path, u"org.freedesktop.portal.Request"_s, u"Response"_s, pending,
@@ -159,7 +164,8 @@ QCoro::Task<QVariantMap> GlobalShortcutsPortal::request(QString method, QVariant
         throw AppError(u"%1: %2"_s.arg(method, reply.errorMessage().isEmpty() ? reply.errorName()
                                                                               : reply.errorMessage()));
     // Older portals name the request object themselves.
-    const QString handle = reply.arguments().isEmpty() ? QString() : objectPathText(reply.arguments().first());
+    const QString handle =
+        reply.arguments().isEmpty() ? QString() : objectPathText(reply.arguments().first());
     if (!handle.isEmpty() && handle != expected)
         listen(handle);
     if (!pending->answer)
@@ -177,7 +183,8 @@ QCoro::Task<QVariantMap> GlobalShortcutsPortal::request(QString method, QVariant
 QCoro::Task<void> GlobalShortcutsPortal::createSession() {
     closeSession();
     // Named before the await: GCC 12 cannot keep literals' arrays in a coroutine frame.
-    const QString token = u"lanternwise_session_%1_%2"_s.arg(QCoreApplication::applicationPid()).arg(++m_nextToken);
+    const QString token =
+        u"lanternwise_session_%1_%2"_s.arg(QCoreApplication::applicationPid()).arg(++m_nextToken);
     const QString method = u"CreateSession"_s;
     const QVariantList arguments{QVariantMap{{u"session_handle_token"_s, token}}};
     const QString sessionKey = u"session_handle"_s;
@@ -188,7 +195,8 @@ QCoro::Task<void> GlobalShortcutsPortal::createSession() {
     m_session = session;
 }
 
-QCoro::Task<QList<GlobalShortcutsPortal::Shortcut>> GlobalShortcutsPortal::bindShortcuts(QList<Shortcut> shortcuts) {
+QCoro::Task<QList<GlobalShortcutsPortal::Shortcut>>
+GlobalShortcutsPortal::bindShortcuts(QList<Shortcut> shortcuts) {
     if (m_session.isEmpty())
         throw AppError(u"BindShortcuts: no session"_s);
     QList<ShortcutEntry> entries;
@@ -200,8 +208,8 @@ QCoro::Task<QList<GlobalShortcutsPortal::Shortcut>> GlobalShortcutsPortal::bindS
     }
     const QString method = u"BindShortcuts"_s;
     // No parent window: the panel is often hidden when the hotkey is applied.
-    const QVariantList arguments{QVariant::fromValue(QDBusObjectPath(m_session)), QVariant::fromValue(entries),
-                                 QString(), QVariantMap()};
+    const QVariantList arguments{QVariant::fromValue(QDBusObjectPath(m_session)),
+                                 QVariant::fromValue(entries), QString(), QVariantMap()};
     const QString shortcutsKey = u"shortcuts"_s;
     const QVariantMap results = co_await request(method, arguments);
     co_return shortcutsFrom(results.value(shortcutsKey));

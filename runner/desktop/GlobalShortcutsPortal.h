@@ -26,7 +26,7 @@ namespace lw {
 class GlobalShortcutsPortal final : public QObject {
     Q_OBJECT
 
-public:
+  public:
     static constexpr std::chrono::milliseconds kResponseTimeout{60000};
 
     struct Shortcut {
@@ -55,17 +55,17 @@ public:
     void closeSession(CloseWait wait = CloseWait::Send);
     [[nodiscard]] bool hasSession() const { return !m_session.isEmpty(); }
 
-Q_SIGNALS:
+  Q_SIGNALS:
     void activated(const QString& shortcutId);
     void deactivated(const QString& shortcutId);
     void shortcutsChanged(const QList<lw::GlobalShortcutsPortal::Shortcut>& shortcuts);
 
-private Q_SLOTS:
+  private Q_SLOTS:
     void onActivated(const QDBusMessage& message);
     void onDeactivated(const QDBusMessage& message);
     void onShortcutsChanged(const QDBusMessage& message);
 
-private:
+  private:
     // Calls `method` with `arguments` (the options map last, which gets the request's
     // handle token) and waits for the Response; its results, or throws.
     QCoro::Task<QVariantMap> request(QString method, QVariantList arguments);

@@ -33,7 +33,8 @@ LinuxDesktopSleep::LinuxDesktopSleep() {
     installSignalHandlers();
     if (auto* gui = qobject_cast<QGuiApplication*>(QCoreApplication::instance())) {
         // The session manager asks before the session ends; ending then goes the same way.
-        connect(gui, &QGuiApplication::commitDataRequest, this, [this](QSessionManager&) { requestTermination(); });
+        connect(gui, &QGuiApplication::commitDataRequest, this,
+                [this](QSessionManager&) { requestTermination(); });
     }
 }
 
@@ -49,7 +50,8 @@ LinuxDesktopSleep::~LinuxDesktopSleep() {
 }
 
 void LinuxDesktopSleep::installSignalHandlers() {
-    if (gSignalFds[0] != -1 || ::socketpair(AF_UNIX, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0, gSignalFds) != 0)
+    if (gSignalFds[0] != -1 ||
+        ::socketpair(AF_UNIX, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0, gSignalFds) != 0)
         return;
     m_signalNotifier = std::make_unique<QSocketNotifier>(gSignalFds[1], QSocketNotifier::Read);
     connect(m_signalNotifier.get(), &QSocketNotifier::activated, this, [this] {
@@ -72,6 +74,8 @@ void LinuxDesktopSleep::requestTermination() {
     Q_EMIT terminationRequested();
 }
 
-void LinuxDesktopSleep::allowTermination() { QCoreApplication::exit(0); }
+void LinuxDesktopSleep::allowTermination() {
+    QCoreApplication::exit(0);
+}
 
 } // namespace lw

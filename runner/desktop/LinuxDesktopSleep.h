@@ -19,7 +19,7 @@ namespace lw {
 class LinuxDesktopSleep final : public DesktopSleep {
     Q_OBJECT
 
-public:
+  public:
     static constexpr int kFallbackMs = 3000;
 
     LinuxDesktopSleep();
@@ -28,7 +28,7 @@ public:
     void requestTermination() override;
     void allowTermination() override;
 
-private:
+  private:
     void installSignalHandlers();
 
     QTimer m_fallback;

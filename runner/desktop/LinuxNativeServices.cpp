@@ -23,9 +23,13 @@ LinuxNativeServices::LinuxNativeServices(X11Connection x11, XdgAutostart autosta
                                          FilePanels& panels, EdgeMonitorService& edge)
     : m_x11(x11), m_autostart(std::move(autostart)), m_sleep(sleep), m_panels(panels), m_edge(edge) {}
 
-qint64 LinuxNativeServices::frontWindowId() { return m_x11 ? qint64(X11Queries::activeWindow(m_x11)) : 0; }
+qint64 LinuxNativeServices::frontWindowId() {
+    return m_x11 ? qint64(X11Queries::activeWindow(m_x11)) : 0;
+}
 
-bool LinuxNativeServices::wakeScreen() { return m_x11 && X11Queries::resetScreenSaver(m_x11); }
+bool LinuxNativeServices::wakeScreen() {
+    return m_x11 && X11Queries::resetScreenSaver(m_x11);
+}
 
 bool LinuxNativeServices::copyImage(const QString& imagePath) {
     const QImage image(imagePath);
@@ -35,7 +39,9 @@ bool LinuxNativeServices::copyImage(const QString& imagePath) {
     return true;
 }
 
-bool LinuxNativeServices::launchAtLoginIsEnabled() { return m_autostart.isEnabled(); }
+bool LinuxNativeServices::launchAtLoginIsEnabled() {
+    return m_autostart.isEnabled();
+}
 
 void LinuxNativeServices::setLaunchAtLogin(bool enable) {
     // The channel answers null either way; the app reads the state back to learn the outcome.
@@ -46,7 +52,9 @@ void LinuxNativeServices::setLaunchAtLogin(bool enable) {
     }
 }
 
-void LinuxNativeServices::terminateApp() { m_sleep.requestTermination(); }
+void LinuxNativeServices::terminateApp() {
+    m_sleep.requestTermination();
+}
 
 std::optional<QString> LinuxNativeServices::showSavePanel(const FilePanelOptions& options) {
     return m_panels.chooseSaveFile(options);
@@ -60,6 +68,8 @@ bool LinuxNativeServices::startEdgeMonitor(const std::optional<QVariantMap>& arg
     return m_edge.start(arguments);
 }
 
-void LinuxNativeServices::stopEdgeMonitor() { m_edge.stop(); }
+void LinuxNativeServices::stopEdgeMonitor() {
+    m_edge.stop();
+}
 
 } // namespace lw

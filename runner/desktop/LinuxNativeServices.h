@@ -14,7 +14,7 @@ class EdgeMonitorService;
 // window, screen capture needs no permission there), XDG autostart, Qt file dialogs and
 // the clipboard. Without X11 the X-only answers are the neutral ones.
 class LinuxNativeServices final : public NativeServices {
-public:
+  public:
     LinuxNativeServices(X11Connection x11, XdgAutostart autostart, DesktopSleep& sleep, FilePanels& panels,
                         EdgeMonitorService& edge);
 
@@ -33,7 +33,7 @@ public:
     [[nodiscard]] bool startEdgeMonitor(const std::optional<QVariantMap>& arguments) override;
     void stopEdgeMonitor() override;
 
-private:
+  private:
     X11Connection m_x11;
     XdgAutostart m_autostart;
     DesktopSleep& m_sleep;

@@ -21,7 +21,9 @@ QString nonEmptyText(const QVariantMap& map, const QString& key) {
     return v.typeId() == QMetaType::QString ? v.toString() : QString();
 }
 
-QVariant orNull(const std::optional<QString>& path) { return path ? QVariant(*path) : QVariant(); }
+QVariant orNull(const std::optional<QString>& path) {
+    return path ? QVariant(*path) : QVariant();
+}
 
 } // namespace
 
@@ -106,7 +108,8 @@ MethodResult NativeChannelHandler::handle(const MethodCall& call) {
 }
 
 void NativeChannelHandler::install(MethodChannel& channel) {
-    channel.setMethodCallHandler([this](MethodCall call) -> QCoro::Task<MethodResult> { co_return handle(call); });
+    channel.setMethodCallHandler(
+        [this](MethodCall call) -> QCoro::Task<MethodResult> { co_return handle(call); });
 }
 
 } // namespace lw

@@ -17,10 +17,11 @@ class NativeServices;
 // once the window is gone, answers "not implemented"; missing or mistyped arguments get
 // the method's neutral answer.
 class NativeChannelHandler {
-public:
+  public:
     static inline const QString kChannelName = QStringLiteral("lanternwise.bramix/macos");
 
-    NativeChannelHandler(NativeServices& services, QWindow* window) : m_services(services), m_window(window) {}
+    NativeChannelHandler(NativeServices& services, QWindow* window)
+        : m_services(services), m_window(window) {}
 
     [[nodiscard]] MethodResult handle(const MethodCall& call);
     void install(MethodChannel& channel);
@@ -29,7 +30,7 @@ public:
     // name only for a save panel.
     [[nodiscard]] static FilePanelOptions panelOptions(const QVariant& arguments, bool forSave);
 
-private:
+  private:
     NativeServices& m_services;
     QPointer<QWindow> m_window;
 };

@@ -13,7 +13,7 @@ namespace lw {
 // The work behind the native channel's methods, one operation each. Runs on the UI
 // thread; none of them throws (failures turn into the neutral answer noted here).
 class NativeServices {
-public:
+  public:
     NativeServices() = default;
     NativeServices(const NativeServices&) = delete;
     NativeServices& operator=(const NativeServices&) = delete;

@@ -77,17 +77,19 @@ void PortalHotKeys::registerHotKey(const QString& id, const GlobalKeyChord& chor
 void PortalHotKeys::registerWithFallback(const QString& id, const GlobalKeyChord& chord) {
     if (!m_fallbackNoted) {
         m_fallbackNoted = true;
-        kPortalHotKeysLog.warning(m_fallback->isAvailable()
-                         ? u"The desktop has no global shortcuts portal: the hotkey works only while an X11 window "
-                           u"has the focus"_s
-                         : u"The desktop has no global shortcuts portal and the application does not run on X11: "
-                           u"there is no global hotkey"_s);
+        kPortalHotKeysLog.warning(
+            m_fallback->isAvailable()
+                ? u"The desktop has no global shortcuts portal: the hotkey works only while an X11 window "
+                  u"has the focus"_s
+                : u"The desktop has no global shortcuts portal and the application does not run on X11: "
+                  u"there is no global hotkey"_s);
     }
     m_fallback->registerHotKey(id, chord);
     m_onFallback.insert(id);
 }
 
-QCoro::Task<void> PortalHotKeys::registerHotKeyAsync(QString id, GlobalKeyChord chord, HotKeyPurpose purpose) {
+QCoro::Task<void> PortalHotKeys::registerHotKeyAsync(QString id, GlobalKeyChord chord,
+                                                     HotKeyPurpose purpose) {
     unregisterHotKey(id);
     QPointer<PortalHotKeys> self(this);
     if (!m_portalOffered) {
@@ -113,7 +115,8 @@ QCoro::Task<void> PortalHotKeys::registerHotKeyAsync(QString id, GlobalKeyChord 
         } catch (const std::exception& e) {
             if (!self)
                 co_return;
-            kPortalHotKeysLog.warning(u"The desktop portal did not bind the hotkey; trying the X11 key grab"_s, errorText(e));
+            kPortalHotKeysLog.warning(
+                u"The desktop portal did not bind the hotkey; trying the X11 key grab"_s, errorText(e));
             m_bindings.removeIf([&id](const Binding& b) { return b.id == id; });
             m_bindings.append(replaced);
             if (m_bindings.isEmpty())
@@ -141,9 +144,11 @@ QCoro::Task<void> PortalHotKeys::bindAll() {
 void PortalHotKeys::takeTriggers(const QList<GlobalShortcutsPortal::Shortcut>& shortcuts) {
     for (const GlobalShortcutsPortal::Shortcut& shortcut : shortcuts) {
         for (const Binding& binding : std::as_const(m_bindings)) {
-            if (binding.shortcut.id != shortcut.id || m_triggers.value(binding.id) == shortcut.triggerDescription)
+            if (binding.shortcut.id != shortcut.id ||
+                m_triggers.value(binding.id) == shortcut.triggerDescription)
                 continue;
-            kPortalHotKeysLog.info(u"The desktop binds the hotkey to \"%1\""_s.arg(shortcut.triggerDescription));
+            kPortalHotKeysLog.info(
+                u"The desktop binds the hotkey to \"%1\""_s.arg(shortcut.triggerDescription));
             m_triggers.insert(binding.id, shortcut.triggerDescription);
             Q_EMIT desktopTriggerChanged(binding.id, shortcut.triggerDescription);
         }

@@ -21,7 +21,7 @@ namespace lw {
 class PortalHotKeys final : public HotKeys {
     Q_OBJECT
 
-public:
+  public:
     PortalHotKeys(QDBusConnection bus, std::unique_ptr<HotKeys> fallback);
     ~PortalHotKeys() override;
 
@@ -37,7 +37,7 @@ public:
     void unregisterAll() override;
     [[nodiscard]] QString desktopTrigger(const QString& id) const override { return m_triggers.value(id); }
 
-private:
+  private:
     struct Binding {
         QString id;
         GlobalShortcutsPortal::Shortcut shortcut;

@@ -11,7 +11,8 @@ namespace {
 
 using namespace Qt::Literals::StringLiterals;
 
-std::optional<QString> run(QFileDialog& dialog, QWindow* parent, const FilePanelOptions& options, QString& lastFolder) {
+std::optional<QString> run(QFileDialog& dialog, QWindow* parent, const FilePanelOptions& options,
+                           QString& lastFolder) {
     if (parent) {
         // A window that stays on top of all others would cover a panel that does not.
         if (parent->flags().testFlag(Qt::WindowStaysOnTopHint))

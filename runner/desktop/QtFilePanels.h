@@ -13,7 +13,7 @@ namespace lw {
 // opens in the folder asked for, else in the folder of the file last chosen, else in the
 // user's home folder.
 class QtFilePanels final : public FilePanels {
-public:
+  public:
     // `parent` is the application's window (null: panels of their own).
     explicit QtFilePanels(QWindow* parent = nullptr) : m_parent(parent) {}
 
@@ -23,7 +23,7 @@ public:
     // The first of `requested` and `lastFolder` that is an existing folder, else the home folder.
     [[nodiscard]] static QString startFolder(const QString& requested, const QString& lastFolder);
 
-private:
+  private:
     QPointer<QWindow> m_parent;
     QString m_lastFolder;
 };

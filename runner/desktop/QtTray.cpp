@@ -9,8 +9,8 @@
 #include <QDBusConnection>
 #include <QDBusInterface>
 #include <QDBusReply>
-#include <QGuiApplication>
 #include <QFileInfo>
+#include <QGuiApplication>
 #include <QImage>
 #include <QImageReader>
 #include <QPixmap>
@@ -65,12 +65,13 @@ void QtTray::setIcon(const QString& imagePath, bool isTemplate) {
         if (!isAvailable())
             kQtTrayLog.info(u"No tray host yet; the tray icon appears when one starts"_s);
         m_icon = std::make_unique<QSystemTrayIcon>();
-        connect(m_icon.get(), &QSystemTrayIcon::activated, this, [this](QSystemTrayIcon::ActivationReason reason) {
-            if (reason == QSystemTrayIcon::Trigger)
-                Q_EMIT iconMouseDown();
-            else if (reason == QSystemTrayIcon::Context)
-                Q_EMIT iconRightMouseDown();
-        });
+        connect(m_icon.get(), &QSystemTrayIcon::activated, this,
+                [this](QSystemTrayIcon::ActivationReason reason) {
+                    if (reason == QSystemTrayIcon::Trigger)
+                        Q_EMIT iconMouseDown();
+                    else if (reason == QSystemTrayIcon::Context)
+                        Q_EMIT iconRightMouseDown();
+                });
     }
     m_icon->setIcon(icon);
     m_icon->setToolTip(m_toolTip);

@@ -16,7 +16,7 @@ namespace lw {
 class QtTray final : public Tray {
     Q_OBJECT
 
-public:
+  public:
     QtTray();
     ~QtTray() override;
 
@@ -39,7 +39,7 @@ public:
     void setToolTip(const QString& text) override;
     void popUpMenu() override;
 
-private:
+  private:
     std::unique_ptr<QSystemTrayIcon> m_icon;
     std::unique_ptr<QMenu> m_menu;
     QString m_toolTip;

@@ -10,7 +10,7 @@ namespace lw {
 // the menu bar's colour) made readable on any panel where nobody tints it: the shape
 // filled light and ringed dark, so it stands out on light and on dark panels alike.
 class TrayIconArtwork {
-public:
+  public:
     static inline const QColor kFill{0xF2, 0xF2, 0xF2};
     static inline const QColor kOutline{0x1E, 0x1E, 0x1E};
 

@@ -10,11 +10,13 @@ namespace lw {
 // itself runs on X11 through XWayland: then X11 sees only the X11 windows, so key grabs
 // and the pointer position work only while one of those has the focus or the pointer.
 [[nodiscard]] inline bool isWaylandSession(const QString& sessionType, const QString& waylandDisplay) {
-    return sessionType.compare(QLatin1String("wayland"), Qt::CaseInsensitive) == 0 || !waylandDisplay.isEmpty();
+    return sessionType.compare(QLatin1String("wayland"), Qt::CaseInsensitive) == 0 ||
+           !waylandDisplay.isEmpty();
 }
 
 [[nodiscard]] inline bool isWaylandSession() {
-    return isWaylandSession(qEnvironmentVariable("XDG_SESSION_TYPE"), qEnvironmentVariable("WAYLAND_DISPLAY"));
+    return isWaylandSession(qEnvironmentVariable("XDG_SESSION_TYPE"),
+                            qEnvironmentVariable("WAYLAND_DISPLAY"));
 }
 
 } // namespace lw

@@ -117,8 +117,8 @@ void X11HotKeys::grab(const QString& id, const GlobalKeyChord& chord) {
         // owner_events off: the press and its release always arrive on the root window,
         // also while one of our own windows has the focus.
         xcb_void_cookie_t cookie =
-            xcb_grab_key_checked(m_x11.connection, 0, m_x11.root, grab.modifiers, grab.keycode, XCB_GRAB_MODE_ASYNC,
-                                 XCB_GRAB_MODE_ASYNC);
+            xcb_grab_key_checked(m_x11.connection, 0, m_x11.root, grab.modifiers, grab.keycode,
+                                 XCB_GRAB_MODE_ASYNC, XCB_GRAB_MODE_ASYNC);
         if (xcb_generic_error_t* error = xcb_request_check(m_x11.connection, cookie)) {
             errorCode = error->error_code;
             std::free(error);
@@ -166,8 +166,8 @@ void X11HotKeys::followKeymap() {
     m_symbols = xcb_key_symbols_alloc(m_x11.connection);
     const QHash<QString, GlobalKeyChord> chords = m_chords;
     for (auto it = chords.begin(); it != chords.end(); ++it) {
-        const auto grabbed = std::find_if(m_grabs.cbegin(), m_grabs.cend(),
-                                          [&](const Grab& g) { return g.id == it.key(); });
+        const auto grabbed =
+            std::find_if(m_grabs.cbegin(), m_grabs.cend(), [&](const Grab& g) { return g.id == it.key(); });
         try {
             if (grabbed != m_grabs.cend() && grabbed->keycode == targetOf(it.value()).keycode)
                 continue;
@@ -227,7 +227,8 @@ bool X11HotKeys::nativeEventFilter(const QByteArray& eventType, void* message, q
                 m_down.remove(grab.id);
         return false;
     }
-    const bool repeat = m_lastRelease && m_lastRelease->keycode == key->detail && m_lastRelease->time == key->time;
+    const bool repeat =
+        m_lastRelease && m_lastRelease->keycode == key->detail && m_lastRelease->time == key->time;
     for (const Grab& grab : std::as_const(m_grabs)) {
         if (grab.keycode != key->detail || (grab.modifiers & kMatchMask) != state)
             continue;

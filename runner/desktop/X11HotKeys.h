@@ -29,7 +29,7 @@ class X11Keyboard;
 class X11HotKeys final : public HotKeys, public QAbstractNativeEventFilter {
     Q_OBJECT
 
-public:
+  public:
     // The X11 backend when the application runs on X11 with `keyboard`, else the
     // do-nothing one.
     [[nodiscard]] static std::unique_ptr<HotKeys> create(X11Keyboard* keyboard);
@@ -48,7 +48,7 @@ public:
 
     bool nativeEventFilter(const QByteArray& eventType, void* message, qintptr* result) override;
 
-private:
+  private:
     struct Target {
         quint8 keycode = 0;
         quint16 modifiers = 0;

@@ -32,8 +32,9 @@ struct XkbAnyEvent {
 std::unique_ptr<X11Keyboard> X11Keyboard::create(X11Connection x11) {
     if (!x11)
         return nullptr;
-    if (!xkb_x11_setup_xkb_extension(x11.connection, XKB_X11_MIN_MAJOR_XKB_VERSION, XKB_X11_MIN_MINOR_XKB_VERSION,
-                                     XKB_X11_SETUP_XKB_EXTENSION_NO_FLAGS, nullptr, nullptr, nullptr, nullptr))
+    if (!xkb_x11_setup_xkb_extension(x11.connection, XKB_X11_MIN_MAJOR_XKB_VERSION,
+                                     XKB_X11_MIN_MINOR_XKB_VERSION, XKB_X11_SETUP_XKB_EXTENSION_NO_FLAGS,
+                                     nullptr, nullptr, nullptr, nullptr))
         return nullptr;
     const xcb_query_extension_reply_t* extension = xcb_get_extension_data(x11.connection, &xcb_xkb_id);
     const qint32 device = xkb_x11_get_core_keyboard_device_id(x11.connection);
@@ -62,12 +63,13 @@ X11Keyboard::~X11Keyboard() {
 }
 
 bool X11Keyboard::reload() {
-    xkb_keymap* keymap = xkb_x11_keymap_new_from_device(m_context, m_x11.connection, m_deviceId,
-                                                        XKB_KEYMAP_COMPILE_NO_FLAGS);
+    xkb_keymap* keymap =
+        xkb_x11_keymap_new_from_device(m_context, m_x11.connection, m_deviceId, XKB_KEYMAP_COMPILE_NO_FLAGS);
     xkb_state* state = keymap ? xkb_x11_state_new_from_device(keymap, m_x11.connection, m_deviceId) : nullptr;
     if (!state) {
         xkb_keymap_unref(keymap);
-        kKeyboardLog.warning(u"Cannot read the keyboard layout from the X server; keeping the one read before"_s);
+        kKeyboardLog.warning(
+            u"Cannot read the keyboard layout from the X server; keeping the one read before"_s);
         return false;
     }
     xkb_state_unref(m_state);
@@ -114,7 +116,9 @@ QString X11Keyboard::keyLabel(quint32 usageCode) const {
     return QString::fromUcs4(&typed, 1);
 }
 
-bool X11Keyboard::isHeldElsewhere(const GlobalKeyChord& chord) const { return m_probe && m_probe(chord); }
+bool X11Keyboard::isHeldElsewhere(const GlobalKeyChord& chord) const {
+    return m_probe && m_probe(chord);
+}
 
 bool X11Keyboard::nativeEventFilter(const QByteArray& eventType, void* message, qintptr*) {
     if (eventType != "xcb_generic_event_t")

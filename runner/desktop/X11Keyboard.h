@@ -24,7 +24,7 @@ namespace lw {
 class X11Keyboard final : public Keyboard, public QAbstractNativeEventFilter {
     Q_OBJECT
 
-public:
+  public:
     using HeldElsewhereProbe = std::function<bool(const GlobalKeyChord&)>;
 
     // The keyboard of the server behind `x11`; null when the server has no XKB.
@@ -42,7 +42,7 @@ public:
 
     bool nativeEventFilter(const QByteArray& eventType, void* message, qintptr* result) override;
 
-private:
+  private:
     X11Keyboard(X11Connection x11, xkb_context* context, qint32 deviceId, quint8 firstEvent);
     // Reads the keymap and the state from the server again; false keeps the old ones.
     bool reload();

@@ -19,7 +19,8 @@ quint32 X11Queries::activeWindow(const X11Connection& x11) {
     xcb_get_property_reply_t* reply = xcb_get_property_reply(
         x11.connection, xcb_get_property(x11.connection, 0, x11.root, name, XCB_ATOM_WINDOW, 0, 1), nullptr);
     quint32 window = 0;
-    if (reply && reply->type == XCB_ATOM_WINDOW && reply->format == 32 && xcb_get_property_value_length(reply) >= 4)
+    if (reply && reply->type == XCB_ATOM_WINDOW && reply->format == 32 &&
+        xcb_get_property_value_length(reply) >= 4)
         window = *static_cast<const quint32*>(xcb_get_property_value(reply));
     std::free(reply);
     return window;
@@ -36,8 +37,8 @@ std::optional<QPoint> X11Queries::pointerPosition(const X11Connection& x11) {
 }
 
 bool X11Queries::resetScreenSaver(const X11Connection& x11) {
-    xcb_generic_error_t* error =
-        xcb_request_check(x11.connection, xcb_force_screen_saver_checked(x11.connection, XCB_SCREEN_SAVER_RESET));
+    xcb_generic_error_t* error = xcb_request_check(
+        x11.connection, xcb_force_screen_saver_checked(x11.connection, XCB_SCREEN_SAVER_RESET));
     std::free(error);
     return error == nullptr;
 }

@@ -11,7 +11,7 @@ namespace lw {
 
 // Small reads and requests on the X server.
 class X11Queries {
-public:
+  public:
     // The root window's _NET_ACTIVE_WINDOW (set by the window manager), 0 when unset.
     [[nodiscard]] static quint32 activeWindow(const X11Connection& x11);
     // The pointer position on the root window, nullopt when the pointer is on another screen.

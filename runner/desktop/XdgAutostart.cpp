@@ -66,14 +66,17 @@ QString escapeStringValue(const QString& value) {
 } // namespace
 
 XdgAutostart::XdgAutostart(QString autostartDir, QString appName, QString executablePath)
-    : m_dir(std::move(autostartDir)), m_appName(std::move(appName)), m_executable(std::move(executablePath)) {}
+    : m_dir(std::move(autostartDir)), m_appName(std::move(appName)), m_executable(std::move(executablePath)) {
+}
 
 QString XdgAutostart::defaultDirectory() {
     // GenericConfigLocation follows $XDG_CONFIG_HOME and falls back to ~/.config.
     return QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation) + u"/autostart"_s;
 }
 
-QString XdgAutostart::entryPath() const { return m_dir + u'/' + m_appName + u".desktop"_s; }
+QString XdgAutostart::entryPath() const {
+    return m_dir + u'/' + m_appName + u".desktop"_s;
+}
 
 QString XdgAutostart::execValue(const QStringList& arguments) {
     QStringList parts;

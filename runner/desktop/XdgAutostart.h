@@ -10,7 +10,7 @@ namespace lw {
 // line starts the executable with "-startup", the argument by which start-up knows it
 // runs at login.
 class XdgAutostart {
-public:
+  public:
     static inline const QString kStartupArgument = QStringLiteral("-startup");
     // The application's icon in the icon theme, as the package installs it
     // (share/icons/hicolor/<size>/apps/app.lanternwise.LanternWise.png).
@@ -32,7 +32,7 @@ public:
     // literal "%" doubled, then the string-value escapes of the file format applied.
     [[nodiscard]] static QString execValue(const QStringList& arguments);
 
-private:
+  private:
     QString m_dir;
     QString m_appName;
     QString m_executable;

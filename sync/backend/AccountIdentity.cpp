@@ -25,12 +25,13 @@ bool isApple(const QJsonValue& value) {
     return value.isString() && value.toString().trimmed().toLower() == QLatin1String("apple");
 }
 
-const QStringList avatarKeys{QStringLiteral("avatar_url"), QStringLiteral("picture"), QStringLiteral("avatar"),
-                             QStringLiteral("profile_image")};
+const QStringList avatarKeys{QStringLiteral("avatar_url"), QStringLiteral("picture"),
+                             QStringLiteral("avatar"), QStringLiteral("profile_image")};
 
 } // namespace
 
-std::optional<QString> firstMetadataText(const std::optional<QJsonObject>& metadata, const QStringList& keys) {
+std::optional<QString> firstMetadataText(const std::optional<QJsonObject>& metadata,
+                                         const QStringList& keys) {
     if (!metadata)
         return std::nullopt;
     for (const QString& key : keys) {
@@ -43,10 +44,13 @@ std::optional<QString> firstMetadataText(const std::optional<QJsonObject>& metad
 std::optional<QString> nameFromMetadata(const std::optional<QJsonObject>& metadata) {
     if (!metadata)
         return std::nullopt;
-    if (auto name = firstMetadataText(metadata, {QStringLiteral("full_name"), QStringLiteral("name"), QStringLiteral("user_name")}))
+    if (auto name = firstMetadataText(
+            metadata, {QStringLiteral("full_name"), QStringLiteral("name"), QStringLiteral("user_name")}))
         return name;
-    const auto given = firstMetadataText(metadata, {QStringLiteral("given_name"), QStringLiteral("first_name")});
-    const auto family = firstMetadataText(metadata, {QStringLiteral("family_name"), QStringLiteral("last_name")});
+    const auto given =
+        firstMetadataText(metadata, {QStringLiteral("given_name"), QStringLiteral("first_name")});
+    const auto family =
+        firstMetadataText(metadata, {QStringLiteral("family_name"), QStringLiteral("last_name")});
     if (given && family)
         return *given + QLatin1Char(' ') + *family;
     return given ? given : family;
@@ -58,7 +62,8 @@ std::optional<QString> displayNameFromMetadata(const std::optional<BackendUser>&
     if (auto name = nameFromMetadata(user->userMetadata()))
         return name;
     for (const QJsonValue& identity : user->identities()) {
-        if (auto name = nameFromMetadata(objectOrNone(identity.toObject().value(QStringLiteral("identity_data")))))
+        if (auto name =
+                nameFromMetadata(objectOrNone(identity.toObject().value(QStringLiteral("identity_data")))))
             return name;
     }
     return std::nullopt;
@@ -106,7 +111,8 @@ bool isApplePrivateRelayUser(const std::optional<BackendUser>& user, const std::
     if (!user)
         return false;
     const std::optional<QString> email = user->email();
-    if (!email || !email->trimmed().toLower().endsWith(QLatin1Char('@') + QLatin1String(applePrivateRelayDomain)))
+    if (!email ||
+        !email->trimmed().toLower().endsWith(QLatin1Char('@') + QLatin1String(applePrivateRelayDomain)))
         return false;
     const std::optional<QString> chosen = provider ? provider : authProviderOf(user);
     if (chosen && *chosen == QLatin1String("apple"))
@@ -143,7 +149,8 @@ std::optional<QString> accountAvatarUrl(bool signedIn, const std::optional<Backe
     if (auto url = firstMetadataText(user->userMetadata(), avatarKeys); url && isWebImageUrl(*url))
         return url;
     for (const QJsonValue& identity : user->identities()) {
-        const auto url = firstMetadataText(objectOrNone(identity.toObject().value(QStringLiteral("identity_data"))), avatarKeys);
+        const auto url = firstMetadataText(
+            objectOrNone(identity.toObject().value(QStringLiteral("identity_data"))), avatarKeys);
         if (url && isWebImageUrl(*url))
             return url;
     }

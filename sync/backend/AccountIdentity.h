@@ -18,14 +18,16 @@ namespace lw {
 // Domain of Apple's private e-mail relay.
 inline constexpr const char* applePrivateRelayDomain = "privaterelay.appleid.com";
 
-[[nodiscard]] std::optional<QString> firstMetadataText(const std::optional<QJsonObject>& metadata, const QStringList& keys);
+[[nodiscard]] std::optional<QString> firstMetadataText(const std::optional<QJsonObject>& metadata,
+                                                       const QStringList& keys);
 [[nodiscard]] std::optional<QString> nameFromMetadata(const std::optional<QJsonObject>& metadata);
 [[nodiscard]] std::optional<QString> displayNameFromMetadata(const std::optional<BackendUser>& user);
 [[nodiscard]] std::optional<QString> authProviderOf(const std::optional<BackendUser>& user);
 [[nodiscard]] bool hasAppleProvider(const BackendUser& user);
 [[nodiscard]] bool isApplePrivateRelayUser(const std::optional<BackendUser>& user,
                                            const std::optional<QString>& provider = std::nullopt);
-[[nodiscard]] std::optional<QString> accountLabel(const std::optional<BackendUser>& user, const QString& fallback);
+[[nodiscard]] std::optional<QString> accountLabel(const std::optional<BackendUser>& user,
+                                                  const QString& fallback);
 // "Local user" when nobody is signed in; else the name, else by provider.
 [[nodiscard]] QString accountProviderLabel(bool signedIn, const std::optional<BackendUser>& user);
 [[nodiscard]] std::optional<QString> accountAvatarUrl(bool signedIn, const std::optional<BackendUser>& user);

@@ -27,7 +27,9 @@ const Logger& clientLog() {
     return logger;
 }
 
-qint64 nowSeconds() { return QDateTime::currentSecsSinceEpoch(); }
+qint64 nowSeconds() {
+    return QDateTime::currentSecsSinceEpoch();
+}
 
 // Awaited calls take named values only (no literals inside co_await expressions).
 const QByteArray kGet("GET");
@@ -46,9 +48,13 @@ constexpr qint64 revokeFirstWaitSeconds = 15;
 constexpr qint64 revokeLongestWaitSeconds = 600;
 
 // No answer, a time-out, a throttle or a server failure: the session may still be alive.
-bool isRetryableStatus(int status) { return status == 0 || status == 408 || status == 429 || status >= 500; }
+bool isRetryableStatus(int status) {
+    return status == 0 || status == 408 || status == 429 || status >= 500;
+}
 
-QByteArray jsonBytes(const QJsonObject& object) { return QJsonDocument(object).toJson(QJsonDocument::Compact); }
+QByteArray jsonBytes(const QJsonObject& object) {
+    return QJsonDocument(object).toJson(QJsonDocument::Compact);
+}
 
 QJsonValue parseJson(const QByteArray& body) {
     QJsonParseError error{};
@@ -94,14 +100,19 @@ BackendClient::BackendClient(BackendSettings settings, std::unique_ptr<SessionSt
     while (m_settings.projectUrl.endsWith(QLatin1Char('/')))
         m_settings.projectUrl.chop(1);
     if (!isAcceptedEndpoint(QUrl(m_settings.projectUrl)))
-        throw StateError(QStringLiteral("Backend address refused: it must be an https address (plain http only for loopback addresses)"));
+        throw StateError(QStringLiteral(
+            "Backend address refused: it must be an https address (plain http only for loopback addresses)"));
     m_autoRefresh.setInterval(autoRefreshTickMs);
     connect(&m_autoRefresh, &QTimer::timeout, this, [this] { autoRefreshTick(); });
 }
 
-BackendClient::~BackendClient() { *m_alive = false; }
+BackendClient::~BackendClient() {
+    *m_alive = false;
+}
 
-QUrl BackendClient::url(const QString& pathAndQuery) const { return QUrl(m_settings.projectUrl + pathAndQuery); }
+QUrl BackendClient::url(const QString& pathAndQuery) const {
+    return QUrl(m_settings.projectUrl + pathAndQuery);
+}
 
 QCoro::Task<> BackendClient::initialize() {
     const std::optional<QByteArray> stored = co_await m_store->load();
@@ -121,7 +132,9 @@ QCoro::Task<> BackendClient::loadPendingRevokes() {
     try {
         stored = co_await m_store->loadEntry(kPendingRevokes);
     } catch (const std::exception& error) {
-        clientLog().warning(QStringLiteral("Could not read the signed-out sessions still to end on the server"), errorText(error));
+        clientLog().warning(
+            QStringLiteral("Could not read the signed-out sessions still to end on the server"),
+            errorText(error));
     }
     if (!stored)
         co_return;
@@ -147,7 +160,9 @@ QCoro::Task<> BackendClient::storePendingRevokes() {
             co_await m_store->saveEntry(kPendingRevokes, std::move(data));
         }
     } catch (const std::exception& error) {
-        clientLog().warning(QStringLiteral("Could not keep the signed-out sessions still to end on the server"), errorText(error));
+        clientLog().warning(
+            QStringLiteral("Could not keep the signed-out sessions still to end on the server"),
+            errorText(error));
     }
 }
 
@@ -214,9 +229,13 @@ QCoro::Task<> BackendClient::revokePendingSessions() {
         co_return;
     }
     m_revokeFailedOnNetwork = failedStatus == 0;
-    m_revokeRetryAt = nowSeconds() + std::min(revokeLongestWaitSeconds, revokeFirstWaitSeconds << std::min(m_revokeFailures, 6));
+    m_revokeRetryAt = nowSeconds() + std::min(revokeLongestWaitSeconds,
+                                              revokeFirstWaitSeconds << std::min(m_revokeFailures, 6));
     ++m_revokeFailures;
-    clientLog().warning(QStringLiteral("A signed-out session could not be ended on the server yet; trying again later. status=%1").arg(failedStatus));
+    clientLog().warning(
+        QStringLiteral(
+            "A signed-out session could not be ended on the server yet; trying again later. status=%1")
+            .arg(failedStatus));
 }
 
 QCoro::Task<BackendClient::RevokeResult> BackendClient::revokeOne(PendingRevoke entry) {
@@ -276,7 +295,8 @@ QCoro::Task<BackendClient::Answer> BackendClient::send(QByteArray method, QUrl t
     // A connection that breaks, even after the status line, is a network failure and
     // never an answer of the server.
     const QNetworkReply::NetworkError error = reply->error();
-    if (answer.status == 0 || (error > QNetworkReply::NoError && error < QNetworkReply::ContentAccessDenied) ||
+    if (answer.status == 0 ||
+        (error > QNetworkReply::NoError && error < QNetworkReply::ContentAccessDenied) ||
         error == QNetworkReply::ProtocolFailure) {
         answer.status = 0;
         answer.transportError = reply->errorString();
@@ -287,7 +307,8 @@ QCoro::Task<BackendClient::Answer> BackendClient::send(QByteArray method, QUrl t
     co_return answer;
 }
 
-QCoro::Task<BackendClient::Answer> BackendClient::sendAuth(QByteArray method, QString pathAndQuery, QByteArray body, QString bearer) {
+QCoro::Task<BackendClient::Answer> BackendClient::sendAuth(QByteArray method, QString pathAndQuery,
+                                                           QByteArray body, QString bearer) {
     QList<QPair<QByteArray, QByteArray>> headers{{"apikey", m_settings.publishableKey.toUtf8()},
                                                  {"Content-Type", "application/json"},
                                                  {"X-Supabase-Api-Version", "2024-01-01"},
@@ -301,8 +322,9 @@ QCoro::Task<BackendClient::Answer> BackendClient::sendAuth(QByteArray method, QS
 
 QString BackendClient::authErrorCode(const Answer& answer) {
     const QJsonObject body = parseJson(answer.body).toObject();
-    QString code = body.value(QStringLiteral("code")).isString() ? body.value(QStringLiteral("code")).toString()
-                                                                 : body.value(QStringLiteral("error_code")).toString();
+    QString code = body.value(QStringLiteral("code")).isString()
+                       ? body.value(QStringLiteral("code")).toString()
+                       : body.value(QStringLiteral("error_code")).toString();
     if (code.isEmpty())
         code = body.value(QStringLiteral("error")).toString();
     return code;
@@ -312,7 +334,8 @@ void BackendClient::throwAuthError(const Answer& answer) {
     if (answer.status == 0)
         throw AuthRetryableFetchError(answer.transportError, 0);
     if (answer.status >= 500)
-        throw AuthRetryableFetchError(QStringLiteral("The auth service answered %1").arg(answer.status), answer.status);
+        throw AuthRetryableFetchError(QStringLiteral("The auth service answered %1").arg(answer.status),
+                                      answer.status);
     const QJsonObject body = parseJson(answer.body).toObject();
     const QString code = authErrorCode(answer);
     QString message;
@@ -347,7 +370,8 @@ QCoro::Task<> BackendClient::storeSession() {
         QByteArray data = jsonBytes(m_session->toJson());
         co_await m_store->save(std::move(data));
     } catch (const std::exception& error) {
-        clientLog().warning(QStringLiteral("Could not keep the session for the next start"), errorText(error));
+        clientLog().warning(QStringLiteral("Could not keep the session for the next start"),
+                            errorText(error));
     }
 }
 
@@ -456,7 +480,8 @@ QCoro::Task<bool> BackendClient::accountIsGone() {
     const QString path = QStringLiteral("/user");
     const QString token = m_session->accessToken;
     const Answer answer = co_await sendAuth(kGet, path, kNoBody, token);
-    co_return (answer.status == 403 || answer.status == 404) && authErrorCode(answer) == QStringLiteral("user_not_found");
+    co_return (answer.status == 403 || answer.status == 404) &&
+        authErrorCode(answer) == QStringLiteral("user_not_found");
 }
 
 QCoro::Task<BackendUser> BackendClient::getUser() {
@@ -489,7 +514,8 @@ QUrl BackendClient::oauthSignInUrl(const QString& provider) {
     QUrlQuery redirectQuery(redirect);
     redirectQuery.addQueryItem(QStringLiteral("state"), m_pkce.state());
     redirect.setQuery(redirectQuery);
-    query.addQueryItem(QStringLiteral("redirect_to"), QString::fromLatin1(QUrl::toPercentEncoding(redirect.toString(QUrl::FullyEncoded))));
+    query.addQueryItem(QStringLiteral("redirect_to"),
+                       QString::fromLatin1(QUrl::toPercentEncoding(redirect.toString(QUrl::FullyEncoded))));
     query.addQueryItem(QStringLiteral("code_challenge"), challenge);
     query.addQueryItem(QStringLiteral("code_challenge_method"), QStringLiteral("s256"));
     target.setQuery(query);
@@ -502,9 +528,11 @@ QCoro::Task<Session> BackendClient::exchangeCodeForSession(QUrl callback) {
     for (const QUrlQuery* part : {&query, &fragment}) {
         // Anyone can send an error link: it ends nothing (the sign-in waits on).
         if (part->hasQueryItem(QStringLiteral("error"))) {
-            const QString description = part->queryItemValue(QStringLiteral("error_description"), QUrl::FullyDecoded);
-            throw AuthError(description.isEmpty() ? part->queryItemValue(QStringLiteral("error")) : description, 0,
-                            part->queryItemValue(QStringLiteral("error_code")));
+            const QString description =
+                part->queryItemValue(QStringLiteral("error_description"), QUrl::FullyDecoded);
+            throw AuthError(description.isEmpty() ? part->queryItemValue(QStringLiteral("error"))
+                                                  : description,
+                            0, part->queryItemValue(QStringLiteral("error_code")));
         }
     }
     const QString code = query.queryItemValue(QStringLiteral("code"), QUrl::FullyDecoded);
@@ -526,9 +554,11 @@ QCoro::Task<Session> BackendClient::exchangeCodeForSession(QUrl callback) {
     co_return session;
 }
 
-QCoro::Task<BackendClient::Answer> BackendClient::sendRest(QByteArray method, QString pathAndQuery, QByteArray body, QByteArray prefer) {
+QCoro::Task<BackendClient::Answer> BackendClient::sendRest(QByteArray method, QString pathAndQuery,
+                                                           QByteArray body, QByteArray prefer) {
     const QByteArray key = m_settings.publishableKey.toUtf8();
-    QList<QPair<QByteArray, QByteArray>> headers{{"apikey", key}, {"Content-Type", "application/json"}, {"Accept", "application/json"}};
+    QList<QPair<QByteArray, QByteArray>> headers{
+        {"apikey", key}, {"Content-Type", "application/json"}, {"Accept", "application/json"}};
     headers.append({"Authorization", "Bearer " + (m_session ? m_session->accessToken.toUtf8() : key)});
     if (!prefer.isNull())
         headers.append({"Prefer", prefer});
@@ -564,8 +594,8 @@ QString BackendClient::inList(const QStringList& values) {
     return QStringLiteral("in.(") + quoted.join(QLatin1Char(',')) + QLatin1Char(')');
 }
 
-QCoro::Task<QJsonArray> BackendClient::select(QString table, QString columns, QList<RestFilter> filters, std::optional<int> offset,
-                                              std::optional<int> limit) {
+QCoro::Task<QJsonArray> BackendClient::select(QString table, QString columns, QList<RestFilter> filters,
+                                              std::optional<int> offset, std::optional<int> limit) {
     QList<RestFilter> all{{QStringLiteral("select"), stripColumns(columns)}};
     all.append(filters);
     if (offset)
@@ -589,7 +619,8 @@ QCoro::Task<> BackendClient::upsert(QString table, QJsonArray rows, QString onCo
     for (const QString& key : keys)
         quoted.append(QLatin1Char('"') + key + QLatin1Char('"'));
     const QString path = QLatin1Char('/') + table + QLatin1Char('?') +
-                         filterQuery({{QStringLiteral("on_conflict"), onConflict}, {QStringLiteral("columns"), quoted.join(QLatin1Char(','))}});
+                         filterQuery({{QStringLiteral("on_conflict"), onConflict},
+                                      {QStringLiteral("columns"), quoted.join(QLatin1Char(','))}});
     const QByteArray body = QJsonDocument(rows).toJson(QJsonDocument::Compact);
     co_await sendRest(kPost, path, body, kMergeDuplicates);
 }

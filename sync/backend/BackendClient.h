@@ -40,7 +40,7 @@ struct FunctionResponse {
 class BackendClient : public QObject {
     Q_OBJECT
 
-public:
+  public:
     enum class AuthEvent { SignedIn, SignedOut, TokenRefreshed };
     Q_ENUM(AuthEvent)
 
@@ -85,7 +85,8 @@ public:
     QCoro::Task<Session> exchangeCodeForSession(QUrl callback);
 
     QCoro::Task<QJsonArray> select(QString table, QString columns, QList<RestFilter> filters,
-                                   std::optional<int> offset = std::nullopt, std::optional<int> limit = std::nullopt);
+                                   std::optional<int> offset = std::nullopt,
+                                   std::optional<int> limit = std::nullopt);
     QCoro::Task<> upsert(QString table, QJsonArray rows, QString onConflict = QStringLiteral("id"));
     QCoro::Task<> update(QString table, QJsonObject values, QList<RestFilter> filters);
     QCoro::Task<> remove(QString table, QList<RestFilter> filters);
@@ -95,14 +96,14 @@ public:
     // "in.(" + each value double-quoted (with \" and \\ escaped) + ")".
     [[nodiscard]] static QString inList(const QStringList& values);
 
-Q_SIGNALS:
+  Q_SIGNALS:
     void authEvent(lw::BackendClient::AuthEvent event);
     // The session ended because its account no longer exists (deleted on another device
     // or online); follows the SignedOut event.
     void accountDeleted();
     void refreshFinished();
 
-private:
+  private:
     // A signed-out session's tokens, until the server has ended it.
     struct PendingRevoke {
         QString accessToken;
@@ -123,7 +124,8 @@ private:
         QString transportError;
     };
 
-    QCoro::Task<Answer> send(QByteArray method, QUrl url, QByteArray body, QList<QPair<QByteArray, QByteArray>> headers);
+    QCoro::Task<Answer> send(QByteArray method, QUrl url, QByteArray body,
+                             QList<QPair<QByteArray, QByteArray>> headers);
     QCoro::Task<Answer> sendAuth(QByteArray method, QString pathAndQuery, QByteArray body, QString bearer);
     QCoro::Task<Answer> sendRest(QByteArray method, QString pathAndQuery, QByteArray body, QByteArray prefer);
     [[noreturn]] static void throwAuthError(const Answer& answer);

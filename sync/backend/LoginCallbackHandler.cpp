@@ -32,16 +32,18 @@ bool isCodeShaped(const QString& code) {
 void logRefusal(const QUrl& link, const QString& reason, qsizetype length) {
     const bool ownScheme = link.scheme().compare(kScheme, Qt::CaseInsensitive) == 0;
     const bool callbackHost = link.host() == kCallbackHost;
-    callbackLog().warning(u"Deep link refused: {reason: "_s + reason + u", scheme: "_s + (ownScheme ? kScheme : u"other"_s) +
-                  u", host: "_s + (callbackHost ? kCallbackHost : u"other"_s) + u", length: "_s + QString::number(length) +
-                  u"}"_s);
+    callbackLog().warning(u"Deep link refused: {reason: "_s + reason + u", scheme: "_s +
+                          (ownScheme ? kScheme : u"other"_s) + u", host: "_s +
+                          (callbackHost ? kCallbackHost : u"other"_s) + u", length: "_s +
+                          QString::number(length) + u"}"_s);
 }
 
 } // namespace
 
 std::optional<QString> LoginCallbackHandler::refusalReason(const QUrl& link, bool signInPending) {
-    if (!link.isValid() || link.scheme().compare(kScheme, Qt::CaseInsensitive) != 0 || link.host() != kCallbackHost ||
-        !link.userInfo().isEmpty() || link.port() != -1 || (!link.path().isEmpty() && link.path() != "/"_L1))
+    if (!link.isValid() || link.scheme().compare(kScheme, Qt::CaseInsensitive) != 0 ||
+        link.host() != kCallbackHost || !link.userInfo().isEmpty() || link.port() != -1 ||
+        (!link.path().isEmpty() && link.path() != "/"_L1))
         return u"not the sign-in callback"_s;
     // Tokens in a fragment belong to the implicit flow, which this application never
     // asks for: such a link was made by someone else.

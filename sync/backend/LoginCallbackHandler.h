@@ -19,7 +19,7 @@ class BackendClient;
 // Everything else is refused with a log line that names the reason but never the
 // link's query, fragment or host (a forged link may carry a token anywhere).
 class LoginCallbackHandler {
-public:
+  public:
     LoginCallbackHandler() = delete;
 
     // Why `link` is refused, or none when it is the awaited callback. `signInPending`:

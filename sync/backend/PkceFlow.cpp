@@ -50,7 +50,9 @@ bool PkceFlow::isStateOfPending(const QString& state) const {
     return difference == 0;
 }
 
-bool PkceFlow::isPending() const { return !m_verifier.isEmpty() && m_clock() - m_startedAt < kLifetimeMs; }
+bool PkceFlow::isPending() const {
+    return !m_verifier.isEmpty() && m_clock() - m_startedAt < kLifetimeMs;
+}
 
 std::optional<QString> PkceFlow::waiting() {
     if (!isPending()) {

@@ -17,7 +17,7 @@ namespace lw {
 // another sign-in (someone else's, completed with a challenge they learned) carries
 // another one and is refused.
 class PkceFlow {
-public:
+  public:
     static constexpr qint64 kLifetimeMs = 10 * 60 * 1000;
     // Milliseconds on a clock that never goes back.
     using Clock = std::function<qint64()>;
@@ -43,7 +43,7 @@ public:
 
     [[nodiscard]] static QString challengeOf(const QString& verifier);
 
-private:
+  private:
     Clock m_clock;
     QString m_verifier;
     QString m_state;

@@ -6,7 +6,10 @@
 namespace lw {
 
 QJsonObject Session::toJson() const {
-    return {{"access_token", accessToken}, {"refresh_token", refreshToken}, {"expires_at", expiresAt}, {"user", user.raw}};
+    return {{"access_token", accessToken},
+            {"refresh_token", refreshToken},
+            {"expires_at", expiresAt},
+            {"user", user.raw}};
 }
 
 std::optional<Session> Session::fromJson(const QJsonObject& json) {

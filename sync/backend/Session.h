@@ -18,7 +18,9 @@ struct BackendUser {
         const QJsonValue v = raw.value(QStringLiteral("email"));
         return v.isString() ? std::optional<QString>(v.toString()) : std::nullopt;
     }
-    [[nodiscard]] QJsonObject appMetadata() const { return raw.value(QStringLiteral("app_metadata")).toObject(); }
+    [[nodiscard]] QJsonObject appMetadata() const {
+        return raw.value(QStringLiteral("app_metadata")).toObject();
+    }
     [[nodiscard]] std::optional<QJsonObject> userMetadata() const {
         const QJsonValue v = raw.value(QStringLiteral("user_metadata"));
         return v.isObject() ? std::optional<QJsonObject>(v.toObject()) : std::nullopt;

@@ -43,7 +43,8 @@ std::optional<QVariantMap> decodeJwtClaims(const QString& token) {
     QByteArray middle = parts[1].toLatin1();
     while (middle.size() % 4 != 0)
         middle.append('=');
-    const auto decoded = QByteArray::fromBase64Encoding(middle, QByteArray::Base64UrlEncoding | QByteArray::AbortOnBase64DecodingErrors);
+    const auto decoded = QByteArray::fromBase64Encoding(middle, QByteArray::Base64UrlEncoding |
+                                                                    QByteArray::AbortOnBase64DecodingErrors);
     if (!decoded)
         return std::nullopt;
     QJsonParseError error{};

@@ -17,7 +17,8 @@ namespace lw {
 namespace {
 
 QString keyOf(SessionStore::Entry entry) {
-    return entry == SessionStore::Entry::Session ? QStringLiteral("session") : QStringLiteral("pending_revoke");
+    return entry == SessionStore::Entry::Session ? QStringLiteral("session")
+                                                 : QStringLiteral("pending_revoke");
 }
 
 // Runs one keyring job on the entry to its end and gives its error.
@@ -32,14 +33,16 @@ QCoro::Task<QKeychain::Error> runJob(QKeychain::Job* job, QString key) {
 } // namespace
 
 QString FileSessionStore::defaultPath() {
-    return QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation) + QStringLiteral("/LanternWise/session.json");
+    return QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation) +
+           QStringLiteral("/LanternWise/session.json");
 }
 
 QString FileSessionStore::pathOf(Entry entry) const {
     if (entry == Entry::Session)
         return m_path;
     const QFileInfo info(m_path);
-    return info.absolutePath() + QLatin1Char('/') + info.completeBaseName() + QStringLiteral(".pending-revoke.json");
+    return info.absolutePath() + QLatin1Char('/') + info.completeBaseName() +
+           QStringLiteral(".pending-revoke.json");
 }
 
 QCoro::Task<std::optional<QByteArray>> FileSessionStore::loadEntry(Entry entry) {
@@ -121,8 +124,8 @@ QCoro::Task<> KeychainSessionStore::clearEntry(Entry entry) {
 }
 
 std::unique_ptr<SessionStore> createDefaultSessionStore() {
-    return std::make_unique<KeychainSessionStore>(QStringLiteral("LanternWise"),
-                                                  std::make_unique<FileSessionStore>(FileSessionStore::defaultPath()));
+    return std::make_unique<KeychainSessionStore>(
+        QStringLiteral("LanternWise"), std::make_unique<FileSessionStore>(FileSessionStore::defaultPath()));
 }
 
 } // namespace lw

@@ -14,7 +14,7 @@ namespace lw {
 // it the sessions signed out here that the server has not ended yet (their tokens are
 // as secret). Never the preference store and never a log.
 class SessionStore {
-public:
+  public:
     enum class Entry { Session, PendingRevokes };
 
     virtual ~SessionStore() = default;
@@ -31,7 +31,7 @@ public:
 // A file readable only by its owner (0600, in a 0700 directory), written atomically;
 // the pending revocations in a second one beside it.
 class FileSessionStore : public SessionStore {
-public:
+  public:
     explicit FileSessionStore(QString path) : m_path(std::move(path)) {}
     QCoro::Task<std::optional<QByteArray>> loadEntry(Entry entry) override;
     QCoro::Task<> saveEntry(Entry entry, QByteArray data) override;
@@ -43,7 +43,7 @@ public:
     // $XDG_DATA_HOME/LanternWise/session.json
     [[nodiscard]] static QString defaultPath();
 
-private:
+  private:
     QString m_path;
 };
 
@@ -51,14 +51,14 @@ private:
 // answers, the file store takes over for the rest of the run. A session left in the
 // file from an earlier run without a keyring moves into the keyring once it answers.
 class KeychainSessionStore : public SessionStore {
-public:
+  public:
     KeychainSessionStore(QString service, std::unique_ptr<FileSessionStore> fallback);
     QCoro::Task<std::optional<QByteArray>> loadEntry(Entry entry) override;
     QCoro::Task<> saveEntry(Entry entry, QByteArray data) override;
     QCoro::Task<> clearEntry(Entry entry) override;
     [[nodiscard]] bool usesFallback() const { return m_useFallback; }
 
-private:
+  private:
     QString m_service;
     std::unique_ptr<FileSessionStore> m_fallback;
     bool m_useFallback = false;

@@ -64,7 +64,8 @@ QCoro::Task<> SupabaseService::initialiseBackend() {
     co_await initialiseBackend(std::move(settings), std::move(store));
 }
 
-QCoro::Task<> SupabaseService::initialiseBackend(BackendSettings settings, std::unique_ptr<SessionStore> store) {
+QCoro::Task<> SupabaseService::initialiseBackend(BackendSettings settings,
+                                                 std::unique_ptr<SessionStore> store) {
     ServiceState& s = state();
     if (s.initialised)
         co_return;
@@ -81,13 +82,21 @@ QCoro::Task<> SupabaseService::initialiseBackend(BackendSettings settings, std::
     startupSanityLog(QStringLiteral("supabase.initialize"));
 }
 
-bool SupabaseService::isBackendConfigured() { return state().settings.isConfigured(); }
+bool SupabaseService::isBackendConfigured() {
+    return state().settings.isConfigured();
+}
 
-bool SupabaseService::isBackendInitialised() { return isBackendConfigured() && state().initialised; }
+bool SupabaseService::isBackendInitialised() {
+    return isBackendConfigured() && state().initialised;
+}
 
-BackendClient* SupabaseService::client() { return state().initialised ? state().client.get() : nullptr; }
+BackendClient* SupabaseService::client() {
+    return state().initialised ? state().client.get() : nullptr;
+}
 
-bool SupabaseService::hasSession() { return client() && client()->currentSession().has_value(); }
+bool SupabaseService::hasSession() {
+    return client() && client()->currentSession().has_value();
+}
 
 std::optional<BackendUser> SupabaseService::currentUser() {
     if (!state().initialised || !hasSession())
@@ -101,7 +110,8 @@ std::optional<QString> SupabaseService::currentUserId() {
     return client()->currentSession()->user.id();
 }
 
-QCoro::Task<std::optional<Session>> SupabaseService::ensureFreshSession(bool forceRefresh, bool signOutOnFailure) {
+QCoro::Task<std::optional<Session>> SupabaseService::ensureFreshSession(bool forceRefresh,
+                                                                        bool signOutOnFailure) {
     if (!state().initialised)
         co_return std::nullopt;
     BackendClient* backend = client();
@@ -111,8 +121,10 @@ QCoro::Task<std::optional<Session>> SupabaseService::ensureFreshSession(bool for
         std::optional<Session> current = backend->currentSession();
         co_return current;
     }
-    serviceLog().info(forceRefresh ? QStringLiteral("Refreshing session on demand")
-                            : QStringLiteral("Session is expired. Attempting refresh before authenticated server call"));
+    serviceLog().info(
+        forceRefresh
+            ? QStringLiteral("Refreshing session on demand")
+            : QStringLiteral("Session is expired. Attempting refresh before authenticated server call"));
     bool authFailure = false;
     std::optional<QString> failureText;
     try {
@@ -121,8 +133,9 @@ QCoro::Task<std::optional<Session>> SupabaseService::ensureFreshSession(bool for
             serviceLog().info(QStringLiteral("Session refresh succeeded"));
             co_return refreshed;
         }
-        serviceLog().warning(QStringLiteral("refreshSession returned ") + (refreshed ? QStringLiteral("expired") : QStringLiteral("null")) +
-                      QStringLiteral(" session"));
+        serviceLog().warning(QStringLiteral("refreshSession returned ") +
+                             (refreshed ? QStringLiteral("expired") : QStringLiteral("null")) +
+                             QStringLiteral(" session"));
         if (signOutOnFailure) {
             co_await backend->signOut();
             serviceLog().info(QStringLiteral("Signed out after unrecoverable session refresh failure"));
@@ -165,7 +178,8 @@ QCoro::Task<> SupabaseService::forceRefreshSession() {
 QMap<QString, QString> SupabaseService::authHeaders() {
     if (!hasSession())
         throw AuthError(sessionNotFound);
-    return {{QStringLiteral("Authorization"), QStringLiteral("Bearer ") + client()->currentSession()->accessToken},
+    return {{QStringLiteral("Authorization"),
+             QStringLiteral("Bearer ") + client()->currentSession()->accessToken},
             {QStringLiteral("apikey"), state().settings.publishableKey}};
 }
 
@@ -189,17 +203,19 @@ QCoro::Task<> SupabaseService::deleteAccountFunction() {
     try {
         const QMap<QString, QString> headers = authHeaders();
         const FunctionResponse response = co_await client()->invokeFunction(function, headers);
-        serviceLog().info(QStringLiteral("delete_account function succeeded. status=%1").arg(response.status));
+        serviceLog().info(
+            QStringLiteral("delete_account function succeeded. status=%1").arg(response.status));
     } catch (const FunctionError& error) {
         serviceLog().warning(QStringLiteral("delete_account function failed. status=%1 reason=%2 details=%3")
-                          .arg(error.status())
-                          .arg(error.reason(), dataText(error.details())),
-                      error.message());
+                                 .arg(error.status())
+                                 .arg(error.reason(), dataText(error.details())),
+                             error.message());
         if (error.status() != 401)
             throw;
         retry = true;
     } catch (const std::exception& error) {
-        serviceLog().warning(QStringLiteral("delete_account function failed with unexpected error"), errorText(error));
+        serviceLog().warning(QStringLiteral("delete_account function failed with unexpected error"),
+                             errorText(error));
         throw;
     }
     if (!retry)
@@ -208,7 +224,8 @@ QCoro::Task<> SupabaseService::deleteAccountFunction() {
     co_await forceRefreshSession();
     const QMap<QString, QString> headers = authHeaders();
     const FunctionResponse response = co_await client()->invokeFunction(function, headers);
-    serviceLog().info(QStringLiteral("delete_account function retry succeeded. status=%1").arg(response.status));
+    serviceLog().info(
+        QStringLiteral("delete_account function retry succeeded. status=%1").arg(response.status));
 }
 
 void SupabaseService::startupSanityLog(const QString& stage) {
@@ -219,7 +236,7 @@ void SupabaseService::startupSanityLog(const QString& stage) {
     }
     const std::optional<QString> host = configuredHost(state().settings.projectUrl);
     serviceLog().info(prefix + QStringLiteral("host=") + maskHost(host) + QStringLiteral(" sessionPresent=") +
-               (hasSession() ? QStringLiteral("true") : QStringLiteral("false")));
+                      (hasSession() ? QStringLiteral("true") : QStringLiteral("false")));
     if (!hasSession())
         return;
     const std::optional<QVariantMap> claims = decodeJwtClaims(client()->currentSession()->accessToken);
@@ -228,17 +245,23 @@ void SupabaseService::startupSanityLog(const QString& stage) {
         return;
     }
     const QVariant sub = claims->value(QStringLiteral("sub"));
-    const std::optional<QString> iss = claims->contains(QStringLiteral("iss")) && !claims->value(QStringLiteral("iss")).isNull()
-                                           ? std::optional<QString>(claims->value(QStringLiteral("iss")).toString())
-                                           : std::nullopt;
-    serviceLog().info(prefix + QStringLiteral("iss=") + claimText(*claims, QStringLiteral("iss")) + QStringLiteral(" aud=") +
-               claimText(*claims, QStringLiteral("aud")) + QStringLiteral(" exp=") + claimText(*claims, QStringLiteral("exp")) +
-               QStringLiteral(" expIso=") + expiryIso(claims->value(QStringLiteral("exp"))) + QStringLiteral(" sub=") +
-               maskText(sub.isNull() || !sub.isValid() ? std::nullopt : std::optional<QString>(sub.toString())));
+    const std::optional<QString> iss =
+        claims->contains(QStringLiteral("iss")) && !claims->value(QStringLiteral("iss")).isNull()
+            ? std::optional<QString>(claims->value(QStringLiteral("iss")).toString())
+            : std::nullopt;
+    serviceLog().info(
+        prefix + QStringLiteral("iss=") + claimText(*claims, QStringLiteral("iss")) +
+        QStringLiteral(" aud=") + claimText(*claims, QStringLiteral("aud")) + QStringLiteral(" exp=") +
+        claimText(*claims, QStringLiteral("exp")) + QStringLiteral(" expIso=") +
+        expiryIso(claims->value(QStringLiteral("exp"))) + QStringLiteral(" sub=") +
+        maskText(sub.isNull() || !sub.isValid() ? std::nullopt : std::optional<QString>(sub.toString())));
     const std::optional<QString> issuer = issuerHost(iss);
     if (host && issuer && *host != *issuer) {
-        serviceLog().warning(prefix + QStringLiteral("host/issuer mismatch configuredHost=") + *host + QStringLiteral(" issuerHost=") + *issuer +
-                      QStringLiteral(". Edge Function JWT verification may fail. Consider using the project-ref Supabase URL."));
+        serviceLog().warning(
+            prefix + QStringLiteral("host/issuer mismatch configuredHost=") + *host +
+            QStringLiteral(" issuerHost=") + *issuer +
+            QStringLiteral(
+                ". Edge Function JWT verification may fail. Consider using the project-ref Supabase URL."));
     }
 }
 

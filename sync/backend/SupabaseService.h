@@ -18,7 +18,7 @@ namespace lw {
 // calls, the two server-side deletions and the masked start-up diagnostics.
 // Logs as "SupabaseService"; never a token, the publishable key or an address.
 class SupabaseService {
-public:
+  public:
     SupabaseService() = delete;
 
     // Once per process: creates the client with the build settings and the keyring

@@ -23,7 +23,8 @@ void AsyncLock::release() {
     }
     const std::coroutine_handle<> next = m_waiters.front();
     m_waiters.pop_front();
-    QMetaObject::invokeMethod(m_context, [next] { next.resume(); }, Qt::QueuedConnection);
+    QMetaObject::invokeMethod(
+        m_context, [next] { next.resume(); }, Qt::QueuedConnection);
 }
 
 } // namespace lw

@@ -12,20 +12,20 @@ namespace lw {
 // A first-come-first-served lock for coroutines of one thread. The lock passes
 // directly to the next waiter, which resumes from the event loop, not inside release().
 class AsyncLock {
-public:
+  public:
     explicit AsyncLock(QObject* context) : m_context(context) {}
 
     AsyncLock(const AsyncLock&) = delete;
     AsyncLock& operator=(const AsyncLock&) = delete;
 
     class Awaiter {
-    public:
+      public:
         explicit Awaiter(AsyncLock& lock) : m_lock(lock) {}
         bool await_ready() noexcept;
         void await_suspend(std::coroutine_handle<> waiter);
         void await_resume() noexcept {}
 
-    private:
+      private:
         AsyncLock& m_lock;
     };
 
@@ -34,7 +34,7 @@ public:
     void release();
     [[nodiscard]] bool isLocked() const { return m_locked; }
 
-private:
+  private:
     QObject* m_context;
     bool m_locked = false;
     std::deque<std::coroutine_handle<>> m_waiters;
@@ -42,7 +42,7 @@ private:
 
 // Releases the lock when the holding scope ends, also by an exception.
 class AsyncLockGuard {
-public:
+  public:
     explicit AsyncLockGuard(AsyncLock& lock) : m_lock(&lock) {}
     ~AsyncLockGuard() {
         if (m_lock)
@@ -51,7 +51,7 @@ public:
     AsyncLockGuard(const AsyncLockGuard&) = delete;
     AsyncLockGuard& operator=(const AsyncLockGuard&) = delete;
 
-private:
+  private:
     AsyncLock* m_lock;
 };
 

@@ -14,12 +14,13 @@ namespace lw {
 struct CrudEntry {
     enum class Op { Put, Patch, Delete };
 
-    qint64 clientId = 0;                     // ps_crud.id, the queue position
-    std::optional<qint64> transactionId;     // shared by all writes of one write transaction
+    qint64 clientId = 0;                 // ps_crud.id, the queue position
+    std::optional<qint64> transactionId; // shared by all writes of one write transaction
     Op op = Op::Put;
     QString table;
     QString id;
-    std::optional<QVariantMap> opData;       // a delete's: {"deleted_at"}; none for one queued before deletes carried it
+    std::optional<QVariantMap>
+        opData; // a delete's: {"deleted_at"}; none for one queued before deletes carried it
 
     [[nodiscard]] static QString opName(Op op);
     // {"op_id": …, "op": "PUT", "type": …, "id": …, "tx_id": …, "data": …}

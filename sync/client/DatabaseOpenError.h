@@ -9,7 +9,7 @@ namespace lw {
 
 // The database file could not be opened; the message names the file and the reason.
 class DatabaseOpenError : public std::runtime_error {
-public:
+  public:
     explicit DatabaseOpenError(const QString& message) : std::runtime_error(message.toStdString()) {}
 };
 

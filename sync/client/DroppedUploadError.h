@@ -10,7 +10,7 @@ namespace lw {
 // error, across reconnections, until a later upload goes through, so that the user can
 // see that something was lost.
 class DroppedUploadError : public AppError {
-public:
+  public:
     using AppError::AppError;
 };
 

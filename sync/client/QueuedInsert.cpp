@@ -45,7 +45,9 @@ const QString& markUpdatedRowsText(const QString& table, qsizetype rows) {
     return *it;
 }
 
-bool isNull(const QVariant& value) { return sqlBindKind(value.typeId()) == SqlBindKind::Null; }
+bool isNull(const QVariant& value) {
+    return sqlBindKind(value.typeId()) == SqlBindKind::Null;
+}
 
 bool isInteger(const QVariant& value) {
     switch (sqlBindKind(value.typeId())) {
@@ -59,7 +61,9 @@ bool isInteger(const QVariant& value) {
     }
 }
 
-bool isReal(const QVariant& value) { return sqlBindKind(value.typeId()) == SqlBindKind::Real; }
+bool isReal(const QVariant& value) {
+    return sqlBindKind(value.typeId()) == SqlBindKind::Real;
+}
 
 // Whether any of the four UTF-16 units in `w` is a control character, a quote or a
 // backslash (may also answer yes for a unit above one that is).
@@ -79,7 +83,7 @@ bool needsEscape(char16_t c) {
 // batch are a few megabytes of text, and appending them to growing strings cost more
 // than the rows' inserts.
 class EntryWriter {
-public:
+  public:
     explicit EntryWriter(char16_t* out) : m_out(out) {}
 
     [[nodiscard]] char16_t* end() const { return m_out; }
@@ -178,15 +182,15 @@ public:
         appendAscii(text, qsizetype(std::strlen(text)));
     }
 
-private:
+  private:
     char16_t* m_out;
 };
 
 } // namespace
 
 QueuedInsert::QueuedInsert(const SyncTable& table, const QStringList& columns)
-    : m_table(table.name), m_head(uR"({"op":"PUT","type":"%1","id":)"_s.arg(table.name)), m_idValue(int(columns.indexOf(u"id"_s))),
-      m_valueCount(int(columns.size())) {
+    : m_table(table.name), m_head(uR"({"op":"PUT","type":"%1","id":)"_s.arg(table.name)),
+      m_idValue(int(columns.indexOf(u"id"_s))), m_valueCount(int(columns.size())) {
     for (const SyncColumn& column : table.columns) {
         const QString key = (m_columns.isEmpty() ? u"\""_s : u",\""_s) + column.name + u"\":"_s;
         m_columns.append({key, int(columns.indexOf(column.name)), column.type});
@@ -227,7 +231,8 @@ qsizetype QueuedInsert::entryBound(const QVariant* row) const {
             return EntryWriter::stringBound(static_cast<const QString*>(value->constData())->size());
         return EntryWriter::numberBound;
     };
-    qsizetype size = m_head.size() + dataKey.size() + 2 + bound(m_idValue >= 0 ? row + m_idValue : nullptr, SyncColumnType::Text);
+    qsizetype size = m_head.size() + dataKey.size() + 2 +
+                     bound(m_idValue >= 0 ? row + m_idValue : nullptr, SyncColumnType::Text);
     for (const Column& column : m_columns)
         size += column.key.size() + bound(column.value >= 0 ? row + column.value : nullptr, column.type);
     return size;
@@ -271,7 +276,8 @@ void QueuedInsert::createInsertTrigger(SqliteConnection& c, const SyncTable& tab
     c.execute(SchemaStatements::uploadTriggers(table).first().sql);
 }
 
-QList<qsizetype> QueuedInsert::insert(SqliteConnection& c, const QString& sql, const QVariantList& values, bool ignoresExisting) const {
+QList<qsizetype> QueuedInsert::insert(SqliteConnection& c, const QString& sql, const QVariantList& values,
+                                      bool ignoresExisting) const {
     const qsizetype rowCount = values.size() / m_valueCount;
     QList<qsizetype> inserted;
     if (ignoresExisting && m_idValue >= 0) {
@@ -299,7 +305,8 @@ QList<qsizetype> QueuedInsert::insert(SqliteConnection& c, const QString& sql, c
     return inserted;
 }
 
-void QueuedInsert::queue(SqliteConnection& c, const QVariantList& values, const QList<qsizetype>& rows) const {
+void QueuedInsert::queue(SqliteConnection& c, const QVariantList& values,
+                         const QList<qsizetype>& rows) const {
     if (rows.isEmpty() || m_idValue < 0)
         return;
     c.execute(SchemaStatements::takeTransactionId());

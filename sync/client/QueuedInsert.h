@@ -23,7 +23,7 @@ class SqliteConnection;
 // about twice the insert of a row. It is dropped and created again inside the writing
 // transaction, so a rollback restores it and no write outside the batch misses it.
 class QueuedInsert {
-public:
+  public:
     // `columns`: the columns the insert names, in the order of each row's values.
     QueuedInsert(const SyncTable& table, const QStringList& columns);
 
@@ -39,7 +39,8 @@ public:
     // Runs `sql`, the insert of the rows in `values` (every row's values in turn), with
     // the insert trigger dropped; yields the indexes of the rows it inserted.
     // `ignoresExisting`: the statement is an INSERT OR IGNORE, which may skip rows.
-    QList<qsizetype> insert(SqliteConnection& c, const QString& sql, const QVariantList& values, bool ignoresExisting) const;
+    QList<qsizetype> insert(SqliteConnection& c, const QString& sql, const QVariantList& values,
+                            bool ignoresExisting) const;
     // Queues the inserted `rows` of `values` as the insert trigger would have. Requires
     // writesEntries(values).
     void queue(SqliteConnection& c, const QVariantList& values, const QList<qsizetype>& rows) const;
@@ -50,10 +51,10 @@ public:
     [[nodiscard]] qsizetype entryBound(const QVariant* row) const;
     char16_t* writeEntry(char16_t* out, const QVariant* row) const;
 
-private:
+  private:
     struct Column {
-        QString key;   // ,"name": (the first without its comma)
-        int value;     // the row's value at this index, or -1: not inserted (NULL)
+        QString key; // ,"name": (the first without its comma)
+        int value;   // the row's value at this index, or -1: not inserted (NULL)
         SyncColumnType type;
     };
 

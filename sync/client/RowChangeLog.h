@@ -23,7 +23,7 @@ namespace lw {
 // by VACUUM), the table is logged as changed throughout: changedRowsSince() then
 // answers none and the reader reads everything again.
 class RowChangeLog {
-public:
+  public:
     // The rows of one transaction logged per table, at most; a larger change of a table
     // is logged as unknown rows.
     static constexpr std::size_t maxRowsPerTransaction = 4096;
@@ -53,7 +53,7 @@ public:
     // number `since`, or none when they are not known.
     [[nodiscard]] std::optional<QSet<qint64>> changedRowsSince(const QString& table, quint64 since) const;
 
-private:
+  private:
     struct Pending {
         QByteArray name;
         std::vector<qint64> rowids;

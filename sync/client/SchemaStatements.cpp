@@ -8,7 +8,8 @@ namespace lw {
 namespace {
 
 QString guard() {
-    return u"WHEN NOT EXISTS (SELECT 1 FROM ps_kv WHERE key = '%1')"_s.arg(QLatin1StringView(SchemaStatements::applyingKey));
+    return u"WHEN NOT EXISTS (SELECT 1 FROM ps_kv WHERE key = '%1')"_s.arg(
+        QLatin1StringView(SchemaStatements::applyingKey));
 }
 
 QString queueInsert(const QString& entry) {
@@ -21,7 +22,8 @@ QString putEntry(const SyncTable& table, const QString& row) {
     QStringList allColumns;
     for (const auto& column : table.columns)
         allColumns.append(u"'%1', %2%1"_s.arg(column.name, row));
-    return u"json_object('op', 'PUT', 'type', '%1', 'id', %2id, 'data', json_object(%3))"_s.arg(table.name, row, allColumns.join(u", "_s));
+    return u"json_object('op', 'PUT', 'type', '%1', 'id', %2id, 'data', json_object(%3))"_s.arg(
+        table.name, row, allColumns.join(u", "_s));
 }
 
 // `rows` times `tuple`, comma-separated.
@@ -57,11 +59,13 @@ QStringList SchemaStatements::clientTables() {
         u"CREATE TABLE IF NOT EXISTS ps_kv (key TEXT PRIMARY KEY NOT NULL, value BLOB)"_s,
         // Download state: per bucket the last op received and applied, the two checksum
         // accumulators and (for the $local bucket) the write checkpoint waited for.
-        u"CREATE TABLE IF NOT EXISTS ps_buckets (name TEXT PRIMARY KEY NOT NULL, last_op INTEGER NOT NULL DEFAULT 0, "
+        u"CREATE TABLE IF NOT EXISTS ps_buckets (name TEXT PRIMARY KEY NOT NULL, last_op INTEGER NOT NULL "
+        u"DEFAULT 0, "
         u"last_applied_op INTEGER NOT NULL DEFAULT 0, add_checksum INTEGER NOT NULL DEFAULT 0, "
         u"op_checksum INTEGER NOT NULL DEFAULT 0, target_op INTEGER NOT NULL DEFAULT 0)"_s,
         // The downloaded operations still in force, one per bucket and row key.
-        u"CREATE TABLE IF NOT EXISTS ps_oplog (bucket TEXT NOT NULL, op_id INTEGER NOT NULL, row_type TEXT, row_id TEXT, "
+        u"CREATE TABLE IF NOT EXISTS ps_oplog (bucket TEXT NOT NULL, op_id INTEGER NOT NULL, row_type TEXT, "
+        u"row_id TEXT, "
         u"key TEXT, data TEXT, checksum INTEGER NOT NULL)"_s,
         u"CREATE INDEX IF NOT EXISTS ps_oplog_by_key ON ps_oplog (bucket, key)"_s,
         u"CREATE INDEX IF NOT EXISTS ps_oplog_by_row ON ps_oplog (row_type, row_id)"_s,
@@ -73,7 +77,8 @@ QStringList SchemaStatements::clientTables() {
 QString SchemaStatements::createTable(const SyncTable& table) {
     QStringList columns{u"id TEXT NOT NULL"_s};
     for (const auto& column : table.columns)
-        columns.append(u"%1 %2 %3"_s.arg(column.name, sqlTypeName(column.type), column.notNull ? u"NOT NULL"_s : u"NULL"_s));
+        columns.append(u"%1 %2 %3"_s.arg(column.name, sqlTypeName(column.type),
+                                         column.notNull ? u"NOT NULL"_s : u"NULL"_s));
     return u"CREATE TABLE IF NOT EXISTS %1 (%2, PRIMARY KEY (id));"_s.arg(table.name, columns.join(u", "_s));
 }
 
@@ -83,13 +88,15 @@ QStringList SchemaStatements::createIndexes(const SyncTable& table) {
         QStringList columns;
         for (const auto& column : index.columns)
             columns.append(column.name + (column.ascending ? u" ASC"_s : u" DESC"_s));
-        statements.append(u"CREATE INDEX IF NOT EXISTS %1 ON %2 (%3)"_s.arg(sqliteIndexName(table.name, index.name), table.name, columns.join(u", "_s)));
+        statements.append(u"CREATE INDEX IF NOT EXISTS %1 ON %2 (%3)"_s.arg(
+            sqliteIndexName(table.name, index.name), table.name, columns.join(u", "_s)));
     }
     return statements;
 }
 
 QStringList SchemaStatements::uploadTriggerNames(const SyncTable& table) {
-    return {triggerName(table, u"insert"_s), triggerName(table, u"update"_s), triggerName(table, u"delete"_s)};
+    return {triggerName(table, u"insert"_s), triggerName(table, u"update"_s),
+            triggerName(table, u"delete"_s)};
 }
 
 QList<SchemaStatements::Trigger> SchemaStatements::uploadTriggers(const SyncTable& table) {
@@ -101,21 +108,28 @@ QList<SchemaStatements::Trigger> SchemaStatements::uploadTriggers(const SyncTabl
     // json() keeps the nested object an object after it passed through the subquery.
     const QString patchData = changedColumns.isEmpty()
                                   ? u"json_object()"_s
-                                  : u"json((SELECT json_group_object(k, v) FROM (%1)))"_s.arg(changedColumns.join(u" UNION ALL "_s));
+                                  : u"json((SELECT json_group_object(k, v) FROM (%1)))"_s.arg(
+                                        changedColumns.join(u" UNION ALL "_s));
     const QStringList names = uploadTriggerNames(table);
 
     const QString insert = u"CREATE TRIGGER %1 AFTER INSERT ON %2 %3 BEGIN %4 %5 %6 END"_s.arg(
         names[0], table.name, guard(), SchemaStatements::takeTransactionId(),
         queueInsert(putEntry(table, u"NEW."_s)), markUpdated(type, u"NEW.id"_s));
     // A changed id would turn the queued patch into a change of another row.
-    const QString update = u"CREATE TRIGGER %1 AFTER UPDATE ON %2 %3 BEGIN "
-                           u"SELECT RAISE(ABORT, 'Cannot update the id of a row of %2') WHERE NEW.id IS NOT OLD.id; %4 %5 %6 END"_s.arg(
-        names[1], table.name, guard(), SchemaStatements::takeTransactionId(),
-        queueInsert(u"json_object('op', 'PATCH', 'type', %1, 'id', NEW.id, 'data', %2)"_s.arg(type, patchData)), markUpdated(type, u"NEW.id"_s));
+    const QString update =
+        u"CREATE TRIGGER %1 AFTER UPDATE ON %2 %3 BEGIN "
+        u"SELECT RAISE(ABORT, 'Cannot update the id of a row of %2') WHERE NEW.id IS NOT OLD.id; %4 %5 %6 END"_s
+            .arg(names[1], table.name, guard(), SchemaStatements::takeTransactionId(),
+                 queueInsert(u"json_object('op', 'PATCH', 'type', %1, 'id', NEW.id, 'data', %2)"_s.arg(
+                     type, patchData)),
+                 markUpdated(type, u"NEW.id"_s));
     // A delete carries its time: the backend lets a later change of the row win over it.
     const QString remove = u"CREATE TRIGGER %1 AFTER DELETE ON %2 %3 BEGIN %4 %5 %6 END"_s.arg(
         names[2], table.name, guard(), SchemaStatements::takeTransactionId(),
-        queueInsert(u"json_object('op', 'DELETE', 'type', %1, 'id', OLD.id, 'data', json_object('deleted_at', lw_utc_now()))"_s.arg(type)), markUpdated(type, u"OLD.id"_s));
+        queueInsert(
+            u"json_object('op', 'DELETE', 'type', %1, 'id', OLD.id, 'data', json_object('deleted_at', lw_utc_now()))"_s
+                .arg(type)),
+        markUpdated(type, u"OLD.id"_s));
 
     return {{names[0], insert}, {names[1], update}, {names[2], remove}};
 }
@@ -135,7 +149,8 @@ QString SchemaStatements::queuePuts(qsizetype rows) {
 }
 
 QString SchemaStatements::markUpdatedRows(const QString& table, qsizetype rows) {
-    return u"INSERT OR IGNORE INTO ps_updated_rows (row_type, row_id) VALUES "_s + repeated(u"('%1', ?)"_s.arg(table), rows);
+    return u"INSERT OR IGNORE INTO ps_updated_rows (row_type, row_id) VALUES "_s +
+           repeated(u"('%1', ?)"_s.arg(table), rows);
 }
 
 } // namespace lw

@@ -13,7 +13,7 @@ namespace lw {
 // tables with their indexes, and the triggers that fill the upload queue. Names come
 // from a validated schema, so they are plain identifiers.
 class SchemaStatements {
-public:
+  public:
     struct Trigger {
         QString name;
         QString sql; // as SQLite keeps it in sqlite_schema

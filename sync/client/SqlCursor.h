@@ -16,7 +16,7 @@ namespace lw {
 // The current row of a running statement; valid only inside a row callback on the
 // connection's worker thread.
 class SqlCursor {
-public:
+  public:
     explicit SqlCursor(sqlite3_stmt* statement) : m_statement(statement) {}
 
     enum class Type { Integer, Real, Text, Blob, Null };
@@ -36,7 +36,7 @@ public:
     // NULL as an invalid QVariant, else qint64, double, QString or QByteArray.
     [[nodiscard]] QVariant value(int column) const;
 
-private:
+  private:
     sqlite3_stmt* m_statement;
 };
 

@@ -26,7 +26,7 @@ struct SyncSchema;
 // What runs statements: the sync database itself, or a write transaction open on it.
 // Every statement runs on the database's worker thread; values are bound parameters.
 class SqlExecutor {
-public:
+  public:
     enum class Work {
         Read,  // runs as it is
         Write, // one atomic unit: its own transaction, or a savepoint inside the open one
@@ -43,8 +43,7 @@ public:
     [[nodiscard]] virtual const SyncSchema& schema() const = 0;
 
     // Runs `work` on the worker thread and hands its result back.
-    template<typename T>
-    QCoro::Task<T> run(std::function<T(SqliteConnection&)> work, Work kind) {
+    template <typename T> QCoro::Task<T> run(std::function<T(SqliteConnection&)> work, Work kind) {
         auto result = std::make_shared<std::optional<T>>();
         co_await runOnConnection(storingResult(std::move(work), result), kind);
         co_return std::move(**result);
@@ -60,12 +59,14 @@ public:
     // Exactly the first row; throws when the query yields none.
     QCoro::Task<QVariantMap> get(QString sql, QVariantList params = {});
 
-private:
+  private:
     // Made outside the coroutine; see above.
-    template<typename T>
+    template <typename T>
     static std::function<void(SqliteConnection&)> storingResult(std::function<T(SqliteConnection&)> work,
                                                                 std::shared_ptr<std::optional<T>> result) {
-        return [work = std::move(work), result = std::move(result)](SqliteConnection& c) { result->emplace(work(c)); };
+        return [work = std::move(work), result = std::move(result)](SqliteConnection& c) {
+            result->emplace(work(c));
+        };
     }
 };
 

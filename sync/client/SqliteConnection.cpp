@@ -61,7 +61,8 @@ SqliteConnection::SqliteConnection(const QString& path) : m_path(path), m_checkp
     const int flags = SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX;
     const int rc = sqlite3_open_v2(file.constData(), &m_db, flags, nullptr);
     if (rc != SQLITE_OK) {
-        const QString reason = m_db ? QString::fromUtf8(sqlite3_errmsg(m_db)) : QString::fromUtf8(sqlite3_errstr(rc));
+        const QString reason =
+            m_db ? QString::fromUtf8(sqlite3_errmsg(m_db)) : QString::fromUtf8(sqlite3_errstr(rc));
         sqlite3_close(m_db);
         m_db = nullptr;
         throw DatabaseOpenError(u"Cannot open database %1: %2"_s.arg(path, reason));
@@ -72,7 +73,8 @@ SqliteConnection::SqliteConnection(const QString& path) : m_path(path), m_checkp
     // Replaces SQLite's automatic checkpoints; see setCheckpointDue().
     sqlite3_wal_hook(m_db, &SqliteConnection::walHook, this);
     sqlite3_set_authorizer(m_db, &SqliteConnection::authorizer, this);
-    sqlite3_create_function(m_db, "lw_utc_now", 0, SQLITE_UTF8, nullptr, &SqliteConnection::utcNow, nullptr, nullptr);
+    sqlite3_create_function(m_db, "lw_utc_now", 0, SQLITE_UTF8, nullptr, &SqliteConnection::utcNow, nullptr,
+                            nullptr);
 }
 
 SqliteConnection::~SqliteConnection() {
@@ -151,7 +153,8 @@ void SqliteConnection::bind(Statement& statement, const QVariantList& params) {
             bool ok = false;
             const qint64 v = value.toLongLong(&ok);
             if (!ok || value.toULongLong() > quint64(std::numeric_limits<qint64>::max()))
-                throw SqliteError(SQLITE_RANGE, u"Parameter %1 is out of the 64-bit integer range"_s.arg(index));
+                throw SqliteError(SQLITE_RANGE,
+                                  u"Parameter %1 is out of the 64-bit integer range"_s.arg(index));
             rc = sqlite3_bind_int64(s, index, v);
             break;
         }
@@ -167,18 +170,21 @@ void SqliteConnection::bind(Statement& statement, const QVariantList& params) {
         }
         case SqlBindKind::Blob: {
             const QByteArray blob = value.toByteArray();
-            rc = sqlite3_bind_blob64(s, index, blob.constData(), sqlite3_uint64(blob.size()), SQLITE_TRANSIENT);
+            rc = sqlite3_bind_blob64(s, index, blob.constData(), sqlite3_uint64(blob.size()),
+                                     SQLITE_TRANSIENT);
             break;
         }
         default:
-            throw SqliteError(SQLITE_MISMATCH, u"Parameter %1 has the unsupported type %2"_s.arg(index).arg(QString::fromUtf8(value.typeName())));
+            throw SqliteError(SQLITE_MISMATCH, u"Parameter %1 has the unsupported type %2"_s.arg(index).arg(
+                                                   QString::fromUtf8(value.typeName())));
         }
         if (rc != SQLITE_OK)
             fail(u"Cannot bind parameter %1"_s.arg(index), rc);
     }
 }
 
-void SqliteConnection::run(Statement& statement, const QVariantList& params, const std::function<void(const SqlCursor&)>* onRow) {
+void SqliteConnection::run(Statement& statement, const QVariantList& params,
+                           const std::function<void(const SqlCursor&)>* onRow) {
     sqlite3_stmt* s = statement.handle;
     // Leaves the cached statement reset and unbound whatever happens.
     struct Reset {
@@ -203,7 +209,8 @@ void SqliteConnection::run(Statement& statement, const QVariantList& params, con
         }
         if (rc == SQLITE_DONE)
             break;
-        fail(u"Statement \"%1\" failed"_s.arg(QString::fromUtf8(sqlite3_sql(s))), sqlite3_extended_errcode(m_db));
+        fail(u"Statement \"%1\" failed"_s.arg(QString::fromUtf8(sqlite3_sql(s))),
+             sqlite3_extended_errcode(m_db));
     }
     if ((!statement.deletes.isEmpty() || !statement.replaces.isEmpty()) && sqlite3_changes64(m_db) > 0) {
         // A delete the hook reported no row of emptied the table without naming them.
@@ -249,7 +256,8 @@ QueryResult SqliteConnection::select(const QString& sql, const QVariantList& par
     return result;
 }
 
-void SqliteConnection::forEachRow(const QString& sql, const QVariantList& params, const std::function<void(const SqlCursor&)>& onRow) {
+void SqliteConnection::forEachRow(const QString& sql, const QVariantList& params,
+                                  const std::function<void(const SqlCursor&)>& onRow) {
     run(prepare(sql), params, &onRow);
 }
 
@@ -326,7 +334,8 @@ void SqliteConnection::updateHook(void* self, int, const char* database, const c
 // triggers stamp a deletion with it, which then competes with edits stamped by the
 // application to the microsecond (SQLite's own 'now' has only milliseconds).
 void SqliteConnection::utcNow(sqlite3_context* context, int, sqlite3_value**) {
-    const auto now = std::chrono::time_point_cast<std::chrono::microseconds>(std::chrono::system_clock::now());
+    const auto now =
+        std::chrono::time_point_cast<std::chrono::microseconds>(std::chrono::system_clock::now());
     const auto micros = now.time_since_epoch().count() % 1'000'000;
     const std::time_t seconds = std::chrono::system_clock::to_time_t(now);
     std::tm parts{};
@@ -337,7 +346,8 @@ void SqliteConnection::utcNow(sqlite3_context* context, int, sqlite3_value**) {
     sqlite3_result_text(context, text, -1, SQLITE_TRANSIENT);
 }
 
-int SqliteConnection::authorizer(void* self, int action, const char* a, const char*, const char* database, const char*) {
+int SqliteConnection::authorizer(void* self, int action, const char* a, const char*, const char* database,
+                                 const char*) {
     if (qstrcmp(database, "main") != 0 || isInternalTable(a))
         return SQLITE_OK;
     auto* connection = static_cast<SqliteConnection*>(self);

@@ -58,7 +58,7 @@ enum class SqlBindKind { Null, Integer, UnsignedInteger, Real, Text, Blob, Unsup
 // rows) each write touched and hands them over once the enclosing transaction has
 // committed.
 class SqliteConnection {
-public:
+  public:
     // Opens (or creates) the file; throws DatabaseOpenError naming the file.
     explicit SqliteConnection(const QString& path);
     ~SqliteConnection();
@@ -73,7 +73,8 @@ public:
     ExecResult execute(const QString& sql, const QVariantList& params = {});
     QueryResult select(const QString& sql, const QVariantList& params = {});
     // Calls `onRow` for every result row.
-    void forEachRow(const QString& sql, const QVariantList& params, const std::function<void(const SqlCursor&)>& onRow);
+    void forEachRow(const QString& sql, const QVariantList& params,
+                    const std::function<void(const SqlCursor&)>& onRow);
 
     [[nodiscard]] bool inTransaction() const;
     // BEGIN IMMEDIATE; COMMIT runs the pre-commit hook first.
@@ -90,7 +91,9 @@ public:
 
     // Tables changed by transactions committed since the last call.
     [[nodiscard]] QSet<QString> takeCommittedChanges();
-    [[nodiscard]] bool hasCommittedChange(const QString& table) const { return m_committedChanges.contains(table); }
+    [[nodiscard]] bool hasCommittedChange(const QString& table) const {
+        return m_committedChanges.contains(table);
+    }
     // The rows the committed transactions changed, by sequence number.
     [[nodiscard]] const RowChangeLog& rowChanges() const { return m_rowChanges; }
 
@@ -103,18 +106,20 @@ public:
     // file's page size is settled (it has tables).
     void setCheckpointDue(std::function<void()> onDue);
 
-private:
+  private:
     struct Statement;
     Statement& prepare(const QString& sql);
     void bind(Statement& statement, const QVariantList& params);
-    void run(Statement& statement, const QVariantList& params, const std::function<void(const SqlCursor&)>* onRow);
+    void run(Statement& statement, const QVariantList& params,
+             const std::function<void(const SqlCursor&)>* onRow);
     [[noreturn]] void fail(const QString& context, int code) const;
     void commitPendingChanges();
 
     static void updateHook(void* self, int op, const char* database, const char* table, long long rowid);
     static int walHook(void* self, sqlite3* db, const char* database, int pages);
     static void utcNow(sqlite3_context* context, int argc, sqlite3_value** argv);
-    static int authorizer(void* self, int action, const char* a, const char* b, const char* database, const char* trigger);
+    static int authorizer(void* self, int action, const char* a, const char* b, const char* database,
+                          const char* trigger);
 
     QString m_path;
     sqlite3* m_db = nullptr;

@@ -15,7 +15,9 @@ namespace lw::SyncBuckets {
 
 namespace {
 
-quint32 storedChecksum(const QVariant& value) { return static_cast<quint32>(value.toLongLong() & 0xffffffffLL); }
+quint32 storedChecksum(const QVariant& value) {
+    return static_cast<quint32>(value.toLongLong() & 0xffffffffLL);
+}
 
 QString rowData(const QJsonValue& value) {
     if (value.isString())
@@ -26,9 +28,10 @@ QString rowData(const QJsonValue& value) {
 }
 
 void markRowsOfBucket(SqliteConnection& c, const QString& bucket) {
-    c.execute(u"INSERT OR IGNORE INTO ps_updated_rows (row_type, row_id) "
-              u"SELECT row_type, row_id FROM ps_oplog WHERE bucket = ? AND row_type IS NOT NULL AND row_id IS NOT NULL"_s,
-              {bucket});
+    c.execute(
+        u"INSERT OR IGNORE INTO ps_updated_rows (row_type, row_id) "
+        u"SELECT row_type, row_id FROM ps_oplog WHERE bucket = ? AND row_type IS NOT NULL AND row_id IS NOT NULL"_s,
+        {bucket});
 }
 
 QVariant columnValue(const QVariant& value, SyncColumnType type) {
@@ -48,8 +51,10 @@ QVariant columnValue(const QVariant& value, SyncColumnType type) {
 bool readyToApply(SqliteConnection& c) {
     if (!c.select(u"SELECT 1 FROM ps_crud LIMIT 1"_s).rows.isEmpty())
         return false;
-    const QueryResult local = c.select(u"SELECT target_op, last_op FROM ps_buckets WHERE name = ?"_s, {localBucket});
-    return local.rows.isEmpty() || local.rows.first().at(0).toLongLong() <= local.rows.first().at(1).toLongLong();
+    const QueryResult local =
+        c.select(u"SELECT target_op, last_op FROM ps_buckets WHERE name = ?"_s, {localBucket});
+    return local.rows.isEmpty() ||
+           local.rows.first().at(0).toLongLong() <= local.rows.first().at(1).toLongLong();
 }
 
 // Works out the visible state of every row marked updated: the newest op of any bucket
@@ -65,13 +70,16 @@ void applyRows(SqliteConnection& c, const SyncSchema& schema, CheckpointOutcome&
         // Tables the schema does not know (or keeps local) are not materialised.
         if (!table || table->localOnly)
             continue;
-        const QueryResult newest =
-            c.select(u"SELECT data FROM ps_oplog WHERE row_type = ? AND row_id = ? ORDER BY op_id DESC LIMIT 1"_s, {type, id});
+        const QueryResult newest = c.select(
+            u"SELECT data FROM ps_oplog WHERE row_type = ? AND row_id = ? ORDER BY op_id DESC LIMIT 1"_s,
+            {type, id});
         if (newest.rows.isEmpty()) {
-            outcome.rowsDeleted += c.execute(u"DELETE FROM %1 WHERE id = ?"_s.arg(table->name), {id}).rowsAffected;
+            outcome.rowsDeleted +=
+                c.execute(u"DELETE FROM %1 WHERE id = ?"_s.arg(table->name), {id}).rowsAffected;
             continue;
         }
-        const QVariantMap data = QJsonDocument::fromJson(newest.rows.first().at(0).toString().toUtf8()).object().toVariantMap();
+        const QVariantMap data =
+            QJsonDocument::fromJson(newest.rows.first().at(0).toString().toUtf8()).object().toVariantMap();
         // One broken row must not keep every other row of the checkpoint away.
         if (const std::optional<QString> missing = writeRow(c, *table, id, data)) {
             outcome.skipped.append({table->name, id, *missing});
@@ -88,7 +96,8 @@ void applyRows(SqliteConnection& c, const SyncSchema& schema, CheckpointOutcome&
 
 } // namespace
 
-std::optional<QString> writeRow(SqliteConnection& c, const SyncTable& table, const QString& id, const QVariantMap& data) {
+std::optional<QString> writeRow(SqliteConnection& c, const SyncTable& table, const QString& id,
+                                const QVariantMap& data) {
     QStringList columns{u"id"_s};
     QStringList placeholders{u"?"_s};
     QStringList assignments;
@@ -114,7 +123,8 @@ std::optional<QString> writeRow(SqliteConnection& c, const SyncTable& table, con
 
 QList<std::pair<QString, qint64>> requestBuckets(SqliteConnection& c) {
     QList<std::pair<QString, qint64>> buckets;
-    const QueryResult rows = c.select(u"SELECT name, last_op FROM ps_buckets WHERE name <> ? ORDER BY name"_s, {localBucket});
+    const QueryResult rows =
+        c.select(u"SELECT name, last_op FROM ps_buckets WHERE name <> ? ORDER BY name"_s, {localBucket});
     for (const QVariantList& row : rows.rows)
         buckets.append({row.at(0).toString(), row.at(1).toLongLong()});
     return buckets;
@@ -125,7 +135,8 @@ void storeData(SqliteConnection& c, const QJsonObject& data) {
     if (bucket.isEmpty())
         throw SyncProtocolError(u"Data line without a bucket"_s);
     c.execute(u"INSERT OR IGNORE INTO ps_buckets (name) VALUES (?)"_s, {bucket});
-    const QueryResult state = c.select(u"SELECT add_checksum, op_checksum, last_op FROM ps_buckets WHERE name = ?"_s, {bucket});
+    const QueryResult state =
+        c.select(u"SELECT add_checksum, op_checksum, last_op FROM ps_buckets WHERE name = ?"_s, {bucket});
     quint32 addChecksum = storedChecksum(state.rows.first().at(0));
     quint32 opChecksum = storedChecksum(state.rows.first().at(1));
     qint64 lastOp = state.rows.first().at(2).toLongLong();
@@ -142,7 +153,8 @@ void storeData(SqliteConnection& c, const QJsonObject& data) {
             const QString id = op.value(u"object_id"_s).toString();
             const QJsonValue subkey = op.value(u"subkey"_s);
             const QString key = type + u'/' + id + u'/' + (subkey.isString() ? subkey.toString() : u"null"_s);
-            const QueryResult superseded = c.select(u"SELECT rowid, checksum FROM ps_oplog WHERE bucket = ? AND key = ?"_s, {bucket, key});
+            const QueryResult superseded = c.select(
+                u"SELECT rowid, checksum FROM ps_oplog WHERE bucket = ? AND key = ?"_s, {bucket, key});
             for (const QVariantList& old : superseded.rows) {
                 const quint32 oldChecksum = storedChecksum(old.at(1));
                 opChecksum -= oldChecksum;
@@ -150,13 +162,16 @@ void storeData(SqliteConnection& c, const QJsonObject& data) {
                 c.execute(u"DELETE FROM ps_oplog WHERE rowid = ?"_s, {old.at(0)});
             }
             if (kind == u"PUT"_s) {
-                c.execute(u"INSERT INTO ps_oplog (bucket, op_id, row_type, row_id, key, data, checksum) VALUES (?, ?, ?, ?, ?, ?, ?)"_s,
-                          {bucket, *opId, type, id, key, rowData(op.value(u"data"_s)), static_cast<qint64>(checksum)});
+                c.execute(
+                    u"INSERT INTO ps_oplog (bucket, op_id, row_type, row_id, key, data, checksum) VALUES (?, ?, ?, ?, ?, ?, ?)"_s,
+                    {bucket, *opId, type, id, key, rowData(op.value(u"data"_s)),
+                     static_cast<qint64>(checksum)});
                 opChecksum += checksum;
             } else {
                 addChecksum += checksum;
             }
-            c.execute(u"INSERT OR IGNORE INTO ps_updated_rows (row_type, row_id) VALUES (?, ?)"_s, {type, id});
+            c.execute(u"INSERT OR IGNORE INTO ps_updated_rows (row_type, row_id) VALUES (?, ?)"_s,
+                      {type, id});
         } else if (kind == u"MOVE"_s) {
             addChecksum += checksum;
         } else if (kind == u"CLEAR"_s) {
@@ -190,13 +205,16 @@ void keepOnly(SqliteConnection& c, const QStringList& names) {
     deleteBuckets(c, gone);
 }
 
-CheckpointOutcome completeCheckpoint(SqliteConnection& c, const SyncCheckpoint& checkpoint, const SyncSchema& schema, bool validate) {
+CheckpointOutcome completeCheckpoint(SqliteConnection& c, const SyncCheckpoint& checkpoint,
+                                     const SyncSchema& schema, bool validate) {
     CheckpointOutcome outcome;
     if (validate) {
         for (const BucketChecksum& bucket : checkpoint.buckets) {
-            const QueryResult state = c.select(u"SELECT add_checksum, op_checksum FROM ps_buckets WHERE name = ?"_s, {bucket.bucket});
-            const quint32 local =
-                state.rows.isEmpty() ? 0u : storedChecksum(state.rows.first().at(0)) + storedChecksum(state.rows.first().at(1));
+            const QueryResult state = c.select(
+                u"SELECT add_checksum, op_checksum FROM ps_buckets WHERE name = ?"_s, {bucket.bucket});
+            const quint32 local = state.rows.isEmpty() ? 0u
+                                                       : storedChecksum(state.rows.first().at(0)) +
+                                                             storedChecksum(state.rows.first().at(1));
             if (local != bucket.checksum)
                 outcome.failedBuckets.append(bucket.bucket);
         }
@@ -206,11 +224,13 @@ CheckpointOutcome completeCheckpoint(SqliteConnection& c, const SyncCheckpoint& 
         }
         for (const BucketChecksum& bucket : checkpoint.buckets) {
             c.execute(u"INSERT OR IGNORE INTO ps_buckets (name) VALUES (?)"_s, {bucket.bucket});
-            c.execute(u"UPDATE ps_buckets SET last_op = ? WHERE name = ?"_s, {checkpoint.lastOpId, bucket.bucket});
+            c.execute(u"UPDATE ps_buckets SET last_op = ? WHERE name = ?"_s,
+                      {checkpoint.lastOpId, bucket.bucket});
         }
         if (checkpoint.writeCheckpoint) {
             c.execute(u"INSERT OR IGNORE INTO ps_buckets (name) VALUES (?)"_s, {localBucket});
-            c.execute(u"UPDATE ps_buckets SET last_op = ? WHERE name = ?"_s, {*checkpoint.writeCheckpoint, localBucket});
+            c.execute(u"UPDATE ps_buckets SET last_op = ? WHERE name = ?"_s,
+                      {*checkpoint.writeCheckpoint, localBucket});
         }
     }
     if (!readyToApply(c))

@@ -47,7 +47,8 @@ inline const QString localBucket = QStringLiteral("$local");
 // Writes one downloaded row into its synced table; the caller has marked the writes as
 // downloads. A row that leaves a required column without a value is not written: the
 // column is returned.
-std::optional<QString> writeRow(SqliteConnection& c, const SyncTable& table, const QString& id, const QVariantMap& data);
+std::optional<QString> writeRow(SqliteConnection& c, const SyncTable& table, const QString& id,
+                                const QVariantMap& data);
 
 // (name, last op id) of every bucket the client holds, for the stream request.
 [[nodiscard]] QList<std::pair<QString, qint64>> requestBuckets(SqliteConnection& c);
@@ -60,8 +61,8 @@ void deleteBuckets(SqliteConnection& c, const QStringList& names);
 void keepOnly(SqliteConnection& c, const QStringList& names);
 // At checkpoint_complete: validates the checksums (when `validate`), records the op
 // ids and applies the rows when no local change is waiting.
-[[nodiscard]] CheckpointOutcome completeCheckpoint(SqliteConnection& c, const SyncCheckpoint& checkpoint, const SyncSchema& schema,
-                                                   bool validate = true);
+[[nodiscard]] CheckpointOutcome completeCheckpoint(SqliteConnection& c, const SyncCheckpoint& checkpoint,
+                                                   const SyncSchema& schema, bool validate = true);
 
 // After an upload: removes the queue entries up to `lastClientId` and makes downloads
 // wait for a new write checkpoint.

@@ -66,14 +66,16 @@ SyncCheckpoint SyncCheckpoint::withDiff(const QJsonObject& diff, QStringList* re
     readHead(diff, next);
     for (const QJsonValue& value : diff.value(u"updated_buckets"_s).toArray()) {
         const BucketChecksum bucket = bucketFromJson(value);
-        auto it = std::find_if(next.buckets.begin(), next.buckets.end(), [&](const BucketChecksum& b) { return b.bucket == bucket.bucket; });
+        auto it = std::find_if(next.buckets.begin(), next.buckets.end(),
+                               [&](const BucketChecksum& b) { return b.bucket == bucket.bucket; });
         if (it == next.buckets.end())
             next.buckets.append(bucket);
         else
             *it = bucket;
     }
     for (const QJsonValue& value : diff.value(u"removed_buckets"_s).toArray()) {
-        const QString name = value.isString() ? value.toString() : value.toObject().value(u"bucket"_s).toString();
+        const QString name =
+            value.isString() ? value.toString() : value.toObject().value(u"bucket"_s).toString();
         next.buckets.removeIf([&](const BucketChecksum& b) { return b.bucket == name; });
         if (removed)
             removed->append(name);

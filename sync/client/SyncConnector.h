@@ -24,7 +24,7 @@ struct SyncCredentials {
 // The application's side of the connection: credentials and the upload of queued
 // changes. Called on the thread that owns the database.
 class SyncConnector {
-public:
+  public:
     SyncConnector() = default;
     SyncConnector(const SyncConnector&) = delete;
     SyncConnector& operator=(const SyncConnector&) = delete;

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 #include "sync/client/SyncDatabase.h"
 
+#include "engine/log/Diagnostics.h"
 #include "sync/client/DatabaseOpenError.h"
 #include "sync/client/SchemaStatements.h"
 #include "sync/client/SqliteConnection.h"
@@ -8,7 +9,6 @@
 #include "sync/client/SyncSchemaError.h"
 #include "sync/client/SyncStreamingClient.h"
 #include "sync/client/WorkerReply.h"
-#include "engine/log/Diagnostics.h"
 
 #include <QMetaObject>
 #include <QUuid>
@@ -21,7 +21,8 @@ namespace lw {
 
 namespace {
 
-const QString resetTransactionId = u"UPDATE ps_tx SET current_tx = NULL WHERE id = 1 AND current_tx IS NOT NULL"_s;
+const QString resetTransactionId =
+    u"UPDATE ps_tx SET current_tx = NULL WHERE id = 1 AND current_tx IS NOT NULL"_s;
 
 QString versionList(const QList<int>& versions) {
     QStringList texts;
@@ -84,7 +85,8 @@ QCoro::Task<> SyncDatabase::open() {
     }
     m_opening = false;
     m_open = true;
-    m_log.info(u"Opened sync database: "_s + Diagnostics{{u"path"_s, m_path}, {u"tables"_s, m_schema.tables.size()}}.toString());
+    m_log.info(u"Opened sync database: "_s +
+               Diagnostics{{u"path"_s, m_path}, {u"tables"_s, m_schema.tables.size()}}.toString());
 }
 
 void SyncDatabase::postOpen(std::shared_ptr<WorkerReply<void>::State> state) {
@@ -98,19 +100,24 @@ void SyncDatabase::postOpen(std::shared_ptr<WorkerReply<void>::State> state) {
                 } catch (const DatabaseOpenError&) {
                     throw;
                 } catch (const std::exception& e) {
-                    throw DatabaseOpenError(u"Cannot open database %1: %2"_s.arg(m_path, QString::fromUtf8(e.what())));
+                    throw DatabaseOpenError(
+                        u"Cannot open database %1: %2"_s.arg(m_path, QString::fromUtf8(e.what())));
                 }
                 (void)connection->takeCommittedChanges();
                 m_checkpointer = std::make_unique<WalCheckpointer>(m_path, [this](const QString& error) {
-                    QMetaObject::invokeMethod(this, [this, error] { m_log.warning(u"Checkpoint failed"_s, error); }, Qt::QueuedConnection);
+                    QMetaObject::invokeMethod(
+                        this, [this, error] { m_log.warning(u"Checkpoint failed"_s, error); },
+                        Qt::QueuedConnection);
                 });
-                connection->setCheckpointDue([checkpointer = m_checkpointer.get()] { checkpointer->request(); });
+                connection->setCheckpointDue(
+                    [checkpointer = m_checkpointer.get()] { checkpointer->request(); });
                 m_connection = std::move(connection);
                 state->value = true;
             } catch (...) {
                 state->error = std::current_exception();
             }
-            QMetaObject::invokeMethod(this, [state] { state->complete(); }, Qt::QueuedConnection);
+            QMetaObject::invokeMethod(
+                this, [state] { state->complete(); }, Qt::QueuedConnection);
         },
         Qt::QueuedConnection);
 }
@@ -118,10 +125,11 @@ void SyncDatabase::postOpen(std::shared_ptr<WorkerReply<void>::State> state) {
 void SyncDatabase::applySchema(SqliteConnection& c) {
     const int version = c.userVersion();
     if (!m_options.acceptedUserVersions.isEmpty() && !m_options.acceptedUserVersions.contains(version)) {
-        throw DatabaseOpenError(u"Cannot open database %1: its schema version %2 is not supported (supported: %3); the file was left unchanged"_s
-                                    .arg(m_path)
-                                    .arg(version)
-                                    .arg(versionList(m_options.acceptedUserVersions)));
+        throw DatabaseOpenError(
+            u"Cannot open database %1: its schema version %2 is not supported (supported: %3); the file was left unchanged"_s
+                .arg(m_path)
+                .arg(version)
+                .arg(versionList(m_options.acceptedUserVersions)));
     }
     // A new file gets pages of 8 KiB instead of SQLite's 4 KiB. A commit writes every
     // page it changed to the log as a frame of its own (a write call for the frame's
@@ -165,7 +173,8 @@ void SyncDatabase::applySchema(SqliteConnection& c) {
             // Triggers are rewritten only when their text changed, so an unchanged
             // schema writes nothing.
             for (const auto& trigger : SchemaStatements::uploadTriggers(table)) {
-                const QueryResult existing = c.select(u"SELECT sql FROM sqlite_master WHERE type = 'trigger' AND name = ?"_s, {trigger.name});
+                const QueryResult existing = c.select(
+                    u"SELECT sql FROM sqlite_master WHERE type = 'trigger' AND name = ?"_s, {trigger.name});
                 if (!existing.rows.isEmpty() && existing.rows.first().first().toString() == trigger.sql)
                     continue;
                 c.execute(u"DROP TRIGGER IF EXISTS "_s + trigger.name);
@@ -188,7 +197,8 @@ QCoro::Task<> SyncDatabase::dispatch(std::function<void(SqliteConnection&)> work
     co_await reply;
 }
 
-void SyncDatabase::postWork(std::function<void(SqliteConnection&)> work, Work kind, std::shared_ptr<WorkerReply<void>::State> state) {
+void SyncDatabase::postWork(std::function<void(SqliteConnection&)> work, Work kind,
+                            std::shared_ptr<WorkerReply<void>::State> state) {
     QMetaObject::invokeMethod(
         m_worker,
         [this, state = std::move(state), work = std::move(work), kind] {
@@ -212,7 +222,8 @@ void SyncDatabase::postWork(std::function<void(SqliteConnection&)> work, Work ki
         Qt::QueuedConnection);
 }
 
-void SyncDatabase::runWork(SqliteConnection& c, const std::function<void(SqliteConnection&)>& work, Work kind) {
+void SyncDatabase::runWork(SqliteConnection& c, const std::function<void(SqliteConnection&)>& work,
+                           Work kind) {
     if (kind == Work::Read) {
         work(c);
         // A write that ran in autocommit mode (say INSERT … RETURNING) may have left a

@@ -1,12 +1,13 @@
 // SPDX-License-Identifier: MIT
 #pragma once
 
+#include "engine/log/Logger.h"
 #include "sync/client/AsyncLock.h"
 #include "sync/client/CrudTransaction.h"
 #include "sync/client/DownloadedRow.h"
 #include "sync/client/SqlExecutor.h"
-#include "sync/client/SyncBuckets.h"
 #include "sync/client/SqliteConnection.h"
+#include "sync/client/SyncBuckets.h"
 #include "sync/client/SyncConnector.h"
 #include "sync/client/SyncDatabaseOptions.h"
 #include "sync/client/SyncSchema.h"
@@ -15,7 +16,6 @@
 #include "sync/client/UploadQueueStats.h"
 #include "sync/client/WalCheckpointer.h"
 #include "sync/client/WorkerReply.h"
-#include "engine/log/Logger.h"
 
 #include <QCoro/QCoroTask>
 #include <QObject>
@@ -44,8 +44,9 @@ class SyncStreamingClient;
 class SyncDatabase : public QObject, public SqlExecutor {
     Q_OBJECT
 
-public:
-    SyncDatabase(QString path, SyncSchema schema, SyncDatabaseOptions options = {}, QObject* parent = nullptr);
+  public:
+    SyncDatabase(QString path, SyncSchema schema, SyncDatabaseOptions options = {},
+                 QObject* parent = nullptr);
     ~SyncDatabase() override;
 
     [[nodiscard]] const QString& path() const { return m_path; }
@@ -64,8 +65,9 @@ public:
     // commits when the body completes and rolls back when it throws; the error is
     // rethrown. The body must run its statements through the transaction: statements
     // given to the database itself wait until the transaction has ended.
-    template<typename Body>
-    auto writeTransaction(Body body) -> QCoro::Task<typename std::invoke_result_t<Body&, SyncTransaction&>::value_type>;
+    template <typename Body>
+    auto writeTransaction(Body body)
+        -> QCoro::Task<typename std::invoke_result_t<Body&, SyncTransaction&>::value_type>;
 
     // Upload queue.
     // The oldest queued write transaction, or none when the queue is empty.
@@ -92,12 +94,12 @@ public:
     // client's sync state in one transaction; local-only tables stay as they are.
     QCoro::Task<> disconnectAndClear();
 
-Q_SIGNALS:
+  Q_SIGNALS:
     // After each committed write: the names of the tables it changed.
     void tablesChanged(const QSet<QString>& tables);
     void statusChanged(const lw::SyncStatus& status);
 
-private:
+  private:
     friend class SyncTransaction;
     friend class SyncStreamingClient;
 
@@ -106,7 +108,8 @@ private:
     QCoro::Task<> waitWhileTransactionOpen();
     // The worker jobs are posted by plain functions; see SqlExecutor.h.
     void postOpen(std::shared_ptr<WorkerReply<void>::State> state);
-    void postWork(std::function<void(SqliteConnection&)> work, Work kind, std::shared_ptr<WorkerReply<void>::State> state);
+    void postWork(std::function<void(SqliteConnection&)> work, Work kind,
+                  std::shared_ptr<WorkerReply<void>::State> state);
     void runWork(SqliteConnection& connection, const std::function<void(SqliteConnection&)>& work, Work kind);
     void applySchema(SqliteConnection& connection);
     void setStatus(const SyncStatus& status);
@@ -119,7 +122,7 @@ private:
     Logger m_log;
     QThread m_thread;
     QObject* m_worker = nullptr;
-    std::unique_ptr<SqliteConnection> m_connection; // used on the worker thread only
+    std::unique_ptr<SqliteConnection> m_connection;  // used on the worker thread only
     std::unique_ptr<WalCheckpointer> m_checkpointer; // made and ended on the worker thread
     AsyncLock m_lock;
     bool m_open = false;
@@ -129,8 +132,9 @@ private:
     SyncStreamingClient* m_stream = nullptr; // child, created on the first connect
 };
 
-template<typename Body>
-auto SyncDatabase::writeTransaction(Body body) -> QCoro::Task<typename std::invoke_result_t<Body&, SyncTransaction&>::value_type> {
+template <typename Body>
+auto SyncDatabase::writeTransaction(Body body)
+    -> QCoro::Task<typename std::invoke_result_t<Body&, SyncTransaction&>::value_type> {
     using R = typename std::invoke_result_t<Body&, SyncTransaction&>::value_type;
     using Stored = std::conditional_t<std::is_void_v<R>, bool, R>;
 

@@ -2,12 +2,12 @@
 // The upload queue, downloaded rows and clearing of the sync database.
 #include "sync/client/SyncDatabase.h"
 
+#include "engine/log/Diagnostics.h"
 #include "sync/client/SchemaStatements.h"
-#include "sync/client/SyncBuckets.h"
-#include "sync/client/SyncStreamingClient.h"
 #include "sync/client/SqliteConnection.h"
 #include "sync/client/SqliteError.h"
-#include "engine/log/Diagnostics.h"
+#include "sync/client/SyncBuckets.h"
+#include "sync/client/SyncStreamingClient.h"
 
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -59,7 +59,8 @@ std::function<QList<SkippedRow>(SqliteConnection&)> applyJob(QList<DownloadWrite
         for (const DownloadWrite& write : writes) {
             if (!write.data)
                 c.execute(u"DELETE FROM %1 WHERE id = ?"_s.arg(write.table.name), {write.id});
-            else if (const std::optional<QString> missing = SyncBuckets::writeRow(c, write.table, write.id, *write.data))
+            else if (const std::optional<QString> missing =
+                         SyncBuckets::writeRow(c, write.table, write.id, *write.data))
                 skipped.append({write.table.name, write.id, *missing});
         }
         c.execute(u"DELETE FROM ps_kv WHERE key = ?"_s, marker);
@@ -97,7 +98,8 @@ QCoro::Task<std::optional<CrudTransaction>> SyncDatabase::nextCrudTransaction() 
                 return transaction;
             }
             transaction.transactionId = txId.toLongLong();
-            const QueryResult rows = c.select(u"SELECT id, tx_id, data FROM ps_crud WHERE tx_id = ? ORDER BY id"_s, {txId});
+            const QueryResult rows =
+                c.select(u"SELECT id, tx_id, data FROM ps_crud WHERE tx_id = ? ORDER BY id"_s, {txId});
             for (const auto& row : rows.rows)
                 transaction.crud.append(entryFromRow(row));
             return transaction;
@@ -119,8 +121,10 @@ QCoro::Task<> SyncDatabase::completeCrudTransaction(CrudTransaction transaction)
 QCoro::Task<UploadQueueStats> SyncDatabase::uploadQueueStats() {
     auto coResult = co_await run<UploadQueueStats>(
         [](SqliteConnection& c) {
-            const QueryResult result = c.select(u"SELECT count(*), coalesce(sum(length(CAST(data AS BLOB))), 0) FROM ps_crud"_s);
-            return UploadQueueStats{result.rows.first().at(0).toLongLong(), result.rows.first().at(1).toLongLong()};
+            const QueryResult result =
+                c.select(u"SELECT count(*), coalesce(sum(length(CAST(data AS BLOB))), 0) FROM ps_crud"_s);
+            return UploadQueueStats{result.rows.first().at(0).toLongLong(),
+                                    result.rows.first().at(1).toLongLong()};
         },
         Work::Read);
     co_return coResult;
@@ -142,8 +146,9 @@ QCoro::Task<QList<SkippedRow>> SyncDatabase::applyDownloadedRows(QList<Downloade
         writes.append({syncedTable(row.table), row.id, row.data});
     QList<SkippedRow> skipped = co_await run<QList<SkippedRow>>(applyJob(std::move(writes)), Work::Write);
     for (const SkippedRow& row : skipped) {
-        m_log.warning(u"Skipped a downloaded row with no value for a required column: "_s +
-                      Diagnostics{{u"table"_s, row.table}, {u"id"_s, row.id}, {u"column"_s, row.column}}.toString());
+        m_log.warning(
+            u"Skipped a downloaded row with no value for a required column: "_s +
+            Diagnostics{{u"table"_s, row.table}, {u"id"_s, row.id}, {u"column"_s, row.column}}.toString());
     }
     co_return skipped;
 }
@@ -155,16 +160,19 @@ void SyncDatabase::setStatus(const SyncStatus& status) {
     Q_EMIT statusChanged(m_status);
 }
 
-QCoro::Task<> SyncDatabase::connectToService(std::shared_ptr<SyncConnector> connector, SyncConnectOptions options) {
+QCoro::Task<> SyncDatabase::connectToService(std::shared_ptr<SyncConnector> connector,
+                                             SyncConnectOptions options) {
     if (!m_open)
         throw SqliteError(SQLITE_MISUSE, u"Database %1 is not open"_s.arg(m_path));
     ensureStreamingClient();
     if (!m_status.hasSynced) {
-        const std::optional<QVariantMap> synced = co_await getOptional(u"SELECT value FROM ps_kv WHERE key = 'last_synced_at'"_s);
+        const std::optional<QVariantMap> synced =
+            co_await getOptional(u"SELECT value FROM ps_kv WHERE key = 'last_synced_at'"_s);
         SyncStatus status = m_status;
         status.hasSynced = synced.has_value();
         if (synced)
-            status.lastSyncedAt = QDateTime::fromString(synced->value(u"value"_s).toString(), Qt::ISODateWithMs);
+            status.lastSyncedAt =
+                QDateTime::fromString(synced->value(u"value"_s).toString(), Qt::ISODateWithMs);
         setStatus(status);
     }
     m_stream->start(std::move(connector), options);
@@ -174,13 +182,16 @@ void SyncDatabase::ensureStreamingClient() {
     if (m_stream)
         return;
     m_stream = new SyncStreamingClient(*this);
-    QObject::connect(this, &SyncDatabase::tablesChanged, m_stream, [stream = m_stream](const QSet<QString>& tables) {
-        if (tables.contains(u"ps_crud"_s))
-            stream->scheduleUpload();
-    });
+    QObject::connect(this, &SyncDatabase::tablesChanged, m_stream,
+                     [stream = m_stream](const QSet<QString>& tables) {
+                         if (tables.contains(u"ps_crud"_s))
+                             stream->scheduleUpload();
+                     });
 }
 
-bool SyncDatabase::isConnectionActive() const { return m_stream && m_stream->isActive(); }
+bool SyncDatabase::isConnectionActive() const {
+    return m_stream && m_stream->isActive();
+}
 
 QCoro::Task<> SyncDatabase::disconnect() {
     if (m_stream)

@@ -49,21 +49,27 @@ void SyncSchema::validate() const {
         if (!isValidName(table.name))
             throw SyncSchemaError(u"Invalid characters in table name: %1"_s.arg(table.name));
         if (table.name.startsWith(u"ps_"_s))
-            throw SyncSchemaError(u"Table name %1 uses the prefix ps_ reserved for the sync client"_s.arg(table.name));
+            throw SyncSchemaError(
+                u"Table name %1 uses the prefix ps_ reserved for the sync client"_s.arg(table.name));
         if (tableNames.contains(table.name))
             throw SyncSchemaError(u"Duplicate table name: %1"_s.arg(table.name));
         tableNames.insert(table.name);
         if (table.insertOnly || table.ignoreEmptyUpdates || table.includeMetadata)
-            throw SyncSchemaError(u"Table %1 uses an option this sync client does not support"_s.arg(table.name));
+            throw SyncSchemaError(
+                u"Table %1 uses an option this sync client does not support"_s.arg(table.name));
         if (table.columns.size() > table.maxColumns)
-            throw SyncSchemaError(u"Table %1 has more than %2 columns"_s.arg(table.name).arg(table.maxColumns));
+            throw SyncSchemaError(
+                u"Table %1 has more than %2 columns"_s.arg(table.name).arg(table.maxColumns));
 
         QSet<QString> columnNames;
         for (const auto& column : table.columns) {
             if (column.name.compare(u"id"_s, Qt::CaseInsensitive) == 0)
-                throw SyncSchemaError(u"Table %1: an id column is added automatically, custom id columns are not supported"_s.arg(table.name));
+                throw SyncSchemaError(
+                    u"Table %1: an id column is added automatically, custom id columns are not supported"_s
+                        .arg(table.name));
             if (!isValidName(column.name))
-                throw SyncSchemaError(u"Table %1: invalid characters in column name: %2"_s.arg(table.name, column.name));
+                throw SyncSchemaError(
+                    u"Table %1: invalid characters in column name: %2"_s.arg(table.name, column.name));
             if (columnNames.contains(column.name))
                 throw SyncSchemaError(u"Table %1: duplicate column name: %2"_s.arg(table.name, column.name));
             columnNames.insert(column.name);
@@ -72,7 +78,8 @@ void SyncSchema::validate() const {
         QSet<QString> indexNames;
         for (const auto& index : table.indexes) {
             if (!isValidName(index.name))
-                throw SyncSchemaError(u"Table %1: invalid characters in index name: %2"_s.arg(table.name, index.name));
+                throw SyncSchemaError(
+                    u"Table %1: invalid characters in index name: %2"_s.arg(table.name, index.name));
             if (indexNames.contains(index.name))
                 throw SyncSchemaError(u"Table %1: duplicate index name: %2"_s.arg(table.name, index.name));
             indexNames.insert(index.name);
@@ -80,7 +87,8 @@ void SyncSchema::validate() const {
                 throw SyncSchemaError(u"Table %1: index %2 has no columns"_s.arg(table.name, index.name));
             for (const auto& indexColumn : index.columns) {
                 if (indexColumn.name != u"id"_s && !columnNames.contains(indexColumn.name))
-                    throw SyncSchemaError(u"Table %1: index %2 refers to the unknown column %3"_s.arg(table.name, index.name, indexColumn.name));
+                    throw SyncSchemaError(u"Table %1: index %2 refers to the unknown column %3"_s.arg(
+                        table.name, index.name, indexColumn.name));
             }
         }
     }

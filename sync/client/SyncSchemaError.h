@@ -9,7 +9,7 @@ namespace lw {
 
 // A schema description the sync client refuses to open a database with.
 class SyncSchemaError : public std::runtime_error {
-public:
+  public:
     explicit SyncSchemaError(const QString& message) : std::runtime_error(message.toStdString()) {}
 };
 

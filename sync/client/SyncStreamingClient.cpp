@@ -1,12 +1,12 @@
 // SPDX-License-Identifier: MIT
 #include "sync/client/SyncStreamingClient.h"
 
+#include "engine/Errors.h"
+#include "engine/log/Diagnostics.h"
 #include "sync/client/DroppedUploadError.h"
 #include "sync/client/SyncBuckets.h"
 #include "sync/client/SyncDatabase.h"
 #include "sync/client/SyncProtocolError.h"
-#include "engine/Errors.h"
-#include "engine/log/Diagnostics.h"
 
 #include <QCoro/QCoroNetworkReply>
 #include <QJsonArray>
@@ -42,7 +42,8 @@ std::function<void(SqliteConnection&)> deleteBucketsJob(QStringList names) {
     return [names = std::move(names)](SqliteConnection& c) { SyncBuckets::deleteBuckets(c, names); };
 }
 
-std::function<CheckpointOutcome(SqliteConnection&)> completeJob(SyncCheckpoint checkpoint, SyncSchema schema, bool validate) {
+std::function<CheckpointOutcome(SqliteConnection&)> completeJob(SyncCheckpoint checkpoint, SyncSchema schema,
+                                                                bool validate) {
     return [checkpoint = std::move(checkpoint), schema = std::move(schema), validate](SqliteConnection& c) {
         return SyncBuckets::completeCheckpoint(c, checkpoint, schema, validate);
     };
@@ -53,7 +54,9 @@ std::function<std::optional<qint64>(SqliteConnection&)> writeCheckpointNeededJob
 }
 
 std::function<bool(SqliteConnection&)> setWriteCheckpointJob(qint64 sequence, qint64 checkpoint) {
-    return [sequence, checkpoint](SqliteConnection& c) { return SyncBuckets::setWriteCheckpoint(c, sequence, checkpoint); };
+    return [sequence, checkpoint](SqliteConnection& c) {
+        return SyncBuckets::setWriteCheckpoint(c, sequence, checkpoint);
+    };
 }
 
 QString endpointOf(const SyncCredentials& credentials) {
@@ -75,7 +78,9 @@ QNetworkRequest serviceRequest(const SyncCredentials& credentials, const QString
     return request;
 }
 
-int statusOf(QNetworkReply* reply) { return reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt(); }
+int statusOf(QNetworkReply* reply) {
+    return reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
+}
 
 QString refusalText(int status, const QByteArray& body) {
     const QJsonObject error = QJsonDocument::fromJson(body).object().value(u"error"_s).toObject();
@@ -99,7 +104,9 @@ SyncStreamingClient::SyncStreamingClient(SyncDatabase& database)
     connect(&m_uploadTimer, &QTimer::timeout, this, [this] { uploadAll(m_session); });
 }
 
-SyncStreamingClient::~SyncStreamingClient() { stop(); }
+SyncStreamingClient::~SyncStreamingClient() {
+    stop();
+}
 
 void SyncStreamingClient::start(std::shared_ptr<SyncConnector> connector, SyncConnectOptions options) {
     stop();
@@ -159,7 +166,9 @@ QCoro::Task<> SyncStreamingClient::runIteration(quint64 iteration) {
             co_return;
         if (!credentials)
             throw SyncProtocolError(u"No credentials to connect with"_s);
-        const QList<std::pair<QString, qint64>> buckets = co_await m_db.run<QList<std::pair<QString, qint64>>>(requestBucketsJob(), SqlExecutor::Work::Read);
+        const QList<std::pair<QString, qint64>> buckets =
+            co_await m_db.run<QList<std::pair<QString, qint64>>>(requestBucketsJob(),
+                                                                 SqlExecutor::Work::Read);
         if (m_clientId.isEmpty()) {
             const QString sql = u"SELECT value FROM ps_kv WHERE key = 'client_id'"_s;
             const QVariantMap row = co_await m_db.get(sql);
@@ -170,8 +179,12 @@ QCoro::Task<> SyncStreamingClient::runIteration(quint64 iteration) {
         QJsonArray requested;
         for (const auto& [name, after] : buckets)
             requested.append(QJsonObject{{u"name"_s, name}, {u"after"_s, QString::number(after)}});
-        const QJsonObject body{{u"buckets"_s, requested},     {u"include_checksum"_s, true}, {u"raw_data"_s, true},
-                               {u"client_id"_s, m_clientId}, {u"parameters"_s, QJsonObject{}}, {u"app_metadata"_s, QJsonObject{}}};
+        const QJsonObject body{{u"buckets"_s, requested},
+                               {u"include_checksum"_s, true},
+                               {u"raw_data"_s, true},
+                               {u"client_id"_s, m_clientId},
+                               {u"parameters"_s, QJsonObject{}},
+                               {u"app_metadata"_s, QJsonObject{}}};
         openStream(*credentials, QJsonDocument(body).toJson(QJsonDocument::Compact), iteration);
     } catch (const std::exception& e) {
         if (!alive(iteration))
@@ -181,7 +194,8 @@ QCoro::Task<> SyncStreamingClient::runIteration(quint64 iteration) {
     }
 }
 
-void SyncStreamingClient::openStream(const SyncCredentials& credentials, const QByteArray& body, quint64 iteration) {
+void SyncStreamingClient::openStream(const SyncCredentials& credentials, const QByteArray& body,
+                                     quint64 iteration) {
     QNetworkRequest request = serviceRequest(credentials, u"/sync/stream"_s);
     request.setRawHeader("Accept", "application/x-ndjson");
     request.setRawHeader("X-User-Agent", "lanternwise-desktop/1.0");
@@ -246,7 +260,8 @@ void SyncStreamingClient::onFinished(quint64 iteration) {
     if (status != 200) {
         if (status == 401)
             invalidateCredentials();
-        end.error = status == 0 ? u"Sync stream failed: "_s + reply->errorString() : refusalText(status, reply->readAll());
+        end.error = status == 0 ? u"Sync stream failed: "_s + reply->errorString()
+                                : refusalText(status, reply->readAll());
     } else {
         onReadyRead(iteration);
         if (reply->error() != QNetworkReply::NoError)
@@ -302,7 +317,8 @@ QCoro::Task<> SyncStreamingClient::handleLine(QJsonObject line, quint64 iteratio
         if (!removed.isEmpty())
             co_await m_db.runOnConnection(deleteBucketsJob(removed), SqlExecutor::Work::Write);
     } else if (line.contains(u"data"_s)) {
-        co_await m_db.runOnConnection(storeDataJob(line.value(u"data"_s).toObject()), SqlExecutor::Work::Write);
+        co_await m_db.runOnConnection(storeDataJob(line.value(u"data"_s).toObject()),
+                                      SqlExecutor::Work::Write);
     } else if (line.contains(u"checkpoint_complete"_s)) {
         co_await completeCheckpoint(iteration);
     } else if (line.contains(u"token_expires_in"_s)) {
@@ -326,12 +342,13 @@ QCoro::Task<> SyncStreamingClient::completeCheckpoint(quint64 iteration) {
     if (!m_target)
         throw SyncProtocolError(u"Checkpoint complete without a checkpoint"_s);
     const SyncCheckpoint target = *m_target;
-    const CheckpointOutcome outcome =
-        co_await m_db.run<CheckpointOutcome>(completeJob(target, m_db.schema(), true), SqlExecutor::Work::Write);
+    const CheckpointOutcome outcome = co_await m_db.run<CheckpointOutcome>(
+        completeJob(target, m_db.schema(), true), SqlExecutor::Work::Write);
     if (!alive(iteration))
         co_return;
     if (!outcome.failedBuckets.isEmpty()) {
-        m_log.warning(u"Checksum mismatch; downloading buckets again: "_s + Diagnostics{{u"buckets"_s, outcome.failedBuckets}}.toString());
+        m_log.warning(u"Checksum mismatch; downloading buckets again: "_s +
+                      Diagnostics{{u"buckets"_s, outcome.failedBuckets}}.toString());
         finishIterationSoon({std::nullopt, checksumRetryDelay});
         co_return;
     }
@@ -344,8 +361,9 @@ QCoro::Task<> SyncStreamingClient::completeCheckpoint(quint64 iteration) {
 
 void SyncStreamingClient::afterApply(const CheckpointOutcome& outcome) {
     for (const SkippedRow& row : outcome.skipped) {
-        m_log.warning(u"Skipped a downloaded row with no value for a required column: "_s +
-                      Diagnostics{{u"table"_s, row.table}, {u"id"_s, row.id}, {u"column"_s, row.column}}.toString());
+        m_log.warning(
+            u"Skipped a downloaded row with no value for a required column: "_s +
+            Diagnostics{{u"table"_s, row.table}, {u"id"_s, row.id}, {u"column"_s, row.column}}.toString());
     }
     m_pendingApply = false;
     setApplied();
@@ -384,8 +402,11 @@ void SyncStreamingClient::endIteration(quint64 iteration) {
         // 1, 2, 4, … times the first delay, up to the longest one.
         const int doublings = std::min(m_failures, 10);
         ++m_failures;
-        delay = std::min<std::chrono::milliseconds>(m_options.maxRetryDelay, m_options.retryDelay * (1 << doublings));
-        m_log.warning(u"Sync connection failed; retrying: "_s + Diagnostics{{u"delayMs"_s, qint64(delay.count())}}.toString(), *end.error);
+        delay = std::min<std::chrono::milliseconds>(m_options.maxRetryDelay,
+                                                    m_options.retryDelay * (1 << doublings));
+        m_log.warning(u"Sync connection failed; retrying: "_s +
+                          Diagnostics{{u"delayMs"_s, qint64(delay.count())}}.toString(),
+                      *end.error);
         setDownloadError(*end.error);
     } else {
         setConnecting();
@@ -463,7 +484,8 @@ QCoro::Task<> SyncStreamingClient::requestWriteCheckpoint(quint64 session) {
         co_return;
     QUrlQuery query;
     query.addQueryItem(u"client_id"_s, m_clientId);
-    const QNetworkRequest request = serviceRequest(*credentials, u"/write-checkpoint2.json?"_s + query.toString(QUrl::FullyEncoded));
+    const QNetworkRequest request =
+        serviceRequest(*credentials, u"/write-checkpoint2.json?"_s + query.toString(QUrl::FullyEncoded));
     QNetworkReply* reply = m_network.get(request);
     co_await reply;
     reply->deleteLater();
@@ -472,9 +494,11 @@ QCoro::Task<> SyncStreamingClient::requestWriteCheckpoint(quint64 session) {
     if (status == 401)
         invalidateCredentials();
     if (status != 200)
-        throw SyncProtocolError(status == 0 ? u"Write checkpoint failed: "_s + reply->errorString() : refusalText(status, body), status);
-    const std::optional<qint64> checkpoint =
-        parseOpId(QJsonDocument::fromJson(body).object().value(u"data"_s).toObject().value(u"write_checkpoint"_s));
+        throw SyncProtocolError(status == 0 ? u"Write checkpoint failed: "_s + reply->errorString()
+                                            : refusalText(status, body),
+                                status);
+    const std::optional<qint64> checkpoint = parseOpId(
+        QJsonDocument::fromJson(body).object().value(u"data"_s).toObject().value(u"write_checkpoint"_s));
     if (!checkpoint)
         throw SyncProtocolError(u"Write checkpoint answer without a checkpoint"_s);
     if (!sessionAlive(session))
@@ -486,8 +510,8 @@ QCoro::Task<> SyncStreamingClient::applyPending(quint64 session) {
     if (!m_target || !m_pendingApply)
         co_return;
     const SyncCheckpoint target = *m_target;
-    const CheckpointOutcome outcome =
-        co_await m_db.run<CheckpointOutcome>(completeJob(target, m_db.schema(), false), SqlExecutor::Work::Write);
+    const CheckpointOutcome outcome = co_await m_db.run<CheckpointOutcome>(
+        completeJob(target, m_db.schema(), false), SqlExecutor::Work::Write);
     if (sessionAlive(session) && outcome.applied)
         afterApply(outcome);
 }
@@ -495,7 +519,8 @@ QCoro::Task<> SyncStreamingClient::applyPending(quint64 session) {
 // --- credentials ---
 
 QCoro::Task<std::optional<SyncCredentials>> SyncStreamingClient::credentials() {
-    if (m_credentials && (!m_credentials->expiresAt || *m_credentials->expiresAt > QDateTime::currentDateTime())) {
+    if (m_credentials &&
+        (!m_credentials->expiresAt || *m_credentials->expiresAt > QDateTime::currentDateTime())) {
         // A copy first: GCC 12 moves from a member named in co_return.
         std::optional<SyncCredentials> cached = m_credentials;
         co_return cached;

@@ -1,9 +1,9 @@
 // SPDX-License-Identifier: MIT
 #pragma once
 
+#include "engine/log/Logger.h"
 #include "sync/client/SyncCheckpoint.h"
 #include "sync/client/SyncConnector.h"
-#include "engine/log/Logger.h"
 
 #include <QCoro/QCoroTask>
 #include <QJsonObject>
@@ -33,7 +33,7 @@ struct CheckpointOutcome;
 class SyncStreamingClient final : public QObject {
     Q_OBJECT
 
-public:
+  public:
     // The longest stream line taken; a longer one ends the connection.
     static constexpr qsizetype maxLineBytes = 16 * 1024 * 1024;
     static constexpr qint64 readAheadBytes = 1024 * 1024;
@@ -47,7 +47,7 @@ public:
     // Local changes entered the upload queue.
     void scheduleUpload();
 
-private:
+  private:
     struct IterationEnd {
         std::optional<QString> error;
         std::chrono::milliseconds delay{0};

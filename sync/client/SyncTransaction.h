@@ -12,7 +12,7 @@ class SyncDatabase;
 // wait until it has committed or rolled back. Valid only inside the body of
 // SyncDatabase::writeTransaction.
 class SyncTransaction final : public SqlExecutor {
-public:
+  public:
     explicit SyncTransaction(SyncDatabase& database) : m_database(database) {}
 
     SyncTransaction(const SyncTransaction&) = delete;
@@ -24,7 +24,7 @@ public:
     [[nodiscard]] bool isOpen() const { return m_open; }
     void finish() { m_open = false; }
 
-private:
+  private:
     SyncDatabase& m_database;
     bool m_open = true;
 };

@@ -56,9 +56,11 @@ void WalCheckpointer::run() {
 void WalCheckpointer::checkpoint() {
     if (!m_db) {
         // The writer has created the file and put it in WAL mode before it asks.
-        const int rc = sqlite3_open_v2(m_path.toUtf8().constData(), &m_db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX, nullptr);
+        const int rc = sqlite3_open_v2(m_path.toUtf8().constData(), &m_db,
+                                       SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX, nullptr);
         if (rc != SQLITE_OK) {
-            const QString reason = m_db ? QString::fromUtf8(sqlite3_errmsg(m_db)) : QString::fromUtf8(sqlite3_errstr(rc));
+            const QString reason =
+                m_db ? QString::fromUtf8(sqlite3_errmsg(m_db)) : QString::fromUtf8(sqlite3_errstr(rc));
             sqlite3_close(m_db);
             m_db = nullptr;
             m_onError(u"Cannot open %1 to checkpoint it: %2"_s.arg(m_path, reason));
@@ -68,8 +70,10 @@ void WalCheckpointer::checkpoint() {
         sqlite3_wal_autocheckpoint(m_db, 0);
         // A connection finds the database in WAL mode when it first reads it; until then
         // a checkpoint does nothing.
-        if (sqlite3_exec(m_db, "SELECT 1 FROM sqlite_schema LIMIT 1", nullptr, nullptr, nullptr) != SQLITE_OK) {
-            m_onError(u"Cannot read %1 to checkpoint it: %2"_s.arg(m_path, QString::fromUtf8(sqlite3_errmsg(m_db))));
+        if (sqlite3_exec(m_db, "SELECT 1 FROM sqlite_schema LIMIT 1", nullptr, nullptr, nullptr) !=
+            SQLITE_OK) {
+            m_onError(u"Cannot read %1 to checkpoint it: %2"_s.arg(m_path,
+                                                                   QString::fromUtf8(sqlite3_errmsg(m_db))));
             sqlite3_close(m_db);
             m_db = nullptr;
             return;

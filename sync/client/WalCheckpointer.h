@@ -20,7 +20,7 @@ namespace lw {
 // needs). Durability is that of the commits themselves: they are in the log either
 // way, and the log is synced as the copy starts, as with the automatic checkpoint.
 class WalCheckpointer {
-public:
+  public:
     // `onError` receives, on the checkpointer's thread, what failed; it is tried again
     // at the next request.
     WalCheckpointer(QString path, std::function<void(const QString&)> onError);
@@ -38,7 +38,7 @@ public:
     static constexpr const char* threadName = "lw-checkpoint";
     static constexpr int backgroundNice = 19;
 
-private:
+  private:
     void run();
     void checkpoint();
 

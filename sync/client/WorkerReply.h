@@ -12,9 +12,8 @@ namespace lw {
 // The outcome of a job that ran on the database worker. The worker fills it in; the
 // completion is delivered on the caller's thread, which then resumes the awaiting
 // coroutine. Both the completion and the await happen on that one thread.
-template<typename T>
-class WorkerReply {
-public:
+template <typename T> class WorkerReply {
+  public:
     using Stored = std::conditional_t<std::is_void_v<T>, bool, T>;
 
     struct State {
@@ -43,7 +42,7 @@ public:
             return std::move(*m_state->value);
     }
 
-private:
+  private:
     std::shared_ptr<State> m_state;
 };
 

@@ -22,7 +22,9 @@ ImportLocalDataController* g_instance = nullptr;
 ImportLocalDataController::ImportLocalDataController(Actions actions, QObject* parent)
     : QObject(parent), m_actions(std::move(actions)) {}
 
-void ImportLocalDataController::setInstance(ImportLocalDataController* instance) { g_instance = instance; }
+void ImportLocalDataController::setInstance(ImportLocalDataController* instance) {
+    g_instance = instance;
+}
 
 ImportLocalDataController* ImportLocalDataController::create(QQmlEngine*, QJSEngine*) {
     if (g_instance)
@@ -30,10 +32,18 @@ ImportLocalDataController* ImportLocalDataController::create(QQmlEngine*, QJSEng
     return g_instance;
 }
 
-QString ImportLocalDataController::title() const { return m_actions.texts().account().importLocalTitle(); }
-QString ImportLocalDataController::message() const { return m_actions.texts().account().importLocalBody(); }
-QString ImportLocalDataController::importLabel() const { return m_actions.texts().common().import(); }
-QString ImportLocalDataController::discardLabel() const { return m_actions.texts().common().discard(); }
+QString ImportLocalDataController::title() const {
+    return m_actions.texts().account().importLocalTitle();
+}
+QString ImportLocalDataController::message() const {
+    return m_actions.texts().account().importLocalBody();
+}
+QString ImportLocalDataController::importLabel() const {
+    return m_actions.texts().common().import();
+}
+QString ImportLocalDataController::discardLabel() const {
+    return m_actions.texts().common().discard();
+}
 
 void ImportLocalDataController::setOpen(bool open) {
     if (m_open == open)
@@ -42,7 +52,9 @@ void ImportLocalDataController::setOpen(bool open) {
     Q_EMIT changed();
 }
 
-void ImportLocalDataController::attachView(bool attached) { m_viewAttached = attached; }
+void ImportLocalDataController::attachView(bool attached) {
+    m_viewAttached = attached;
+}
 
 void ImportLocalDataController::choose(const QString& choice) {
     if (m_open)

@@ -30,7 +30,7 @@ class ImportLocalDataController : public QObject {
     Q_PROPERTY(QString importLabel READ importLabel NOTIFY changed)
     Q_PROPERTY(QString discardLabel READ discardLabel NOTIFY changed)
 
-public:
+  public:
     struct Actions {
         // The user's answers; import gives false when it failed, discard throws.
         std::function<QCoro::Task<bool>()> importData;
@@ -62,11 +62,11 @@ public:
     // "import", "discard", or anything else when the dialog was closed without a choice.
     Q_INVOKABLE void choose(const QString& choice);
 
-Q_SIGNALS:
+  Q_SIGNALS:
     void changed();
     void chosen(const QString& choice);
 
-private:
+  private:
     void setOpen(bool open);
 
     Actions m_actions;

@@ -2,14 +2,14 @@
 // Starting, restarting, waiting for and clearing the sync client's connection.
 #include "sync/service/AccountPowerSyncService.h"
 
+#include "engine/Errors.h"
+#include "engine/log/Diagnostics.h"
 #include "sync/backend/SupabaseService.h"
 #include "sync/client/SyncDatabase.h"
 #include "sync/service/PowerSyncSupabase.h"
 #include "sync/service/SyncState.h"
 #include "sync/service/SyncStatusWait.h"
 #include "sync/service/UploadBackend.h"
-#include "engine/Errors.h"
-#include "engine/log/Diagnostics.h"
 
 #include <QCoro/QCoroSignal>
 
@@ -19,10 +19,16 @@ namespace lw {
 
 namespace {
 
-bool idle(const SyncStatus& status) { return isSyncIdle(status); }
-bool settled(const SyncStatus& status) { return isSyncSettled(status); }
+bool idle(const SyncStatus& status) {
+    return isSyncIdle(status);
+}
+bool settled(const SyncStatus& status) {
+    return isSyncSettled(status);
+}
 
-QString firstError(const SyncStatus& status) { return status.downloadError.value_or(status.uploadError.value_or(QString())); }
+QString firstError(const SyncStatus& status) {
+    return status.downloadError.value_or(status.uploadError.value_or(QString()));
+}
 
 } // namespace
 
@@ -44,11 +50,12 @@ QCoro::Task<> AccountPowerSyncService::connectSync(QString reason, bool restart)
     if (isBusy())
         co_return;
     if (!isSyncEnabled()) {
-        m_log.info(u"Skipping PowerSync connect: "_s + Diagnostics{{u"reason"_s, reason},
-                                                                   {u"configured"_s, SupabaseService::isBackendConfigured()},
-                                                                   {u"signedIn"_s, SupabaseService::hasSession()},
-                                                                   {u"syncAllowed"_s, m_syncAllowed}}
-                                                           .toString());
+        m_log.info(u"Skipping PowerSync connect: "_s +
+                   Diagnostics{{u"reason"_s, reason},
+                               {u"configured"_s, SupabaseService::isBackendConfigured()},
+                               {u"signedIn"_s, SupabaseService::hasSession()},
+                               {u"syncAllowed"_s, m_syncAllowed}}
+                       .toString());
         co_return;
     }
     const std::optional<Session> session = co_await SupabaseService::ensureFreshSession(false, true);
@@ -70,9 +77,12 @@ QCoro::Task<> AccountPowerSyncService::connectSync(QString reason, bool restart)
 void AccountPowerSyncService::ensureConnector() {
     if (m_connector)
         return;
-    const QString endpoint = SupabaseService::client() ? SupabaseService::client()->settings().syncEndpoint : QString();
-    m_connector = std::make_shared<PowerSyncSupabase>([this] { return isSyncEnabled(); }, *m_uploads, endpoint);
-    connect(m_connector.get(), &PowerSyncSupabase::changeRefused, this, &AccountPowerSyncService::changeRefused);
+    const QString endpoint =
+        SupabaseService::client() ? SupabaseService::client()->settings().syncEndpoint : QString();
+    m_connector =
+        std::make_shared<PowerSyncSupabase>([this] { return isSyncEnabled(); }, *m_uploads, endpoint);
+    connect(m_connector.get(), &PowerSyncSupabase::changeRefused, this,
+            &AccountPowerSyncService::changeRefused);
 }
 
 QCoro::Task<> AccountPowerSyncService::connectIfPossible() {
@@ -94,7 +104,8 @@ QCoro::Task<> AccountPowerSyncService::deferredReconnect(QString reason) {
         if (becameIdle)
             co_await connectSync(reason, true);
         else
-            m_log.info(u"Skipped deferred PowerSync reconnect because sync stayed busy: "_s + Diagnostics{{u"reason"_s, reason}}.toString());
+            m_log.info(u"Skipped deferred PowerSync reconnect because sync stayed busy: "_s +
+                       Diagnostics{{u"reason"_s, reason}}.toString());
     } catch (...) {
         m_reconnectError = std::current_exception();
     }
@@ -104,8 +115,9 @@ QCoro::Task<> AccountPowerSyncService::deferredReconnect(QString reason) {
         std::rethrow_exception(m_reconnectError);
 }
 
-QCoro::Task<std::optional<SyncStatus>> AccountPowerSyncService::waitForStatus(std::function<bool(const SyncStatus&)> accept,
-                                                                              std::chrono::milliseconds bound) {
+QCoro::Task<std::optional<SyncStatus>>
+AccountPowerSyncService::waitForStatus(std::function<bool(const SyncStatus&)> accept,
+                                       std::chrono::milliseconds bound) {
     const std::optional<SyncStatus> reached = co_await SyncStatusWait(*m_database, std::move(accept), bound);
     co_return reached;
 }
@@ -139,7 +151,7 @@ QCoro::Task<bool> AccountPowerSyncService::waitForSyncResult() {
         m_log.warning(u"Sync completed with an error"_s, firstError(*reached));
         co_return false;
     }
-    co_return reached->connected && isSyncIdle(*reached);
+    co_return reached->connected&& isSyncIdle(*reached);
 }
 
 QCoro::Task<> AccountPowerSyncService::clearSyncedCache(QString reason) {
@@ -163,7 +175,8 @@ QCoro::Task<> AccountPowerSyncService::clearSyncedCache(QString reason) {
 QCoro::Task<> AccountPowerSyncService::clearSyncedCacheUnlessSyncing() {
     const QString reason = u"delete local data"_s;
     if (isSyncEnabled()) {
-        m_log.info(u"Skipped clearing synced cache because sync is enabled: "_s + Diagnostics{{u"reason"_s, reason}}.toString());
+        m_log.info(u"Skipped clearing synced cache because sync is enabled: "_s +
+                   Diagnostics{{u"reason"_s, reason}}.toString());
         co_return;
     }
     co_await clearSyncedCache(reason);

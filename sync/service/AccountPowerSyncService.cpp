@@ -2,6 +2,8 @@
 // Creation, the enabled decision, the session's events and the observers.
 #include "sync/service/AccountPowerSyncService.h"
 
+#include "engine/Errors.h"
+#include "engine/log/Diagnostics.h"
 #include "sync/backend/BackendSettings.h"
 #include "sync/backend/SupabaseService.h"
 #include "sync/client/SyncDatabase.h"
@@ -9,8 +11,6 @@
 #include "sync/service/PowerSyncSupabase.h"
 #include "sync/service/SyncPreferences.h"
 #include "sync/service/UploadBackend.h"
-#include "engine/Errors.h"
-#include "engine/log/Diagnostics.h"
 
 #include <QCoreApplication>
 #include <QMetaObject>
@@ -34,20 +34,23 @@ QStringList accountRowQueries(const SyncSchema& schema) {
 
 } // namespace
 
-AccountPowerSyncService::AccountPowerSyncService(std::unique_ptr<SyncDatabase> database, SyncPreferences& preferences,
+AccountPowerSyncService::AccountPowerSyncService(std::unique_ptr<SyncDatabase> database,
+                                                 SyncPreferences& preferences,
                                                  std::unique_ptr<UploadBackend> uploads, QObject* parent)
-    : PowerSyncService(parent), m_database(std::move(database)), m_preferences(preferences), m_uploads(std::move(uploads)),
-      m_directSwitch(std::make_unique<DirectAccountSwitch>(*this)), m_accountSwitch(m_directSwitch.get()),
-      m_log(u"PowerSyncService"_s), m_authLock(this) {}
+    : PowerSyncService(parent), m_database(std::move(database)), m_preferences(preferences),
+      m_uploads(std::move(uploads)), m_directSwitch(std::make_unique<DirectAccountSwitch>(*this)),
+      m_accountSwitch(m_directSwitch.get()), m_log(u"PowerSyncService"_s), m_authLock(this) {}
 
 AccountPowerSyncService::~AccountPowerSyncService() = default;
 
-QCoro::Task<std::unique_ptr<AccountPowerSyncService>> AccountPowerSyncService::create(
-    QString path, SyncSchema schema, SyncDatabaseOptions options, SyncPreferences& preferences,
-    std::function<void(AccountPowerSyncService&)> beforeListening) {
+QCoro::Task<std::unique_ptr<AccountPowerSyncService>>
+AccountPowerSyncService::create(QString path, SyncSchema schema, SyncDatabaseOptions options,
+                                SyncPreferences& preferences,
+                                std::function<void(AccountPowerSyncService&)> beforeListening) {
     auto database = std::make_unique<SyncDatabase>(path, std::move(schema), std::move(options));
     co_await database->open();
-    auto service = std::make_unique<AccountPowerSyncService>(std::move(database), preferences, std::make_unique<BackendClientUploads>());
+    auto service = std::make_unique<AccountPowerSyncService>(std::move(database), preferences,
+                                                             std::make_unique<BackendClientUploads>());
     co_await service->attachSyncServiceObservers();
     if (beforeListening)
         beforeListening(*service);
@@ -56,7 +59,8 @@ QCoro::Task<std::unique_ptr<AccountPowerSyncService>> AccountPowerSyncService::c
         // Sync stays off with this address: every connection attempt fails on it before
         // anything is sent, and the sync status shows that failure.
         if (!isAcceptedEndpoint(QUrl(endpoint)))
-            service->m_log.severe(u"Sync endpoint refused; sync will not connect"_s, PowerSyncSupabase::refusedEndpointText(endpoint));
+            service->m_log.severe(u"Sync endpoint refused; sync will not connect"_s,
+                                  PowerSyncSupabase::refusedEndpointText(endpoint));
         co_await service->listenToAuth();
     }
     co_return service;
@@ -66,19 +70,24 @@ bool AccountPowerSyncService::isSyncEnabled() const {
     return SupabaseService::isBackendConfigured() && SupabaseService::hasSession() && m_syncAllowed;
 }
 
-const SyncStatus& AccountPowerSyncService::currentStatus() const { return m_database->status(); }
+const SyncStatus& AccountPowerSyncService::currentStatus() const {
+    return m_database->status();
+}
 
 void AccountPowerSyncService::setAccountSwitch(AccountSwitch* accountSwitch) {
     m_accountSwitch = accountSwitch ? accountSwitch : m_directSwitch.get();
 }
 
-QCoro::Task<> AccountPowerSyncService::disconnectSyncDatabase() { co_await m_database->disconnect(); }
+QCoro::Task<> AccountPowerSyncService::disconnectSyncDatabase() {
+    co_await m_database->disconnect();
+}
 
 void AccountPowerSyncService::setPendingLocalImport(bool pending) {
     if (pending == m_pendingLocalImport)
         return;
     m_pendingLocalImport = pending;
-    QMetaObject::invokeMethod(this, [this, pending] { Q_EMIT pendingLocalImportChanged(pending); }, Qt::QueuedConnection);
+    QMetaObject::invokeMethod(
+        this, [this, pending] { Q_EMIT pendingLocalImportChanged(pending); }, Qt::QueuedConnection);
 }
 
 void AccountPowerSyncService::setMergedIds(QSet<QString> categoryIds, QSet<QString> promptIds) {
@@ -86,16 +95,20 @@ void AccountPowerSyncService::setMergedIds(QSet<QString> categoryIds, QSet<QStri
     m_mergedPromptIds = std::move(promptIds);
 }
 
-void AccountPowerSyncService::dropConnector() { m_connector.reset(); }
+void AccountPowerSyncService::dropConnector() {
+    m_connector.reset();
+}
 
 // The listeners hear of a change later in the event loop, never inside the code that
 // made it.
 void AccountPowerSyncService::tellSignedIn(bool value) {
-    QMetaObject::invokeMethod(this, [this, value] { Q_EMIT signedIn(value); }, Qt::QueuedConnection);
+    QMetaObject::invokeMethod(
+        this, [this, value] { Q_EMIT signedIn(value); }, Qt::QueuedConnection);
 }
 
 void AccountPowerSyncService::tellSyncEnabled(bool value) {
-    QMetaObject::invokeMethod(this, [this, value] { Q_EMIT syncEnabled(value); }, Qt::QueuedConnection);
+    QMetaObject::invokeMethod(
+        this, [this, value] { Q_EMIT syncEnabled(value); }, Qt::QueuedConnection);
 }
 
 void AccountPowerSyncService::publishSyncEnabled() {
@@ -108,9 +121,9 @@ void AccountPowerSyncService::publishSyncEnabled() {
     if (enabled)
         watchConnectivity();
     m_log.info(u"Sync enabled changed: "_s + Diagnostics{{u"enabled"_s, enabled},
-                                                          {u"signedIn"_s, SupabaseService::hasSession()},
-                                                          {u"syncAllowed"_s, m_syncAllowed}}
-                                                  .toString());
+                                                         {u"signedIn"_s, SupabaseService::hasSession()},
+                                                         {u"syncAllowed"_s, m_syncAllowed}}
+                                                 .toString());
     tellSyncEnabled(enabled);
 }
 
@@ -160,7 +173,8 @@ void AccountPowerSyncService::subscribeToAuth() {
     if (m_authSubscribed || !SupabaseService::client())
         return;
     m_authSubscribed = true;
-    connect(SupabaseService::client(), &BackendClient::authEvent, this, [this](BackendClient::AuthEvent event) { onAuthStateChange(event); });
+    connect(SupabaseService::client(), &BackendClient::authEvent, this,
+            [this](BackendClient::AuthEvent event) { onAuthStateChange(event); });
 }
 
 QCoro::Task<> AccountPowerSyncService::onAuthStateChange(BackendClient::AuthEvent event) {
@@ -214,7 +228,8 @@ QCoro::Task<> AccountPowerSyncService::handleSignedIn(QString reason) {
     if (!current || current->isEmpty())
         co_return;
     const QString user = *current;
-    const QString last = m_preferences.readString(QString::fromLatin1(SyncPreferences::lastSignedInUserIdKey)).value_or(QString());
+    const QString last = m_preferences.readString(QString::fromLatin1(SyncPreferences::lastSignedInUserIdKey))
+                             .value_or(QString());
     if (!last.isEmpty() && last != user) {
         const QString active = m_preferences.getOrCreateActiveUserId();
         // Also when sync never started in this run: the rows and queued changes of the
@@ -223,8 +238,10 @@ QCoro::Task<> AccountPowerSyncService::handleSignedIn(QString reason) {
         if (!leaving)
             leaving = co_await holdsSyncedData(active);
         bool staged = true;
-        if (leaving && !m_pendingLocalImport && !active.isEmpty() && active != m_preferences.getOrCreateDeviceId()) {
-            staged = co_await snapshotLeavingAccount(active, u"Failed to snapshot local data before auth user switch from "_s);
+        if (leaving && !m_pendingLocalImport && !active.isEmpty() &&
+            active != m_preferences.getOrCreateDeviceId()) {
+            staged = co_await snapshotLeavingAccount(
+                active, u"Failed to snapshot local data before auth user switch from "_s);
         } else if (m_pendingLocalImport) {
             m_log.info(u"Preserving pending local import during auth user switch: "_s +
                        Diagnostics{{u"fromUserId"_s, last}, {u"toUserId"_s, user}}.toString());
@@ -240,7 +257,9 @@ QCoro::Task<> AccountPowerSyncService::handleSignedIn(QString reason) {
         }
     }
     co_await m_preferences.writeString(QString::fromLatin1(SyncPreferences::activeUserIdKey), user);
-    m_log.info(u"Auth signed in: "_s + Diagnostics{{u"reason"_s, reason}, {u"userId"_s, user}, {u"syncAllowed"_s, m_syncAllowed}}.toString());
+    m_log.info(u"Auth signed in: "_s +
+               Diagnostics{{u"reason"_s, reason}, {u"userId"_s, user}, {u"syncAllowed"_s, m_syncAllowed}}
+                   .toString());
 }
 
 QCoro::Task<> AccountPowerSyncService::handleSignedOut() {
@@ -266,7 +285,8 @@ QCoro::Task<> AccountPowerSyncService::handleSignedOut() {
         co_await clearSyncedCache(u"signed out"_s);
     else
         co_await stopSync();
-    m_log.info(u"Auth signed out: "_s + Diagnostics{{u"previousUserId"_s, active}, {u"wasSyncAllowed"_s, wasAllowed}}.toString());
+    m_log.info(u"Auth signed out: "_s +
+               Diagnostics{{u"previousUserId"_s, active}, {u"wasSyncAllowed"_s, wasAllowed}}.toString());
 }
 
 QCoro::Task<> AccountPowerSyncService::attachSyncServiceObservers() {
@@ -296,7 +316,8 @@ void AccountPowerSyncService::watchConnectivity() {
         return;
     m_connectivityWatched = true;
     // Without a network-information backend the service counts as online.
-    if (!QNetworkInformation::instance() && !QNetworkInformation::loadBackendByFeatures(QNetworkInformation::Feature::Reachability))
+    if (!QNetworkInformation::instance() &&
+        !QNetworkInformation::loadBackendByFeatures(QNetworkInformation::Feature::Reachability))
         return;
     QNetworkInformation* info = QNetworkInformation::instance();
     if (!info)

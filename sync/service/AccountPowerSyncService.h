@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 #pragma once
 
+#include "engine/log/Logger.h"
 #include "sync/backend/BackendClient.h"
 #include "sync/client/AsyncLock.h"
 #include "sync/client/SyncConnector.h"
@@ -8,7 +9,6 @@
 #include "sync/client/SyncSchema.h"
 #include "sync/client/SyncStatus.h"
 #include "sync/service/PowerSyncService.h"
-#include "engine/log/Logger.h"
 
 #include <QCoro/QCoroTask>
 
@@ -37,12 +37,12 @@ class UploadBackend;
 class AccountPowerSyncService final : public PowerSyncService {
     Q_OBJECT
 
-public:
+  public:
     static constexpr std::chrono::milliseconds idleBound{30000};
     static constexpr std::chrono::milliseconds resultBound{15000};
 
-    AccountPowerSyncService(std::unique_ptr<SyncDatabase> database, SyncPreferences& preferences, std::unique_ptr<UploadBackend> uploads,
-                            QObject* parent = nullptr);
+    AccountPowerSyncService(std::unique_ptr<SyncDatabase> database, SyncPreferences& preferences,
+                            std::unique_ptr<UploadBackend> uploads, QObject* parent = nullptr);
     ~AccountPowerSyncService() override;
 
     // Opens the sync database on `path` with `schema`, registers the observers, runs
@@ -50,9 +50,9 @@ public:
     // session's handling may already stage an account's rows) and, when a backend is
     // configured, handles the stored session and follows the authentication events.
     // The backend client must have been initialised first.
-    static QCoro::Task<std::unique_ptr<AccountPowerSyncService>> create(
-        QString path, SyncSchema schema, SyncDatabaseOptions options, SyncPreferences& preferences,
-        std::function<void(AccountPowerSyncService&)> beforeListening = {});
+    static QCoro::Task<std::unique_ptr<AccountPowerSyncService>>
+    create(QString path, SyncSchema schema, SyncDatabaseOptions options, SyncPreferences& preferences,
+           std::function<void(AccountPowerSyncService&)> beforeListening = {});
 
     // PowerSyncService
     [[nodiscard]] bool isSyncEnabled() const override;
@@ -110,7 +110,7 @@ public:
     [[nodiscard]] PowerSyncSupabase* connector() const { return m_connector.get(); }
     void dropConnector();
 
-Q_SIGNALS:
+  Q_SIGNALS:
     void pendingLocalImportChanged(bool pending);
     // The backend refused a change for good and it was undone here; `name` is the title
     // of the prompt (or the name of the category) it changed (see PowerSyncSupabase).
@@ -118,7 +118,7 @@ Q_SIGNALS:
     // The shared deferred reconnect has finished (see deferredReconnect).
     void deferredReconnectEnded();
 
-private:
+  private:
     void tellSignedIn(bool signedIn);
     void tellSyncEnabled(bool enabled);
     // Whether the synced tables still hold rows of the account or changes wait in the
@@ -126,7 +126,8 @@ private:
     QCoro::Task<bool> holdsSyncedData(QString userId);
     // False when the staging failed (logged).
     QCoro::Task<bool> snapshotLeavingAccount(QString userId, QString failureText);
-    QCoro::Task<std::optional<SyncStatus>> waitForStatus(std::function<bool(const SyncStatus&)> accept, std::chrono::milliseconds bound);
+    QCoro::Task<std::optional<SyncStatus>> waitForStatus(std::function<bool(const SyncStatus&)> accept,
+                                                         std::chrono::milliseconds bound);
     void watchConnectivity();
     void subscribeToAuth();
     void ensureConnector();

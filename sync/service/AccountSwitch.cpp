@@ -8,7 +8,9 @@
 
 namespace lw {
 
-QCoro::Task<> DirectAccountSwitch::snapshotToLocalStaging(QString) { co_return; }
+QCoro::Task<> DirectAccountSwitch::snapshotToLocalStaging(QString) {
+    co_return;
+}
 
 QCoro::Task<> DirectAccountSwitch::clearPendingUploads(QString, QString) {
     const QString sql = QStringLiteral("DELETE FROM ps_crud");

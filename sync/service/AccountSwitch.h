@@ -12,7 +12,7 @@ class AccountPowerSyncService;
 // account's rows into the local-only tables, the upload queue of the previous account,
 // and the decision, when sync is to start for the signed-in account, whether it may.
 class AccountSwitch {
-public:
+  public:
     AccountSwitch() = default;
     AccountSwitch(const AccountSwitch&) = delete;
     AccountSwitch& operator=(const AccountSwitch&) = delete;
@@ -32,14 +32,14 @@ public:
 // account's queued changes are dropped; sync starts for every account, which becomes
 // the active and the last signed-in user.
 class DirectAccountSwitch final : public AccountSwitch {
-public:
+  public:
     explicit DirectAccountSwitch(AccountPowerSyncService& service) : m_service(service) {}
 
     QCoro::Task<> snapshotToLocalStaging(QString userId) override;
     QCoro::Task<> clearPendingUploads(QString previousUserId, QString userId) override;
     QCoro::Task<bool> enableSyncForUser() override;
 
-private:
+  private:
     AccountPowerSyncService& m_service;
 };
 

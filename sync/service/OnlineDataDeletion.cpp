@@ -38,7 +38,8 @@ std::optional<QString> OnlineDataDeletion::failureMessage(const std::exception& 
         return std::nullopt;
     const QJsonValue details = function->details();
     if (details.isString())
-        return details.toString().trimmed().isEmpty() ? std::nullopt : std::optional<QString>(details.toString());
+        return details.toString().trimmed().isEmpty() ? std::nullopt
+                                                      : std::optional<QString>(details.toString());
     if (!details.isObject())
         return std::nullopt;
     const QJsonObject map = details.toObject();
@@ -53,7 +54,8 @@ std::optional<QString> OnlineDataDeletion::failureMessage(const std::exception& 
     return std::nullopt;
 }
 
-OnlineDataDeletion::OnlineDataDeletion(PowerSyncService& service, Steps steps) : m_service(service), m_steps(std::move(steps)) {}
+OnlineDataDeletion::OnlineDataDeletion(PowerSyncService& service, Steps steps)
+    : m_service(service), m_steps(std::move(steps)) {}
 
 QCoro::Task<> OnlineDataDeletion::deleteSyncedRowsOfUser(QString userId) {
     auto body = [userId](SyncTransaction& tx) { return deleteRows(tx, userId); };
@@ -68,7 +70,8 @@ QCoro::Task<> OnlineDataDeletion::deleteOnlineData(bool deleteAccount) {
         throw AuthError(u"Session not found. Please sign in again."_s);
     }
     const QString userId = *current;
-    const QString map = u"{userId: "_s + userId + u", deleteAccount: "_s + (deleteAccount ? u"true"_s : u"false"_s) + u"}"_s;
+    const QString map =
+        u"{userId: "_s + userId + u", deleteAccount: "_s + (deleteAccount ? u"true"_s : u"false"_s) + u"}"_s;
     kLog.info(u"deleteOnlineData started: "_s + map);
     if (m_steps.stopSync)
         co_await m_steps.stopSync();

@@ -19,7 +19,7 @@ class PowerSyncService;
 // sync client is disconnected meanwhile and reconnected afterwards while sync is still
 // enabled. Logs as "PowerSyncService".
 class OnlineDataDeletion {
-public:
+  public:
     // What the sync service and the application do around the deletion.
     struct Steps {
         // Disconnects the sync client and drops the service's connector.
@@ -45,7 +45,7 @@ public:
     // write transaction of the sync database.
     QCoro::Task<> deleteSyncedRowsOfUser(QString userId);
 
-private:
+  private:
     PowerSyncService& m_service;
     Steps m_steps;
 };

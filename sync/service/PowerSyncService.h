@@ -17,7 +17,7 @@ class SyncDatabase;
 class PowerSyncService : public QObject {
     Q_OBJECT
 
-public:
+  public:
     using QObject::QObject;
     PowerSyncService(const PowerSyncService&) = delete;
     PowerSyncService& operator=(const PowerSyncService&) = delete;
@@ -35,7 +35,7 @@ public:
     // Closes the sync client's connection to the sync service; fails with its error.
     virtual QCoro::Task<> disconnectSyncDatabase() = 0;
 
-Q_SIGNALS:
+  Q_SIGNALS:
     // After the initial session was handled, after every sign-in, and at sign-out.
     void signedIn(bool signedIn);
     // Each time isSyncEnabled was re-evaluated and found changed.

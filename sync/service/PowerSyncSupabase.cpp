@@ -2,6 +2,7 @@
 #include "sync/service/PowerSyncSupabase.h"
 
 #include "engine/Errors.h"
+#include "engine/log/Diagnostics.h"
 #include "sync/backend/BackendErrors.h"
 #include "sync/backend/BackendSettings.h"
 #include "sync/backend/SupabaseService.h"
@@ -11,7 +12,6 @@
 #include "sync/service/UploadDiscardedError.h"
 #include "sync/service/UploadRows.h"
 #include "sync/service/UploadSteps.h"
-#include "engine/log/Diagnostics.h"
 
 #include <QCoro/QCoroSignal>
 #include <QJsonObject>
@@ -61,9 +61,10 @@ void checkEndpoint(const QString& endpoint) {
 
 } // namespace
 
-PowerSyncSupabase::PowerSyncSupabase(std::function<bool()> isSyncEnabled, UploadBackend& backend, QString syncEndpoint, QObject* parent)
-    : QObject(parent), m_isSyncEnabled(std::move(isSyncEnabled)), m_backend(backend), m_syncEndpoint(std::move(syncEndpoint)),
-      m_log(u"PowerSyncSupabase"_s) {}
+PowerSyncSupabase::PowerSyncSupabase(std::function<bool()> isSyncEnabled, UploadBackend& backend,
+                                     QString syncEndpoint, QObject* parent)
+    : QObject(parent), m_isSyncEnabled(std::move(isSyncEnabled)), m_backend(backend),
+      m_syncEndpoint(std::move(syncEndpoint)), m_log(u"PowerSyncSupabase"_s) {}
 
 PowerSyncSupabase::~PowerSyncSupabase() = default;
 
@@ -121,7 +122,8 @@ void PowerSyncSupabase::endRefresh(quint64 generation) {
 // --- upload ---
 
 QString PowerSyncSupabase::runCounts(const UploadBatcher& batcher) const {
-    return u"pendingPutRows: %1, pendingGuardedPutRows: %2, pendingGuardedPatchRows: %3, pendingDeleteIds: %4"_s.arg(batcher.pendingPutRows())
+    return u"pendingPutRows: %1, pendingGuardedPutRows: %2, pendingGuardedPatchRows: %3, pendingDeleteIds: %4"_s
+        .arg(batcher.pendingPutRows())
         .arg(batcher.pendingGuardedPutRows())
         .arg(batcher.pendingGuardedPatchRows())
         .arg(batcher.pendingDeleteIds());
@@ -129,7 +131,8 @@ QString PowerSyncSupabase::runCounts(const UploadBatcher& batcher) const {
 
 // Read before the transaction leaves the queue: then its rows are worked out again from
 // the backend's, and a refused new row is gone.
-QCoro::Task<QString> PowerSyncSupabase::changedName(SyncDatabase& database, const CrudTransaction& transaction) {
+QCoro::Task<QString> PowerSyncSupabase::changedName(SyncDatabase& database,
+                                                    const CrudTransaction& transaction) {
     static const QStringList named{u"prompt_entries"_s, u"prompt_categories"_s};
     for (const QString& table : named) {
         for (const CrudEntry& entry : transaction.crud) {
@@ -203,33 +206,40 @@ QCoro::Task<> PowerSyncSupabase::uploadPendingChanges(SyncDatabase& database) {
     const QString lastOp = batcher.lastEntry() ? entryLabel(*batcher.lastEntry()) : QString();
     const QString opCounts = formatDiagnosticValue(batcher.opCounts());
     if (isFatal(code)) {
-        m_log.severe(u"PowerSync upload error - discarding %1 (code: %2, crudOps: %3, opCounts: %4, %5)"_s.arg(lastOp, code)
+        m_log.severe(u"PowerSync upload error - discarding %1 (code: %2, crudOps: %3, opCounts: %4, %5)"_s
+                         .arg(lastOp, code)
                          .arg(crudOps)
                          .arg(opCounts, runCounts(batcher)),
                      refused->message());
         co_await dropTransaction(database, *transaction);
         // Shown as the upload error like a refusal that ran out of attempts.
-        throw UploadDiscardedError(u"Upload of %1 refused (code %2); its transaction was dropped: %3"_s.arg(lastOp, code, refused->message()));
+        throw UploadDiscardedError(u"Upload of %1 refused (code %2); its transaction was dropped: %3"_s.arg(
+            lastOp, code, refused->message()));
     }
     // Network failures, time-outs, an expired token and the backend's own failures pass
     // on unchanged: the sync client tries again later, without limit.
     if (!isPermanentRefusal(*refused))
         throw *refused;
     if (code == u"42501"_s) {
-        m_log.warning(u"PowerSync upload denied by row-level security; leaving CRUD pending (crudOps: %1, opCounts: %2)"_s.arg(crudOps).arg(opCounts),
-                      refused->message());
+        m_log.warning(
+            u"PowerSync upload denied by row-level security; leaving CRUD pending (crudOps: %1, opCounts: %2)"_s
+                .arg(crudOps)
+                .arg(opCounts),
+            refused->message());
     } else if (code == u"23505"_s) {
-        m_log.warning(u"PowerSync upload hit a duplicate key constraint; leaving CRUD pending for retry after merge conflict resolution "
+        m_log.warning(u"PowerSync upload hit a duplicate key constraint; leaving CRUD pending for retry "
+                      u"after merge conflict resolution "
                       u"(crudOps: %1, opCounts: %2, lastOp: %3, %4)"_s.arg(crudOps)
                           .arg(opCounts, lastOp, runCounts(batcher)),
                       refused->message());
     } else {
-        m_log.warning(u"PowerSync upload refused; leaving CRUD pending (code: %1, status: %2, crudOps: %3, opCounts: %4)"_s
-                          .arg(code.isEmpty() ? u"none"_s : code)
-                          .arg(refused->status())
-                          .arg(crudOps)
-                          .arg(opCounts),
-                      refused->message());
+        m_log.warning(
+            u"PowerSync upload refused; leaving CRUD pending (code: %1, status: %2, crudOps: %3, opCounts: %4)"_s
+                .arg(code.isEmpty() ? u"none"_s : code)
+                .arg(refused->status())
+                .arg(crudOps)
+                .arg(opCounts),
+            refused->message());
     }
     // A refusal may clear up (a merge resolves the conflict, a policy is fixed), but a
     // transaction that keeps failing must not hold back every later change.
@@ -237,14 +247,17 @@ QCoro::Task<> PowerSyncSupabase::uploadPendingChanges(SyncDatabase& database) {
     if (attempts < maxPermanentAttempts)
         throw *refused;
     m_permanentFailures.remove(head);
-    const QString dropped = u"Upload of %1 refused (code %2) %3 times; its transaction was dropped: %4"_s.arg(lastOp, code)
-                                .arg(attempts)
-                                .arg(refused->message());
-    m_log.severe(u"PowerSync upload error - discarding %1 (code: %2, crudOps: %3, opCounts: %4, attempts: %5)"_s.arg(lastOp, code)
-                     .arg(crudOps)
-                     .arg(opCounts)
-                     .arg(attempts),
-                 refused->message());
+    const QString dropped =
+        u"Upload of %1 refused (code %2) %3 times; its transaction was dropped: %4"_s.arg(lastOp, code)
+            .arg(attempts)
+            .arg(refused->message());
+    m_log.severe(
+        u"PowerSync upload error - discarding %1 (code: %2, crudOps: %3, opCounts: %4, attempts: %5)"_s
+            .arg(lastOp, code)
+            .arg(crudOps)
+            .arg(opCounts)
+            .arg(attempts),
+        refused->message());
     co_await dropTransaction(database, *transaction);
     throw UploadDiscardedError(dropped);
 }
@@ -288,13 +301,16 @@ void PowerSyncSupabase::warnAboutGuardedShortfall(const QJsonArray& steps, const
         const QString kind = step.value(u"kind"_s).toString();
         if (kind != u"guarded_upsert"_s && kind != u"guarded_patch"_s)
             continue;
-        const std::optional<qint64> affected = i < counts.size() ? UploadRows::affectedRowCount(counts.at(i)) : std::nullopt;
+        const std::optional<qint64> affected =
+            i < counts.size() ? UploadRows::affectedRowCount(counts.at(i)) : std::nullopt;
         const qint64 expected = step.value(u"rows"_s).toArray().size();
         if (!affected || *affected >= expected)
             continue;
         m_log.warning((kind == u"guarded_patch"_s ? u"Guarded patch affected fewer rows than expected: "_s
-                                                   : u"Guarded upsert affected fewer rows than expected: "_s) +
-                      Diagnostics{{u"table"_s, step.value(u"table"_s).toString()}, {u"expected"_s, expected}, {u"affected"_s, *affected}}
+                                                  : u"Guarded upsert affected fewer rows than expected: "_s) +
+                      Diagnostics{{u"table"_s, step.value(u"table"_s).toString()},
+                                  {u"expected"_s, expected},
+                                  {u"affected"_s, *affected}}
                           .toString());
     }
 }

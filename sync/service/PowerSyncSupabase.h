@@ -1,9 +1,9 @@
 // SPDX-License-Identifier: MIT
 #pragma once
 
+#include "engine/log/Logger.h"
 #include "sync/client/CrudTransaction.h"
 #include "sync/client/SyncConnector.h"
-#include "engine/log/Logger.h"
 
 #include <QHash>
 #include <QJsonArray>
@@ -33,12 +33,13 @@ struct CrudTransaction;
 class PowerSyncSupabase final : public QObject, public SyncConnector {
     Q_OBJECT
 
-public:
+  public:
     static constexpr int maxPermanentAttempts = 5;
 
     // `syncEndpoint` is the sync service's address; `isSyncEnabled` answers for the
     // sync service that created the connector.
-    PowerSyncSupabase(std::function<bool()> isSyncEnabled, UploadBackend& backend, QString syncEndpoint, QObject* parent = nullptr);
+    PowerSyncSupabase(std::function<bool()> isSyncEnabled, UploadBackend& backend, QString syncEndpoint,
+                      QObject* parent = nullptr);
     ~PowerSyncSupabase() override;
 
     QCoro::Task<std::optional<SyncCredentials>> fetchCredentials() override;
@@ -54,14 +55,14 @@ public:
     // "PUT prompt_entries 1f3c…": what the log shows of a queued entry.
     [[nodiscard]] static QString entryLabel(const CrudEntry& entry);
 
-Q_SIGNALS:
+  Q_SIGNALS:
     void refreshEnded();
     // A transaction was dropped for good; `name` is the title of the first prompt (or the
     // name of the first category) it changed, as this device still shows it, else the id
     // of its first row.
     void changeRefused(const QString& name);
 
-private:
+  private:
     QCoro::Task<> runPrefetch(quint64 generation);
     void endRefresh(quint64 generation);
     QCoro::Task<> dropTransaction(SyncDatabase& database, CrudTransaction transaction);

@@ -14,7 +14,7 @@ namespace lw {
 
 // The preference keys the sync service reads and writes, given by the application.
 class SyncPreferences {
-public:
+  public:
     static constexpr const char* activeUserIdKey = "active_user_id";
     static constexpr const char* lastSignedInUserIdKey = "last_signed_in_user_id";
 

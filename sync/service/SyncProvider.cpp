@@ -1,11 +1,11 @@
 // SPDX-License-Identifier: MIT
 #include "sync/service/SyncProvider.h"
 
+#include "engine/Errors.h"
 #include "sync/backend/SupabaseService.h"
 #include "sync/client/SyncDatabase.h"
 #include "sync/service/AccountPowerSyncService.h"
 #include "sync/service/AccountSwitch.h"
-#include "engine/Errors.h"
 
 using namespace Qt::Literals::StringLiterals;
 
@@ -51,7 +51,9 @@ void SyncProvider::replaceState(const SyncState& state) {
     Q_EMIT stateChanged(m_state);
 }
 
-void SyncProvider::scheduleSyncRefresh() { runRefresh(); }
+void SyncProvider::scheduleSyncRefresh() {
+    runRefresh();
+}
 
 QCoro::Task<> SyncProvider::runRefresh() {
     // The lock hands over in arrival order: a refresh starts only after every earlier
@@ -95,6 +97,8 @@ QCoro::Task<bool> SyncProvider::syncNow() {
     co_return synced;
 }
 
-QCoro::Task<> SyncProvider::clearLocalSyncedCache() { co_await m_service.clearSyncedCacheUnlessSyncing(); }
+QCoro::Task<> SyncProvider::clearLocalSyncedCache() {
+    co_await m_service.clearSyncedCacheUnlessSyncing();
+}
 
 } // namespace lw

@@ -1,9 +1,9 @@
 // SPDX-License-Identifier: MIT
 #pragma once
 
+#include "engine/log/Logger.h"
 #include "sync/client/AsyncLock.h"
 #include "sync/service/SyncState.h"
-#include "engine/log/Logger.h"
 
 #include <QCoro/QCoroTask>
 #include <QObject>
@@ -20,7 +20,7 @@ class AccountPowerSyncService;
 class SyncProvider final : public QObject {
     Q_OBJECT
 
-public:
+  public:
     // Schedules the first refresh; it runs from the event loop.
     explicit SyncProvider(AccountPowerSyncService& service, QObject* parent = nullptr);
 
@@ -35,10 +35,10 @@ public:
     // Clears the local copy of the synced tables, unless sync is enabled.
     QCoro::Task<> clearLocalSyncedCache();
 
-Q_SIGNALS:
+  Q_SIGNALS:
     void stateChanged(const lw::SyncState& state);
 
-private:
+  private:
     QCoro::Task<> runRefresh();
     QCoro::Task<> refreshSyncState();
     void replaceState(const SyncState& state);

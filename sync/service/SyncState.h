@@ -17,10 +17,18 @@ struct SyncState {
 };
 
 // Predicates over a status record.
-[[nodiscard]] inline bool hasSyncError(const SyncStatus& s) { return s.downloadError.has_value() || s.uploadError.has_value(); }
-[[nodiscard]] inline bool isSyncIdle(const SyncStatus& s) { return !s.connecting && !s.downloading && !s.uploading; }
-[[nodiscard]] inline bool isSyncActive(const SyncStatus& s) { return s.connected || s.connecting || s.downloading || s.uploading; }
-[[nodiscard]] inline bool isSyncSettled(const SyncStatus& s) { return hasSyncError(s) || (s.connected && isSyncIdle(s)); }
+[[nodiscard]] inline bool hasSyncError(const SyncStatus& s) {
+    return s.downloadError.has_value() || s.uploadError.has_value();
+}
+[[nodiscard]] inline bool isSyncIdle(const SyncStatus& s) {
+    return !s.connecting && !s.downloading && !s.uploading;
+}
+[[nodiscard]] inline bool isSyncActive(const SyncStatus& s) {
+    return s.connected || s.connecting || s.downloading || s.uploading;
+}
+[[nodiscard]] inline bool isSyncSettled(const SyncStatus& s) {
+    return hasSyncError(s) || (s.connected && isSyncIdle(s));
+}
 
 } // namespace lw
 

@@ -21,9 +21,11 @@ namespace lw {
 // (QCoro's signal wait with a time-out is not used here: a second queued emission can
 // reach its awaiter after the first one has already resumed and destroyed it.)
 class SyncStatusWait {
-public:
-    SyncStatusWait(SyncDatabase& database, std::function<bool(const SyncStatus&)> accept, std::chrono::milliseconds bound)
-        : m_database(&database), m_accept(std::move(accept)), m_bound(bound), m_state(std::make_shared<State>()) {}
+  public:
+    SyncStatusWait(SyncDatabase& database, std::function<bool(const SyncStatus&)> accept,
+                   std::chrono::milliseconds bound)
+        : m_database(&database), m_accept(std::move(accept)), m_bound(bound),
+          m_state(std::make_shared<State>()) {}
 
     bool await_ready() const noexcept { return false; }
 
@@ -32,12 +34,13 @@ public:
         std::shared_ptr<State> state = m_state;
         SyncDatabase* database = m_database;
         std::function<bool(const SyncStatus&)> accept = m_accept;
-        state->connection = QObject::connect(database, &SyncDatabase::statusChanged, database, [state, accept, database](const SyncStatus& s) {
-            if (!state->done && accept(s)) {
-                state->result = s;
-                finish(state, database);
-            }
-        });
+        state->connection = QObject::connect(database, &SyncDatabase::statusChanged, database,
+                                             [state, accept, database](const SyncStatus& s) {
+                                                 if (!state->done && accept(s)) {
+                                                     state->result = s;
+                                                     finish(state, database);
+                                                 }
+                                             });
         QTimer::singleShot(m_bound, database, [state, database] {
             if (!state->done)
                 finish(state, database);
@@ -46,7 +49,7 @@ public:
 
     std::optional<SyncStatus> await_resume() { return m_state->result; }
 
-private:
+  private:
     struct State {
         std::coroutine_handle<> waiter;
         QMetaObject::Connection connection;
@@ -57,7 +60,8 @@ private:
     static void finish(const std::shared_ptr<State>& state, SyncDatabase* database) {
         state->done = true;
         QObject::disconnect(state->connection);
-        QMetaObject::invokeMethod(database, [state] { state->waiter.resume(); }, Qt::QueuedConnection);
+        QMetaObject::invokeMethod(
+            database, [state] { state->waiter.resume(); }, Qt::QueuedConnection);
     }
 
     SyncDatabase* m_database;

@@ -13,7 +13,7 @@ namespace lw {
 // step wrote. Failures are thrown: RestError with the database's code for refusals,
 // other errors for the rest.
 class UploadBackend {
-public:
+  public:
     UploadBackend() = default;
     UploadBackend(const UploadBackend&) = delete;
     UploadBackend& operator=(const UploadBackend&) = delete;
@@ -25,7 +25,7 @@ public:
 // One call of the backend procedure "apply_upload_transaction" through the process-wide
 // backend client of the session service.
 class BackendClientUploads final : public UploadBackend {
-public:
+  public:
     static constexpr const char* procedure = "apply_upload_transaction";
 
     QCoro::Task<QJsonValue> applyTransaction(QJsonArray steps) override;

@@ -20,7 +20,8 @@ struct GuardedProcedures {
 
 const QMap<QString, GuardedProcedures>& guardedRpcTables() {
     static const QMap<QString, GuardedProcedures> tables{
-        {u"prompt_categories"_s, {u"upsert_prompt_categories_guarded"_s, u"patch_prompt_categories_guarded"_s}},
+        {u"prompt_categories"_s,
+         {u"upsert_prompt_categories_guarded"_s, u"patch_prompt_categories_guarded"_s}},
         {u"prompt_entries"_s, {u"upsert_prompt_entries_guarded"_s, u"patch_prompt_entries_guarded"_s}},
     };
     return tables;
@@ -47,11 +48,17 @@ QJsonArray jsonRows(const QList<QVariantMap>& rows) {
 
 } // namespace
 
-bool UploadBatcher::isGuardedTable(const QString& table) { return guardedRpcTables().contains(table); }
+bool UploadBatcher::isGuardedTable(const QString& table) {
+    return guardedRpcTables().contains(table);
+}
 
-QString UploadBatcher::guardedUpsertProcedure(const QString& table) { return guardedRpcTables().value(table).upsert; }
+QString UploadBatcher::guardedUpsertProcedure(const QString& table) {
+    return guardedRpcTables().value(table).upsert;
+}
 
-QString UploadBatcher::guardedPatchProcedure(const QString& table) { return guardedRpcTables().value(table).patch; }
+QString UploadBatcher::guardedPatchProcedure(const QString& table) {
+    return guardedRpcTables().value(table).patch;
+}
 
 void UploadBatcher::add(const CrudEntry& entry) {
     m_last = entry;
@@ -66,7 +73,8 @@ void UploadBatcher::add(const CrudEntry& entry) {
         flush(GuardedPatch);
         // A delete that carries its time yields to a later change of the row.
         const QVariant deletedAt = entry.opData.value_or(QVariantMap()).value(u"deleted_at"_s);
-        const Route route = isGuardedTable(entry.table) && UploadRows::isIsoDateTime(deletedAt) ? GuardedDelete : Delete;
+        const Route route =
+            isGuardedTable(entry.table) && UploadRows::isIsoDateTime(deletedAt) ? GuardedDelete : Delete;
         flush(route == Delete ? GuardedDelete : Delete);
         flushIfOtherTable(route, entry.table);
         m_runs[route].table = entry.table;
@@ -172,7 +180,9 @@ void UploadBatcher::sendUpserts(const Run& run) {
 void UploadBatcher::sendGuarded(const Run& run, bool patch) {
     const QString procedure = patch ? guardedPatchProcedure(run.table) : guardedUpsertProcedure(run.table);
     if (procedure.isEmpty()) {
-        throw std::logic_error(((patch ? u"No guarded patch RPC configured for "_s : u"No guarded upsert RPC configured for "_s) + run.table)
+        throw std::logic_error(((patch ? u"No guarded patch RPC configured for "_s
+                                       : u"No guarded upsert RPC configured for "_s) +
+                                run.table)
                                    .toStdString());
     }
     const QList<QVariantMap>& rows = run.rows;

@@ -20,11 +20,12 @@ class UploadSteps;
 // a guarded run one after another and column by column, so they are sent as queued,
 // without folding two changes of one row into one.
 class UploadBatcher {
-public:
+  public:
     static constexpr qsizetype chunkSize = 200;
 
     struct Counters {
-        qint64 guardedPutCount = 0, batchedPutCount = 0, guardedPatchCount = 0, directPatchCount = 0, batchedDeleteCount = 0;
+        qint64 guardedPutCount = 0, batchedPutCount = 0, guardedPatchCount = 0, directPatchCount = 0,
+               batchedDeleteCount = 0;
         qint64 skippedEmptyPatches = 0;
         qint64 putFlushCount = 0, putRowsFlushed = 0, putRowsDeduped = 0;
         qint64 guardedPutFlushCount = 0, guardedPutRowsFlushed = 0, guardedPutRowsDeduped = 0;
@@ -47,13 +48,15 @@ public:
     [[nodiscard]] qsizetype pendingPutRows() const { return m_runs[PlainUpsert].rows.size(); }
     [[nodiscard]] qsizetype pendingGuardedPutRows() const { return m_runs[GuardedUpsert].rows.size(); }
     [[nodiscard]] qsizetype pendingGuardedPatchRows() const { return m_runs[GuardedPatch].rows.size(); }
-    [[nodiscard]] qsizetype pendingDeleteIds() const { return m_runs[Delete].ids.size() + m_runs[GuardedDelete].rows.size(); }
+    [[nodiscard]] qsizetype pendingDeleteIds() const {
+        return m_runs[Delete].ids.size() + m_runs[GuardedDelete].rows.size();
+    }
 
     [[nodiscard]] static bool isGuardedTable(const QString& table);
     [[nodiscard]] static QString guardedUpsertProcedure(const QString& table);
     [[nodiscard]] static QString guardedPatchProcedure(const QString& table);
 
-private:
+  private:
     enum Route { PlainUpsert, GuardedUpsert, GuardedPatch, Delete, GuardedDelete, RouteCount };
     struct Run {
         QString table;

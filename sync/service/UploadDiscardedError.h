@@ -8,7 +8,7 @@ namespace lw {
 // An upload the backend refused for good: the transaction has left the queue, and the
 // refusal is what the sync status reports as its upload error.
 class UploadDiscardedError : public DroppedUploadError {
-public:
+  public:
     using DroppedUploadError::DroppedUploadError;
 };
 

@@ -71,7 +71,8 @@ bool isIsoDateTime(const QVariant& value) {
         text[10] = u'T';
     if (text.size() < 10)
         return false;
-    return QDateTime::fromString(text, Qt::ISODateWithMs).isValid() || QDateTime::fromString(text, Qt::ISODate).isValid();
+    return QDateTime::fromString(text, Qt::ISODateWithMs).isValid() ||
+           QDateTime::fromString(text, Qt::ISODate).isValid();
 }
 
 QList<QVariantMap> dedupeById(const QList<QVariantMap>& rows) {
@@ -90,7 +91,8 @@ QList<QVariantMap> dedupeById(const QList<QVariantMap>& rows) {
 std::optional<qint64> affectedRowCount(const QJsonValue& result) {
     if (result.isDouble()) {
         const double number = result.toDouble();
-        return std::isfinite(number) ? std::optional<qint64>(static_cast<qint64>(std::trunc(number))) : std::nullopt;
+        return std::isfinite(number) ? std::optional<qint64>(static_cast<qint64>(std::trunc(number)))
+                                     : std::nullopt;
     }
     if (result.isString()) {
         bool ok = false;

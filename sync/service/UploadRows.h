@@ -24,8 +24,7 @@ namespace UploadRows {
 // The first row of every non-empty text "id", in order; rows without one are dropped.
 [[nodiscard]] QList<QVariantMap> dedupeById(const QList<QVariantMap>& rows);
 // Consecutive pieces of at most `size`.
-template<typename T>
-[[nodiscard]] QList<QList<T>> chunked(const QList<T>& items, qsizetype size) {
+template <typename T> [[nodiscard]] QList<QList<T>> chunked(const QList<T>& items, qsizetype size) {
     QList<QList<T>> chunks;
     for (qsizetype start = 0; start < items.size(); start += size)
         chunks.append(items.mid(start, size));

@@ -13,7 +13,7 @@ namespace lw {
 // one: the backend then applies them together (see UploadBackend). Each step names its
 // table and kind ("upsert", "guarded_upsert", "guarded_patch", "patch", "delete", "guarded_delete").
 class UploadSteps {
-public:
+  public:
     // An insert-or-overwrite of the rows, by id.
     void upsert(const QString& table, QJsonArray rows);
     // The guarded procedure of the table for the rows (see UploadBatcher).
@@ -27,7 +27,7 @@ public:
     [[nodiscard]] const QJsonArray& steps() const { return m_steps; }
     [[nodiscard]] bool isEmpty() const { return m_steps.isEmpty(); }
 
-private:
+  private:
     void append(const QString& kind, const QString& table, const QString& key, QJsonValue value);
 
     QJsonArray m_steps;

@@ -22,7 +22,8 @@ QString ecmaNumberText(double value) {
     // "d.ddde±xx"; the digits and the decimal exponent are reshaped below.
     std::array<char, 64> buffer{};
     const double magnitude = std::fabs(value);
-    const auto [end, error] = std::to_chars(buffer.data(), buffer.data() + buffer.size(), magnitude, std::chars_format::scientific);
+    const auto [end, error] =
+        std::to_chars(buffer.data(), buffer.data() + buffer.size(), magnitude, std::chars_format::scientific);
     if (error != std::errc())
         return QStringLiteral("NaN");
     const std::string text(buffer.data(), end);

@@ -14,8 +14,9 @@ namespace lw {
 
 namespace {
 
-
-qint64 countOf(const QVariantMap& row) { return row.value(u"c"_s).toLongLong(); }
+qint64 countOf(const QVariantMap& row) {
+    return row.value(u"c"_s).toLongLong();
+}
 
 // The last queued operation of one row, and its origin when a queued put named it.
 struct QueuedChange {
@@ -43,8 +44,8 @@ void markQueued(const QString& now, const QHash<QString, QueuedChange>& changes,
 }
 
 // One table's staged rows, fingerprinted as they are read.
-void readRowPrints(SqliteConnection& connection, const QString& table, const QStringList& columns, const QString& userId,
-                   RowPrints& prints) {
+void readRowPrints(SqliteConnection& connection, const QString& table, const QStringList& columns,
+                   const QString& userId, RowPrints& prints) {
     const QString sql = u"SELECT "_s + columns.join(u", "_s) + u" FROM "_s + table + u" WHERE user_id = ?"_s;
     connection.forEachRow(sql, {userId}, [&prints](const SqlCursor& row) { prints.add(row); });
 }
@@ -54,7 +55,8 @@ void readRowPrints(SqliteConnection& connection, const QString& table, const QSt
 std::function<LocalStagingSnapshot(SqliteConnection&)> snapshotJob(const QString& userId) {
     return [userId](SqliteConnection& connection) {
         RowPrints categories(categoryFingerprintColumns());
-        readRowPrints(connection, kCategoriesTable + u"_local"_s, categoryFingerprintColumns(), userId, categories);
+        readRowPrints(connection, kCategoriesTable + u"_local"_s, categoryFingerprintColumns(), userId,
+                      categories);
         RowPrints prompts(promptFingerprintColumns());
         readRowPrints(connection, kPromptsTable + u"_local"_s, promptFingerprintColumns(), userId, prompts);
         return LocalStagingSnapshot{std::move(categories.fingerprints), std::move(prompts.fingerprints),
@@ -66,18 +68,23 @@ std::function<LocalStagingSnapshot(SqliteConnection&)> snapshotJob(const QString
 } // namespace
 
 void StagingCounts::addTo(Diagnostics& log) const {
-    log.add(u"stagedUserId"_s, stagedUserId).add(u"stagedPrompts"_s, stagedPrompts).add(u"stagedCategories"_s, stagedCategories);
+    log.add(u"stagedUserId"_s, stagedUserId)
+        .add(u"stagedPrompts"_s, stagedPrompts)
+        .add(u"stagedCategories"_s, stagedCategories);
 }
 
 LocalStaging::LocalStaging(SyncDatabase& database, StagingSnapshotStore& store, Logger log)
     : m_database(database), m_store(store), m_log(std::move(log)) {}
 
-std::function<QCoro::Task<LocalStagingSnapshot>(SyncTransaction&)> LocalStaging::copyBody(QString deviceId, QString userId) {
-    return [this, deviceId, userId](SyncTransaction& tx) { return copySyncedRowsToStaging(tx, deviceId, userId); };
+std::function<QCoro::Task<LocalStagingSnapshot>(SyncTransaction&)> LocalStaging::copyBody(QString deviceId,
+                                                                                          QString userId) {
+    return [this, deviceId, userId](SyncTransaction& tx) {
+        return copySyncedRowsToStaging(tx, deviceId, userId);
+    };
 }
 
-std::function<QCoro::Task<>(SyncTransaction&)> LocalStaging::discardBody(QString stagingUserId, QString fromUserId,
-                                                                          QString toUserId) {
+std::function<QCoro::Task<>(SyncTransaction&)>
+LocalStaging::discardBody(QString stagingUserId, QString fromUserId, QString toUserId) {
     return [this, stagingUserId, fromUserId, toUserId](SyncTransaction& tx) {
         return discardRows(tx, stagingUserId, fromUserId, toUserId);
     };
@@ -95,17 +102,21 @@ QCoro::Task<> LocalStaging::snapshotToLocalStaging(QString userId) {
         co_await m_store.writeStagingSnapshot(userId, snapshot);
 }
 
-QCoro::Task<LocalStagingSnapshot> LocalStaging::copySyncedRowsToStaging(SyncTransaction& tx, QString deviceId, QString userId) {
+QCoro::Task<LocalStagingSnapshot> LocalStaging::copySyncedRowsToStaging(SyncTransaction& tx, QString deviceId,
+                                                                        QString userId) {
     co_await deleteLocalStagingRows(tx, deviceId);
-    const QString copyCategories =
-        u"INSERT INTO prompt_categories_local (id, user_id, origin_id, name, color, icon, created_at, updated_at, deleted_at, "
-        "sort_order, last_modified_by) SELECT id, ?, origin_id, name, color, icon, created_at, updated_at, deleted_at, "
-        "sort_order, last_modified_by FROM prompt_categories WHERE user_id = ?"_s;
+    const QString copyCategories = u"INSERT INTO prompt_categories_local (id, user_id, origin_id, name, "
+                                   u"color, icon, created_at, updated_at, deleted_at, "
+                                   "sort_order, last_modified_by) SELECT id, ?, origin_id, name, color, "
+                                   "icon, created_at, updated_at, deleted_at, "
+                                   "sort_order, last_modified_by FROM prompt_categories WHERE user_id = ?"_s;
     const QVariantList params{deviceId, userId};
     co_await tx.execute(copyCategories, params);
     const QString copyPrompts =
-        u"INSERT INTO prompt_entries_local (id, user_id, origin_id, category_id, title, prompt, created_at, updated_at, "
-        "deleted_at, sort_order, last_modified_by) SELECT id, ?, origin_id, category_id, title, prompt, created_at, "
+        u"INSERT INTO prompt_entries_local (id, user_id, origin_id, category_id, title, prompt, created_at, "
+        u"updated_at, "
+        "deleted_at, sort_order, last_modified_by) SELECT id, ?, origin_id, category_id, title, prompt, "
+        "created_at, "
         "updated_at, deleted_at, sort_order, last_modified_by FROM prompt_entries WHERE user_id = ?"_s;
     co_await tx.execute(copyPrompts, params);
     const StagingCounts counts = co_await countLocalStaging(tx, deviceId);
@@ -143,13 +154,16 @@ QCoro::Task<> LocalStaging::markUnsentChanges(SqlExecutor& executor, LocalStagin
             last.origin = origin;
     }
     const QString now = utcTimeText(nowUtc());
-    markQueued(now, categories, categoryOrder, snapshot.categoryFingerprints, snapshot.categoryUpdatedAts, snapshot.categoryOriginIds);
-    markQueued(now, prompts, promptOrder, snapshot.promptFingerprints, snapshot.promptUpdatedAts, snapshot.promptOriginIds);
+    markQueued(now, categories, categoryOrder, snapshot.categoryFingerprints, snapshot.categoryUpdatedAts,
+               snapshot.categoryOriginIds);
+    markQueued(now, prompts, promptOrder, snapshot.promptFingerprints, snapshot.promptUpdatedAts,
+               snapshot.promptOriginIds);
 }
 
 QCoro::Task<LocalStagingSnapshot> LocalStaging::readStagingSnapshot(SqlExecutor& executor, QString userId) {
     auto job = snapshotJob(userId);
-    LocalStagingSnapshot snapshot = co_await executor.run<LocalStagingSnapshot>(std::move(job), SqlExecutor::Work::Read);
+    LocalStagingSnapshot snapshot =
+        co_await executor.run<LocalStagingSnapshot>(std::move(job), SqlExecutor::Work::Read);
     co_return snapshot;
 }
 
@@ -190,7 +204,8 @@ QCoro::Task<> LocalStaging::deleteLocalStagingRows(SqlExecutor& executor, QStrin
     co_await executor.execute(categories, params);
 }
 
-QCoro::Task<> LocalStaging::discardRows(SyncTransaction& tx, QString stagingUserId, QString fromUserId, QString toUserId) {
+QCoro::Task<> LocalStaging::discardRows(SyncTransaction& tx, QString stagingUserId, QString fromUserId,
+                                        QString toUserId) {
     const StagingCounts counts = co_await countLocalStaging(tx, stagingUserId);
     co_await deleteLocalStagingRows(tx, stagingUserId);
     Diagnostics log{{u"fromUserId"_s, fromUserId}, {u"toUserId"_s, toUserId}};
@@ -198,7 +213,8 @@ QCoro::Task<> LocalStaging::discardRows(SyncTransaction& tx, QString stagingUser
     m_log.info(u"Discarded unchanged local staging snapshot: "_s + log.toString());
 }
 
-QCoro::Task<> LocalStaging::discardUnchangedSnapshot(QString stagingUserId, StoredStagingSnapshot stored, QString toUserId) {
+QCoro::Task<> LocalStaging::discardUnchangedSnapshot(QString stagingUserId, StoredStagingSnapshot stored,
+                                                     QString toUserId) {
     auto body = discardBody(stagingUserId, stored.snapshotUserId, toUserId);
     co_await m_database.writeTransaction(body);
     co_await m_store.clearStagingSnapshot();

@@ -32,7 +32,7 @@ struct StagingCounts {
 // deleted) so that they are merged back instead of discarded with an unchanged
 // snapshot.
 class LocalStaging {
-public:
+  public:
     LocalStaging(SyncDatabase& database, StagingSnapshotStore& store, Logger log);
 
     [[nodiscard]] SyncDatabase& database() { return m_database; }
@@ -52,15 +52,20 @@ public:
     QCoro::Task<bool> hasLocalStaging(QString userId);
     QCoro::Task<StagingCounts> countLocalStaging(SqlExecutor& executor, QString userId);
     QCoro::Task<> deleteLocalStagingRows(SqlExecutor& executor, QString userId);
-    QCoro::Task<> discardUnchangedSnapshot(QString stagingUserId, StoredStagingSnapshot stored, QString toUserId);
+    QCoro::Task<> discardUnchangedSnapshot(QString stagingUserId, StoredStagingSnapshot stored,
+                                           QString toUserId);
 
-private:
+  private:
     // Transaction bodies are made outside the coroutines (see SqlExecutor.h).
-    std::function<QCoro::Task<LocalStagingSnapshot>(SyncTransaction&)> copyBody(QString deviceId, QString userId);
-    std::function<QCoro::Task<>(SyncTransaction&)> discardBody(QString stagingUserId, QString fromUserId, QString toUserId);
-    QCoro::Task<LocalStagingSnapshot> copySyncedRowsToStaging(SyncTransaction& tx, QString deviceId, QString userId);
+    std::function<QCoro::Task<LocalStagingSnapshot>(SyncTransaction&)> copyBody(QString deviceId,
+                                                                                QString userId);
+    std::function<QCoro::Task<>(SyncTransaction&)> discardBody(QString stagingUserId, QString fromUserId,
+                                                               QString toUserId);
+    QCoro::Task<LocalStagingSnapshot> copySyncedRowsToStaging(SyncTransaction& tx, QString deviceId,
+                                                              QString userId);
     QCoro::Task<> markUnsentChanges(SqlExecutor& executor, LocalStagingSnapshot& snapshot);
-    QCoro::Task<> discardRows(SyncTransaction& tx, QString stagingUserId, QString fromUserId, QString toUserId);
+    QCoro::Task<> discardRows(SyncTransaction& tx, QString stagingUserId, QString fromUserId,
+                              QString toUserId);
 
     SyncDatabase& m_database;
     StagingSnapshotStore& m_store;

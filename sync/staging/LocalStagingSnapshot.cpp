@@ -35,11 +35,12 @@ TableDiff diffTable(const OrderedTextMap& storedPrints, const OrderedTextMap& cu
 
 } // namespace
 
-LocalStagingDiff diffStagingSnapshot(const LocalStagingSnapshot& stored, const LocalStagingSnapshot& current) {
-    TableDiff categories = diffTable(stored.categoryFingerprints, current.categoryFingerprints, stored.categoryUpdatedAts,
-                                     stored.categoryOriginIds);
-    TableDiff prompts =
-        diffTable(stored.promptFingerprints, current.promptFingerprints, stored.promptUpdatedAts, stored.promptOriginIds);
+LocalStagingDiff diffStagingSnapshot(const LocalStagingSnapshot& stored,
+                                     const LocalStagingSnapshot& current) {
+    TableDiff categories = diffTable(stored.categoryFingerprints, current.categoryFingerprints,
+                                     stored.categoryUpdatedAts, stored.categoryOriginIds);
+    TableDiff prompts = diffTable(stored.promptFingerprints, current.promptFingerprints,
+                                  stored.promptUpdatedAts, stored.promptOriginIds);
     LocalStagingDiff diff;
     diff.changedCategoryIds = std::move(categories.changed);
     diff.changedPromptIds = std::move(prompts.changed);

@@ -18,7 +18,9 @@ struct LocalStagingSnapshot {
     OrderedTextMap categoryOriginIds;
     OrderedTextMap promptOriginIds;
 
-    [[nodiscard]] bool isEmpty() const { return categoryFingerprints.isEmpty() && promptFingerprints.isEmpty(); }
+    [[nodiscard]] bool isEmpty() const {
+        return categoryFingerprints.isEmpty() && promptFingerprints.isEmpty();
+    }
     friend bool operator==(const LocalStagingSnapshot&, const LocalStagingSnapshot&) = default;
 };
 
@@ -36,8 +38,8 @@ struct LocalStagingDiff {
     OrderedTextMap deletedPromptOriginIds;
 
     [[nodiscard]] bool hasChanges() const {
-        return !changedCategoryIds.isEmpty() || !changedPromptIds.isEmpty() || !deletedCategoryIds.isEmpty() ||
-               !deletedPromptIds.isEmpty();
+        return !changedCategoryIds.isEmpty() || !changedPromptIds.isEmpty() ||
+               !deletedCategoryIds.isEmpty() || !deletedPromptIds.isEmpty();
     }
 };
 
@@ -47,7 +49,8 @@ struct StoredStagingSnapshot {
     LocalStagingDiff diff;
 };
 
-[[nodiscard]] LocalStagingDiff diffStagingSnapshot(const LocalStagingSnapshot& stored, const LocalStagingSnapshot& current);
+[[nodiscard]] LocalStagingDiff diffStagingSnapshot(const LocalStagingSnapshot& stored,
+                                                   const LocalStagingSnapshot& current);
 // changedCategories, changedPrompts, deletedCategories, deletedPrompts.
 void addStagingDiffSummary(Diagnostics& log, const LocalStagingDiff& diff);
 

@@ -16,17 +16,22 @@ struct Statements {
 };
 
 const Statements kCategoryStatements{
-    u"UPDATE prompt_categories SET user_id = ?, origin_id = ?, name = ?, color = ?, icon = ?, created_at = ?, "
+    u"UPDATE prompt_categories SET user_id = ?, origin_id = ?, name = ?, color = ?, icon = ?, created_at = "
+    u"?, "
     "updated_at = ?, deleted_at = ?, sort_order = ?, last_modified_by = ? WHERE id = ?"_s,
-    u"INSERT INTO prompt_categories (id, user_id, origin_id, name, color, icon, created_at, updated_at, deleted_at, "
+    u"INSERT INTO prompt_categories (id, user_id, origin_id, name, color, icon, created_at, updated_at, "
+    u"deleted_at, "
     "sort_order, last_modified_by) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"_s};
 const Statements kPromptStatements{
-    u"UPDATE prompt_entries SET user_id = ?, origin_id = ?, category_id = ?, title = ?, prompt = ?, created_at = ?, "
+    u"UPDATE prompt_entries SET user_id = ?, origin_id = ?, category_id = ?, title = ?, prompt = ?, "
+    u"created_at = ?, "
     "updated_at = ?, deleted_at = ?, sort_order = ?, last_modified_by = ? WHERE id = ?"_s,
-    u"INSERT INTO prompt_entries (id, user_id, origin_id, category_id, title, prompt, created_at, updated_at, "
+    u"INSERT INTO prompt_entries (id, user_id, origin_id, category_id, title, prompt, created_at, "
+    u"updated_at, "
     "deleted_at, sort_order, last_modified_by) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"_s};
 
-QCoro::Task<> upsertRows(SqlExecutor& executor, QString table, Statements statements, QList<QVariantList> rows) {
+QCoro::Task<> upsertRows(SqlExecutor& executor, QString table, Statements statements,
+                         QList<QVariantList> rows) {
     if (rows.isEmpty())
         co_return;
     // All rows of one merge belong to its target user.
@@ -56,10 +61,12 @@ QCoro::Task<> upsertRows(SqlExecutor& executor, QString table, Statements statem
 
 } // namespace
 
-QCoro::Task<QSet<QString>> existingIds(SqlExecutor& executor, QString table, QStringList ids, QString userId) {
+QCoro::Task<QSet<QString>> existingIds(SqlExecutor& executor, QString table, QStringList ids,
+                                       QString userId) {
     QSet<QString> out;
     for (const QStringList& slice : chunkList(ids, 900)) {
-        const QString sql = u"SELECT id FROM "_s + table + u" WHERE user_id = ? AND id IN ("_s + sqlPlaceholders(slice.size()) + u")"_s;
+        const QString sql = u"SELECT id FROM "_s + table + u" WHERE user_id = ? AND id IN ("_s +
+                            sqlPlaceholders(slice.size()) + u")"_s;
         QVariantList params{userId};
         for (const QString& id : slice)
             params.append(id);
@@ -71,7 +78,8 @@ QCoro::Task<QSet<QString>> existingIds(SqlExecutor& executor, QString table, QSt
 }
 
 QCoro::Task<std::optional<double>> minLiveSortOrder(SqlExecutor& executor, QString table, QString userId) {
-    const QString sql = u"SELECT MIN(sort_order) AS min_sort FROM "_s + table + u" WHERE user_id = ? AND deleted_at IS NULL"_s;
+    const QString sql = u"SELECT MIN(sort_order) AS min_sort FROM "_s + table +
+                        u" WHERE user_id = ? AND deleted_at IS NULL"_s;
     const QVariantList params{userId};
     const QVariantMap row = co_await executor.get(sql, params);
     const QVariant value = row.value(u"min_sort"_s);

@@ -22,7 +22,9 @@ const QString kSortColumns = u"id, origin_id, created_at, deleted_at, sort_order
 constexpr int kPageSize = 1000;
 constexpr int kInListSize = 100;
 
-RestFilter userFilter(const QString& userId) { return RestFilter{u"user_id"_s, u"eq."_s + userId}; }
+RestFilter userFilter(const QString& userId) {
+    return RestFilter{u"user_id"_s, u"eq."_s + userId};
+}
 
 QStringList distinctNonEmpty(const QStringList& values) {
     QStringList out;
@@ -47,12 +49,14 @@ void addRemapPreview(Diagnostics& log, const QString& key, const IdRemapStats& s
         log.add(key, stats.preview);
 }
 
-int liveRows(const OriginIndex& index) { return StagingRemoteReads::countLiveRows(index); }
+int liveRows(const OriginIndex& index) {
+    return StagingRemoteReads::countLiveRows(index);
+}
 
 // The part of the "Fetched remote rows" lines that both merge modes share.
 void addFoundRows(Diagnostics& log, const OriginIndex& categoriesByOrigin, const OriginIndex& promptsByOrigin,
-                  const QList<SortEntry>& categorySort, const QList<SortEntry>& promptSort, const QList<Row>& stagedCategories,
-                  const QList<Row>& stagedPrompts) {
+                  const QList<SortEntry>& categorySort, const QList<SortEntry>& promptSort,
+                  const QList<Row>& stagedCategories, const QList<Row>& stagedPrompts) {
     const IdRemapStats categoryRemap = originRemapStats(stagedCategories, categoriesByOrigin);
     const IdRemapStats promptRemap = originRemapStats(stagedPrompts, promptsByOrigin);
     log.add(u"remoteCategoryByOriginCount"_s, categoriesByOrigin.size())
@@ -71,7 +75,8 @@ void addFoundRows(Diagnostics& log, const OriginIndex& categoriesByOrigin, const
 
 } // namespace
 
-StagingRemoteReads::StagingRemoteReads(SyncDatabase& database, Logger log) : m_database(database), m_log(std::move(log)) {}
+StagingRemoteReads::StagingRemoteReads(SyncDatabase& database, Logger log)
+    : m_database(database), m_log(std::move(log)) {}
 
 Row StagingRemoteReads::rowFromJson(const QJsonObject& object) {
     Row row;
@@ -138,14 +143,15 @@ QCoro::Task<QList<SortEntry>> StagingRemoteReads::fetchRemoteSortEntries(QString
     co_return entries;
 }
 
-QCoro::Task<OriginIndex> StagingRemoteReads::fetchRemoteRowsByOrigin(QString columns, QStringList origins, QString table,
-                                                                     QString userId) {
+QCoro::Task<OriginIndex> StagingRemoteReads::fetchRemoteRowsByOrigin(QString columns, QStringList origins,
+                                                                     QString table, QString userId) {
     OriginIndex index;
     if (userId.isEmpty())
         co_return index;
     const QStringList values = distinctNonEmpty(origins);
     for (const QStringList& slice : chunkList(values, kInListSize)) {
-        QList<RestFilter> filters{userFilter(userId), RestFilter{u"origin_id"_s, BackendClient::inList(slice)}};
+        QList<RestFilter> filters{userFilter(userId),
+                                  RestFilter{u"origin_id"_s, BackendClient::inList(slice)}};
         const std::optional<int> unpaged;
         const QJsonArray rows = co_await select(table, columns, filters, unpaged, unpaged);
         QList<Row> list;
@@ -157,7 +163,8 @@ QCoro::Task<OriginIndex> StagingRemoteReads::fetchRemoteRowsByOrigin(QString col
     co_return index;
 }
 
-QCoro::Task<RowsById> StagingRemoteReads::fetchRemoteRowsById(QString columns, QStringList ids, QString table, QString userId) {
+QCoro::Task<RowsById> StagingRemoteReads::fetchRemoteRowsById(QString columns, QStringList ids, QString table,
+                                                              QString userId) {
     RowsById byId;
     if (userId.isEmpty())
         co_return byId;
@@ -175,21 +182,25 @@ QCoro::Task<RowsById> StagingRemoteReads::fetchRemoteRowsById(QString columns, Q
     co_return byId;
 }
 
-QCoro::Task<SameUserRemoteRows> StagingRemoteReads::fetchRemoteForSameUserMerge(std::optional<LocalStagingDiff> diff,
-                                                                                QString stagedUserId, QString targetUserId) {
+QCoro::Task<SameUserRemoteRows>
+StagingRemoteReads::fetchRemoteForSameUserMerge(std::optional<LocalStagingDiff> diff, QString stagedUserId,
+                                                QString targetUserId) {
     const auto session = co_await SupabaseService::ensureFreshSession(false, true);
     if (!session)
         throw StateError(u"Cannot merge local staging without an active Supabase session."_s);
     const QVariantList params{stagedUserId};
-    const QString categorySql = u"SELECT id, origin_id, updated_at FROM prompt_categories_local WHERE user_id = ?"_s;
+    const QString categorySql =
+        u"SELECT id, origin_id, updated_at FROM prompt_categories_local WHERE user_id = ?"_s;
     const QueryResult categoryResult = co_await m_database.getAll(categorySql, params);
-    const QString promptSql = u"SELECT id, origin_id, updated_at FROM prompt_entries_local WHERE user_id = ?"_s;
+    const QString promptSql =
+        u"SELECT id, origin_id, updated_at FROM prompt_entries_local WHERE user_id = ?"_s;
     const QueryResult promptResult = co_await m_database.getAll(promptSql, params);
     QList<Row> stagedCategories = rowsOf(categoryResult);
     QList<Row> stagedPrompts = rowsOf(promptResult);
     SameUserRemoteRows remote;
     if (diff) {
-        const QSet<QString> changedCategories(diff->changedCategoryIds.begin(), diff->changedCategoryIds.end());
+        const QSet<QString> changedCategories(diff->changedCategoryIds.begin(),
+                                              diff->changedCategoryIds.end());
         const QSet<QString> changedPrompts(diff->changedPromptIds.begin(), diff->changedPromptIds.end());
         stagedCategories = filterRowsByIds(stagedCategories, changedCategories);
         stagedPrompts = filterRowsByIds(stagedPrompts, changedPrompts);
@@ -213,11 +224,14 @@ QCoro::Task<SameUserRemoteRows> StagingRemoteReads::fetchRemoteForSameUserMerge(
         if (!origin.isEmpty())
             promptOrigins.insert(origin);
 
-    remote.categoriesById = co_await fetchRemoteRowsById(kSameUserCategoryColumns, sortedList(categoryIds), kCategoriesTable, targetUserId);
-    remote.promptsById = co_await fetchRemoteRowsById(kSameUserPromptColumns, sortedList(promptIds), kPromptsTable, targetUserId);
-    remote.categoriesByOrigin =
-        co_await fetchRemoteRowsByOrigin(kSameUserCategoryColumns, sortedList(categoryOrigins), kCategoriesTable, targetUserId);
-    remote.promptsByOrigin = co_await fetchRemoteRowsByOrigin(kSameUserPromptColumns, sortedList(promptOrigins), kPromptsTable, targetUserId);
+    remote.categoriesById = co_await fetchRemoteRowsById(kSameUserCategoryColumns, sortedList(categoryIds),
+                                                         kCategoriesTable, targetUserId);
+    remote.promptsById = co_await fetchRemoteRowsById(kSameUserPromptColumns, sortedList(promptIds),
+                                                      kPromptsTable, targetUserId);
+    remote.categoriesByOrigin = co_await fetchRemoteRowsByOrigin(
+        kSameUserCategoryColumns, sortedList(categoryOrigins), kCategoriesTable, targetUserId);
+    remote.promptsByOrigin = co_await fetchRemoteRowsByOrigin(
+        kSameUserPromptColumns, sortedList(promptOrigins), kPromptsTable, targetUserId);
     remote.remoteCategorySort = co_await fetchRemoteSortEntries(kCategoriesTable, targetUserId);
     remote.remotePromptSort = co_await fetchRemoteSortEntries(kPromptsTable, targetUserId);
 
@@ -228,13 +242,14 @@ QCoro::Task<SameUserRemoteRows> StagingRemoteReads::fetchRemoteForSameUserMerge(
                     {u"promptOriginCandidateCount"_s, promptOrigins.size()},
                     {u"remoteCategoryByIdCount"_s, remote.categoriesById.size()},
                     {u"remotePromptByIdCount"_s, remote.promptsById.size()}};
-    addFoundRows(log, remote.categoriesByOrigin, remote.promptsByOrigin, remote.remoteCategorySort, remote.remotePromptSort,
-                 stagedCategories, stagedPrompts);
+    addFoundRows(log, remote.categoriesByOrigin, remote.promptsByOrigin, remote.remoteCategorySort,
+                 remote.remotePromptSort, stagedCategories, stagedPrompts);
     m_log.info(u"Fetched remote rows for same-user local merge: "_s + log.toString());
     co_return remote;
 }
 
-QCoro::Task<CrossUserRemoteRows> StagingRemoteReads::fetchRemoteForCrossUserImport(QString stagedUserId, QString targetUserId) {
+QCoro::Task<CrossUserRemoteRows> StagingRemoteReads::fetchRemoteForCrossUserImport(QString stagedUserId,
+                                                                                   QString targetUserId) {
     const auto session = co_await SupabaseService::ensureFreshSession(false, true);
     if (!session)
         throw StateError(u"Cannot import local staging without an active Supabase session."_s);
@@ -249,16 +264,18 @@ QCoro::Task<CrossUserRemoteRows> StagingRemoteReads::fetchRemoteForCrossUserImpo
     const QSet<QString> promptOrigins = originIdSet(stagedPrompts);
 
     CrossUserRemoteRows remote;
-    remote.categoriesByOrigin = co_await fetchRemoteRowsByOrigin(kCrossUserColumns, sortedList(categoryOrigins), kCategoriesTable, targetUserId);
-    remote.promptsByOrigin = co_await fetchRemoteRowsByOrigin(kCrossUserColumns, sortedList(promptOrigins), kPromptsTable, targetUserId);
+    remote.categoriesByOrigin = co_await fetchRemoteRowsByOrigin(
+        kCrossUserColumns, sortedList(categoryOrigins), kCategoriesTable, targetUserId);
+    remote.promptsByOrigin = co_await fetchRemoteRowsByOrigin(kCrossUserColumns, sortedList(promptOrigins),
+                                                              kPromptsTable, targetUserId);
     remote.remoteCategorySort = co_await fetchRemoteSortEntries(kCategoriesTable, targetUserId);
     remote.remotePromptSort = co_await fetchRemoteSortEntries(kPromptsTable, targetUserId);
 
     Diagnostics log{{u"toUserId"_s, targetUserId},
                     {u"localCategoryOriginCandidateCount"_s, categoryOrigins.size()},
                     {u"localPromptOriginCandidateCount"_s, promptOrigins.size()}};
-    addFoundRows(log, remote.categoriesByOrigin, remote.promptsByOrigin, remote.remoteCategorySort, remote.remotePromptSort,
-                 stagedCategories, stagedPrompts);
+    addFoundRows(log, remote.categoriesByOrigin, remote.promptsByOrigin, remote.remoteCategorySort,
+                 remote.remotePromptSort, stagedCategories, stagedPrompts);
     m_log.info(u"Fetched remote rows for cross-user local import: "_s + log.toString());
     co_return remote;
 }

@@ -44,24 +44,27 @@ struct CrossUserRemoteRows {
 // that no row is skipped or read twice between pages). Needs a session; backend
 // errors reach the caller unchanged.
 class StagingRemoteReads {
-public:
+  public:
     StagingRemoteReads(SyncDatabase& database, Logger log);
 
-    QCoro::Task<SameUserRemoteRows> fetchRemoteForSameUserMerge(std::optional<LocalStagingDiff> diff, QString stagedUserId,
-                                                                QString targetUserId);
-    QCoro::Task<CrossUserRemoteRows> fetchRemoteForCrossUserImport(QString stagedUserId, QString targetUserId);
+    QCoro::Task<SameUserRemoteRows> fetchRemoteForSameUserMerge(std::optional<LocalStagingDiff> diff,
+                                                                QString stagedUserId, QString targetUserId);
+    QCoro::Task<CrossUserRemoteRows> fetchRemoteForCrossUserImport(QString stagedUserId,
+                                                                   QString targetUserId);
 
     QCoro::Task<QList<SortEntry>> fetchRemoteSortEntries(QString table, QString userId);
-    QCoro::Task<OriginIndex> fetchRemoteRowsByOrigin(QString columns, QStringList origins, QString table, QString userId);
-    QCoro::Task<RowsById> fetchRemoteRowsById(QString columns, QStringList ids, QString table, QString userId);
+    QCoro::Task<OriginIndex> fetchRemoteRowsByOrigin(QString columns, QStringList origins, QString table,
+                                                     QString userId);
+    QCoro::Task<RowsById> fetchRemoteRowsById(QString columns, QStringList ids, QString table,
+                                              QString userId);
 
     [[nodiscard]] static int countLiveRows(const OriginIndex& index);
     // A backend row as a row map: JSON null becomes SQL NULL.
     [[nodiscard]] static Row rowFromJson(const QJsonObject& object);
 
-private:
-    QCoro::Task<QJsonArray> select(QString table, QString columns, QList<RestFilter> filters, std::optional<int> offset,
-                                   std::optional<int> limit);
+  private:
+    QCoro::Task<QJsonArray> select(QString table, QString columns, QList<RestFilter> filters,
+                                   std::optional<int> offset, std::optional<int> limit);
 
     SyncDatabase& m_database;
     Logger m_log;

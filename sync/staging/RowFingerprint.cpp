@@ -41,15 +41,15 @@ QStringList OrderedTextMap::keys() const {
 }
 
 const QStringList& categoryFingerprintColumns() {
-    static const QStringList columns{u"id"_s,         u"origin_id"_s,  u"name"_s,       u"color"_s,
-                                     u"icon"_s,       u"created_at"_s, u"updated_at"_s, u"deleted_at"_s,
+    static const QStringList columns{u"id"_s,         u"origin_id"_s,       u"name"_s,       u"color"_s,
+                                     u"icon"_s,       u"created_at"_s,      u"updated_at"_s, u"deleted_at"_s,
                                      u"sort_order"_s, u"last_modified_by"_s};
     return columns;
 }
 
 const QStringList& promptFingerprintColumns() {
-    static const QStringList columns{u"id"_s,         u"origin_id"_s,  u"category_id"_s, u"title"_s,
-                                     u"prompt"_s,     u"created_at"_s, u"updated_at"_s,  u"deleted_at"_s,
+    static const QStringList columns{u"id"_s,         u"origin_id"_s,       u"category_id"_s, u"title"_s,
+                                     u"prompt"_s,     u"created_at"_s,      u"updated_at"_s,  u"deleted_at"_s,
                                      u"sort_order"_s, u"last_modified_by"_s};
     return columns;
 }
@@ -99,7 +99,8 @@ void appendValue(QByteArray& out, const QVariant& value) {
         out.append(value.toBool() ? "true" : "false");
         return;
     case QMetaType::QDateTime:
-        appendJsonString(out, DateTimeTextConverter::toText(DateTime::fromQDateTime(value.toDateTime()).toUtc()));
+        appendJsonString(out,
+                         DateTimeTextConverter::toText(DateTime::fromQDateTime(value.toDateTime()).toUtc()));
         return;
     case QMetaType::QByteArray:
         appendJsonString(out, QString::fromUtf8(value.toByteArray()));
@@ -162,8 +163,8 @@ QString hexText(QByteArrayView bytes) {
 } // namespace
 
 RowPrints::RowPrints(const QStringList& columns)
-    : m_columns(int(columns.size())), m_id(int(columns.indexOf(u"id"_s))), m_originId(int(columns.indexOf(u"origin_id"_s))),
-      m_updatedAt(int(columns.indexOf(u"updated_at"_s))) {}
+    : m_columns(int(columns.size())), m_id(int(columns.indexOf(u"id"_s))),
+      m_originId(int(columns.indexOf(u"origin_id"_s))), m_updatedAt(int(columns.indexOf(u"updated_at"_s))) {}
 
 void RowPrints::add(const SqlCursor& row) {
     const std::optional<QString> id = nonEmptyColumnText(row, m_id);
@@ -206,7 +207,8 @@ QByteArray fingerprintJson(const QVariantMap& row, const QStringList& columns) {
 }
 
 QString rowFingerprint(const QVariantMap& row, const QStringList& columns) {
-    return QString::fromLatin1(QCryptographicHash::hash(fingerprintJson(row, columns), QCryptographicHash::Sha256).toHex());
+    return QString::fromLatin1(
+        QCryptographicHash::hash(fingerprintJson(row, columns), QCryptographicHash::Sha256).toHex());
 }
 
 } // namespace lw

@@ -19,7 +19,7 @@ class SqlCursor;
 // the stored snapshot maps list their members in the order of the query that made
 // them.
 class OrderedTextMap {
-public:
+  public:
     void insert(const QString& key, const QString& value);
     [[nodiscard]] bool contains(const QString& key) const { return m_index.contains(key); }
     [[nodiscard]] QString value(const QString& key) const;
@@ -28,9 +28,11 @@ public:
     [[nodiscard]] const QList<std::pair<QString, QString>>& entries() const { return m_entries; }
     [[nodiscard]] QStringList keys() const;
 
-    friend bool operator==(const OrderedTextMap& a, const OrderedTextMap& b) { return a.m_entries == b.m_entries; }
+    friend bool operator==(const OrderedTextMap& a, const OrderedTextMap& b) {
+        return a.m_entries == b.m_entries;
+    }
 
-private:
+  private:
     QList<std::pair<QString, QString>> m_entries;
     QHash<QString, qsizetype> m_index;
 };
@@ -53,7 +55,7 @@ private:
 // updated_at as UTC ISO-8601 text when it reads as a time, its origin_id when that is a
 // non-empty text.
 class RowPrints {
-public:
+  public:
     explicit RowPrints(const QStringList& columns);
     // On the connection's worker thread, for each row.
     void add(const SqlCursor& row);
@@ -62,7 +64,7 @@ public:
     OrderedTextMap updatedAts;
     OrderedTextMap originIds;
 
-private:
+  private:
     int m_columns;
     int m_id;
     int m_originId;

@@ -22,9 +22,13 @@ std::optional<DateTime> parseRowTime(const QVariant& value) {
     return DateTimeTextConverter::tryFromText(value.toString());
 }
 
-DateTime rowTimeOrEpoch(const QVariant& value) { return parseRowTime(value).value_or(DateTime()); }
+DateTime rowTimeOrEpoch(const QVariant& value) {
+    return parseRowTime(value).value_or(DateTime());
+}
 
-QString utcTimeText(const DateTime& time) { return DateTimeTextConverter::toText(time.toUtc()); }
+QString utcTimeText(const DateTime& time) {
+    return DateTimeTextConverter::toText(time.toUtc());
+}
 
 std::optional<QString> nonEmptyText(const QVariant& value) {
     if (value.typeId() != QMetaType::QString)
@@ -225,7 +229,8 @@ void addSortPreview(Diagnostics& log, const QString& label, const QList<SortEntr
     QVariantList preview;
     for (qsizetype i = 0; i < sorted.size() && i < 5; ++i) {
         const SortEntry& e = sorted.at(i);
-        QVariantMap item{{u"id"_s, e.id}, {u"sortOrder"_s, e.sortOrder}, {u"createdAt"_s, utcTimeText(e.createdAt)}};
+        QVariantMap item{
+            {u"id"_s, e.id}, {u"sortOrder"_s, e.sortOrder}, {u"createdAt"_s, utcTimeText(e.createdAt)}};
         if (e.originId)
             item.insert(u"originId"_s, *e.originId);
         preview.append(item);
@@ -233,7 +238,8 @@ void addSortPreview(Diagnostics& log, const QString& label, const QList<SortEntr
     log.add(label + u"Preview"_s, preview);
 }
 
-QList<SortEntry> buildSortEntries(const QList<Row>& rows, const QHash<QString, QString>& idMap, const QSet<QString>& storedIds) {
+QList<SortEntry> buildSortEntries(const QList<Row>& rows, const QHash<QString, QString>& idMap,
+                                  const QSet<QString>& storedIds) {
     QList<SortEntry> out;
     for (const Row& row : rows) {
         const auto id = nonEmptyText(row.value(u"id"_s));
@@ -273,7 +279,8 @@ IdRemapStats originRemapStats(const QList<Row>& staged, const OriginIndex& remot
             continue;
         ++stats.count;
         if (stats.preview.size() < 5)
-            stats.preview.append(QVariantMap{{u"originId"_s, *origin}, {u"localId"_s, *id}, {u"remoteId"_s, *remoteId}});
+            stats.preview.append(
+                QVariantMap{{u"originId"_s, *origin}, {u"localId"_s, *id}, {u"remoteId"_s, *remoteId}});
     }
     return stats;
 }
@@ -298,7 +305,9 @@ IdRemapStats targetRemapStats(const QList<Row>& rows, const QHash<QString, QStri
     return stats;
 }
 
-QList<Row> rowsOf(const QueryResult& result) { return result.rowMaps(); }
+QList<Row> rowsOf(const QueryResult& result) {
+    return result.rowMaps();
+}
 
 QString sqlPlaceholders(qsizetype n) {
     QStringList marks;

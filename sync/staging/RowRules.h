@@ -73,8 +73,10 @@ struct IdRemapStats {
 
 // The account's counterpart of a staged row: an origin match under another id wins
 // over an id match; then the id match, then the origin match.
-[[nodiscard]] std::optional<Row> resolveTargetRow(const Row& staged, const RowsById& byId, const OriginIndex& byOrigin);
-[[nodiscard]] std::optional<QString> resolveTargetId(const Row& staged, const RowsById& byId, const OriginIndex& byOrigin);
+[[nodiscard]] std::optional<Row> resolveTargetRow(const Row& staged, const RowsById& byId,
+                                                  const OriginIndex& byOrigin);
+[[nodiscard]] std::optional<QString> resolveTargetId(const Row& staged, const RowsById& byId,
+                                                     const OriginIndex& byOrigin);
 [[nodiscard]] QSet<QString> targetIdSet(const QList<Row>& rows, const QHash<QString, QString>& idMap);
 
 // Rows with a non-empty id and origin, one per origin chosen by preferRow.
@@ -97,14 +99,14 @@ void addSortPreview(Diagnostics& log, const QString& label, const QList<SortEntr
 [[nodiscard]] QList<SortEntry> buildSortEntries(const QList<Row>& rows, const QHash<QString, QString>& idMap,
                                                 const QSet<QString>& storedIds);
 // base − n … base − 1 in compareSortEntries order (0 … n − 1 without a base).
-[[nodiscard]] QHash<QString, double> assignNewSortOrders(QList<SortEntry>& entries, std::optional<double> base);
+[[nodiscard]] QHash<QString, double> assignNewSortOrders(QList<SortEntry>& entries,
+                                                         std::optional<double> base);
 
 [[nodiscard]] IdRemapStats originRemapStats(const QList<Row>& staged, const OriginIndex& remoteByOrigin);
 [[nodiscard]] IdRemapStats targetRemapStats(const QList<Row>& rows, const QHash<QString, QString>& idMap);
 
 // Consecutive slices of at most n items.
-template<typename T>
-[[nodiscard]] QList<QList<T>> chunkList(const QList<T>& items, qsizetype n) {
+template <typename T> [[nodiscard]] QList<QList<T>> chunkList(const QList<T>& items, qsizetype n) {
     QList<QList<T>> chunks;
     for (qsizetype i = 0; i < items.size(); i += n)
         chunks.append(items.mid(i, n));

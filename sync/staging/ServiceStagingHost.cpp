@@ -11,11 +11,17 @@
 
 namespace lw {
 
-bool ServiceStagingHost::isSyncEnabled() const { return m_service.isSyncEnabled(); }
+bool ServiceStagingHost::isSyncEnabled() const {
+    return m_service.isSyncEnabled();
+}
 
-SyncStatus ServiceStagingHost::currentStatus() const { return m_service.currentStatus(); }
+SyncStatus ServiceStagingHost::currentStatus() const {
+    return m_service.currentStatus();
+}
 
-QCoro::Task<> ServiceStagingHost::connectIfPossible(QString) { co_await m_service.connectIfPossible(); }
+QCoro::Task<> ServiceStagingHost::connectIfPossible(QString) {
+    co_await m_service.connectIfPossible();
+}
 
 void ServiceStagingHost::setBusy(bool busy) {
     if (busy)
@@ -24,7 +30,9 @@ void ServiceStagingHost::setBusy(bool busy) {
         m_service.endBusy();
 }
 
-QCoro::Task<> ServiceStagingHost::clearSyncedCache(QString reason) { co_await m_service.clearSyncedCache(reason); }
+QCoro::Task<> ServiceStagingHost::clearSyncedCache(QString reason) {
+    co_await m_service.clearSyncedCache(reason);
+}
 
 QCoro::Task<qint64> ServiceStagingHost::uploadPendingWithin(std::chrono::milliseconds bound) {
     QElapsedTimer clock;
@@ -42,14 +50,19 @@ QCoro::Task<qint64> ServiceStagingHost::uploadPendingWithin(std::chrono::millise
             co_await QCoro::sleepFor(pause);
         }
     } catch (const std::exception& error) {
-        Logger(QStringLiteral("PowerSyncService")).warning(QStringLiteral("Uploading before sign-out failed"), errorText(error));
+        Logger(QStringLiteral("PowerSyncService"))
+            .warning(QStringLiteral("Uploading before sign-out failed"), errorText(error));
     }
     co_return left;
 }
 
-bool ServiceStagingHost::pendingLocalImport() const { return m_service.pendingLocalImport(); }
+bool ServiceStagingHost::pendingLocalImport() const {
+    return m_service.pendingLocalImport();
+}
 
-void ServiceStagingHost::setPendingLocalImport(bool pending) { m_service.setPendingLocalImport(pending); }
+void ServiceStagingHost::setPendingLocalImport(bool pending) {
+    m_service.setPendingLocalImport(pending);
+}
 
 void ServiceStagingHost::setMergedIds(QSet<QString> categoryIds, QSet<QString> promptIds) {
     m_service.setMergedIds(std::move(categoryIds), std::move(promptIds));

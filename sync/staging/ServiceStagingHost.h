@@ -9,7 +9,7 @@ class AccountPowerSyncService;
 
 // The account switch's view of the application's sync service.
 class ServiceStagingHost final : public StagingSyncHost {
-public:
+  public:
     explicit ServiceStagingHost(AccountPowerSyncService& service) : m_service(service) {}
 
     [[nodiscard]] bool isSyncEnabled() const override;
@@ -24,7 +24,7 @@ public:
     void setPendingLocalImport(bool pending) override;
     void setMergedIds(QSet<QString> categoryIds, QSet<QString> promptIds) override;
 
-private:
+  private:
     AccountPowerSyncService& m_service;
 };
 

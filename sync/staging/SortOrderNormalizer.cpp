@@ -21,7 +21,9 @@ const QString kBefore = u"before normalization"_s;
 const QString kAfter = u"after normalization"_s;
 constexpr int kWaitAttempts = 15;
 
-bool waitingForDownload(const SyncStatus& status) { return status.connecting || status.downloading; }
+bool waitingForDownload(const SyncStatus& status) {
+    return status.connecting || status.downloading;
+}
 
 QStringList firstParts(const QVariant& value) {
     const auto text = nonEmptyText(value);
@@ -40,8 +42,8 @@ QMap<double, QStringList> groupBySortOrder(const QList<SortEntry>& entries) {
 
 // Gives the entries consecutive values from `start`, rewriting only those that really
 // change; returns the value after the last.
-double numberConsecutively(const QList<SortEntry>& entries, double start, const QString& time, const QString& deviceId,
-                           QList<SortOrderUpdate>& updates) {
+double numberConsecutively(const QList<SortEntry>& entries, double start, const QString& time,
+                           const QString& deviceId, QList<SortOrderUpdate>& updates) {
     double value = start;
     for (const SortEntry& e : entries) {
         if (std::fabs(e.sortOrder - value) > kTolerance)
@@ -53,15 +55,21 @@ double numberConsecutively(const QList<SortEntry>& entries, double start, const 
 
 } // namespace
 
-SortOrderNormalizer::SortOrderNormalizer(SyncDatabase& database, StagingSyncHost& host, std::function<QString()> deviceId,
-                                         Logger log, std::chrono::milliseconds pollInterval)
-    : m_database(database), m_host(host), m_deviceId(std::move(deviceId)), m_log(std::move(log)), m_pollInterval(pollInterval) {}
+SortOrderNormalizer::SortOrderNormalizer(SyncDatabase& database, StagingSyncHost& host,
+                                         std::function<QString()> deviceId, Logger log,
+                                         std::chrono::milliseconds pollInterval)
+    : m_database(database), m_host(host), m_deviceId(std::move(deviceId)), m_log(std::move(log)),
+      m_pollInterval(pollInterval) {}
 
-QCoro::Task<> SortOrderNormalizer::sleep() { co_await QCoro::sleepFor(m_pollInterval); }
+QCoro::Task<> SortOrderNormalizer::sleep() {
+    co_await QCoro::sleepFor(m_pollInterval);
+}
 
-std::function<QCoro::Task<>(SyncTransaction&)> SortOrderNormalizer::tablesBody(QString userId, StagingMergeResult result,
-                                                                                QString time) {
-    return [this, userId, result, time](SyncTransaction& tx) { return normalizeMergedTables(tx, userId, result, time); };
+std::function<QCoro::Task<>(SyncTransaction&)>
+SortOrderNormalizer::tablesBody(QString userId, StagingMergeResult result, QString time) {
+    return [this, userId, result, time](SyncTransaction& tx) {
+        return normalizeMergedTables(tx, userId, result, time);
+    };
 }
 
 QCoro::Task<> SortOrderNormalizer::normalizeSortOrderAfterSync(QString userId, StagingMergeResult result) {
@@ -77,10 +85,12 @@ QCoro::Task<> SortOrderNormalizer::normalizeSortOrderAfterSync(QString userId, S
         co_await m_host.connectIfPossible(reason);
         if (!result.preserveIds) {
             if (!waitingForDownload(m_host.currentStatus())) {
-                m_log.info(u"Skipping post-sync wait; no download in progress: "_s + Diagnostics{{u"userId"_s, userId}}.toString());
+                m_log.info(u"Skipping post-sync wait; no download in progress: "_s +
+                           Diagnostics{{u"userId"_s, userId}}.toString());
             } else {
                 for (int attempt = 1; attempt <= kWaitAttempts; ++attempt) {
-                    const qint64 c = co_await countDownloadedRows(kCategoriesTable, userId, result.categoryIds);
+                    const qint64 c =
+                        co_await countDownloadedRows(kCategoriesTable, userId, result.categoryIds);
                     const qint64 p = co_await countDownloadedRows(kPromptsTable, userId, result.promptIds);
                     const SyncStatus status = m_host.currentStatus();
                     const Diagnostics wait{{u"userId"_s, userId},
@@ -100,23 +110,26 @@ QCoro::Task<> SortOrderNormalizer::normalizeSortOrderAfterSync(QString userId, S
         const QString time = utcTimeText(nowUtc());
         auto body = tablesBody(userId, result, time);
         co_await m_database.writeTransaction(body);
-        m_log.info(u"Post-sync sort_order normalization complete: "_s + Diagnostics{{u"userId"_s, userId}}.toString());
+        m_log.info(u"Post-sync sort_order normalization complete: "_s +
+                   Diagnostics{{u"userId"_s, userId}}.toString());
     } catch (const std::exception& error) {
         m_log.warning(u"Failed to normalize sort_order after sync for "_s + userId, errorText(error));
     }
 }
 
-QCoro::Task<> SortOrderNormalizer::normalizeMergedTables(SyncTransaction& tx, QString userId, StagingMergeResult result,
-                                                         QString time) {
+QCoro::Task<> SortOrderNormalizer::normalizeMergedTables(SyncTransaction& tx, QString userId,
+                                                         StagingMergeResult result, QString time) {
     const QString deviceId = m_deviceId();
     if (!result.categoryIds.isEmpty())
-        co_await normalizeTableSortOrder(tx, deviceId, result.categoryIds, time, result.remoteOnlyCategorySort, kCategoriesTable,
-                                         userId);
+        co_await normalizeTableSortOrder(tx, deviceId, result.categoryIds, time,
+                                         result.remoteOnlyCategorySort, kCategoriesTable, userId);
     if (!result.promptIds.isEmpty())
-        co_await normalizeTableSortOrder(tx, deviceId, result.promptIds, time, result.remoteOnlyPromptSort, kPromptsTable, userId);
+        co_await normalizeTableSortOrder(tx, deviceId, result.promptIds, time, result.remoteOnlyPromptSort,
+                                         kPromptsTable, userId);
 }
 
-QCoro::Task<qint64> SortOrderNormalizer::countDownloadedRows(QString table, QString userId, QSet<QString> mergedIds) {
+QCoro::Task<qint64> SortOrderNormalizer::countDownloadedRows(QString table, QString userId,
+                                                             QSet<QString> mergedIds) {
     if (userId.isEmpty())
         co_return 0;
     const QString totalSql = u"SELECT COUNT(*) AS c FROM "_s + table + u" WHERE user_id = ?"_s;
@@ -139,7 +152,8 @@ QCoro::Task<qint64> SortOrderNormalizer::countDownloadedRows(QString table, QStr
     co_return total - merged;
 }
 
-SortCollisionStats SortOrderNormalizer::computeSortCollisions(const QList<SortEntry>& local, const QList<SortEntry>& remote) {
+SortCollisionStats SortOrderNormalizer::computeSortCollisions(const QList<SortEntry>& local,
+                                                              const QList<SortEntry>& remote) {
     SortCollisionStats stats;
     if (local.isEmpty() || remote.isEmpty())
         return stats;
@@ -158,8 +172,10 @@ SortCollisionStats SortOrderNormalizer::computeSortCollisions(const QList<SortEn
     return stats;
 }
 
-QCoro::Task<QVariantList> SortOrderNormalizer::findDuplicateSortOrders(SqlExecutor& tx, QString table, QString userId) {
-    const QString sql = u"SELECT sort_order, COUNT(*) AS count, group_concat(id) AS ids, group_concat(origin_id) AS origin_ids "
+QCoro::Task<QVariantList> SortOrderNormalizer::findDuplicateSortOrders(SqlExecutor& tx, QString table,
+                                                                       QString userId) {
+    const QString sql = u"SELECT sort_order, COUNT(*) AS count, group_concat(id) AS ids, "
+                        u"group_concat(origin_id) AS origin_ids "
                         "FROM "_s +
                         table +
                         u" WHERE user_id = ? AND deleted_at IS NULL GROUP BY sort_order HAVING COUNT(*) > 1 "
@@ -183,7 +199,8 @@ QCoro::Task<QVariantList> SortOrderNormalizer::findDuplicateSortOrders(SqlExecut
     co_return groups;
 }
 
-QCoro::Task<> SortOrderNormalizer::logDuplicateSortOrders(SqlExecutor& tx, QString table, QString userId, QString stage) {
+QCoro::Task<> SortOrderNormalizer::logDuplicateSortOrders(SqlExecutor& tx, QString table, QString userId,
+                                                          QString stage) {
     const QVariantList groups = co_await findDuplicateSortOrders(tx, table, userId);
     if (groups.isEmpty())
         co_return;
@@ -195,18 +212,21 @@ QCoro::Task<> SortOrderNormalizer::logDuplicateSortOrders(SqlExecutor& tx, QStri
     m_log.warning(u"Duplicate sort_order groups detected: "_s + log.toString());
 }
 
-QCoro::Task<> SortOrderNormalizer::setRowSortOrder(SqlExecutor& tx, QString table, QList<SortOrderUpdate> updates) {
+QCoro::Task<> SortOrderNormalizer::setRowSortOrder(SqlExecutor& tx, QString table,
+                                                   QList<SortOrderUpdate> updates) {
     if (updates.isEmpty())
         co_return;
     QList<QVariantList> params;
     for (const SortOrderUpdate& u : updates)
         params.append(QVariantList{u.sortOrder, u.time, u.deviceId, u.id});
-    const QString sql = u"UPDATE "_s + table + u" SET sort_order = ?, updated_at = ?, last_modified_by = ? WHERE id = ?"_s;
+    const QString sql =
+        u"UPDATE "_s + table + u" SET sort_order = ?, updated_at = ?, last_modified_by = ? WHERE id = ?"_s;
     co_await tx.executeBatch(sql, params);
 }
 
-QCoro::Task<> SortOrderNormalizer::normalizeTableSortOrder(SqlExecutor& tx, QString deviceId, QSet<QString> mergedIds,
-                                                           QString timeText, QList<SortEntry> remoteFallback, QString table,
+QCoro::Task<> SortOrderNormalizer::normalizeTableSortOrder(SqlExecutor& tx, QString deviceId,
+                                                           QSet<QString> mergedIds, QString timeText,
+                                                           QList<SortEntry> remoteFallback, QString table,
                                                            QString userId) {
     if (mergedIds.isEmpty())
         co_return;

@@ -36,10 +36,10 @@ struct SortOrderUpdate {
 // renumbering all the user's live rows 0, 1, 2, … with the merged ones first
 // ("compactLocalThenRemote"). A row is rewritten only when its value really changes.
 class SortOrderNormalizer {
-public:
+  public:
     // `pause` waits between polls for downloaded rows (one second in the application).
-    SortOrderNormalizer(SyncDatabase& database, StagingSyncHost& host, std::function<QString()> deviceId, Logger log,
-                        std::chrono::milliseconds pollInterval = std::chrono::seconds(1));
+    SortOrderNormalizer(SyncDatabase& database, StagingSyncHost& host, std::function<QString()> deviceId,
+                        Logger log, std::chrono::milliseconds pollInterval = std::chrono::seconds(1));
 
     // The post-sync pass after a merge: connects, waits (after a cross-user import
     // only) until the account's rows start to arrive, normalizes once more. Never
@@ -47,14 +47,18 @@ public:
     QCoro::Task<> normalizeSortOrderAfterSync(QString userId, StagingMergeResult result);
 
     QCoro::Task<qint64> countDownloadedRows(QString table, QString userId, QSet<QString> mergedIds);
-    QCoro::Task<> normalizeTableSortOrder(SqlExecutor& tx, QString deviceId, QSet<QString> mergedIds, QString timeText,
-                                          QList<SortEntry> remoteFallback, QString table, QString userId);
-    [[nodiscard]] static SortCollisionStats computeSortCollisions(const QList<SortEntry>& local, const QList<SortEntry>& remote);
+    QCoro::Task<> normalizeTableSortOrder(SqlExecutor& tx, QString deviceId, QSet<QString> mergedIds,
+                                          QString timeText, QList<SortEntry> remoteFallback, QString table,
+                                          QString userId);
+    [[nodiscard]] static SortCollisionStats computeSortCollisions(const QList<SortEntry>& local,
+                                                                  const QList<SortEntry>& remote);
     QCoro::Task<QVariantList> findDuplicateSortOrders(SqlExecutor& tx, QString table, QString userId);
 
-private:
-    std::function<QCoro::Task<>(SyncTransaction&)> tablesBody(QString userId, StagingMergeResult result, QString time);
-    QCoro::Task<> normalizeMergedTables(SyncTransaction& tx, QString userId, StagingMergeResult result, QString time);
+  private:
+    std::function<QCoro::Task<>(SyncTransaction&)> tablesBody(QString userId, StagingMergeResult result,
+                                                              QString time);
+    QCoro::Task<> normalizeMergedTables(SyncTransaction& tx, QString userId, StagingMergeResult result,
+                                        QString time);
     QCoro::Task<> logDuplicateSortOrders(SqlExecutor& tx, QString table, QString userId, QString stage);
     QCoro::Task<> setRowSortOrder(SqlExecutor& tx, QString table, QList<SortOrderUpdate> updates);
     QCoro::Task<> sleep();

@@ -15,7 +15,7 @@ namespace {
 
 // Holds the host's busy flag for one scope, whatever happens inside it.
 class BusyScope {
-public:
+  public:
     explicit BusyScope(StagingSyncHost& host) : m_host(host) { m_host.setBusy(true); }
     ~BusyScope() { release(); }
     BusyScope(const BusyScope&) = delete;
@@ -26,26 +26,33 @@ public:
         m_held = false;
     }
 
-private:
+  private:
     StagingSyncHost& m_host;
     bool m_held = true;
 };
 
 } // namespace
 
-StagingAccountSwitch::StagingAccountSwitch(SyncDatabase& database, SyncPreferences& preferences, StagingSyncHost& host,
-                             std::function<std::optional<QString>()> currentUserId, QObject* parent,
-                             std::chrono::milliseconds pollInterval)
+StagingAccountSwitch::StagingAccountSwitch(SyncDatabase& database, SyncPreferences& preferences,
+                                           StagingSyncHost& host,
+                                           std::function<std::optional<QString>()> currentUserId,
+                                           QObject* parent, std::chrono::milliseconds pollInterval)
     : QObject(parent), m_database(database), m_host(host), m_currentUserId(std::move(currentUserId)),
-      m_log(u"PowerSyncService"_s), m_store(preferences), m_staging(database, m_store, m_log), m_reads(database, m_log),
-      m_normalizer(database, host, [&preferences] { return preferences.getOrCreateDeviceId(); }, m_log, pollInterval),
+      m_log(u"PowerSyncService"_s), m_store(preferences), m_staging(database, m_store, m_log),
+      m_reads(database, m_log),
+      m_normalizer(
+          database, host, [&preferences] { return preferences.getOrCreateDeviceId(); }, m_log, pollInterval),
       m_merge(m_staging, m_reads, m_normalizer, m_log) {}
 
 StagingAccountSwitch::~StagingAccountSwitch() = default;
 
-bool StagingAccountSwitch::pendingLocalImport() const { return m_host.pendingLocalImport(); }
+bool StagingAccountSwitch::pendingLocalImport() const {
+    return m_host.pendingLocalImport();
+}
 
-void StagingAccountSwitch::setPendingLocalImport(bool pending) { m_host.setPendingLocalImport(pending); }
+void StagingAccountSwitch::setPendingLocalImport(bool pending) {
+    m_host.setPendingLocalImport(pending);
+}
 
 void StagingAccountSwitch::setMergedIds(QSet<QString> categories, QSet<QString> prompts) {
     m_mergedCategoryIds = categories;
@@ -96,7 +103,8 @@ QCoro::Task<> StagingAccountSwitch::applyMergeResult(QString userId, StagingMerg
     runNormalization(userId, result);
 }
 
-QCoro::Task<> StagingAccountSwitch::adoptStagingFor(QString userId, std::optional<StagingMergeResult> result) {
+QCoro::Task<> StagingAccountSwitch::adoptStagingFor(QString userId,
+                                                    std::optional<StagingMergeResult> result) {
     co_await m_store.saveActiveUserId(userId);
     co_await m_store.saveLastSignedInUserId(userId);
     setPendingLocalImport(false);
@@ -261,7 +269,8 @@ QCoro::Task<bool> StagingAccountSwitch::leaveAccountOnSignOut(QString activeUser
         staged = co_await stageLeavingAccount(activeUserId);
     } else if (pending) {
         m_log.info(u"Preserving pending local import on sign out without replacing local staging: "_s +
-                   Diagnostics{{u"previousUserId"_s, activeUserId}, {u"wasSyncAllowed"_s, wasSyncAllowed}}.toString());
+                   Diagnostics{{u"previousUserId"_s, activeUserId}, {u"wasSyncAllowed"_s, wasSyncAllowed}}
+                       .toString());
     }
     setPendingLocalImport(false);
     if (!staged)
@@ -271,10 +280,11 @@ QCoro::Task<bool> StagingAccountSwitch::leaveAccountOnSignOut(QString activeUser
     co_return true;
 }
 
-QCoro::Task<bool> StagingAccountSwitch::leaveAccountOnSwitch(QString lastUserId, QString userId, QString activeUserId,
-                                                      bool wasSyncAllowed) {
+QCoro::Task<bool> StagingAccountSwitch::leaveAccountOnSwitch(QString lastUserId, QString userId,
+                                                             QString activeUserId, bool wasSyncAllowed) {
     bool staged = true;
-    if (wasSyncAllowed && !pendingLocalImport() && !activeUserId.isEmpty() && activeUserId != m_staging.deviceId()) {
+    if (wasSyncAllowed && !pendingLocalImport() && !activeUserId.isEmpty() &&
+        activeUserId != m_staging.deviceId()) {
         staged = co_await stageLeavingAccount(activeUserId);
     } else if (pendingLocalImport()) {
         m_log.info(u"Preserving pending local import during auth user switch: "_s +
@@ -291,7 +301,9 @@ QCoro::Task<bool> StagingAccountSwitch::leaveAccountOnSwitch(QString lastUserId,
 QCoro::Task<qint64> StagingAccountSwitch::uploadBeforeSignOut(std::chrono::milliseconds bound) {
     const qint64 left = co_await m_host.uploadPendingWithin(bound);
     if (left > 0)
-        m_log.info(u"Signing out with changes not yet uploaded; they stay staged on this device (changes: %1)"_s.arg(left));
+        m_log.info(
+            u"Signing out with changes not yet uploaded; they stay staged on this device (changes: %1)"_s.arg(
+                left));
     co_return left;
 }
 

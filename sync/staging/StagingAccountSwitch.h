@@ -2,11 +2,11 @@
 #pragma once
 
 #include "engine/log/Logger.h"
+#include "sync/service/AccountSwitch.h"
 #include "sync/staging/LocalStaging.h"
 #include "sync/staging/RemoteReads.h"
 #include "sync/staging/SortOrderNormalizer.h"
 #include "sync/staging/StagingMerge.h"
-#include "sync/service/AccountSwitch.h"
 #include "sync/staging/StagingSnapshotStore.h"
 
 #include <QObject>
@@ -32,11 +32,11 @@ class SyncPreferences;
 class StagingAccountSwitch : public QObject, public AccountSwitch {
     Q_OBJECT
 
-public:
+  public:
     // `currentUserId` names the signed-in account (none or empty when nobody is).
     StagingAccountSwitch(SyncDatabase& database, SyncPreferences& preferences, StagingSyncHost& host,
-                  std::function<std::optional<QString>()> currentUserId, QObject* parent = nullptr,
-                  std::chrono::milliseconds pollInterval = std::chrono::seconds(1));
+                         std::function<std::optional<QString>()> currentUserId, QObject* parent = nullptr,
+                         std::chrono::milliseconds pollInterval = std::chrono::seconds(1));
     ~StagingAccountSwitch() override;
 
     // True: sync may start for the signed-in account; false: it stays off. Errors
@@ -66,7 +66,8 @@ public:
     // The same for another account signing in (from `lastUserId` to `userId`): also
     // drops the queued uploads of the previous account, only once its rows (with the
     // queued changes recorded) are staged.
-    QCoro::Task<bool> leaveAccountOnSwitch(QString lastUserId, QString userId, QString activeUserId, bool wasSyncAllowed);
+    QCoro::Task<bool> leaveAccountOnSwitch(QString lastUserId, QString userId, QString activeUserId,
+                                           bool wasSyncAllowed);
     // Gives queued changes a bounded chance to reach the account before a sign-out the
     // user asked for; what stays queued is still recorded by the staging.
     QCoro::Task<qint64> uploadBeforeSignOut(std::chrono::milliseconds bound = std::chrono::seconds(5));
@@ -89,12 +90,12 @@ public:
     [[nodiscard]] SortOrderNormalizer& normalizer() { return m_normalizer; }
     [[nodiscard]] StagingSnapshotStore& store() { return m_store; }
 
-Q_SIGNALS:
+  Q_SIGNALS:
     void mergedIdsChanged();
     // The post-sync pass of the last merge has ended.
     void normalizationFinished();
 
-private:
+  private:
     // The account becomes the active and the last one; the choice is settled.
     QCoro::Task<> adoptStagingFor(QString userId, std::optional<StagingMergeResult> result);
     QCoro::Task<> applyMergeResult(QString userId, StagingMergeResult result);

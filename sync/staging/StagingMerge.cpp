@@ -27,7 +27,8 @@ QList<Row> inCreationOrder(const QList<Row>& rows) {
     std::vector<Keyed> keys;
     keys.reserve(rows.size());
     for (qsizetype i = 0; i < rows.size(); ++i)
-        keys.push_back({rowTimeOrEpoch(rows[i].value(u"created_at"_s)).microsecondsSinceEpoch(), rows[i].value(u"id"_s).toString(), i});
+        keys.push_back({rowTimeOrEpoch(rows[i].value(u"created_at"_s)).microsecondsSinceEpoch(),
+                        rows[i].value(u"id"_s).toString(), i});
     std::sort(keys.begin(), keys.end(), [](const Keyed& a, const Keyed& b) {
         return a.created != b.created ? a.created < b.created : a.id < b.id;
     });
@@ -48,15 +49,25 @@ struct TableSpec {
     QString Noun;        // "Category" / "Prompt" in log keys
 };
 
-const TableSpec kCategorySpec{false, u"prompt_categories"_s, u"prompt_categories_local"_s,
-                              QStringList{u"name"_s, u"color"_s, u"icon"_s}, u"category"_s, u"Category"_s};
-const TableSpec kPromptSpec{true, u"prompt_entries"_s, u"prompt_entries_local"_s,
-                            QStringList{u"category_id"_s, u"title"_s, u"prompt"_s}, u"prompt"_s, u"Prompt"_s};
+const TableSpec kCategorySpec{false,
+                              u"prompt_categories"_s,
+                              u"prompt_categories_local"_s,
+                              QStringList{u"name"_s, u"color"_s, u"icon"_s},
+                              u"category"_s,
+                              u"Category"_s};
+const TableSpec kPromptSpec{true,
+                            u"prompt_entries"_s,
+                            u"prompt_entries_local"_s,
+                            QStringList{u"category_id"_s, u"title"_s, u"prompt"_s},
+                            u"prompt"_s,
+                            u"Prompt"_s};
 
 // Categories first: the prompt pass moves category_id along the category id map.
 const std::array<const TableSpec*, 2> kSpecs{&kCategorySpec, &kPromptSpec};
 
-QString text(const Row& row, const QString& column) { return nonEmptyText(row.value(column)).value_or(QString()); }
+QString text(const Row& row, const QString& column) {
+    return nonEmptyText(row.value(column)).value_or(QString());
+}
 
 // Rows of one pass chosen for writing, one per target id: two staged rows that reach
 // the same target (twins sharing an origin) would be two inserts of one key, which
@@ -79,9 +90,9 @@ struct RowsToWrite {
     }
 };
 
-QVariantList writeRow(const TableSpec& spec, const Row& staged, const QString& target, const QString& toUserId,
-                      const QVariant& categoryId, const QVariant& updatedAt, const QVariant& deletedAt, double sortOrder,
-                      const QVariant& lastModifiedBy) {
+QVariantList writeRow(const TableSpec& spec, const Row& staged, const QString& target,
+                      const QString& toUserId, const QVariant& categoryId, const QVariant& updatedAt,
+                      const QVariant& deletedAt, double sortOrder, const QVariant& lastModifiedBy) {
     QVariantList values{target, toUserId, staged.value(u"origin_id"_s)};
     for (const QString& column : spec.payload)
         values.append(spec.prompts && column == u"category_id"_s ? categoryId : staged.value(column));
@@ -99,8 +110,9 @@ QList<SortEntry> remoteOnlyEntries(const QList<SortEntry>& sort, const QSet<QStr
 }
 
 QList<QVariantList> softDeleteRows(const TableSpec& spec, const OrderedTextMap& deletedUpdatedAts,
-                                   const OrderedTextMap& deletedOriginIds, const RowsById& byId, const OriginIndex& byOrigin,
-                                   const QString& deviceId, const QString& toUserId, const QString& mergeTime) {
+                                   const OrderedTextMap& deletedOriginIds, const RowsById& byId,
+                                   const OriginIndex& byOrigin, const QString& deviceId,
+                                   const QString& toUserId, const QString& mergeTime) {
     QList<QVariantList> out;
     for (const auto& [id, snapshotTime] : deletedUpdatedAts.entries()) {
         std::optional<Row> match;
@@ -108,7 +120,8 @@ QList<QVariantList> softDeleteRows(const TableSpec& spec, const OrderedTextMap& 
             match = *found;
         if (!match) {
             const QString origin = deletedOriginIds.value(id);
-            if (const auto found = byOrigin.constFind(origin); !origin.isEmpty() && found != byOrigin.constEnd())
+            if (const auto found = byOrigin.constFind(origin);
+                !origin.isEmpty() && found != byOrigin.constEnd())
                 match = *found;
         }
         if (!match)
@@ -129,7 +142,8 @@ QList<QVariantList> softDeleteRows(const TableSpec& spec, const OrderedTextMap& 
         QVariantList values{targetId, toUserId, match->value(u"origin_id"_s)};
         for (const QString& column : spec.payload)
             values.append(match->value(column));
-        values << match->value(u"created_at"_s) << std::max(mergeTime, ts) << ts << match->value(u"sort_order"_s) << deviceId;
+        values << match->value(u"created_at"_s) << std::max(mergeTime, ts) << ts
+               << match->value(u"sort_order"_s) << deviceId;
         out.append(values);
     }
     return out;
@@ -137,7 +151,8 @@ QList<QVariantList> softDeleteRows(const TableSpec& spec, const OrderedTextMap& 
 
 // Where new rows go: below the account's smallest sort order as read from the backend,
 // else below the smallest one stored locally, else from 0.
-QCoro::Task<std::optional<double>> sortBase(SyncTransaction& tx, QString table, QString userId, QList<SortEntry> remoteOnly) {
+QCoro::Task<std::optional<double>> sortBase(SyncTransaction& tx, QString table, QString userId,
+                                            QList<SortEntry> remoteOnly) {
     std::optional<double> base = minSortOrder(remoteOnly);
     if (!base)
         base = co_await mergewrites::minLiveSortOrder(tx, table, userId);
@@ -145,8 +160,8 @@ QCoro::Task<std::optional<double>> sortBase(SyncTransaction& tx, QString table, 
 }
 
 // Writes one pass's rows and records them in the result.
-QCoro::Task<> writePass(SyncTransaction& tx, const TableSpec* spec, QList<QVariantList> rows, QSet<QString> targets,
-                        QList<SortEntry> remoteOnly, StagingMergeResult* result) {
+QCoro::Task<> writePass(SyncTransaction& tx, const TableSpec* spec, QList<QVariantList> rows,
+                        QSet<QString> targets, QList<SortEntry> remoteOnly, StagingMergeResult* result) {
     if (spec->prompts) {
         co_await mergewrites::upsertPromptRows(tx, rows);
         result->promptIds = targets;
@@ -160,27 +175,30 @@ QCoro::Task<> writePass(SyncTransaction& tx, const TableSpec* spec, QList<QVaria
 
 } // namespace
 
-StagingMerge::StagingMerge(LocalStaging& staging, StagingRemoteReads& reads, SortOrderNormalizer& normalizer, Logger log)
+StagingMerge::StagingMerge(LocalStaging& staging, StagingRemoteReads& reads, SortOrderNormalizer& normalizer,
+                           Logger log)
     : m_staging(staging), m_reads(reads), m_normalizer(normalizer), m_log(std::move(log)) {}
 
-QList<QVariantList> StagingMerge::categorySoftDeleteRows(const SameUserRemoteRows& remote, const QString& deviceId,
-                                                         const QString& toUserId, const QString& mergeTime) {
-    return softDeleteRows(kCategorySpec, remote.deletedCategoryUpdatedAts, remote.deletedCategoryOriginIds, remote.categoriesById,
-                          remote.categoriesByOrigin, deviceId, toUserId, mergeTime);
+QList<QVariantList> StagingMerge::categorySoftDeleteRows(const SameUserRemoteRows& remote,
+                                                         const QString& deviceId, const QString& toUserId,
+                                                         const QString& mergeTime) {
+    return softDeleteRows(kCategorySpec, remote.deletedCategoryUpdatedAts, remote.deletedCategoryOriginIds,
+                          remote.categoriesById, remote.categoriesByOrigin, deviceId, toUserId, mergeTime);
 }
 
-QList<QVariantList> StagingMerge::promptSoftDeleteRows(const SameUserRemoteRows& remote, const QString& deviceId,
-                                                       const QString& toUserId, const QString& mergeTime) {
-    return softDeleteRows(kPromptSpec, remote.deletedPromptUpdatedAts, remote.deletedPromptOriginIds, remote.promptsById,
-                          remote.promptsByOrigin, deviceId, toUserId, mergeTime);
+QList<QVariantList> StagingMerge::promptSoftDeleteRows(const SameUserRemoteRows& remote,
+                                                       const QString& deviceId, const QString& toUserId,
+                                                       const QString& mergeTime) {
+    return softDeleteRows(kPromptSpec, remote.deletedPromptUpdatedAts, remote.deletedPromptOriginIds,
+                          remote.promptsById, remote.promptsByOrigin, deviceId, toUserId, mergeTime);
 }
 
 std::function<QCoro::Task<StagingMergeResult>(SyncTransaction&)> StagingMerge::mergeBody(MergeInput input) {
     return [this, input](SyncTransaction& tx) { return runStagingMerge(tx, input); };
 }
 
-QCoro::Task<std::optional<StagingMergeResult>> StagingMerge::mergeLocalStaging(bool preserveIds, QString toUserId,
-                                                                               std::optional<LocalStagingDiff> diff) {
+QCoro::Task<std::optional<StagingMergeResult>>
+StagingMerge::mergeLocalStaging(bool preserveIds, QString toUserId, std::optional<LocalStagingDiff> diff) {
     if (toUserId.isEmpty())
         co_return std::nullopt;
     const QString stagedUserId = m_staging.deviceId();
@@ -212,9 +230,11 @@ QCoro::Task<StagingMergeResult> StagingMerge::runStagingMerge(SyncTransaction& t
     m_log.info(u"Merge local staging start: "_s + start.toString());
     StagingMergeResult result;
     if (input.preserveIds)
-        result = co_await mergeSameUserDelta(tx, input.stagedUserId, input.toUserId, input.mergeTime, input.diff, input.sameUser);
+        result = co_await mergeSameUserDelta(tx, input.stagedUserId, input.toUserId, input.mergeTime,
+                                             input.diff, input.sameUser);
     else
-        result = co_await importCrossUserByOrigin(tx, input.stagedUserId, input.toUserId, input.mergeTime, input.crossUser);
+        result = co_await importCrossUserByOrigin(tx, input.stagedUserId, input.toUserId, input.mergeTime,
+                                                  input.crossUser);
     const Diagnostics ids{{u"toUserId"_s, input.toUserId},
                           {u"preserveIds"_s, result.preserveIds},
                           {u"localCategoryCount"_s, result.categoryIds.size()},
@@ -228,8 +248,10 @@ QCoro::Task<StagingMergeResult> StagingMerge::runStagingMerge(SyncTransaction& t
     co_return result;
 }
 
-QCoro::Task<StagingMergeResult> StagingMerge::importCrossUserByOrigin(SyncTransaction& tx, QString stagedUserId, QString toUserId,
-                                                                      QString mergeTime, CrossUserRemoteRows remote) {
+QCoro::Task<StagingMergeResult> StagingMerge::importCrossUserByOrigin(SyncTransaction& tx,
+                                                                      QString stagedUserId, QString toUserId,
+                                                                      QString mergeTime,
+                                                                      CrossUserRemoteRows remote) {
     const QString deviceId = m_staging.deviceId();
     StagingMergeResult result;
     result.preserveIds = false;
@@ -239,12 +261,12 @@ QCoro::Task<StagingMergeResult> StagingMerge::importCrossUserByOrigin(SyncTransa
 
     for (const TableSpec* spec : kSpecs) {
         const QString stagedSql = u"SELECT id, origin_id, "_s + spec->payload.join(u", "_s) +
-                                  u", created_at, updated_at, deleted_at, sort_order FROM "_s + spec->localTable +
-                                  u" WHERE user_id = ?"_s;
+                                  u", created_at, updated_at, deleted_at, sort_order FROM "_s +
+                                  spec->localTable + u" WHERE user_id = ?"_s;
         const QVariantList stagedParams{stagedUserId};
         const QueryResult stagedResult = co_await tx.getAll(stagedSql, stagedParams);
-        const QString accountSql = u"SELECT id, origin_id, created_at, updated_at, deleted_at FROM "_s + spec->table +
-                                   u" WHERE user_id = ?"_s;
+        const QString accountSql = u"SELECT id, origin_id, created_at, updated_at, deleted_at FROM "_s +
+                                   spec->table + u" WHERE user_id = ?"_s;
         const QVariantList accountParams{toUserId};
         const QueryResult accountResult = co_await tx.getAll(accountSql, accountParams);
         OriginIndex index = indexRowsByOrigin(inCreationOrder(rowsOf(accountResult)));
@@ -275,7 +297,8 @@ QCoro::Task<StagingMergeResult> StagingMerge::importCrossUserByOrigin(SyncTransa
             std::optional<Row> match;
             if (const auto found = index.constFind(*origin); found != index.constEnd())
                 match = *found;
-            const QString target = match ? nonEmptyText(match->value(u"id"_s)).value_or(QString()) : QString();
+            const QString target =
+                match ? nonEmptyText(match->value(u"id"_s)).value_or(QString()) : QString();
             const QString targetId = target.isEmpty() ? idGenerator().v4() : target;
             idMap.insert(*id, targetId);
             if (!match || isLocalNewer(row, match)) {
@@ -287,7 +310,8 @@ QCoro::Task<StagingMergeResult> StagingMerge::importCrossUserByOrigin(SyncTransa
         }
 
         const QStringList writtenList(written.begin(), written.end());
-        const QSet<QString> stored = co_await mergewrites::existingIds(tx, spec->table, writtenList, toUserId);
+        const QSet<QString> stored =
+            co_await mergewrites::existingIds(tx, spec->table, writtenList, toUserId);
         const QList<SortEntry> remoteOnly =
             remoteOnlyEntries(spec->prompts ? remote.remotePromptSort : remote.remoteCategorySort, written);
         const std::optional<double> base = co_await sortBase(tx, spec->table, toUserId, remoteOnly);
@@ -302,9 +326,12 @@ QCoro::Task<StagingMergeResult> StagingMerge::importCrossUserByOrigin(SyncTransa
         QList<QVariantList> rows;
         for (const Row& row : toWrite.rows) {
             const QString targetId = idMap.value(text(row, u"id"_s));
-            const double sort = stored.contains(targetId) ? sortOrderOf(row.value(u"sort_order"_s)) : newSort.value(targetId);
-            const QVariant categoryId = spec->prompts ? QVariant(categoryIdMap.value(text(row, u"category_id"_s))) : QVariant();
-            rows.append(writeRow(*spec, row, targetId, toUserId, categoryId, mergeTime, row.value(u"deleted_at"_s), sort, deviceId));
+            const double sort =
+                stored.contains(targetId) ? sortOrderOf(row.value(u"sort_order"_s)) : newSort.value(targetId);
+            const QVariant categoryId =
+                spec->prompts ? QVariant(categoryIdMap.value(text(row, u"category_id"_s))) : QVariant();
+            rows.append(writeRow(*spec, row, targetId, toUserId, categoryId, mergeTime,
+                                 row.value(u"deleted_at"_s), sort, deviceId));
         }
         co_await writePass(tx, spec, rows, written, remoteOnly, &result);
         if (!spec->prompts)
@@ -318,16 +345,18 @@ QCoro::Task<StagingMergeResult> StagingMerge::importCrossUserByOrigin(SyncTransa
             summary.add(u"reducedDuplicateOrigin"_s + spec->Noun + u"Count"_s, toWrite.duplicateCount);
     }
 
-    co_await m_normalizer.normalizeTableSortOrder(tx, deviceId, result.categoryIds, mergeTime, result.remoteOnlyCategorySort,
-                                                  kCategorySpec.table, toUserId);
-    co_await m_normalizer.normalizeTableSortOrder(tx, deviceId, result.promptIds, mergeTime, result.remoteOnlyPromptSort,
-                                                  kPromptSpec.table, toUserId);
+    co_await m_normalizer.normalizeTableSortOrder(tx, deviceId, result.categoryIds, mergeTime,
+                                                  result.remoteOnlyCategorySort, kCategorySpec.table,
+                                                  toUserId);
+    co_await m_normalizer.normalizeTableSortOrder(tx, deviceId, result.promptIds, mergeTime,
+                                                  result.remoteOnlyPromptSort, kPromptSpec.table, toUserId);
     m_log.info(u"Merged local staging using origin_id matching: "_s + summary.toString());
     co_return result;
 }
 
-QCoro::Task<StagingMergeResult> StagingMerge::mergeSameUserDelta(SyncTransaction& tx, QString stagedUserId, QString toUserId,
-                                                                 QString mergeTime, std::optional<LocalStagingDiff> diff,
+QCoro::Task<StagingMergeResult> StagingMerge::mergeSameUserDelta(SyncTransaction& tx, QString stagedUserId,
+                                                                 QString toUserId, QString mergeTime,
+                                                                 std::optional<LocalStagingDiff> diff,
                                                                  SameUserRemoteRows remote) {
     const QString deviceId = m_staging.deviceId();
     const QList<QVariantList> softCategories = categorySoftDeleteRows(remote, deviceId, toUserId, mergeTime);
@@ -346,9 +375,10 @@ QCoro::Task<StagingMergeResult> StagingMerge::mergeSameUserDelta(SyncTransaction
     for (const TableSpec* spec : kSpecs) {
         const RowsById& byId = spec->prompts ? remote.promptsById : remote.categoriesById;
         const OriginIndex& byOrigin = spec->prompts ? remote.promptsByOrigin : remote.categoriesByOrigin;
-        const QString stagedSql = u"SELECT id, origin_id, "_s + spec->payload.join(u", "_s) +
-                                  u", created_at, updated_at, deleted_at, sort_order, last_modified_by FROM "_s +
-                                  spec->localTable + u" WHERE user_id = ?"_s;
+        const QString stagedSql =
+            u"SELECT id, origin_id, "_s + spec->payload.join(u", "_s) +
+            u", created_at, updated_at, deleted_at, sort_order, last_modified_by FROM "_s + spec->localTable +
+            u" WHERE user_id = ?"_s;
         const QVariantList stagedParams{stagedUserId};
         const QueryResult stagedResult = co_await tx.getAll(stagedSql, stagedParams);
         const QList<Row> staged = rowsOf(stagedResult);
@@ -406,18 +436,21 @@ QCoro::Task<StagingMergeResult> StagingMerge::mergeSameUserDelta(SyncTransaction
         QList<QVariantList> rows;
         for (const Row& row : toWrite.rows) {
             const QString targetId = idMap.value(text(row, u"id"_s));
-            const double sort = stored.contains(targetId) ? sortOrderOf(row.value(u"sort_order"_s)) : newSort.value(targetId);
+            const double sort =
+                stored.contains(targetId) ? sortOrderOf(row.value(u"sort_order"_s)) : newSort.value(targetId);
             QVariant categoryId;
             if (spec->prompts) {
                 const QVariant stagedCategory = row.value(u"category_id"_s);
                 const auto found = categoryIdMap.constFind(stagedCategory.toString());
                 categoryId = found != categoryIdMap.constEnd() ? QVariant(*found) : stagedCategory;
             }
-            const QVariant updatedAt = nonEmptyText(row.value(u"updated_at"_s)) ? row.value(u"updated_at"_s) : QVariant(mergeTime);
-            const QVariant lastModifiedBy =
-                nonEmptyText(row.value(u"last_modified_by"_s)) ? row.value(u"last_modified_by"_s) : QVariant(deviceId);
-            rows.append(writeRow(*spec, row, targetId, toUserId, categoryId, updatedAt, row.value(u"deleted_at"_s), sort,
-                                 lastModifiedBy));
+            const QVariant updatedAt =
+                nonEmptyText(row.value(u"updated_at"_s)) ? row.value(u"updated_at"_s) : QVariant(mergeTime);
+            const QVariant lastModifiedBy = nonEmptyText(row.value(u"last_modified_by"_s))
+                                                ? row.value(u"last_modified_by"_s)
+                                                : QVariant(deviceId);
+            rows.append(writeRow(*spec, row, targetId, toUserId, categoryId, updatedAt,
+                                 row.value(u"deleted_at"_s), sort, lastModifiedBy));
         }
         for (const QVariantList& soft : spec->prompts ? softPrompts : softCategories) {
             if (!targets.contains(soft.value(0).toString()))
@@ -428,10 +461,11 @@ QCoro::Task<StagingMergeResult> StagingMerge::mergeSameUserDelta(SyncTransaction
             categoryIdMap = idMap;
     }
 
-    co_await m_normalizer.normalizeTableSortOrder(tx, deviceId, result.categoryIds, mergeTime, result.remoteOnlyCategorySort,
-                                                  kCategorySpec.table, toUserId);
-    co_await m_normalizer.normalizeTableSortOrder(tx, deviceId, result.promptIds, mergeTime, result.remoteOnlyPromptSort,
-                                                  kPromptSpec.table, toUserId);
+    co_await m_normalizer.normalizeTableSortOrder(tx, deviceId, result.categoryIds, mergeTime,
+                                                  result.remoteOnlyCategorySort, kCategorySpec.table,
+                                                  toUserId);
+    co_await m_normalizer.normalizeTableSortOrder(tx, deviceId, result.promptIds, mergeTime,
+                                                  result.remoteOnlyPromptSort, kPromptSpec.table, toUserId);
     co_return result;
 }
 

@@ -24,19 +24,24 @@ class SyncTransaction;
 // local work runs in one write transaction, so a failure leaves staging and the
 // synced tables as they were.
 class StagingMerge {
-public:
-    StagingMerge(LocalStaging& staging, StagingRemoteReads& reads, SortOrderNormalizer& normalizer, Logger log);
+  public:
+    StagingMerge(LocalStaging& staging, StagingRemoteReads& reads, SortOrderNormalizer& normalizer,
+                 Logger log);
 
     // None when there was nothing to merge. Errors reach the caller.
     QCoro::Task<std::optional<StagingMergeResult>> mergeLocalStaging(bool preserveIds, QString toUserId,
                                                                      std::optional<LocalStagingDiff> diff);
 
-    [[nodiscard]] static QList<QVariantList> categorySoftDeleteRows(const SameUserRemoteRows& remote, const QString& deviceId,
-                                                                    const QString& toUserId, const QString& mergeTime);
-    [[nodiscard]] static QList<QVariantList> promptSoftDeleteRows(const SameUserRemoteRows& remote, const QString& deviceId,
-                                                                  const QString& toUserId, const QString& mergeTime);
+    [[nodiscard]] static QList<QVariantList> categorySoftDeleteRows(const SameUserRemoteRows& remote,
+                                                                    const QString& deviceId,
+                                                                    const QString& toUserId,
+                                                                    const QString& mergeTime);
+    [[nodiscard]] static QList<QVariantList> promptSoftDeleteRows(const SameUserRemoteRows& remote,
+                                                                  const QString& deviceId,
+                                                                  const QString& toUserId,
+                                                                  const QString& mergeTime);
 
-private:
+  private:
     struct MergeInput {
         bool preserveIds = false;
         QString stagedUserId;
@@ -49,10 +54,12 @@ private:
 
     std::function<QCoro::Task<StagingMergeResult>(SyncTransaction&)> mergeBody(MergeInput input);
     QCoro::Task<StagingMergeResult> runStagingMerge(SyncTransaction& tx, MergeInput input);
-    QCoro::Task<StagingMergeResult> importCrossUserByOrigin(SyncTransaction& tx, QString stagedUserId, QString toUserId,
-                                                            QString mergeTime, CrossUserRemoteRows remote);
-    QCoro::Task<StagingMergeResult> mergeSameUserDelta(SyncTransaction& tx, QString stagedUserId, QString toUserId,
-                                                       QString mergeTime, std::optional<LocalStagingDiff> diff,
+    QCoro::Task<StagingMergeResult> importCrossUserByOrigin(SyncTransaction& tx, QString stagedUserId,
+                                                            QString toUserId, QString mergeTime,
+                                                            CrossUserRemoteRows remote);
+    QCoro::Task<StagingMergeResult> mergeSameUserDelta(SyncTransaction& tx, QString stagedUserId,
+                                                       QString toUserId, QString mergeTime,
+                                                       std::optional<LocalStagingDiff> diff,
                                                        SameUserRemoteRows remote);
 
     LocalStaging& m_staging;

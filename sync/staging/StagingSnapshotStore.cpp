@@ -20,10 +20,10 @@ namespace lw {
 
 namespace {
 
-const std::array<const QString*, 7> kSnapshotKeys{&stagingkeys::snapshotUserId,     &stagingkeys::categories,
-                                                  &stagingkeys::prompts,            &stagingkeys::categoryUpdatedAts,
-                                                  &stagingkeys::promptUpdatedAts,   &stagingkeys::categoryOriginIds,
-                                                  &stagingkeys::promptOriginIds};
+const std::array<const QString*, 7> kSnapshotKeys{
+    &stagingkeys::snapshotUserId,     &stagingkeys::categories,       &stagingkeys::prompts,
+    &stagingkeys::categoryUpdatedAts, &stagingkeys::promptUpdatedAts, &stagingkeys::categoryOriginIds,
+    &stagingkeys::promptOriginIds};
 
 QStringList snapshotKeys() {
     QStringList keys;
@@ -43,7 +43,8 @@ QString jsonMemberText(const QJsonValue& value) {
     case QJsonValue::Null:
         return u"null"_s;
     default:
-        return QString::fromUtf8(QJsonDocument::fromVariant(value.toVariant()).toJson(QJsonDocument::Compact));
+        return QString::fromUtf8(
+            QJsonDocument::fromVariant(value.toVariant()).toJson(QJsonDocument::Compact));
     }
 }
 
@@ -93,9 +94,11 @@ OrderedTextMap decodeInTextOrder(const QString& text, const QJsonObject& object)
     for (auto it = object.constBegin(); it != object.constEnd(); ++it) {
         const QString name = quotedName(it.key());
         const auto found = positions.constFind(QStringView(name));
-        positioned.append({found != positions.cend() ? *found : text.indexOf(name + QLatin1Char(':')), it.key()});
+        positioned.append(
+            {found != positions.cend() ? *found : text.indexOf(name + QLatin1Char(':')), it.key()});
     }
-    std::stable_sort(positioned.begin(), positioned.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+    std::stable_sort(positioned.begin(), positioned.end(),
+                     [](const auto& a, const auto& b) { return a.first < b.first; });
     for (const auto& [position, key] : positioned)
         out.insert(key, jsonMemberText(object.value(key)));
     return out;
@@ -120,9 +123,10 @@ OrderedTextMap StagingSnapshotStore::readSnapshotMap(const QString& key) const {
 }
 
 LocalStagingSnapshot StagingSnapshotStore::readStoredSnapshot() const {
-    return LocalStagingSnapshot{readSnapshotMap(stagingkeys::categories),         readSnapshotMap(stagingkeys::prompts),
-                                readSnapshotMap(stagingkeys::categoryUpdatedAts), readSnapshotMap(stagingkeys::promptUpdatedAts),
-                                readSnapshotMap(stagingkeys::categoryOriginIds),  readSnapshotMap(stagingkeys::promptOriginIds)};
+    return LocalStagingSnapshot{
+        readSnapshotMap(stagingkeys::categories),         readSnapshotMap(stagingkeys::prompts),
+        readSnapshotMap(stagingkeys::categoryUpdatedAts), readSnapshotMap(stagingkeys::promptUpdatedAts),
+        readSnapshotMap(stagingkeys::categoryOriginIds),  readSnapshotMap(stagingkeys::promptOriginIds)};
 }
 
 QCoro::Task<> StagingSnapshotStore::saveLastSignedInUserId(QString userId) {

@@ -1,8 +1,8 @@
 // SPDX-License-Identifier: MIT
 #pragma once
 
-#include "sync/staging/LocalStagingSnapshot.h"
 #include "sync/service/SyncPreferences.h"
+#include "sync/staging/LocalStagingSnapshot.h"
 
 #include <QCoro/QCoroTask>
 
@@ -26,7 +26,7 @@ namespace lw {
 // The staging snapshot and the two user ids in the preference store. Reads answer at
 // once; every write and removal is awaited before the next one starts.
 class StagingSnapshotStore {
-public:
+  public:
     explicit StagingSnapshotStore(SyncPreferences& preferences) : m_preferences(preferences) {}
 
     [[nodiscard]] QString readStagingSnapshotUserId() const;
@@ -51,7 +51,7 @@ public:
     // Compact JSON object in member order.
     [[nodiscard]] static QString encodeSnapshotMap(const OrderedTextMap& map);
 
-private:
+  private:
     SyncPreferences& m_preferences;
 };
 

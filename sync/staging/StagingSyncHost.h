@@ -14,7 +14,7 @@ namespace lw {
 // What the account switch and the post-sync pass need of the sync service that owns
 // them.
 class StagingSyncHost {
-public:
+  public:
     StagingSyncHost() = default;
     StagingSyncHost(const StagingSyncHost&) = delete;
     StagingSyncHost& operator=(const StagingSyncHost&) = delete;

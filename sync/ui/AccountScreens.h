@@ -11,7 +11,7 @@ namespace lw {
 // focus), bringing the window forward, and the platform. The application publishes one
 // with setCurrent(); the screens' controllers read it when they are created.
 class AccountScreens {
-public:
+  public:
     AccountScreens() = default;
     AccountScreens(const AccountScreens&) = delete;
     AccountScreens& operator=(const AccountScreens&) = delete;

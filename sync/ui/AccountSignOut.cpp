@@ -5,6 +5,8 @@
 
 namespace lw {
 
-QCoro::Task<> signOutOfThisDevice() { co_await SupabaseService::signOut(); }
+QCoro::Task<> signOutOfThisDevice() {
+    co_await SupabaseService::signOut();
+}
 
 } // namespace lw

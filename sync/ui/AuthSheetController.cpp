@@ -18,7 +18,9 @@ namespace {
 
 using namespace Qt::Literals::StringLiterals;
 
-const AppTranslations& sheetTranslations() { return *TranslationSettings::instance().currentTranslations(); }
+const AppTranslations& sheetTranslations() {
+    return *TranslationSettings::instance().currentTranslations();
+}
 
 qint64 monotonicMs() {
     static QElapsedTimer clock = [] {
@@ -35,23 +37,28 @@ QVariantMap option(const QString& key, const QString& label, bool filled) {
 
 } // namespace
 
-AuthSheetController::AuthSheetController(QObject* parent) : AuthSheetController(AccountScreens::current(), parent) {}
+AuthSheetController::AuthSheetController(QObject* parent)
+    : AuthSheetController(AccountScreens::current(), parent) {}
 
-AuthSheetController::AuthSheetController(AccountScreens* screens, QObject* parent) : QObject(parent), m_screens(screens) {
+AuthSheetController::AuthSheetController(AccountScreens* screens, QObject* parent)
+    : QObject(parent), m_screens(screens) {
     TranslationSettings& translations = TranslationSettings::instance();
     connect(&translations, &TranslationSettings::localeChanged, this, &AuthSheetController::changed);
     connect(&translations, &TranslationSettings::translationsChanged, this, &AuthSheetController::changed);
     // Without a backend no event ever arrives.
     if (BackendClient* client = SupabaseService::client()) {
-        m_authSubscription = connect(client, &BackendClient::authEvent, this, [this](BackendClient::AuthEvent event) {
-            // While the e-mail page lies above the sheet, its own result closes the sheet.
-            if (event == BackendClient::AuthEvent::SignedIn && !m_emailPageOpen)
-                finishSheetSignIn(true);
-        });
+        m_authSubscription =
+            connect(client, &BackendClient::authEvent, this, [this](BackendClient::AuthEvent event) {
+                // While the e-mail page lies above the sheet, its own result closes the sheet.
+                if (event == BackendClient::AuthEvent::SignedIn && !m_emailPageOpen)
+                    finishSheetSignIn(true);
+            });
     }
 }
 
-AuthSheetController::~AuthSheetController() { disconnect(m_authSubscription); }
+AuthSheetController::~AuthSheetController() {
+    disconnect(m_authSubscription);
+}
 
 void AuthSheetController::setAllowGuest(bool allow) {
     if (allow == m_allowGuest)
@@ -67,8 +74,12 @@ void AuthSheetController::setBusy(bool busy) {
     Q_EMIT changed();
 }
 
-QString AuthSheetController::title() const { return sheetTranslations().text(u"accountSignInTitle"_s); }
-QString AuthSheetController::subtitle() const { return sheetTranslations().text(u"accountSignInSheetHint"_s); }
+QString AuthSheetController::title() const {
+    return sheetTranslations().text(u"accountSignInTitle"_s);
+}
+QString AuthSheetController::subtitle() const {
+    return sheetTranslations().text(u"accountSignInSheetHint"_s);
+}
 
 QStringList AuthSheetController::oauthProvidersFor(const QString& platform) {
     if (platform == "macos"_L1 || platform == "ios"_L1)
@@ -83,7 +94,8 @@ QVariantList AuthSheetController::options() const {
     const QString platform = m_screens ? m_screens->platform() : u"linux"_s;
     for (const QString& provider : oauthProvidersFor(platform)) {
         list.append(option(provider,
-                           sheetTranslations().text(provider == "apple"_L1 ? u"accountContinueWithApple"_s : u"accountContinueWithGoogle"_s),
+                           sheetTranslations().text(provider == "apple"_L1 ? u"accountContinueWithApple"_s
+                                                                           : u"accountContinueWithGoogle"_s),
                            true));
     }
     if (m_emailOptionVisible)
@@ -161,15 +173,20 @@ void AuthSheetController::finishSheetSignIn(bool showWelcome) {
 
 QString AuthSheetController::welcomeText(const std::optional<BackendUser>& user) const {
     const std::optional<QString> provider = authProviderOf(user);
-    const std::optional<QString> label = accountLabel(user, sheetTranslations().text(u"accountAppleAccount"_s));
+    const std::optional<QString> label =
+        accountLabel(user, sheetTranslations().text(u"accountAppleAccount"_s));
     const bool closeHint = isDesktop() && provider == u"google"_s;
     if (label && !label->isEmpty()) {
-        return sheetTranslations().format(closeHint ? u"accountSignedInAsCloseWebPage"_s : u"accountSignedInAs"_s, {{u"account"_s, *label}});
+        return sheetTranslations().format(closeHint ? u"accountSignedInAsCloseWebPage"_s
+                                                    : u"accountSignedInAs"_s,
+                                          {{u"account"_s, *label}});
     }
     return sheetTranslations().text(closeHint ? u"accountSignedInWebAuth"_s : u"accountSignedIn"_s);
 }
 
-void AuthSheetController::headerTapped() { headerTappedAt(monotonicMs()); }
+void AuthSheetController::headerTapped() {
+    headerTappedAt(monotonicMs());
+}
 
 void AuthSheetController::headerTappedAt(qint64 nowMs) {
     if (!m_lastTitleTap || nowMs - *m_lastTitleTap > kTapWindowMs)

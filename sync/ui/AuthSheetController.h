@@ -31,7 +31,7 @@ class AuthSheetController : public QObject {
     Q_PROPERTY(QString title READ title NOTIFY changed)
     Q_PROPERTY(QString subtitle READ subtitle NOTIFY changed)
 
-public:
+  public:
     static constexpr qint64 kTapWindowMs = 2000;
     static constexpr int kTapsToToggle = 5;
 
@@ -71,13 +71,13 @@ public:
     // "Supabase is not configured." without a backend.
     static QCoro::Task<> startOAuthSignIn(AccountScreens* screens, QString provider);
 
-Q_SIGNALS:
+  Q_SIGNALS:
     void changed();
     // "signedIn" or "guest".
     void closeRequested(const QString& result);
     void emailPageRequested();
 
-private:
+  private:
     void setBusy(bool busy);
     [[nodiscard]] bool isDesktop() const;
 

@@ -21,8 +21,12 @@ AccountScreens*& currentScreens() {
 
 } // namespace
 
-void AccountScreens::setCurrent(AccountScreens* screens) { currentScreens() = screens; }
-AccountScreens* AccountScreens::current() { return currentScreens(); }
+void AccountScreens::setCurrent(AccountScreens* screens) {
+    currentScreens() = screens;
+}
+AccountScreens* AccountScreens::current() {
+    return currentScreens();
+}
 
 QString authSheetResultText(AuthSheetResult result) {
     return result == AuthSheetResult::SignedIn ? u"AuthSheetResult.signedIn"_s : u"AuthSheetResult.guest"_s;
@@ -39,7 +43,8 @@ AuthSheets* AuthSheets::create(QQmlEngine*, QJSEngine*) {
     return sheets;
 }
 
-QCoro::Task<std::optional<AuthSheetResult>> AuthSheets::show(bool allowGuest, std::optional<double> toastBottomMargin) {
+QCoro::Task<std::optional<AuthSheetResult>> AuthSheets::show(bool allowGuest,
+                                                             std::optional<double> toastBottomMargin) {
     if (m_hosts == 0) {
         Logger(u"AuthSheet"_s).warning(u"No view can show the sign-in sheet"_s);
         co_return std::nullopt;

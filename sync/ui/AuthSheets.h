@@ -30,7 +30,7 @@ class AuthSheets : public QObject {
     QML_ELEMENT
     QML_SINGLETON
 
-public:
+  public:
     static AuthSheets* instance();
     static AuthSheets* create(QQmlEngine*, QJSEngine*);
 
@@ -44,12 +44,12 @@ public:
     Q_INVOKABLE void attachHost();
     Q_INVOKABLE void detachHost();
 
-Q_SIGNALS:
+  Q_SIGNALS:
     // A negative margin means the default.
     void sheetRequested(int requestId, bool allowGuest, double toastBottomMargin);
     void finished(int requestId, const QString& result);
 
-private:
+  private:
     // One per process: QML reaches it through create().
     AuthSheets() = default;
 

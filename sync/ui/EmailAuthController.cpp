@@ -16,7 +16,9 @@ namespace {
 
 using namespace Qt::Literals::StringLiterals;
 
-const AppTranslations& emailTranslations() { return *TranslationSettings::instance().currentTranslations(); }
+const AppTranslations& emailTranslations() {
+    return *TranslationSettings::instance().currentTranslations();
+}
 
 BackendClient& requireBackend() {
     BackendClient* client = SupabaseService::isBackendInitialised() ? SupabaseService::client() : nullptr;
@@ -48,9 +50,11 @@ QCoro::Task<> requestPasswordReset(QString email) {
 
 } // namespace emailauth
 
-EmailAuthController::EmailAuthController(QObject* parent) : EmailAuthController(AccountScreens::current(), parent) {}
+EmailAuthController::EmailAuthController(QObject* parent)
+    : EmailAuthController(AccountScreens::current(), parent) {}
 
-EmailAuthController::EmailAuthController(AccountScreens* screens, QObject* parent) : QObject(parent), m_screens(screens) {
+EmailAuthController::EmailAuthController(AccountScreens* screens, QObject* parent)
+    : QObject(parent), m_screens(screens) {
     TranslationSettings& translations = TranslationSettings::instance();
     connect(&translations, &TranslationSettings::localeChanged, this, &EmailAuthController::changed);
     connect(&translations, &TranslationSettings::translationsChanged, this, &EmailAuthController::changed);
@@ -100,8 +104,12 @@ void EmailAuthController::showError(const std::exception& error) {
     m_screens->showErrorToast(auth ? auth->message() : errorText(error), -1);
 }
 
-void EmailAuthController::submit() { submitEmailAuth(); }
-void EmailAuthController::sendPasswordReset() { sendPasswordResetTask(); }
+void EmailAuthController::submit() {
+    submitEmailAuth();
+}
+void EmailAuthController::sendPasswordReset() {
+    sendPasswordResetTask();
+}
 
 QCoro::Task<> EmailAuthController::submitEmailAuth() {
     if (m_busy)
@@ -137,7 +145,8 @@ QCoro::Task<> EmailAuthController::submitEmailAuth() {
                 Q_EMIT self->closeRequested(false);
             } else {
                 if (screens)
-                    screens->showToast(emailTranslations().format(u"accountSignedInAs"_s, {{u"account"_s, email}}), -1);
+                    screens->showToast(
+                        emailTranslations().format(u"accountSignedInAs"_s, {{u"account"_s, email}}), -1);
                 Q_EMIT self->closeRequested(true);
             }
         }

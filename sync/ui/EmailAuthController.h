@@ -35,7 +35,7 @@ class EmailAuthController : public QObject {
     // title, hint, emailLabel, passwordLabel, submit, forgot, switchMode, show, hide
     Q_PROPERTY(QVariantMap texts READ texts NOTIFY changed)
 
-public:
+  public:
     explicit EmailAuthController(QObject* parent = nullptr);
     EmailAuthController(AccountScreens* screens, QObject* parent = nullptr);
 
@@ -53,12 +53,12 @@ public:
     QCoro::Task<> submitEmailAuth();
     QCoro::Task<> sendPasswordResetTask();
 
-Q_SIGNALS:
+  Q_SIGNALS:
     void changed();
     void fieldsChanged();
     void closeRequested(const QVariant& result);
 
-private:
+  private:
     void setBusy(bool busy);
     void showError(const std::exception& error);
 

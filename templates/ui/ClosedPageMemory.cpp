@@ -53,7 +53,9 @@ void releaseWindowsAndTrim(const QPointer<QQmlEngine>& engine) {
 
 } // namespace
 
-void ClosedPageMemory::pageOpened() { ++livePages; }
+void ClosedPageMemory::pageOpened() {
+    ++livePages;
+}
 
 void ClosedPageMemory::pageClosed(QQmlEngine* engine) {
     --livePages;

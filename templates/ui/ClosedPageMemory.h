@@ -13,7 +13,7 @@ namespace lw {
 // stay alive, and the few megabytes they hold, spread over the whole heap the page took,
 // keep tens of megabytes of it in memory. Called by the pages' controllers on the GUI thread.
 class ClosedPageMemory {
-public:
+  public:
     static void pageOpened();
     // `engine`: the page's, whose script objects are collected first (may be null).
     static void pageClosed(QQmlEngine* engine);

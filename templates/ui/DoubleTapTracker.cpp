@@ -13,7 +13,8 @@ void DoubleTapTracker::forgetAll() {
     m_lastDownPosition.reset();
 }
 
-void DoubleTapTracker::pointerDown(int pointer, bool primaryOnly, bool onControl, qint64 timeMs, QPointF position) {
+void DoubleTapTracker::pointerDown(int pointer, bool primaryOnly, bool onControl, qint64 timeMs,
+                                   QPointF position) {
     if (primaryOnly && !onControl && (!m_pointer || *m_pointer == pointer)) {
         m_pointer = pointer;
         m_downTime = timeMs;

@@ -12,7 +12,7 @@ namespace lw {
 // released and within 100 px of it; a tap moved more than 18 px, another button or a second
 // pointer cancels.
 class DoubleTapTracker {
-public:
+  public:
     static constexpr qint64 kMaxGapMs = 300;
     static constexpr double kMaxDistance = 100.0;
     static constexpr double kMaxSlop = 18.0;
@@ -23,7 +23,7 @@ public:
     bool pointerUp(int pointer, qint64 timeMs);
     void pointerCancel(int pointer);
 
-private:
+  private:
     void forgetAll();
 
     std::optional<int> m_pointer;

@@ -27,13 +27,13 @@ constexpr qreal kStandInBlockHeight = 60;
 
 // One component per control file, shared by every place of the engine and kept as long as it.
 class ControlComponents : public QObject {
-public:
+  public:
     explicit ControlComponents(QQmlEngine* engine) : QObject(engine) {
         setObjectName(u"lwFieldControlComponents"_s);
     }
     static QQmlComponent* of(QQmlEngine* engine, const QUrl& url) {
-        auto* components = engine->findChild<ControlComponents*>(u"lwFieldControlComponents"_s,
-                                                                 Qt::FindDirectChildrenOnly);
+        auto* components =
+            engine->findChild<ControlComponents*>(u"lwFieldControlComponents"_s, Qt::FindDirectChildrenOnly);
         if (!components)
             components = new ControlComponents(engine);
         QQmlComponent*& component = components->m_components[url];
@@ -42,7 +42,7 @@ public:
         return component;
     }
 
-private:
+  private:
     QHash<QUrl, QQmlComponent*> m_components;
 };
 
@@ -56,17 +56,17 @@ QString fieldControlErrors(const QList<QQmlError>& errors) {
 } // namespace
 
 class FieldInput::Incubator : public QQmlIncubator {
-public:
+  public:
     Incubator(FieldInput* place, IncubationMode mode) : QQmlIncubator(mode), m_place(place) {}
 
-protected:
+  protected:
     void setInitialState(QObject* object) override { m_place->prepare(object); }
     void statusChanged(Status status) override {
         if (status == Ready || status == Error)
             m_place->made();
     }
 
-private:
+  private:
     FieldInput* m_place;
 };
 
@@ -93,12 +93,18 @@ FieldInput::~FieldInput() {
 
 QUrl FieldInput::controlUrl(const QString& type, bool block) {
     static const QHash<QString, QString> files{
-        {u"dropdown"_s, u"DropdownFieldInput"_s},   {u"select"_s, u"SelectFieldInput"_s},
-        {u"radio"_s, u"RadioFieldInput"_s},         {u"cycler"_s, u"CyclerFieldInput"_s},
-        {u"multiselect"_s, u"MultiSelectFieldInput"_s}, {u"slider"_s, u"SliderFieldInput"_s},
-        {u"checkbox"_s, u"BooleanFieldInput"_s},    {u"switchbox"_s, u"BooleanFieldInput"_s},
-        {u"toggle"_s, u"BooleanFieldInput"_s},      {u"date"_s, u"DateTimeFieldInput"_s},
-        {u"time"_s, u"DateTimeFieldInput"_s},       {u"datetime"_s, u"DateTimeFieldInput"_s},
+        {u"dropdown"_s, u"DropdownFieldInput"_s},
+        {u"select"_s, u"SelectFieldInput"_s},
+        {u"radio"_s, u"RadioFieldInput"_s},
+        {u"cycler"_s, u"CyclerFieldInput"_s},
+        {u"multiselect"_s, u"MultiSelectFieldInput"_s},
+        {u"slider"_s, u"SliderFieldInput"_s},
+        {u"checkbox"_s, u"BooleanFieldInput"_s},
+        {u"switchbox"_s, u"BooleanFieldInput"_s},
+        {u"toggle"_s, u"BooleanFieldInput"_s},
+        {u"date"_s, u"DateTimeFieldInput"_s},
+        {u"time"_s, u"DateTimeFieldInput"_s},
+        {u"datetime"_s, u"DateTimeFieldInput"_s},
         {u"color"_s, u"ColorFieldInput"_s},
     };
     QString file = files.value(type, u"TextFieldInput"_s);
@@ -213,10 +219,12 @@ void FieldInput::make(bool now) {
         return;
     QQmlComponent* component = ControlComponents::of(engine, m_url);
     if (!component->isReady()) {
-        kFieldInputLog.warning(u"The control of a field could not be made"_s, fieldControlErrors(component->errors()));
+        kFieldInputLog.warning(u"The control of a field could not be made"_s,
+                               fieldControlErrors(component->errors()));
         return;
     }
-    m_incubator = std::make_unique<Incubator>(this, now ? QQmlIncubator::Synchronous : QQmlIncubator::Asynchronous);
+    m_incubator =
+        std::make_unique<Incubator>(this, now ? QQmlIncubator::Synchronous : QQmlIncubator::Asynchronous);
     QQmlContext* context = qmlContext(this);
     component->create(*m_incubator, context ? context : engine->rootContext());
 }
@@ -239,7 +247,8 @@ void FieldInput::prepare(QObject* object) {
 
 void FieldInput::made() {
     if (m_incubator->isError()) {
-        kFieldInputLog.warning(u"The control of a field could not be made"_s, fieldControlErrors(m_incubator->errors()));
+        kFieldInputLog.warning(u"The control of a field could not be made"_s,
+                               fieldControlErrors(m_incubator->errors()));
         return;
     }
     auto* control = qobject_cast<QQuickItem*>(m_incubator->object());

@@ -43,7 +43,7 @@ class FieldInput : public QQuickItem {
     Q_PROPERTY(qreal controlWidth READ controlWidth NOTIFY controlSizeChanged)
     Q_PROPERTY(qreal controlHeight READ controlHeight NOTIFY controlSizeChanged)
 
-public:
+  public:
     explicit FieldInput(QQuickItem* parent = nullptr);
     ~FieldInput() override;
 
@@ -65,7 +65,7 @@ public:
     // field on a row of its own is a text area, which has a file of its own.
     [[nodiscard]] static QUrl controlUrl(const QString& type, bool block = false);
 
-Q_SIGNALS:
+  Q_SIGNALS:
     void fieldChanged();
     void controllerChanged();
     void previewChanged();
@@ -73,11 +73,11 @@ Q_SIGNALS:
     void itemChanged();
     void controlSizeChanged();
 
-protected:
+  protected:
     void componentComplete() override;
     void geometryChange(const QRectF& newGeometry, const QRectF& oldGeometry) override;
 
-private:
+  private:
     class Incubator;
 
     // Makes, finishes or drops the control as the place's field, view and keys now ask.

@@ -35,7 +35,8 @@ constexpr std::array<char32_t, 17> kShippedGlyphs = {
 } // namespace
 
 InsertFieldMenuModel::InsertFieldMenuModel(QObject* parent)
-    : InsertFieldMenuModel(insertFieldTexts(*TranslationSettings::instance().currentTranslations()), parent) {}
+    : InsertFieldMenuModel(insertFieldTexts(*TranslationSettings::instance().currentTranslations()), parent) {
+}
 
 InsertFieldMenuModel::InsertFieldMenuModel(const InsertFieldEntry::Texts& texts, QObject* parent)
     : QAbstractListModel(parent), m_entries(InsertFieldEntry::entries(texts)) {}
@@ -54,7 +55,8 @@ QVariant InsertFieldMenuModel::data(const QModelIndex& index, int role) const {
     case SnippetRole:
         return entry.snippet;
     case IconRole:
-        return static_cast<int>(index.row() < int(kShippedGlyphs.size()) ? kShippedGlyphs[index.row()] : entry.icon);
+        return static_cast<int>(index.row() < int(kShippedGlyphs.size()) ? kShippedGlyphs[index.row()]
+                                                                         : entry.icon);
     case PlaceholderRole:
         return entry.placeholder;
     default:

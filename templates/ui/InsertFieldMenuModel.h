@@ -15,7 +15,7 @@ class InsertFieldMenuModel : public QAbstractListModel {
     QML_ELEMENT
     Q_PROPERTY(int count READ count CONSTANT)
 
-public:
+  public:
     // glyph: a code point of the shipped Material Icons font.
     enum Role { TitleRole = Qt::UserRole + 1, SnippetRole, IconRole, PlaceholderRole };
 
@@ -28,7 +28,7 @@ public:
     [[nodiscard]] QHash<int, QByteArray> roleNames() const override;
     [[nodiscard]] int count() const { return static_cast<int>(m_entries.size()); }
 
-private:
+  private:
     QList<InsertFieldEntry> m_entries;
 };
 

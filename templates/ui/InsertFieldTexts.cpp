@@ -12,12 +12,12 @@ InsertFieldEntry::Texts insertFieldTexts(const AppTranslations& translations) {
     const TranslationSection& types = editor.fieldTypes();
     const TranslationSection& examples = editor.fieldExamples();
     static const std::array<QString, 17> typeKeys = {
-        u"editorFieldTypeText"_s,     u"editorFieldTypeTextarea"_s, u"editorFieldTypeDropdown"_s,
-        u"editorFieldTypeRadio"_s,    u"editorFieldTypeSelect"_s,   u"editorFieldTypeMultiselect"_s,
-        u"editorFieldTypeCycler"_s,   u"editorFieldTypeCheckbox"_s, u"editorFieldTypeSwitch"_s,
-        u"editorFieldTypeToggle"_s,   u"editorFieldTypeNumber"_s,   u"editorFieldTypeStepper"_s,
-        u"editorFieldTypeSlider"_s,   u"editorFieldTypeColor"_s,    u"editorFieldTypeDate"_s,
-        u"editorFieldTypeTime"_s,     u"editorFieldTypeDatetime"_s};
+        u"editorFieldTypeText"_s,   u"editorFieldTypeTextarea"_s, u"editorFieldTypeDropdown"_s,
+        u"editorFieldTypeRadio"_s,  u"editorFieldTypeSelect"_s,   u"editorFieldTypeMultiselect"_s,
+        u"editorFieldTypeCycler"_s, u"editorFieldTypeCheckbox"_s, u"editorFieldTypeSwitch"_s,
+        u"editorFieldTypeToggle"_s, u"editorFieldTypeNumber"_s,   u"editorFieldTypeStepper"_s,
+        u"editorFieldTypeSlider"_s, u"editorFieldTypeColor"_s,    u"editorFieldTypeDate"_s,
+        u"editorFieldTypeTime"_s,   u"editorFieldTypeDatetime"_s};
     InsertFieldEntry::Texts t;
     for (std::size_t i = 0; i < typeKeys.size(); ++i)
         t.titles[i] = types.text(typeKeys[i]);

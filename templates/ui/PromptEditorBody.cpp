@@ -45,7 +45,8 @@ void PromptEditorBody::attach(QTextDocument* document) {
     if (QString shown = documentText(*document); shown != m_text)
         m_shownAtStart = std::move(shown);
     // Not contentsChange, which a document only sends once it has a layout.
-    m_connection = connect(document, &QTextDocument::contentsChanged, this, &PromptEditorBody::onContentsChanged);
+    m_connection =
+        connect(document, &QTextDocument::contentsChanged, this, &PromptEditorBody::onContentsChanged);
     setEmpty(document->isEmpty());
 }
 

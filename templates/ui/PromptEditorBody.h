@@ -18,7 +18,7 @@ namespace lw {
 class PromptEditorBody : public QObject {
     Q_OBJECT
 
-public:
+  public:
     explicit PromptEditorBody(QObject* parent = nullptr);
 
     // The body is now `text`; an attached document shows it from now on, as unedited.
@@ -37,10 +37,10 @@ public:
     // rewritten (the document's own plain text would also turn no-break spaces into spaces).
     [[nodiscard]] static QString documentText(const QTextDocument& document);
 
-Q_SIGNALS:
+  Q_SIGNALS:
     void emptyChanged();
 
-private:
+  private:
     void onContentsChanged();
     void setEmpty(bool empty);
 

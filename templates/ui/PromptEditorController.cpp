@@ -26,8 +26,9 @@ namespace {
 
 const QString kSamplePrefix = u"sample:"_s;
 
-
-std::shared_ptr<const AppTranslations> editorTexts() { return TranslationSettings::instance().currentTranslations(); }
+std::shared_ptr<const AppTranslations> editorTexts() {
+    return TranslationSettings::instance().currentTranslations();
+}
 
 } // namespace
 
@@ -78,8 +79,9 @@ void PromptEditorController::setInitialText(const QVariant& text) {
 void PromptEditorController::setInitialCategoryId(const QVariant& id) {
     if (m_started)
         return;
-    m_initialCategoryId = id.isNull() || !id.isValid() || id.toString().isEmpty() ? std::nullopt
-                                                                                  : std::optional<QString>(id.toString());
+    m_initialCategoryId = id.isNull() || !id.isValid() || id.toString().isEmpty()
+                              ? std::nullopt
+                              : std::optional<QString>(id.toString());
     Q_EMIT inputsChanged();
 }
 
@@ -125,7 +127,8 @@ void PromptEditorController::start(std::optional<PromptEntry> entry, std::option
     Q_EMIT canSaveChanged();
 
     if (m_services) {
-        connect(&m_services->categories(), &CategoriesProvider::stateChanged, this, &PromptEditorController::onCategories);
+        connect(&m_services->categories(), &CategoriesProvider::stateChanged, this,
+                &PromptEditorController::onCategories);
         onCategories(m_services->categories().state());
     }
     // The default category is chosen once the page is up, from the list as it is then.
@@ -202,7 +205,9 @@ QString PromptEditorController::titleTag() const {
     return u"title_"_s + m_entry->id;
 }
 
-QString PromptEditorController::contentTag() const { return m_entry ? u"content_"_s + m_entry->id : QString(); }
+QString PromptEditorController::contentTag() const {
+    return m_entry ? u"content_"_s + m_entry->id : QString();
+}
 
 QString PromptEditorController::insertButtonTag() const {
     return u"prompt_edit_insert_fab_"_s + (m_entry ? m_entry->id : u"new"_s);
@@ -248,8 +253,8 @@ void PromptEditorController::selectFirstCategoryIfNone() {
 bool PromptEditorController::hasUnsavedChanges() const {
     if (!m_entry)
         return !m_body.isEmpty();
-    return m_body.text() != m_entry->prompt || m_title != m_entry->title
-           || m_selectedCategoryId.value_or(QString()) != m_entry->categoryId;
+    return m_body.text() != m_entry->prompt || m_title != m_entry->title ||
+           m_selectedCategoryId.value_or(QString()) != m_entry->categoryId;
 }
 
 PromptEntry PromptEditorController::recordToSave() const {
@@ -279,7 +284,8 @@ void PromptEditorController::save() {
             if (self) {
                 self->m_log.severe(u"Failed to save prompt"_s, text);
                 // A full disk in the user's words; the database's text stays in the log.
-                Q_EMIT self->saveFailed(isStorageFull(error) ? editorTexts()->text(u"commonDiskFull"_s) : text);
+                Q_EMIT self->saveFailed(isStorageFull(error) ? editorTexts()->text(u"commonDiskFull"_s)
+                                                             : text);
             }
         }
     }(this);
@@ -298,9 +304,9 @@ QCoro::Task<> PromptEditorController::saveNow() {
         co_return;
     }
     const PromptEntry record = recordToSave();
-    const bool linkLost = m_entry && m_entry->originId.startsWith(kSamplePrefix)
-                          && (record.prompt != m_entry->prompt || record.title != m_entry->title
-                              || record.categoryId != m_entry->categoryId);
+    const bool linkLost = m_entry && m_entry->originId.startsWith(kSamplePrefix) &&
+                          (record.prompt != m_entry->prompt || record.title != m_entry->title ||
+                           record.categoryId != m_entry->categoryId);
     const PromptSaveOptions options = m_services->saveOptions();
     SavePromptAction action{record, options.newOnTop, options.expandDef};
     QPointer<PromptEditorController> self(this);
@@ -367,9 +373,8 @@ QVariantMap PromptEditorController::snippetInsertion(int row, int selectionStart
     if (row < 0 || row >= entries.size())
         return {};
     const InsertFieldEntry& entry = entries.at(row);
-    const SnippetInsertion::Result result =
-        SnippetInsertion::insertAtSelection(m_body.shownText(), selectionStart, selectionEnd, entry.snippet,
-                                            entry.placeholder);
+    const SnippetInsertion::Result result = SnippetInsertion::insertAtSelection(
+        m_body.shownText(), selectionStart, selectionEnd, entry.snippet, entry.placeholder);
     return {{u"start"_s, result.replacedStart},
             {u"end"_s, result.replacedEnd},
             {u"snippet"_s, entry.snippet},

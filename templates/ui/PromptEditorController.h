@@ -9,8 +9,8 @@
 #include <QCoro/QCoroTask>
 #include <QObject>
 #include <QPointer>
-#include <QQuickTextDocument>
 #include <QQmlParserStatus>
+#include <QQuickTextDocument>
 #include <QVariantList>
 #include <QVariantMap>
 #include <QtQml/qqmlregistration.h>
@@ -35,7 +35,8 @@ class PromptEditorController : public QObject, public QQmlParserStatus {
     // Inputs of the opener; read once, when the page is built.
     Q_PROPERTY(QString promptId READ promptId WRITE setPromptId NOTIFY inputsChanged)
     Q_PROPERTY(QVariant initialText READ initialText WRITE setInitialText NOTIFY inputsChanged)
-    Q_PROPERTY(QVariant initialCategoryId READ initialCategoryId WRITE setInitialCategoryId NOTIFY inputsChanged)
+    Q_PROPERTY(
+        QVariant initialCategoryId READ initialCategoryId WRITE setInitialCategoryId NOTIFY inputsChanged)
 
     Q_PROPERTY(bool isNew READ isNew NOTIFY inputsChanged)
     Q_PROPERTY(QString title READ title WRITE setTitle NOTIFY titleChanged)
@@ -43,8 +44,10 @@ class PromptEditorController : public QObject, public QQmlParserStatus {
     // over the field's document, whose edits the controller follows from there; the change
     // signal tells of replacements only, not of each keystroke (read it when it is needed).
     Q_PROPERTY(QString content READ content WRITE setContent NOTIFY contentChanged)
-    Q_PROPERTY(QQuickTextDocument* bodyDocument READ bodyDocument WRITE setBodyDocument NOTIFY bodyDocumentChanged)
-    Q_PROPERTY(QString selectedCategoryId READ selectedCategoryId WRITE setSelectedCategoryId NOTIFY selectedCategoryChanged)
+    Q_PROPERTY(
+        QQuickTextDocument* bodyDocument READ bodyDocument WRITE setBodyDocument NOTIFY bodyDocumentChanged)
+    Q_PROPERTY(QString selectedCategoryId READ selectedCategoryId WRITE setSelectedCategoryId NOTIFY
+                   selectedCategoryChanged)
     Q_PROPERTY(int selectedCategoryIndex READ selectedCategoryIndex NOTIFY selectedCategoryChanged)
     Q_PROPERTY(QVariantMap selectedCategory READ selectedCategory NOTIFY selectedCategoryChanged)
     // Each live category as {id, name, glyph, color}: glyph is the code point that draws its
@@ -59,7 +62,7 @@ class PromptEditorController : public QObject, public QQmlParserStatus {
     Q_PROPERTY(QString contentTag READ contentTag NOTIFY inputsChanged)
     Q_PROPERTY(QString insertButtonTag READ insertButtonTag NOTIFY inputsChanged)
 
-public:
+  public:
     explicit PromptEditorController(QObject* parent = nullptr);
     // Tests hand the services in; the page's instance takes the application's.
     explicit PromptEditorController(PromptEditorServices& services, QObject* parent = nullptr);
@@ -74,7 +77,9 @@ public:
 
     [[nodiscard]] QString promptId() const { return m_promptId; }
     void setPromptId(const QString& id);
-    [[nodiscard]] QVariant initialText() const { return m_initialText ? QVariant(*m_initialText) : QVariant(); }
+    [[nodiscard]] QVariant initialText() const {
+        return m_initialText ? QVariant(*m_initialText) : QVariant();
+    }
     void setInitialText(const QVariant& text);
     [[nodiscard]] QVariant initialCategoryId() const {
         return m_initialCategoryId ? QVariant(*m_initialCategoryId) : QVariant();
@@ -95,7 +100,9 @@ public:
     [[nodiscard]] QVariantMap selectedCategory() const;
     [[nodiscard]] QVariantList categories() const;
     [[nodiscard]] bool contentEmpty() const { return m_body.isEmpty(); }
-    [[nodiscard]] bool canSave() const { return !contentEmpty() && m_selectedCategoryId.has_value() && !m_saving; }
+    [[nodiscard]] bool canSave() const {
+        return !contentEmpty() && m_selectedCategoryId.has_value() && !m_saving;
+    }
     [[nodiscard]] bool saving() const { return m_saving; }
     [[nodiscard]] bool allowPop() const { return m_allowPop; }
     [[nodiscard]] QString titleTag() const;
@@ -119,12 +126,13 @@ public:
     // Where the insert-field menu's entry `row` goes into the body, given the body's
     // selection: {start, end, snippet, selectionStart, selectionEnd}. The page replaces
     // start..end with the snippet (keeping its undo history) and selects the label.
-    Q_INVOKABLE [[nodiscard]] QVariantMap snippetInsertion(int row, int selectionStart, int selectionEnd) const;
+    Q_INVOKABLE [[nodiscard]] QVariantMap snippetInsertion(int row, int selectionStart,
+                                                           int selectionEnd) const;
 
     // The record a save of the current fields writes.
     [[nodiscard]] PromptEntry recordToSave() const;
 
-Q_SIGNALS:
+  Q_SIGNALS:
     void inputsChanged();
     void titleChanged();
     void contentChanged();
@@ -140,7 +148,7 @@ Q_SIGNALS:
     void infoMessage(const QString& message);
     void saveFailed(const QString& message);
 
-private:
+  private:
     void onCategories(const CategoriesState& state);
     void onBodyEmptyChanged();
     [[nodiscard]] QVariantMap categoryItem(const PromptCategory& category) const;

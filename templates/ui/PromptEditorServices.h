@@ -24,7 +24,7 @@ struct PromptSaveOptions {
 class PromptEditorServices : public QObject {
     Q_OBJECT
 
-public:
+  public:
     // `categoryGlyph` maps a category's stored icon to the glyph of the shipped icon font
     // that draws it (0 when it has none).
     PromptEditorServices(CategoriesProvider& categories, PromptsProvider& prompts,
@@ -34,13 +34,15 @@ public:
 
     [[nodiscard]] CategoriesProvider& categories() const { return *m_categories; }
     [[nodiscard]] PromptsProvider& prompts() const { return *m_prompts; }
-    [[nodiscard]] PromptSaveOptions saveOptions() const { return m_saveOptions ? m_saveOptions() : PromptSaveOptions{}; }
+    [[nodiscard]] PromptSaveOptions saveOptions() const {
+        return m_saveOptions ? m_saveOptions() : PromptSaveOptions{};
+    }
     [[nodiscard]] int categoryGlyph(qint64 icon) const { return m_categoryGlyph ? m_categoryGlyph(icon) : 0; }
 
     // The instance of the running application; null until start-up gave one.
     static PromptEditorServices* instance();
 
-private:
+  private:
     CategoriesProvider* m_categories;
     PromptsProvider* m_prompts;
     std::function<PromptSaveOptions()> m_saveOptions;

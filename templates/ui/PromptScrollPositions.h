@@ -15,7 +15,7 @@ class PromptScrollPositions : public QObject {
     QML_ELEMENT
     Q_PROPERTY(QString currentPromptId READ currentPromptId NOTIFY currentPromptIdChanged)
 
-public:
+  public:
     using QObject::QObject;
 
     [[nodiscard]] QString currentPromptId() const { return m_current; }
@@ -25,10 +25,10 @@ public:
     // `offset` itself when the prompt stays the same (another version of it keeps its place).
     Q_INVOKABLE qreal switchTo(const QString& promptId, qreal offset);
 
-Q_SIGNALS:
+  Q_SIGNALS:
     void currentPromptIdChanged();
 
-private:
+  private:
     QString m_current;
     QHash<QString, qreal> m_offsets;
 };

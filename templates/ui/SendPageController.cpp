@@ -31,7 +31,9 @@ namespace lw {
 
 namespace {
 
-std::shared_ptr<const AppTranslations> sendPageTexts() { return TranslationSettings::instance().currentTranslations(); }
+std::shared_ptr<const AppTranslations> sendPageTexts() {
+    return TranslationSettings::instance().currentTranslations();
+}
 
 // Content equality of the page: the origin id does not count.
 bool samePromptContent(const PromptEntry& a, const PromptEntry& b) {
@@ -40,7 +42,8 @@ bool samePromptContent(const PromptEntry& a, const PromptEntry& b) {
 }
 
 bool sameCategoryContent(const PromptCategory& a, const PromptCategory& b) {
-    return a.id == b.id && a.name == b.name && a.color == b.color && a.icon == b.icon && a.whenDeleted == b.whenDeleted;
+    return a.id == b.id && a.name == b.name && a.color == b.color && a.icon == b.icon &&
+           a.whenDeleted == b.whenDeleted;
 }
 
 QString errorText(const std::exception_ptr& error) {
@@ -57,7 +60,9 @@ QString errorText(const std::exception_ptr& error) {
 QVariantMap fieldDescriptor(int index, const TemplateField& field) {
     // The bare type word ("text", "slider", …); a block field has a row of its own (a text
     // field's is a text area).
-    return {{u"index"_s, index}, {u"type"_s, printedName(field.type).section(u'.', -1)}, {u"block"_s, field.block}};
+    return {{u"index"_s, index},
+            {u"type"_s, printedName(field.type).section(u'.', -1)},
+            {u"block"_s, field.block}};
 }
 
 // The service's mark on its tile: the shortest start of its name that no other service's
@@ -90,7 +95,8 @@ QString fieldHintText(const TemplateField& field) {
     return sendPageTexts()->format(u"editorOptionalLabel"_s, {{u"label"_s, field.label}});
 }
 
-SendPageController::SendPageController(QObject* parent) : SendPageController(*SendPageServices::instance(), parent) {}
+SendPageController::SendPageController(QObject* parent)
+    : SendPageController(*SendPageServices::instance(), parent) {}
 
 SendPageController::SendPageController(SendPageServices& services, QObject* parent)
     : QObject(parent), m_services(&services),
@@ -98,10 +104,11 @@ SendPageController::SendPageController(SendPageServices& services, QObject* pare
     ClosedPageMemory::pageOpened();
     SteadyCaret::pageOpened();
     m_remembered->setEnabled(services.rememberInputs());
-    m_remembered->setShownPromptSource([this] { return ShownPromptInputs{m_shownEntry.id, m_shownEntry.prompt, m_fields}; });
-    connect(m_remembered.get(), &RememberedInputs::saveFailed, this, [this](const QString& error) {
-        m_log.warning(u"Saving the prompt inputs failed"_s, error);
+    m_remembered->setShownPromptSource([this] {
+        return ShownPromptInputs{m_shownEntry.id, m_shownEntry.prompt, m_fields};
     });
+    connect(m_remembered.get(), &RememberedInputs::saveFailed, this,
+            [this](const QString& error) { m_log.warning(u"Saving the prompt inputs failed"_s, error); });
     m_preparseTimer.setSingleShot(true);
     m_preparseTimer.setInterval(kPrepareDelayMs);
     connect(&m_preparseTimer, &QTimer::timeout, this, &SendPageController::prepareNext);
@@ -113,7 +120,8 @@ SendPageController::SendPageController(SendPageServices& services, QObject* pare
     m_slideTimer.setInterval(kSlideMs);
     connect(&m_slideTimer, &QTimer::timeout, this, &SendPageController::endMove);
 
-    connect(&services.library().prompts(), &PromptsProvider::stateChanged, this, &SendPageController::onStoresChanged);
+    connect(&services.library().prompts(), &PromptsProvider::stateChanged, this,
+            &SendPageController::onStoresChanged);
     connect(&services.library().categories(), &CategoriesProvider::stateChanged, this,
             &SendPageController::onStoresChanged);
     connect(&services, &SendPageServices::settingsChanged, this, [this] {
@@ -289,7 +297,8 @@ void SendPageController::onStoresChanged() {
         return;
     }
     // An edit elsewhere, or a move to the trash: the stored version replaces the shown one.
-    startDetached(switchSendPagePrompt(*stored, false, categoryOfPrompt(*stored), 0), u"Showing the stored prompt failed"_s);
+    startDetached(switchSendPagePrompt(*stored, false, categoryOfPrompt(*stored), 0),
+                  u"Showing the stored prompt failed"_s);
 }
 
 // --- the body
@@ -377,7 +386,9 @@ void SendPageController::startDetached(QCoro::Task<> task, const QString& failur
     }(std::move(task), QPointer<SendPageController>(this), failure);
 }
 
-void SendPageController::copyPrompt() { startDetached(copyPromptText(), u"Copying the prompt failed"_s); }
+void SendPageController::copyPrompt() {
+    startDetached(copyPromptText(), u"Copying the prompt failed"_s);
+}
 
 QCoro::Task<> SendPageController::copyPromptText() {
     const std::optional<QString> text = composePromptText();
@@ -442,7 +453,9 @@ void SendPageController::setServiceEnabled(const QString& name, bool enabled) {
     Q_EMIT servicesChanged();
 }
 
-void SendPageController::editFinished() { startDetached(afterEdit(), u"Showing the edited prompt failed"_s); }
+void SendPageController::editFinished() {
+    startDetached(afterEdit(), u"Showing the edited prompt failed"_s);
+}
 
 QCoro::Task<> SendPageController::afterEdit() {
     const std::optional<PromptEntry> stored = findPromptById(m_shownEntry.id);
@@ -458,21 +471,26 @@ QCoro::Task<> SendPageController::afterEdit() {
 void SendPageController::moveShownPromptToTrash() {
     const QString id = m_shownEntry.id;
     TrashPromptsAction action{[id](const PromptEntry& p) { return p.id == id; }, std::nullopt};
-    startDetached(m_services->library().prompts().dispatch(std::move(action)), u"Moving the prompt to the trash failed"_s);
+    startDetached(m_services->library().prompts().dispatch(std::move(action)),
+                  u"Moving the prompt to the trash failed"_s);
 }
 
 void SendPageController::contentPointerDown(int pointer, bool primaryOnly, qint64 timeMs, QPointF position) {
     m_taps.pointerDown(pointer, primaryOnly, false, timeMs, position);
 }
 
-void SendPageController::contentPointerMove(int pointer, QPointF position) { m_taps.pointerMove(pointer, position); }
+void SendPageController::contentPointerMove(int pointer, QPointF position) {
+    m_taps.pointerMove(pointer, position);
+}
 
 void SendPageController::contentPointerUp(int pointer, qint64 timeMs) {
     if (m_taps.pointerUp(pointer, timeMs))
         Q_EMIT editRequested();
 }
 
-void SendPageController::contentPointerCancel(int pointer) { m_taps.pointerCancel(pointer); }
+void SendPageController::contentPointerCancel(int pointer) {
+    m_taps.pointerCancel(pointer);
+}
 
 void SendPageController::finish() {
     m_preparseTimer.stop();
@@ -524,9 +542,10 @@ void SendPageController::prepareNext() {
 }
 
 SendPageController::PreparedPrompt SendPageController::preparePrompt(const PromptEntry& entry) {
-    PreparedPrompt prepared{entry, categoryOfPrompt(entry), TemplateParser::parseTemplate(entry.prompt, m_formats)};
-    m_remembered->restorePromptInputs(TemplateParser::templateFields(prepared.segments), entry.id, entry.prompt,
-                                      m_values, false);
+    PreparedPrompt prepared{entry, categoryOfPrompt(entry),
+                            TemplateParser::parseTemplate(entry.prompt, m_formats)};
+    m_remembered->restorePromptInputs(TemplateParser::templateFields(prepared.segments), entry.id,
+                                      entry.prompt, m_values, false);
     return prepared;
 }
 
@@ -537,8 +556,8 @@ bool SendPageController::preparedIsCurrent(const PreparedPrompt& prepared, const
 
 // --- switching and moving
 
-QCoro::Task<> SendPageController::switchSendPagePrompt(PromptEntry entry, bool saveFirst, PromptCategory category,
-                                                       int direction) {
+QCoro::Task<> SendPageController::switchSendPagePrompt(PromptEntry entry, bool saveFirst,
+                                                       PromptCategory category, int direction) {
     QPointer<SendPageController> self(this);
     const bool different = entry.id != m_shownEntry.id;
     if (saveFirst) {
@@ -566,10 +585,11 @@ QCoro::Task<> SendPageController::switchSendPagePrompt(PromptEntry entry, bool s
             m_prepared.erase(it);
         }
     }
-    TemplateSegments segments = reused ? std::move(*reused) : TemplateParser::parseTemplate(entry.prompt, m_formats);
+    TemplateSegments segments =
+        reused ? std::move(*reused) : TemplateParser::parseTemplate(entry.prompt, m_formats);
     m_values.clear();
-    m_remembered->restorePromptInputs(TemplateParser::templateFields(segments), entry.id, entry.prompt, m_values,
-                                      true);
+    m_remembered->restorePromptInputs(TemplateParser::templateFields(segments), entry.id, entry.prompt,
+                                      m_values, true);
     const PromptEntry previousEntry = m_shownEntry;
     const PromptCategory previousCategory = m_shownCategory;
     TemplateSegments previous = std::move(m_segments);

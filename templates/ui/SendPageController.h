@@ -71,7 +71,7 @@ class SendPageController : public QObject, public QQmlParserStatus {
     // Bottom clearance of the page's messages, set by the layout.
     Q_PROPERTY(qreal bottomMargin READ bottomMargin WRITE setBottomMargin NOTIFY bottomMarginChanged)
 
-public:
+  public:
     static constexpr int kSlideMs = 700;
     static constexpr int kPrepareDelayMs = 120;
     static constexpr int kMoveQueueCapacity = 8;
@@ -163,7 +163,8 @@ public:
     Q_INVOKABLE void showAdjacentPrompt(int direction);
     // The page took its picture of the content (or could not): the move goes on.
     Q_INVOKABLE void snapshotTaken();
-    QCoro::Task<> switchSendPagePrompt(PromptEntry entry, bool saveFirst, PromptCategory category, int direction);
+    QCoro::Task<> switchSendPagePrompt(PromptEntry entry, bool saveFirst, PromptCategory category,
+                                       int direction);
 
     // Pointer events on the content outside controls and buttons (times in ms); a completed
     // double click asks the page to open the editor.
@@ -175,7 +176,7 @@ public:
     // Closing: a pending save is written now.
     Q_INVOKABLE void finish();
 
-Q_SIGNALS:
+  Q_SIGNALS:
     void inputsChanged();
     void shownChanged();
     void bodyChanged();
@@ -196,7 +197,7 @@ Q_SIGNALS:
     void closeRequested();
     void editRequested();
 
-private:
+  private:
     void onStoresChanged();
     void showSegments(TemplateSegments segments);
     void releaseSegments(TemplateSegments& segments);

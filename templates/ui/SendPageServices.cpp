@@ -13,16 +13,21 @@ SendPageServices::SendPageServices(PromptEditorServices& library, RememberedInpu
                                    PromptClipboard& clipboard, UrlLauncher& urlLauncher,
                                    OpenCommandRunner& openCommand, const HostPlatform& platform,
                                    SendPageSettings settings, QObject* parent)
-    : QObject(parent), m_library(&library), m_inputs(&inputs), m_clipboard(&clipboard), m_urlLauncher(&urlLauncher),
-      m_openCommand(&openCommand), m_platform(&platform), m_settings(std::move(settings)) {
+    : QObject(parent), m_library(&library), m_inputs(&inputs), m_clipboard(&clipboard),
+      m_urlLauncher(&urlLauncher), m_openCommand(&openCommand), m_platform(&platform),
+      m_settings(std::move(settings)) {
     g_sendPageServices = this;
 }
 
 SendPageServices::~SendPageServices() = default;
 
-QStringList SendPageServices::aiEngines() const { return m_settings.aiEngines ? m_settings.aiEngines() : QStringList(); }
+QStringList SendPageServices::aiEngines() const {
+    return m_settings.aiEngines ? m_settings.aiEngines() : QStringList();
+}
 
-bool SendPageServices::rememberInputs() const { return m_settings.rememberInputs ? m_settings.rememberInputs() : true; }
+bool SendPageServices::rememberInputs() const {
+    return m_settings.rememberInputs ? m_settings.rememberInputs() : true;
+}
 
 void SendPageServices::setAiEngineEnabled(const QString& name, bool enabled) {
     if (m_settings.setAiEngineEnabled)
@@ -35,6 +40,8 @@ QCoro::Task<> SendPageServices::withAutoHideSuppressed(std::function<QCoro::Task
     return action();
 }
 
-SendPageServices* SendPageServices::instance() { return g_sendPageServices.data(); }
+SendPageServices* SendPageServices::instance() {
+    return g_sendPageServices.data();
+}
 
 } // namespace lw

@@ -33,7 +33,7 @@ struct SendPageSettings {
 class SendPageServices : public QObject {
     Q_OBJECT
 
-public:
+  public:
     SendPageServices(PromptEditorServices& library, RememberedInputsStore& inputs, PromptClipboard& clipboard,
                      UrlLauncher& urlLauncher, OpenCommandRunner& openCommand, const HostPlatform& platform,
                      SendPageSettings settings, QObject* parent = nullptr);
@@ -54,11 +54,11 @@ public:
     // The instance of the running application; null until start-up gave one.
     static SendPageServices* instance();
 
-Q_SIGNALS:
+  Q_SIGNALS:
     // The application calls it when the settings changed.
     void settingsChanged();
 
-private:
+  private:
     PromptEditorServices* m_library;
     RememberedInputsStore* m_inputs;
     PromptClipboard* m_clipboard;

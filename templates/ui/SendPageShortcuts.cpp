@@ -16,7 +16,8 @@ SendPageShortcuts::~SendPageShortcuts() {
         m_window->removeEventFilter(this);
 }
 
-SendPageShortcuts::Intent SendPageShortcuts::intentFor(int key, Qt::KeyboardModifiers modifiers, bool autoRepeat) {
+SendPageShortcuts::Intent SendPageShortcuts::intentFor(int key, Qt::KeyboardModifiers modifiers,
+                                                       bool autoRepeat) {
     if (autoRepeat)
         return {};
     const Qt::KeyboardModifiers mods = modifiers & ~Qt::KeypadModifier;
@@ -41,7 +42,8 @@ SendPageShortcuts::Intent SendPageShortcuts::intentFor(int key, Qt::KeyboardModi
 
 QVariantMap SendPageShortcuts::intent(int key, int modifiers, bool autoRepeat) const {
     const Intent i = intentFor(key, Qt::KeyboardModifiers(modifiers), autoRepeat);
-    const QString action = i.action == Action::Copy ? u"copy"_s : (i.action == Action::Move ? u"move"_s : QString());
+    const QString action =
+        i.action == Action::Copy ? u"copy"_s : (i.action == Action::Move ? u"move"_s : QString());
     return {{u"action"_s, action}, {u"direction"_s, i.direction}, {u"forced"_s, i.forced}};
 }
 

@@ -20,7 +20,7 @@ class SendPageShortcuts : public QObject {
     // The page's focus scope; the shortcuts hold while the focus is inside it.
     Q_PROPERTY(QQuickItem* scope READ scope WRITE setScope NOTIFY scopeChanged)
 
-public:
+  public:
     enum class Action { None, Copy, Move };
     struct Intent {
         Action action = Action::None;
@@ -40,15 +40,15 @@ public:
     [[nodiscard]] QQuickItem* scope() const { return m_scope; }
     void setScope(QQuickItem* scope);
 
-Q_SIGNALS:
+  Q_SIGNALS:
     void scopeChanged();
     void copyRequested();
     void moveRequested(int direction);
 
-protected:
+  protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
-private:
+  private:
     void watchWindow(QQuickWindow* window);
     [[nodiscard]] bool focusInside() const;
 

@@ -9,7 +9,7 @@ namespace lw {
 // the user only reads. The blink comes back, as the desktop sets it, when the last of these
 // pages has closed. Called by the pages' controllers on the GUI thread.
 class SteadyCaret {
-public:
+  public:
     static void pageOpened();
     static void pageClosed();
 };

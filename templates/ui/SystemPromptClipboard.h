@@ -9,7 +9,7 @@ namespace lw {
 // hides, so the prompt can still be pasted into the app or browser that comes to the front;
 // the primary selection gets the same text for a middle-click paste.
 class SystemPromptClipboard : public PromptClipboard {
-public:
+  public:
     QCoro::Task<> setText(const QString& text) override;
 };
 

@@ -15,7 +15,9 @@ using ItemKind = TemplateLayoutPlan::ItemKind;
 using Row = TemplateLayoutPlan::Row;
 using RowKind = TemplateLayoutPlan::RowKind;
 
-Item fieldItem(int field) { return Item{ItemKind::Field, {}, field, 0}; }
+Item fieldItem(int field) {
+    return Item{ItemKind::Field, {}, field, 0};
+}
 
 // Walks a literal run: calls `piece` for every non-empty text between line feeds and
 // `breaks` with the length of every run of line feeds.
@@ -138,7 +140,7 @@ QList<Row> cutIntoRows(Row paragraph) {
 }
 
 class RowBuilder {
-public:
+  public:
     QList<Row> rows;
 
     void endLine() {
@@ -184,17 +186,21 @@ public:
         m_lineEnded = true;
     }
 
-private:
+  private:
     QList<Item> m_line;
     bool m_lineEnded = false;
 };
 
 QString rowKindName(RowKind kind) {
     switch (kind) {
-    case RowKind::Paragraph: return u"paragraph"_s;
-    case RowKind::BlankLine: return u"blank"_s;
-    case RowKind::BlockField: return u"block"_s;
-    case RowKind::TrailingField: return u"trailing"_s;
+    case RowKind::Paragraph:
+        return u"paragraph"_s;
+    case RowKind::BlankLine:
+        return u"blank"_s;
+    case RowKind::BlockField:
+        return u"block"_s;
+    case RowKind::TrailingField:
+        return u"trailing"_s;
     }
     return {};
 }
@@ -253,12 +259,19 @@ QVariantList TemplateLayoutPlan::toVariant() const {
         items.reserve(row.items.size());
         for (const Item& item : row.items) {
             switch (item.kind) {
-            case ItemKind::Text: items.append(item.text); break;
-            case ItemKind::Field: items.append(item.field); break;
-            case ItemKind::LineBreak: items.append(-1 - item.blankLines); break;
+            case ItemKind::Text:
+                items.append(item.text);
+                break;
+            case ItemKind::Field:
+                items.append(item.field);
+                break;
+            case ItemKind::LineBreak:
+                items.append(-1 - item.blankLines);
+                break;
             }
         }
-        out.append(QVariantMap{{u"kind"_s, rowKindName(row.kind)}, {u"field"_s, row.field}, {u"items"_s, items}});
+        out.append(
+            QVariantMap{{u"kind"_s, rowKindName(row.kind)}, {u"field"_s, row.field}, {u"items"_s, items}});
     }
     return out;
 }

@@ -42,10 +42,13 @@ QImage slotImage() {
 std::optional<Qt::LayoutDirection> strongDirection(const QString& text) {
     for (const QChar c : text) {
         switch (c.direction()) {
-        case QChar::DirL: return Qt::LeftToRight;
+        case QChar::DirL:
+            return Qt::LeftToRight;
         case QChar::DirR:
-        case QChar::DirAL: return Qt::RightToLeft;
-        default: break;
+        case QChar::DirAL:
+            return Qt::RightToLeft;
+        default:
+            break;
         }
     }
     return std::nullopt;
@@ -97,8 +100,8 @@ void TemplateTextFlow::watchDocument() {
     doc->setUndoRedoEnabled(false);
     m_documentConnections.append(
         connect(doc->documentLayout(), &QAbstractTextDocumentLayout::update, this, &QQuickItem::polish));
-    m_documentConnections.append(
-        connect(doc->documentLayout(), &QAbstractTextDocumentLayout::documentSizeChanged, this, &QQuickItem::polish));
+    m_documentConnections.append(connect(
+        doc->documentLayout(), &QAbstractTextDocumentLayout::documentSizeChanged, this, &QQuickItem::polish));
 }
 
 void TemplateTextFlow::setItems(const QVariantList& items) {
@@ -359,9 +362,8 @@ QRectF TemplateTextFlow::slotRect(int slot) const {
     const QPointF origin = layout->position();
     const qreal baseline = origin.y() + line.y() + line.ascent();
     const qreal left = origin.x() + start;
-    const QPointF offset = m_textItem->position()
-                           + QPointF(m_textItem->property("leftPadding").toReal(),
-                                     m_textItem->property("topPadding").toReal());
+    const QPointF offset = m_textItem->position() + QPointF(m_textItem->property("leftPadding").toReal(),
+                                                            m_textItem->property("topPadding").toReal());
     return QRectF(offset + QPointF(left, std::round(baseline - middle - height / 2)), QSizeF(width, height));
 }
 

@@ -44,7 +44,7 @@ class TemplateTextFlow : public QQuickItem {
     // True when the paragraph's first line runs right to left.
     Q_PROPERTY(bool rightToLeft READ rightToLeft NOTIFY itemsChanged)
 
-public:
+  public:
     explicit TemplateTextFlow(QQuickItem* parent = nullptr);
     ~TemplateTextFlow() override;
 
@@ -69,19 +69,19 @@ public:
     [[nodiscard]] QRectF slotRect(int slot) const;
     [[nodiscard]] QTextDocument* document() const;
 
-Q_SIGNALS:
+  Q_SIGNALS:
     void textItemChanged();
     void itemsChanged();
     void rightToLeftFallbackChanged();
     void fieldsChanged();
     void controllerChanged();
 
-protected:
+  protected:
     void componentComplete() override;
     void updatePolish() override;
     void geometryChange(const QRectF& newGeometry, const QRectF& oldGeometry) override;
 
-private:
+  private:
     struct Slot {
         int position = -1;
         QPointer<QQuickItem> control;

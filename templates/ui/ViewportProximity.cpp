@@ -57,8 +57,10 @@ void ViewportProximityTracker::add(ViewportProximity* item) {
         m_items.append(item);
     }
     if (QQuickItem* target = item->target()) {
-        connect(target, &QQuickItem::yChanged, this, &ViewportProximityTracker::markDirty, Qt::UniqueConnection);
-        connect(target, &QQuickItem::heightChanged, this, &ViewportProximityTracker::markDirty, Qt::UniqueConnection);
+        connect(target, &QQuickItem::yChanged, this, &ViewportProximityTracker::markDirty,
+                Qt::UniqueConnection);
+        connect(target, &QQuickItem::heightChanged, this, &ViewportProximityTracker::markDirty,
+                Qt::UniqueConnection);
     }
     markDirty();
 }
@@ -101,7 +103,9 @@ void ViewportProximityTracker::measure() {
 
 ViewportProximity::ViewportProximity(QObject* parent) : QObject(parent) {}
 
-ViewportProximity::~ViewportProximity() { detach(); }
+ViewportProximity::~ViewportProximity() {
+    detach();
+}
 
 void ViewportProximity::setTarget(QQuickItem* target) {
     if (m_target == target)

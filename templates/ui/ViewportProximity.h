@@ -2,10 +2,10 @@
 #pragma once
 
 #include <QObject>
-#include <QSet>
 #include <QPointer>
 #include <QQmlParserStatus>
 #include <QQuickItem>
+#include <QSet>
 #include <QtQml/qqmlregistration.h>
 
 namespace lw {
@@ -18,17 +18,17 @@ class ViewportProximity;
 class ViewportProximityTracker : public QObject {
     Q_OBJECT
 
-public:
+  public:
     // The view's tracker, made on first use; it lives as long as the view.
     [[nodiscard]] static ViewportProximityTracker* of(QQuickItem* view);
 
     void add(ViewportProximity* item);
     void remove(ViewportProximity* item);
 
-public Q_SLOTS:
+  public Q_SLOTS:
     void markDirty();
 
-private:
+  private:
     explicit ViewportProximityTracker(QQuickItem* view);
     void watchWindow();
     void measure();
@@ -58,7 +58,7 @@ class ViewportProximity : public QObject, public QQmlParserStatus {
     // False until the first measure after the item found its scroll view.
     Q_PROPERTY(bool measured READ measured NOTIFY changed)
 
-public:
+  public:
     explicit ViewportProximity(QObject* parent = nullptr);
     ~ViewportProximity() override;
 
@@ -74,11 +74,11 @@ public:
     // The tracker's measure: the item's vertical distance to the visible part, in view heights.
     void apply(qreal distance);
 
-Q_SIGNALS:
+  Q_SIGNALS:
     void targetChanged();
     void changed();
 
-private:
+  private:
     void attach();
     void detach();
 

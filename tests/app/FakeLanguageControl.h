@@ -9,7 +9,7 @@ namespace lw::test {
 
 // Records the language steps the preference start-up takes.
 class FakeLanguageControl final : public LanguageControl {
-public:
+  public:
     QStringList calls;
     bool leftToRight = true;
 

@@ -19,7 +19,7 @@ PersistenceService* const kPersistence = reinterpret_cast<PersistenceService*>(0
 PowerSyncService* const kSync = reinterpret_cast<PowerSyncService*>(0x20);
 
 class FakeSteps final : public StartupSteps {
-public:
+  public:
     QStringList order;
     bool desktop = true;
     QString failAt;
@@ -69,17 +69,19 @@ class TestBootstrap : public QObject {
     QList<LogRecord> m_records;
 
     std::unique_ptr<Container> boot(FakeSteps& steps, QStringList args = {}) {
-        return awaitTask(bootstrapApp(std::move(args), steps, [this](const LogRecord& r) { m_records << r; }));
+        return awaitTask(
+            bootstrapApp(std::move(args), steps, [this](const LogRecord& r) { m_records << r; }));
     }
 
-private Q_SLOTS:
+  private Q_SLOTS:
     void init() { m_records.clear(); }
     void cleanup() { LogRoot::setSink({}); }
 
     void stepsRunInOrderAndFillTheContainer() {
         FakeSteps steps;
         auto container = boot(steps);
-        QCOMPARE(steps.order, (QStringList{"protocol", "preferences", "sync", "tray", "windows", "geometry", "accent"}));
+        QCOMPARE(steps.order,
+                 (QStringList{"protocol", "preferences", "sync", "tray", "windows", "geometry", "accent"}));
         QCOMPARE(container->read(persistenceProvider), kPersistence);
         QCOMPARE(container->read(powerSyncServiceProvider), kSync);
         QCOMPARE(container->read(launchArgumentsProvider), QStringList{});
@@ -103,7 +105,8 @@ private Q_SLOTS:
         QCOMPARE(m_records[0].loggerName, QStringLiteral("Init"));
         QCOMPARE(m_records[0].level, LogLevel::Warning);
         QCOMPARE(m_records[0].message, QStringLiteral("Initializing tray failed: tray failed"));
-        QVERIFY(formatLogRecord(m_records[0]).contains(QStringLiteral(" [WARNING] [Init] Initializing tray failed: tray failed")));
+        QVERIFY(formatLogRecord(m_records[0])
+                    .contains(QStringLiteral(" [WARNING] [Init] Initializing tray failed: tray failed")));
     }
 
     void otherFailuresEndStartUp_data() {
@@ -161,10 +164,12 @@ private Q_SLOTS:
             }
             return QStringLiteral("no failure");
         };
-        QCOMPARE(message([&] { (void)container.read(persistenceProvider); }), QStringLiteral("persistenceProvider not initialized"));
+        QCOMPARE(message([&] { (void)container.read(persistenceProvider); }),
+                 QStringLiteral("persistenceProvider not initialized"));
         QCOMPARE(message([&] { (void)container.read(powerSyncServiceProvider); }),
                  QStringLiteral("powerSyncServiceProvider not initialized"));
-        QCOMPARE(message([&] { (void)container.read(accentColorProvider); }), QStringLiteral("not initialized"));
+        QCOMPARE(message([&] { (void)container.read(accentColorProvider); }),
+                 QStringLiteral("not initialized"));
         QCOMPARE(container.read(launchArgumentsProvider), QStringList{});
     }
 

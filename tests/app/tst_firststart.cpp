@@ -12,8 +12,8 @@
 
 namespace {
 
-const QRegularExpression kRecordLine(
-    QStringLiteral(R"(^\d{4}-\d{2}-\d{2} \d{2}:\d{2}:\d{2}\.\d{3}(\d{3})? [ \[]{1,4}(FINEST|FINER|FINE|CONFIG|INFO|WARNING|SEVERE|SHOUT)\] \[[^\]]+\] .*$)"));
+const QRegularExpression kRecordLine(QStringLiteral(
+    R"(^\d{4}-\d{2}-\d{2} \d{2}:\d{2}:\d{2}\.\d{3}(\d{3})? [ \[]{1,4}(FINEST|FINER|FINE|CONFIG|INFO|WARNING|SEVERE|SHOUT)\] \[[^\]]+\] .*$)"));
 
 bool isRecordLine(const QString& line) {
     if (!kRecordLine.match(line).hasMatch())
@@ -31,7 +31,9 @@ class TestFirstStart : public QObject {
 
     QTemporaryDir m_home;
 
-    [[nodiscard]] QString prefsPath() const { return m_home.filePath(QStringLiteral("config/LanternWise/preferences.json")); }
+    [[nodiscard]] QString prefsPath() const {
+        return m_home.filePath(QStringLiteral("config/LanternWise/preferences.json"));
+    }
 
     // Runs the app until start-up has finished, then stops it; returns its standard output.
     QString runOnce(const QStringList& args = {}) {
@@ -66,7 +68,7 @@ class TestFirstStart : public QObject {
         return QJsonDocument::fromJson(f.readAll()).object();
     }
 
-private Q_SLOTS:
+  private Q_SLOTS:
     void initTestCase() { QVERIFY(!qEnvironmentVariable("LW_RUNNER").isEmpty()); }
 
     void firstAndSecondStart() {
@@ -85,7 +87,8 @@ private Q_SLOTS:
         QCOMPARE(first.value(QStringLiteral("version")).toInteger(), 1);
         QCOMPARE(first.value(QStringLiteral("primary_color")).toInteger(), 4278228903ll);
         const QString id = first.value(QStringLiteral("device_id")).toString();
-        QVERIFY(QRegularExpression(QStringLiteral("^[0-9a-f]{8}-[0-9a-f]{4}-4[0-9a-f]{3}-[89ab][0-9a-f]{3}-[0-9a-f]{12}$"))
+        QVERIFY(QRegularExpression(
+                    QStringLiteral("^[0-9a-f]{8}-[0-9a-f]{4}-4[0-9a-f]{3}-[89ab][0-9a-f]{3}-[0-9a-f]{12}$"))
                     .match(id)
                     .hasMatch());
 
@@ -117,7 +120,8 @@ private Q_SLOTS:
         QVERIFY(process.waitForStarted(5000));
         // Without -v the start-up's FINE record never appears; wait until the first run
         // has written its preferences, then a little longer.
-        QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(m_home.filePath(QStringLiteral("config2/LanternWise/preferences.json"))), 20000);
+        QTRY_VERIFY_WITH_TIMEOUT(
+            QFile::exists(m_home.filePath(QStringLiteral("config2/LanternWise/preferences.json"))), 20000);
         QTest::qWait(500);
         process.terminate();
         process.waitForFinished(5000);

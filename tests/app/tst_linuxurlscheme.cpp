@@ -44,7 +44,7 @@ class TestLinuxUrlScheme : public QObject {
     }
     QString entryPath() const { return paths().applicationsDir + "/lanternwise.desktop"; }
 
-private Q_SLOTS:
+  private Q_SLOTS:
     void init() {
         QDir(dir.path() + "/data").removeRecursively();
         QDir(dir.path() + "/config").removeRecursively();
@@ -58,11 +58,12 @@ private Q_SLOTS:
         QVERIFY(entry.contains("\nType=Application\n"));
         QVERIFY(entry.contains("\nExec=/opt/lanternwise/LanternWise %u\n"));
         QVERIFY(entry.contains("\nMimeType=x-scheme-handler/lanternwise;\n"));
-        QCOMPARE(readText(paths().mimeappsList), QStringLiteral("[Default Applications]\n"
-                                                                "x-scheme-handler/lanternwise=lanternwise.desktop\n"
-                                                                "\n"
-                                                                "[Added Associations]\n"
-                                                                "x-scheme-handler/lanternwise=lanternwise.desktop;\n"));
+        QCOMPARE(readText(paths().mimeappsList),
+                 QStringLiteral("[Default Applications]\n"
+                                "x-scheme-handler/lanternwise=lanternwise.desktop\n"
+                                "\n"
+                                "[Added Associations]\n"
+                                "x-scheme-handler/lanternwise=lanternwise.desktop;\n"));
     }
 
     void anUpToDateHandlerIsNotWrittenAgain() {
@@ -84,23 +85,24 @@ private Q_SLOTS:
                                         "[Removed Associations]\n"
                                         "image/png=gimp.desktop;\n");
         QVERIFY(registerLinuxUrlScheme(paths(), "/opt/lanternwise/LanternWise"));
-        QCOMPARE(readText(paths().mimeappsList), QStringLiteral("# my defaults\n"
-                                                                "[Default Applications]\n"
-                                                                "text/html=firefox.desktop\n"
-                                                                "x-scheme-handler/lanternwise=lanternwise.desktop\n"
-                                                                "\n"
-                                                                "[Removed Associations]\n"
-                                                                "image/png=gimp.desktop;\n"
-                                                                "\n"
-                                                                "[Added Associations]\n"
-                                                                "x-scheme-handler/lanternwise=lanternwise.desktop;\n"));
+        QCOMPARE(readText(paths().mimeappsList),
+                 QStringLiteral("# my defaults\n"
+                                "[Default Applications]\n"
+                                "text/html=firefox.desktop\n"
+                                "x-scheme-handler/lanternwise=lanternwise.desktop\n"
+                                "\n"
+                                "[Removed Associations]\n"
+                                "image/png=gimp.desktop;\n"
+                                "\n"
+                                "[Added Associations]\n"
+                                "x-scheme-handler/lanternwise=lanternwise.desktop;\n"));
     }
 
     // Installed where the desktop finds its entry: that entry is named the handler and no
     // second one is written. Elsewhere (a build tree, a prefix outside $XDG_DATA_DIRS) the
     // per-user entry is written as for any executable.
     void anInstalledEntryIsTheHandler_data() {
-        QTest::addColumn<QString>("dataDir");    // below the prefix, or an absolute path
+        QTest::addColumn<QString>("dataDir"); // below the prefix, or an absolute path
         QTest::addColumn<bool>("usesInstalled");
         QTest::newRow("prefix searched") << "share" << true;
         QTest::newRow("searched, written with a slash") << "share/" << true;
@@ -122,10 +124,13 @@ private Q_SLOTS:
         QVERIFY(registerLinuxUrlScheme(paths({"/nowhere", searched}), exe));
         QCOMPARE(QFile::exists(entryPath()), !usesInstalled);
         QCOMPARE(readText(paths().mimeappsList), "[Default Applications]\n"
-                                                 "x-scheme-handler/lanternwise=" + handler + "\n"
-                                                 "\n"
-                                                 "[Added Associations]\n"
-                                                 "x-scheme-handler/lanternwise=" + handler + ";\n");
+                                                 "x-scheme-handler/lanternwise=" +
+                                                     handler +
+                                                     "\n"
+                                                     "\n"
+                                                     "[Added Associations]\n"
+                                                     "x-scheme-handler/lanternwise=" +
+                                                     handler + ";\n");
         QVERIFY(!registerLinuxUrlScheme(paths({"/nowhere", searched}), exe));
     }
 
@@ -134,16 +139,21 @@ private Q_SLOTS:
         const QString prefix = installPrefix("other");
         QFile::remove(prefix + "/share/applications/app.lanternwise.LanternWise.desktop");
         QVERIFY(installedDesktopEntry(prefix + "/bin/lanternwise", {prefix + "/share"}).isEmpty());
-        QVERIFY(installedDesktopEntry(dir.path() + "/build/runner/LanternWise", {dir.path() + "/build/share"}).isEmpty());
+        QVERIFY(installedDesktopEntry(dir.path() + "/build/runner/LanternWise", {dir.path() + "/build/share"})
+                    .isEmpty());
     }
 
     void execLineQuotesReservedCharacters_data() {
         QTest::addColumn<QString>("path");
         QTest::addColumn<QString>("exec");
-        QTest::newRow("plain") << "/opt/lw/LanternWise" << "/opt/lw/LanternWise %u";
-        QTest::newRow("space") << "/home/a b/LanternWise" << "\"/home/a b/LanternWise\" %u";
-        QTest::newRow("dollar and quote") << "/x/$HOME\"/LW" << "\"/x/\\\\$HOME\\\\\"/LW\" %u";
-        QTest::newRow("percent") << "/x/100%/LW" << "/x/100%%/LW %u";
+        QTest::newRow("plain") << "/opt/lw/LanternWise"
+                               << "/opt/lw/LanternWise %u";
+        QTest::newRow("space") << "/home/a b/LanternWise"
+                               << "\"/home/a b/LanternWise\" %u";
+        QTest::newRow("dollar and quote") << "/x/$HOME\"/LW"
+                                          << "\"/x/\\\\$HOME\\\\\"/LW\" %u";
+        QTest::newRow("percent") << "/x/100%/LW"
+                                 << "/x/100%%/LW %u";
     }
     void execLineQuotesReservedCharacters() {
         QFETCH(QString, path);

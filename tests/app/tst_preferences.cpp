@@ -1,11 +1,11 @@
 // SPDX-License-Identifier: MIT
 #include "app/core/PersistenceStatePreferences.h"
 #include "app/core/ProcessFlags.h"
-#include "data/state/PromptUiPreferences.h"
-#include "engine/Errors.h"
 #include "app/preferences/InitPreferences.h"
 #include "app/preferences/PersistenceService.h"
 #include "app/preferences/PreferenceKeys.h"
+#include "data/state/PromptUiPreferences.h"
+#include "engine/Errors.h"
 #include "engine/log/Logger.h"
 #include "tests/app/FakeLanguageControl.h"
 #include "tests/support/AwaitTask.h"
@@ -27,7 +27,8 @@ using lw::test::awaitTask;
 
 namespace {
 
-const QRegularExpression kUuidV4(QStringLiteral("^[0-9a-f]{8}-[0-9a-f]{4}-4[0-9a-f]{3}-[89ab][0-9a-f]{3}-[0-9a-f]{12}$"));
+const QRegularExpression
+    kUuidV4(QStringLiteral("^[0-9a-f]{8}-[0-9a-f]{4}-4[0-9a-f]{3}-[89ab][0-9a-f]{3}-[0-9a-f]{12}$"));
 
 QJsonObject readJson(const QString& path) {
     QFile f(path);
@@ -46,10 +47,11 @@ void writeFile(const QString& path, const QByteArray& bytes) {
 // Counts how often a file is written or replaced, as the file system reports it: an atomic
 // rewrite renames a new file over the old one.
 class FileWrites {
-public:
+  public:
     explicit FileWrites(const QString& path) : m_name(QFileInfo(path).fileName().toLocal8Bit()) {
         m_fd = inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
-        inotify_add_watch(m_fd, QFile::encodeName(QFileInfo(path).absolutePath()).constData(), IN_MOVED_TO | IN_CLOSE_WRITE);
+        inotify_add_watch(m_fd, QFile::encodeName(QFileInfo(path).absolutePath()).constData(),
+                          IN_MOVED_TO | IN_CLOSE_WRITE);
     }
     FileWrites(const FileWrites&) = delete;
     FileWrites& operator=(const FileWrites&) = delete;
@@ -70,7 +72,7 @@ public:
         }
     }
 
-private:
+  private:
     QByteArray m_name;
     int m_fd = -1;
     int m_count = 0;
@@ -85,7 +87,8 @@ class TestPreferences : public QObject {
     test::FakeLanguageControl m_language;
 
     [[nodiscard]] PreferencePaths paths() const {
-        return {m_dir.filePath(QStringLiteral("config/preferences.json")), m_dir.filePath(QStringLiteral("data/device_id"))};
+        return {m_dir.filePath(QStringLiteral("config/preferences.json")),
+                m_dir.filePath(QStringLiteral("data/device_id"))};
     }
 
     std::unique_ptr<PersistenceService> start() {
@@ -98,7 +101,7 @@ class TestPreferences : public QObject {
         return start();
     }
 
-private Q_SLOTS:
+  private Q_SLOTS:
     void init() {
         QVERIFY(m_dir.isValid());
         QDir(m_dir.path()).removeRecursively();
@@ -125,7 +128,8 @@ private Q_SLOTS:
         // The device id and the staging fingerprints are nobody else's business: no group or
         // other bits on the files or the preference folder.
         const auto groupOrOther = QFileDevice::Permissions::fromInt(0x0077);
-        for (const QString& path : {paths().storeFile, paths().deviceIdBackup, QFileInfo(paths().storeFile).absolutePath()})
+        for (const QString& path :
+             {paths().storeFile, paths().deviceIdBackup, QFileInfo(paths().storeFile).absolutePath()})
             QVERIFY2(!(QFileInfo(path).permissions() & groupOrOther), qPrintable(path));
     }
 
@@ -159,7 +163,8 @@ private Q_SLOTS:
         QFile kept(QFileInfo(paths().storeFile).absolutePath() + QLatin1Char('/') + aside.first());
         QVERIFY(kept.open(QIODevice::ReadOnly));
         QCOMPARE(kept.readAll(), broken);
-        QVERIFY(std::any_of(records.cbegin(), records.cend(), [](const LogRecord& r) { return r.level == LogLevel::Warning; }));
+        QVERIFY(std::any_of(records.cbegin(), records.cend(),
+                            [](const LogRecord& r) { return r.level == LogLevel::Warning; }));
     }
 
     void oneValueOfAnUnexpectedKindDropsOnlyThatKey_data() {
@@ -172,8 +177,9 @@ private Q_SLOTS:
 
     void oneValueOfAnUnexpectedKindDropsOnlyThatKey() {
         QFETCH(QByteArray, odd);
-        const QByteArray original = R"({"version":1,"device_id":"dev-1","theme_mode":"dark","window_width":)" + odd
-            + R"(,"keep_on_top":true})";
+        const QByteArray original =
+            R"({"version":1,"device_id":"dev-1","theme_mode":"dark","window_width":)" + odd +
+            R"(,"keep_on_top":true})";
         writeFile(paths().storeFile, original);
 
         QList<LogRecord> records;
@@ -207,7 +213,8 @@ private Q_SLOTS:
         LogRoot::setSink([&](const LogRecord& r) { records << r; });
         auto again = start();
         LogRoot::setSink({});
-        QVERIFY(std::none_of(records.cbegin(), records.cend(), [](const LogRecord& r) { return r.level >= LogLevel::Warning; }));
+        QVERIFY(std::none_of(records.cbegin(), records.cend(),
+                             [](const LogRecord& r) { return r.level >= LogLevel::Warning; }));
         QCOMPARE(dir.entryList({QStringLiteral("preferences.json.corrupt-*")}, QDir::Files).size(), 1);
     }
 
@@ -221,7 +228,8 @@ private Q_SLOTS:
         PersistenceStatePreferences preferences(*service);
         awaitTask(promptui::pruneRememberedInputs(preferences, {QStringLiteral("live")}));
         QCOMPARE(writes.count(), 1);
-        QCOMPARE(readJson(paths().storeFile).keys(), (QStringList{"device_id", "prompt_inputs_live", "version"}));
+        QCOMPARE(readJson(paths().storeFile).keys(),
+                 (QStringList{"device_id", "prompt_inputs_live", "version"}));
         QCOMPARE(service->store().keys(), (QStringList{"device_id", "prompt_inputs_live", "version"}));
     }
 
@@ -235,11 +243,16 @@ private Q_SLOTS:
         QCOMPARE(service->readKeepOnTop(), true);
         QCOMPARE(service->readWindowWidth(), std::optional<double>(520.0));
         QVERIFY(!store.contains(prefkeys::version));
-        QTRY_COMPARE(readJson(paths().storeFile).value(QStringLiteral("window_width")).toObject().value("double").toDouble(),
+        QTRY_COMPARE(readJson(paths().storeFile)
+                         .value(QStringLiteral("window_width"))
+                         .toObject()
+                         .value("double")
+                         .toDouble(),
                      520.0);
         QTest::qWait(50);
         QCOMPARE(writes.count(), 1);
-        QCOMPARE(readJson(paths().storeFile).keys(), (QStringList{"device_id", "keep_on_top", "window_width"}));
+        QCOMPARE(readJson(paths().storeFile).keys(),
+                 (QStringList{"device_id", "keep_on_top", "window_width"}));
 
         // An awaited change completes with the file holding it.
         awaitTask(store.set(prefkeys::edgeTrigger, true));
@@ -293,13 +306,14 @@ private Q_SLOTS:
         store.setNow(QStringLiteral("b"), true);
         store.setNow(QStringLiteral("ascii"), QStringLiteral("{\"p1\":\"x\\y\tz\u0001\"}"));
         store.setNow(wide, wide);
-        QJsonObject expected{{QStringLiteral("d"), QJsonObject{{QStringLiteral("double"), 480.0}}},
-                             {QStringLiteral("i"), qint64{-7}},
-                             {QStringLiteral("list"), QJsonArray{QStringLiteral("a"), QStringLiteral("\"q\"")}},
-                             {QStringLiteral("empty"), QJsonArray{}},
-                             {QStringLiteral("b"), true},
-                             {QStringLiteral("ascii"), QStringLiteral("{\"p1\":\"x\\y\tz\u0001\"}")},
-                             {wide, wide}};
+        QJsonObject expected{
+            {QStringLiteral("d"), QJsonObject{{QStringLiteral("double"), 480.0}}},
+            {QStringLiteral("i"), qint64{-7}},
+            {QStringLiteral("list"), QJsonArray{QStringLiteral("a"), QStringLiteral("\"q\"")}},
+            {QStringLiteral("empty"), QJsonArray{}},
+            {QStringLiteral("b"), true},
+            {QStringLiteral("ascii"), QStringLiteral("{\"p1\":\"x\\y\tz\u0001\"}")},
+            {wide, wide}};
         QCOMPARE(store.toJson(), QJsonDocument(expected).toJson(QJsonDocument::Indented));
         store.setNow(QStringLiteral("ascii"), QStringLiteral("changed"));
         store.removeNow(QStringLiteral("b"));
@@ -318,7 +332,8 @@ private Q_SLOTS:
         QCOMPARE(s->readWindowSide(), true);
         QCOMPARE(s->readEdgeTrigger(), false);
         QCOMPARE(s->readSlideAnimation(), true);
-        QCOMPARE(s->readShowHideHotkey(), QStringLiteral(R"({"usageCode":458771,"modifiers":["meta","shift"]})"));
+        QCOMPARE(s->readShowHideHotkey(),
+                 QStringLiteral(R"({"usageCode":458771,"modifiers":["meta","shift"]})"));
         QCOMPARE(s->readNewOnTop(), true);
         QCOMPARE(s->readExpandDef(), true);
         QCOMPARE(s->readRememberInputs(), true);
@@ -333,17 +348,29 @@ private Q_SLOTS:
         QTest::addColumn<QString>("reader");
         QTest::addColumn<QString>("expected");
         QTest::newRow("ai names filtered and de-duplicated")
-            << QByteArray(R"({"ai_engines":["Claude","Bard","Claude","ChatGPT"]})") << "ai" << "Claude,ChatGPT";
-        QTest::newRow("stored empty ai list stays empty") << QByteArray(R"({"ai_engines":[]})") << "ai" << "";
-        QTest::newRow("locale zh-Hant") << QByteArray(R"({"locale":"zh-Hant"})") << "locale" << "zh-Hant";
-        QTest::newRow("locale pt-BR is none") << QByteArray(R"({"locale":"pt-BR"})") << "locale" << "none";
-        QTest::newRow("locale zh is none") << QByteArray(R"({"locale":"zh"})") << "locale" << "none";
-        QTest::newRow("locale hostile path is none") << QByteArray(R"({"locale":"../x"})") << "locale" << "none";
-        QTest::newRow("theme dark") << QByteArray(R"({"theme_mode":"dark"})") << "theme" << "dark";
-        QTest::newRow("theme Dark reads as system") << QByteArray(R"({"theme_mode":"Dark"})") << "theme" << "system";
-        QTest::newRow("colour channels") << QByteArray(R"({"primary_color":4278228903})") << "color" << "ff0097a7";
-        QTest::newRow("colour out of range") << QByteArray(R"({"version":1,"primary_color":4294967296})") << "color" << "none";
-        QTest::newRow("width as double") << QByteArray(R"({"window_width":{"double":512.5}})") << "width" << "512.5";
+            << QByteArray(R"({"ai_engines":["Claude","Bard","Claude","ChatGPT"]})") << "ai"
+            << "Claude,ChatGPT";
+        QTest::newRow("stored empty ai list stays empty") << QByteArray(R"({"ai_engines":[]})") << "ai"
+                                                          << "";
+        QTest::newRow("locale zh-Hant") << QByteArray(R"({"locale":"zh-Hant"})") << "locale"
+                                        << "zh-Hant";
+        QTest::newRow("locale pt-BR is none") << QByteArray(R"({"locale":"pt-BR"})") << "locale"
+                                              << "none";
+        QTest::newRow("locale zh is none") << QByteArray(R"({"locale":"zh"})") << "locale"
+                                           << "none";
+        QTest::newRow("locale hostile path is none") << QByteArray(R"({"locale":"../x"})") << "locale"
+                                                     << "none";
+        QTest::newRow("theme dark") << QByteArray(R"({"theme_mode":"dark"})") << "theme"
+                                    << "dark";
+        QTest::newRow("theme Dark reads as system") << QByteArray(R"({"theme_mode":"Dark"})") << "theme"
+                                                    << "system";
+        QTest::newRow("colour channels") << QByteArray(R"({"primary_color":4278228903})") << "color"
+                                         << "ff0097a7";
+        QTest::newRow("colour out of range")
+            << QByteArray(R"({"version":1,"primary_color":4294967296})") << "color"
+            << "none";
+        QTest::newRow("width as double") << QByteArray(R"({"window_width":{"double":512.5}})") << "width"
+                                         << "512.5";
     }
 
     void storedValuesAreRead() {
@@ -359,7 +386,8 @@ private Q_SLOTS:
         else if (reader == QStringLiteral("theme"))
             actual = themeModeName(s->readThemeMode());
         else if (reader == QStringLiteral("color"))
-            actual = s->readPrimaryColor() ? QString::number(*s->readPrimaryColor(), 16) : QStringLiteral("none");
+            actual =
+                s->readPrimaryColor() ? QString::number(*s->readPrimaryColor(), 16) : QStringLiteral("none");
         else if (reader == QStringLiteral("width"))
             actual = QString::number(s->readWindowWidth().value_or(-1));
         QCOMPARE(actual, expected);
@@ -378,9 +406,11 @@ private Q_SLOTS:
     void aiServiceSwitches() {
         auto s = serviceWith(R"({"version":1})");
         awaitTask(s->writeAiServiceEnabled(QStringLiteral("Grok"), true));
-        QCOMPARE(s->aiServiceNames(), (QStringList{QStringLiteral("ChatGPT"), QStringLiteral("Perplexity"), QStringLiteral("Grok")}));
+        QCOMPARE(s->aiServiceNames(), (QStringList{QStringLiteral("ChatGPT"), QStringLiteral("Perplexity"),
+                                                   QStringLiteral("Grok")}));
         awaitTask(s->writeAiServiceEnabled(QStringLiteral("ChatGPT"), false));
-        QCOMPARE(s->store().getStringList(prefkeys::aiEngines), (QStringList{QStringLiteral("Perplexity"), QStringLiteral("Grok")}));
+        QCOMPARE(s->store().getStringList(prefkeys::aiEngines),
+                 (QStringList{QStringLiteral("Perplexity"), QStringLiteral("Grok")}));
     }
 
     void emptyDeviceIdIsReplacedOnceAndKept() {

@@ -25,11 +25,12 @@ int databaseFileMode(const QString& path) {
 struct WalDatabaseHandle {
     sqlite3* db = nullptr;
     explicit WalDatabaseHandle(const QString& path) {
-        sqlite3_open_v2(QFile::encodeName(path).constData(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
+        sqlite3_open_v2(QFile::encodeName(path).constData(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE,
+                        nullptr);
     }
     bool write() {
-        return sqlite3_exec(db, "PRAGMA journal_mode=WAL; CREATE TABLE t(x); INSERT INTO t VALUES (1);", nullptr,
-                            nullptr, nullptr) == SQLITE_OK;
+        return sqlite3_exec(db, "PRAGMA journal_mode=WAL; CREATE TABLE t(x); INSERT INTO t VALUES (1);",
+                            nullptr, nullptr, nullptr) == SQLITE_OK;
     }
     ~WalDatabaseHandle() { sqlite3_close(db); }
 };
@@ -39,7 +40,7 @@ struct WalDatabaseHandle {
 class TestPrivateDatabaseFile : public QObject {
     Q_OBJECT
 
-private Q_SLOTS:
+  private Q_SLOTS:
     void theFileAndItsCompanionsAreTheOwnersOnly_data() {
         QTest::addColumn<int>("existingMode"); // -1: no file yet
         QTest::newRow("a new file") << -1;
@@ -85,7 +86,8 @@ private Q_SLOTS:
     }
 
     void aFolderThatCannotHoldTheFileIsReported() {
-        QVERIFY_THROWS_EXCEPTION(std::exception, preparePrivateDatabaseFile(QStringLiteral("/nonexistent-folder/lantern_wise.db")));
+        QVERIFY_THROWS_EXCEPTION(std::exception, preparePrivateDatabaseFile(
+                                                     QStringLiteral("/nonexistent-folder/lantern_wise.db")));
     }
 };
 

@@ -1,10 +1,10 @@
 // SPDX-License-Identifier: MIT
 #include "app/preferences/InitPreferences.h"
-#include "engine/Errors.h"
 #include "app/preferences/PersistenceService.h"
 #include "app/preferences/PreferenceKeys.h"
 #include "app/settings/SettingsEffects.h"
 #include "app/settings/SettingsNotifier.h"
+#include "engine/Errors.h"
 #include "tests/app/FakeLanguageControl.h"
 #include "tests/support/AwaitTask.h"
 
@@ -20,7 +20,7 @@ using lw::test::awaitTask;
 namespace {
 
 class RecordingEffects final : public SettingsEffects {
-public:
+  public:
     QStringList calls;
     QCoro::Task<void> switchLanguage(std::optional<AppLocale> locale) override {
         calls << QStringLiteral("language:") + (locale ? appLocaleTag(*locale) : QStringLiteral("device"));
@@ -62,7 +62,7 @@ class TestSettings : public QObject {
     std::unique_ptr<PersistenceService> m_persistence;
     RecordingEffects m_effects;
 
-private Q_SLOTS:
+  private Q_SLOTS:
     void init() {
         QDir(m_dir.path()).removeRecursively();
         m_persistence = awaitTask(initPreferences(
@@ -144,7 +144,8 @@ private Q_SLOTS:
         SettingsNotifier notifier(*m_persistence, m_effects);
         QSignalSpy spy(&notifier, &SettingsNotifier::changed);
         awaitTask(notifier.setAiEngineEnabled(QStringLiteral("Grok"), true));
-        const QStringList expected{QStringLiteral("ChatGPT"), QStringLiteral("Perplexity"), QStringLiteral("Grok")};
+        const QStringList expected{QStringLiteral("ChatGPT"), QStringLiteral("Perplexity"),
+                                   QStringLiteral("Grok")};
         QCOMPARE(notifier.state().aiEngines, expected);
         QCOMPARE(m_persistence->store().getStringList(prefkeys::aiEngines), expected);
         awaitTask(notifier.setAiEngineEnabled(QStringLiteral("Grok"), true));
@@ -158,12 +159,14 @@ private Q_SLOTS:
         awaitTask(notifier.changeLocaleSetting(std::nullopt));
         QVERIFY(!m_persistence->store().contains(prefkeys::locale));
         QCOMPARE(notifier.state().locale, std::nullopt);
-        QCOMPARE(m_effects.calls, (QStringList{QStringLiteral("language:uk"), QStringLiteral("language:device")}));
+        QCOMPARE(m_effects.calls,
+                 (QStringList{QStringLiteral("language:uk"), QStringLiteral("language:device")}));
     }
 
     void hotkeyModifiersAreSorted() {
         SettingsNotifier notifier(*m_persistence, m_effects);
-        awaitTask(notifier.setShowHideHotkey({458771, {QStringLiteral("shift"), QStringLiteral("meta")}, QStringLiteral("id")}));
+        awaitTask(notifier.setShowHideHotkey(
+            {458771, {QStringLiteral("shift"), QStringLiteral("meta")}, QStringLiteral("id")}));
         const QString expected = QStringLiteral(R"({"usageCode":458771,"modifiers":["meta","shift"]})");
         QCOMPARE(m_persistence->readShowHideHotkey(), expected);
         QCOMPARE(m_effects.calls, QStringList{QStringLiteral("hotkey:") + expected});
@@ -182,7 +185,8 @@ private Q_SLOTS:
         const QString refused = QStringLiteral(R"({"usageCode":458814,"modifiers":["alt","control"]})");
         m_effects.refusedHotkeys = {refused};
         QSignalSpy spy(&notifier, &SettingsNotifier::changed);
-        awaitTask(notifier.setShowHideHotkey({458814, {QStringLiteral("control"), QStringLiteral("alt")}, {}}));
+        awaitTask(
+            notifier.setShowHideHotkey({458814, {QStringLiteral("control"), QStringLiteral("alt")}, {}}));
         QCOMPARE(m_effects.calls, QStringList{QStringLiteral("hotkey:") + refused});
         QCOMPARE(spy.count(), 0);
         QCOMPARE(notifier.state().showHideHotkey, before);
@@ -216,10 +220,12 @@ private Q_SLOTS:
         QSignalSpy spy(&notifier, &SettingsNotifier::changed);
         QFile::remove(m_dir.filePath(QStringLiteral("p.json")));
         QVERIFY(QDir().mkpath(m_dir.filePath(QStringLiteral("p.json"))));
-        QVERIFY_THROWS_EXCEPTION(StateError, awaitTask(notifier.setShowHideHotkey({458772, {QStringLiteral("alt")}, {}})));
+        QVERIFY_THROWS_EXCEPTION(
+            StateError, awaitTask(notifier.setShowHideHotkey({458772, {QStringLiteral("alt")}, {}})));
         QCOMPARE(spy.count(), 0);
-        QCOMPARE(m_effects.calls, (QStringList{QStringLiteral(R"(hotkey:{"usageCode":458772,"modifiers":["alt"]})"),
-                                               QStringLiteral("hotkey:") + before}));
+        QCOMPARE(m_effects.calls,
+                 (QStringList{QStringLiteral(R"(hotkey:{"usageCode":458772,"modifiers":["alt"]})"),
+                              QStringLiteral("hotkey:") + before}));
     }
 };
 

@@ -14,7 +14,7 @@ namespace {
 
 // The user's scheme keys in memory; counts writes and can refuse them.
 class FakeRegistry final : public UrlSchemeRegistry {
-public:
+  public:
     QMap<QString, QString> values;
     int writes = 0;
     bool refuse = false;
@@ -40,15 +40,17 @@ const QString kExe = QStringLiteral("C:/Program Files/LanternWise/LanternWise.ex
 class TestUrlProtocol : public QObject {
     Q_OBJECT
 
-private Q_SLOTS:
+  private Q_SLOTS:
     void writesTheSchemeKeys() {
         FakeRegistry registry;
         registerUrlProtocol(registry, kExe);
         const QString exe = QLatin1Char('"') + QDir::toNativeSeparators(kExe) + QLatin1Char('"');
-        QCOMPARE(registry.value(QStringLiteral("lanternwise"), {}), QStringLiteral("URL:lanternwise Protocol"));
+        QCOMPARE(registry.value(QStringLiteral("lanternwise"), {}),
+                 QStringLiteral("URL:lanternwise Protocol"));
         QCOMPARE(registry.value(QStringLiteral("lanternwise"), QStringLiteral("URL Protocol")), QString());
         QCOMPARE(registry.value(QStringLiteral("lanternwise\\DefaultIcon"), {}), exe + QStringLiteral(",1"));
-        QCOMPARE(registry.value(QStringLiteral("lanternwise\\shell\\open\\command"), {}), exe + QStringLiteral(" \"%1\""));
+        QCOMPARE(registry.value(QStringLiteral("lanternwise\\shell\\open\\command"), {}),
+                 exe + QStringLiteral(" \"%1\""));
     }
 
     void anUnchangedCommandIsNotWrittenAgain() {

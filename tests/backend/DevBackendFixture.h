@@ -43,11 +43,12 @@ struct DevBackendFixture : PostgresFixture {
 
     // Signs up a fresh confirmed account.
     Account signUp(const QString& email, const QString& password = QStringLiteral("secret-pass")) {
-        const auto answer = http.send("POST", "/auth/v1/signup",
-                                      QJsonDocument(QJsonObject{{"email", email}, {"password", password}}).toJson());
+        const auto answer =
+            http.send("POST", "/auth/v1/signup",
+                      QJsonDocument(QJsonObject{{"email", email}, {"password", password}}).toJson());
         const QJsonObject session = answer.json().toObject();
-        return {session.value("user").toObject().value("id").toString(), email, session.value("access_token").toString(),
-                session.value("refresh_token").toString()};
+        return {session.value("user").toObject().value("id").toString(), email,
+                session.value("access_token").toString(), session.value("refresh_token").toString()};
     }
 };
 

@@ -12,13 +12,13 @@
 
 // Starts a server fixture from a test function; a server that cannot start fails the test
 // with its reason.
-#define LW_START_FIXTURE(fixture, ...)                                                                                  \
-    do {                                                                                                               \
-        try {                                                                                                          \
-            (fixture).start(__VA_ARGS__);                                                                              \
-        } catch (const std::exception& startError) {                                                                   \
-            QFAIL(startError.what());                                                                                  \
-        }                                                                                                              \
+#define LW_START_FIXTURE(fixture, ...)                                                                       \
+    do {                                                                                                     \
+        try {                                                                                                \
+            (fixture).start(__VA_ARGS__);                                                                    \
+        } catch (const std::exception& startError) {                                                         \
+            QFAIL(startError.what());                                                                        \
+        }                                                                                                    \
     } while (false)
 
 namespace lw::test {
@@ -50,13 +50,15 @@ struct PostgresFixture {
     // A user row as the auth service would create it; returns its id.
     QString addUser(const QString& email) {
         const QString id = QUuid::createUuid().toString(QUuid::WithoutBraces);
-        db->connection().exec(QStringLiteral("INSERT INTO auth.users (id, email, email_confirmed_at) VALUES ($1, $2, now())"),
-                              {id, email});
+        db->connection().exec(
+            QStringLiteral("INSERT INTO auth.users (id, email, email_confirmed_at) VALUES ($1, $2, now())"),
+            {id, email});
         return id;
     }
 
     static QJsonObject claimsOf(const QString& userId) {
-        return QJsonObject{{QStringLiteral("sub"), userId}, {QStringLiteral("role"), QStringLiteral("authenticated")},
+        return QJsonObject{{QStringLiteral("sub"), userId},
+                           {QStringLiteral("role"), QStringLiteral("authenticated")},
                            {QStringLiteral("aud"), QStringLiteral("authenticated")}};
     }
 };

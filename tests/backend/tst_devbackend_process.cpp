@@ -29,9 +29,11 @@ class TestDevBackendProcess : public QObject {
     };
 
     // Starts the program on <dir>/data and returns what it printed until it is ready.
-    static QString startProgram(QProcess& process, const QString& program, const QString& dir, const QString& migrations) {
+    static QString startProgram(QProcess& process, const QString& program, const QString& dir,
+                                const QString& migrations) {
         process.setProcessChannelMode(QProcess::SeparateChannels);
-        process.start(program, {"--dir", dir + "/data", "--port", "0", "--ephemeral", "--migrations", migrations});
+        process.start(program,
+                      {"--dir", dir + "/data", "--port", "0", "--ephemeral", "--migrations", migrations});
         if (!process.waitForStarted(10000))
             return process.errorString();
         QString output;
@@ -43,7 +45,8 @@ class TestDevBackendProcess : public QObject {
 
     static pid_t serverPid(const QString& dir) {
         QFile file(dir + "/data/pgdata/postmaster.pid");
-        return file.open(QIODevice::ReadOnly) ? static_cast<pid_t>(file.readLine().trimmed().toLongLong()) : 0;
+        return file.open(QIODevice::ReadOnly) ? static_cast<pid_t>(file.readLine().trimmed().toLongLong())
+                                              : 0;
     }
 
     static bool endsWithin(pid_t pid, int ms) {
@@ -56,8 +59,9 @@ class TestDevBackendProcess : public QObject {
 
     // Starts the program, waits for its settings, checks that it answers, then ends it
     // with SIGTERM and checks that PostgreSQL has stopped.
-    static void runOnce(const QString& program, const QString& dir, const QString& migrations, std::optional<uid_t> asUser,
-                        std::optional<gid_t> asGroup, const QString& expectedServerUser) {
+    static void runOnce(const QString& program, const QString& dir, const QString& migrations,
+                        std::optional<uid_t> asUser, std::optional<gid_t> asGroup,
+                        const QString& expectedServerUser) {
         QProcess process;
         if (asUser) {
             const uid_t uid = *asUser;
@@ -68,26 +72,30 @@ class TestDevBackendProcess : public QObject {
             });
         }
         const QString output = startProgram(process, program, dir, migrations);
-        QVERIFY2(output.contains("Stop with"), qPrintable(output + QString::fromUtf8(process.readAllStandardError())));
+        QVERIFY2(output.contains("Stop with"),
+                 qPrintable(output + QString::fromUtf8(process.readAllStandardError())));
         QVERIFY2(output.contains("server runs as " + expectedServerUser), qPrintable(output));
         const QString url = QRegularExpression("backend address\\s+(\\S+)").match(output).captured(1);
         const QString key = QRegularExpression("publishable key\\s+(\\S+)").match(output).captured(1);
         QVERIFY(url.startsWith("http://127.0.0.1:"));
         QCOMPARE(key.size(), 46);
-        QVERIFY(output.contains("-DLW_BACKEND_URL=" + url + " -DLW_BACKEND_PUBLISHABLE_KEY=" + key + " -DLW_SYNC_ENDPOINT=" + url));
+        QVERIFY(output.contains("-DLW_BACKEND_URL=" + url + " -DLW_BACKEND_PUBLISHABLE_KEY=" + key +
+                                " -DLW_SYNC_ENDPOINT=" + url));
 
         lw::test::HttpProbe http;
         http.base = url;
         http.apikey = key.toUtf8();
         QCOMPARE(http.send("GET", "/auth/v1/health").status, 200);
-        const auto signup = http.send("POST", "/auth/v1/signup", R"({"email":"p@example.test","password":"secret-pass"})");
+        const auto signup =
+            http.send("POST", "/auth/v1/signup", R"({"email":"p@example.test","password":"secret-pass"})");
         QCOMPARE(signup.status, 200);
 
         const QString pidFile = dir + "/data/pgdata/postmaster.pid";
         QVERIFY(QFileInfo::exists(pidFile));
         struct stat st {};
         QCOMPARE(::stat(QFile::encodeName(dir + "/data/pgdata").constData(), &st), 0);
-        const passwd* pw = getpwnam(qPrintable(expectedServerUser == "postgres" ? QString("postgres") : QString()));
+        const passwd* pw =
+            getpwnam(qPrintable(expectedServerUser == "postgres" ? QString("postgres") : QString()));
         if (pw)
             QCOMPARE(st.st_uid, pw->pw_uid);
         ::kill(static_cast<pid_t>(process.processId()), SIGTERM);
@@ -97,7 +105,7 @@ class TestDevBackendProcess : public QObject {
         QVERIFY2(!QFileInfo::exists(pidFile), "PostgreSQL is still running");
     }
 
-private Q_SLOTS:
+  private Q_SLOTS:
     void startsAsRootThroughThePostgresUser() {
         if (geteuid() != 0)
             QSKIP("needs root");
@@ -105,16 +113,16 @@ private Q_SLOTS:
         QVERIFY(dir.isValid());
         // The server user must be able to pass through the directory above its own.
         QCOMPARE(::chmod(QFile::encodeName(dir.path()).constData(), 0711), 0);
-        runOnce(QStringLiteral(LW_DEVBACKEND_PROGRAM), dir.path(), QStringLiteral(LW_BACKEND_MIGRATIONS_DIR), std::nullopt,
-                std::nullopt, "postgres");
+        runOnce(QStringLiteral(LW_DEVBACKEND_PROGRAM), dir.path(), QStringLiteral(LW_BACKEND_MIGRATIONS_DIR),
+                std::nullopt, std::nullopt, "postgres");
     }
 
     void startsAsAnOrdinaryUser() {
         QTemporaryDir dir;
         QVERIFY(dir.isValid());
         if (geteuid() != 0) {
-            runOnce(QStringLiteral(LW_DEVBACKEND_PROGRAM), dir.path(), QStringLiteral(LW_BACKEND_MIGRATIONS_DIR), std::nullopt,
-                    std::nullopt, "this user");
+            runOnce(QStringLiteral(LW_DEVBACKEND_PROGRAM), dir.path(),
+                    QStringLiteral(LW_BACKEND_MIGRATIONS_DIR), std::nullopt, std::nullopt, "this user");
             return;
         }
         // As root: run the program as the (unprivileged) postgres user, from copies it can
@@ -125,8 +133,10 @@ private Q_SLOTS:
         const QString program = dir.path() + "/lw-devbackend";
         QVERIFY(QFile::copy(QStringLiteral(LW_DEVBACKEND_PROGRAM), program));
         QVERIFY(QDir().mkpath(dir.path() + "/migrations"));
-        for (const QString& name : QDir(QStringLiteral(LW_BACKEND_MIGRATIONS_DIR)).entryList({"*.sql"}, QDir::Files))
-            QVERIFY(QFile::copy(QStringLiteral(LW_BACKEND_MIGRATIONS_DIR) + "/" + name, dir.path() + "/migrations/" + name));
+        for (const QString& name :
+             QDir(QStringLiteral(LW_BACKEND_MIGRATIONS_DIR)).entryList({"*.sql"}, QDir::Files))
+            QVERIFY(QFile::copy(QStringLiteral(LW_BACKEND_MIGRATIONS_DIR) + "/" + name,
+                                dir.path() + "/migrations/" + name));
         for (const QString& path : {dir.path(), program, dir.path() + "/migrations"})
             QCOMPARE(::chown(QFile::encodeName(path).constData(), pw->pw_uid, pw->pw_gid), 0);
         runOnce(program, dir.path(), dir.path() + "/migrations", pw->pw_uid, pw->pw_gid, "this user");
@@ -163,10 +173,12 @@ private Q_SLOTS:
             });
         }
         QString postgres;
-        for (const QString& version : QDir("/usr/lib/postgresql").entryList(QDir::Dirs | QDir::NoDotAndDotDot))
+        for (const QString& version :
+             QDir("/usr/lib/postgresql").entryList(QDir::Dirs | QDir::NoDotAndDotDot))
             postgres = "/usr/lib/postgresql/" + version + "/bin/postgres";
         leftover.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-        leftover.start(postgres, {"-D", dir.path() + "/data/pgdata", "-k", dir.path() + "/data/run", "-p", "5432", "-c", "listen_addresses="});
+        leftover.start(postgres, {"-D", dir.path() + "/data/pgdata", "-k", dir.path() + "/data/run", "-p",
+                                  "5432", "-c", "listen_addresses="});
         QVERIFY(leftover.waitForStarted(10000));
         QElapsedTimer clock;
         clock.start();
@@ -176,8 +188,11 @@ private Q_SLOTS:
 
         QProcess process;
         const QString output = startProgram(process, program, dir.path(), migrations);
-        QVERIFY2(output.contains("Stop with"), qPrintable(output + QString::fromUtf8(process.readAllStandardError())));
-        QVERIFY2(output.contains(QStringLiteral("Stopped the PostgreSQL server (pid %1)").arg(leftover.processId())), qPrintable(output));
+        QVERIFY2(output.contains("Stop with"),
+                 qPrintable(output + QString::fromUtf8(process.readAllStandardError())));
+        QVERIFY2(output.contains(
+                     QStringLiteral("Stopped the PostgreSQL server (pid %1)").arg(leftover.processId())),
+                 qPrintable(output));
         QVERIFY(leftover.waitForFinished(10000));
         QVERIFY(serverPid(dir.path()) > 0);
         QVERIFY(serverPid(dir.path()) != static_cast<pid_t>(leftover.processId()));

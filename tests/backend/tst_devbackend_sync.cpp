@@ -19,7 +19,8 @@ struct StreamReader {
     QList<QJsonObject> lines;
     bool finished = false;
 
-    StreamReader(QNetworkAccessManager& nam, const QString& url, const QString& token, const QByteArray& body) {
+    StreamReader(QNetworkAccessManager& nam, const QString& url, const QString& token,
+                 const QByteArray& body) {
         QNetworkRequest request{QUrl(url)};
         request.setRawHeader("Authorization", "Token " + token.toUtf8());
         request.setRawHeader("Accept", "application/x-ndjson");
@@ -59,9 +60,15 @@ struct StreamReader {
 
 QByteArray categoryRows(const QString& id, const QString& userId, const QString& name) {
     return "{\"rows\":" +
-           QJsonDocument(QJsonArray{QJsonObject{{"id", id}, {"user_id", userId}, {"origin_id", id}, {"name", name}, {"color", 1},
-                                                {"icon", 2}, {"created_at", "2024-05-01T10:00:00.123Z"},
-                                                {"updated_at", "2024-05-01T10:00:00.123456Z"}, {"sort_order", 1}}})
+           QJsonDocument(QJsonArray{QJsonObject{{"id", id},
+                                                {"user_id", userId},
+                                                {"origin_id", id},
+                                                {"name", name},
+                                                {"color", 1},
+                                                {"icon", 2},
+                                                {"created_at", "2024-05-01T10:00:00.123Z"},
+                                                {"updated_at", "2024-05-01T10:00:00.123456Z"},
+                                                {"sort_order", 1}}})
                .toJson(QJsonDocument::Compact) +
            "}";
 }
@@ -84,12 +91,15 @@ class TestDevBackendSync : public QObject {
     test::DevBackendFixture::Account user;
 
     void write(const QString& id, const QString& name) {
-        QCOMPARE(fx.http.send("POST", "/rest/v1/rpc/upsert_prompt_categories_guarded", categoryRows(id, user.id, name),
-                              {HttpProbe::bearer(user.accessToken)}).status, 200);
+        QCOMPARE(fx.http
+                     .send("POST", "/rest/v1/rpc/upsert_prompt_categories_guarded",
+                           categoryRows(id, user.id, name), {HttpProbe::bearer(user.accessToken)})
+                     .status,
+                 200);
     }
     QString bucket() const { return "user_prompts[\"" + user.id + "\"]"; }
 
-private Q_SLOTS:
+  private Q_SLOTS:
     void initTestCase() {
         LW_START_FIXTURE(fx, 300);
         user = fx.signUp("sync@example.test");
@@ -100,8 +110,9 @@ private Q_SLOTS:
     void cleanupTestCase() { fx.stop(); }
 
     void firstCheckpointThenDiffs() {
-        StreamReader stream(fx.http.nam, fx.http.base + "/sync/stream", user.accessToken,
-                            R"({"buckets":[],"include_checksum":true,"raw_data":true,"client_id":"client-1"})");
+        StreamReader stream(
+            fx.http.nam, fx.http.base + "/sync/stream", user.accessToken,
+            R"({"buckets":[],"include_checksum":true,"raw_data":true,"client_id":"client-1"})");
         QVERIFY(stream.waitFor(4));
         const QJsonObject checkpoint = stream.lines[0].value("checkpoint").toObject();
         QCOMPARE(checkpoint.value("last_op_id").toString(), QStringLiteral("150"));
@@ -114,7 +125,8 @@ private Q_SLOTS:
         QCOMPARE(first.value("after").toString(), QStringLiteral("0"));
         QCOMPARE(first.value("next_after").toString(), QStringLiteral("100"));
         QCOMPARE(stream.lines[2].value("data").toObject().value("has_more").toBool(), false);
-        QCOMPARE(stream.lines[3].value("checkpoint_complete").toObject().value("last_op_id").toString(), QStringLiteral("150"));
+        QCOMPARE(stream.lines[3].value("checkpoint_complete").toObject().value("last_op_id").toString(),
+                 QStringLiteral("150"));
         QCOMPARE(sumOfChecksums(stream.lines), static_cast<quint32>(b.value("checksum").toInteger()));
         const QJsonObject op = first.value("data").toArray().at(0).toObject();
         QCOMPARE(op.value("op").toString(), QStringLiteral("PUT"));
@@ -126,7 +138,11 @@ private Q_SLOTS:
 
         // A change: checkpoint_diff, its data, checkpoint_complete.
         const int before = static_cast<int>(stream.lines.size());
-        QCOMPARE(fx.http.send("DELETE", "/rest/v1/prompt_categories?id=eq.c000", {}, {HttpProbe::bearer(user.accessToken)}).status, 204);
+        QCOMPARE(fx.http
+                     .send("DELETE", "/rest/v1/prompt_categories?id=eq.c000", {},
+                           {HttpProbe::bearer(user.accessToken)})
+                     .status,
+                 204);
         QVERIFY(stream.waitFor(before + 3));
         QList<QJsonObject> change;
         for (const QJsonObject& line : stream.lines.mid(before)) {
@@ -134,17 +150,21 @@ private Q_SLOTS:
                 change.append(line);
         }
         QVERIFY(change.size() >= 3);
-        QCOMPARE(change[0].value("checkpoint_diff").toObject().value("last_op_id").toString(), QStringLiteral("151"));
-        const QJsonObject removal = change[1].value("data").toObject().value("data").toArray().at(0).toObject();
+        QCOMPARE(change[0].value("checkpoint_diff").toObject().value("last_op_id").toString(),
+                 QStringLiteral("151"));
+        const QJsonObject removal =
+            change[1].value("data").toObject().value("data").toArray().at(0).toObject();
         QCOMPARE(removal.value("op").toString(), QStringLiteral("REMOVE"));
         QCOMPARE(removal.value("object_id").toString(), QStringLiteral("c000"));
         QVERIFY(!removal.contains("data"));
         QVERIFY(change[2].contains("checkpoint_complete"));
 
         // A write checkpoint reaches this client's stream in the next checkpoint line.
-        const auto created = fx.http.send("GET", "/write-checkpoint2.json?client_id=client-1", {}, {{"Authorization", "Token " + user.accessToken.toUtf8()}}, false);
+        const auto created = fx.http.send("GET", "/write-checkpoint2.json?client_id=client-1", {},
+                                          {{"Authorization", "Token " + user.accessToken.toUtf8()}}, false);
         QCOMPARE(created.status, 200);
-        const QString number = created.json().toObject().value("data").toObject().value("write_checkpoint").toString();
+        const QString number =
+            created.json().toObject().value("data").toObject().value("write_checkpoint").toString();
         QVERIFY(!number.isEmpty());
         QElapsedTimer timer;
         timer.start();
@@ -152,20 +172,24 @@ private Q_SLOTS:
         while (!seen && timer.elapsed() < 5000) {
             QTest::qWait(20);
             for (const QJsonObject& line : stream.lines)
-                seen = seen || line.value("checkpoint_diff").toObject().value("write_checkpoint").toString() == number;
+                seen =
+                    seen ||
+                    line.value("checkpoint_diff").toObject().value("write_checkpoint").toString() == number;
         }
         QVERIFY(seen);
         // Keepalives carry the seconds left on the token.
         const auto keepalive = [&] {
-            return std::any_of(stream.lines.begin(), stream.lines.end(),
-                               [](const QJsonObject& l) { return l.value("token_expires_in").toInt() > 3000; });
+            return std::any_of(stream.lines.begin(), stream.lines.end(), [](const QJsonObject& l) {
+                return l.value("token_expires_in").toInt() > 3000;
+            });
         };
         QTRY_VERIFY_WITH_TIMEOUT(keepalive(), 5000);
     }
 
     void resumesAfterTheClientsLastOp() {
         StreamReader stream(fx.http.nam, fx.http.base + "/sync/stream", user.accessToken,
-                            "{\"buckets\":[{\"name\":\"" + bucket().toUtf8().replace("\"", "\\\"") + "\",\"after\":\"149\"}],\"client_id\":\"client-2\"}");
+                            "{\"buckets\":[{\"name\":\"" + bucket().toUtf8().replace("\"", "\\\"") +
+                                "\",\"after\":\"149\"}],\"client_id\":\"client-2\"}");
         QVERIFY(stream.waitFor(3));
         const QJsonArray ops = stream.lines[1].value("data").toObject().value("data").toArray();
         QCOMPARE(ops.at(0).toObject().value("op_id").toString(), QStringLiteral("150"));
@@ -176,7 +200,8 @@ private Q_SLOTS:
         QTest::addColumn<QByteArray>("authorization");
         QTest::addColumn<QString>("code");
         QTest::newRow("none") << QByteArray() << "PSYNC_S2106";
-        QTest::newRow("bad signature") << QByteArray("Token eyJhbGciOiJIUzI1NiJ9.eyJzdWIiOiJ4In0.abc") << "PSYNC_S2101";
+        QTest::newRow("bad signature")
+            << QByteArray("Token eyJhbGciOiJIUzI1NiJ9.eyJzdWIiOiJ4In0.abc") << "PSYNC_S2101";
     }
     void authenticationFailures() {
         QFETCH(QByteArray, authorization);
@@ -207,7 +232,15 @@ private Q_SLOTS:
         {
             StreamReader stream(fx.http.nam, fx.http.base + "/sync/stream", user.accessToken, "{}");
             QVERIFY(stream.waitFor(4));
-            const auto announced = static_cast<quint32>(stream.lines[0].value("checkpoint").toObject().value("buckets").toArray().at(0).toObject().value("checksum").toInteger());
+            const auto announced = static_cast<quint32>(stream.lines[0]
+                                                            .value("checkpoint")
+                                                            .toObject()
+                                                            .value("buckets")
+                                                            .toArray()
+                                                            .at(0)
+                                                            .toObject()
+                                                            .value("checksum")
+                                                            .toInteger());
             QCOMPARE(sumOfChecksums(stream.lines) + 1, announced);
         }
         // Cut after the first line, in the middle of the second.
@@ -219,9 +252,11 @@ private Q_SLOTS:
             QVERIFY(stream.reply->error() != QNetworkReply::NoError);
         }
         fx.backend->faults().add({.pathPrefix = "/sync/stream", .status = 503});
-        const auto unavailable = fx.http.send("POST", "/sync/stream", "{}", {{"Authorization", "Token " + user.accessToken.toUtf8()}}, false);
+        const auto unavailable = fx.http.send(
+            "POST", "/sync/stream", "{}", {{"Authorization", "Token " + user.accessToken.toUtf8()}}, false);
         QCOMPARE(unavailable.status, 503);
-        QCOMPARE(unavailable.json().toObject().value("error").toObject().value("code").toString(), QStringLiteral("PSYNC_S2003"));
+        QCOMPARE(unavailable.json().toObject().value("error").toObject().value("code").toString(),
+                 QStringLiteral("PSYNC_S2003"));
     }
 };
 

@@ -28,15 +28,16 @@ class TestLoginCallback : public QObject {
 
     // What the browser does on the dev backend's authorize page: the callback link.
     QString consent(const QUrl& authorize, const QString& email) {
-        const auto answer = fx.http.send("POST", "/auth/v1/authorize",
-                                         (authorize.query(QUrl::FullyEncoded) + "&email=" + QUrl::toPercentEncoding(email)).toUtf8(),
-                                         {}, false);
+        const auto answer = fx.http.send(
+            "POST", "/auth/v1/authorize",
+            (authorize.query(QUrl::FullyEncoded) + "&email=" + QUrl::toPercentEncoding(email)).toUtf8(), {},
+            false);
         if (answer.status != 302)
             qWarning() << "authorize answered" << answer.status << answer.body;
         return QString::fromUtf8(answer.header("Location"));
     }
 
-private Q_SLOTS:
+  private Q_SLOTS:
     void initTestCase() {
         LogRoot::installQtMessageHandler();
         LW_START_FIXTURE(fx);
@@ -51,7 +52,8 @@ private Q_SLOTS:
         s.projectUrl = fx.backend->baseUrl();
         s.publishableKey = fx.backend->settings().publishableKey;
         QFile::remove(storeDir.path() + "/session.json");
-        test::awaitTask(SupabaseService::initialiseBackend(s, std::make_unique<FileSessionStore>(storeDir.path() + "/session.json")));
+        test::awaitTask(SupabaseService::initialiseBackend(
+            s, std::make_unique<FileSessionStore>(storeDir.path() + "/session.json")));
     }
 
     void refusalReasons_data() {
@@ -61,36 +63,55 @@ private Q_SLOTS:
         const QString code = QStringLiteral("0b6a1e9c-4f0e-4c2e-9a47-3b1d2f8c5e11");
         const QString query = "?state=s-1&code=" + code;
         QTest::newRow("the awaited callback") << "lanternwise://login-callback" + query << true << QString();
-        QTest::newRow("state after the code") << "lanternwise://login-callback?code=" + code + "&state=s-1" << true << QString();
+        QTest::newRow("state after the code")
+            << "lanternwise://login-callback?code=" + code + "&state=s-1" << true << QString();
         QTest::newRow("scheme in capitals") << "LanternWise://login-callback" + query << true << QString();
-        QTest::newRow("no sign-in waiting") << "lanternwise://login-callback?state=s&code=x" << false << "no sign-in is waiting";
-        QTest::newRow("token in the fragment") << "lanternwise://login-callback#access_token=eyJ.a.b&refresh_token=r" << true
-                                               << "fragment present";
-        QTest::newRow("code and a fragment") << "lanternwise://login-callback" + query + "#access_token=t" << true
-                                             << "fragment present";
+        QTest::newRow("no sign-in waiting")
+            << "lanternwise://login-callback?state=s&code=x" << false << "no sign-in is waiting";
+        QTest::newRow("token in the fragment")
+            << "lanternwise://login-callback#access_token=eyJ.a.b&refresh_token=r" << true
+            << "fragment present";
+        QTest::newRow("code and a fragment")
+            << "lanternwise://login-callback" + query + "#access_token=t" << true << "fragment present";
         QTest::newRow("other host") << "lanternwise://evil" + query << true << "not the sign-in callback";
-        QTest::newRow("other path") << "lanternwise://login-callback/more" + query << true << "not the sign-in callback";
-        QTest::newRow("other scheme") << "https://login-callback" + query << true << "not the sign-in callback";
-        QTest::newRow("user info") << "lanternwise://me@login-callback" + query << true << "not the sign-in callback";
-        QTest::newRow("no query") << "lanternwise://login-callback" << true << "query other than one code and one state";
-        QTest::newRow("no state") << "lanternwise://login-callback?code=" + code << true << "query other than one code and one state";
-        QTest::newRow("two codes") << "lanternwise://login-callback?state=s&code=a&code=b" << true << "query other than one code and one state";
-        QTest::newRow("extra item") << "lanternwise://login-callback?code=a&redirect=x" << true << "query other than one code and one state";
-        QTest::newRow("empty code") << "lanternwise://login-callback?state=s&code=" << true << "malformed code";
-        QTest::newRow("code with spaces") << "lanternwise://login-callback?state=s&code=a%20b" << true << "malformed code";
+        QTest::newRow("other path") << "lanternwise://login-callback/more" + query << true
+                                    << "not the sign-in callback";
+        QTest::newRow("other scheme")
+            << "https://login-callback" + query << true << "not the sign-in callback";
+        QTest::newRow("user info") << "lanternwise://me@login-callback" + query << true
+                                   << "not the sign-in callback";
+        QTest::newRow("no query") << "lanternwise://login-callback" << true
+                                  << "query other than one code and one state";
+        QTest::newRow("no state") << "lanternwise://login-callback?code=" + code << true
+                                  << "query other than one code and one state";
+        QTest::newRow("two codes") << "lanternwise://login-callback?state=s&code=a&code=b" << true
+                                   << "query other than one code and one state";
+        QTest::newRow("extra item") << "lanternwise://login-callback?code=a&redirect=x" << true
+                                    << "query other than one code and one state";
+        QTest::newRow("empty code") << "lanternwise://login-callback?state=s&code=" << true
+                                    << "malformed code";
+        QTest::newRow("code with spaces")
+            << "lanternwise://login-callback?state=s&code=a%20b" << true << "malformed code";
     }
     void refusalReasons() {
         QFETCH(QString, link);
         QFETCH(bool, pending);
         QFETCH(QString, reason);
-        QCOMPARE(LoginCallbackHandler::refusalReason(QUrl(link, QUrl::StrictMode), pending).value_or(QString()), reason);
+        QCOMPARE(
+            LoginCallbackHandler::refusalReason(QUrl(link, QUrl::StrictMode), pending).value_or(QString()),
+            reason);
     }
 
     void linksAmongArguments() {
-        const QStringList arguments{"-v", "lanternwise://login-callback?code=a", "/startup", "LANTERNWISE:opaque", "https://x.example/",
+        const QStringList arguments{"-v",
+                                    "lanternwise://login-callback?code=a",
+                                    "/startup",
+                                    "LANTERNWISE:opaque",
+                                    "https://x.example/",
                                     "file.json"};
-        QCOMPARE(LoginCallbackHandler::linksAmong(arguments),
-                 QStringList({"lanternwise://login-callback?code=a", "LANTERNWISE:opaque", "https://x.example/"}));
+        QCOMPARE(
+            LoginCallbackHandler::linksAmong(arguments),
+            QStringList({"lanternwise://login-callback?code=a", "LANTERNWISE:opaque", "https://x.example/"}));
     }
 
     void verifierExpiresAfterTenMinutes() {
@@ -127,7 +148,8 @@ private Q_SLOTS:
         const QString forged = QStringLiteral("lanternwise://login-callback?state=s&code=forged-code-1234");
         QVERIFY(!test::awaitTask(LoginCallbackHandler::handle(client(), forged)));
         QVERIFY(!SupabaseService::hasSession());
-        QVERIFY2(log.all().contains("Deep link refused: {reason: no sign-in is waiting, scheme: lanternwise, host: login-callback"),
+        QVERIFY2(log.all().contains("Deep link refused: {reason: no sign-in is waiting, scheme: lanternwise, "
+                                    "host: login-callback"),
                  qPrintable(log.all()));
         QVERIFY(!log.all().contains("forged-code-1234"));
         // Without a backend client every link is refused too.
@@ -136,17 +158,20 @@ private Q_SLOTS:
 
     void awaitedCallbackSignsInOnce() {
         CapturedLog log;
-        const QString link = consent(client()->oauthSignInUrl(QStringLiteral("google")), QStringLiteral("browser-user@example.test"));
+        const QString link = consent(client()->oauthSignInUrl(QStringLiteral("google")),
+                                     QStringLiteral("browser-user@example.test"));
         QVERIFY(link.startsWith("lanternwise://login-callback?state="));
         QVERIFY(client()->hasPendingOAuthSignIn());
         // Forged links meanwhile are refused and leave the waiting sign-in alone.
         const QString fragment = QStringLiteral("lanternwise://login-callback#access_token=secret-token-xyz");
         QVERIFY(!test::awaitTask(LoginCallbackHandler::handle(client(), fragment)));
-        QVERIFY(!test::awaitTask(LoginCallbackHandler::handle(client(), QStringLiteral("lanternwise://secret-host-abc?state=s&code=x"))));
+        QVERIFY(!test::awaitTask(LoginCallbackHandler::handle(
+            client(), QStringLiteral("lanternwise://secret-host-abc?state=s&code=x"))));
         QVERIFY(client()->hasPendingOAuthSignIn());
 
         QVERIFY(test::awaitTask(LoginCallbackHandler::handle(client(), link)));
-        QCOMPARE(SupabaseService::currentUser()->email().value_or(QString()), QStringLiteral("browser-user@example.test"));
+        QCOMPARE(SupabaseService::currentUser()->email().value_or(QString()),
+                 QStringLiteral("browser-user@example.test"));
         QVERIFY(!client()->hasPendingOAuthSignIn());
         // The same link a second time: nothing waits for it any more.
         test::awaitTask(SupabaseService::signOut());
@@ -155,7 +180,8 @@ private Q_SLOTS:
         const QString code = QUrlQuery(QUrl(link)).queryItemValue("code");
         for (const QString& line : log.lines) {
             QVERIFY2(!line.contains(code), qPrintable(line));
-            QVERIFY2(!line.contains("secret-token-xyz") && !line.contains("secret-host-abc"), qPrintable(line));
+            QVERIFY2(!line.contains("secret-token-xyz") && !line.contains("secret-host-abc"),
+                     qPrintable(line));
         }
     }
 
@@ -163,15 +189,18 @@ private Q_SLOTS:
     // link) fail without ending it: the genuine link that follows signs in.
     void forgedLinksLeaveTheSignInWaiting() {
         CapturedLog log;
-        const QString link = consent(client()->oauthSignInUrl(QStringLiteral("google")), QStringLiteral("waiting-user@example.test"));
+        const QString link = consent(client()->oauthSignInUrl(QStringLiteral("google")),
+                                     QStringLiteral("waiting-user@example.test"));
         QVERIFY(link.startsWith("lanternwise://login-callback?state="));
-        QVERIFY(!test::awaitTask(LoginCallbackHandler::handle(client(), QStringLiteral("lanternwise://login-callback?state=s&code=guess"))));
+        QVERIFY(!test::awaitTask(LoginCallbackHandler::handle(
+            client(), QStringLiteral("lanternwise://login-callback?state=s&code=guess"))));
         QVERIFY2(log.all().contains("Sign-in from the callback link failed"), qPrintable(log.all()));
         QVERIFY(!SupabaseService::hasSession());
         QVERIFY(client()->hasPendingOAuthSignIn());
         bool refused = false;
         try {
-            test::awaitTask(client()->exchangeCodeForSession(QUrl(QStringLiteral("lanternwise://login-callback?error=access_denied"))));
+            test::awaitTask(client()->exchangeCodeForSession(
+                QUrl(QStringLiteral("lanternwise://login-callback?error=access_denied"))));
         } catch (const AuthError&) {
             refused = true;
         }
@@ -179,7 +208,8 @@ private Q_SLOTS:
         QVERIFY(client()->hasPendingOAuthSignIn());
 
         QVERIFY(test::awaitTask(LoginCallbackHandler::handle(client(), link)));
-        QCOMPARE(SupabaseService::currentUser()->email().value_or(QString()), QStringLiteral("waiting-user@example.test"));
+        QCOMPARE(SupabaseService::currentUser()->email().value_or(QString()),
+                 QStringLiteral("waiting-user@example.test"));
         QVERIFY(!client()->hasPendingOAuthSignIn());
         test::awaitTask(SupabaseService::signOut());
     }
@@ -193,7 +223,8 @@ private Q_SLOTS:
         QUrl theirs = authorize;
         QUrlQuery query(theirs);
         query.removeAllQueryItems("redirect_to");
-        query.addQueryItem("redirect_to", QString::fromLatin1(QUrl::toPercentEncoding("lanternwise://login-callback?state=their-own")));
+        query.addQueryItem("redirect_to", QString::fromLatin1(QUrl::toPercentEncoding(
+                                              "lanternwise://login-callback?state=their-own")));
         theirs.setQuery(query);
         const QString planted = consent(theirs, QStringLiteral("attacker@example.test"));
         QVERIFY(planted.startsWith("lanternwise://login-callback?state=their-own&code="));
@@ -204,7 +235,8 @@ private Q_SLOTS:
 
         const QString link = consent(authorize, QStringLiteral("victim@example.test"));
         QVERIFY(test::awaitTask(LoginCallbackHandler::handle(client(), link)));
-        QCOMPARE(SupabaseService::currentUser()->email().value_or(QString()), QStringLiteral("victim@example.test"));
+        QCOMPARE(SupabaseService::currentUser()->email().value_or(QString()),
+                 QStringLiteral("victim@example.test"));
         test::awaitTask(SupabaseService::signOut());
     }
 };

@@ -12,8 +12,8 @@
 #include "sync/service/OnlineDataDeletion.h"
 #include "tests/backend/DevBackendFixture.h"
 #include "tests/data/state/MemoryStatePreferences.h"
-#include "tests/sync/service/FakePowerSyncService.h"
 #include "tests/support/AwaitTask.h"
+#include "tests/sync/service/FakePowerSyncService.h"
 
 #include <QTest>
 
@@ -52,7 +52,8 @@ class TestOnlineDeletion : public QObject {
             .toInt();
     }
     int localRows(const QString& table, const QString& userId) {
-        const auto result = test::awaitTask(service->syncDatabase().getAll("SELECT count(*) FROM " + table + " WHERE user_id = ?", {userId}));
+        const auto result = test::awaitTask(
+            service->syncDatabase().getAll("SELECT count(*) FROM " + table + " WHERE user_id = ?", {userId}));
         return result.rows.first().first().toInt();
     }
     QString signUpWithRows(const QString& email) {
@@ -60,30 +61,47 @@ class TestOnlineDeletion : public QObject {
         test::awaitTask(client->signUp(email, QStringLiteral("secret-pass")));
         const QString me = *SupabaseService::currentUserId();
         const QString t = QStringLiteral("2024-05-01T10:00:00.000Z");
-        test::awaitTask(client->upsert(QStringLiteral("prompt_categories"),
-                                       QJsonArray{QJsonObject{{"id", "c-" + me}, {"user_id", me}, {"origin_id", "c"}, {"name", "Work"},
-                                                              {"color", 1}, {"icon", 2}, {"created_at", t}, {"updated_at", t},
-                                                              {"sort_order", 1}}}));
+        test::awaitTask(
+            client->upsert(QStringLiteral("prompt_categories"), QJsonArray{QJsonObject{{"id", "c-" + me},
+                                                                                       {"user_id", me},
+                                                                                       {"origin_id", "c"},
+                                                                                       {"name", "Work"},
+                                                                                       {"color", 1},
+                                                                                       {"icon", 2},
+                                                                                       {"created_at", t},
+                                                                                       {"updated_at", t},
+                                                                                       {"sort_order", 1}}}));
         test::awaitTask(client->upsert(QStringLiteral("prompt_entries"),
-                                       QJsonArray{QJsonObject{{"id", "p-" + me}, {"user_id", me}, {"origin_id", "p"}, {"category_id", "c-" + me},
-                                                              {"title", "t"}, {"prompt", "p"}, {"created_at", t}, {"updated_at", t},
+                                       QJsonArray{QJsonObject{{"id", "p-" + me},
+                                                              {"user_id", me},
+                                                              {"origin_id", "p"},
+                                                              {"category_id", "c-" + me},
+                                                              {"title", "t"},
+                                                              {"prompt", "p"},
+                                                              {"created_at", t},
+                                                              {"updated_at", t},
                                                               {"sort_order", 1}}}));
         for (const QString& user : {me, QStringLiteral("someone-else")}) {
-            test::awaitTask(service->syncDatabase().execute(
-                "INSERT INTO prompt_categories (id, user_id, origin_id, name, color, icon, created_at, updated_at, sort_order) "
-                "VALUES (?, ?, 'c', 'Work', 1, 2, ?, ?, 1)", {"c-" + user, user, t, t}));
-            test::awaitTask(service->syncDatabase().execute(
-                "INSERT INTO prompt_entries (id, user_id, origin_id, title, prompt, category_id, created_at, updated_at, sort_order) "
-                "VALUES (?, ?, 'p', 't', 'p', ?, ?, ?, 1)", {"p-" + user, user, "c-" + user, t, t}));
+            test::awaitTask(
+                service->syncDatabase().execute("INSERT INTO prompt_categories (id, user_id, origin_id, "
+                                                "name, color, icon, created_at, updated_at, sort_order) "
+                                                "VALUES (?, ?, 'c', 'Work', 1, 2, ?, ?, 1)",
+                                                {"c-" + user, user, t, t}));
+            test::awaitTask(
+                service->syncDatabase().execute("INSERT INTO prompt_entries (id, user_id, origin_id, title, "
+                                                "prompt, category_id, created_at, updated_at, sort_order) "
+                                                "VALUES (?, ?, 'p', 't', 'p', ?, ?, ?, 1)",
+                                                {"p-" + user, user, "c-" + user, t, t}));
         }
         preferences.values.insert(QStringLiteral("collapsed_prompt_ids"), QStringList{"p-" + me});
         return me;
     }
 
-private Q_SLOTS:
+  private Q_SLOTS:
     void initTestCase() {
         LW_START_FIXTURE(fx);
-        database = std::make_unique<SyncDatabase>(dir.filePath("lantern_wise.db"), syncSchema(), syncDatabaseOptions());
+        database = std::make_unique<SyncDatabase>(dir.filePath("lantern_wise.db"), syncSchema(),
+                                                  syncDatabaseOptions());
         test::awaitTask(database->open());
         service = std::make_unique<test::FakePowerSyncService>(*database);
     }
@@ -102,7 +120,8 @@ private Q_SLOTS:
         s.projectUrl = fx.backend->baseUrl();
         s.publishableKey = fx.backend->settings().publishableKey;
         QFile::remove(dir.filePath("session.json"));
-        test::awaitTask(SupabaseService::initialiseBackend(s, std::make_unique<FileSessionStore>(dir.filePath("session.json"))));
+        test::awaitTask(SupabaseService::initialiseBackend(
+            s, std::make_unique<FileSessionStore>(dir.filePath("session.json"))));
     }
 
     // Once reported as a success although nothing was deleted.
@@ -138,15 +157,21 @@ private Q_SLOTS:
         QVERIFY(SupabaseService::hasSession());
         QCOMPARE(stops, 1);
         QCOMPARE(reconnects, 1);
-        test::awaitTask(service->syncDatabase().execute("DELETE FROM prompt_entries WHERE user_id = 'someone-else'"));
-        test::awaitTask(service->syncDatabase().execute("DELETE FROM prompt_categories WHERE user_id = 'someone-else'"));
+        test::awaitTask(
+            service->syncDatabase().execute("DELETE FROM prompt_entries WHERE user_id = 'someone-else'"));
+        test::awaitTask(
+            service->syncDatabase().execute("DELETE FROM prompt_categories WHERE user_id = 'someone-else'"));
     }
 
     void accountDeletionRemovesTheUserAndSignsOut() {
         const QString me = signUpWithRows(QStringLiteral("whole-account@example.test"));
         OnlineDataDeletion online = deletion();
         test::awaitTask(online.deleteOnlineData(true));
-        QCOMPARE(fx.db->connection().exec("SELECT count(*) FROM auth.users WHERE id::text = $1", {me}).text().toInt(), 0);
+        QCOMPARE(fx.db->connection()
+                     .exec("SELECT count(*) FROM auth.users WHERE id::text = $1", {me})
+                     .text()
+                     .toInt(),
+                 0);
         QCOMPARE(backendRows("prompt_entries", me), 0);
         QCOMPARE(localRows("prompt_entries", me), 0);
         QVERIFY(!SupabaseService::hasSession());
@@ -157,7 +182,8 @@ private Q_SLOTS:
     // A backend failure leaves the synced rows and the preferences as they were.
     void backendFailureKeepsLocalRows() {
         const QString me = signUpWithRows(QStringLiteral("refused@example.test"));
-        fx.backend->faults().add({QStringLiteral("/functions/v1/delete_account"), 500, QStringLiteral("hard_delete_failed"),
+        fx.backend->faults().add({QStringLiteral("/functions/v1/delete_account"), 500,
+                                  QStringLiteral("hard_delete_failed"),
                                   QStringLiteral("Could not delete the user")});
         service->enabled = true;
         OnlineDataDeletion online = deletion();
@@ -166,7 +192,8 @@ private Q_SLOTS:
             QFAIL("a refused deletion reported success");
         } catch (const FunctionError& error) {
             QCOMPARE(error.status(), 500);
-            QCOMPARE(OnlineDataDeletion::failureMessage(error).value_or(QString()), QStringLiteral("Could not delete the user"));
+            QCOMPARE(OnlineDataDeletion::failureMessage(error).value_or(QString()),
+                     QStringLiteral("Could not delete the user"));
         }
         QCOMPARE(localRows("prompt_entries", me), 1);
         QCOMPARE(backendRows("prompt_entries", me), 1);
@@ -185,13 +212,17 @@ private Q_SLOTS:
         QTest::newRow("blank text") << QJsonValue("   ") << QString();
         QTest::newRow("message") << QJsonValue(QJsonObject{{"message", "M"}, {"error", "E"}}) << "M";
         QTest::newRow("error") << QJsonValue(QJsonObject{{"message", ""}, {"error", "E"}}) << "E";
-        QTest::newRow("hard_delete") << QJsonValue(QJsonObject{{"hard_delete", QJsonObject{{"message", "H"}}}}) << "H";
+        QTest::newRow("hard_delete") << QJsonValue(
+                                            QJsonObject{{"hard_delete", QJsonObject{{"message", "H"}}}})
+                                     << "H";
         QTest::newRow("nothing usable") << QJsonValue(QJsonObject{{"code", 500}}) << QString();
     }
     void failureMessages() {
         QFETCH(QJsonValue, details);
         QFETCH(QString, message);
-        QCOMPARE(OnlineDataDeletion::failureMessage(FunctionError(500, details, "Internal Server Error")).value_or(QString()), message);
+        QCOMPARE(OnlineDataDeletion::failureMessage(FunctionError(500, details, "Internal Server Error"))
+                     .value_or(QString()),
+                 message);
         QVERIFY(!OnlineDataDeletion::failureMessage(std::runtime_error("disk full")));
     }
 };

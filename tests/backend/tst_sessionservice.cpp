@@ -29,12 +29,16 @@ class TestSessionService : public QObject {
         return s;
     }
     QString storePath() const { return storeDir.path() + "/session.json"; }
-    QString pendingRevokePath() const { return FileSessionStore(storePath()).pathOf(SessionStore::Entry::PendingRevokes); }
+    QString pendingRevokePath() const {
+        return FileSessionStore(storePath()).pathOf(SessionStore::Entry::PendingRevokes);
+    }
     // Whether the backend still takes the refresh token (without using it up: a refresh
     // that is refused changes nothing, one that is taken is not asked for here).
     int refreshStatus(const QString& refreshToken) {
-        return fx.http.send("POST", "/auth/v1/token?grant_type=refresh_token",
-                            QJsonDocument(QJsonObject{{"refresh_token", refreshToken}}).toJson()).status;
+        return fx.http
+            .send("POST", "/auth/v1/token?grant_type=refresh_token",
+                  QJsonDocument(QJsonObject{{"refresh_token", refreshToken}}).toJson())
+            .status;
     }
     int userStatus(const QString& accessToken) {
         return fx.http.send("GET", "/auth/v1/user", {}, {test::HttpProbe::bearer(accessToken)}).status;
@@ -52,20 +56,22 @@ class TestSessionService : public QObject {
             QCOMPARE(SupabaseService::client()->pendingRevokeCount(), before + 1);
             QFile pending(pendingRevokePath());
             QVERIFY(pending.open(QIODevice::ReadOnly));
-            QCOMPARE(pending.permissions() & (QFileDevice::ReadGroup | QFileDevice::ReadOther), QFileDevice::Permissions());
+            QCOMPARE(pending.permissions() & (QFileDevice::ReadGroup | QFileDevice::ReadOther),
+                     QFileDevice::Permissions());
         }();
         return session;
     }
     void initialise() {
         SupabaseService::resetForTests();
-        test::awaitTask(SupabaseService::initialiseBackend(settings(), std::make_unique<FileSessionStore>(storePath())));
+        test::awaitTask(
+            SupabaseService::initialiseBackend(settings(), std::make_unique<FileSessionStore>(storePath())));
     }
     void signIn(const QString& email) {
         test::awaitTask(SupabaseService::client()->signUp(email, QStringLiteral("secret-pass")));
         QVERIFY(SupabaseService::hasSession());
     }
 
-private Q_SLOTS:
+  private Q_SLOTS:
     void initTestCase() {
         LogRoot::installQtMessageHandler();
         LW_START_FIXTURE(fx);
@@ -108,7 +114,8 @@ private Q_SLOTS:
         test::awaitTask(client->signOut());
         QVERIFY(!SupabaseService::hasSession());
 
-        const Session signedIn = test::awaitTask(client->signInWithPassword(email, QStringLiteral("secret-pass")));
+        const Session signedIn =
+            test::awaitTask(client->signInWithPassword(email, QStringLiteral("secret-pass")));
         secrets << signedIn.accessToken << signedIn.refreshToken;
         const auto refreshed = test::awaitTask(SupabaseService::ensureFreshSession(true, true));
         QVERIFY(refreshed);
@@ -153,7 +160,8 @@ private Q_SLOTS:
         signIn(QStringLiteral("net-%1@example.test").arg(QTest::currentDataTag()[0] == 'c' ? 1 : 2));
         QSignalSpy events(SupabaseService::client(), &BackendClient::authEvent);
         CapturedLog log;
-        fx.backend->faults().add({.pathPrefix = "/auth/v1/token", .status = status, .resetConnection = reset});
+        fx.backend->faults().add(
+            {.pathPrefix = "/auth/v1/token", .status = status, .resetConnection = reset});
         bool failed = false;
         try {
             test::awaitTask(SupabaseService::ensureFreshSession(true, true));
@@ -169,7 +177,8 @@ private Q_SLOTS:
         QVERIFY(test::awaitTask(SupabaseService::ensureFreshSession(true, true)));
         QFile stored(storePath());
         QVERIFY(stored.open(QIODevice::ReadOnly));
-        QCOMPARE(stored.permissions() & (QFileDevice::ReadGroup | QFileDevice::ReadOther), QFileDevice::Permissions());
+        QCOMPARE(stored.permissions() & (QFileDevice::ReadGroup | QFileDevice::ReadOther),
+                 QFileDevice::Permissions());
     }
 
     // A sign-out while the backend cannot be reached ends the session on the server as
@@ -199,7 +208,11 @@ private Q_SLOTS:
             if (then == QLatin1String("expired"))
                 QTest::qWait(2100);
             if (then == QLatin1String("ended"))
-                QCOMPARE(fx.http.send("POST", "/auth/v1/logout?scope=global", {}, {test::HttpProbe::bearer(old.accessToken)}).status, 204);
+                QCOMPARE(fx.http
+                             .send("POST", "/auth/v1/logout?scope=global", {},
+                                   {test::HttpProbe::bearer(old.accessToken)})
+                             .status,
+                         204);
             initialise();
         }
         QTRY_COMPARE_WITH_TIMEOUT(SupabaseService::client()->pendingRevokeCount(), 0, 60000);
@@ -246,7 +259,8 @@ private Q_SLOTS:
     }
     void rejectedRefreshSignsOut() {
         QFETCH(bool, accountDeleted);
-        signIn(accountDeleted ? QStringLiteral("deleted@example.test") : QStringLiteral("rejected@example.test"));
+        signIn(accountDeleted ? QStringLiteral("deleted@example.test")
+                              : QStringLiteral("rejected@example.test"));
         QSignalSpy events(SupabaseService::client(), &BackendClient::authEvent);
         QSignalSpy deletedSpy(SupabaseService::client(), &BackendClient::accountDeleted);
         CapturedLog log;
@@ -254,7 +268,12 @@ private Q_SLOTS:
             fx.db->connection().exec(QStringLiteral("DELETE FROM auth.users WHERE id::text = $1"),
                                      {SupabaseService::client()->currentSession()->user.id()});
         } else {
-            QCOMPARE(fx.http.send("POST", "/auth/v1/logout?scope=global", {}, {test::HttpProbe::bearer(SupabaseService::client()->currentSession()->accessToken)}).status, 204);
+            QCOMPARE(
+                fx.http
+                    .send("POST", "/auth/v1/logout?scope=global", {},
+                          {test::HttpProbe::bearer(SupabaseService::client()->currentSession()->accessToken)})
+                    .status,
+                204);
         }
         const auto session = test::awaitTask(SupabaseService::ensureFreshSession(true, true));
         QCOMPARE(deletedSpy.count(), accountDeleted ? 1 : 0);
@@ -281,7 +300,9 @@ private Q_SLOTS:
 
     void forcedRefreshRejectedWithoutSignOutFlag() {
         signIn(QStringLiteral("force@example.test"));
-        fx.backend->faults().add({.pathPrefix = "/auth/v1/token", .status = 400, .code = "refresh_token_not_found",
+        fx.backend->faults().add({.pathPrefix = "/auth/v1/token",
+                                  .status = 400,
+                                  .code = "refresh_token_not_found",
                                   .message = "Invalid Refresh Token: Refresh Token Not Found"});
         try {
             test::awaitTask(SupabaseService::forceRefreshSession());
@@ -302,7 +323,8 @@ private Q_SLOTS:
             initialise();
             QVERIFY(log.contains("Session is expired. Attempting refresh before authenticated server call"));
             QVERIFY(log.contains("Session refresh succeeded"));
-            QVERIFY(log.contains("Startup sanity [supabase.initialize]: host=1***.0.0.1 sessionPresent=true"));
+            QVERIFY(
+                log.contains("Startup sanity [supabase.initialize]: host=1***.0.0.1 sessionPresent=true"));
             QVERIFY(SupabaseService::hasSession());
             QVERIFY(SupabaseService::currentUserId());
         }
@@ -310,7 +332,12 @@ private Q_SLOTS:
         fx.backend->setAccessTokenSeconds(10);
         test::awaitTask(SupabaseService::client()->refreshSession());
         fx.backend->setAccessTokenSeconds(3600);
-        QCOMPARE(fx.http.send("POST", "/auth/v1/logout?scope=global", {}, {test::HttpProbe::bearer(SupabaseService::client()->currentSession()->accessToken)}).status, 204);
+        QCOMPARE(
+            fx.http
+                .send("POST", "/auth/v1/logout?scope=global", {},
+                      {test::HttpProbe::bearer(SupabaseService::client()->currentSession()->accessToken)})
+                .status,
+            204);
         CapturedLog log;
         initialise();
         QVERIFY(!SupabaseService::hasSession());
@@ -320,7 +347,8 @@ private Q_SLOTS:
     void deleteAccountRetriesOnceAfter401() {
         signIn(QStringLiteral("delete-me@example.test"));
         CapturedLog log;
-        fx.backend->faults().add({.pathPrefix = "/functions/v1/delete_account", .status = 401, .message = "Invalid JWT"});
+        fx.backend->faults().add(
+            {.pathPrefix = "/functions/v1/delete_account", .status = 401, .message = "Invalid JWT"});
         test::awaitTask(SupabaseService::deleteAccountFunction());
         QVERIFY(log.contains("delete_account function failed. status=401"));
         QVERIFY(log.contains("Refreshing session and retrying delete_account after 401"));
@@ -329,7 +357,8 @@ private Q_SLOTS:
 
         signIn(QStringLiteral("delete-me-2@example.test"));
         fx.backend->faults().add({.pathPrefix = "/functions/v1/delete_account", .status = 401});
-        fx.backend->faults().add({.pathPrefix = "/functions/v1/delete_account", .status = 500, .code = "boom"});
+        fx.backend->faults().add(
+            {.pathPrefix = "/functions/v1/delete_account", .status = 500, .code = "boom"});
         try {
             test::awaitTask(SupabaseService::deleteAccountFunction());
             QFAIL("second failure swallowed");
@@ -343,38 +372,53 @@ private Q_SLOTS:
         signIn(QStringLiteral("rest@example.test"));
         BackendClient* client = SupabaseService::client();
         const QString me = *SupabaseService::currentUserId();
-        const QJsonObject row{{"id", "rest-1"}, {"user_id", me}, {"origin_id", "o\"1"}, {"category_id", "c"}, {"title", "t"},
-                              {"prompt", "p"}, {"created_at", "2024-05-01T10:00:00.000Z"}, {"updated_at", "2024-05-01T10:00:00.000Z"},
+        const QJsonObject row{{"id", "rest-1"},
+                              {"user_id", me},
+                              {"origin_id", "o\"1"},
+                              {"category_id", "c"},
+                              {"title", "t"},
+                              {"prompt", "p"},
+                              {"created_at", "2024-05-01T10:00:00.000Z"},
+                              {"updated_at", "2024-05-01T10:00:00.000Z"},
                               {"sort_order", 1}};
-        test::awaitTask(client->upsert(QStringLiteral("prompt_entries"), QJsonArray{row}, QStringLiteral("id")));
-        const QJsonArray found = test::awaitTask(client->select(QStringLiteral("prompt_entries"), QStringLiteral("id, origin_id, title"),
-                                                                {{"user_id", "eq." + me}, {"origin_id", BackendClient::inList({"o\"1", "x"})}},
-                                                                0, 1000));
+        test::awaitTask(
+            client->upsert(QStringLiteral("prompt_entries"), QJsonArray{row}, QStringLiteral("id")));
+        const QJsonArray found = test::awaitTask(client->select(
+            QStringLiteral("prompt_entries"), QStringLiteral("id, origin_id, title"),
+            {{"user_id", "eq." + me}, {"origin_id", BackendClient::inList({"o\"1", "x"})}}, 0, 1000));
         QCOMPARE(found.size(), 1);
-        test::awaitTask(client->update(QStringLiteral("prompt_entries"), QJsonObject{{"title", "t2"}}, {{"id", "eq.rest-1"}}));
-        const QJsonValue written = test::awaitTask(client->rpc(QStringLiteral("patch_prompt_entries_guarded"),
-                                                               QJsonObject{{"rows", QJsonArray{QJsonObject{{"id", "rest-1"}, {"title", "t3"},
-                                                                                                            {"updated_at", "2024-05-02T10:00:00Z"}}}}}));
+        test::awaitTask(client->update(QStringLiteral("prompt_entries"), QJsonObject{{"title", "t2"}},
+                                       {{"id", "eq.rest-1"}}));
+        const QJsonValue written = test::awaitTask(client->rpc(
+            QStringLiteral("patch_prompt_entries_guarded"),
+            QJsonObject{
+                {"rows", QJsonArray{QJsonObject{
+                             {"id", "rest-1"}, {"title", "t3"}, {"updated_at", "2024-05-02T10:00:00Z"}}}}}));
         QCOMPARE(written.toInt(), 1);
         QJsonObject forged = row;
         forged["id"] = "rest-2";
         forged["user_id"] = QUuid::createUuid().toString(QUuid::WithoutBraces);
         try {
-            test::awaitTask(client->upsert(QStringLiteral("prompt_entries"), QJsonArray{forged}, QStringLiteral("id")));
+            test::awaitTask(
+                client->upsert(QStringLiteral("prompt_entries"), QJsonArray{forged}, QStringLiteral("id")));
             QFAIL("forged owner accepted");
         } catch (const RestError& error) {
             QCOMPARE(error.status(), 403);
             QCOMPARE(error.code().value_or(QString()), QStringLiteral("42501"));
         }
-        test::awaitTask(client->remove(QStringLiteral("prompt_entries"), {{"id", BackendClient::inList({"rest-1"})}}));
-        QCOMPARE(test::awaitTask(client->select(QStringLiteral("prompt_entries"), QStringLiteral("id"), {{"id", "eq.rest-1"}},
-                                                std::nullopt, std::nullopt)).size(), 0);
+        test::awaitTask(
+            client->remove(QStringLiteral("prompt_entries"), {{"id", BackendClient::inList({"rest-1"})}}));
+        QCOMPARE(test::awaitTask(client->select(QStringLiteral("prompt_entries"), QStringLiteral("id"),
+                                                {{"id", "eq.rest-1"}}, std::nullopt, std::nullopt))
+                     .size(),
+                 0);
     }
 
     void plainHttpIsRefusedExceptLoopback() {
         BackendSettings s = settings();
         s.projectUrl = QStringLiteral("http://backend.example");
-        QVERIFY_THROWS_EXCEPTION(StateError, BackendClient(s, std::make_unique<FileSessionStore>(storePath())));
+        QVERIFY_THROWS_EXCEPTION(StateError,
+                                 BackendClient(s, std::make_unique<FileSessionStore>(storePath())));
         s.projectUrl = QStringLiteral("https://backend.example/");
         BackendClient remote(s, std::make_unique<FileSessionStore>(storePath()));
         QCOMPARE(remote.settings().projectUrl, QStringLiteral("https://backend.example"));
@@ -387,13 +431,16 @@ private Q_SLOTS:
         QCOMPARE(query.queryItemValue("code_challenge_method"), QStringLiteral("s256"));
         QCOMPARE(query.queryItemValue("code_challenge").size(), 43);
         // What the browser does on the test authorize page.
-        const auto consent = fx.http.send("POST", "/auth/v1/authorize",
-                                          (authorize.query(QUrl::FullyEncoded) + "&email=oauth-user%40example.test").toUtf8(), {}, false);
+        const auto consent = fx.http.send(
+            "POST", "/auth/v1/authorize",
+            (authorize.query(QUrl::FullyEncoded) + "&email=oauth-user%40example.test").toUtf8(), {}, false);
         QCOMPARE(consent.status, 302);
-        const Session session = test::awaitTask(client->exchangeCodeForSession(QUrl(QString::fromUtf8(consent.header("Location")))));
+        const Session session = test::awaitTask(
+            client->exchangeCodeForSession(QUrl(QString::fromUtf8(consent.header("Location")))));
         QCOMPARE(session.user.appMetadata().value("provider").toString(), QStringLiteral("google"));
         try {
-            test::awaitTask(client->exchangeCodeForSession(QUrl("lanternwise://login-callback#error=access_denied&error_description=Denied")));
+            test::awaitTask(client->exchangeCodeForSession(
+                QUrl("lanternwise://login-callback#error=access_denied&error_description=Denied")));
             QFAIL("error callback accepted");
         } catch (const AuthError& error) {
             QCOMPARE(error.message(), QStringLiteral("Denied"));

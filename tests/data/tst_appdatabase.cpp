@@ -37,7 +37,7 @@ PromptCategoriesCompanion category(const QString& id, const QString& user, doubl
     return c.copyWithTimes(now, now);
 }
 
-template<typename Companion>
+template <typename Companion>
 Companion entry(const QString& id, const QString& user, const QString& categoryId) {
     Companion c;
     c.id = id;
@@ -61,7 +61,7 @@ QByteArray fileHash(const QString& path) {
 class TestAppDatabase : public QObject {
     Q_OBJECT
 
-private:
+  private:
     QTemporaryDir m_dir;
     std::unique_ptr<SyncDatabase> m_sync;
     std::unique_ptr<AppDatabase> m_db;
@@ -82,12 +82,11 @@ private:
 
     QVariant scalar(const QString& sql) { return awaitTask(m_sync->get(sql)).first(); }
 
-    template<typename Table>
-    QList<typename Table::Row> rows() {
+    template <typename Table> QList<typename Table::Row> rows() {
         return awaitTask(m_db->select<Table>(Filter(), {OrderingTerm::asc(u"id"_s)}));
     }
 
-private Q_SLOTS:
+  private Q_SLOTS:
     void init() {
         for (const QString& suffix : {u""_s, u"-wal"_s, u"-shm"_s})
             QFile::remove(path() + suffix);
@@ -101,8 +100,9 @@ private Q_SLOTS:
         QTest::addColumn<QStringList>("indexes");
         const QStringList categoryIndexes{u"sort_order(sort_order)"_s, u"user_origin(user_id,origin_id)"_s,
                                           u"user_sort(user_id,sort_order)"_s};
-        const QStringList entryIndexes{u"category(category_id)"_s, u"sort_order(sort_order)"_s, u"user_category(user_id,category_id)"_s,
-                                       u"user_origin(user_id,origin_id)"_s, u"user_sort(user_id,sort_order)"_s};
+        const QStringList entryIndexes{
+            u"category(category_id)"_s, u"sort_order(sort_order)"_s, u"user_category(user_id,category_id)"_s,
+            u"user_origin(user_id,origin_id)"_s, u"user_sort(user_id,sort_order)"_s};
         QTest::newRow("prompt_categories") << u"prompt_categories"_s << categoryIndexes;
         QTest::newRow("prompt_categories_local") << u"prompt_categories_local"_s << categoryIndexes;
         QTest::newRow("prompt_entries") << u"prompt_entries"_s << entryIndexes;
@@ -113,13 +113,16 @@ private Q_SLOTS:
         QFETCH(QString, table);
         QFETCH(QStringList, indexes);
         const bool categories = table.startsWith(u"prompt_categories"_s);
-        const QStringList payload = categories ? QStringList{u"name TEXT 1"_s, u"color INTEGER 1"_s, u"icon INTEGER 1"_s}
-                                               : QStringList{u"category_id TEXT 1"_s, u"title TEXT 1"_s, u"prompt TEXT 1"_s};
-        const QStringList expected = QStringList{u"id TEXT 1 pk"_s, u"user_id TEXT 1"_s, u"origin_id TEXT 1"_s} + payload +
-                                     QStringList{u"created_at TEXT 1"_s, u"updated_at TEXT 1"_s, u"deleted_at TEXT 0"_s,
-                                                 u"sort_order REAL 1"_s, u"last_modified_by TEXT 0"_s};
-        const QString columnsSql = u"SELECT name || ' ' || type || ' ' || \"notnull\" || CASE WHEN pk THEN ' pk' ELSE '' END AS c "
-                                   u"FROM pragma_table_info(?) ORDER BY cid"_s;
+        const QStringList payload =
+            categories ? QStringList{u"name TEXT 1"_s, u"color INTEGER 1"_s, u"icon INTEGER 1"_s}
+                       : QStringList{u"category_id TEXT 1"_s, u"title TEXT 1"_s, u"prompt TEXT 1"_s};
+        const QStringList expected =
+            QStringList{u"id TEXT 1 pk"_s, u"user_id TEXT 1"_s, u"origin_id TEXT 1"_s} + payload +
+            QStringList{u"created_at TEXT 1"_s, u"updated_at TEXT 1"_s, u"deleted_at TEXT 0"_s,
+                        u"sort_order REAL 1"_s, u"last_modified_by TEXT 0"_s};
+        const QString columnsSql =
+            u"SELECT name || ' ' || type || ' ' || \"notnull\" || CASE WHEN pk THEN ' pk' ELSE '' END AS c "
+            u"FROM pragma_table_info(?) ORDER BY cid"_s;
         QStringList columns;
         for (const auto& row : awaitTask(m_sync->getAll(columnsSql, {table})).rows)
             columns.append(row.first().toString());
@@ -127,7 +130,8 @@ private Q_SLOTS:
 
         // SQLite index names are database-wide, so each carries its table's name.
         const QString indexSql = u"SELECT substr(il.name, length(?) + 3) || '(' || "
-                                 u"(SELECT group_concat(name, ',') FROM (SELECT name FROM pragma_index_info(il.name) ORDER BY seqno)) || ')' "
+                                 u"(SELECT group_concat(name, ',') FROM (SELECT name FROM "
+                                 u"pragma_index_info(il.name) ORDER BY seqno)) || ')' "
                                  u"FROM pragma_index_list(?) il WHERE il.origin = 'c' ORDER BY il.name"_s;
         QStringList found;
         for (const auto& row : awaitTask(m_sync->getAll(indexSql, {table, table})).rows)
@@ -151,11 +155,17 @@ private Q_SLOTS:
         closeDatabase();
         sqlite3* raw = nullptr;
         sqlite3_open(path().toUtf8().constData(), &raw);
-        for (const char* table : {"prompt_categories", "prompt_categories_local", "prompt_entries", "prompt_entries_local"})
-            sqlite3_exec(raw, (QByteArray("DROP INDEX ") + table + "__user_origin").constData(), nullptr, nullptr, nullptr);
+        for (const char* table :
+             {"prompt_categories", "prompt_categories_local", "prompt_entries", "prompt_entries_local"})
+            sqlite3_exec(raw, (QByteArray("DROP INDEX ") + table + "__user_origin").constData(), nullptr,
+                         nullptr, nullptr);
         sqlite3_close(raw);
         openDatabase();
-        QCOMPARE(scalar(u"SELECT count(*) FROM sqlite_master WHERE type = 'index' AND name LIKE '%__user_origin'"_s).toInt(), 4);
+        QCOMPARE(
+            scalar(
+                u"SELECT count(*) FROM sqlite_master WHERE type = 'index' AND name LIKE '%__user_origin'"_s)
+                .toInt(),
+            4);
         QCOMPARE(scalar(u"PRAGMA user_version"_s).toInt(), 3);
         QCOMPARE(scalar(u"SELECT count(*) FROM prompt_entries_local"_s).toInt(), 1);
     }
@@ -164,7 +174,8 @@ private Q_SLOTS:
         closeDatabase();
         sqlite3* raw = nullptr;
         sqlite3_open(path().toUtf8().constData(), &raw);
-        sqlite3_exec(raw, "PRAGMA journal_mode = DELETE; PRAGMA user_version = 2;", nullptr, nullptr, nullptr);
+        sqlite3_exec(raw, "PRAGMA journal_mode = DELETE; PRAGMA user_version = 2;", nullptr, nullptr,
+                     nullptr);
         sqlite3_close(raw);
         const QByteArray hash = fileHash(path());
 
@@ -196,7 +207,8 @@ private Q_SLOTS:
 
     void insertFillsTheDefaultId() {
         const QString id = awaitTask(m_db->insert(category(QString(), u"u"_s, 0)));
-        static const QRegularExpression uuid(u"^[0-9a-f]{8}-[0-9a-f]{4}-4[0-9a-f]{3}-[89ab][0-9a-f]{3}-[0-9a-f]{12}$"_s);
+        static const QRegularExpression uuid(
+            u"^[0-9a-f]{8}-[0-9a-f]{4}-4[0-9a-f]{3}-[89ab][0-9a-f]{3}-[0-9a-f]{12}$"_s);
         QVERIFY2(uuid.match(id).hasMatch(), qPrintable(id));
         QCOMPARE(awaitTask(m_db->insert(category(u"given"_s, u"u"_s, 1))), u"given"_s);
         const auto stored = rows<PromptCategoriesTable>();
@@ -214,8 +226,9 @@ private Q_SLOTS:
             (void)awaitTask(m_db->insert(c));
             QFAIL("inserted");
         } catch (const InvalidDataError& e) {
-            QCOMPARE(e.issues(), (QList<IntegrityIssue>{{u"userId"_s, IntegrityIssue::Reason::MissingRequired},
-                                                       {u"sortOrder"_s, IntegrityIssue::Reason::MissingRequired}}));
+            QCOMPARE(e.issues(),
+                     (QList<IntegrityIssue>{{u"userId"_s, IntegrityIssue::Reason::MissingRequired},
+                                            {u"sortOrder"_s, IntegrityIssue::Reason::MissingRequired}}));
         }
         QVERIFY(rows<PromptCategoriesTable>().isEmpty());
         QCOMPARE(awaitTask(m_sync->uploadQueueStats()).count, 0);
@@ -259,7 +272,9 @@ private Q_SLOTS:
 
         QCOMPARE(awaitTask(m_db->deleteWhere<PromptCategoriesTable>(userIdEquals(u"u"_s))), 2);
         QCOMPARE(rows<PromptCategoriesTable>().size(), 1);
-        QVERIFY_THROWS_EXCEPTION(std::invalid_argument, (void)awaitTask(m_db->deleteWhere<PromptCategoriesTable>(Filter::isNull(u"title"_s))));
+        QVERIFY_THROWS_EXCEPTION(
+            std::invalid_argument,
+            (void)awaitTask(m_db->deleteWhere<PromptCategoriesTable>(Filter::isNull(u"title"_s))));
     }
 
     void failingBatchAppliesNothing() {
@@ -287,7 +302,8 @@ private Q_SLOTS:
         constexpr int count = 300; // more than one joined statement, with a remainder
         awaitTask(m_db->batch([](Batch& batch) {
             for (int i = 0; i < count; ++i) {
-                auto row = entry<PromptEntriesCompanion>(u"e%1"_s.arg(i, 3, 10, QLatin1Char('0')), u"u"_s, u"c"_s);
+                auto row =
+                    entry<PromptEntriesCompanion>(u"e%1"_s.arg(i, 3, 10, QLatin1Char('0')), u"u"_s, u"c"_s);
                 row.sortOrder = double(i);
                 row.title = i % 2 ? u"T\u00eftle %1"_s.arg(i) : u""_s;
                 batch.insert(row);
@@ -319,7 +335,8 @@ private Q_SLOTS:
         // Existing ids are skipped row by row.
         awaitTask(m_db->batch([](Batch& batch) {
             for (int i = 290; i < 310; ++i) {
-                auto row = entry<PromptEntriesCompanion>(u"e%1"_s.arg(i, 3, 10, QLatin1Char('0')), u"u"_s, u"c"_s);
+                auto row =
+                    entry<PromptEntriesCompanion>(u"e%1"_s.arg(i, 3, 10, QLatin1Char('0')), u"u"_s, u"c"_s);
                 row.title = u"Ignored or new"_s;
                 batch.insert(row, InsertMode::InsertOrIgnore);
             }
@@ -328,7 +345,8 @@ private Q_SLOTS:
         QCOMPARE(ignored->crud.size(), 10);
         QCOMPARE(ignored->crud.first().id, u"e300"_s);
         QCOMPARE(rows<PromptEntriesTable>().size(), 311);
-        QCOMPARE(awaitTask(m_db->select<PromptEntriesTable>(idEquals(u"e291"_s))).first().title, u"T\u00eftle 291"_s);
+        QCOMPARE(awaitTask(m_db->select<PromptEntriesTable>(idEquals(u"e291"_s))).first().title,
+                 u"T\u00eftle 291"_s);
         awaitTask(m_sync->completeCrudTransaction(*ignored));
     }
 
@@ -359,10 +377,11 @@ private Q_SLOTS:
         }));
         QCOMPARE(rows<PromptCategoriesTable>().size(), 2);
 
-        QVERIFY_THROWS_EXCEPTION(std::runtime_error, awaitTask(m_db->transaction([](DatabaseSession& tx) -> QCoro::Task<> {
-            co_await tx.deleteWhere<PromptCategoriesTable>(Filter());
-            throw std::runtime_error("abort");
-        })));
+        QVERIFY_THROWS_EXCEPTION(std::runtime_error,
+                                 awaitTask(m_db->transaction([](DatabaseSession& tx) -> QCoro::Task<> {
+                                     co_await tx.deleteWhere<PromptCategoriesTable>(Filter());
+                                     throw std::runtime_error("abort");
+                                 })));
         QCOMPARE(rows<PromptCategoriesTable>().size(), 2);
         const int count = awaitTask(m_db->transaction([](DatabaseSession& tx) -> QCoro::Task<int> {
             const auto stored = co_await tx.select<PromptCategoriesTable>();
@@ -381,14 +400,15 @@ private Q_SLOTS:
             order.append(u"other"_s);
             otherDone = true;
         };
-        QVERIFY_THROWS_EXCEPTION(std::runtime_error, awaitTask(m_db->transaction([&](DatabaseSession& tx) -> QCoro::Task<> {
-            co_await tx.insert(category(u"mine"_s, u"u"_s, 0));
-            other();
-            for (int i = 0; i < 5; ++i)
-                co_await tx.select<PromptCategoriesTable>();
-            order.append(u"transaction"_s);
-            throw std::runtime_error("roll back");
-        })));
+        QVERIFY_THROWS_EXCEPTION(std::runtime_error,
+                                 awaitTask(m_db->transaction([&](DatabaseSession& tx) -> QCoro::Task<> {
+                                     co_await tx.insert(category(u"mine"_s, u"u"_s, 0));
+                                     other();
+                                     for (int i = 0; i < 5; ++i)
+                                         co_await tx.select<PromptCategoriesTable>();
+                                     order.append(u"transaction"_s);
+                                     throw std::runtime_error("roll back");
+                                 })));
         QTRY_VERIFY(otherDone);
         QCOMPARE(order, (QStringList{u"transaction"_s, u"other"_s}));
         const auto stored = rows<PromptCategoriesTable>();
@@ -398,8 +418,9 @@ private Q_SLOTS:
 
     void watchFollowsCommitsOfItsTable() {
         QList<QList<PromptEntryRow>> deliveries;
-        auto subscription = m_db->watch<PromptEntriesTable>(userIdEquals(u"u"_s), {OrderingTerm::asc(u"sort_order"_s), OrderingTerm::asc(u"id"_s)},
-                                                            [&](QList<PromptEntryRow> rows) { deliveries.append(rows); });
+        auto subscription = m_db->watch<PromptEntriesTable>(
+            userIdEquals(u"u"_s), {OrderingTerm::asc(u"sort_order"_s), OrderingTerm::asc(u"id"_s)},
+            [&](QList<PromptEntryRow> rows) { deliveries.append(rows); });
         QTRY_COMPARE(deliveries.size(), 1);
         QVERIFY(deliveries[0].isEmpty());
 
@@ -408,17 +429,23 @@ private Q_SLOTS:
         QCOMPARE(deliveries[1].size(), 1);
 
         // Rolled back, other table, other table kind: no new list.
-        QVERIFY_THROWS_EXCEPTION(std::runtime_error, awaitTask(m_db->transaction([](DatabaseSession& tx) -> QCoro::Task<> {
-            co_await tx.insert(entry<PromptEntriesCompanion>(u"e2"_s, u"u"_s, u"c"_s));
-            throw std::runtime_error("abort");
-        })));
+        QVERIFY_THROWS_EXCEPTION(
+            std::runtime_error, awaitTask(m_db->transaction([](DatabaseSession& tx) -> QCoro::Task<> {
+                co_await tx.insert(entry<PromptEntriesCompanion>(u"e2"_s, u"u"_s, u"c"_s));
+                throw std::runtime_error("abort");
+            })));
         awaitTask(m_db->insert(entry<PromptEntriesLocalCompanion>(u"l1"_s, u"u"_s, u"c"_s)));
         awaitTask(m_db->insert(category(u"c"_s, u"u"_s, 0)));
 
         // A row the sync client downloads arrives without any write through the layer.
-        QVariantMap data{{u"user_id"_s, u"u"_s},           {u"origin_id"_s, u"o"_s},   {u"category_id"_s, u"c"_s},
-                         {u"title"_s, u"Remote"_s},       {u"prompt"_s, u"p"_s},      {u"created_at"_s, u"2024-03-01T08:15:30.000Z"_s},
-                         {u"updated_at"_s, u"2024-03-01T08:15:30.000Z"_s}, {u"sort_order"_s, 0.5}};
+        QVariantMap data{{u"user_id"_s, u"u"_s},
+                         {u"origin_id"_s, u"o"_s},
+                         {u"category_id"_s, u"c"_s},
+                         {u"title"_s, u"Remote"_s},
+                         {u"prompt"_s, u"p"_s},
+                         {u"created_at"_s, u"2024-03-01T08:15:30.000Z"_s},
+                         {u"updated_at"_s, u"2024-03-01T08:15:30.000Z"_s},
+                         {u"sort_order"_s, 0.5}};
         awaitTask(m_sync->applyDownloadedRows({{u"prompt_entries"_s, u"remote"_s, data}}));
         QTRY_COMPARE(deliveries.size(), 3);
         QCOMPARE(deliveries[2].size(), 2);
@@ -440,7 +467,8 @@ private Q_SLOTS:
         const Filter filter = userIdEquals(u"u"_s);
         const QList<OrderingTerm> order{OrderingTerm::asc(u"sort_order"_s), OrderingTerm::asc(u"id"_s)};
         QList<QList<PromptEntryRow>> deliveries;
-        auto subscription = m_db->watch<PromptEntriesTable>(filter, order, [&](QList<PromptEntryRow> rows) { deliveries.append(rows); });
+        auto subscription = m_db->watch<PromptEntriesTable>(
+            filter, order, [&](QList<PromptEntryRow> rows) { deliveries.append(rows); });
         QTRY_COMPARE(deliveries.size(), 1);
         QCOMPARE(deliveries.last(), awaitTask(m_db->select<PromptEntriesTable>(filter, order)));
 
@@ -454,8 +482,9 @@ private Q_SLOTS:
             c.title = text;
             return c;
         };
-        const QStringList titles{u"Title bb"_s, u"Title"_s, u"Caf\u00e9 \u2713"_s, u"Caf\u00e8 \u2713"_s, u"\u00c3\u00a9"_s, u"\u00e9"_s, u""_s,
-                                 u"Title b"_s};
+        const QStringList titles{
+            u"Title bb"_s, u"Title"_s, u"Caf\u00e9 \u2713"_s, u"Caf\u00e8 \u2713"_s, u"\u00c3\u00a9"_s,
+            u"\u00e9"_s,   u""_s,      u"Title b"_s};
         for (const QString& text : titles) {
             change(u"b"_s, title(text));
             QCOMPARE(deliveries.last(), awaitTask(m_db->select<PromptEntriesTable>(filter, order)));
@@ -505,10 +534,13 @@ private Q_SLOTS:
     void watchReportsRowsThatDoNotMap() {
         std::exception_ptr error;
         int deliveries = 0;
-        awaitTask(m_sync->execute(u"INSERT INTO prompt_categories_local (id, user_id, origin_id, name, color, icon, created_at, updated_at, sort_order) "
-                                u"VALUES ('bad', 'u', 'o', 'n', 0, 0, 'not a time', '2024-03-01T08:15:30Z', 0)"_s));
+        awaitTask(m_sync->execute(
+            u"INSERT INTO prompt_categories_local (id, user_id, origin_id, name, color, icon, created_at, "
+            u"updated_at, sort_order) "
+            u"VALUES ('bad', 'u', 'o', 'n', 0, 0, 'not a time', '2024-03-01T08:15:30Z', 0)"_s));
         auto subscription = m_db->watch<PromptCategoriesLocalTable>(
-            Filter(), {}, [&](QList<PromptCategoryLocal>) { ++deliveries; }, [&](std::exception_ptr e) { error = e; });
+            Filter(), {}, [&](QList<PromptCategoryLocal>) { ++deliveries; },
+            [&](std::exception_ptr e) { error = e; });
         QTRY_VERIFY(error);
         QVERIFY_THROWS_EXCEPTION(RowMappingError, std::rethrow_exception(error));
         QCOMPARE(deliveries, 0);
@@ -541,14 +573,22 @@ private Q_SLOTS:
         rename.title = u"Renamed"_s;
         const auto queue = [this] {
             QStringList entries;
-            for (const auto& row : awaitTask(m_sync->getAll(u"SELECT tx_id, data FROM ps_crud ORDER BY id"_s)).rows)
+            for (const auto& row :
+                 awaitTask(m_sync->getAll(u"SELECT tx_id, data FROM ps_crud ORDER BY id"_s)).rows)
                 entries.append(row.at(0).toString() + u' ' + row.at(1).toString());
-            for (const auto& row : awaitTask(m_sync->getAll(u"SELECT row_type, row_id FROM ps_updated_rows ORDER BY row_id"_s)).rows)
+            for (const auto& row :
+                 awaitTask(m_sync->getAll(u"SELECT row_type, row_id FROM ps_updated_rows ORDER BY row_id"_s))
+                     .rows)
                 entries.append(row.at(0).toString() + u' ' + row.at(1).toString());
             return entries;
         };
 
-        const auto triggers = [this] { return awaitTask(m_sync->getAll(u"SELECT name, sql FROM sqlite_master WHERE type = 'trigger' ORDER BY name"_s)).rows; };
+        const auto triggers = [this] {
+            return awaitTask(
+                       m_sync->getAll(
+                           u"SELECT name, sql FROM sqlite_master WHERE type = 'trigger' ORDER BY name"_s))
+                .rows;
+        };
         const auto triggersBefore = triggers();
         awaitTask(m_db->batch([&](Batch& batch) {
             for (const auto& row : rows)
@@ -558,7 +598,8 @@ private Q_SLOTS:
         const QStringList byStatement = queue();
         // The insert trigger, dropped for the batch, is back as it was.
         QCOMPARE(triggers(), triggersBefore);
-        awaitTask(m_db->deleteWhere<PromptEntriesTable>(Filter::inList(u"id"_s, {u"r0"_s, u"r1"_s, u"r2"_s, u"r3"_s, u"r4"_s, u"r5"_s, u"r6"_s, u"r7"_s, u"r8"_s})));
+        awaitTask(m_db->deleteWhere<PromptEntriesTable>(Filter::inList(
+            u"id"_s, {u"r0"_s, u"r1"_s, u"r2"_s, u"r3"_s, u"r4"_s, u"r5"_s, u"r6"_s, u"r7"_s, u"r8"_s})));
         awaitTask(m_sync->execute(u"DELETE FROM ps_crud"_s));
         awaitTask(m_sync->execute(u"DELETE FROM ps_updated_rows"_s));
         awaitTask(m_sync->execute(u"UPDATE ps_tx SET next_tx = next_tx - 2"_s));
@@ -579,7 +620,8 @@ private Q_SLOTS:
         PromptCategoriesCompanion rename;
         rename.name = u"New"_s;
         awaitTask(m_db->update(idEquals(u"s"_s), rename));
-        awaitTask(m_db->insert(PromptCategoriesLocalCompanion(category(u"l"_s, u"u"_s, 0).copyWithTimes(nowUtc(), nowUtc()))));
+        awaitTask(m_db->insert(
+            PromptCategoriesLocalCompanion(category(u"l"_s, u"u"_s, 0).copyWithTimes(nowUtc(), nowUtc()))));
         const auto transaction = awaitTask(m_sync->nextCrudTransaction());
         QVERIFY(transaction);
         QCOMPARE(transaction->crud.size(), 1);
@@ -598,8 +640,9 @@ private Q_SLOTS:
         PromptCategoriesLocalCompanion imported;
         static_cast<CategoryFields<CompanionField>&>(imported) = category(u"c1"_s, u"device"_s, 0);
         const QList<PromptCategoriesLocalCompanion> categories{imported};
-        const QList<PromptEntriesLocalCompanion> prompts{entry<PromptEntriesLocalCompanion>(u"p1"_s, u"device"_s, u"c1"_s),
-                                                         entry<PromptEntriesLocalCompanion>(u"p2"_s, u"device"_s, u"c1"_s)};
+        const QList<PromptEntriesLocalCompanion> prompts{
+            entry<PromptEntriesLocalCompanion>(u"p1"_s, u"device"_s, u"c1"_s),
+            entry<PromptEntriesLocalCompanion>(u"p2"_s, u"device"_s, u"c1"_s)};
         awaitTask(m_db->transaction([&](DatabaseSession& tx) -> QCoro::Task<> {
             co_await tx.deleteWhere<PromptEntriesLocalTable>(userIdEquals(u"device"_s));
             co_await tx.deleteWhere<PromptCategoriesLocalTable>(userIdEquals(u"device"_s));

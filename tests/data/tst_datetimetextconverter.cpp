@@ -27,16 +27,22 @@ DateTime utc(int y, unsigned m, unsigned d, int hh, int mm, int ss, qint64 micro
 class TestDateTimeTextConverter : public QObject {
     Q_OBJECT
 
-private Q_SLOTS:
+  private Q_SLOTS:
     void toText_data() {
         QTest::addColumn<DateTime>("time");
         QTest::addColumn<QString>("text");
-        QTest::newRow("zero microseconds: three digits") << utc(2024, 3, 1, 8, 15, 30) << u"2024-03-01T08:15:30.000Z"_s;
-        QTest::newRow("microseconds: six digits") << utc(2024, 3, 1, 8, 15, 30, 123456) << u"2024-03-01T08:15:30.123456Z"_s;
-        QTest::newRow("milliseconds only") << utc(2024, 3, 1, 8, 15, 30, 120000) << u"2024-03-01T08:15:30.120Z"_s;
-        QTest::newRow("local time two hours east") << utc(2024, 3, 1, 8, 15, 30).toLocal() << u"2024-03-01T08:15:30.000Z"_s;
-        QTest::newRow("local time crossing midnight") << utc(2024, 2, 29, 23, 30, 0).toLocal() << u"2024-02-29T23:30:00.000Z"_s;
-        QTest::newRow("before the epoch") << DateTime::fromMicrosecondsSinceEpoch(-1) << u"1969-12-31T23:59:59.999999Z"_s;
+        QTest::newRow("zero microseconds: three digits")
+            << utc(2024, 3, 1, 8, 15, 30) << u"2024-03-01T08:15:30.000Z"_s;
+        QTest::newRow("microseconds: six digits")
+            << utc(2024, 3, 1, 8, 15, 30, 123456) << u"2024-03-01T08:15:30.123456Z"_s;
+        QTest::newRow("milliseconds only")
+            << utc(2024, 3, 1, 8, 15, 30, 120000) << u"2024-03-01T08:15:30.120Z"_s;
+        QTest::newRow("local time two hours east")
+            << utc(2024, 3, 1, 8, 15, 30).toLocal() << u"2024-03-01T08:15:30.000Z"_s;
+        QTest::newRow("local time crossing midnight")
+            << utc(2024, 2, 29, 23, 30, 0).toLocal() << u"2024-02-29T23:30:00.000Z"_s;
+        QTest::newRow("before the epoch")
+            << DateTime::fromMicrosecondsSinceEpoch(-1) << u"1969-12-31T23:59:59.999999Z"_s;
         QTest::newRow("small year padded") << utc(5, 1, 2, 3, 4, 5) << u"0005-01-02T03:04:05.000Z"_s;
     }
 
@@ -62,16 +68,19 @@ private Q_SLOTS:
         const DateTime base = utc(2024, 3, 1, 8, 15, 30);
         const DateTime millis = utc(2024, 3, 1, 8, 15, 30, 123000);
         QTest::newRow("canonical") << u"2024-03-01T08:15:30.000Z"_s << base;
-        QTest::newRow("microseconds") << u"2024-03-01T08:15:30.123456Z"_s << utc(2024, 3, 1, 8, 15, 30, 123456);
+        QTest::newRow("microseconds")
+            << u"2024-03-01T08:15:30.123456Z"_s << utc(2024, 3, 1, 8, 15, 30, 123456);
         QTest::newRow("no fraction") << u"2024-03-01T08:15:30Z"_s << base;
         QTest::newRow("blank instead of T") << u"2024-03-01 08:15:30.123Z"_s << millis;
         QTest::newRow("offset +02:00") << u"2024-03-01T10:15:30.123+02:00"_s << millis;
         QTest::newRow("offset -0130") << u"2024-03-01T06:45:30-0130"_s << base;
         QTest::newRow("offset +02") << u"2024-03-01T10:15:30+02"_s << base;
-        QTest::newRow("more than six fraction digits") << u"2024-03-01T08:15:30.1234567Z"_s << utc(2024, 3, 1, 8, 15, 30, 123456);
+        QTest::newRow("more than six fraction digits")
+            << u"2024-03-01T08:15:30.1234567Z"_s << utc(2024, 3, 1, 8, 15, 30, 123456);
         QTest::newRow("basic format") << u"20240301T081530Z"_s << base;
         QTest::newRow("no zone is local time") << u"2024-03-01T10:15:30"_s << base.toLocal();
-        QTest::newRow("date only is local midnight") << u"2024-03-01"_s << utc(2024, 2, 29, 22, 0, 0).toLocal();
+        QTest::newRow("date only is local midnight")
+            << u"2024-03-01"_s << utc(2024, 2, 29, 22, 0, 0).toLocal();
     }
 
     void fromText() {
@@ -104,11 +113,13 @@ private Q_SLOTS:
         QVERIFY(!DateTimeTextConverter::toSql(std::nullopt).isValid());
         QVERIFY(!DateTimeTextConverter::fromSql(QVariant()));
         const DateTime time = utc(2024, 3, 1, 8, 15, 30, 5);
-        QCOMPARE(DateTimeTextConverter::fromSql(DateTimeTextConverter::toSql(time)), std::optional<DateTime>(time));
+        QCOMPARE(DateTimeTextConverter::fromSql(DateTimeTextConverter::toSql(time)),
+                 std::optional<DateTime>(time));
     }
 
     void idsAreLowerCaseVersion4() {
-        static const QRegularExpression pattern(u"^[0-9a-f]{8}-[0-9a-f]{4}-4[0-9a-f]{3}-[89ab][0-9a-f]{3}-[0-9a-f]{12}$"_s);
+        static const QRegularExpression pattern(
+            u"^[0-9a-f]{8}-[0-9a-f]{4}-4[0-9a-f]{3}-[89ab][0-9a-f]{3}-[0-9a-f]{12}$"_s);
         QSet<QString> seen;
         for (int i = 0; i < 200; ++i) {
             const QString id = idGenerator().v4();
@@ -122,7 +133,8 @@ private Q_SLOTS:
         QStandardPaths::setTestModeEnabled(true);
         const QString path = databaseFilePath();
         QCOMPARE(QFileInfo(path).fileName(), u"lantern_wise.db"_s);
-        QCOMPARE(QFileInfo(path).absolutePath(), QStandardPaths::writableLocation(QStandardPaths::AppDataLocation));
+        QCOMPARE(QFileInfo(path).absolutePath(),
+                 QStandardPaths::writableLocation(QStandardPaths::AppDataLocation));
         QVERIFY(QFileInfo(path).absoluteDir().exists());
     }
 };

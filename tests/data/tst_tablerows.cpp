@@ -48,7 +48,7 @@ PromptCategoriesCompanion completeCategory() {
 class TestTableRows : public QObject {
     Q_OBJECT
 
-private Q_SLOTS:
+  private Q_SLOTS:
     void mapRowReadsEveryColumn() {
         const PromptCategoryRow row = PromptCategoriesTable::mapRow(categoryValues());
         QCOMPARE(row.name, u"Work"_s);
@@ -56,15 +56,18 @@ private Q_SLOTS:
         QCOMPARE(row.updatedAt.microsecondsSinceEpoch() % 1000000, 123456);
         QVERIFY(!row.deletedAt);
         QCOMPARE(row.lastModifiedBy, std::optional<QString>(u"device"_s));
-        QVERIFY2(row.toString().startsWith(u"PromptCategory(id: c1, userId: u1, "_s), qPrintable(row.toString()));
-        QVERIFY2(row.toString().contains(u", deletedAt: null, sortOrder: 2.0, lastModifiedBy: device)"_s), qPrintable(row.toString()));
+        QVERIFY2(row.toString().startsWith(u"PromptCategory(id: c1, userId: u1, "_s),
+                 qPrintable(row.toString()));
+        QVERIFY2(row.toString().contains(u", deletedAt: null, sortOrder: 2.0, lastModifiedBy: device)"_s),
+                 qPrintable(row.toString()));
     }
 
     void mapRowWithPrefixReadsPrefixedKeys() {
         const PromptCategoryRow row = PromptCategoriesTable::mapRow(categoryValues(u"t"_s), u"t"_s);
         QCOMPARE(row.sortOrder, 2.0);
         // The bare column names are not read under a prefix.
-        QVERIFY_THROWS_EXCEPTION(RowMappingError, (void)PromptCategoriesTable::mapRow(categoryValues(), u"t"_s));
+        QVERIFY_THROWS_EXCEPTION(RowMappingError,
+                                 (void)PromptCategoriesTable::mapRow(categoryValues(), u"t"_s));
     }
 
     void mapRowRefuses_data() {
@@ -73,7 +76,8 @@ private Q_SLOTS:
         QTest::addColumn<QString>("message");
         QTest::newRow("NULL name") << u"name"_s << QVariant() << u"column name is NULL"_s;
         QTest::newRow("NULL sort order") << u"sort_order"_s << QVariant() << u"column sort_order is NULL"_s;
-        QTest::newRow("bad time text") << u"created_at"_s << QVariant(u"soon"_s) << u"invalid time text \"soon\""_s;
+        QTest::newRow("bad time text")
+            << u"created_at"_s << QVariant(u"soon"_s) << u"invalid time text \"soon\""_s;
     }
 
     void mapRowRefuses() {
@@ -135,9 +139,13 @@ private Q_SLOTS:
         QCOMPARE(columns[1], (ColumnValue{u"updated_at"_s, u"2024-03-01T08:15:30.000Z"_s}));
         QCOMPARE(columns[2].column, u"deleted_at"_s);
         QVERIFY(!columns[2].value.isValid());
-        QVERIFY2(c.toString().startsWith(u"PromptCategoriesCompanion(id: Value(x), userId: Value.absent(), "_s), qPrintable(c.toString()));
-        QVERIFY2(c.toString().endsWith(u"deletedAt: Value(null), sortOrder: Value.absent(), lastModifiedBy: Value.absent(), rowid: Value.absent())"_s),
-                 qPrintable(c.toString()));
+        QVERIFY2(
+            c.toString().startsWith(u"PromptCategoriesCompanion(id: Value(x), userId: Value.absent(), "_s),
+            qPrintable(c.toString()));
+        QVERIFY2(
+            c.toString().endsWith(
+                u"deletedAt: Value(null), sortOrder: Value.absent(), lastModifiedBy: Value.absent(), rowid: Value.absent())"_s),
+            qPrintable(c.toString()));
     }
 
     void copyWithTimesKeepsOtherStates() {
@@ -163,12 +171,15 @@ private Q_SLOTS:
         missing.userId = Value<QString>::absent();
         missing.sortOrder = Value<double>::absent();
         QTest::newRow("insert without userId and sortOrder")
-            << missing << true << u"Invalid data for prompt_categories: userId: a required value is missing; sortOrder: a required value is missing"_s;
+            << missing << true
+            << u"Invalid data for prompt_categories: userId: a required value is missing; sortOrder: a required value is missing"_s;
         QTest::newRow("update may leave fields out") << missing << false << QString();
 
         PromptCategoriesCompanion nullName = completeCategory();
         nullName.name = std::nullopt;
-        QTest::newRow("NULL name") << nullName << false << u"Invalid data for prompt_categories: name: the column is not nullable and has no default"_s;
+        QTest::newRow("NULL name")
+            << nullName << false
+            << u"Invalid data for prompt_categories: name: the column is not nullable and has no default"_s;
 
         PromptCategoriesCompanion nullDeleted = completeCategory();
         nullDeleted.deletedAt = std::nullopt;
@@ -186,7 +197,9 @@ private Q_SLOTS:
         QFETCH(bool, inserting);
         QFETCH(QString, report);
         const auto issues = PromptCategoriesTable::checkIntegrity(companion, inserting);
-        QCOMPARE(issues.isEmpty() ? QString() : InvalidDataError::message(PromptCategoriesTable::tableName(), issues), report);
+        QCOMPARE(issues.isEmpty() ? QString()
+                                  : InvalidDataError::message(PromptCategoriesTable::tableName(), issues),
+                 report);
     }
 
     void entryInsertReportsItsOwnRequiredFields() {
@@ -194,7 +207,8 @@ private Q_SLOTS:
         QStringList fields;
         for (const auto& issue : issues)
             fields.append(issue.field);
-        QCOMPARE(fields, (QStringList{u"userId"_s, u"originId"_s, u"categoryId"_s, u"title"_s, u"prompt"_s, u"sortOrder"_s}));
+        QCOMPARE(fields, (QStringList{u"userId"_s, u"originId"_s, u"categoryId"_s, u"title"_s, u"prompt"_s,
+                                      u"sortOrder"_s}));
     }
 
     void syncSchemaDescribesTheFourTables() {
@@ -208,7 +222,8 @@ private Q_SLOTS:
             QCOMPARE(table.maxColumns, 1999);
             QCOMPARE(table.indexes.size(), table.name.startsWith(u"prompt_entries"_s) ? 5 : 3);
         }
-        QCOMPARE(names, (QStringList{u"prompt_categories"_s, u"prompt_categories_local"_s, u"prompt_entries"_s, u"prompt_entries_local"_s}));
+        QCOMPARE(names, (QStringList{u"prompt_categories"_s, u"prompt_categories_local"_s,
+                                     u"prompt_entries"_s, u"prompt_entries_local"_s}));
         QCOMPARE(schema.tables[3].indexes[2].name, u"user_category"_s);
         QCOMPARE(schema.tables[3].indexes[2].columns.size(), 2);
         schema.validate();

@@ -16,7 +16,8 @@ namespace {
 
 std::chrono::system_clock::time_point at(int micros) {
     // 2025-03-14 09:26:53 UTC (the test runs with TZ=UTC).
-    return std::chrono::system_clock::time_point(std::chrono::seconds(1741944413) + std::chrono::microseconds(micros));
+    return std::chrono::system_clock::time_point(std::chrono::seconds(1741944413) +
+                                                 std::chrono::microseconds(micros));
 }
 
 struct CapturedLogs {
@@ -32,7 +33,7 @@ struct CapturedLogs {
 class TestLogger : public QObject {
     Q_OBJECT
 
-private Q_SLOTS:
+  private Q_SLOTS:
     void initTestCase() { tzset(); }
 
     void recordFormat_data() {
@@ -45,15 +46,15 @@ private Q_SLOTS:
         QTest::newRow("info has four blanks before the level")
             << int(LogLevel::Info) << 589000 << QString() << QString()
             << "2025-03-14 09:26:53.589    [INFO] [Init] hello";
-        QTest::newRow("warning fills the field")
-            << int(LogLevel::Warning) << 589793 << QString() << QString()
-            << "2025-03-14 09:26:53.589793 [WARNING] [Init] hello";
-        QTest::newRow("severe and fine")
-            << int(LogLevel::Severe) << 0 << QString() << QString() << "2025-03-14 09:26:53.000  [SEVERE] [Init] hello";
+        QTest::newRow("warning fills the field") << int(LogLevel::Warning) << 589793 << QString() << QString()
+                                                 << "2025-03-14 09:26:53.589793 [WARNING] [Init] hello";
+        QTest::newRow("severe and fine") << int(LogLevel::Severe) << 0 << QString() << QString()
+                                         << "2025-03-14 09:26:53.000  [SEVERE] [Init] hello";
         QTest::newRow("fine") << int(LogLevel::Fine) << 1 << QString() << QString()
                               << "2025-03-14 09:26:53.000001    [FINE] [Init] hello";
         QTest::newRow("error and stack on lines of their own")
-            << int(LogLevel::Warning) << 5000 << "boom" << "#0 main"
+            << int(LogLevel::Warning) << 5000 << "boom"
+            << "#0 main"
             << "2025-03-14 09:26:53.005 [WARNING] [Init] hello\nboom\n#0 main";
     }
 
@@ -128,12 +129,15 @@ private Q_SLOTS:
     }
 
     void diagnosticsMap() {
-        const Diagnostics d{{QStringLiteral("source"), QStringLiteral("local")},
-                            {QStringLiteral("prevRowCount"), 2},
-                            {QStringLiteral("addedIds"), QStringList{QStringLiteral("a"), QStringLiteral("b")}},
-                            {QStringLiteral("loaded"), true},
-                            {QStringLiteral("none"), QVariant()}};
-        QCOMPARE(d.toString(), QStringLiteral("{source: local, prevRowCount: 2, addedIds: [a, b], loaded: true, none: null}"));
+        const Diagnostics d{
+            {QStringLiteral("source"), QStringLiteral("local")},
+            {QStringLiteral("prevRowCount"), 2},
+            {QStringLiteral("addedIds"), QStringList{QStringLiteral("a"), QStringLiteral("b")}},
+            {QStringLiteral("loaded"), true},
+            {QStringLiteral("none"), QVariant()}};
+        QCOMPARE(
+            d.toString(),
+            QStringLiteral("{source: local, prevRowCount: 2, addedIds: [a, b], loaded: true, none: null}"));
         QCOMPARE(Diagnostics().toString(), QStringLiteral("{}"));
     }
 };

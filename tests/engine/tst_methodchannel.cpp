@@ -14,14 +14,16 @@ using namespace lw;
 
 namespace {
 
-template <typename T> T run(QCoro::Task<T> task) { return test::awaitTask(std::move(task)); }
+template <typename T> T run(QCoro::Task<T> task) {
+    return test::awaitTask(std::move(task));
+}
 
 } // namespace
 
 class TestMethodChannel : public QObject {
     Q_OBJECT
 
-private Q_SLOTS:
+  private Q_SLOTS:
     void codecRoundTrip_data() {
         QTest::addColumn<QVariant>("value");
         QTest::newRow("null") << QVariant();
@@ -64,7 +66,8 @@ private Q_SLOTS:
     }
 
     void truncatedMessagesAreRejected() {
-        const QByteArray bytes = StandardMessageCodec::encode(QVariantMap{{QStringLiteral("key"), QStringLiteral("value")}});
+        const QByteArray bytes =
+            StandardMessageCodec::encode(QVariantMap{{QStringLiteral("key"), QStringLiteral("value")}});
         for (qsizetype n = 0; n < bytes.size(); ++n)
             QVERIFY_THROWS_EXCEPTION(CodecError, (void)StandardMessageCodec::decode(bytes.left(n)));
         QVERIFY_THROWS_EXCEPTION(CodecError, (void)StandardMessageCodec::decode(bytes + '\0'));
@@ -87,7 +90,11 @@ private Q_SLOTS:
         });
 
         const QVariantMap args{{QStringLiteral("x"), 1}};
-        QCOMPARE(run(app.invokeMethod(QStringLiteral("echo"), args)).toMap().value(QStringLiteral("x")).toLongLong(), 1);
+        QCOMPARE(run(app.invokeMethod(QStringLiteral("echo"), args))
+                     .toMap()
+                     .value(QStringLiteral("x"))
+                     .toLongLong(),
+                 1);
 
         try {
             run(app.invokeMethod(QStringLiteral("fail")));

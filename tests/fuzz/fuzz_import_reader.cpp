@@ -20,8 +20,8 @@ void check(bool condition) {
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-    const lw::ImportParseOutcome outcome =
-        lw::parseImportBytes(QByteArrayView(reinterpret_cast<const char*>(data), static_cast<qsizetype>(size)));
+    const lw::ImportParseOutcome outcome = lw::parseImportBytes(
+        QByteArrayView(reinterpret_cast<const char*>(data), static_cast<qsizetype>(size)));
     if (!outcome.data) {
         check(outcome.failure != lw::ImportParseOutcome::Failure::None);
         check(!outcome.message.isEmpty());

@@ -126,7 +126,8 @@ QStringList requiredPluralForms(AppLocale locale, const QString& key) {
 
 QStringList fieldSignature(const QString& prompt) {
     QStringList signature;
-    for (const TemplateFieldPtr& field : TemplateParser::templateFields(TemplateParser::parseTemplate(prompt))) {
+    for (const TemplateFieldPtr& field :
+         TemplateParser::templateFields(TemplateParser::parseTemplate(prompt))) {
         signature.append(typeKeyword(field->token) + u" "_s +
                          u"%1 block=%2 trailing=%3 optional=%4 options=%5 range=%6..%7/%8 lines=%9..%10"_s
                              .arg(printedName(field->type))
@@ -147,7 +148,8 @@ bool keepsEnglishText(const QString& key) {
     return key == u"editorNotSelected"_s;
 }
 
-QStringList missingKeys(AppLocale locale, const TranslationCatalog& texts, const TranslationCatalog& english) {
+QStringList missingKeys(AppLocale locale, const TranslationCatalog& texts,
+                        const TranslationCatalog& english) {
     QStringList problems;
     QStringList keys = english.keys();
     keys.sort();
@@ -159,7 +161,8 @@ QStringList missingKeys(AppLocale locale, const TranslationCatalog& texts, const
     return problems;
 }
 
-QStringList validateCatalogue(AppLocale locale, const TranslationCatalog& texts, const TranslationCatalog& english) {
+QStringList validateCatalogue(AppLocale locale, const TranslationCatalog& texts,
+                              const TranslationCatalog& english) {
     QStringList problems;
     const QString tag = appLocaleTag(locale);
     QStringList keys = texts.keys();
@@ -194,7 +197,8 @@ QStringList validateCatalogue(AppLocale locale, const TranslationCatalog& texts,
             const QStringList mine = fieldSignature(std::get<QString>(node));
             const QStringList theirs = fieldSignature(std::get<QString>(*englishNode));
             if (mine.size() != theirs.size()) {
-                problems.append(tag + u": "_s + key + u" has %1 fields, English %2"_s.arg(mine.size()).arg(theirs.size()));
+                problems.append(tag + u": "_s + key +
+                                u" has %1 fields, English %2"_s.arg(mine.size()).arg(theirs.size()));
                 continue;
             }
             for (qsizetype i = 0; i < mine.size(); ++i) {
@@ -202,8 +206,9 @@ QStringList validateCatalogue(AppLocale locale, const TranslationCatalog& texts,
                                       ? withoutDefault(mine.at(i)) == withoutDefault(theirs.at(i))
                                       : mine.at(i) == theirs.at(i);
                 if (!same) {
-                    problems.append(tag + u": "_s + key + u" field %1 reads as \"%2\", English \"%3\""_s.arg(i + 1).arg(
-                                                             mine.at(i), theirs.at(i)));
+                    problems.append(tag + u": "_s + key +
+                                    u" field %1 reads as \"%2\", English \"%3\""_s.arg(i + 1).arg(
+                                        mine.at(i), theirs.at(i)));
                 }
             }
         }

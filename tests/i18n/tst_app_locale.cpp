@@ -13,7 +13,7 @@ Q_DECLARE_METATYPE(lw::AppLocale)
 class TestAppLocale : public QObject {
     Q_OBJECT
 
-private slots:
+  private slots:
     void tagsRoundTrip() {
         QCOMPARE(lw::allAppLocales().size(), std::size_t(22));
         QCOMPARE(lw::appLocaleTag(AppLocale::zhHans), u"zh-Hans"_s);
@@ -66,29 +66,33 @@ private slots:
         QTest::addColumn<QString>("lang");
         QTest::addColumn<QString>("language");
         QTest::addColumn<AppLocale>("expected");
-        QTest::newRow("zh_TW.UTF-8") << QString() << QString() << u"zh_TW.UTF-8"_s << QString() << AppLocale::zhHant;
-        QTest::newRow("zh_CN.UTF-8") << QString() << QString() << u"zh_CN.UTF-8"_s << QString() << AppLocale::zhHans;
-        QTest::newRow("zh_HK.Big5") << QString() << QString() << u"zh_HK.Big5"_s << QString() << AppLocale::zhHant;
+        QTest::newRow("zh_TW.UTF-8") << QString() << QString() << u"zh_TW.UTF-8"_s << QString()
+                                     << AppLocale::zhHant;
+        QTest::newRow("zh_CN.UTF-8") << QString() << QString() << u"zh_CN.UTF-8"_s << QString()
+                                     << AppLocale::zhHans;
+        QTest::newRow("zh_HK.Big5") << QString() << QString() << u"zh_HK.Big5"_s << QString()
+                                    << AppLocale::zhHant;
         QTest::newRow("C") << QString() << QString() << u"C"_s << QString() << AppLocale::en;
-        QTest::newRow("C.UTF-8 ignores LANGUAGE") << u"C.UTF-8"_s << QString() << u"de_DE"_s << u"fr"_s
-                                                   << AppLocale::en;
+        QTest::newRow("C.UTF-8 ignores LANGUAGE")
+            << u"C.UTF-8"_s << QString() << u"de_DE"_s << u"fr"_s << AppLocale::en;
         QTest::newRow("POSIX") << u"POSIX"_s << QString() << QString() << QString() << AppLocale::en;
-        QTest::newRow("de_DE.UTF-8@euro") << QString() << QString() << u"de_DE.UTF-8@euro"_s << QString()
-                                          << AppLocale::de;
+        QTest::newRow("de_DE.UTF-8@euro")
+            << QString() << QString() << u"de_DE.UTF-8@euro"_s << QString() << AppLocale::de;
         QTest::newRow("in_ID old code") << QString() << QString() << u"in_ID"_s << QString() << AppLocale::id;
         QTest::newRow("mo_MD old code") << QString() << QString() << u"mo_MD"_s << QString() << AppLocale::ro;
-        QTest::newRow("iw_IL unsupported") << QString() << QString() << u"iw_IL.UTF-8"_s << QString() << AppLocale::en;
+        QTest::newRow("iw_IL unsupported")
+            << QString() << QString() << u"iw_IL.UTF-8"_s << QString() << AppLocale::en;
         QTest::newRow("nothing set") << QString() << QString() << QString() << QString() << AppLocale::en;
-        QTest::newRow("LC_ALL beats LANG") << u"fr_FR.UTF-8"_s << QString() << u"de_DE.UTF-8"_s << QString()
-                                           << AppLocale::fr;
-        QTest::newRow("LC_MESSAGES beats LANG") << QString() << u"sv_SE.UTF-8"_s << u"de_DE.UTF-8"_s << QString()
-                                                << AppLocale::sv;
-        QTest::newRow("LANGUAGE list first entry") << QString() << QString() << u"en_US.UTF-8"_s << u"pt_BR:en"_s
-                                                   << AppLocale::pt;
-        QTest::newRow("LANGUAGE skips empty entry") << QString() << QString() << u"en_US.UTF-8"_s << u":ja"_s
-                                                    << AppLocale::ja;
-        QTest::newRow("sr@latin modifier") << QString() << QString() << u"sr_RS@latin"_s << QString()
-                                           << AppLocale::en;
+        QTest::newRow("LC_ALL beats LANG")
+            << u"fr_FR.UTF-8"_s << QString() << u"de_DE.UTF-8"_s << QString() << AppLocale::fr;
+        QTest::newRow("LC_MESSAGES beats LANG")
+            << QString() << u"sv_SE.UTF-8"_s << u"de_DE.UTF-8"_s << QString() << AppLocale::sv;
+        QTest::newRow("LANGUAGE list first entry")
+            << QString() << QString() << u"en_US.UTF-8"_s << u"pt_BR:en"_s << AppLocale::pt;
+        QTest::newRow("LANGUAGE skips empty entry")
+            << QString() << QString() << u"en_US.UTF-8"_s << u":ja"_s << AppLocale::ja;
+        QTest::newRow("sr@latin modifier")
+            << QString() << QString() << u"sr_RS@latin"_s << QString() << AppLocale::en;
     }
     void environment() {
         QFETCH(QString, lcAll);
@@ -98,7 +102,8 @@ private slots:
         QFETCH(AppLocale, expected);
         const QHash<QByteArray, QString> env{
             {"LC_ALL", lcAll}, {"LC_MESSAGES", lcMessages}, {"LANG", lang}, {"LANGUAGE", language}};
-        const auto device = lw::DeviceLocale::fromEnvironment([&env](const char* name) { return env.value(name); });
+        const auto device =
+            lw::DeviceLocale::fromEnvironment([&env](const char* name) { return env.value(name); });
         QCOMPARE(device.resolve(), expected);
     }
 

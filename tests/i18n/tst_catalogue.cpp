@@ -45,28 +45,10 @@ lw::TranslationCatalog fixture(const QString& name) {
 // add a locale here once its file is complete.
 const QList<AppLocale>& completeLocales() {
     static const QList<AppLocale> locales = {
-        AppLocale::en,
-        AppLocale::ar,
-        AppLocale::cs,
-        AppLocale::de,
-        AppLocale::el,
-        AppLocale::es,
-        AppLocale::fi,
-        AppLocale::fr,
-        AppLocale::id,
-        AppLocale::it,
-        AppLocale::ja,
-        AppLocale::ko,
-        AppLocale::nl,
-        AppLocale::pl,
-        AppLocale::pt,
-        AppLocale::ro,
-        AppLocale::ru,
-        AppLocale::sv,
-        AppLocale::tr,
-        AppLocale::uk,
-        AppLocale::zhHans,
-        AppLocale::zhHant,
+        AppLocale::en, AppLocale::ar, AppLocale::cs,     AppLocale::de,     AppLocale::el, AppLocale::es,
+        AppLocale::fi, AppLocale::fr, AppLocale::id,     AppLocale::it,     AppLocale::ja, AppLocale::ko,
+        AppLocale::nl, AppLocale::pl, AppLocale::pt,     AppLocale::ro,     AppLocale::ru, AppLocale::sv,
+        AppLocale::tr, AppLocale::uk, AppLocale::zhHans, AppLocale::zhHant,
     };
     return locales;
 }
@@ -76,10 +58,10 @@ const QList<AppLocale>& completeLocales() {
 class TestCatalogue : public QObject {
     Q_OBJECT
 
-private:
+  private:
     lw::TranslationCatalog m_english;
 
-private slots:
+  private slots:
     void initTestCase() { m_english = shipped(AppLocale::en); }
 
     void shippedFileIsValid_data() {
@@ -135,8 +117,10 @@ private slots:
             QCOMPARE(category.samples.size(), 6);
             for (const QString& sample : category.samples) {
                 QVERIFY(m_english.contains(lw::sampleTitleKey(category.key, sample)));
-                const QString prompt = std::get<QString>(*m_english.find(lw::samplePromptKey(category.key, sample)));
-                const auto parsed = lw::TemplateParser::templateFields(lw::TemplateParser::parseTemplate(prompt));
+                const QString prompt =
+                    std::get<QString>(*m_english.find(lw::samplePromptKey(category.key, sample)));
+                const auto parsed =
+                    lw::TemplateParser::templateFields(lw::TemplateParser::parseTemplate(prompt));
                 QVERIFY2(!parsed.isEmpty(), qPrintable(sample));
                 for (const auto& field : parsed) {
                     ++fields;
@@ -153,7 +137,9 @@ private slots:
         QCOMPARE(trailing, 137);
         QCOMPARE(block, 24);
         QCOMPARE(optional, 14);
-        const auto count = [&types](lw::TemplateFieldType type) { return types.value(lw::printedName(type)); };
+        const auto count = [&types](lw::TemplateFieldType type) {
+            return types.value(lw::printedName(type));
+        };
         QCOMPARE(count(lw::TemplateFieldType::Text), 85 + 3); // 3 of them written as textarea
         QCOMPARE(count(lw::TemplateFieldType::Dropdown), 61);
         QCOMPARE(count(lw::TemplateFieldType::Cycler), 54);
@@ -172,19 +158,22 @@ private slots:
         QTest::addColumn<QString>("file");
         QTest::addColumn<AppLocale>("locale");
         QTest::addColumn<QString>("problem");
-        QTest::newRow("unknown key") << u"unknown_key.json"_s << AppLocale::de << u"unknown key commonCancl"_s;
+        QTest::newRow("unknown key") << u"unknown_key.json"_s << AppLocale::de
+                                     << u"unknown key commonCancl"_s;
         QTest::newRow("placeholder renamed") << u"wrong_placeholder.json"_s << AppLocale::tr
                                              << u"sendUnableToOpen has placeholders {servise}"_s;
-        QTest::newRow("plural forms missing") << u"missing_forms.json"_s << AppLocale::pl
-                                              << u"trashDaysLeft has the forms one,other, needs one,few,many,other"_s;
-        QTest::newRow("text given as plural") << u"wrong_kind.json"_s << AppLocale::fr
-                                              << u"commonCancel is not of the English kind"_s;
+        QTest::newRow("plural forms missing")
+            << u"missing_forms.json"_s << AppLocale::pl
+            << u"trashDaysLeft has the forms one,other, needs one,few,many,other"_s;
+        QTest::newRow("text given as plural")
+            << u"wrong_kind.json"_s << AppLocale::fr << u"commonCancel is not of the English kind"_s;
         QTest::newRow("option lost") << u"lost_option.json"_s << AppLocale::de
                                      << u"sampleWritingToneAdjustmentPrompt field 1"_s;
         // The one allowed difference is the ru level default; anywhere else it is a fault.
         QTest::newRow("level default elsewhere") << u"learning_path_level_default.json"_s << AppLocale::uk
                                                  << u"sampleLearningLearningPathPrompt field 3"_s;
-        QTest::newRow("ru level default") << u"learning_path_level_default.json"_s << AppLocale::ru << QString();
+        QTest::newRow("ru level default")
+            << u"learning_path_level_default.json"_s << AppLocale::ru << QString();
         // Apostrophes inside words, also in parentheses, keep options and defaults.
         QTest::newRow("uk apostrophes") << u"apostrophes_in_options.json"_s << AppLocale::uk << QString();
         QTest::newRow("kept English key translated") << u"not_selected_translated.json"_s << AppLocale::de
@@ -208,10 +197,12 @@ private slots:
     void completenessFindsMissingKey_data() {
         QTest::addColumn<QString>("dropped");
         QTest::addColumn<QStringList>("missing");
-        QTest::newRow("interface text") << u"commonCancel"_s << QStringList{u"fr: missing key commonCancel"_s};
+        QTest::newRow("interface text")
+            << u"commonCancel"_s << QStringList{u"fr: missing key commonCancel"_s};
         QTest::newRow("sample prompt") << u"sampleWritingToneAdjustmentPrompt"_s
                                        << QStringList{u"fr: missing key sampleWritingToneAdjustmentPrompt"_s};
-        QTest::newRow("plural message") << u"trashDaysLeft"_s << QStringList{u"fr: missing key trashDaysLeft"_s};
+        QTest::newRow("plural message")
+            << u"trashDaysLeft"_s << QStringList{u"fr: missing key trashDaysLeft"_s};
         QTest::newRow("kept English") << u"editorNotSelected"_s << QStringList{};
     }
     void completenessFindsMissingKey() {

@@ -26,7 +26,8 @@ QStringList textsOf(const lw::TranslationCatalog& catalog) {
             continue;
         }
         const auto& forms = std::get<lw::PluralForms>(*node);
-        for (const auto* form : {&forms.zero, &forms.one, &forms.two, &forms.few, &forms.many, &forms.other}) {
+        for (const auto* form :
+             {&forms.zero, &forms.one, &forms.two, &forms.few, &forms.many, &forms.other}) {
             if (form->has_value()) {
                 texts.append(**form);
             }
@@ -77,7 +78,7 @@ QStringList missingGlyphs(const QStringList& texts, const QFont& font) {
 class TestGlyphCoverage : public QObject {
     Q_OBJECT
 
-private slots:
+  private slots:
     void everyTextIsDrawn_data() {
         QTest::addColumn<AppLocale>("locale");
         for (AppLocale locale : lw::allAppLocales()) {
@@ -93,8 +94,8 @@ private slots:
         QVERIFY2(!catalog.isEmpty(), qPrintable(error));
         // The views draw in the default font.
         const QStringList missing = missingGlyphs(textsOf(catalog), QFont());
-        QVERIFY2(missing.isEmpty(), qPrintable(u"%1 characters without a glyph: %2"_s.arg(missing.size()).arg(
-                                        missing.mid(0, 12).join(u' '))));
+        QVERIFY2(missing.isEmpty(), qPrintable(u"%1 characters without a glyph: %2"_s.arg(missing.size())
+                                                   .arg(missing.mid(0, 12).join(u' '))));
     }
 
     // The self-check: a character no font has is found.

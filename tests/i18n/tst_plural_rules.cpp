@@ -41,7 +41,7 @@ QStringList words(const char* spaced) {
 class TestPluralRules : public QObject {
     Q_OBJECT
 
-private slots:
+  private slots:
     // The CLDR cardinal category of each number of kNumbers, for the language of each of
     // the 22 locales (both Chinese locales ask for "zh").
     void categories_data() {
@@ -98,50 +98,56 @@ private slots:
         QTest::addColumn<QString>("key");
         QTest::addColumn<QStringList>("expected");
         QTest::newRow("ar prompts") << u"ar"_s << u"commonPromptCount"_s
-                                    << QStringList{u"0 موجّهات"_s, u"موجّه واحد"_s, u"موجّهان"_s, u"3 موجّهات"_s,
-                                                   u"5 موجّهات"_s, u"11 موجّهًا"_s, u"21 موجّهًا"_s,
-                                                   u"22 موجّهًا"_s, u"101 موجّه"_s, u"111 موجّهًا"_s};
-        QTest::newRow("ar days left") << u"ar"_s << u"trashDaysLeft"_s
-                                      << QStringList{u"لم يتبقَّ أي يوم"_s, u"يوم واحد متبقٍ"_s, u"يومان متبقيان"_s,
-                                                     u"3 أيام متبقية"_s, u"5 أيام متبقية"_s, u"11 يومًا متبقيًا"_s,
-                                                     u"21 يومًا متبقيًا"_s, u"22 يومًا متبقيًا"_s,
-                                                     u"101 يوم متبقٍ"_s, u"111 يومًا متبقيًا"_s};
+                                    << QStringList{u"0 موجّهات"_s, u"موجّه واحد"_s, u"موجّهان"_s,
+                                                   u"3 موجّهات"_s, u"5 موجّهات"_s,  u"11 موجّهًا"_s,
+                                                   u"21 موجّهًا"_s, u"22 موجّهًا"_s,  u"101 موجّه"_s,
+                                                   u"111 موجّهًا"_s};
+        QTest::newRow("ar days left")
+            << u"ar"_s << u"trashDaysLeft"_s
+            << QStringList{u"لم يتبقَّ أي يوم"_s, u"يوم واحد متبقٍ"_s,  u"يومان متبقيان"_s,  u"3 أيام متبقية"_s,
+                           u"5 أيام متبقية"_s,  u"11 يومًا متبقيًا"_s, u"21 يومًا متبقيًا"_s, u"22 يومًا متبقيًا"_s,
+                           u"101 يوم متبقٍ"_s,   u"111 يومًا متبقيًا"_s};
         QTest::newRow("pl prompts") << u"pl"_s << u"commonPromptCount"_s
-                                    << QStringList{u"0 promptów"_s, u"1 prompt"_s, u"2 prompty"_s, u"3 prompty"_s,
-                                                   u"5 promptów"_s, u"11 promptów"_s, u"21 promptów"_s,
-                                                   u"22 prompty"_s, u"101 promptów"_s, u"111 promptów"_s};
-        QTest::newRow("pl days left") << u"pl"_s << u"trashDaysLeft"_s
-                                      << QStringList{u"Zostało 0 dni"_s, u"Został 1 dzień"_s, u"Zostały 2 dni"_s,
-                                                     u"Zostały 3 dni"_s, u"Zostało 5 dni"_s, u"Zostało 11 dni"_s,
-                                                     u"Zostało 21 dni"_s, u"Zostały 22 dni"_s,
-                                                     u"Zostało 101 dni"_s, u"Zostało 111 dni"_s};
+                                    << QStringList{u"0 promptów"_s,  u"1 prompt"_s,   u"2 prompty"_s,
+                                                   u"3 prompty"_s,   u"5 promptów"_s, u"11 promptów"_s,
+                                                   u"21 promptów"_s, u"22 prompty"_s, u"101 promptów"_s,
+                                                   u"111 promptów"_s};
+        QTest::newRow("pl days left")
+            << u"pl"_s << u"trashDaysLeft"_s
+            << QStringList{u"Zostało 0 dni"_s,  u"Został 1 dzień"_s, u"Zostały 2 dni"_s,
+                           u"Zostały 3 dni"_s,  u"Zostało 5 dni"_s,  u"Zostało 11 dni"_s,
+                           u"Zostało 21 dni"_s, u"Zostały 22 dni"_s, u"Zostało 101 dni"_s,
+                           u"Zostało 111 dni"_s};
         QTest::newRow("ro prompts") << u"ro"_s << u"commonPromptCount"_s
-                                    << QStringList{u"0 prompturi"_s, u"1 prompt"_s, u"2 prompturi"_s,
-                                                   u"3 prompturi"_s, u"5 prompturi"_s, u"11 prompturi"_s,
+                                    << QStringList{u"0 prompturi"_s,     u"1 prompt"_s,
+                                                   u"2 prompturi"_s,     u"3 prompturi"_s,
+                                                   u"5 prompturi"_s,     u"11 prompturi"_s,
                                                    u"21 de prompturi"_s, u"22 de prompturi"_s,
-                                                   u"101 prompturi"_s, u"111 prompturi"_s};
-        QTest::newRow("ro characters") << u"ro"_s << u"libraryCharacterCount"_s
-                                       << QStringList{u"0 caractere"_s, u"1 caracter"_s, u"2 caractere"_s,
-                                                      u"3 caractere"_s, u"5 caractere"_s, u"11 caractere"_s,
-                                                      u"21 de caractere"_s, u"22 de caractere"_s,
-                                                      u"101 caractere"_s, u"111 caractere"_s};
+                                                   u"101 prompturi"_s,   u"111 prompturi"_s};
+        QTest::newRow("ro characters")
+            << u"ro"_s << u"libraryCharacterCount"_s
+            << QStringList{u"0 caractere"_s,   u"1 caracter"_s,   u"2 caractere"_s,     u"3 caractere"_s,
+                           u"5 caractere"_s,   u"11 caractere"_s, u"21 de caractere"_s, u"22 de caractere"_s,
+                           u"101 caractere"_s, u"111 caractere"_s};
         QTest::newRow("ru prompts") << u"ru"_s << u"commonPromptCount"_s
-                                    << QStringList{u"0 промптов"_s, u"1 промпт"_s, u"2 промпта"_s, u"3 промпта"_s,
-                                                   u"5 промптов"_s, u"11 промптов"_s, u"21 промпт"_s,
-                                                   u"22 промпта"_s, u"101 промпт"_s, u"111 промптов"_s};
-        QTest::newRow("ru characters") << u"ru"_s << u"libraryCharacterCount"_s
-                                       << QStringList{u"0 символов"_s, u"1 символ"_s, u"2 символа"_s,
-                                                      u"3 символа"_s, u"5 символов"_s, u"11 символов"_s,
-                                                      u"21 символ"_s, u"22 символа"_s, u"101 символ"_s,
-                                                      u"111 символов"_s};
+                                    << QStringList{u"0 промптов"_s,  u"1 промпт"_s,   u"2 промпта"_s,
+                                                   u"3 промпта"_s,   u"5 промптов"_s, u"11 промптов"_s,
+                                                   u"21 промпт"_s,   u"22 промпта"_s, u"101 промпт"_s,
+                                                   u"111 промптов"_s};
+        QTest::newRow("ru characters")
+            << u"ru"_s << u"libraryCharacterCount"_s
+            << QStringList{u"0 символов"_s, u"1 символ"_s,    u"2 символа"_s, u"3 символа"_s,
+                           u"5 символов"_s, u"11 символов"_s, u"21 символ"_s, u"22 символа"_s,
+                           u"101 символ"_s, u"111 символов"_s};
         QTest::newRow("uk prompts") << u"uk"_s << u"commonPromptCount"_s
-                                    << QStringList{u"0 промптів"_s, u"1 промпт"_s, u"2 промпти"_s, u"3 промпти"_s,
-                                                   u"5 промптів"_s, u"11 промптів"_s, u"21 промпт"_s,
-                                                   u"22 промпти"_s, u"101 промпт"_s, u"111 промптів"_s};
+                                    << QStringList{u"0 промптів"_s,  u"1 промпт"_s,   u"2 промпти"_s,
+                                                   u"3 промпти"_s,   u"5 промптів"_s, u"11 промптів"_s,
+                                                   u"21 промпт"_s,   u"22 промпти"_s, u"101 промпт"_s,
+                                                   u"111 промптів"_s};
         QTest::newRow("uk items") << u"uk"_s << u"trashItemCount"_s
-                                  << QStringList{u"0 елементів"_s, u"1 елемент"_s, u"2 елементи"_s,
-                                                 u"3 елементи"_s, u"5 елементів"_s, u"11 елементів"_s,
-                                                 u"21 елемент"_s, u"22 елементи"_s, u"101 елемент"_s,
+                                  << QStringList{u"0 елементів"_s,  u"1 елемент"_s,   u"2 елементи"_s,
+                                                 u"3 елементи"_s,   u"5 елементів"_s, u"11 елементів"_s,
+                                                 u"21 елемент"_s,   u"22 елементи"_s, u"101 елемент"_s,
                                                  u"111 елементів"_s};
     }
     void renderedTexts() {
@@ -165,10 +171,12 @@ private slots:
         QTest::addColumn<AppLocale>("locale");
         QTest::addColumn<QString>("none");
         QTest::addColumn<QString>("five");
-        QTest::newRow("en") << AppLocale::en << u"Delete \"Work\"?"_s << u"Delete \"Work\" and 5 prompts inside?"_s;
+        QTest::newRow("en") << AppLocale::en << u"Delete \"Work\"?"_s
+                            << u"Delete \"Work\" and 5 prompts inside?"_s;
         QTest::newRow("ja") << AppLocale::ja << u"「Work」を削除しますか？"_s
                             << u"「Work」と中の5件のプロンプトを削除しますか？"_s;
-        QTest::newRow("pl") << AppLocale::pl << u"Usunąć „Work”?"_s << u"Usunąć „Work” i 5 promptów w środku?"_s;
+        QTest::newRow("pl") << AppLocale::pl << u"Usunąć „Work”?"_s
+                            << u"Usunąć „Work” i 5 promptów w środku?"_s;
         QTest::newRow("ar") << AppLocale::ar << u"حذف «Work»؟"_s << u"حذف «Work» و5 موجّهات بداخله؟"_s;
     }
     void zeroWordingIsForZeroAlone() {
@@ -191,12 +199,14 @@ private slots:
         QTest::addColumn<QStringList>("present");
         QTest::addColumn<QString>("expected");
         QTest::newRow("ru many without many") << u"ru"_s << qint64(5) << words("one few other") << u"other"_s;
-        QTest::newRow("ru many with many") << u"ru"_s << qint64(5) << words("one few many other") << u"many"_s;
+        QTest::newRow("ru many with many")
+            << u"ru"_s << qint64(5) << words("one few many other") << u"many"_s;
         QTest::newRow("ar few without few") << u"ar"_s << qint64(3) << words("one other") << u"other"_s;
         QTest::newRow("ar two") << u"ar"_s << qint64(2) << words("zero one two few many other") << u"two"_s;
         QTest::newRow("fr 0 is one") << u"fr"_s << qint64(0) << words("one other") << u"one"_s;
         QTest::newRow("fr 0 prefers zero") << u"fr"_s << qint64(0) << words("zero one other") << u"zero"_s;
-        QTest::newRow("pl 0 without zero") << u"pl"_s << qint64(0) << words("one few many other") << u"many"_s;
+        QTest::newRow("pl 0 without zero")
+            << u"pl"_s << qint64(0) << words("one few many other") << u"many"_s;
         QTest::newRow("ja never one") << u"ja"_s << qint64(1) << words("one other") << u"other"_s;
         QTest::newRow("no other: digits") << u"pl"_s << qint64(1000000) << words("one") << u"1000000"_s;
         QTest::newRow("unknown language") << u"xx"_s << qint64(1) << words("one other") << u"other"_s;

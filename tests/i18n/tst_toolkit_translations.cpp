@@ -26,20 +26,34 @@ QString lookIn() {
 class TestToolkitTranslations : public QObject {
     Q_OBJECT
 
-private slots:
+  private slots:
     // Which of Qt's catalogues each interface language gets; none for English and for the
     // languages Qt has not been translated into.
     void catalogueOfEachLocale_data() {
         QTest::addColumn<AppLocale>("locale");
         QTest::addColumn<QString>("file");
         const QHash<AppLocale, QString> files{
-            {AppLocale::en, u""_s},         {AppLocale::ar, u"qt_ar.qm"_s}, {AppLocale::cs, u"qt_cs.qm"_s},
-            {AppLocale::de, u"qt_de.qm"_s}, {AppLocale::el, u""_s},         {AppLocale::es, u"qt_es.qm"_s},
-            {AppLocale::fi, u"qt_fi.qm"_s}, {AppLocale::fr, u"qt_fr.qm"_s}, {AppLocale::id, u""_s},
-            {AppLocale::it, u"qt_it.qm"_s}, {AppLocale::ja, u"qt_ja.qm"_s}, {AppLocale::ko, u"qt_ko.qm"_s},
-            {AppLocale::nl, u"qt_nl.qm"_s}, {AppLocale::pl, u"qt_pl.qm"_s}, {AppLocale::pt, u"qt_pt_BR.qm"_s},
-            {AppLocale::ro, u""_s},         {AppLocale::ru, u"qt_ru.qm"_s}, {AppLocale::sv, u"qt_sv.qm"_s},
-            {AppLocale::tr, u"qt_tr.qm"_s}, {AppLocale::uk, u"qt_uk.qm"_s}, {AppLocale::zhHans, u"qt_zh_CN.qm"_s},
+            {AppLocale::en, u""_s},
+            {AppLocale::ar, u"qt_ar.qm"_s},
+            {AppLocale::cs, u"qt_cs.qm"_s},
+            {AppLocale::de, u"qt_de.qm"_s},
+            {AppLocale::el, u""_s},
+            {AppLocale::es, u"qt_es.qm"_s},
+            {AppLocale::fi, u"qt_fi.qm"_s},
+            {AppLocale::fr, u"qt_fr.qm"_s},
+            {AppLocale::id, u""_s},
+            {AppLocale::it, u"qt_it.qm"_s},
+            {AppLocale::ja, u"qt_ja.qm"_s},
+            {AppLocale::ko, u"qt_ko.qm"_s},
+            {AppLocale::nl, u"qt_nl.qm"_s},
+            {AppLocale::pl, u"qt_pl.qm"_s},
+            {AppLocale::pt, u"qt_pt_BR.qm"_s},
+            {AppLocale::ro, u""_s},
+            {AppLocale::ru, u"qt_ru.qm"_s},
+            {AppLocale::sv, u"qt_sv.qm"_s},
+            {AppLocale::tr, u"qt_tr.qm"_s},
+            {AppLocale::uk, u"qt_uk.qm"_s},
+            {AppLocale::zhHans, u"qt_zh_CN.qm"_s},
             {AppLocale::zhHant, u"qt_zh_TW.qm"_s},
         };
         QCOMPARE(files.size(), lw::appLocaleCount);

@@ -17,7 +17,7 @@ Q_IMPORT_QML_PLUGIN(LanternWise_I18nPlugin)
 class TestTrQml : public QObject {
     Q_OBJECT
 
-private slots:
+  private slots:
     // Bindings that read texts through Tr are evaluated again after a language switch.
     void bindingsFollowTheLanguage() {
         QQmlEngine engine;
@@ -32,7 +32,7 @@ private slots:
             "property string failed: Tr.format(\"sendUnableToOpen\", { service: \"{count}\" })\n"
             "property bool leftToRight: Tr.leftToRight\n"
             "}\n",
-                          QUrl());
+            QUrl());
         std::unique_ptr<QObject> object(component.create());
         QVERIFY2(object, qPrintable(component.errorString()));
         QCOMPARE(object->property("cancel").toString(), u"Cancel"_s);

@@ -18,7 +18,7 @@ namespace {
 
 // Serves the shipped files, except where a test replaces a locale's bytes; records reads.
 class RecordingSource final : public lw::TranslationSource {
-public:
+  public:
     std::optional<QByteArray> read(AppLocale locale, QString* error) const override {
         reads.append(locale);
         if (const auto it = replaced.constFind(locale); it != replaced.constEnd()) {
@@ -30,12 +30,12 @@ public:
     QHash<AppLocale, QByteArray> replaced;
     mutable QList<AppLocale> reads;
 
-private:
+  private:
     lw::ResourceTranslationSource shipped;
 };
 
 class Unreadable final : public lw::TranslationSource {
-public:
+  public:
     std::optional<QByteArray> read(AppLocale, QString*) const override { return std::nullopt; }
 };
 
@@ -52,7 +52,7 @@ void await(QCoro::Task<> task) {
 class TestTranslationSettings : public QObject {
     Q_OBJECT
 
-private:
+  private:
     std::shared_ptr<RecordingSource> m_source;
     lw::DeviceLocale m_device;
     std::unique_ptr<lw::TranslationSettings> m_settings;
@@ -60,7 +60,7 @@ private:
 
     lw::TranslationSettings& settings() { return *m_settings; }
 
-private slots:
+  private slots:
     void init() {
         m_source = std::make_shared<RecordingSource>();
         m_device = device(u"en_US.UTF-8"_s);
@@ -137,7 +137,8 @@ private slots:
         QTest::newRow("array") << QByteArray("[\"commonCancel\"]");
         QTest::newRow("number value") << QByteArray("{\"commonCancel\": 5}");
         QTest::newRow("plural without other") << QByteArray("{\"trashDaysLeft\": {\"one\": \"x\"}}");
-        QTest::newRow("unknown plural form") << QByteArray("{\"trashDaysLeft\": {\"other\": \"x\", \"lots\": \"y\"}}");
+        QTest::newRow("unknown plural form")
+            << QByteArray("{\"trashDaysLeft\": {\"other\": \"x\", \"lots\": \"y\"}}");
     }
     void corruptFileFallsBackToEnglish() {
         QFETCH(QByteArray, bytes);
@@ -257,7 +258,8 @@ private slots:
         QCOMPARE(toast.importedCounts(toast.promptCount(1), toast.categoryCount(2)),
                  u"Imported 1 prompt and 2 categories"_s);
         QCOMPARE(root->confirm().deleteCategoryQuestion(u"Work"_s, 0), u"Delete \"Work\"?"_s);
-        QCOMPARE(root->confirm().deleteCategoryQuestion(u"Work"_s, 1), u"Delete \"Work\" and 1 prompt inside?"_s);
+        QCOMPARE(root->confirm().deleteCategoryQuestion(u"Work"_s, 1),
+                 u"Delete \"Work\" and 1 prompt inside?"_s);
         QCOMPARE(root->confirm().signOutAccount(u"@email"_s), u"Account: @email"_s);
         QCOMPARE(root->home().noMatchesInCategory(u"Work"_s),
                  u"No matching items in \"Work\"\n(**search all prompts**)"_s);
@@ -266,7 +268,8 @@ private slots:
                  u"Quick Proofread"_s);
         QCOMPARE(root->common().next(), u"Next"_s);
         // A category named like a placeholder is shown as written.
-        QCOMPARE(root->confirm().deleteCategoryQuestion(u"{count}"_s, 2), u"Delete \"{count}\" and 2 prompts inside?"_s);
+        QCOMPARE(root->confirm().deleteCategoryQuestion(u"{count}"_s, 2),
+                 u"Delete \"{count}\" and 2 prompts inside?"_s);
     }
 
     // Texts the locales quote, read through the locale's own root and rule.
@@ -281,34 +284,44 @@ private slots:
         QTest::newRow("ja ok") << u"ja"_s << u"commonOk"_s << qint64(-1) << u"OK"_s;
         QTest::newRow("fi add") << u"fi"_s << u"commonAdd"_s << qint64(-1) << u"Lisää"_s;
         QTest::newRow("fi more") << u"fi"_s << u"commonMore"_s << qint64(-1) << u"Lisää"_s;
-        QTest::newRow("ru language system") << u"ru"_s << u"settingsUiLanguageSystem"_s << qint64(-1)
-                                             << u"Системный"_s;
-        QTest::newRow("ru theme system") << u"ru"_s << u"settingsThemeSystem"_s << qint64(-1) << u"Системная"_s;
-        QTest::newRow("cs sign-in title") << u"cs"_s << u"accountSignInTitle"_s << qint64(-1) << u"Přihlášení"_s;
-        QTest::newRow("de date type") << u"de"_s << u"editorFieldTypeDate"_s << qint64(-1) << u"Datum (Date)"_s;
-        QTest::newRow("ko not selected in English") << u"ko"_s << u"editorNotSelected"_s << qint64(-1)
-                                                    << u"Not selected"_s;
+        QTest::newRow("ru language system")
+            << u"ru"_s << u"settingsUiLanguageSystem"_s << qint64(-1) << u"Системный"_s;
+        QTest::newRow("ru theme system")
+            << u"ru"_s << u"settingsThemeSystem"_s << qint64(-1) << u"Системная"_s;
+        QTest::newRow("cs sign-in title")
+            << u"cs"_s << u"accountSignInTitle"_s << qint64(-1) << u"Přihlášení"_s;
+        QTest::newRow("de date type")
+            << u"de"_s << u"editorFieldTypeDate"_s << qint64(-1) << u"Datum (Date)"_s;
+        QTest::newRow("ko not selected in English")
+            << u"ko"_s << u"editorNotSelected"_s << qint64(-1) << u"Not selected"_s;
         QTest::newRow("ar 0 days") << u"ar"_s << u"trashDaysLeft"_s << qint64(0) << u"لم يتبقَّ أي يوم"_s;
         QTest::newRow("ar 2 days") << u"ar"_s << u"trashDaysLeft"_s << qint64(2) << u"يومان متبقيان"_s;
         QTest::newRow("ar 2 prompts") << u"ar"_s << u"commonPromptCount"_s << qint64(2) << u"موجّهان"_s;
-        QTest::newRow("ar 1234 ascii") << u"ar"_s << u"commonPromptCount"_s << qint64(1234) << u"1234 موجّهًا"_s;
+        QTest::newRow("ar 1234 ascii")
+            << u"ar"_s << u"commonPromptCount"_s << qint64(1234) << u"1234 موجّهًا"_s;
         QTest::newRow("ar noun 0") << u"ar"_s << u"samplePromptNoun"_s << qint64(0) << u"موجّهات"_s;
         QTest::newRow("fr 0 prompt") << u"fr"_s << u"commonPromptCount"_s << qint64(0) << u"0 prompt"_s;
         QTest::newRow("fr 0 day") << u"fr"_s << u"trashDaysLeft"_s << qint64(0) << u"0 jour restant"_s;
-        QTest::newRow("fr million") << u"fr"_s << u"commonPromptCount"_s << qint64(1000000) << u"1000000 prompts"_s;
+        QTest::newRow("fr million") << u"fr"_s << u"commonPromptCount"_s << qint64(1000000)
+                                    << u"1000000 prompts"_s;
         QTest::newRow("pl 0 days") << u"pl"_s << u"trashDaysLeft"_s << qint64(0) << u"Zostało 0 dni"_s;
         QTest::newRow("pl 22 days") << u"pl"_s << u"trashDaysLeft"_s << qint64(22) << u"Zostały 22 dni"_s;
         QTest::newRow("pl 21 days") << u"pl"_s << u"trashDaysLeft"_s << qint64(21) << u"Zostało 21 dni"_s;
-        QTest::newRow("ru 0 characters") << u"ru"_s << u"libraryCharacterCount"_s << qint64(0) << u"0 символов"_s;
-        QTest::newRow("ru 5 characters") << u"ru"_s << u"libraryCharacterCount"_s << qint64(5) << u"5 символов"_s;
-        QTest::newRow("ru 21 characters") << u"ru"_s << u"libraryCharacterCount"_s << qint64(21) << u"21 символ"_s;
-        QTest::newRow("ru 22 characters") << u"ru"_s << u"libraryCharacterCount"_s << qint64(22) << u"22 символа"_s;
+        QTest::newRow("ru 0 characters")
+            << u"ru"_s << u"libraryCharacterCount"_s << qint64(0) << u"0 символов"_s;
+        QTest::newRow("ru 5 characters")
+            << u"ru"_s << u"libraryCharacterCount"_s << qint64(5) << u"5 символов"_s;
+        QTest::newRow("ru 21 characters")
+            << u"ru"_s << u"libraryCharacterCount"_s << qint64(21) << u"21 символ"_s;
+        QTest::newRow("ru 22 characters")
+            << u"ru"_s << u"libraryCharacterCount"_s << qint64(22) << u"22 символа"_s;
         QTest::newRow("uk 0 prompts") << u"uk"_s << u"commonPromptCount"_s << qint64(0) << u"0 промптів"_s;
         QTest::newRow("uk 5 prompts") << u"uk"_s << u"commonPromptCount"_s << qint64(5) << u"5 промптів"_s;
         QTest::newRow("cs 5 prompts") << u"cs"_s << u"commonPromptCount"_s << qint64(5) << u"5 promptů"_s;
         QTest::newRow("ro 2 prompts") << u"ro"_s << u"commonPromptCount"_s << qint64(2) << u"2 prompturi"_s;
         QTest::newRow("zh-Hans days") << u"zh-Hans"_s << u"trashDaysLeft"_s << qint64(3) << u"还剩 3 天"_s;
-        QTest::newRow("de million") << u"de"_s << u"commonPromptCount"_s << qint64(1000000) << u"1000000 Prompts"_s;
+        QTest::newRow("de million") << u"de"_s << u"commonPromptCount"_s << qint64(1000000)
+                                    << u"1000000 Prompts"_s;
     }
     void localeExamples() {
         QFETCH(QString, tag);
@@ -372,13 +385,15 @@ private slots:
         QTest::addColumn<std::optional<AppLocale>>("setting");
         QTest::addColumn<QString>("expected");
         QTest::newRow("de") << std::optional<AppLocale>(AppLocale::de) << u"LanternWise (de).json"_s;
-        QTest::newRow("zh-Hant") << std::optional<AppLocale>(AppLocale::zhHant) << u"LanternWise (zh-Hant).json"_s;
+        QTest::newRow("zh-Hant") << std::optional<AppLocale>(AppLocale::zhHant)
+                                 << u"LanternWise (zh-Hant).json"_s;
         QTest::newRow("system") << std::optional<AppLocale>() << u"LanternWise (en).json"_s;
     }
     void exportFileName() {
         QFETCH(std::optional<AppLocale>, setting);
         QFETCH(QString, expected);
-        QCOMPARE(lw::TranslationFileExport::suggestedFileName(settings().currentTranslations()->appName(), setting),
+        QCOMPARE(lw::TranslationFileExport::suggestedFileName(settings().currentTranslations()->appName(),
+                                                              setting),
                  expected);
     }
 };

@@ -11,13 +11,13 @@
 #include <QTest>
 
 #include <deque>
-#include <stdexcept>
 #include <memory>
+#include <stdexcept>
 
 namespace lw::test {
 
 class FakeHomeEnvironment final : public HomeEnvironment {
-public:
+  public:
     [[nodiscard]] bool keepOnTop() const override { return pinned; }
     [[nodiscard]] bool hideTopBarOnScroll() const override { return hideTopBar; }
     [[nodiscard]] bool hideBottomBarOnScroll() const override { return hideBottomBar; }
@@ -65,7 +65,8 @@ public:
         co_return result;
     }
 
-    QCoro::Task<std::optional<QString>> showExportSavePanel(QString confirmText, QString suggestedName) override {
+    QCoro::Task<std::optional<QString>> showExportSavePanel(QString confirmText,
+                                                            QString suggestedName) override {
         ++suppressed;
         panels.append({confirmText, suggestedName});
         // A copy: co_return of a member would move it out.
@@ -105,7 +106,7 @@ public:
 };
 
 class FakeHomeMessages final : public HomeMessages {
-public:
+  public:
     struct Shown {
         QString text;
         bool error = false;
@@ -129,7 +130,7 @@ public:
 
 // Answers every request from queues filled by the test; records what was asked.
 class FakeHomeNavigator final : public HomeNavigator {
-public:
+  public:
     QCoro::Task<bool> confirm(QString title, QString message) override {
         confirmations.append({title, message});
         const bool answer = confirmAnswers.empty() ? true : confirmAnswers.front();
@@ -148,7 +149,8 @@ public:
         sendRequests.append({promptId, promptIds});
         co_return;
     }
-    QCoro::Task<std::optional<QString>> openCategoryDialog(std::optional<QString> categoryId, bool showHint) override {
+    QCoro::Task<std::optional<QString>> openCategoryDialog(std::optional<QString> categoryId,
+                                                           bool showHint) override {
         categoryDialogs.append({categoryId.value_or(QString()), showHint});
         co_return categoryDialogResult;
     }
@@ -191,20 +193,25 @@ struct LibraryFixture {
 
     static inline const QString device = QStringLiteral("device-1");
 
-    void category(const QString& id, double sort, std::optional<DateTime> deleted = std::nullopt, const QString& origin = {}) {
+    void category(const QString& id, double sort, std::optional<DateTime> deleted = std::nullopt,
+                  const QString& origin = {}) {
         state.insertCategory<PromptCategoriesLocalCompanion>(id, device, sort, deleted, origin);
     }
-    void prompt(const QString& id, const QString& categoryId, double sort, std::optional<DateTime> deleted = std::nullopt) {
+    void prompt(const QString& id, const QString& categoryId, double sort,
+                std::optional<DateTime> deleted = std::nullopt) {
         state.insertPrompt<PromptEntriesLocalCompanion>(id, device, sort, deleted, {}, categoryId);
     }
 
     // Builds the holders and the context and waits until both lists have loaded.
     void start() {
-        categories = std::make_unique<CategoriesProvider>(state.preferences, *state.db, *state.service, state.catalog);
-        prompts = std::make_unique<PromptsProvider>(state.preferences, *state.db, *state.service, state.catalog);
-        context.reset(new LibraryContext{*categories, *prompts, *state.db, *state.service, state.preferences, environment,
-                                         messages, [this]() -> const AppTranslations& { return *translations.currentTranslations(); },
-                                         [this] { return now; }});
+        categories =
+            std::make_unique<CategoriesProvider>(state.preferences, *state.db, *state.service, state.catalog);
+        prompts =
+            std::make_unique<PromptsProvider>(state.preferences, *state.db, *state.service, state.catalog);
+        context.reset(new LibraryContext{
+            *categories, *prompts, *state.db, *state.service, state.preferences, environment, messages,
+            [this]() -> const AppTranslations& { return *translations.currentTranslations(); },
+            [this] { return now; }});
         QTRY_VERIFY(categories->state().loaded && prompts->state().loaded);
     }
 

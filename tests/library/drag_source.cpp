@@ -26,10 +26,12 @@ void say(const char* line) {
 }
 
 class DragSource : public QWidget {
-public:
-    explicit DragSource(QString path) : m_path(std::move(path)) { setWindowTitle(QStringLiteral("Drag source")); }
+  public:
+    explicit DragSource(QString path) : m_path(std::move(path)) {
+        setWindowTitle(QStringLiteral("Drag source"));
+    }
 
-protected:
+  protected:
     void paintEvent(QPaintEvent*) override {
         QPainter painter(this);
         painter.fillRect(rect(), QColor(0x3f, 0x51, 0xb5));
@@ -51,7 +53,7 @@ protected:
         say(action == Qt::CopyAction ? "drag ended: copy" : "drag ended: ignored");
     }
 
-private:
+  private:
     QString m_path;
 };
 

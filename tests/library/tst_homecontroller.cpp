@@ -27,8 +27,10 @@ namespace {
 
 // A download's line of one PUT of a prompt row with `values`.
 QJsonObject downloadedPut(const QString& id, const QVariantMap& values) {
-    const QString data = QString::fromUtf8(QJsonDocument(QJsonObject::fromVariantMap(values)).toJson(QJsonDocument::Compact));
-    const QJsonObject op{{u"op_id"_s, u"1"_s}, {u"op"_s, u"PUT"_s}, {u"checksum"_s, 1}, {u"object_type"_s, u"prompt_entries"_s},
+    const QString data =
+        QString::fromUtf8(QJsonDocument(QJsonObject::fromVariantMap(values)).toJson(QJsonDocument::Compact));
+    const QJsonObject op{{u"op_id"_s, u"1"_s}, {u"op"_s, u"PUT"_s},
+                         {u"checksum"_s, 1},   {u"object_type"_s, u"prompt_entries"_s},
                          {u"object_id"_s, id}, {u"data"_s, data}};
     return QJsonObject{{u"bucket"_s, u"user"_s}, {u"data"_s, QJsonArray{op}}};
 }
@@ -37,7 +39,9 @@ QJsonObject downloadedPut(const QString& id, const QVariantMap& values) {
 
 namespace {
 
-DateTime minusMicros(const DateTime& t, qint64 us) { return DateTime::fromMicrosecondsSinceEpoch(t.microsecondsSinceEpoch() - us); }
+DateTime minusMicros(const DateTime& t, qint64 us) {
+    return DateTime::fromMicrosecondsSinceEpoch(t.microsecondsSinceEpoch() - us);
+}
 
 // Steps that bring the page into a state before Back or Escape.
 enum class Setup {
@@ -124,7 +128,7 @@ class TestHomeController : public QObject {
         home->setNavigator(&f->navigator);
     }
 
-private Q_SLOTS:
+  private Q_SLOTS:
     void init() { f = std::make_unique<LibraryFixture>(); }
     void cleanup() {
         home.reset();
@@ -138,7 +142,8 @@ private Q_SLOTS:
         // The file may not grow any more: the next write that needs a page fails as it
         // does on a full disk.
         const QList<QVariantMap> pages = awaitTask(f->state.db->customSelect(u"PRAGMA page_count"_s));
-        awaitTask(f->state.db->customSelect(u"PRAGMA max_page_count = %1"_s.arg(pages.first().first().toLongLong())));
+        awaitTask(f->state.db->customSelect(
+            u"PRAGMA max_page_count = %1"_s.arg(pages.first().first().toLongLong())));
         const auto before = f->state.rows<PromptCategoriesLocalTable>();
         CategoryDialogController dialog(*f->context);
         dialog.setCategoryId({});
@@ -159,17 +164,23 @@ private Q_SLOTS:
         QTest::addColumn<QStringList>("afterEachBack");
         // After each Back: tab/previous/mode/trash/filter/search; "accepted" when the pop went on.
         QTest::newRow("select mode is left") << Setup::Select << QStringList{u"0/0/0/-/-/-"_s, u"accepted"_s};
-        QTest::newRow("reorder is cancelled") << Setup::Reorder << QStringList{u"0/0/0/-/-/-"_s, u"accepted"_s};
-        QTest::newRow("categories tab returns to prompts") << Setup::CategoriesTab << QStringList{u"0/0/0/-/-/-"_s, u"accepted"_s};
+        QTest::newRow("reorder is cancelled")
+            << Setup::Reorder << QStringList{u"0/0/0/-/-/-"_s, u"accepted"_s};
+        QTest::newRow("categories tab returns to prompts")
+            << Setup::CategoriesTab << QStringList{u"0/0/0/-/-/-"_s, u"accepted"_s};
         QTest::newRow("settings opened from categories returns there, then to prompts")
-            << Setup::SettingsFromCategories << QStringList{u"1/0/0/-/-/-"_s, u"0/0/0/-/-/-"_s, u"accepted"_s};
+            << Setup::SettingsFromCategories
+            << QStringList{u"1/0/0/-/-/-"_s, u"0/0/0/-/-/-"_s, u"accepted"_s};
         QTest::newRow("a category opened from the categories tab returns to it, the filter stays")
             << Setup::CategoryFromCategoriesTab
             << QStringList{u"1/0/0/-/A/-"_s, u"0/0/0/-/A/-"_s, u"0/0/0/-/-/-"_s, u"accepted"_s};
-        QTest::newRow("trash view back to all prompts") << Setup::TrashView << QStringList{u"0/0/0/-/-/-"_s, u"accepted"_s};
+        QTest::newRow("trash view back to all prompts")
+            << Setup::TrashView << QStringList{u"0/0/0/-/-/-"_s, u"accepted"_s};
         QTest::newRow("filter cleared first, the search stays open with its text, then closes")
-            << Setup::FilterWithSearch << QStringList{u"0/0/0/-/-/search:a"_s, u"0/0/0/-/-/-"_s, u"accepted"_s};
-        QTest::newRow("open search closes") << Setup::SearchOpen << QStringList{u"0/0/0/-/-/-"_s, u"accepted"_s};
+            << Setup::FilterWithSearch
+            << QStringList{u"0/0/0/-/-/search:a"_s, u"0/0/0/-/-/-"_s, u"accepted"_s};
+        QTest::newRow("open search closes")
+            << Setup::SearchOpen << QStringList{u"0/0/0/-/-/-"_s, u"accepted"_s};
         QTest::newRow("nothing to leave: the pop goes on") << Setup::Plain << QStringList{u"accepted"_s};
     }
 
@@ -190,11 +201,15 @@ private Q_SLOTS:
         QTest::addColumn<QString>("after");
         QTest::addColumn<int>("hides");
         QTest::newRow("search open: closes the search") << Setup::SearchOpen << true << u"0/0/0/-/-/-"_s << 0;
-        QTest::newRow("filter and search: only the search closes") << Setup::FilterWithSearch << true << u"0/0/0/-/A/-"_s << 0;
+        QTest::newRow("filter and search: only the search closes")
+            << Setup::FilterWithSearch << true << u"0/0/0/-/A/-"_s << 0;
         QTest::newRow("view mode: hides the window") << Setup::Plain << true << u"0/0/0/-/-/-"_s << 1;
-        QTest::newRow("trash view: hides the window, the trash stays") << Setup::TrashView << true << u"0/0/0/trash/-/-"_s << 1;
-        QTest::newRow("select mode: left to the route guard") << Setup::Select << false << u"0/0/1/-/-/-"_s << 0;
-        QTest::newRow("reorder mode: left to the route guard") << Setup::Reorder << false << u"0/0/2/-/-/-"_s << 0;
+        QTest::newRow("trash view: hides the window, the trash stays")
+            << Setup::TrashView << true << u"0/0/0/trash/-/-"_s << 1;
+        QTest::newRow("select mode: left to the route guard")
+            << Setup::Select << false << u"0/0/1/-/-/-"_s << 0;
+        QTest::newRow("reorder mode: left to the route guard")
+            << Setup::Reorder << false << u"0/0/2/-/-/-"_s << 0;
     }
 
     void escapeIsHandledByThePageFirst() {
@@ -309,7 +324,8 @@ private Q_SLOTS:
         f->prompt(u"a2"_s, u"A"_s, 4);
         f->prompt(u"x2"_s, u"Z"_s, 5);
         startHome();
-        QCOMPARE(idsOf(home->visibleList()), (QStringList{u"a1"_s, u"a2"_s, u"b1"_s, u"x1"_s, u"x2"_s, u"t1"_s}));
+        QCOMPARE(idsOf(home->visibleList()),
+                 (QStringList{u"a1"_s, u"a2"_s, u"b1"_s, u"x1"_s, u"x2"_s, u"t1"_s}));
         QCOMPARE(home->liveCount(), 6);
         // The chooser: all prompts, the two live categories, the trash.
         QCOMPARE(home->filterEntries().size(), 4);
@@ -369,7 +385,8 @@ private Q_SLOTS:
 
     void listModelsApplyChangesWithoutReset() {
         startLibrary();
-        QAbstractItemModelTester tester(home->promptModel(), QAbstractItemModelTester::FailureReportingMode::QtTest);
+        QAbstractItemModelTester tester(home->promptModel(),
+                                        QAbstractItemModelTester::FailureReportingMode::QtTest);
         QSignalSpy resets(home->promptModel(), &QAbstractItemModel::modelReset);
         QSignalSpy inserts(home->promptModel(), &QAbstractItemModel::rowsInserted);
         QSignalSpy removes(home->promptModel(), &QAbstractItemModel::rowsRemoved);
@@ -396,8 +413,9 @@ private Q_SLOTS:
         startLibrary();
         f->navigator.confirmAnswers = {false, true};
         awaitTask(home->deleteCategoryFromRowTask(u"A"_s));
-        QCOMPARE(f->navigator.confirmations.first(),
-                 qMakePair(u"Delete \"Category A\" and 2 prompts inside?"_s, u"Items will be moved to Trash."_s));
+        QCOMPARE(
+            f->navigator.confirmations.first(),
+            qMakePair(u"Delete \"Category A\" and 2 prompts inside?"_s, u"Items will be moved to Trash."_s));
         QCOMPARE(f->promptIdsInOrder().size(), 4);
         awaitTask(home->deleteCategoryFromRowTask(u"A"_s));
         QCOMPARE(f->messages.lastText(), u"(2) Moved to Trash"_s);
@@ -596,9 +614,11 @@ private Q_SLOTS:
         QTest::addColumn<QString>("message");
         QTest::newRow("all uploaded") << qint64(0) << u"Account: a@b.example"_s;
         QTest::newRow("one left")
-            << qint64(1) << u"Account: a@b.example\n\n1 change has not reached the account yet. It stays on this device, outside the account."_s;
+            << qint64(1)
+            << u"Account: a@b.example\n\n1 change has not reached the account yet. It stays on this device, outside the account."_s;
         QTest::newRow("several left")
-            << qint64(7) << u"Account: a@b.example\n\n7 changes have not reached the account yet. They stay on this device, outside the account."_s;
+            << qint64(7)
+            << u"Account: a@b.example\n\n7 changes have not reached the account yet. They stay on this device, outside the account."_s;
     }
     void signOutQuestionComesAfterTheUpload() {
         QFETCH(qint64, unsent);
@@ -627,13 +647,17 @@ private Q_SLOTS:
         f->state.service->enabled = true;
         f->state.preferences.activeUserId = u"user-1"_s;
         SyncDatabase& sync = *f->state.sync;
-        awaitTask(sync.execute(u"INSERT INTO prompt_categories (id, user_id, origin_id, name, color, icon, created_at, updated_at, sort_order) "
-                               u"VALUES ('A', 'user-1', 'A', 'Category A', 1122867, 61441, '2024-03-01T08:00:00.000Z', "
-                               u"'2024-03-01T08:00:00.000Z', 0)"_s));
-        awaitTask(sync.execute(u"WITH RECURSIVE n(i) AS (SELECT 0 UNION ALL SELECT i + 1 FROM n WHERE i < 9999) "
-                               u"INSERT INTO prompt_entries (id, user_id, origin_id, category_id, title, prompt, created_at, updated_at, sort_order) "
-                               u"SELECT printf('p%05d', i), 'user-1', printf('p%05d', i), 'A', 'Title ' || i, 'Text ' || i, "
-                               u"'2024-03-01T08:00:00.000Z', '2024-03-01T08:00:00.000Z', i FROM n"_s));
+        awaitTask(sync.execute(
+            u"INSERT INTO prompt_categories (id, user_id, origin_id, name, color, icon, created_at, "
+            u"updated_at, sort_order) "
+            u"VALUES ('A', 'user-1', 'A', 'Category A', 1122867, 61441, '2024-03-01T08:00:00.000Z', "
+            u"'2024-03-01T08:00:00.000Z', 0)"_s));
+        awaitTask(sync.execute(
+            u"WITH RECURSIVE n(i) AS (SELECT 0 UNION ALL SELECT i + 1 FROM n WHERE i < 9999) "
+            u"INSERT INTO prompt_entries (id, user_id, origin_id, category_id, title, prompt, created_at, "
+            u"updated_at, sort_order) "
+            u"SELECT printf('p%05d', i), 'user-1', printf('p%05d', i), 'A', 'Title ' || i, 'Text ' || i, "
+            u"'2024-03-01T08:00:00.000Z', '2024-03-01T08:00:00.000Z', i FROM n"_s));
         // All of it came from the account: nothing is queued or waits to be worked out.
         awaitTask(sync.execute(u"DELETE FROM ps_crud"_s));
         awaitTask(sync.execute(u"DELETE FROM ps_updated_rows"_s));
@@ -647,7 +671,8 @@ private Q_SLOTS:
         QSignalSpy moves(model, &QAbstractItemModel::rowsMoved);
         QSignalSpy changes(model, &QAbstractItemModel::dataChanged);
 
-        QVariantMap values = awaitTask(sync.getOptional(u"SELECT * FROM prompt_entries WHERE id = 'p04242'"_s)).value();
+        QVariantMap values =
+            awaitTask(sync.getOptional(u"SELECT * FROM prompt_entries WHERE id = 'p04242'"_s)).value();
         values.remove(u"id"_s);
         values.insert(u"title"_s, u"Renamed on the other device"_s);
         values.insert(u"updated_at"_s, u"2024-03-02T08:00:00.000Z"_s);
@@ -655,28 +680,34 @@ private Q_SLOTS:
         awaitTask(sync.runOnConnection(
             [line](SqliteConnection& c) {
                 SyncBuckets::storeData(c, line);
-                if (!SyncBuckets::completeCheckpoint(c, SyncCheckpoint{1, std::nullopt, {}}, syncSchema(), false).applied)
+                if (!SyncBuckets::completeCheckpoint(c, SyncCheckpoint{1, std::nullopt, {}}, syncSchema(),
+                                                     false)
+                         .applied)
                     throw std::runtime_error("the downloaded checkpoint was not applied");
             },
             SqlExecutor::Work::Write));
 
         const QModelIndex card = model->index(4242);
-        QTRY_COMPARE(model->data(card, PromptListModel::TitleRole).toString(), u"Renamed on the other device"_s);
+        QTRY_COMPARE(model->data(card, PromptListModel::TitleRole).toString(),
+                     u"Renamed on the other device"_s);
         QCOMPARE(resets.count() + inserts.count() + removes.count() + moves.count(), 0);
         QCOMPARE(changes.count(), 1);
         QCOMPARE(changes.first().at(0).toModelIndex().row(), 4242);
         QCOMPARE(changes.first().at(1).toModelIndex().row(), 4242);
     }
 
-private:
+  private:
     void startHomeWithoutWaiting() {
-        f->categories = std::make_unique<CategoriesProvider>(f->state.preferences, *f->state.db, *f->state.service, f->state.catalog);
-        f->prompts = std::make_unique<PromptsProvider>(f->state.preferences, *f->state.db, *f->state.service, f->state.catalog);
+        f->categories = std::make_unique<CategoriesProvider>(f->state.preferences, *f->state.db,
+                                                             *f->state.service, f->state.catalog);
+        f->prompts = std::make_unique<PromptsProvider>(f->state.preferences, *f->state.db, *f->state.service,
+                                                       f->state.catalog);
         LibraryFixture* fixture = f.get();
-        f->context.reset(new LibraryContext{*f->categories, *f->prompts, *f->state.db, *f->state.service, f->state.preferences,
-                                            f->environment, f->messages,
-                                            [fixture]() -> const AppTranslations& { return *fixture->translations.currentTranslations(); },
-                                            [fixture] { return fixture->now; }});
+        f->context.reset(new LibraryContext{
+            *f->categories, *f->prompts, *f->state.db, *f->state.service, f->state.preferences,
+            f->environment, f->messages,
+            [fixture]() -> const AppTranslations& { return *fixture->translations.currentTranslations(); },
+            [fixture] { return fixture->now; }});
         home = std::make_unique<HomeController>(*f->context);
         home->setNavigator(&f->navigator);
     }

@@ -28,7 +28,7 @@ namespace {
 
 // Answers every request with 404 and keeps the request lines it saw.
 class LoopbackImageServer : public QObject {
-public:
+  public:
     LoopbackImageServer() {
         m_server.listen(QHostAddress::LocalHost);
         connect(&m_server, &QTcpServer::newConnection, this, [this] {
@@ -48,7 +48,7 @@ public:
     }
     [[nodiscard]] const QStringList& requests() const { return m_requests; }
 
-private:
+  private:
     QTcpServer m_server;
     QStringList m_requests;
 };
@@ -96,7 +96,9 @@ QQuickItem* findIn(QQuickItem* item, const QString& name) {
     return nullptr;
 }
 
-QQuickItem* findItem(QQuickWindow& window, const QString& name) { return findIn(window.contentItem(), name); }
+QQuickItem* findItem(QQuickWindow& window, const QString& name) {
+    return findIn(window.contentItem(), name);
+}
 
 int countIn(QQuickItem* item, const QString& name) {
     int n = item->objectName() == name ? 1 : 0;
@@ -124,7 +126,8 @@ struct HomePageSession {
         if (!session->usable())
             return;
         Container& container = *session->container;
-        account = std::make_unique<SyncSettingsAccount>(*container.read(syncProvider), *container.read(statePreferencesProvider));
+        account = std::make_unique<SyncSettingsAccount>(*container.read(syncProvider),
+                                                        *container.read(statePreferencesProvider));
         library = std::make_unique<LibraryStartup>(container, *account, nullptr, session->messages);
     }
     ~HomePageSession() {
@@ -140,21 +143,23 @@ struct HomePageSession {
 class TestHomePageUi : public QObject {
     Q_OBJECT
 
-private Q_SLOTS:
+  private Q_SLOTS:
     // Reorder mode over a category of 2,000 prompts makes the cards in sight, not one per
     // prompt: it once made all 2,000 at once (22 s, 1.6 GB more).
     void reorderMakesOnlyTheCardsInSight() {
         HomePageSession s;
         QVERIFY(s.session && s.session->usable());
-        QVERIFY(test::awaitTask(waitForInitialData(s.categories(), s.prompts(), std::chrono::milliseconds(5000))));
-        test::awaitTask(s.categories().dispatch(
-            UpsertCategoriesAction{{PromptCategory{u"c1"_s, u"c1"_s, u"Big"_s, 0x2196F3, 0xE2C7, std::nullopt}}, false, true}));
+        QVERIFY(test::awaitTask(
+            waitForInitialData(s.categories(), s.prompts(), std::chrono::milliseconds(5000))));
+        test::awaitTask(s.categories().dispatch(UpsertCategoriesAction{
+            {PromptCategory{u"c1"_s, u"c1"_s, u"Big"_s, 0x2196F3, 0xE2C7, std::nullopt}}, false, true}));
         const DateTime now = nowUtc();
         QList<PromptEntry> entries;
         for (int i = 0; i < 2000; ++i) {
             const QString id = u"p"_s + QString::number(i);
-            entries.append(PromptEntry{id, id, u"Prompt "_s + QString::number(i), u"Text of prompt "_s + QString::number(i), u"c1"_s,
-                                       now, std::nullopt});
+            entries.append(PromptEntry{id, id, u"Prompt "_s + QString::number(i),
+                                       u"Text of prompt "_s + QString::number(i), u"c1"_s, now,
+                                       std::nullopt});
         }
         test::awaitTask(s.prompts().dispatch(SavePromptsAction{entries, false, true, true}));
         QTRY_COMPARE(s.prompts().state().prompts.size(), entries.size());
@@ -205,8 +210,9 @@ private Q_SLOTS:
         PromptsProvider& prompts = library.context().prompts;
         QVERIFY(test::awaitTask(waitForInitialData(categories, prompts, std::chrono::milliseconds(5000))));
 
-        const QString categoryName = u"<img src=\"%1\" width=40 height=40>Img <a href=\"%2\">link</a> <font color=red size=7>BIG</font> <b>html</b>"_s
-                                         .arg(server.url(u"category.png"_s), server.url(u"link"_s));
+        const QString categoryName =
+            u"<img src=\"%1\" width=40 height=40>Img <a href=\"%2\">link</a> <font color=red size=7>BIG</font> <b>html</b>"_s
+                .arg(server.url(u"category.png"_s), server.url(u"link"_s));
         const QString title = u"<img src=\"%1\"><b>bold title</b>"_s.arg(server.url(u"title.png"_s));
         const QString text = u"<img src=\"%1\"> <i>slanted</i> text"_s.arg(server.url(u"text.png"_s));
         test::awaitTask(categories.dispatch(UpsertCategoriesAction{
@@ -227,8 +233,10 @@ private Q_SLOTS:
         const QString marker = u"<img"_s;
         auto expectPlain = [&](const char* where, int atLeast) {
             const MarkupSeen seen = markupIn(window, marker);
-            QVERIFY2(seen.drawnAsMarkup.isEmpty(), qPrintable(QString::fromLatin1(where) + u": "_s + seen.drawnAsMarkup.join(u"; "_s)));
-            QVERIFY2(seen.shown >= atLeast, qPrintable(QString::fromLatin1(where) + u": shown "_s + QString::number(seen.shown)));
+            QVERIFY2(seen.drawnAsMarkup.isEmpty(),
+                     qPrintable(QString::fromLatin1(where) + u": "_s + seen.drawnAsMarkup.join(u"; "_s)));
+            QVERIFY2(seen.shown >= atLeast,
+                     qPrintable(QString::fromLatin1(where) + u": shown "_s + QString::number(seen.shown)));
         };
 
         // The cards: title and text.
@@ -275,7 +283,8 @@ private Q_SLOTS:
         if (QTest::currentTestFailed())
             return;
         home->deleteCategoryFromRow(u"c1"_s);
-        QTRY_VERIFY(findItem(window, u"confirmMessage"_s) && findItem(window, u"confirmMessage"_s)->isVisible());
+        QTRY_VERIFY(findItem(window, u"confirmMessage"_s) &&
+                    findItem(window, u"confirmMessage"_s)->isVisible());
         expectPlain("delete question", 1);
         if (QTest::currentTestFailed())
             return;

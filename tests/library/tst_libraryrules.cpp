@@ -26,12 +26,13 @@ using lw::test::StateFixture;
 
 namespace {
 
-PromptEntry promptEntry(const QString& id, const QString& category, const QString& title, const QString& text = u"Text"_s,
-                        std::optional<DateTime> deleted = std::nullopt) {
+PromptEntry promptEntry(const QString& id, const QString& category, const QString& title,
+                        const QString& text = u"Text"_s, std::optional<DateTime> deleted = std::nullopt) {
     return PromptEntry{id, id, title, text, category, StateFixture::at(u"2024-05-01T00:00:00Z"_s), deleted};
 }
 
-PromptCategory category(const QString& id, const QString& name, std::optional<DateTime> deleted = std::nullopt) {
+PromptCategory category(const QString& id, const QString& name,
+                        std::optional<DateTime> deleted = std::nullopt) {
     return PromptCategory{id, id, name, 0, 0, deleted};
 }
 
@@ -47,7 +48,7 @@ QStringList modelIds(const PromptListModel& model) {
 class TestLibraryRules : public QObject {
     Q_OBJECT
 
-private Q_SLOTS:
+  private Q_SLOTS:
     // The keys of a long list, with 10 cards in view (20 to 29) of 50,000.
     void listKeysReachEveryCard_data() {
         QTest::addColumn<int>("key");
@@ -56,20 +57,26 @@ private Q_SLOTS:
         QTest::addColumn<int>("count");
         QTest::addColumn<int>("target");
         const int none = Qt::NoModifier;
-        QTest::newRow("Down without a card: the first in view") << int(Qt::Key_Down) << none << -1 << 50000 << 20;
+        QTest::newRow("Down without a card: the first in view")
+            << int(Qt::Key_Down) << none << -1 << 50000 << 20;
         QTest::newRow("Up without a card: the first in view") << int(Qt::Key_Up) << none << -1 << 50000 << 20;
         QTest::newRow("Down") << int(Qt::Key_Down) << none << 25 << 50000 << 26;
         QTest::newRow("Up at the top stays") << int(Qt::Key_Up) << none << 0 << 50000 << 0;
         QTest::newRow("Down at the end stays") << int(Qt::Key_Down) << none << 49999 << 50000 << 49999;
         QTest::newRow("End") << int(Qt::Key_End) << none << -1 << 50000 << 49999;
-        QTest::newRow("End on the keypad") << int(Qt::Key_End) << int(Qt::KeypadModifier) << 3 << 50000 << 49999;
+        QTest::newRow("End on the keypad")
+            << int(Qt::Key_End) << int(Qt::KeypadModifier) << 3 << 50000 << 49999;
         QTest::newRow("Home") << int(Qt::Key_Home) << none << 40000 << 50000 << 0;
-        QTest::newRow("Page Down: the cards in view less one") << int(Qt::Key_PageDown) << none << 25 << 50000 << 34;
-        QTest::newRow("Page Down without a card: from the first in view") << int(Qt::Key_PageDown) << none << -1 << 50000 << 29;
-        QTest::newRow("Page Down near the end: the last") << int(Qt::Key_PageDown) << none << 49995 << 50000 << 49999;
+        QTest::newRow("Page Down: the cards in view less one")
+            << int(Qt::Key_PageDown) << none << 25 << 50000 << 34;
+        QTest::newRow("Page Down without a card: from the first in view")
+            << int(Qt::Key_PageDown) << none << -1 << 50000 << 29;
+        QTest::newRow("Page Down near the end: the last")
+            << int(Qt::Key_PageDown) << none << 49995 << 50000 << 49999;
         QTest::newRow("Page Up") << int(Qt::Key_PageUp) << none << 25 << 50000 << 16;
         QTest::newRow("Page Up near the top: the first") << int(Qt::Key_PageUp) << none << 5 << 50000 << 0;
-        QTest::newRow("Control+End is not a list key") << int(Qt::Key_End) << int(Qt::ControlModifier) << 3 << 50000 << -1;
+        QTest::newRow("Control+End is not a list key")
+            << int(Qt::Key_End) << int(Qt::ControlModifier) << 3 << 50000 << -1;
         QTest::newRow("a letter is not a list key") << int(Qt::Key_A) << none << 3 << 50000 << -1;
         QTest::newRow("an empty list") << int(Qt::Key_End) << none << -1 << 0 << -1;
     }
@@ -97,15 +104,16 @@ private Q_SLOTS:
         QTest::newRow("capitals typed") << u"Quick, quick"_s << u"QUICK"_s << QList<qsizetype>{0, 5, 7, 5};
         // Lower-casing "İ" gives "i" and a combining dot: positions must still point into
         // the text as written, and a match covers the whole "İ".
-        QTest::newRow("dotted capital I before the match") << u"İstanbul istanbul"_s << u"istanbul"_s
-                                                           << QList<qsizetype>{9, 8};
+        QTest::newRow("dotted capital I before the match")
+            << u"İstanbul istanbul"_s << u"istanbul"_s << QList<qsizetype>{9, 8};
         QTest::newRow("dotted capital I searched") << u"xİy"_s << u"İ"_s << QList<qsizetype>{1, 1};
         QTest::newRow("dotted capital I found by its i") << u"xİy"_s << u"xi"_s << QList<qsizetype>{0, 2};
         QTest::newRow("dotted capital I twice") << u"İİ"_s << u"İ"_s << QList<qsizetype>{0, 1, 1, 1};
-        QTest::newRow("dotted capital I and the rest") << u"aİb İb"_s << u"İb"_s << QList<qsizetype>{1, 2, 4, 2};
+        QTest::newRow("dotted capital I and the rest")
+            << u"aİb İb"_s << u"İb"_s << QList<qsizetype>{1, 2, 4, 2};
         QTest::newRow("plain i does not take a dotless one") << u"ıi"_s << u"i"_s << QList<qsizetype>{1, 1};
-        QTest::newRow("outside the basic plane") << u"a\U0001D400\U00010400b"_s << u"\U00010428b"_s
-                                                 << QList<qsizetype>{3, 3};
+        QTest::newRow("outside the basic plane")
+            << u"a\U0001D400\U00010400b"_s << u"\U00010428b"_s << QList<qsizetype>{3, 3};
         QTest::newRow("overlapping occurrences") << u"aaaa"_s << u"aa"_s << QList<qsizetype>{0, 2, 2, 2};
         QTest::newRow("blank query marks nothing") << u"abc"_s << u"   "_s << QList<qsizetype>{};
         QTest::newRow("no match") << u"abc"_s << u"x"_s << QList<qsizetype>{};
@@ -151,12 +159,13 @@ private Q_SLOTS:
         QTest::addColumn<qsizetype>("lines");
         QTest::addColumn<QString>("shown");
         QTest::newRow("fits") << u"short"_s << qsizetype(10) << qsizetype(2) << u"short"_s;
-        QTest::newRow("exactly the limit") << u"0123456789"_s << qsizetype(10) << qsizetype(2) << u"0123456789"_s;
+        QTest::newRow("exactly the limit")
+            << u"0123456789"_s << qsizetype(10) << qsizetype(2) << u"0123456789"_s;
         QTest::newRow("too long") << u"0123456789ab"_s << qsizetype(10) << qsizetype(2) << u"0123456789…"_s;
         QTest::newRow("too many lines") << u"a\nb\nc\nd"_s << qsizetype(100) << qsizetype(2) << u"a\nb…"_s;
         QTest::newRow("lines within the limit") << u"a\nb"_s << qsizetype(100) << qsizetype(2) << u"a\nb"_s;
-        QTest::newRow("never half a character") << u"012345678\U0001F600"_s << qsizetype(10) << qsizetype(2)
-                                                << u"012345678…"_s;
+        QTest::newRow("never half a character")
+            << u"012345678\U0001F600"_s << qsizetype(10) << qsizetype(2) << u"012345678…"_s;
         QTest::newRow("empty") << QString() << qsizetype(10) << qsizetype(2) << QString();
     }
 
@@ -179,8 +188,10 @@ private Q_SLOTS:
         QCOMPARE(title.size(), kCardTitleLimit.characters + 1);
         QCOMPARE(text.size(), kCardBodyLimit.characters + 1);
         QVERIFY(text.endsWith(u"…"_s));
-        QCOMPARE(promptCardValue(entry, look, PromptListModel::PromptTextRole).toString().size(), huge.size());
-        QCOMPARE(promptCardValue(entry, look, PromptListModel::CharacterCountRole).toLongLong(), qint64(huge.size()));
+        QCOMPARE(promptCardValue(entry, look, PromptListModel::PromptTextRole).toString().size(),
+                 huge.size());
+        QCOMPARE(promptCardValue(entry, look, PromptListModel::CharacterCountRole).toLongLong(),
+                 qint64(huge.size()));
     }
 
     void highlightedTextEscapesAndKeepsLines() {
@@ -215,7 +226,8 @@ private Q_SLOTS:
         QTest::addColumn<qint64>("ageMicros");
         QTest::addColumn<qint64>("daysLeft");
         QTest::addColumn<QString>("text");
-        QTest::newRow("29 days 23 hours: one day") << (29 * kDayMicroseconds + 23 * 3'600'000'000LL) << qint64(1) << u"1 day left"_s;
+        QTest::newRow("29 days 23 hours: one day")
+            << (29 * kDayMicroseconds + 23 * 3'600'000'000LL) << qint64(1) << u"1 day left"_s;
         QTest::newRow("31 days, not purged yet") << 31 * kDayMicroseconds << qint64(0) << u"0 days left"_s;
         QTest::newRow("deleted in the future") << -2 * kDayMicroseconds << qint64(30) << u"30 days left"_s;
         QTest::newRow("just now") << qint64(0) << qint64(30) << u"30 days left"_s;
@@ -286,7 +298,8 @@ private Q_SLOTS:
         QVERIFY(moves.count() > 0);
         QCOMPARE(changes.count(), 0);
         // A changed record: one data change, the same row.
-        const PreparedPrompts::Update update = prepared.update(categories, {promptEntry(u"a"_s, u"c"_s, u"changed"_s)});
+        const PreparedPrompts::Update update =
+            prepared.update(categories, {promptEntry(u"a"_s, u"c"_s, u"changed"_s)});
         model.apply(prepared.allPrompts(), update.changedKeys);
         QCOMPARE(changes.count(), 1);
         QCOMPARE(model.data(model.index(0), PromptListModel::TitleRole).toString(), u"changed"_s);
@@ -314,11 +327,11 @@ private Q_SLOTS:
         const DateTime deleted = StateFixture::at(u"2024-06-01T00:00:00Z"_s);
         const QList<PromptCategory> categories{category(u"A"_s, u"Writing"_s), category(u"B"_s, u"Coding"_s),
                                                category(u"G"_s, u"Gone"_s, deleted)};
-        QList<PromptEntry> prompts{promptEntry(u"a1"_s, u"A"_s, u"Alpha1"_s, u"text with shared words"_s),
-                                   promptEntry(u"i1"_s, u"B"_s, u"İstanbul notes"_s),
-                                   promptEntry(u"g1"_s, u"G"_s, u"Orphan"_s),
-                                   promptEntry(u"t1"_s, u"A"_s, u"Trashed"_s, u"Text"_s, deleted),
-                                   promptEntry(u"m1"_s, u"M"_s, u"Missing category"_s, u"More shared words"_s)};
+        QList<PromptEntry> prompts{
+            promptEntry(u"a1"_s, u"A"_s, u"Alpha1"_s, u"text with shared words"_s),
+            promptEntry(u"i1"_s, u"B"_s, u"İstanbul notes"_s), promptEntry(u"g1"_s, u"G"_s, u"Orphan"_s),
+            promptEntry(u"t1"_s, u"A"_s, u"Trashed"_s, u"Text"_s, deleted),
+            promptEntry(u"m1"_s, u"M"_s, u"Missing category"_s, u"More shared words"_s)};
         for (int i = 0; i < 12; ++i)
             prompts.append(promptEntry(u"b"_s + QString::number(i), u"B"_s, u"Beta "_s + QString::number(i)));
         PreparedPrompts prepared;
@@ -343,11 +356,14 @@ private Q_SLOTS:
         prompts.removeAt(2);
         prompts.append(promptEntry(u"a3"_s, u"A"_s, u"Added"_s, u"fresh words"_s));
         prepared.update(categories, prompts);
-        for (const PromptFilter& before : {PromptFilter{false, std::nullopt, {}}, PromptFilter{false, u"A"_s, {}}}) {
+        for (const PromptFilter& before :
+             {PromptFilter{false, std::nullopt, {}}, PromptFilter{false, u"A"_s, {}}}) {
             const QList<int> keys = prepared.beforeSearch(before);
-            for (const QString& search : {u"new words"_s, u"old"_s, u"alpha"_s, u"steady"_s, u"fresh"_s, u"beta 1"_s}) {
+            for (const QString& search :
+                 {u"new words"_s, u"old"_s, u"alpha"_s, u"steady"_s, u"fresh"_s, u"beta 1"_s}) {
                 const PromptFilter rule{false, before.categoryId, search};
-                QCOMPARE(prepared.ids(prepared.matching(keys, searchQuery(search))), idsOf(visiblePrompts(categories, prompts, rule)));
+                QCOMPARE(prepared.ids(prepared.matching(keys, searchQuery(search))),
+                         idsOf(visiblePrompts(categories, prompts, rule)));
             }
         }
     }
@@ -387,7 +403,8 @@ private Q_SLOTS:
 
     void purgeRunsOnceTheListsLoadAndDaily() {
         LibraryFixture f;
-        const DateTime old = DateTime::fromMicrosecondsSinceEpoch(f.now.microsecondsSinceEpoch() - kTrashRetentionMicroseconds - 1);
+        const DateTime old = DateTime::fromMicrosecondsSinceEpoch(f.now.microsecondsSinceEpoch() -
+                                                                  kTrashRetentionMicroseconds - 1);
         f.prompt(u"old"_s, u"A"_s, 0, old);
         f.prompt(u"live"_s, u"A"_s, 1);
         f.start();

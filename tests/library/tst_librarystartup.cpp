@@ -33,7 +33,9 @@ namespace {
 // Reads the library file as an outside program does.
 struct SqliteFile {
     sqlite3* db = nullptr;
-    explicit SqliteFile(const QString& path) { sqlite3_open_v2(path.toUtf8().constData(), &db, SQLITE_OPEN_READONLY, nullptr); }
+    explicit SqliteFile(const QString& path) {
+        sqlite3_open_v2(path.toUtf8().constData(), &db, SQLITE_OPEN_READONLY, nullptr);
+    }
     ~SqliteFile() { sqlite3_close(db); }
     QStringList column(const char* sql) const {
         QStringList values;
@@ -41,7 +43,8 @@ struct SqliteFile {
         if (sqlite3_prepare_v2(db, sql, -1, &statement, nullptr) != SQLITE_OK)
             return {u"error: "_s + QString::fromUtf8(sqlite3_errmsg(db))};
         while (sqlite3_step(statement) == SQLITE_ROW)
-            values.append(QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(statement, 0))));
+            values.append(
+                QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(statement, 0))));
         sqlite3_finalize(statement);
         return values;
     }
@@ -52,7 +55,7 @@ struct SqliteFile {
 class TestLibraryStartup : public QObject {
     Q_OBJECT
 
-private Q_SLOTS:
+  private Q_SLOTS:
     void freshStartWiresTheLibraryIntoTheFile() {
         QTemporaryDir profile;
         qputenv("XDG_CONFIG_HOME", profile.filePath(u"config"_s).toUtf8());
@@ -63,7 +66,8 @@ private Q_SLOTS:
         AppSettingsEffects effects(TranslationSettings::instance());
         container->setOverride(appSettingsEffectsProvider, &effects);
         test::FakeHomeMessages messages;
-        SyncSettingsAccount account(*container->read(syncProvider), *container->read(statePreferencesProvider));
+        SyncSettingsAccount account(*container->read(syncProvider),
+                                    *container->read(statePreferencesProvider));
         LibraryStartup library(*container, account, steps.window(), messages);
         // Signed out: the home page's pull offers the sign-in instead of syncing.
         QVERIFY(!library.context().environment.signedIn());
@@ -82,8 +86,10 @@ private Q_SLOTS:
         {
             SqliteFile db(file);
             QCOMPARE(db.column("PRAGMA user_version"), QStringList{u"3"_s});
-            QCOMPARE(db.column("SELECT name FROM sqlite_master WHERE type = 'table' AND name LIKE 'prompt_%' ORDER BY name"),
-                     (QStringList{u"prompt_categories"_s, u"prompt_categories_local"_s, u"prompt_entries"_s, u"prompt_entries_local"_s}));
+            QCOMPARE(db.column("SELECT name FROM sqlite_master WHERE type = 'table' AND name LIKE 'prompt_%' "
+                               "ORDER BY name"),
+                     (QStringList{u"prompt_categories"_s, u"prompt_categories_local"_s, u"prompt_entries"_s,
+                                  u"prompt_entries_local"_s}));
         }
 
         // The pages' controllers, built as the view builds them (from the published context).
@@ -97,7 +103,8 @@ private Q_SLOTS:
         {
             SqliteFile db(file);
             const QString deviceId = container->read(statePreferencesProvider)->getOrCreateDeviceId();
-            QCOMPARE(db.column("SELECT name || '/' || user_id FROM prompt_categories_local"), QStringList{u"Work/"_s + deviceId});
+            QCOMPARE(db.column("SELECT name || '/' || user_id FROM prompt_categories_local"),
+                     QStringList{u"Work/"_s + deviceId});
         }
         // The category is deleted with the page's confirmation: it had no prompts.
         test::FakeHomeNavigator navigator;
@@ -116,12 +123,14 @@ private Q_SLOTS:
         QTest::addColumn<bool>("relay");
         QTest::addColumn<QString>("text");
         QTest::newRow("no backend user") << false << QString() << QString() << false << u"@email"_s;
-        QTest::newRow("e-mail, trimmed") << true << u" a@b.example "_s << u"Ann"_s << false << u"a@b.example"_s;
+        QTest::newRow("e-mail, trimmed")
+            << true << u" a@b.example "_s << u"Ann"_s << false << u"a@b.example"_s;
         QTest::newRow("no e-mail: the display name") << true << QString() << u"Ann"_s << false << u"Ann"_s;
         QTest::newRow("neither") << true << QString() << QString() << false << u"@email"_s;
-        QTest::newRow("hidden relay address: the name") << true << u"x@privaterelay.example"_s << u"Ann"_s << true << u"Ann"_s;
-        QTest::newRow("hidden relay address, no name") << true << u"x@privaterelay.example"_s << QString() << true
-                                                        << u"Apple account"_s;
+        QTest::newRow("hidden relay address: the name")
+            << true << u"x@privaterelay.example"_s << u"Ann"_s << true << u"Ann"_s;
+        QTest::newRow("hidden relay address, no name")
+            << true << u"x@privaterelay.example"_s << QString() << true << u"Apple account"_s;
     }
 
     void theSignOutQuestionNamesTheAccount() {

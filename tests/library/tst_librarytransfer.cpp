@@ -46,9 +46,11 @@ QByteArray fileWith(const QString& category, const QString& prompt) {
     return (u"{\"categories\": ["_s + category + u"], \"prompts\": ["_s + prompt + u"]}"_s).toUtf8();
 }
 
-const QString kCategory = u"{\"id\": \"c1\", \"originId\": \"c1\", \"name\": \"One\", \"color\": 1, \"icon\": 2}"_s;
-const QString kPrompt = u"{\"id\": \"p1\", \"originId\": \"p1\", \"title\": \"T\", \"prompt\": \"P\", \"categoryId\": \"c1\", "
-                        "\"timestamp\": \"2024-01-01T00:00:00Z\"}"_s;
+const QString kCategory =
+    u"{\"id\": \"c1\", \"originId\": \"c1\", \"name\": \"One\", \"color\": 1, \"icon\": 2}"_s;
+const QString kPrompt =
+    u"{\"id\": \"p1\", \"originId\": \"p1\", \"title\": \"T\", \"prompt\": \"P\", \"categoryId\": \"c1\", "
+    "\"timestamp\": \"2024-01-01T00:00:00Z\"}"_s;
 
 // Records of a library with every kind of row: a linked sample category and prompt,
 // texts that need escaping, and trashed rows with milli- and microseconds.
@@ -66,8 +68,10 @@ struct FixtureRows {
         mine.updatedAt = mine.createdAt;
         mine.sortOrder = 0;
         awaitTask(s.db->insert(mine));
-        s.insertCategory<PromptCategoriesLocalCompanion>(u"c-writing"_s, d, 1, std::nullopt, u"sample:writing"_s);
-        s.insertCategory<PromptCategoriesLocalCompanion>(u"c-old"_s, d, 2, StateFixture::at(u"2024-05-02T10:00:00.5Z"_s));
+        s.insertCategory<PromptCategoriesLocalCompanion>(u"c-writing"_s, d, 1, std::nullopt,
+                                                         u"sample:writing"_s);
+        s.insertCategory<PromptCategoriesLocalCompanion>(u"c-old"_s, d, 2,
+                                                         StateFixture::at(u"2024-05-02T10:00:00.5Z"_s));
 
         PromptEntriesLocalCompanion p1;
         p1.id = u"p1"_s;
@@ -80,8 +84,10 @@ struct FixtureRows {
         p1.updatedAt = p1.createdAt;
         p1.sortOrder = 0;
         awaitTask(s.db->insert(p1));
-        s.insertPrompt<PromptEntriesLocalCompanion>(u"p2"_s, d, 1, std::nullopt, u"sample:writing.quick_proofread"_s, u"c-writing"_s);
-        s.insertPrompt<PromptEntriesLocalCompanion>(u"p3"_s, d, 2, StateFixture::at(u"2024-06-01T00:00:00.000001Z"_s), {}, u"c-old"_s);
+        s.insertPrompt<PromptEntriesLocalCompanion>(u"p2"_s, d, 1, std::nullopt,
+                                                    u"sample:writing.quick_proofread"_s, u"c-writing"_s);
+        s.insertPrompt<PromptEntriesLocalCompanion>(
+            u"p3"_s, d, 2, StateFixture::at(u"2024-06-01T00:00:00.000001Z"_s), {}, u"c-old"_s);
     }
 };
 
@@ -90,7 +96,7 @@ struct FixtureRows {
 class TestLibraryTransfer : public QObject {
     Q_OBJECT
 
-private:
+  private:
     std::unique_ptr<LibraryFixture> f;
     QTemporaryDir files;
 
@@ -98,16 +104,18 @@ private:
     QStringList libraryLines() {
         QStringList lines;
         for (const auto& c : f->categories->state().categories)
-            lines.append(u"c %1 %2 %3 %4"_s.arg(c.id, c.originId, c.name, c.whenDeleted ? c.whenDeleted->toString() : u"-"_s));
+            lines.append(u"c %1 %2 %3 %4"_s.arg(c.id, c.originId, c.name,
+                                                c.whenDeleted ? c.whenDeleted->toString() : u"-"_s));
         for (const auto& p : f->prompts->state().prompts)
             lines.append(u"p %1 %2 %3 %4 %5"_s.arg(p.id, p.originId, p.categoryId, p.title,
-                                                    p.whenDeleted ? p.whenDeleted->toString() : u"-"_s));
+                                                   p.whenDeleted ? p.whenDeleted->toString() : u"-"_s));
         return lines;
     }
 
     // The settings log's warning `message` carries its error and a stack trace that names
     // `raisedIn`, the function that raised the error.
-    void verifyStackTrace(const QString& message, const QString& raisedIn, const QString& logger = u"SettingsSliverList"_s) {
+    void verifyStackTrace(const QString& message, const QString& raisedIn,
+                          const QString& logger = u"SettingsSliverList"_s) {
         const auto& logs = f->state.logs;
         const auto record = std::find_if(logs.rbegin(), logs.rend(), [&](const LogRecord& r) {
             return r.loggerName == logger && r.message == message;
@@ -124,10 +132,11 @@ private:
     void dropFile(const QByteArray& bytes, const QString& name = u"library.json"_s) {
         const QString path = files.filePath(name);
         writeFile(path, bytes);
-        awaitTask(importDroppedFiles(*f->context, f->navigator, {DroppedFile{name, path}}, [] { return true; }));
+        awaitTask(
+            importDroppedFiles(*f->context, f->navigator, {DroppedFile{name, path}}, [] { return true; }));
     }
 
-private Q_SLOTS:
+  private Q_SLOTS:
     void init() {
         f = std::make_unique<LibraryFixture>();
         FixtureRows::insert(f->state);
@@ -151,10 +160,14 @@ private Q_SLOTS:
     void exportFileNameIsUtc_data() {
         QTest::addColumn<QString>("time");
         QTest::addColumn<QString>("name");
-        QTest::newRow("before midnight UTC") << u"2025-03-01T23:59:59.999Z"_s << u"LanternWise_20250301_235959.json"_s;
-        QTest::newRow("after midnight UTC") << u"2025-03-02T00:00:00Z"_s << u"LanternWise_20250302_000000.json"_s;
-        QTest::newRow("local time east of UTC") << u"2025-03-02T01:30:00+02:00"_s << u"LanternWise_20250301_233000.json"_s;
-        QTest::newRow("year below 1000") << u"0999-01-02T03:04:05Z"_s << u"LanternWise_09990102_030405.json"_s;
+        QTest::newRow("before midnight UTC")
+            << u"2025-03-01T23:59:59.999Z"_s << u"LanternWise_20250301_235959.json"_s;
+        QTest::newRow("after midnight UTC")
+            << u"2025-03-02T00:00:00Z"_s << u"LanternWise_20250302_000000.json"_s;
+        QTest::newRow("local time east of UTC")
+            << u"2025-03-02T01:30:00+02:00"_s << u"LanternWise_20250301_233000.json"_s;
+        QTest::newRow("year below 1000")
+            << u"0999-01-02T03:04:05Z"_s << u"LanternWise_09990102_030405.json"_s;
     }
     void exportFileNameIsUtc() {
         QFETCH(QString, time);
@@ -164,7 +177,8 @@ private Q_SLOTS:
 
     void emptyLibraryExportsEmptyLists() {
         const QByteArray json = exportJson({}, {}, StateFixture::at(u"2025-03-01T08:15:30.123Z"_s));
-        QCOMPARE(json, QByteArray("{\n  \"type\": \"lantern_wise_data\",\n  \"version\": 1,\n  \"exportedAt\": \"2025-03-01T08:15:30.123Z\",\n"
+        QCOMPARE(json, QByteArray("{\n  \"type\": \"lantern_wise_data\",\n  \"version\": 1,\n  "
+                                  "\"exportedAt\": \"2025-03-01T08:15:30.123Z\",\n"
                                   "  \"categories\": [],\n  \"prompts\": []\n}"));
     }
 
@@ -179,11 +193,13 @@ private Q_SLOTS:
         QCOMPARE(f->messages.lastText(), u"Imported 3 prompts and 3 categories"_s);
         QTRY_COMPARE(f->prompts->state().prompts.size(), 3);
         QStringList expected = before;
-        expected.replaceInStrings(u"Writing"_s, u"Schreiben"_s).replaceInStrings(u"Proofread"_s, u"Korrektur"_s);
+        expected.replaceInStrings(u"Writing"_s, u"Schreiben"_s)
+            .replaceInStrings(u"Proofread"_s, u"Korrektur"_s);
         QTRY_COMPARE(libraryLines(), expected);
         const auto stored = f->state.rows<PromptCategoriesLocalTable>();
         QCOMPARE(stored[1].name, QString()); // linked: stores no text of its own
-        QCOMPARE(f->state.rows<PromptEntriesLocalTable>()[0].createdAt, StateFixture::at(u"2024-03-05T07:10:11.123Z"_s));
+        QCOMPARE(f->state.rows<PromptEntriesLocalTable>()[0].createdAt,
+                 StateFixture::at(u"2024-03-05T07:10:11.123Z"_s));
     }
 
     // Every check of the file, with what the user sees; the library stays as it was.
@@ -203,29 +219,41 @@ private Q_SLOTS:
         row("empty file", "", format, u"Invalid JSON file."_s);
         row("two values", "{} {}", format, u"Invalid JSON file."_s);
         row("JSON null", " null ", other, u"The file holds no data"_s);
-        row("not UTF-8", "{\"categories\": [], \"prompts\": [], \"x\": \"\xff\"}", other, u"The file is not UTF-8 text"_s);
+        row("not UTF-8", "{\"categories\": [], \"prompts\": [], \"x\": \"\xff\"}", other,
+            u"The file is not UTF-8 text"_s);
         row("an array", "[]", format, u"Invalid file format."_s);
         row("a number", "42", format, u"Invalid file format."_s);
-        row("no prompts list", "{\"categories\": []}", format, u"File must include categories and prompts lists."_s);
+        row("no prompts list", "{\"categories\": []}", format,
+            u"File must include categories and prompts lists."_s);
         row("categories not a list", "{\"categories\": {}, \"prompts\": []}", format,
             u"File must include categories and prompts lists."_s);
-        row("category not an object", fileWith(kCategory + u", 7"_s, kPrompt), format, u"Invalid category at index 1."_s);
-        row("category without originId", fileWith(u"{\"id\": \"c1\", \"name\": \"A\", \"color\": 1, \"icon\": 2}"_s, {}), format,
+        row("category not an object", fileWith(kCategory + u", 7"_s, kPrompt), format,
+            u"Invalid category at index 1."_s);
+        row("category without originId",
+            fileWith(u"{\"id\": \"c1\", \"name\": \"A\", \"color\": 1, \"icon\": 2}"_s, {}), format,
             u"Category at index 0 is missing originId."_s);
-        row("category originId of spaces", fileWith(QString(kCategory).replace(u"\"originId\": \"c1\""_s, u"\"originId\": \" \\n \""_s), {}),
+        row("category originId of spaces",
+            fileWith(QString(kCategory).replace(u"\"originId\": \"c1\""_s, u"\"originId\": \" \\n \""_s), {}),
             format, u"Category at index 0 is missing originId."_s);
-        row("category originId a number", fileWith(QString(kCategory).replace(u"\"originId\": \"c1\""_s, u"\"originId\": 5"_s), {}),
-            format, u"Category at index 0 is missing originId."_s);
-        row("category with empty id", fileWith(QString(kCategory).replace(u"\"id\": \"c1\""_s, u"\"id\": \"  \""_s), {}), format,
+        row("category originId a number",
+            fileWith(QString(kCategory).replace(u"\"originId\": \"c1\""_s, u"\"originId\": 5"_s), {}), format,
+            u"Category at index 0 is missing originId."_s);
+        row("category with empty id",
+            fileWith(QString(kCategory).replace(u"\"id\": \"c1\""_s, u"\"id\": \"  \""_s), {}), format,
             u"Category at index 0 has an empty id."_s);
-        row("category colour as text", fileWith(QString(kCategory).replace(u"\"color\": 1"_s, u"\"color\": \"red\""_s), {}), other,
+        row("category colour as text",
+            fileWith(QString(kCategory).replace(u"\"color\": 1"_s, u"\"color\": \"red\""_s), {}), other,
             u"Value of \"color\" is not an integer"_s);
-        row("category without name", fileWith(QString(kCategory).replace(u"\"name\": \"One\", "_s, QString()), {}), other,
+        row("category without name",
+            fileWith(QString(kCategory).replace(u"\"name\": \"One\", "_s, QString()), {}), other,
             u"Missing value for \"name\""_s);
-        row("prompt not an object", fileWith(kCategory, kPrompt + u", \"x\""_s), format, u"Invalid prompt at index 1."_s);
-        row("prompt without originId", fileWith(kCategory, QString(kPrompt).replace(u"\"originId\": \"p1\", "_s, QString())), format,
+        row("prompt not an object", fileWith(kCategory, kPrompt + u", \"x\""_s), format,
+            u"Invalid prompt at index 1."_s);
+        row("prompt without originId",
+            fileWith(kCategory, QString(kPrompt).replace(u"\"originId\": \"p1\", "_s, QString())), format,
             u"Prompt at index 0 is missing originId."_s);
-        row("prompt with a bad timestamp", fileWith(kCategory, QString(kPrompt).replace(u"2024-01-01T00:00:00Z"_s, u"soon"_s)), other,
+        row("prompt with a bad timestamp",
+            fileWith(kCategory, QString(kPrompt).replace(u"2024-01-01T00:00:00Z"_s, u"soon"_s)), other,
             u"Value of \"timestamp\" is not a time"_s);
         // Categories are checked before any prompt.
         row("bad category after a bad prompt", u"{\"prompts\": [1], \"categories\": [2]}"_s.toUtf8(), format,
@@ -251,7 +279,8 @@ private Q_SLOTS:
         // A refusal that is not the file's shape (not UTF-8, say) says why in the log.
         const auto& logs = f->state.logs;
         const bool logged = std::any_of(logs.begin(), logs.end(), [&](const LogRecord& r) {
-            return r.loggerName == u"LibraryImport"_s && r.message == u"Import data failed."_s && r.error && r.error->contains(detail);
+            return r.loggerName == u"LibraryImport"_s && r.message == u"Import data failed."_s && r.error &&
+                   r.error->contains(detail);
         });
         QCOMPARE(logged, failure != int(ImportParseOutcome::Failure::Format));
         QTest::qWait(20);
@@ -274,14 +303,16 @@ private Q_SLOTS:
         const ImportData data = parseImportData(file);
         QCOMPARE(data.categories.size(), 2);
         QCOMPARE(data.categories[0].name, u"A2"_s);
-        QCOMPARE(data.categories[0].whenDeleted->instant(), StateFixture::at(u"2024-02-01T09:00:00Z"_s).instant());
+        QCOMPARE(data.categories[0].whenDeleted->instant(),
+                 StateFixture::at(u"2024-02-01T09:00:00Z"_s).instant());
         QCOMPARE(data.categories[1].id, u"b"_s);
         QCOMPARE(data.prompts.size(), 1);
         QCOMPARE(data.prompts[0].title, u"2"_s);
 
         dropFile(file);
         QCOMPARE(f->messages.lastText(), u"Imported 1 prompt and 2 categories"_s);
-        QTRY_COMPARE(libraryLines(), QStringList({u"c a a A2 2024-02-01 09:00:00.000Z"_s, u"c b b B -"_s, u"p p p a 2 -"_s}));
+        QTRY_COMPARE(libraryLines(),
+                     QStringList({u"c a a A2 2024-02-01 09:00:00.000Z"_s, u"c b b B -"_s, u"p p p a 2 -"_s}));
     }
 
     void emptyListsEmptyTheLibrary() {
@@ -318,7 +349,8 @@ private Q_SLOTS:
         QCOMPARE(f->state.rows<PromptEntriesLocalTable>(), rowsBefore);
         QCOMPARE(f->state.rows<PromptCategoriesLocalTable>(), categoriesBefore);
         QCOMPARE(libraryLines(), before);
-        QCOMPARE(f->state.preferences.values.value(u"collapsed_prompt_ids"_s).toStringList(), QStringList{u"p1"_s});
+        QCOMPARE(f->state.preferences.values.value(u"collapsed_prompt_ids"_s).toStringList(),
+                 QStringList{u"p1"_s});
     }
 
     // Once the rows are committed the import has succeeded, even when clearing the
@@ -368,7 +400,8 @@ private Q_SLOTS:
         }
         const QStringList before = libraryLines();
         if (dropped) {
-            awaitTask(importDroppedFiles(*f->context, f->navigator, {DroppedFile{u"huge.json"_s, path}}, [] { return true; }));
+            awaitTask(importDroppedFiles(*f->context, f->navigator, {DroppedFile{u"huge.json"_s, path}},
+                                         [] { return true; }));
         } else {
             f->environment.panelPath = path;
             awaitTask(importDataFromFile(*f->context, f->navigator, [] { return true; }));
@@ -402,7 +435,8 @@ private Q_SLOTS:
                 throw AppError(u"the notice never came"_s);
             return file;
         };
-        awaitTask(importDataText(*f->context, f->navigator, std::move(slowRead), nullptr, [] { return true; }));
+        awaitTask(
+            importDataText(*f->context, f->navigator, std::move(slowRead), nullptr, [] { return true; }));
         // The notice may come again (every 3.5 s on a slow machine) until the result.
         QVERIFY(f->messages.shown.size() >= 2);
         for (qsizetype i = 0; i + 1 < f->messages.shown.size(); ++i)
@@ -416,20 +450,24 @@ private Q_SLOTS:
         QTest::addColumn<QString>("shown");
         const QString imported = u"Imported 1 prompt and 1 category"_s;
         QTest::newRow("one JSON file") << QStringList{u"a.json"_s} << QStringList{u"a.json"_s} << imported;
-        QTest::newRow("capital letters") << QStringList{u"EXPORT.JSON"_s} << QStringList{u"EXPORT.JSON"_s} << imported;
-        QTest::newRow("name from the path") << QStringList{QString()} << QStringList{u"dir/x.Json"_s} << imported;
-        QTest::newRow("a text file beside it") << QStringList{u"notes.txt"_s, u"a.json"_s} << QStringList{u"notes.txt"_s, u"a.json"_s}
-                                               << imported;
+        QTest::newRow("capital letters")
+            << QStringList{u"EXPORT.JSON"_s} << QStringList{u"EXPORT.JSON"_s} << imported;
+        QTest::newRow("name from the path")
+            << QStringList{QString()} << QStringList{u"dir/x.Json"_s} << imported;
+        QTest::newRow("a text file beside it") << QStringList{u"notes.txt"_s, u"a.json"_s}
+                                               << QStringList{u"notes.txt"_s, u"a.json"_s} << imported;
         QTest::newRow("no JSON file") << QStringList{u"notes.txt"_s} << QStringList{u"notes.txt"_s}
                                       << u"Only JSON files can be imported"_s;
         QTest::newRow("bare extension") << QStringList{u".json"_s} << QStringList{u"d/.json"_s} << imported;
-        QTest::newRow("shorter than five") << QStringList{u"json"_s} << QStringList{u"d/json"_s}
-                                           << u"Only JSON files can be imported"_s;
+        QTest::newRow("shorter than five")
+            << QStringList{u"json"_s} << QStringList{u"d/json"_s} << u"Only JSON files can be imported"_s;
         QTest::newRow("json inside the name") << QStringList{u"a.json.txt"_s} << QStringList{u"a.json.txt"_s}
                                               << u"Only JSON files can be imported"_s;
-        QTest::newRow("two JSON files") << QStringList{u"a.json"_s, u"b.json"_s} << QStringList{u"a.json"_s, u"b.json"_s}
-                                        << u"Only one JSON file can be imported at a time"_s;
-        QTest::newRow("unreadable file") << QStringList{u"gone.json"_s} << QStringList{u"missing/gone.json"_s} << u"Import failed"_s;
+        QTest::newRow("two JSON files")
+            << QStringList{u"a.json"_s, u"b.json"_s} << QStringList{u"a.json"_s, u"b.json"_s}
+            << u"Only one JSON file can be imported at a time"_s;
+        QTest::newRow("unreadable file")
+            << QStringList{u"gone.json"_s} << QStringList{u"missing/gone.json"_s} << u"Import failed"_s;
     }
     void dropRules() {
         QFETCH(QStringList, names);
@@ -449,12 +487,15 @@ private Q_SLOTS:
     }
 
     void dropWhileLoadingOnlyTellsSo() {
-        f->categories = std::make_unique<CategoriesProvider>(f->state.preferences, *f->state.db, *f->state.service, f->state.catalog);
-        f->context.reset(new LibraryContext{*f->categories, *f->prompts, *f->state.db, *f->state.service, f->state.preferences,
-                                            f->environment, f->messages,
-                                            [this]() -> const AppTranslations& { return *f->translations.currentTranslations(); }});
+        f->categories = std::make_unique<CategoriesProvider>(f->state.preferences, *f->state.db,
+                                                             *f->state.service, f->state.catalog);
+        f->context.reset(new LibraryContext{
+            *f->categories, *f->prompts, *f->state.db, *f->state.service, f->state.preferences,
+            f->environment, f->messages,
+            [this]() -> const AppTranslations& { return *f->translations.currentTranslations(); }});
         QVERIFY(!f->categories->state().loaded);
-        awaitTask(importDroppedFiles(*f->context, f->navigator, {DroppedFile{u"a.json"_s, u"a.json"_s}}, [] { return true; }));
+        awaitTask(importDroppedFiles(*f->context, f->navigator, {DroppedFile{u"a.json"_s, u"a.json"_s}},
+                                     [] { return true; }));
         QCOMPARE(f->messages.lastText(), u"Data is still loading. Try again in a moment."_s);
         awaitTask(exportData(*f->context, [] { return true; }));
         QCOMPARE(f->messages.shown.size(), 2);
@@ -480,7 +521,8 @@ private Q_SLOTS:
         QCOMPARE(f->messages.lastText(), u"Unable to export data"_s);
         QVERIFY(f->state.messages(u"SettingsSliverList"_s).contains(u"Export data failed."_s));
         verifyStackTrace(u"Export data failed."_s, u"writeExportFile"_s);
-        QCOMPARE(QDir(files.path()).entryList({u"old.json*"_s}, QDir::Files | QDir::Hidden), QStringList{u"old.json"_s});
+        QCOMPARE(QDir(files.path()).entryList({u"old.json*"_s}, QDir::Files | QDir::Hidden),
+                 QStringList{u"old.json"_s});
 
         awaitTask(exportData(*f->context, [] { return true; }));
         QCOMPARE(f->messages.lastText(), u"Exported 3 prompts and 3 categories"_s);

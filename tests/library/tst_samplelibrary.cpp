@@ -27,7 +27,9 @@ QStringList ids(const QList<SampleCategory>& categories) {
     return out;
 }
 
-QCoro::Task<bool> answers(bool value) { co_return value; }
+QCoro::Task<bool> answers(bool value) {
+    co_return value;
+}
 QCoro::Task<bool> failsWithAuth() {
     throw AuthError(u"Session not found. Please sign in again."_s);
     co_return false;
@@ -42,12 +44,14 @@ QCoro::Task<bool> failsOffline() {
 class TestSampleLibrary : public QObject {
     Q_OBJECT
 
-private:
+  private:
     std::unique_ptr<LibraryFixture> f;
 
     [[nodiscard]] const AppTranslations& english() { return *f->translations.currentTranslations(); }
     [[nodiscard]] QList<SampleCategory> catalogue() { return buildSampleCatalogue(english()); }
-    [[nodiscard]] SampleCategory sampleCategory(const QString& id) { return *sampleCategoryById(english(), id); }
+    [[nodiscard]] SampleCategory sampleCategory(const QString& id) {
+        return *sampleCategoryById(english(), id);
+    }
 
     [[nodiscard]] SampleWriteInputs inputs(QList<SampleCategory> chosen, bool overwrite, bool newOnTop) {
         SampleWriteInputs in;
@@ -61,15 +65,16 @@ private:
         return in;
     }
 
-private Q_SLOTS:
+  private Q_SLOTS:
     void init() { f = std::make_unique<LibraryFixture>(); }
     void cleanup() { f.reset(); }
 
     void catalogueHasTwelveCategoriesOfSixInEveryLanguage() {
         awaitTask(f->translations.loadAllTranslations());
-        const QStringList expected{u"sample:writing"_s, u"sample:translation"_s, u"sample:social"_s, u"sample:learning"_s,
-                                   u"sample:email"_s, u"sample:ideas"_s, u"sample:coding"_s, u"sample:image_gen"_s,
-                                   u"sample:video_gen"_s, u"sample:fitness"_s, u"sample:productivity"_s, u"sample:research"_s};
+        const QStringList expected{u"sample:writing"_s,  u"sample:translation"_s,  u"sample:social"_s,
+                                   u"sample:learning"_s, u"sample:email"_s,        u"sample:ideas"_s,
+                                   u"sample:coding"_s,   u"sample:image_gen"_s,    u"sample:video_gen"_s,
+                                   u"sample:fitness"_s,  u"sample:productivity"_s, u"sample:research"_s};
         for (const AppLocale locale : allAppLocales()) {
             const auto root = f->translations.translationsOf(locale);
             QVERIFY(root);
@@ -96,10 +101,11 @@ private Q_SLOTS:
         QCOMPARE(en[11].icon, 983254);
         QCOMPARE(en[7].prompts[5].id, u"sample:image_gen.advanced_composition"_s);
         QCOMPARE(en[7].prompts[5].title, u"Advanced Composition"_s);
-        QCOMPARE(en[0].prompts[0].prompt,
-                 u"You are a meticulous editor. Review the text below for spelling, grammar, and punctuation errors. Fix all "
-                 "mistakes while preserving the original voice and meaning. Format your response as the corrected text only, "
-                 "without explanations.\n\n[PASTE TEXT HERE]"_s);
+        QCOMPARE(en[0].prompts[0].prompt, u"You are a meticulous editor. Review the text below for spelling, "
+                                          u"grammar, and punctuation errors. Fix all "
+                                          "mistakes while preserving the original voice and meaning. Format "
+                                          "your response as the corrected text only, "
+                                          "without explanations.\n\n[PASTE TEXT HERE]"_s);
         // Every sample icon has a glyph of its own in the shipped icon font.
         for (const SampleCategory& category : en)
             QCOMPARE(categoryIconData(category.icon), category.icon);
@@ -113,7 +119,8 @@ private Q_SLOTS:
         QTest::newRow("bare prefix") << u"sample:"_s << true << false << false;
         QTest::newRow("category") << u"sample:writing"_s << true << true << false;
         QTest::newRow("prompt") << u"sample:writing.quick_proofread"_s << true << false << true;
-        QTest::newRow("prompt of another category") << u"sample:coding.quick_proofread"_s << true << false << false;
+        QTest::newRow("prompt of another category")
+            << u"sample:coding.quick_proofread"_s << true << false << false;
         QTest::newRow("letter case") << u"Sample:writing"_s << false << false << false;
         QTest::newRow("plain id") << u"writing"_s << false << false << false;
     }
@@ -144,8 +151,9 @@ private Q_SLOTS:
     void selectionAndCounters() {
         f->start();
         SampleLibraryController page(*f->context);
-        QCOMPARE(page.selectedIds(), QStringList({u"sample:writing"_s, u"sample:translation"_s, u"sample:social"_s,
-                                                  u"sample:learning"_s, u"sample:email"_s, u"sample:ideas"_s}));
+        QCOMPARE(page.selectedIds(),
+                 QStringList({u"sample:writing"_s, u"sample:translation"_s, u"sample:social"_s,
+                              u"sample:learning"_s, u"sample:email"_s, u"sample:ideas"_s}));
         QCOMPARE(page.selectedCount(), 6);
         QCOMPARE(page.total(), 12);
         QCOMPARE(page.promptCount(), 36);
@@ -166,20 +174,21 @@ private Q_SLOTS:
         page.toggleCategory(u"sample:coding"_s);
         QCOMPARE(page.categoriesNoun(), u"category"_s);
         QCOMPARE(page.promptCount(), 6);
-        QCOMPARE(page.categories()[6].toMap().value(u"titles"_s).toString(),
-                 u"Explain Code • Bug Finder • Unit Test Generator • Code Refactoring • API Integration • Architecture Design"_s);
+        QCOMPARE(
+            page.categories()[6].toMap().value(u"titles"_s).toString(),
+            u"Explain Code • Bug Finder • Unit Test Generator • Code Refactoring • API Integration • Architecture Design"_s);
     }
 
     void anyCopyInTheLibrarySelectsEverything() {
         f->prompt(u"p"_s, u"c1"_s, 0, StateFixture::at(u"2024-06-01T00:00:00Z"_s));
         f->state.insertPrompt<PromptEntriesLocalCompanion>(u"copy"_s, LibraryFixture::device, 1,
-                                                            StateFixture::at(u"2024-06-01T00:00:00Z"_s),
-                                                            u"sample:research.literature_review"_s);
+                                                           StateFixture::at(u"2024-06-01T00:00:00Z"_s),
+                                                           u"sample:research.literature_review"_s);
         f->start();
-        QVERIFY(samplesAlreadyInLibrary({sampleCategory(u"sample:research"_s)}, f->categories->state().categories,
-                                        f->prompts->state().prompts));
-        QVERIFY(!samplesAlreadyInLibrary({sampleCategory(u"sample:writing"_s)}, f->categories->state().categories,
-                                         f->prompts->state().prompts));
+        QVERIFY(samplesAlreadyInLibrary({sampleCategory(u"sample:research"_s)},
+                                        f->categories->state().categories, f->prompts->state().prompts));
+        QVERIFY(!samplesAlreadyInLibrary({sampleCategory(u"sample:writing"_s)},
+                                         f->categories->state().categories, f->prompts->state().prompts));
         SampleLibraryController page(*f->context);
         page.firstFrameShown();
         QCOMPARE(page.selectedCount(), 12);
@@ -247,12 +256,15 @@ private Q_SLOTS:
     // gets no prompts; with it, copies leave the trash and take the catalogue's texts.
     void planForExistingCopies() {
         const DateTime trashed = StateFixture::at(u"2024-06-01T00:00:00Z"_s);
-        f->state.insertCategory<PromptCategoriesLocalCompanion>(u"w"_s, LibraryFixture::device, 0, std::nullopt, u"sample:writing"_s);
-        f->state.insertCategory<PromptCategoriesLocalCompanion>(u"t"_s, LibraryFixture::device, 1, trashed, u"sample:translation"_s);
+        f->state.insertCategory<PromptCategoriesLocalCompanion>(u"w"_s, LibraryFixture::device, 0,
+                                                                std::nullopt, u"sample:writing"_s);
+        f->state.insertCategory<PromptCategoriesLocalCompanion>(u"t"_s, LibraryFixture::device, 1, trashed,
+                                                                u"sample:translation"_s);
         f->state.insertPrompt<PromptEntriesLocalCompanion>(u"wp"_s, LibraryFixture::device, 0, trashed,
-                                                            u"sample:writing.quick_proofread"_s, u"other"_s);
+                                                           u"sample:writing.quick_proofread"_s, u"other"_s);
         f->start();
-        const QList<SampleCategory> chosen{sampleCategory(u"sample:writing"_s), sampleCategory(u"sample:translation"_s)};
+        const QList<SampleCategory> chosen{sampleCategory(u"sample:writing"_s),
+                                           sampleCategory(u"sample:translation"_s)};
 
         const SampleWritePlan keep = planSampleWrites(inputs(chosen, false, false));
         QVERIFY(keep.categories.isEmpty());
@@ -272,8 +284,8 @@ private Q_SLOTS:
         QCOMPARE(overwrite.prompts[0].title, u"Quick Proofread"_s);
 
         // New on top: both lists reversed, so the copies end up in catalogue order on top.
-        const SampleWritePlan top = planSampleWrites(inputs({sampleCategory(u"sample:coding"_s), sampleCategory(u"sample:email"_s)},
-                                                            false, true));
+        const SampleWritePlan top = planSampleWrites(
+            inputs({sampleCategory(u"sample:coding"_s), sampleCategory(u"sample:email"_s)}, false, true));
         QCOMPARE(top.categories[0].originId, u"sample:email"_s);
         QCOMPARE(top.prompts[0].originId, u"sample:email.negotiation_email"_s);
         QCOMPARE(top.prompts[6].originId, u"sample:coding.architecture_design"_s);
@@ -285,7 +297,8 @@ private Q_SLOTS:
         f->prompt(u"p"_s, u"mine"_s, 0);
         f->environment.newItemsOnTop = true;
         f->start();
-        awaitTask(addSamplesToLibrary(*f->context, {sampleCategory(u"sample:coding"_s), sampleCategory(u"sample:email"_s)}, false));
+        awaitTask(addSamplesToLibrary(
+            *f->context, {sampleCategory(u"sample:coding"_s), sampleCategory(u"sample:email"_s)}, false));
         QTRY_COMPARE(f->categories->state().categories.size(), 3);
         QStringList origins;
         for (const auto& c : f->categories->state().categories)

@@ -23,7 +23,7 @@ QFont markFont() {
 class TestSearchMarks : public QObject {
     Q_OBJECT
 
-private Q_SLOTS:
+  private Q_SLOTS:
     void marksFallOnTheTextItemsLines_data() {
         QTest::addColumn<QString>("text");
         QTest::addColumn<QString>("search");
@@ -31,14 +31,15 @@ private Q_SLOTS:
         QTest::addColumn<int>("maximumLineCount");
         // Per mark: the line it is on (-1: any line); a single -2: at least one mark.
         QTest::addColumn<QList<int>>("markLines");
-        const QString words = u"tone of voice, tone of the reply, a tone that fits the reader and the tone "_s.repeated(6);
+        const QString words =
+            u"tone of voice, tone of the reply, a tone that fits the reader and the tone "_s.repeated(6);
         QTest::newRow("one line") << u"Keep the tone"_s << u"tone"_s << 400 << 0 << QList<int>{0};
         QTest::newRow("wrapped, every occurrence") << words << u"tone"_s << 200 << 0 << QList<int>(24, -1);
-        QTest::newRow("line breaks kept") << u"first\nsecond tone\n\nfourth tone"_s << u"TONE"_s << 400 << 0
-                                          << QList<int>{1, 3};
+        QTest::newRow("line breaks kept")
+            << u"first\nsecond tone\n\nfourth tone"_s << u"TONE"_s << 400 << 0 << QList<int>{1, 3};
         QTest::newRow("two lines at most") << words << u"tone"_s << 200 << 2 << QList<int>{-2};
-        QTest::newRow("a word longer than the width") << u"x"_s.repeated(200) + u"tone"_s << u"tone"_s << 150 << 0
-                                                      << QList<int>{-1};
+        QTest::newRow("a word longer than the width")
+            << u"x"_s.repeated(200) + u"tone"_s << u"tone"_s << 150 << 0 << QList<int>{-1};
         QTest::newRow("dotted capital I") << u"xİy"_s << u"İ"_s << 300 << 0 << QList<int>{0};
         QTest::newRow("right to left") << u"שלום עולם tone"_s << u"tone"_s << 300 << 0 << QList<int>{0};
         QTest::newRow("no search") << words << u"  "_s << 200 << 0 << QList<int>{};
@@ -55,7 +56,8 @@ private Q_SLOTS:
         // The Text item as the card has it.
         QQmlEngine engine;
         QQmlComponent component(&engine);
-        component.setData("import QtQuick\nText { wrapMode: Text.Wrap; elide: Text.ElideRight; textFormat: Text.PlainText }",
+        component.setData("import QtQuick\nText { wrapMode: Text.Wrap; elide: Text.ElideRight; textFormat: "
+                          "Text.PlainText }",
                           QUrl());
         std::unique_ptr<QObject> item(component.create());
         QVERIFY2(item, qPrintable(component.errorString()));
@@ -85,7 +87,8 @@ private Q_SLOTS:
         const qreal lineHeight = item->property("implicitHeight").toReal() / lines;
         for (qsizetype i = 0; i < rects.size(); ++i) {
             const QRectF& r = rects[i];
-            QVERIFY2(r.left() >= 0 && r.right() <= width + 0.5, qPrintable(u"mark %1 beyond the width"_s.arg(i)));
+            QVERIFY2(r.left() >= 0 && r.right() <= width + 0.5,
+                     qPrintable(u"mark %1 beyond the width"_s.arg(i)));
             QVERIFY(r.width() > 4);
             QCOMPARE(r.height(), lineHeight);
             const int line = qRound(r.top() / lineHeight);

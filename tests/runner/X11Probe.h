@@ -20,7 +20,7 @@ class X11Probe {
     template <typename T> using Reply = std::unique_ptr<T, decltype(&std::free)>;
     template <typename T> static Reply<T> own(T* reply) { return Reply<T>(reply, &std::free); }
 
-public:
+  public:
     struct WindowInfo {
         xcb_window_t id = 0;
         bool mapped = false;
@@ -37,7 +37,9 @@ public:
 
     [[nodiscard]] bool isConnected() const { return xcb_connection_has_error(m_connection) == 0; }
 
-    [[nodiscard]] xcb_window_t root() const { return xcb_setup_roots_iterator(xcb_get_setup(m_connection)).data->root; }
+    [[nodiscard]] xcb_window_t root() const {
+        return xcb_setup_roots_iterator(xcb_get_setup(m_connection)).data->root;
+    }
 
     // The top-level window called `name` that belongs to process `pid`.
     [[nodiscard]] std::optional<WindowInfo> find(const QString& name, qint64 pid) {
@@ -60,8 +62,8 @@ public:
             out.width = geometry->width;
             out.height = geometry->height;
         }
-        auto attributes = own(
-            xcb_get_window_attributes_reply(m_connection, xcb_get_window_attributes(m_connection, w), nullptr));
+        auto attributes = own(xcb_get_window_attributes_reply(
+            m_connection, xcb_get_window_attributes(m_connection, w), nullptr));
         out.mapped = attributes && attributes->map_state == XCB_MAP_STATE_VIEWABLE;
         return out;
     }
@@ -69,33 +71,39 @@ public:
     // Names of the atoms in an ATOM list property such as _NET_WM_STATE.
     [[nodiscard]] QStringList atomNames(xcb_window_t w, const char* property) {
         QStringList out;
-        auto reply = own(
-            xcb_get_property_reply(m_connection, xcb_get_property(m_connection, 0, w, atom(property), XCB_ATOM_ATOM, 0, 64), nullptr));
+        auto reply = own(xcb_get_property_reply(
+            m_connection, xcb_get_property(m_connection, 0, w, atom(property), XCB_ATOM_ATOM, 0, 64),
+            nullptr));
         if (!reply || reply->format != 32)
             return out;
         const auto* atoms = static_cast<const xcb_atom_t*>(xcb_get_property_value(reply.get()));
         for (int i = 0; i < xcb_get_property_value_length(reply.get()) / 4; ++i) {
-            auto name = own(xcb_get_atom_name_reply(m_connection, xcb_get_atom_name(m_connection, atoms[i]), nullptr));
+            auto name = own(
+                xcb_get_atom_name_reply(m_connection, xcb_get_atom_name(m_connection, atoms[i]), nullptr));
             if (name)
-                out << QString::fromLatin1(xcb_get_atom_name_name(name.get()), xcb_get_atom_name_name_length(name.get()));
+                out << QString::fromLatin1(xcb_get_atom_name_name(name.get()),
+                                           xcb_get_atom_name_name_length(name.get()));
         }
         return out;
     }
 
     [[nodiscard]] std::optional<quint32> cardinal(xcb_window_t w, xcb_atom_t property) {
-        auto reply = own(
-            xcb_get_property_reply(m_connection, xcb_get_property(m_connection, 0, w, property, XCB_ATOM_CARDINAL, 0, 1), nullptr));
+        auto reply = own(xcb_get_property_reply(
+            m_connection, xcb_get_property(m_connection, 0, w, property, XCB_ATOM_CARDINAL, 0, 1), nullptr));
         if (!reply || reply->format != 32 || xcb_get_property_value_length(reply.get()) < 4)
             return std::nullopt;
         return *static_cast<const quint32*>(xcb_get_property_value(reply.get()));
     }
 
-    [[nodiscard]] std::optional<quint32> cardinal(xcb_window_t w, const char* property) { return cardinal(w, atom(property)); }
+    [[nodiscard]] std::optional<quint32> cardinal(xcb_window_t w, const char* property) {
+        return cardinal(w, atom(property));
+    }
 
     // The window a dialog is transient for (WM_TRANSIENT_FOR), or 0.
     [[nodiscard]] xcb_window_t transientFor(xcb_window_t w) {
         auto reply = own(xcb_get_property_reply(
-            m_connection, xcb_get_property(m_connection, 0, w, XCB_ATOM_WM_TRANSIENT_FOR, XCB_ATOM_WINDOW, 0, 1), nullptr));
+            m_connection,
+            xcb_get_property(m_connection, 0, w, XCB_ATOM_WM_TRANSIENT_FOR, XCB_ATOM_WINDOW, 0, 1), nullptr));
         if (!reply || reply->format != 32 || xcb_get_property_value_length(reply.get()) < 4)
             return 0;
         return *static_cast<const xcb_window_t*>(xcb_get_property_value(reply.get()));
@@ -120,7 +128,7 @@ public:
         xcb_flush(m_connection);
     }
 
-private:
+  private:
     template <typename Accept>
     std::optional<WindowInfo> first(const QString& name, qint64 pid, Accept accept) {
         auto tree = own(xcb_query_tree_reply(m_connection, xcb_query_tree(m_connection, root()), nullptr));
@@ -130,7 +138,8 @@ private:
         const int count = xcb_query_tree_children_length(tree.get());
         for (int i = 0; i < count; ++i) {
             const xcb_window_t w = children[i];
-            if (cardinal(w, atom("_NET_WM_PID")) != std::optional<quint32>(quint32(pid)) || text(w, XCB_ATOM_WM_NAME) != name)
+            if (cardinal(w, atom("_NET_WM_PID")) != std::optional<quint32>(quint32(pid)) ||
+                text(w, XCB_ATOM_WM_NAME) != name)
                 continue;
             if (const WindowInfo window = info(w); accept(window))
                 return window;
@@ -139,14 +148,15 @@ private:
     }
 
     xcb_atom_t atom(const char* name) {
-        auto reply = own(
-            xcb_intern_atom_reply(m_connection, xcb_intern_atom(m_connection, 0, uint16_t(std::strlen(name)), name), nullptr));
+        auto reply = own(xcb_intern_atom_reply(
+            m_connection, xcb_intern_atom(m_connection, 0, uint16_t(std::strlen(name)), name), nullptr));
         return reply ? reply->atom : xcb_atom_t(XCB_ATOM_NONE);
     }
 
     QString text(xcb_window_t w, xcb_atom_t property) {
-        auto reply = own(
-            xcb_get_property_reply(m_connection, xcb_get_property(m_connection, 0, w, property, XCB_GET_PROPERTY_TYPE_ANY, 0, 256), nullptr));
+        auto reply = own(xcb_get_property_reply(
+            m_connection, xcb_get_property(m_connection, 0, w, property, XCB_GET_PROPERTY_TYPE_ANY, 0, 256),
+            nullptr));
         if (!reply)
             return {};
         return QString::fromUtf8(static_cast<const char*>(xcb_get_property_value(reply.get())),

@@ -47,9 +47,10 @@ class TestHiddenWindowReleaseX11 : public QObject {
         QList<PromptEntry> entries;
         for (int i = 0; i < 12; ++i) {
             const QString id = u"prompt-"_s + QString::number(i);
-            entries.append(PromptEntry{id, id, u"Proofread notes "_s + QString::number(i),
-                                       u"Proofread {{text:text}} for {{audience:text}}, keeping the tone friendly."_s,
-                                       u"category-"_s + QString::number(i % 2), nowUtc(), std::nullopt});
+            entries.append(
+                PromptEntry{id, id, u"Proofread notes "_s + QString::number(i),
+                            u"Proofread {{text:text}} for {{audience:text}}, keeping the tone friendly."_s,
+                            u"category-"_s + QString::number(i % 2), nowUtc(), std::nullopt});
         }
         wait(prompts.dispatch(SavePromptsAction{entries, false, true, true}));
     }
@@ -60,9 +61,8 @@ class TestHiddenWindowReleaseX11 : public QObject {
         if (!content)
             return false;
         const QList<QQuickItem*> items = content->childItems();
-        return std::all_of(items.begin(), items.end(), [](const QQuickItem* item) {
-            return item->opacity() == 1 && item->scale() == 1;
-        });
+        return std::all_of(items.begin(), items.end(),
+                           [](const QQuickItem* item) { return item->opacity() == 1 && item->scale() == 1; });
     }
 
     // A still frame: two grabs in a row give the same pixels.
@@ -71,7 +71,7 @@ class TestHiddenWindowReleaseX11 : public QObject {
         return !frame.isNull() && frame == window.grabWindow();
     }
 
-private Q_SLOTS:
+  private Q_SLOTS:
     void initTestCase() {
         if (QGuiApplication::platformName() != u"xcb"_s)
             QSKIP("needs an X server (tests/support/run-with-xvfb)");
@@ -85,7 +85,8 @@ private Q_SLOTS:
         m_session = std::make_unique<ScreenshotSession>(2, argv, program);
         QVERIFY(m_session->usable());
         Container& container = *m_session->container;
-        m_account = std::make_unique<SyncSettingsAccount>(*container.read(syncProvider), *container.read(statePreferencesProvider));
+        m_account = std::make_unique<SyncSettingsAccount>(*container.read(syncProvider),
+                                                          *container.read(statePreferencesProvider));
         m_library = std::make_unique<LibraryStartup>(container, *m_account, nullptr, m_session->messages);
         QVERIFY(wait(waitForInitialData(m_library->context().categories, m_library->context().prompts,
                                         std::chrono::milliseconds(10000))));
@@ -135,7 +136,8 @@ private Q_SLOTS:
             after.save(m_home.filePath(u"after.png"_s));
             m_home.setAutoRemove(false);
         }
-        QVERIFY2(after == before, qPrintable(u"the re-shown window draws other pixels: see "_s + m_home.path()));
+        QVERIFY2(after == before,
+                 qPrintable(u"the re-shown window draws other pixels: see "_s + m_home.path()));
         QCOMPARE(released.count(), 1);
         view.hide();
     }

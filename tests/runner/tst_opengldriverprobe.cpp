@@ -18,13 +18,14 @@ using namespace lw;
 class TestOpenGlDriverProbe : public QObject {
     Q_OBJECT
 
-private Q_SLOTS:
+  private Q_SLOTS:
     void servesCallsPostedToTheMainThread() {
         QObject mainThreadObject;
         QSemaphore served;
         bool answered = false;
         OpenGlDriverProbe probe([&] {
-            QMetaObject::invokeMethod(&mainThreadObject, [&] { served.release(); }, Qt::QueuedConnection);
+            QMetaObject::invokeMethod(
+                &mainThreadObject, [&] { served.release(); }, Qt::QueuedConnection);
             // A probe that did not serve the call would leave this thread waiting.
             answered = served.tryAcquire(1, 10000);
         });
@@ -79,9 +80,7 @@ private Q_SLOTS:
             probe.windowMade();
             QVERIFY(!qEnvironmentVariableIsSet(variable));
         }
-        {
-            OpenGlDriverProbe gone(OpenGlDriverProbe::When::AtTheFirstFrame);
-        }
+        { OpenGlDriverProbe gone(OpenGlDriverProbe::When::AtTheFirstFrame); }
         QVERIFY(!qEnvironmentVariableIsSet(variable));
         qputenv(variable, "1");
         {

@@ -48,7 +48,8 @@ class TestPanelWindowX11 : public QObject {
         QByteArray out;
         QElapsedTimer clock;
         clock.start();
-        while (!out.contains("Start-up finished") && clock.elapsed() < 20000 && m_first->state() == QProcess::Running) {
+        while (!out.contains("Start-up finished") && clock.elapsed() < 20000 &&
+               m_first->state() == QProcess::Running) {
             m_first->waitForReadyRead(100);
             out += m_first->readAll();
         }
@@ -72,7 +73,8 @@ class TestPanelWindowX11 : public QObject {
     int startSecond() {
         QProcess second;
         second.setProcessEnvironment(environment());
-        second.start(qEnvironmentVariable("LW_RUNNER"), {QStringLiteral("lanternwise://login-callback?code=abc")});
+        second.start(qEnvironmentVariable("LW_RUNNER"),
+                     {QStringLiteral("lanternwise://login-callback?code=abc")});
         // A second start loads the whole application before it hands over and exits: on a
         // machine busy with other tests that takes well over the 2 s it takes alone.
         if (!second.waitForFinished(20000)) {
@@ -105,15 +107,20 @@ class TestPanelWindowX11 : public QObject {
     static QString describe(const std::optional<X11Probe::WindowInfo>& w) {
         if (!w)
             return QStringLiteral("no window");
-        return QStringLiteral("%1 at %2,%3 %4x%5").arg(w->mapped ? QStringLiteral("mapped") : QStringLiteral("unmapped"))
-            .arg(w->x).arg(w->y).arg(w->width).arg(w->height);
+        return QStringLiteral("%1 at %2,%3 %4x%5")
+            .arg(w->mapped ? QStringLiteral("mapped") : QStringLiteral("unmapped"))
+            .arg(w->x)
+            .arg(w->y)
+            .arg(w->width)
+            .arg(w->height);
     }
 
     [[nodiscard]] std::optional<double> storedWidth() const {
         QFile file(m_home->filePath(QStringLiteral("config/LanternWise/preferences.json")));
         if (!file.open(QIODevice::ReadOnly))
             return std::nullopt;
-        const QJsonValue value = QJsonDocument::fromJson(file.readAll()).object().value(QStringLiteral("window_width"));
+        const QJsonValue value =
+            QJsonDocument::fromJson(file.readAll()).object().value(QStringLiteral("window_width"));
         if (!value.isObject())
             return std::nullopt;
         return value.toObject().value(QStringLiteral("double")).toDouble();
@@ -122,10 +129,11 @@ class TestPanelWindowX11 : public QObject {
     // Brings the hidden first instance's window back through a second start.
     void showThroughSecondStart(int expectedX, int expectedWidth) {
         QCOMPARE(startSecond(), 0);
-        QVERIFY2(waitForWindow([&](const auto& w) { return dockedAt(w, expectedX, expectedWidth); }), qPrintable(describe(window())));
+        QVERIFY2(waitForWindow([&](const auto& w) { return dockedAt(w, expectedX, expectedWidth); }),
+                 qPrintable(describe(window())));
     }
 
-private Q_SLOTS:
+  private Q_SLOTS:
     void initTestCase() {
         QVERIFY2(!qEnvironmentVariable("DISPLAY").isEmpty(), "run through tests/support/run-with-xvfb");
         QVERIFY(!qEnvironmentVariable("LW_RUNNER").isEmpty());
@@ -136,7 +144,8 @@ private Q_SLOTS:
     void init() {
         m_home = std::make_unique<QTemporaryDir>();
         QVERIFY(QDir().mkpath(m_home->filePath(QStringLiteral("run"))));
-        QFile::setPermissions(m_home->filePath(QStringLiteral("run")), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+        QFile::setPermissions(m_home->filePath(QStringLiteral("run")),
+                              QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
         QVERIFY(startFirst());
     }
 
@@ -155,8 +164,8 @@ private Q_SLOTS:
 
         const xcb_window_t id = window()->id;
         const QStringList states = m_probe->atomNames(id, "_NET_WM_STATE");
-        for (const char* state : {"_NET_WM_STATE_SKIP_TASKBAR", "_NET_WM_STATE_SKIP_PAGER", "_NET_WM_STATE_STICKY",
-                                  "_NET_WM_STATE_ABOVE"})
+        for (const char* state : {"_NET_WM_STATE_SKIP_TASKBAR", "_NET_WM_STATE_SKIP_PAGER",
+                                  "_NET_WM_STATE_STICKY", "_NET_WM_STATE_ABOVE"})
             QVERIFY2(states.contains(QLatin1String(state)), qPrintable(states.join(QLatin1Char(' '))));
         QCOMPARE(m_probe->cardinal(id, "_NET_WM_DESKTOP"), std::optional<quint32>(0xFFFFFFFFu));
 
@@ -179,7 +188,8 @@ private Q_SLOTS:
     void closeRequestHidesTheWindowAndKeepsRunning() {
         showThroughSecondStart(800, 480);
         m_probe->requestClose(window()->id);
-        QVERIFY2(waitForWindow([](const auto& w) { return w && !w->mapped; }), qPrintable(describe(window())));
+        QVERIFY2(waitForWindow([](const auto& w) { return w && !w->mapped; }),
+                 qPrintable(describe(window())));
         QTest::qWait(200);
         QCOMPARE(m_first->state(), QProcess::Running);
         // And it comes back docked.
@@ -212,7 +222,8 @@ private Q_SLOTS:
         QVERIFY(xdotool({QStringLiteral("mousemove"), QStringLiteral("770"), QStringLiteral("400")}));
         QVERIFY(xdotool({QStringLiteral("mousemove"), QStringLiteral("742"), QStringLiteral("400")}));
         QVERIFY(xdotool({QStringLiteral("mouseup"), QStringLiteral("1")}));
-        QVERIFY2(waitForWindow([](const auto& w) { return dockedAt(w, 740, 540); }), qPrintable(describe(window())));
+        QVERIFY2(waitForWindow([](const auto& w) { return dockedAt(w, 740, 540); }),
+                 qPrintable(describe(window())));
         QElapsedTimer clock;
         clock.start();
         while (storedWidth() != std::optional<double>(540) && clock.elapsed() < 5000)

@@ -32,7 +32,7 @@ Session userChose(const char* platform, Session s) {
 class TestQtPlatformChoice : public QObject {
     Q_OBJECT
 
-private slots:
+  private slots:
     void decide_data() {
         QTest::addColumn<Session>("session");
         QTest::addColumn<bool>("xAnswers");
@@ -40,33 +40,37 @@ private slots:
         QTest::addColumn<bool>("probed");
         QTest::addColumn<QString>("reason");
 
-        QTest::newRow("GNOME Wayland with XWayland") << session("wayland", "wayland-0", ":0") << true
-                                                     << QByteArray("xcb") << true << QStringLiteral("XWayland on :0");
-        QTest::newRow("session type only") << session("wayland", "", ":1") << true << QByteArray("xcb") << true
-                                           << QStringLiteral("XWayland on :1");
+        QTest::newRow("GNOME Wayland with XWayland")
+            << session("wayland", "wayland-0", ":0") << true << QByteArray("xcb") << true
+            << QStringLiteral("XWayland on :0");
+        QTest::newRow("session type only") << session("wayland", "", ":1") << true << QByteArray("xcb")
+                                           << true << QStringLiteral("XWayland on :1");
         QTest::newRow("WAYLAND_DISPLAY only") << session("", "wayland-1", ":0") << true << QByteArray("xcb")
                                               << true << QStringLiteral("a Wayland session");
         QTest::newRow("session type in capitals") << session("Wayland", "", ":0") << true << QByteArray("xcb")
                                                   << true << QStringLiteral("XWayland");
-        QTest::newRow("Wayland without DISPLAY") << session("wayland", "wayland-0", "") << true << QByteArray()
-                                                 << false << QStringLiteral("DISPLAY is not set");
-        QTest::newRow("XWayland does not answer") << session("wayland", "wayland-0", ":7") << false << QByteArray()
-                                                  << true << QStringLiteral("on :7 does not answer");
+        QTest::newRow("Wayland without DISPLAY")
+            << session("wayland", "wayland-0", "") << true << QByteArray() << false
+            << QStringLiteral("DISPLAY is not set");
+        QTest::newRow("XWayland does not answer")
+            << session("wayland", "wayland-0", ":7") << false << QByteArray() << true
+            << QStringLiteral("on :7 does not answer");
         QTest::newRow("X11 session") << session("x11", "", ":0") << true << QByteArray() << false
                                      << QStringLiteral("not a Wayland session");
         QTest::newRow("tty start") << session("tty", "", "") << false << QByteArray() << false
                                    << QStringLiteral("not a Wayland session");
-        QTest::newRow("user's wayland wins") << userChose("wayland", session("wayland", "wayland-0", ":0")) << true
-                                             << QByteArray() << false
-                                             << QStringLiteral("ordinary window");
+        QTest::newRow("user's wayland wins")
+            << userChose("wayland", session("wayland", "wayland-0", ":0")) << true << QByteArray() << false
+            << QStringLiteral("ordinary window");
         QTest::newRow("user's xcb") << userChose("xcb", session("wayland", "wayland-0", ":0")) << true
-                                    << QByteArray() << false << QStringLiteral("\"xcb\", as QT_QPA_PLATFORM asks");
-        QTest::newRow("user's offscreen on X11") << userChose("offscreen", session("x11", "", ":0")) << true
-                                                 << QByteArray() << false
-                                                 << QStringLiteral("\"offscreen\", as QT_QPA_PLATFORM asks");
-        QTest::newRow("set but empty is still the user's") << userChose("", session("wayland", "wayland-0", ":0"))
-                                                           << true << QByteArray() << false
-                                                           << QStringLiteral("as QT_QPA_PLATFORM asks");
+                                    << QByteArray() << false
+                                    << QStringLiteral("\"xcb\", as QT_QPA_PLATFORM asks");
+        QTest::newRow("user's offscreen on X11")
+            << userChose("offscreen", session("x11", "", ":0")) << true << QByteArray() << false
+            << QStringLiteral("\"offscreen\", as QT_QPA_PLATFORM asks");
+        QTest::newRow("set but empty is still the user's")
+            << userChose("", session("wayland", "wayland-0", ":0")) << true << QByteArray() << false
+            << QStringLiteral("as QT_QPA_PLATFORM asks");
     }
     void decide() {
         QFETCH(Session, session);
@@ -88,16 +92,18 @@ private slots:
     // there, only where Qt really runs on Wayland and the user did not choose one.
     void inputMethod_data() {
         QTest::addColumn<Session>("session");
-        QTest::addColumn<int>("seat");  // -1 unknown, 0 none, 1 a seat
+        QTest::addColumn<int>("seat"); // -1 unknown, 0 none, 1 a seat
         QTest::addColumn<bool>("without");
         Session imChosen = userChose("wayland", session("wayland", "lw-wl", ":0"));
         imChosen.inputMethodSet = true;
-        QTest::newRow("user's wayland, no seat") << userChose("wayland", session("wayland", "lw-wl", ":0")) << 0 << true;
-        QTest::newRow("user's wayland-egl, no seat") << userChose("wayland-egl", session("", "lw-wl", "")) << 0 << true;
-        QTest::newRow("user's wayland with a seat") << userChose("wayland", session("wayland", "lw-wl", ":0")) << 1
-                                                    << false;
-        QTest::newRow("compositor cannot be asked") << userChose("wayland", session("wayland", "lw-wl", ":0")) << -1
-                                                    << false;
+        QTest::newRow("user's wayland, no seat")
+            << userChose("wayland", session("wayland", "lw-wl", ":0")) << 0 << true;
+        QTest::newRow("user's wayland-egl, no seat")
+            << userChose("wayland-egl", session("", "lw-wl", "")) << 0 << true;
+        QTest::newRow("user's wayland with a seat")
+            << userChose("wayland", session("wayland", "lw-wl", ":0")) << 1 << false;
+        QTest::newRow("compositor cannot be asked")
+            << userChose("wayland", session("wayland", "lw-wl", ":0")) << -1 << false;
         QTest::newRow("user's input method") << imChosen << 0 << false;
         QTest::newRow("Qt's own Wayland choice, no seat") << session("wayland", "lw-wl", "") << 0 << true;
         QTest::newRow("on X11 through XWayland") << session("wayland", "lw-wl", ":0") << 0 << false;
@@ -128,8 +134,8 @@ private slots:
     // a choice that leaves the platform to Qt touches nothing.
     void environmentOnlyForTheApplication() {
         qunsetenv("QT_QPA_PLATFORM");
-        const QtPlatformChoice xcb =
-            QtPlatformChoice::decide(session("wayland", "wayland-0", ":0"), [](const QString&) { return true; });
+        const QtPlatformChoice xcb = QtPlatformChoice::decide(session("wayland", "wayland-0", ":0"),
+                                                              [](const QString&) { return true; });
         xcb.applyBeforeApplication();
         QCOMPARE(qgetenv("QT_QPA_PLATFORM"), QByteArray("xcb"));
         xcb.restoreAfterApplication();

@@ -44,7 +44,8 @@ class TestSingleInstance : public QObject {
     template <typename T> static T waitFor(std::future<T>& result) {
         QElapsedTimer clock;
         clock.start();
-        while (result.wait_for(std::chrono::milliseconds(0)) != std::future_status::ready && clock.elapsed() < 5000)
+        while (result.wait_for(std::chrono::milliseconds(0)) != std::future_status::ready &&
+               clock.elapsed() < 5000)
             QTest::qWait(10);
         return result.get();
     }
@@ -59,18 +60,20 @@ class TestSingleInstance : public QObject {
         socket.flush();
         QElapsedTimer clock;
         clock.start();
-        while (socket.state() == QLocalSocket::ConnectedState && socket.bytesAvailable() == 0 && clock.elapsed() < 1000)
+        while (socket.state() == QLocalSocket::ConnectedState && socket.bytesAvailable() == 0 &&
+               clock.elapsed() < 1000)
             QTest::qWait(10);
         return socket.readAll() == "ok\n";
     }
 
-private Q_SLOTS:
+  private Q_SLOTS:
     void laterStartHandsOverItsArguments() {
         SingleInstance running(name());
         QCOMPARE(running.listen(), SingleInstance::Listen::Listening);
         QSignalSpy activated(&running, &lw::InstanceActivation::activated);
 
-        const QStringList arguments{QStringLiteral("lanternwise://login-callback?code=a b"), QStringLiteral("-v")};
+        const QStringList arguments{QStringLiteral("lanternwise://login-callback?code=a b"),
+                                    QStringLiteral("-v")};
         auto result = startLater(arguments);
         QVERIFY(waitFor(result));
         QTRY_COMPARE(activated.size(), 1);
@@ -132,7 +135,8 @@ private Q_SLOTS:
             QSKIP("LW_RUNNER is not set");
         QTemporaryDir runtime;
         QVERIFY(runtime.isValid());
-        QFile::setPermissions(runtime.path(), QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+        QFile::setPermissions(runtime.path(),
+                              QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
         env.insert(QStringLiteral("XDG_RUNTIME_DIR"), runtime.path());
         env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));

@@ -30,7 +30,7 @@ QByteArray hashOf(const QString& path) {
 class TestStartupFailureX11 : public QObject {
     Q_OBJECT
 
-private Q_SLOTS:
+  private Q_SLOTS:
     void failedStartShowsAWindow_data() {
         QTest::addColumn<QString>("kind");
         QTest::newRow("not a database") << QStringLiteral("text");
@@ -52,7 +52,8 @@ private Q_SLOTS:
             file.write(QByteArray("These are my notes, not a database.\n").repeated(200));
         } else {
             QProcess sqlite;
-            sqlite.start(QStringLiteral("sqlite3"), {library, QStringLiteral("CREATE TABLE notes(x); PRAGMA user_version = 7;")});
+            sqlite.start(QStringLiteral("sqlite3"),
+                         {library, QStringLiteral("CREATE TABLE notes(x); PRAGMA user_version = 7;")});
             QVERIFY(sqlite.waitForFinished(10000));
             QCOMPARE(sqlite.exitCode(), 0);
         }

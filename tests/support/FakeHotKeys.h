@@ -17,7 +17,7 @@ namespace lw::test {
 // it (or for `id`).
 // No Q_OBJECT: it adds no signals.
 class FakeHotKeys final : public HotKeys {
-public:
+  public:
     QStringList log;
     bool refuse = false;
     QStringList taken;
@@ -55,7 +55,7 @@ public:
         Q_EMIT desktopTriggerChanged(id, trigger);
     }
 
-private:
+  private:
     QString m_last;
     QHash<QString, QString> m_triggers;
 };

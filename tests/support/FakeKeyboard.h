@@ -14,7 +14,7 @@ namespace lw::test {
 // and announces the change.
 // No Q_OBJECT: it adds no signals.
 class FakeKeyboard final : public Keyboard {
-public:
+  public:
     QHash<quint32, quint32> usages;
     QHash<quint32, QString> labels;
     QSet<QString> held;

@@ -9,7 +9,7 @@ namespace lw::test {
 
 // Displays given by the test; `primaryIndex` names the primary one (-1: none).
 class FakeScreenInfo final : public ScreenInfo {
-public:
+  public:
     QList<DisplayInfo> all;
     int primaryIndex = 0;
     bool failDisplays = false;

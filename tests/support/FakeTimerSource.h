@@ -15,19 +15,21 @@ namespace lw::test {
 // advance(), in the order of their due time, with the clock set to that time (or left
 // where it is when jump() moved it past).
 class FakeTimerSource final : public TimerSource {
-public:
+  public:
     [[nodiscard]] qint64 nowMs() const override { return m_now; }
 
     void singleShot(int ms, QObject* context, std::function<void()> callback) override {
-        m_pending.push_back(Pending{m_now + ms, m_sequence++, context != nullptr, QPointer<QObject>(context), std::move(callback)});
+        m_pending.push_back(Pending{m_now + ms, m_sequence++, context != nullptr, QPointer<QObject>(context),
+                                    std::move(callback)});
     }
 
     void advance(qint64 ms) {
         const qint64 target = m_now + ms;
         for (;;) {
-            auto next = std::min_element(m_pending.begin(), m_pending.end(), [](const Pending& a, const Pending& b) {
-                return a.due != b.due ? a.due < b.due : a.sequence < b.sequence;
-            });
+            auto next =
+                std::min_element(m_pending.begin(), m_pending.end(), [](const Pending& a, const Pending& b) {
+                    return a.due != b.due ? a.due < b.due : a.sequence < b.sequence;
+                });
             if (next == m_pending.end() || next->due > target)
                 break;
             Pending due = std::move(*next);
@@ -44,7 +46,7 @@ public:
 
     [[nodiscard]] std::size_t pendingCount() const { return m_pending.size(); }
 
-private:
+  private:
     struct Pending {
         qint64 due;
         quint64 sequence;

@@ -16,7 +16,7 @@ namespace lw::test {
 // window events by emitting the signals.
 // No Q_OBJECT: it adds no signals, so tests need not run moc over this header.
 class FakeWindowManager final : public WindowManager {
-public:
+  public:
     QStringList calls;
     QRectF rect{0, 0, 480, 800};
     bool visible = false;
@@ -45,7 +45,9 @@ public:
     [[nodiscard]] bool isAvailable() const override { return true; }
     [[nodiscard]] QRectF bounds() const override { return rect; }
     void setBounds(const QRectF& r, bool animate) override {
-        record(QStringLiteral("bounds"), QStringLiteral("bounds %1%2").arg(format(r), animate ? QStringLiteral(" animated") : QString()));
+        record(
+            QStringLiteral("bounds"),
+            QStringLiteral("bounds %1%2").arg(format(r), animate ? QStringLiteral(" animated") : QString()));
         rect = r;
     }
     void setPosition(const QPointF& p, bool) override {
@@ -75,7 +77,9 @@ public:
     void focus() override { record(QStringLiteral("focus"), QStringLiteral("focus")); }
     [[nodiscard]] bool isVisible() const override { return visible; }
     void setBrightness(WindowBrightness b) override {
-        record(QStringLiteral("brightness"), b == WindowBrightness::Dark ? QStringLiteral("brightness dark") : QStringLiteral("brightness light"));
+        record(QStringLiteral("brightness"), b == WindowBrightness::Dark
+                                                 ? QStringLiteral("brightness dark")
+                                                 : QStringLiteral("brightness light"));
     }
     void setPreventClose(bool prevent) override {
         record(QStringLiteral("preventClose"), QStringLiteral("preventClose %1").arg(prevent));
@@ -107,7 +111,7 @@ public:
         return QStringLiteral("%1,%2 %3x%4").arg(r.left()).arg(r.top()).arg(r.width()).arg(r.height());
     }
 
-private:
+  private:
     void record(const QString& name, const QString& line) {
         if (failing.contains(name))
             throw std::runtime_error("window call failed: " + name.toStdString());

@@ -10,7 +10,7 @@ namespace lw::test {
 // A dbus-daemon of the test's own, so that a test never reaches the desktop's session
 // bus (its portal, its tray host). Stopped with the object.
 class PrivateSessionBus {
-public:
+  public:
     PrivateSessionBus() = default;
     PrivateSessionBus(const PrivateSessionBus&) = delete;
     PrivateSessionBus& operator=(const PrivateSessionBus&) = delete;
@@ -18,8 +18,9 @@ public:
 
     // False when dbus-daemon is not installed or names no address within 5 s.
     [[nodiscard]] bool start() {
-        m_daemon.start(QStringLiteral("dbus-daemon"),
-                       {QStringLiteral("--session"), QStringLiteral("--nofork"), QStringLiteral("--print-address")});
+        m_daemon.start(
+            QStringLiteral("dbus-daemon"),
+            {QStringLiteral("--session"), QStringLiteral("--nofork"), QStringLiteral("--print-address")});
         if (!m_daemon.waitForStarted(5000))
             return false;
         while (!m_daemon.canReadLine() && m_daemon.waitForReadyRead(5000)) {
@@ -35,7 +36,7 @@ public:
     }
     [[nodiscard]] const QString& address() const { return m_address; }
 
-private:
+  private:
     QProcess m_daemon;
     QString m_address;
 };

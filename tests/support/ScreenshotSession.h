@@ -34,10 +34,12 @@ inline void settle(int ms) {
     loop.exec();
 }
 
-template<typename T> T wait(QCoro::Task<T> task) { return QCoro::waitFor(std::move(task)); }
+template <typename T> T wait(QCoro::Task<T> task) {
+    return QCoro::waitFor(std::move(task));
+}
 
 class ScreenshotSession {
-public:
+  public:
     // Reads the arguments and runs the start-up up to the container; `usable()` is false
     // (with the usage printed) when the output directory is missing.
     ScreenshotSession(int argc, char* argv[], const char* tool) {
@@ -94,16 +96,16 @@ public:
     QQuickView view;
     AppHost host;
 
-private:
+  private:
     // Owns what the start-up creates (the sync service among them): lives as long as the
     // container that refers to it.
     DesktopStartupSteps m_steps{TranslationSettings::instance(), defaultPreferencePaths()};
 
-public:
+  public:
     std::unique_ptr<Container> container;
     ToastHomeMessages messages;
 
-private:
+  private:
     QDir m_out;
     int m_width = 480;
     int m_height = 860;

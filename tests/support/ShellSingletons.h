@@ -15,8 +15,10 @@ namespace lw::test {
 // What start-up gives the views of Quick Tests: the app's module path and the theme,
 // toast and shell singletons (quitting does nothing, so that it cannot end the run).
 class ShellSingletons {
-public:
-    explicit ShellSingletons(QQmlEngine& engine) : ShellSingletons() { engine.addImportPath(QStringLiteral("qrc:/qt/qml")); }
+  public:
+    explicit ShellSingletons(QQmlEngine& engine) : ShellSingletons() {
+        engine.addImportPath(QStringLiteral("qrc:/qt/qml"));
+    }
     // For a caller that makes its engines itself (and gives them the module path).
     ShellSingletons()
         : m_toasts(std::make_unique<ToastController>(true)), m_theme(std::make_unique<ThemeBackend>(nullptr)),
@@ -37,7 +39,7 @@ public:
     ShellSingletons(const ShellSingletons&) = delete;
     ShellSingletons& operator=(const ShellSingletons&) = delete;
 
-private:
+  private:
     std::unique_ptr<ToastController> m_toasts;
     std::unique_ptr<ThemeBackend> m_theme;
     std::unique_ptr<ShellBackend> m_shell;

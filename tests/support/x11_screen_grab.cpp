@@ -17,8 +17,9 @@ int main(int argc, char** argv) {
     QScreen* screen = QGuiApplication::primaryScreen();
     if (!screen)
         return 1;
-    const QPixmap shot = screen->grabWindow(0, QString::fromLocal8Bit(argv[2]).toInt(), QString::fromLocal8Bit(argv[3]).toInt(),
-                                            QString::fromLocal8Bit(argv[4]).toInt(), QString::fromLocal8Bit(argv[5]).toInt());
+    const QPixmap shot = screen->grabWindow(
+        0, QString::fromLocal8Bit(argv[2]).toInt(), QString::fromLocal8Bit(argv[3]).toInt(),
+        QString::fromLocal8Bit(argv[4]).toInt(), QString::fromLocal8Bit(argv[5]).toInt());
     if (shot.isNull() || !shot.save(QString::fromLocal8Bit(argv[1]), "PNG"))
         return 1;
     return 0;

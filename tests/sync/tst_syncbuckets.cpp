@@ -26,7 +26,8 @@ SyncSchema schema() {
 }
 
 QJsonObject op(int id, const char* kind, qint64 checksum, const QString& row = {}, const QString& data = {}) {
-    QJsonObject o{{u"op_id"_s, QString::number(id)}, {u"op"_s, QString::fromLatin1(kind)}, {u"checksum"_s, checksum}};
+    QJsonObject o{
+        {u"op_id"_s, QString::number(id)}, {u"op"_s, QString::fromLatin1(kind)}, {u"checksum"_s, checksum}};
     if (!row.isEmpty()) {
         o.insert(u"object_type"_s, u"items"_s);
         o.insert(u"object_id"_s, row);
@@ -36,9 +37,12 @@ QJsonObject op(int id, const char* kind, qint64 checksum, const QString& row = {
     return o;
 }
 
-QJsonObject line(const QJsonArray& ops) { return QJsonObject{{u"bucket"_s, u"b"_s}, {u"data"_s, ops}}; }
+QJsonObject line(const QJsonArray& ops) {
+    return QJsonObject{{u"bucket"_s, u"b"_s}, {u"data"_s, ops}};
+}
 
-SyncCheckpoint checkpoint(qint64 lastOp, quint32 checksum, std::optional<qint64> writeCheckpoint = std::nullopt) {
+SyncCheckpoint checkpoint(qint64 lastOp, quint32 checksum,
+                          std::optional<qint64> writeCheckpoint = std::nullopt) {
     return SyncCheckpoint{lastOp, writeCheckpoint, {BucketChecksum{u"b"_s, checksum, 0, 3}}};
 }
 
@@ -52,20 +56,25 @@ class TestSyncBuckets : public QObject {
 
     void store(const QJsonArray& ops) {
         const QJsonObject data = line(ops);
-        awaitTask(db->runOnConnection([data](SqliteConnection& c) { SyncBuckets::storeData(c, data); }, SqlExecutor::Work::Write));
+        awaitTask(db->runOnConnection([data](SqliteConnection& c) { SyncBuckets::storeData(c, data); },
+                                      SqlExecutor::Work::Write));
     }
     CheckpointOutcome complete(const SyncCheckpoint& cp, bool validate = true) {
-        return awaitTask(db->run<CheckpointOutcome>([cp, validate](SqliteConnection& c) { return SyncBuckets::completeCheckpoint(c, cp, schema(), validate); },
-                                                    SqlExecutor::Work::Write));
+        return awaitTask(db->run<CheckpointOutcome>(
+            [cp, validate](SqliteConnection& c) {
+                return SyncBuckets::completeCheckpoint(c, cp, schema(), validate);
+            },
+            SqlExecutor::Work::Write));
     }
     QStringList names() {
         QStringList out;
-        for (const auto& row : awaitTask(db->getAll(u"SELECT id || ':' || name FROM items ORDER BY id"_s)).rows)
+        for (const auto& row :
+             awaitTask(db->getAll(u"SELECT id || ':' || name FROM items ORDER BY id"_s)).rows)
             out.append(row.first().toString());
         return out;
     }
 
-private Q_SLOTS:
+  private Q_SLOTS:
     void init() {
         db = std::make_unique<SyncDatabase>(dir.filePath(u"b.db"_s), schema());
         awaitTask(db->open());
@@ -79,8 +88,10 @@ private Q_SLOTS:
     void checksumsFollowEveryKindOfOperation() {
         // PUT a (10), PUT b (20), PUT a again (5: supersedes 10), REMOVE b (7), MOVE (3):
         // the bucket's checksum is the sum of all of them.
-        store({op(1, "PUT", 10, u"a"_s, uR"({"name":"first"})"_s), op(2, "PUT", 20, u"b"_s, uR"({"name":"b"})"_s)});
-        store({op(3, "PUT", 5, u"a"_s, uR"({"name":"second","count":2})"_s), op(4, "REMOVE", 7, u"b"_s), op(5, "MOVE", 3)});
+        store({op(1, "PUT", 10, u"a"_s, uR"({"name":"first"})"_s),
+               op(2, "PUT", 20, u"b"_s, uR"({"name":"b"})"_s)});
+        store({op(3, "PUT", 5, u"a"_s, uR"({"name":"second","count":2})"_s), op(4, "REMOVE", 7, u"b"_s),
+               op(5, "MOVE", 3)});
         QCOMPARE(complete(checkpoint(5, 45)).failedBuckets, QStringList());
         QCOMPARE(names(), QStringList{u"a:second"_s});
         // Checksums wrap at 32 bits; a CLEAR resets the bucket to its own checksum.
@@ -99,8 +110,9 @@ private Q_SLOTS:
         QVERIFY(!outcome.applied);
         QVERIFY(names().isEmpty());
         // The next request starts the bucket from its first operation.
-        QVERIFY(awaitTask(db->run<QList<std::pair<QString, qint64>>>([](SqliteConnection& c) { return SyncBuckets::requestBuckets(c); },
-                                                                     SqlExecutor::Work::Read))
+        QVERIFY(awaitTask(db->run<QList<std::pair<QString, qint64>>>(
+                              [](SqliteConnection& c) { return SyncBuckets::requestBuckets(c); },
+                              SqlExecutor::Work::Read))
                     .isEmpty());
     }
 
@@ -112,17 +124,20 @@ private Q_SLOTS:
         store(first);
         QVERIFY(complete(checkpoint(300, 300)).applied);
         const auto rowidOf = [this](const QString& id) {
-            return awaitTask(db->getAll(u"SELECT rowid FROM items WHERE id = ?"_s, {id})).rows.value(0).value(0).toLongLong();
+            return awaitTask(db->getAll(u"SELECT rowid FROM items WHERE id = ?"_s, {id}))
+                .rows.value(0)
+                .value(0)
+                .toLongLong();
         };
         const qint64 changedRowid = rowidOf(u"r5"_s);
         const qint64 removedRowid = rowidOf(u"r7"_s);
-        const quint64 before =
-            awaitTask(db->run<quint64>([](SqliteConnection& c) { return c.rowChanges().sequence(); }, SqlExecutor::Work::Read));
+        const quint64 before = awaitTask(db->run<quint64>(
+            [](SqliteConnection& c) { return c.rowChanges().sequence(); }, SqlExecutor::Work::Read));
 
         // PUT r5 again (supersedes 1: total +1), PUT r300 (+1), REMOVE r7 (its 1 moves to the
         // removed side, +1 for the removal).
-        store({op(301, "PUT", 1, u"r5"_s, u"{\"name\":\"renamed\"}"_s), op(302, "PUT", 1, u"r300"_s, u"{\"name\":\"new\"}"_s),
-               op(303, "REMOVE", 1, u"r7"_s)});
+        store({op(301, "PUT", 1, u"r5"_s, u"{\"name\":\"renamed\"}"_s),
+               op(302, "PUT", 1, u"r300"_s, u"{\"name\":\"new\"}"_s), op(303, "REMOVE", 1, u"r7"_s)});
         const CheckpointOutcome outcome = complete(checkpoint(303, 303));
         QVERIFY(outcome.applied);
         QCOMPARE(outcome.rowsWritten, 2);
@@ -132,14 +147,21 @@ private Q_SLOTS:
         QCOMPARE(rowidOf(u"r5"_s), changedRowid);
         const QSet<qint64> expected{changedRowid, removedRowid, rowidOf(u"r300"_s)};
         const std::optional<QSet<qint64>> changed = awaitTask(db->run<std::optional<QSet<qint64>>>(
-            [before](SqliteConnection& c) { return c.rowChanges().changedRowsSince(u"items"_s, before); }, SqlExecutor::Work::Read));
-        QVERIFY2(changed.has_value(), "the download was logged as unknown rows: every watch reads the whole table again");
+            [before](SqliteConnection& c) { return c.rowChanges().changedRowsSince(u"items"_s, before); },
+            SqlExecutor::Work::Read));
+        QVERIFY2(changed.has_value(),
+                 "the download was logged as unknown rows: every watch reads the whole table again");
         QCOMPARE(*changed, expected);
-        QCOMPARE(awaitTask(db->getAll(u"SELECT name FROM items WHERE id = 'r5'"_s)).rows.value(0).value(0).toString(), u"renamed"_s);
+        QCOMPARE(awaitTask(db->getAll(u"SELECT name FROM items WHERE id = 'r5'"_s))
+                     .rows.value(0)
+                     .value(0)
+                     .toString(),
+                 u"renamed"_s);
     }
 
     void rowWithoutARequiredValueIsSkipped() {
-        store({op(1, "PUT", 1, u"bad"_s, uR"({"count":1})"_s), op(2, "PUT", 2, u"good"_s, uR"({"name":"g"})"_s)});
+        store({op(1, "PUT", 1, u"bad"_s, uR"({"count":1})"_s),
+               op(2, "PUT", 2, u"good"_s, uR"({"name":"g"})"_s)});
         const CheckpointOutcome outcome = complete(checkpoint(2, 3));
         QVERIFY(outcome.applied);
         QCOMPARE(outcome.skipped, (QList<SkippedRow>{{u"items"_s, u"bad"_s, u"name"_s}}));
@@ -153,11 +175,14 @@ private Q_SLOTS:
         const std::optional<CrudTransaction> tx = awaitTask(db->nextCrudTransaction());
         awaitTask(db->completeCrudTransaction(*tx));
         QVERIFY(!complete(checkpoint(1, 1), false).applied); // no write checkpoint yet
-        const std::optional<qint64> sequence =
-            awaitTask(db->run<std::optional<qint64>>([](SqliteConnection& c) { return SyncBuckets::writeCheckpointNeeded(c); }, SqlExecutor::Work::Read));
+        const std::optional<qint64> sequence = awaitTask(db->run<std::optional<qint64>>(
+            [](SqliteConnection& c) { return SyncBuckets::writeCheckpointNeeded(c); },
+            SqlExecutor::Work::Read));
         QVERIFY(sequence.has_value());
         const qint64 seq = *sequence;
-        QVERIFY(awaitTask(db->run<bool>([seq](SqliteConnection& c) { return SyncBuckets::setWriteCheckpoint(c, seq, 7); }, SqlExecutor::Work::Write)));
+        QVERIFY(awaitTask(
+            db->run<bool>([seq](SqliteConnection& c) { return SyncBuckets::setWriteCheckpoint(c, seq, 7); },
+                          SqlExecutor::Work::Write)));
         QVERIFY(!complete(checkpoint(1, 1, 6)).applied); // an older write checkpoint
         QVERIFY(complete(checkpoint(1, 1, 7)).applied);
         // Once its upload is through, a row written here reads as the backend holds it: this

@@ -34,7 +34,8 @@ SyncSchema testSchema() {
     items.columns = {{u"name"_s, SyncColumnType::Text, true},
                      {u"count"_s, SyncColumnType::Integer, true},
                      {u"score"_s, SyncColumnType::Real, false}};
-    items.indexes = {{u"by_name"_s, {{u"name"_s, true}}}, {u"by_count"_s, {{u"count"_s, true}, {u"name"_s, false}}}};
+    items.indexes = {{u"by_name"_s, {{u"name"_s, true}}},
+                     {u"by_count"_s, {{u"count"_s, true}, {u"name"_s, false}}}};
     SyncTable local = items;
     local.name = u"items_local"_s;
     local.localOnly = true;
@@ -50,7 +51,8 @@ QStringList schemaObjects(const QString& path) {
     sqlite3* db = nullptr;
     sqlite3_open_v2(path.toUtf8().constData(), &db, SQLITE_OPEN_READONLY, nullptr);
     sqlite3_stmt* s = nullptr;
-    sqlite3_prepare_v2(db, "SELECT type || ' ' || name FROM sqlite_master ORDER BY type, name", -1, &s, nullptr);
+    sqlite3_prepare_v2(db, "SELECT type || ' ' || name FROM sqlite_master ORDER BY type, name", -1, &s,
+                       nullptr);
     QStringList names;
     while (sqlite3_step(s) == SQLITE_ROW)
         names.append(QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(s, 0))));
@@ -78,7 +80,7 @@ Q_DECLARE_METATYPE(QList<QueuedChange>)
 class TestSyncDatabase : public QObject {
     Q_OBJECT
 
-private:
+  private:
     QTemporaryDir m_dir;
     std::unique_ptr<SyncDatabase> m_db;
 
@@ -103,7 +105,7 @@ private:
         return entries;
     }
 
-private Q_SLOTS:
+  private Q_SLOTS:
     void init() {
         QFile::remove(path());
         QFile::remove(path() + u"-wal"_s);
@@ -115,14 +117,16 @@ private Q_SLOTS:
 
     void openCreatesTablesIndexesAndQueue() {
         const QStringList objects = schemaObjects(path());
-        for (const char* expected : {"table items", "table items_local", "table ps_crud", "table ps_kv", "table ps_tx",
-                                     "index items__by_name", "index items__by_count", "index items_local__by_name",
-                                     "index items_local__by_count", "trigger ps_crud__items__insert",
-                                     "trigger ps_crud__items__update", "trigger ps_crud__items__delete"}) {
+        for (const char* expected :
+             {"table items", "table items_local", "table ps_crud", "table ps_kv", "table ps_tx",
+              "index items__by_name", "index items__by_count", "index items_local__by_name",
+              "index items_local__by_count", "trigger ps_crud__items__insert",
+              "trigger ps_crud__items__update", "trigger ps_crud__items__delete"}) {
             QVERIFY2(objects.contains(QString::fromUtf8(expected)), expected);
         }
         QVERIFY(!objects.contains(u"trigger ps_crud__items_local__insert"_s));
-        const QueryResult columns = awaitTask(m_db->getAll(u"SELECT name, type, \"notnull\", pk FROM pragma_table_info('items')"_s));
+        const QueryResult columns =
+            awaitTask(m_db->getAll(u"SELECT name, type, \"notnull\", pk FROM pragma_table_info('items')"_s));
         QCOMPARE(columns.rows.size(), 4);
         QCOMPARE(columns.rows[0], (QVariantList{u"id"_s, u"TEXT"_s, 1, 1}));
         QCOMPARE(columns.rows[3], (QVariantList{u"score"_s, u"REAL"_s, 0, 0}));
@@ -136,8 +140,13 @@ private Q_SLOTS:
         for (const QString& suffix : {u""_s, u"-wal"_s, u"-shm"_s})
             QFile::remove(path() + suffix);
         sqlite3* db = nullptr;
-        QCOMPARE(sqlite3_open_v2(path().toUtf8().constData(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr), SQLITE_OK);
-        QCOMPARE(sqlite3_exec(db, "PRAGMA page_size = 4096; CREATE TABLE other (x); INSERT INTO other VALUES (1)", nullptr, nullptr, nullptr), SQLITE_OK);
+        QCOMPARE(sqlite3_open_v2(path().toUtf8().constData(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE,
+                                 nullptr),
+                 SQLITE_OK);
+        QCOMPARE(sqlite3_exec(db,
+                              "PRAGMA page_size = 4096; CREATE TABLE other (x); INSERT INTO other VALUES (1)",
+                              nullptr, nullptr, nullptr),
+                 SQLITE_OK);
         sqlite3_close(db);
         m_db = openDatabase();
         QCOMPARE(awaitTask(m_db->get(u"PRAGMA page_size"_s)).first().toInt(), 4096);
@@ -184,13 +193,16 @@ private Q_SLOTS:
         QTest::addColumn<QList<QueuedChange>>("expected");
 
         const QString insertA = u"INSERT INTO items (id, name, count, score) VALUES ('a', 'A', 1, NULL)"_s;
-        QTest::newRow("insert puts all columns") << QStringList{} << QStringList{insertA}
-                                                 << QList<QueuedChange>{{u"PUT"_s, u"a"_s, json(R"({"name":"A","count":1,"score":null})")}};
+        QTest::newRow("insert puts all columns")
+            << QStringList{} << QStringList{insertA}
+            << QList<QueuedChange>{{u"PUT"_s, u"a"_s, json(R"({"name":"A","count":1,"score":null})")}};
         QTest::newRow("update patches changed columns")
-            << QStringList{insertA} << QStringList{u"UPDATE items SET name = 'B', count = 1, score = 2.5 WHERE id = 'a'"_s}
+            << QStringList{insertA}
+            << QStringList{u"UPDATE items SET name = 'B', count = 1, score = 2.5 WHERE id = 'a'"_s}
             << QList<QueuedChange>{{u"PATCH"_s, u"a"_s, json(R"({"name":"B","score":2.5})")}};
         QTest::newRow("update to NULL patches NULL")
-            << QStringList{insertA, u"UPDATE items SET score = 1.5"_s} << QStringList{u"UPDATE items SET score = NULL"_s}
+            << QStringList{insertA, u"UPDATE items SET score = 1.5"_s}
+            << QStringList{u"UPDATE items SET score = NULL"_s}
             << QList<QueuedChange>{{u"PATCH"_s, u"a"_s, json(R"({"score":null})")}};
         QTest::newRow("update changing nothing patches nothing")
             << QStringList{insertA} << QStringList{u"UPDATE items SET name = 'A' WHERE id = 'a'"_s}
@@ -198,8 +210,9 @@ private Q_SLOTS:
         QTest::newRow("delete") << QStringList{insertA} << QStringList{u"DELETE FROM items WHERE id = 'a'"_s}
                                 << QList<QueuedChange>{{u"DELETE"_s, u"a"_s, {}}};
         QTest::newRow("local-only writes are not queued")
-            << QStringList{} << QStringList{u"INSERT INTO items_local (id, name, count) VALUES ('l', 'L', 1)"_s,
-                                            u"UPDATE items_local SET name = 'M'"_s, u"DELETE FROM items_local"_s}
+            << QStringList{}
+            << QStringList{u"INSERT INTO items_local (id, name, count) VALUES ('l', 'L', 1)"_s,
+                           u"UPDATE items_local SET name = 'M'"_s, u"DELETE FROM items_local"_s}
             << QList<QueuedChange>{};
     }
 
@@ -221,7 +234,8 @@ private Q_SLOTS:
             QCOMPARE(entries[i].id, expected[i].id);
             if (entries[i].op == CrudEntry::Op::Delete) {
                 // A delete carries the time it was made, in UTC to the microsecond.
-                const QString at = entries[i].opData.value_or(QVariantMap{}).value(u"deleted_at"_s).toString();
+                const QString at =
+                    entries[i].opData.value_or(QVariantMap{}).value(u"deleted_at"_s).toString();
                 QCOMPARE(entries[i].opData->keys(), QStringList{u"deleted_at"_s});
                 QCOMPARE(at.size(), 27);
                 const QDateTime stamped = QDateTime::fromString(at.left(23) + u'Z', Qt::ISODateWithMs);
@@ -243,14 +257,17 @@ private Q_SLOTS:
         QTest::newRow("shorter stored") << QByteArray("Title") << u"Title b"_s << false;
         QTest::newRow("empty") << QByteArray("") << QString() << true;
         QTest::newRow("empty against text") << QByteArray("") << u"x"_s << false;
-        QTest::newRow("same non-ASCII") << QByteArray("caf\xc3\xa9 \xe2\x9c\x93 \xf0\x9f\x98\x80") << u"caf\u00e9 \u2713 \U0001F600"_s << true;
+        QTest::newRow("same non-ASCII") << QByteArray("caf\xc3\xa9 \xe2\x9c\x93 \xf0\x9f\x98\x80")
+                                        << u"caf\u00e9 \u2713 \U0001F600"_s << true;
         QTest::newRow("other non-ASCII") << QByteArray("caf\xc3\xa9") << u"caf\u00e8"_s << false;
         QTest::newRow("non-ASCII against ASCII") << QByteArray("caf\xc3\xa9") << u"cafe"_s << false;
         // The bytes read as Latin-1 would equal the text; decoded as UTF-8 they do not.
-        QTest::newRow("Latin-1 look-alike") << QByteArray("\xc3\xa9") << QString::fromLatin1("\xc3\xa9") << false;
+        QTest::newRow("Latin-1 look-alike")
+            << QByteArray("\xc3\xa9") << QString::fromLatin1("\xc3\xa9") << false;
         QTest::newRow("invalid UTF-8") << QByteArray("a\xc3") << QString::fromUtf8("a\xc3") << true;
         QTest::newRow("long ASCII") << QByteArray(300, 'x') << QString(300, u'x') << true;
-        QTest::newRow("long ASCII, last differs") << QByteArray(299, 'x') + 'y' << QString(300, u'x') << false;
+        QTest::newRow("long ASCII, last differs")
+            << QByteArray(299, 'x') + 'y' << QString(300, u'x') << false;
     }
 
     void cursorTextEqualsAgreesWithText() {
@@ -287,26 +304,36 @@ private Q_SLOTS:
         QTest::newRow("empty text, NULL real") << all << QVariantList{u""_s, 0, QVariant()} << true;
         QTest::newRow("control characters") << all << QVariantList{controls, 2, 1.0} << true;
         QTest::newRow("quotes, backslashes, DEL") << all << QVariantList{u"\"a\\b\"\x7f/"_s, 3, 2.0} << true;
-        QTest::newRow("escapes among plain text") << all << QVariantList{u"abcd\"efg\\hijklm\tnopqrs\x01tuvwxyz0123456789\""_s, 3, 2.0} << true;
-        QTest::newRow("non-ASCII") << all << QVariantList{u"Caf\u00e9 \U0001F600 \u2028\u00a0\uffff"_s, 4, 3.0} << true;
-        QTest::newRow("lone surrogate") << all << QVariantList{QString(QChar(0xd800)) + u"x"_s, 5, 4.0} << true;
+        QTest::newRow("escapes among plain text")
+            << all << QVariantList{u"abcd\"efg\\hijklm\tnopqrs\x01tuvwxyz0123456789\""_s, 3, 2.0} << true;
+        QTest::newRow("non-ASCII") << all
+                                   << QVariantList{u"Caf\u00e9 \U0001F600 \u2028\u00a0\uffff"_s, 4, 3.0}
+                                   << true;
+        QTest::newRow("lone surrogate")
+            << all << QVariantList{QString(QChar(0xd800)) + u"x"_s, 5, 4.0} << true;
         QTest::newRow("negative zero") << all << QVariantList{u"z"_s, -1, -0.0} << true;
         QTest::newRow("fifteen digits") << all << QVariantList{u"d"_s, 6, 1.0 / 3} << true;
         QTest::newRow("whole real") << all << QVariantList{u"d"_s, 6, 12345.0} << true;
         QTest::newRow("negative whole real") << all << QVariantList{u"d"_s, 6, -42.0} << true;
-        QTest::newRow("largest whole real in fifteen digits") << all << QVariantList{u"d"_s, 6, 999999999999999.0} << true;
+        QTest::newRow("largest whole real in fifteen digits")
+            << all << QVariantList{u"d"_s, 6, 999999999999999.0} << true;
         QTest::newRow("large real") << all << QVariantList{u"d"_s, 7, 1e300} << true;
         QTest::newRow("integral large real") << all << QVariantList{u"d"_s, 8, 1e15} << true;
         QTest::newRow("subnormal real") << all << QVariantList{u"d"_s, 9, 5e-324} << true;
         QTest::newRow("small real") << all << QVariantList{u"d"_s, 10, -1e-7} << true;
-        QTest::newRow("infinity") << all << QVariantList{u"d"_s, 11, std::numeric_limits<double>::infinity()} << true;
+        QTest::newRow("infinity") << all << QVariantList{u"d"_s, 11, std::numeric_limits<double>::infinity()}
+                                  << true;
         QTest::newRow("NaN is bound as NULL") << all << QVariantList{u"d"_s, 12, std::nan("")} << true;
         QTest::newRow("float") << all << QVariantList{u"f"_s, 13, QVariant::fromValue(0.1f)} << true;
-        QTest::newRow("integer limits") << all << QVariantList{u"i"_s, std::numeric_limits<qint64>::min(), 1.5} << true;
+        QTest::newRow("integer limits")
+            << all << QVariantList{u"i"_s, std::numeric_limits<qint64>::min(), 1.5} << true;
         QTest::newRow("bool") << all << QVariantList{u"b"_s, true, 1.5} << true;
-        QTest::newRow("unsigned") << all << QVariantList{u"u"_s, QVariant::fromValue<quint64>(42), 1.5} << true;
-        QTest::newRow("column not inserted") << QStringList{u"name"_s, u"count"_s} << QVariantList{u"n"_s, 1} << true;
-        QTest::newRow("columns in another order") << QStringList{u"score"_s, u"count"_s, u"name"_s} << QVariantList{2.5, 1, u"n"_s} << true;
+        QTest::newRow("unsigned") << all << QVariantList{u"u"_s, QVariant::fromValue<quint64>(42), 1.5}
+                                  << true;
+        QTest::newRow("column not inserted")
+            << QStringList{u"name"_s, u"count"_s} << QVariantList{u"n"_s, 1} << true;
+        QTest::newRow("columns in another order")
+            << QStringList{u"score"_s, u"count"_s, u"name"_s} << QVariantList{2.5, 1, u"n"_s} << true;
         // SQLite converts these to the column's type before the trigger reads them.
         QTest::newRow("text in a REAL column") << all << QVariantList{u"t"_s, 1, u"1.5"_s} << false;
         QTest::newRow("integer in a REAL column") << all << QVariantList{u"t"_s, 1, 3} << false;
@@ -320,7 +347,8 @@ private Q_SLOTS:
         QFETCH(bool, written);
         columns.prepend(u"id"_s);
         values.prepend(u"x"_s);
-        const QString sql = u"INSERT INTO items (%1) VALUES (?%2)"_s.arg(columns.join(u", "_s), u", ?"_s.repeated(columns.size() - 1));
+        const QString sql = u"INSERT INTO items (%1) VALUES (?%2)"_s.arg(
+            columns.join(u", "_s), u", ?"_s.repeated(columns.size() - 1));
         const SyncTable table = testSchema().tables.first();
         const QueuedInsert insert(table, columns);
         QCOMPARE(insert.writesEntries(values), written);
@@ -328,9 +356,11 @@ private Q_SLOTS:
             return;
         const auto queued = [this] {
             QStringList entries;
-            for (const auto& row : awaitTask(m_db->getAll(u"SELECT tx_id IS NOT NULL, data FROM ps_crud ORDER BY id"_s)).rows)
+            for (const auto& row :
+                 awaitTask(m_db->getAll(u"SELECT tx_id IS NOT NULL, data FROM ps_crud ORDER BY id"_s)).rows)
                 entries.append(row.at(0).toString() + u' ' + row.at(1).toString());
-            for (const auto& row : awaitTask(m_db->getAll(u"SELECT row_type, row_id FROM ps_updated_rows"_s)).rows)
+            for (const auto& row :
+                 awaitTask(m_db->getAll(u"SELECT row_type, row_id FROM ps_updated_rows"_s)).rows)
                 entries.append(row.at(0).toString() + u' ' + row.at(1).toString());
             awaitTask(m_db->execute(u"DELETE FROM ps_crud"_s));
             awaitTask(m_db->execute(u"DELETE FROM ps_updated_rows"_s));
@@ -368,9 +398,11 @@ private Q_SLOTS:
     // machine: found by its name among this process's threads, its nice value.
     void theCheckpointerRunsInTheBackground() {
         const auto niceOfCheckpointer = []() -> std::optional<int> {
-            for (const QString& task : QDir(u"/proc/self/task"_s).entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
+            for (const QString& task :
+                 QDir(u"/proc/self/task"_s).entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
                 QFile comm(u"/proc/self/task/%1/comm"_s.arg(task));
-                if (!comm.open(QIODevice::ReadOnly) || comm.readAll().trimmed() != WalCheckpointer::threadName)
+                if (!comm.open(QIODevice::ReadOnly) ||
+                    comm.readAll().trimmed() != WalCheckpointer::threadName)
                     continue;
                 QFile stat(u"/proc/self/task/%1/stat"_s.arg(task));
                 if (!stat.open(QIODevice::ReadOnly))
@@ -505,8 +537,9 @@ private Q_SLOTS:
         QSignalSpy changed(m_db.get(), &SyncDatabase::tablesChanged);
         awaitTask(m_db->execute(u"INSERT INTO items (id, name, count) VALUES ('gone', 'G', 1)"_s));
         queue();
-        awaitTask(m_db->applyDownloadedRows({{u"items"_s, u"d"_s, json(R"({"name":"D","count":3,"score":1.5,"extra":1})")},
-                                                  {u"items"_s, u"gone"_s, std::nullopt}}));
+        awaitTask(m_db->applyDownloadedRows(
+            {{u"items"_s, u"d"_s, json(R"({"name":"D","count":3,"score":1.5,"extra":1})")},
+             {u"items"_s, u"gone"_s, std::nullopt}}));
         const QueryResult rows = awaitTask(m_db->getAll(u"SELECT id, name, count, score FROM items"_s));
         QCOMPARE(rows.rows, (QList<QVariantList>{{u"d"_s, u"D"_s, 3, 1.5}}));
         QCOMPARE(awaitTask(m_db->uploadQueueStats()).count, 0);
@@ -516,19 +549,22 @@ private Q_SLOTS:
         awaitTask(m_db->execute(u"UPDATE items SET count = 4"_s));
         QCOMPARE(awaitTask(m_db->uploadQueueStats()).count, 1);
 
-        QVERIFY_THROWS_EXCEPTION(SqliteError, awaitTask(m_db->applyDownloadedRows({{u"items_local"_s, u"x"_s, QVariantMap{}}})));
+        QVERIFY_THROWS_EXCEPTION(
+            SqliteError, awaitTask(m_db->applyDownloadedRows({{u"items_local"_s, u"x"_s, QVariantMap{}}})));
     }
 
     void downloadedRowWithoutARequiredValueIsSkippedAlone() {
-        const QList<SkippedRow> skipped = awaitTask(m_db->applyDownloadedRows(
-            {{u"items"_s, u"no-name"_s, json(R"({"name":null,"count":1})")}, {u"items"_s, u"ok"_s, json(R"({"name":"K","count":2})")}}));
+        const QList<SkippedRow> skipped = awaitTask(
+            m_db->applyDownloadedRows({{u"items"_s, u"no-name"_s, json(R"({"name":null,"count":1})")},
+                                       {u"items"_s, u"ok"_s, json(R"({"name":"K","count":2})")}}));
         QCOMPARE(skipped, (QList<SkippedRow>{{u"items"_s, u"no-name"_s, u"name"_s}}));
         const QueryResult rows = awaitTask(m_db->getAll(u"SELECT id FROM items"_s));
         QCOMPARE(rows.rows, (QList<QVariantList>{{u"ok"_s}}));
     }
 
     void disconnectAndClearKeepsLocalOnlyTables() {
-        const QVariant clientId = awaitTask(m_db->get(u"SELECT value FROM ps_kv WHERE key = 'client_id'"_s)).value(u"value"_s);
+        const QVariant clientId =
+            awaitTask(m_db->get(u"SELECT value FROM ps_kv WHERE key = 'client_id'"_s)).value(u"value"_s);
         awaitTask(m_db->execute(u"INSERT INTO items (id, name, count) VALUES ('s', 'S', 1)"_s));
         awaitTask(m_db->execute(u"INSERT INTO items_local (id, name, count) VALUES ('l', 'L', 1)"_s));
         QSignalSpy changed(m_db.get(), &SyncDatabase::tablesChanged);
@@ -538,7 +574,8 @@ private Q_SLOTS:
         QCOMPARE(count(u"items"_s), 0);
         QCOMPARE(count(u"items_local"_s), 1);
         QCOMPARE(count(u"ps_crud"_s), 0);
-        QCOMPARE(awaitTask(m_db->get(u"SELECT value FROM ps_kv WHERE key = 'client_id'"_s)).value(u"value"_s), clientId);
+        QCOMPARE(awaitTask(m_db->get(u"SELECT value FROM ps_kv WHERE key = 'client_id'"_s)).value(u"value"_s),
+                 clientId);
         QVERIFY(changed.last().first().value<QSet<QString>>().contains(u"items"_s));
         QCOMPARE(m_db->status().hasSynced, std::optional<bool>(false));
         // The clear itself is not an upload.

@@ -31,29 +31,40 @@ Q_DECLARE_METATYPE(Mutation)
 class TestSyncSchema : public QObject {
     Q_OBJECT
 
-private Q_SLOTS:
+  private Q_SLOTS:
     void validate_data() {
         QTest::addColumn<Mutation>("mutate");
         QTest::addColumn<QString>("error"); // empty: accepted
 
         QTest::newRow("valid") << Mutation([](SyncSchema&) {}) << QString();
-        QTest::newRow("same index name in two tables") << Mutation([](SyncSchema& s) { s.tables[1].indexes = s.tables[0].indexes; }) << QString();
-        QTest::newRow("duplicate table") << Mutation([](SyncSchema& s) { s.tables[1].name = u"items"_s; }) << u"Duplicate table name: items"_s;
-        QTest::newRow("custom id column") << Mutation([](SyncSchema& s) { s.tables[0].columns.append({u"id"_s, SyncColumnType::Text, true}); })
-                                          << u"custom id columns are not supported"_s;
-        QTest::newRow("invalid column name") << Mutation([](SyncSchema& s) { s.tables[0].columns[0].name = u"na me"_s; })
-                                             << u"invalid characters in column name: na me"_s;
-        QTest::newRow("quote in table name") << Mutation([](SyncSchema& s) { s.tables[0].name = u"items\"; DROP"_s; })
-                                             << u"Invalid characters in table name"_s;
-        QTest::newRow("reserved prefix") << Mutation([](SyncSchema& s) { s.tables[0].name = u"ps_crud"_s; }) << u"reserved"_s;
-        QTest::newRow("duplicate column") << Mutation([](SyncSchema& s) { s.tables[0].columns[1].name = u"name"_s; })
-                                          << u"duplicate column name: name"_s;
-        QTest::newRow("duplicate index") << Mutation([](SyncSchema& s) { s.tables[0].indexes.append(s.tables[0].indexes[0]); })
-                                         << u"duplicate index name: by_name"_s;
-        QTest::newRow("index on unknown column") << Mutation([](SyncSchema& s) { s.tables[0].indexes[0].columns[0].name = u"nope"_s; })
-                                                 << u"unknown column nope"_s;
-        QTest::newRow("too many columns") << Mutation([](SyncSchema& s) { s.tables[0].maxColumns = 1; }) << u"more than 1 columns"_s;
-        QTest::newRow("unsupported option") << Mutation([](SyncSchema& s) { s.tables[0].insertOnly = true; }) << u"does not support"_s;
+        QTest::newRow("same index name in two tables")
+            << Mutation([](SyncSchema& s) { s.tables[1].indexes = s.tables[0].indexes; }) << QString();
+        QTest::newRow("duplicate table") << Mutation([](SyncSchema& s) { s.tables[1].name = u"items"_s; })
+                                         << u"Duplicate table name: items"_s;
+        QTest::newRow("custom id column") << Mutation([](SyncSchema& s) {
+            s.tables[0].columns.append({u"id"_s, SyncColumnType::Text, true});
+        }) << u"custom id columns are not supported"_s;
+        QTest::newRow("invalid column name")
+            << Mutation([](SyncSchema& s) { s.tables[0].columns[0].name = u"na me"_s; })
+            << u"invalid characters in column name: na me"_s;
+        QTest::newRow("quote in table name")
+            << Mutation([](SyncSchema& s) { s.tables[0].name = u"items\"; DROP"_s; })
+            << u"Invalid characters in table name"_s;
+        QTest::newRow("reserved prefix")
+            << Mutation([](SyncSchema& s) { s.tables[0].name = u"ps_crud"_s; }) << u"reserved"_s;
+        QTest::newRow("duplicate column")
+            << Mutation([](SyncSchema& s) { s.tables[0].columns[1].name = u"name"_s; })
+            << u"duplicate column name: name"_s;
+        QTest::newRow("duplicate index")
+            << Mutation([](SyncSchema& s) { s.tables[0].indexes.append(s.tables[0].indexes[0]); })
+            << u"duplicate index name: by_name"_s;
+        QTest::newRow("index on unknown column")
+            << Mutation([](SyncSchema& s) { s.tables[0].indexes[0].columns[0].name = u"nope"_s; })
+            << u"unknown column nope"_s;
+        QTest::newRow("too many columns")
+            << Mutation([](SyncSchema& s) { s.tables[0].maxColumns = 1; }) << u"more than 1 columns"_s;
+        QTest::newRow("unsupported option")
+            << Mutation([](SyncSchema& s) { s.tables[0].insertOnly = true; }) << u"does not support"_s;
     }
 
     void validate() {

@@ -16,13 +16,13 @@ namespace lw::test {
 // Recording stand-ins for what delivery hands a prompt to: the platform, the open command,
 // the browser launcher and the clipboard; each can be told to fail.
 class FakePlatform : public HostPlatform {
-public:
+  public:
     bool mac = false;
     [[nodiscard]] bool isMacOS() const override { return mac; }
 };
 
 class FakeOpenCommand : public OpenCommandRunner {
-public:
+  public:
     QList<QStringList> calls;
     bool byNameWorks = false;
     bool byAddressWorks = false;
@@ -33,7 +33,7 @@ public:
 };
 
 class FakeLauncher : public UrlLauncher {
-public:
+  public:
     QStringList opened;
     bool works = true;
     QCoro::Task<bool> openExternal(const QString& address) override {
@@ -43,7 +43,7 @@ public:
 };
 
 class FakeClipboard : public PromptClipboard {
-public:
+  public:
     std::optional<QString> text;
     bool throws = false;
     QCoro::Task<> setText(const QString& t) override {

@@ -11,7 +11,7 @@ namespace lw::test {
 
 // An in-memory preference store that records every write and removal and can be told to fail.
 class FakeRememberedInputsStore : public RememberedInputsStore {
-public:
+  public:
     QMap<QString, QString> values;
     QStringList log; // "write <key>" / "remove <key>"
     bool failWrites = false;

@@ -21,9 +21,13 @@ inline QString describeInt(const std::optional<int>& v) {
     return v ? QString::number(*v) : QStringLiteral("none");
 }
 
-inline QString describeText(const std::optional<QString>& v) { return v ? *v : QStringLiteral("none"); }
+inline QString describeText(const std::optional<QString>& v) {
+    return v ? *v : QStringLiteral("none");
+}
 
-inline QString boolText(bool b) { return b ? QStringLiteral("true") : QStringLiteral("false"); }
+inline QString boolText(bool b) {
+    return b ? QStringLiteral("true") : QStringLiteral("false");
+}
 
 // Every attribute of a parsed field as text, so table rows can name just the ones they check.
 inline QVariantMap describeField(const TemplateField& f) {
@@ -63,7 +67,8 @@ inline QVariantMap describeField(const TemplateField& f) {
 inline QStringList describeSegments(const TemplateSegments& segments) {
     QStringList out;
     for (const TemplateSegment& s : segments)
-        out.append(s.isField() ? QStringLiteral("F:") + s.fieldPtr()->token : QStringLiteral("T:") + s.text());
+        out.append(s.isField() ? QStringLiteral("F:") + s.fieldPtr()->token
+                               : QStringLiteral("T:") + s.text());
     return out;
 }
 
@@ -77,15 +82,18 @@ inline QString fieldMismatches(const TemplateField& field, const QVariantMap& ex
             continue;
         }
         const QVariant a = actual.value(it.key());
-        const bool same = a.typeId() == QMetaType::QStringList || it.value().typeId() == QMetaType::QStringList
-            ? a.toStringList() == it.value().toStringList()
-            : a.toString() == it.value().toString();
+        const bool same =
+            a.typeId() == QMetaType::QStringList || it.value().typeId() == QMetaType::QStringList
+                ? a.toStringList() == it.value().toStringList()
+                : a.toString() == it.value().toString();
         if (!same) {
             const auto show = [](const QVariant& v) {
-                return v.typeId() == QMetaType::QStringList ? u'[' + v.toStringList().join(QStringLiteral("], [")) + u']'
-                                                            : u'"' + v.toString() + u'"';
+                return v.typeId() == QMetaType::QStringList
+                           ? u'[' + v.toStringList().join(QStringLiteral("], [")) + u']'
+                           : u'"' + v.toString() + u'"';
             };
-            problems.append(it.key() + QStringLiteral(": got ") + show(a) + QStringLiteral(", want ") + show(it.value()));
+            problems.append(it.key() + QStringLiteral(": got ") + show(a) + QStringLiteral(", want ") +
+                            show(it.value()));
         }
     }
     return problems.join(u'\n');

@@ -41,7 +41,7 @@ struct DeliveryRig {
 
 class TestAiServiceDelivery : public QObject {
     Q_OBJECT
-private slots:
+  private slots:
     void serviceTable_data();
     void serviceTable();
     void formEncoding_data();
@@ -61,15 +61,23 @@ void TestAiServiceDelivery::serviceTable_data() {
     QTest::addColumn<QString>("app");
     QTest::addColumn<QString>("appName");
     QTest::addColumn<bool>("copyFirst");
-    QTest::newRow("ChatGPT") << "ChatGPT" << "https://chatgpt.com/?q=" + encoded << "chatgpt://?q=" + encoded
-                             << "ChatGPT" << false;
-    QTest::newRow("Gemini") << "Gemini" << "https://gemini.google.com/app" << "gemini://" << "Gemini" << true;
-    QTest::newRow("Perplexity") << "Perplexity" << "https://www.perplexity.ai/search?q=" + encoded
+    QTest::newRow("ChatGPT") << "ChatGPT"
+                             << "https://chatgpt.com/?q=" + encoded << "chatgpt://?q=" + encoded << "ChatGPT"
+                             << false;
+    QTest::newRow("Gemini") << "Gemini"
+                            << "https://gemini.google.com/app"
+                            << "gemini://"
+                            << "Gemini" << true;
+    QTest::newRow("Perplexity") << "Perplexity"
+                                << "https://www.perplexity.ai/search?q=" + encoded
                                 << "perplexity://?q=" + encoded << "Perplexity" << false;
-    QTest::newRow("Claude") << "Claude" << "https://claude.ai/new?q=" + encoded << "claude://?q=" + encoded << "Claude"
+    QTest::newRow("Claude") << "Claude"
+                            << "https://claude.ai/new?q=" + encoded << "claude://?q=" + encoded << "Claude"
                             << true;
-    QTest::newRow("Grok") << "Grok" << "https://grok.com/?q=" + encoded << "grok://?q=" + encoded << "Grok" << true;
-    QTest::newRow("Copilot") << "Copilot" << "https://copilot.microsoft.com/?q=" + encoded
+    QTest::newRow("Grok") << "Grok"
+                          << "https://grok.com/?q=" + encoded << "grok://?q=" + encoded << "Grok" << true;
+    QTest::newRow("Copilot") << "Copilot"
+                             << "https://copilot.microsoft.com/?q=" + encoded
                              << "microsoft-copilot://?q=" + encoded << "Microsoft Copilot" << true;
 }
 
@@ -91,12 +99,18 @@ void TestAiServiceDelivery::serviceTable() {
 void TestAiServiceDelivery::formEncoding_data() {
     QTest::addColumn<QString>("text");
     QTest::addColumn<QString>("expected");
-    QTest::newRow("space and reserved") << "a b&c=d+e/f?g#h" << "a+b%26c%3Dd%2Be%2Ff%3Fg%23h";
-    QTest::newRow("unreserved kept") << "AZaz09-._~" << "AZaz09-._~";
-    QTest::newRow("line breaks and star") << "x\r\ny*z!'()" << "x%0D%0Ay%2Az%21%27%28%29";
-    QTest::newRow("Ukrainian") << "інтерв'ю" << "%D1%96%D0%BD%D1%82%D0%B5%D1%80%D0%B2%27%D1%8E";
-    QTest::newRow("accents, euro and emoji") << "é €😀" << "%C3%A9+%E2%82%AC%F0%9F%98%80";
-    QTest::newRow("percent itself") << "100%" << "100%25";
+    QTest::newRow("space and reserved") << "a b&c=d+e/f?g#h"
+                                        << "a+b%26c%3Dd%2Be%2Ff%3Fg%23h";
+    QTest::newRow("unreserved kept") << "AZaz09-._~"
+                                     << "AZaz09-._~";
+    QTest::newRow("line breaks and star") << "x\r\ny*z!'()"
+                                          << "x%0D%0Ay%2Az%21%27%28%29";
+    QTest::newRow("Ukrainian") << "інтерв'ю"
+                               << "%D1%96%D0%BD%D1%82%D0%B5%D1%80%D0%B2%27%D1%8E";
+    QTest::newRow("accents, euro and emoji") << "é €😀"
+                                             << "%C3%A9+%E2%82%AC%F0%9F%98%80";
+    QTest::newRow("percent itself") << "100%"
+                                    << "100%25";
 }
 
 void TestAiServiceDelivery::formEncoding() {
@@ -127,9 +141,9 @@ void TestAiServiceDelivery::delivery_data() {
 
     using N = AiServiceDelivery::Notice;
     const QString chatApp = "chatgpt://?q=" + encoded;
-    QTest::newRow("ChatGPT app on macOS") << "ChatGPT" << true << true << false << true
-                                          << QStringList{"-a ChatGPT " + chatApp} << QStringList() << false
-                                          << int(N::None);
+    QTest::newRow("ChatGPT app on macOS")
+        << "ChatGPT" << true << true << false << true << QStringList{"-a ChatGPT " + chatApp} << QStringList()
+        << false << int(N::None);
     QTest::newRow("ChatGPT app by address on macOS")
         << "ChatGPT" << true << false << true << true << QStringList{"-a ChatGPT " + chatApp, chatApp}
         << QStringList() << false << int(N::None);
@@ -137,9 +151,9 @@ void TestAiServiceDelivery::delivery_data() {
         << "Claude" << true << false << false << true
         << QStringList{"-a Claude claude://?q=" + encoded, "claude://?q=" + encoded}
         << QStringList{"https://claude.ai/new?q=" + encoded} << true << int(N::PromptCopied);
-    QTest::newRow("Gemini app carries no prompt") << "Gemini" << true << true << false << true
-                                                  << QStringList{"-a Gemini gemini://"} << QStringList() << true
-                                                  << int(N::PromptCopied);
+    QTest::newRow("Gemini app carries no prompt")
+        << "Gemini" << true << true << false << true << QStringList{"-a Gemini gemini://"} << QStringList()
+        << true << int(N::PromptCopied);
     QTest::newRow("Perplexity nothing opens on macOS")
         << "Perplexity" << true << false << false << false
         << QStringList{"-a Perplexity perplexity://?q=" + encoded, "perplexity://?q=" + encoded}
@@ -194,17 +208,19 @@ void TestAiServiceDelivery::promptTooLongForTheAddress_data() {
 
     const QString big(200 * 1024, u'x');
     // Letters stay as they are in the address: this one is the longest ChatGPT's page takes.
-    const QString fullAddress(AiService::kMaxAddressLength - QStringLiteral("https://chatgpt.com/?q=").size(), u'y');
-    QTest::newRow("ChatGPT, 200 KB, Linux") << "ChatGPT" << false << big << QStringList()
-                                            << QStringList{"https://chatgpt.com/"};
-    QTest::newRow("Perplexity, 200 KB, Linux") << "Perplexity" << false << big << QStringList()
-                                               << QStringList{"https://www.perplexity.ai/search"};
+    const QString fullAddress(AiService::kMaxAddressLength - QStringLiteral("https://chatgpt.com/?q=").size(),
+                              u'y');
+    QTest::newRow("ChatGPT, 200 KB, Linux")
+        << "ChatGPT" << false << big << QStringList() << QStringList{"https://chatgpt.com/"};
+    QTest::newRow("Perplexity, 200 KB, Linux")
+        << "Perplexity" << false << big << QStringList() << QStringList{"https://www.perplexity.ai/search"};
     QTest::newRow("Claude, 200 KB, macOS without its app")
         << "Claude" << true << big << QStringList{"-a Claude claude://", "claude://"}
         << QStringList{"https://claude.ai/new"};
     // Encoding counts: 2,000 letters of Cyrillic are 12,000 characters in the address.
-    QTest::newRow("ChatGPT, short text long once encoded") << "ChatGPT" << false << QString(2000, QChar(0x0436))
-                                                           << QStringList() << QStringList{"https://chatgpt.com/"};
+    QTest::newRow("ChatGPT, short text long once encoded")
+        << "ChatGPT" << false << QString(2000, QChar(0x0436)) << QStringList()
+        << QStringList{"https://chatgpt.com/"};
     QTest::newRow("ChatGPT, one over the longest address")
         << "ChatGPT" << false << fullAddress + u'y' << QStringList() << QStringList{"https://chatgpt.com/"};
 }
@@ -243,7 +259,8 @@ void TestAiServiceDelivery::clipboardFailurePropagates() {
     FakeClipboard clipboard;
     clipboard.throws = true;
     AiServiceDelivery delivery(open, launcher, clipboard, platform);
-    QVERIFY_THROWS_EXCEPTION(std::runtime_error, awaitTask(delivery.deliver(*AiService::byName("Grok"), kDeliveredPrompt)));
+    QVERIFY_THROWS_EXCEPTION(std::runtime_error,
+                             awaitTask(delivery.deliver(*AiService::byName("Grok"), kDeliveredPrompt)));
     QVERIFY(launcher.opened.isEmpty());
 }
 

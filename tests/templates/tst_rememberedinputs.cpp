@@ -18,18 +18,19 @@ using namespace lw::test;
 
 namespace {
 
-const QString kFieldPrompt = QStringLiteral("Write [Tone|dropdown:calm|loud] about [Topic] in [N|number(1,10)::3] lines");
+const QString kFieldPrompt =
+    QStringLiteral("Write [Tone|dropdown:calm|loud] about [Topic] in [N|number(1,10)::3] lines");
 
 QString storedJson(const QString& text, const QString& values) {
-    return QStringLiteral("{\"hash\":\"") + PromptInputs::promptTextDigest(text) + QStringLiteral("\",\"values\":")
-        + values + u'}';
+    return QStringLiteral("{\"hash\":\"") + PromptInputs::promptTextDigest(text) +
+           QStringLiteral("\",\"values\":") + values + u'}';
 }
 
 } // namespace
 
 // A page with one shown prompt, as the send page drives remembered inputs.
 class RememberedInputsFixture {
-public:
+  public:
     FakeRememberedInputsStore store;
     DateTimeFormats formats;
     FieldValueNormalizer values{formats};
@@ -59,7 +60,7 @@ public:
 
 class TestRememberedInputs : public QObject {
     Q_OBJECT
-private slots:
+  private slots:
     void storedFormAndDigest();
     void restoreRejects_data();
     void restoreRejects();
@@ -81,7 +82,8 @@ void TestRememberedInputs::storedFormAndDigest() {
              QStringLiteral("ba7816bf8f01cfea414140de5dae2223b00361a396177a9cb410ff61f20015ad"));
     f.fields[1]->controller->setTextCursorAtEnd("cats \"and\" dogs");
     f.save();
-    QCOMPARE(f.store.values.value("prompt_inputs_p1"), storedJson(kFieldPrompt, "[\"calm\",\"cats \\\"and\\\" dogs\",\"3\"]"));
+    QCOMPARE(f.store.values.value("prompt_inputs_p1"),
+             storedJson(kFieldPrompt, "[\"calm\",\"cats \\\"and\\\" dogs\",\"3\"]"));
     // An empty id is never written.
     f.id.clear();
     f.fields[1]->controller->setTextCursorAtEnd("x");
@@ -143,7 +145,8 @@ void TestRememberedInputs::promptWithoutEntryStoresDefaultsOnLeave() {
     QVERIFY(!f.restore());
     f.fields[0]->controller->setTextCursorAtEnd("loud");
     f.save();
-    QCOMPARE(f.store.values.value("prompt_inputs_p1"), storedJson(kFieldPrompt + "!", "[\"loud\",\"\",\"3\"]"));
+    QCOMPARE(f.store.values.value("prompt_inputs_p1"),
+             storedJson(kFieldPrompt + "!", "[\"loud\",\"\",\"3\"]"));
 }
 
 void TestRememberedInputs::promptWithoutFieldsRemovesStaleEntry() {
@@ -207,7 +210,8 @@ void TestRememberedInputs::timerSaveFailureIsReported() {
 
 void TestRememberedInputs::promptInputKeysFilter() {
     FakeRememberedInputsStore store;
-    for (const char* key : {"prompt_inputs_", "prompt_inputs_a", "prompt_inputs_b", "prompt_inputsx", "window_width"})
+    for (const char* key :
+         {"prompt_inputs_", "prompt_inputs_a", "prompt_inputs_b", "prompt_inputsx", "window_width"})
         store.values.insert(key, "v");
     QCOMPARE(PromptInputs::promptInputKeys(store), (QStringList{"prompt_inputs_a", "prompt_inputs_b"}));
     QCOMPARE(PromptInputs::promptInputKeys(store, [](const QString& id) { return id == u"b"; }),

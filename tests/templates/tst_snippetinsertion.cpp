@@ -9,7 +9,7 @@ using namespace lw;
 
 class TestSnippetInsertion : public QObject {
     Q_OBJECT
-private slots:
+  private slots:
     void englishSnippets();
     void snippetsParseToTheirKind();
     void insertion_data();
@@ -31,12 +31,12 @@ void TestSnippetInsertion::englishSnippets() {
 // Every snippet the menu writes must read back as the kind of field its row names.
 void TestSnippetInsertion::snippetsParseToTheirKind() {
     const TemplateFieldType kinds[] = {
-        TemplateFieldType::Text,     TemplateFieldType::Text,      TemplateFieldType::Dropdown,
-        TemplateFieldType::Radio,    TemplateFieldType::Select,    TemplateFieldType::Multiselect,
-        TemplateFieldType::Cycler,   TemplateFieldType::Checkbox,  TemplateFieldType::Switchbox,
-        TemplateFieldType::Toggle,   TemplateFieldType::Number,    TemplateFieldType::Stepper,
-        TemplateFieldType::Slider,   TemplateFieldType::Color,     TemplateFieldType::Date,
-        TemplateFieldType::Time,     TemplateFieldType::Datetime,
+        TemplateFieldType::Text,   TemplateFieldType::Text,     TemplateFieldType::Dropdown,
+        TemplateFieldType::Radio,  TemplateFieldType::Select,   TemplateFieldType::Multiselect,
+        TemplateFieldType::Cycler, TemplateFieldType::Checkbox, TemplateFieldType::Switchbox,
+        TemplateFieldType::Toggle, TemplateFieldType::Number,   TemplateFieldType::Stepper,
+        TemplateFieldType::Slider, TemplateFieldType::Color,    TemplateFieldType::Date,
+        TemplateFieldType::Time,   TemplateFieldType::Datetime,
     };
     const auto entries = InsertFieldEntry::entries(InsertFieldEntry::Texts::english());
     for (int i = 0; i < 17; ++i) {

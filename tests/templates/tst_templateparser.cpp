@@ -21,7 +21,7 @@ QVariantMap attrs(std::initializer_list<std::pair<QString, QVariant>> list) {
 
 class TestTemplateParser : public QObject {
     Q_OBJECT
-private slots:
+  private slots:
     void parse_data();
     void parse();
     void apostrophes_data();
@@ -41,7 +41,8 @@ void TestTemplateParser::parse_data() {
     QTest::newRow("empty text is one empty literal") << "" << QStringList{"T:"} << -1 << QVariantMap();
     QTest::newRow("text without brackets is one literal")
         << "just words" << QStringList{"T:just words"} << -1 << QVariantMap();
-    QTest::newRow("unmatched bracket stays literal") << "a [b" << QStringList{"T:a [b"} << -1 << QVariantMap();
+    QTest::newRow("unmatched bracket stays literal")
+        << "a [b" << QStringList{"T:a [b"} << -1 << QVariantMap();
     QTest::newRow("escaped bracket makes group literal")
         << "\\[x]" << QStringList{"T:[x]"} << -1 << QVariantMap();
     QTest::newRow("two backslashes keep the field")
@@ -61,10 +62,13 @@ void TestTemplateParser::parse_data() {
         << "x [*Include supplement suggestions.|checkbox::yes] y" << QStringList() << 0
         << attrs({{"type", "checkbox"}, {"default", "true"}, {"block", "true"}, {"standalone", "false"}});
     QTest::newRow("boolean without default is false")
-        << "[Include text overlays.|toggle]" << QStringList() << 0 << attrs({{"type", "toggle"}, {"default", "false"}});
+        << "[Include text overlays.|toggle]" << QStringList() << 0
+        << attrs({{"type", "toggle"}, {"default", "false"}});
     QTest::newRow("radio default by number")
         << "[Difficulty|radio:easy|medium|hard|mixed::#2]" << QStringList() << 0
-        << attrs({{"type", "radio"}, {"default", "medium"}, {"options", QStringList{"easy", "medium", "hard", "mixed"}}});
+        << attrs({{"type", "radio"},
+                  {"default", "medium"},
+                  {"options", QStringList{"easy", "medium", "hard", "mixed"}}});
     QTest::newRow("choice default naming no option gives first")
         << "[A|dropdown:x|y::z]" << QStringList() << 0 << attrs({{"type", "dropdown"}, {"default", "x"}});
     QTest::newRow("choice default out of range gives first")
@@ -72,13 +76,16 @@ void TestTemplateParser::parse_data() {
     QTest::newRow("dropdown without options is text")
         << "[A|dropdown]" << QStringList() << 0 << attrs({{"type", "text"}, {"label", "A"}});
     QTest::newRow("dropdown with empty options is text")
-        << "[A|dropdown:]" << QStringList() << 0 << attrs({{"type", "text"}, {"label", "A"}, {"options", QStringList()}});
+        << "[A|dropdown:]" << QStringList() << 0
+        << attrs({{"type", "text"}, {"label", "A"}, {"options", QStringList()}});
     QTest::newRow("multiselect without options")
         << "[A|multiselect]" << QStringList() << 0
         << attrs({{"type", "multiselect"}, {"options", QStringList()}, {"default", ""}});
     QTest::newRow("multiselect default by numbers")
-        << "x [Profiles|multiselect:executives|product managers|engineers|designers|customers::#2,#3,#4]" << QStringList()
-        << 0 << attrs({{"default", "product managers" + US + "engineers" + US + "designers"}, {"separator", ", "}});
+        << "x [Profiles|multiselect:executives|product managers|engineers|designers|customers::#2,#3,#4]"
+        << QStringList() << 0
+        << attrs(
+               {{"default", "product managers" + US + "engineers" + US + "designers"}, {"separator", ", "}});
     QTest::newRow("number bounds swapped")
         << "[A|number(10,1)]" << QStringList() << 0
         << attrs({{"type", "number"}, {"min", "1"}, {"max", "10"}, {"default", "1"}});
@@ -91,41 +98,41 @@ void TestTemplateParser::parse_data() {
         << attrs({{"type", "stepper"}, {"min", "200"}, {"max", "800"}, {"step", "50"}, {"default", "400"}});
     QTest::newRow("named max and positional min")
         << "[A|number(max=5, 1)]" << QStringList() << 0 << attrs({{"min", "1"}, {"max", "5"}});
-    QTest::newRow("named precision")
-        << "[A|slider(0, 1, precision=2)::0.5]" << QStringList() << 0
-        << attrs({{"type", "slider"}, {"precision", "2"}, {"default", "0.50"}});
+    QTest::newRow("named precision") << "[A|slider(0, 1, precision=2)::0.5]" << QStringList() << 0
+                                     << attrs({{"type", "slider"}, {"precision", "2"}, {"default", "0.50"}});
     QTest::newRow("textarea line counts swapped")
         << "x [A|textarea(10, 2)] y" << QStringList() << 0
         << attrs({{"type", "text"}, {"block", "true"}, {"minLines", "2"}, {"maxLines", "10"}});
     QTest::newRow("textarea zero lines reads no counts")
         << "[A|textarea(0)]" << QStringList() << 0 << attrs({{"minLines", "none"}, {"maxLines", "none"}});
-    QTest::newRow("textarea named minlines")
-        << "[A|textarea(minlines=3)]" << QStringList() << 0 << attrs({{"minLines", "3"}, {"maxLines", "none"}});
+    QTest::newRow("textarea named minlines") << "[A|textarea(minlines=3)]" << QStringList() << 0
+                                             << attrs({{"minLines", "3"}, {"maxLines", "none"}});
     // Huge or non-finite arguments are dropped, never wrapped or thrown.
-    QTest::newRow("huge line count dropped")
-        << "[A|textarea(99999999999999999999, 3)]" << QStringList() << 0 << attrs({{"minLines", "none"}, {"maxLines", "3"}});
-    QTest::newRow("line count beyond int dropped")
-        << "[A|textarea(1, 3000000000)]" << QStringList() << 0 << attrs({{"minLines", "1"}, {"maxLines", "none"}});
+    QTest::newRow("huge line count dropped") << "[A|textarea(99999999999999999999, 3)]" << QStringList() << 0
+                                             << attrs({{"minLines", "none"}, {"maxLines", "3"}});
+    QTest::newRow("line count beyond int dropped") << "[A|textarea(1, 3000000000)]" << QStringList() << 0
+                                                   << attrs({{"minLines", "1"}, {"maxLines", "none"}});
     QTest::newRow("non-finite bounds dropped")
         << "[A|number(inf, 1e999, nan, 99999999999999999999)]" << QStringList() << 0
-        << attrs({{"min", "none"}, {"max", "none"}, {"step", "none"}, {"precision", "none"}, {"default", "0"}});
-    QTest::newRow("hex float bound dropped")
-        << "[A|stepper(0x10, 5)::7]" << QStringList() << 0 << attrs({{"min", "none"}, {"max", "5"}, {"default", "5"}});
+        << attrs(
+               {{"min", "none"}, {"max", "none"}, {"step", "none"}, {"precision", "none"}, {"default", "0"}});
+    QTest::newRow("hex float bound dropped") << "[A|stepper(0x10, 5)::7]" << QStringList() << 0
+                                             << attrs({{"min", "none"}, {"max", "5"}, {"default", "5"}});
     QTest::newRow("bang drops the label")
         << "[!dropdown:a|b]" << QStringList() << 0
         << attrs({{"type", "dropdown"}, {"label", ""}, {"options", QStringList{"a", "b"}}});
     QTest::newRow("bang makes the rest the type part")
         << "[!Tone|dropdown:a|b]" << QStringList() << 0 << attrs({{"type", "text"}, {"label", ""}});
-    QTest::newRow("escaped pipe in label") << "[a\\|b]" << QStringList() << 0 << attrs({{"label", "a|b"}, {"type", "text"}});
+    QTest::newRow("escaped pipe in label")
+        << "[a\\|b]" << QStringList() << 0 << attrs({{"label", "a|b"}, {"type", "text"}});
     QTest::newRow("quotes hide the default separator")
         << "[Q|dropdown:'a::b'|c]" << QStringList() << 0
         << attrs({{"options", QStringList{"'a::b'", "c"}}, {"default", "'a::b'"}});
     QTest::newRow("apostrophe in a word opens no quote")
         << "[Tone|dropdown:it's fine|ok::ok]" << QStringList() << 0
         << attrs({{"options", QStringList{"it's fine", "ok"}}, {"default", "ok"}});
-    QTest::newRow("standalone with CR LF")
-        << "a\r\n[A]\r\nb" << QStringList{"T:a\r\n", "F:[A]", "T:\r\nb"} << 0
-        << attrs({{"standalone", "true"}, {"block", "true"}});
+    QTest::newRow("standalone with CR LF") << "a\r\n[A]\r\nb" << QStringList{"T:a\r\n", "F:[A]", "T:\r\nb"}
+                                           << 0 << attrs({{"standalone", "true"}, {"block", "true"}});
     QTest::newRow("trailing standalone is not block")
         << "x\n[>Type|select:B2C|B2B|B2B2C]\ny" << QStringList() << 0
         << attrs({{"standalone", "true"}, {"block", "false"}, {"trailing", "true"}, {"type", "select"}});
@@ -134,18 +141,22 @@ void TestTemplateParser::parse_data() {
         << attrs({{"standalone", "true"}, {"block", "true"}, {"trailing", "true"}});
     QTest::newRow("inline field is not standalone")
         << "Tone: [Tone]." << QStringList() << 0 << attrs({{"standalone", "false"}, {"block", "false"}});
-    QTest::newRow("prefixes repeat and mix")
-        << "[* ? >A]" << QStringList() << 0
-        << attrs({{"block", "true"}, {"optional", "true"}, {"trailing", "true"}, {"label", "A"}, {"type", "text"}});
+    QTest::newRow("prefixes repeat and mix") << "[* ? >A]" << QStringList() << 0
+                                             << attrs({{"block", "true"},
+                                                       {"optional", "true"},
+                                                       {"trailing", "true"},
+                                                       {"label", "A"},
+                                                       {"type", "text"}});
     QTest::newRow("colour hexa default")
         << "[A|color(hexa)::#F00]" << QStringList() << 0
         << attrs({{"type", "color"}, {"color", "hexa"}, {"default", "#FFFF0000"}});
-    QTest::newRow("colour name is no colour") << "[A|color::red]" << QStringList() << 0 << attrs({{"default", ""}});
-    QTest::newRow("colour format named")
-        << "[A|color(format=RGBA)::#80ff0000]" << QStringList() << 0
-        << attrs({{"color", "rgba"}, {"default", "rgba(255,0,0,0.502)"}});
+    QTest::newRow("colour name is no colour")
+        << "[A|color::red]" << QStringList() << 0 << attrs({{"default", ""}});
+    QTest::newRow("colour format named") << "[A|color(format=RGBA)::#80ff0000]" << QStringList() << 0
+                                         << attrs({{"color", "rgba"}, {"default", "rgba(255,0,0,0.502)"}});
     QTest::newRow("time default padded")
-        << "[A|time::9:05]" << QStringList() << 0 << attrs({{"type", "time"}, {"format", "HH:mm"}, {"default", "09:05"}});
+        << "[A|time::9:05]" << QStringList() << 0
+        << attrs({{"type", "time"}, {"format", "HH:mm"}, {"default", "09:05"}});
     QTest::newRow("date pattern with ISO default")
         << "[A|date(dd.MM.yyyy)::2024-03-01]" << QStringList() << 0
         << attrs({{"format", "dd.MM.yyyy"}, {"default", "01.03.2024"}});
@@ -153,7 +164,8 @@ void TestTemplateParser::parse_data() {
         << "[A|datetime::2024-03-01T14:30:00Z]" << QStringList() << 0
         << attrs({{"type", "datetime"}, {"format", "yyyy-MM-dd HH:mm"}, {"default", "2024-03-01 14:30"}});
     QTest::newRow("invalid date pattern falls back")
-        << "[A|date(qqq)::2024-03-01]" << QStringList() << 0 << attrs({{"format", "yyyy-MM-dd"}, {"default", "2024-03-01"}});
+        << "[A|date(qqq)::2024-03-01]" << QStringList() << 0
+        << attrs({{"format", "yyyy-MM-dd"}, {"default", "2024-03-01"}});
     QTest::newRow("multiselect separators named")
         << "[A|multiselect(sep=' / ', last=' and '):x|y|z]" << QStringList() << 0
         << attrs({{"separator", " / "}, {"last", " and "}, {"pair", "none"}});
@@ -175,12 +187,14 @@ void TestTemplateParser::parse_data() {
         << "[A|dropdown(x):a|b]" << QStringList() << 0 << attrs({{"type", "text"}});
     QTest::newRow("nested parentheses do not match")
         << "[A|number((1),2)]" << QStringList() << 0 << attrs({{"type", "text"}});
-    QTest::newRow("unknown type is text") << "[A|banana:x|y]" << QStringList() << 0 << attrs({{"type", "text"}, {"options", QStringList()}});
+    QTest::newRow("unknown type is text")
+        << "[A|banana:x|y]" << QStringList() << 0 << attrs({{"type", "text"}, {"options", QStringList()}});
     QTest::newRow("keyword case-insensitive")
         << "[A|DropDown:x|y]" << QStringList() << 0 << attrs({{"type", "dropdown"}});
     QTest::newRow("radio aliases") << "[A|radiogroup:x]" << QStringList() << 0 << attrs({{"type", "radio"}});
     QTest::newRow("options unescaped and empties dropped")
-        << "[A|select:a\\|b||c\\:d| ]" << QStringList() << 0 << attrs({{"options", QStringList{"a|b", "c:d"}}});
+        << "[A|select:a\\|b||c\\:d| ]" << QStringList() << 0
+        << attrs({{"options", QStringList{"a|b", "c:d"}}});
     QTest::newRow("text default unescaped")
         << "[A::x\\]y]" << QStringList() << 0 << attrs({{"default", "x]y"}, {"label", "A"}});
     QTest::newRow("literal around fields un-escapes brackets")
@@ -212,32 +226,42 @@ void TestTemplateParser::apostrophes_data() {
     QTest::addColumn<QVariantMap>("expected");
 
     QTest::newRow("uk option in parentheses")
-        << "Джерела: [Джерела|multiselect:первинні (інтерв'ю)|первинні (опитування)|вторинні (література)::#1,#3] далі"
-        << QStringList{"T:Джерела: ", "F:[Джерела|multiselect:первинні (інтерв'ю)|первинні (опитування)|вторинні (література)::#1,#3]", "T: далі"}
-        << attrs({{"type", "multiselect"}, {"default", "первинні (інтерв'ю)" + US + "вторинні (література)"}});
+        << "Джерела: [Джерела|multiselect:первинні (інтерв'ю)|первинні (опитування)|вторинні "
+           "(література)::#1,#3] далі"
+        << QStringList{"T:Джерела: ",
+                       "F:[Джерела|multiselect:первинні (інтерв'ю)|первинні (опитування)|вторинні "
+                       "(література)::#1,#3]",
+                       "T: далі"}
+        << attrs(
+               {{"type", "multiselect"}, {"default", "первинні (інтерв'ю)" + US + "вторинні (література)"}});
     QTest::newRow("uk options without parentheses")
         << "[Сфери|multiselect:кар'єра|здоров'я|сім'я::#1,#3]" << QStringList()
-        << attrs({{"options", QStringList{"кар'єра", "здоров'я", "сім'я"}}, {"default", "кар'єра" + US + "сім'я"}});
+        << attrs({{"options", QStringList{"кар'єра", "здоров'я", "сім'я"}},
+                  {"default", "кар'єра" + US + "сім'я"}});
     QTest::newRow("uk label with parentheses")
         << "[Ім'я (п'яте)|dropdown:а|б::б] x" << QStringList()
         << attrs({{"label", "Ім'я (п'яте)"}, {"type", "dropdown"}, {"default", "б"}});
     QTest::newRow("in-word apostrophe does not hide the default")
-        << "[(Обов'язково)|checkbox::true]" << QStringList() << attrs({{"type", "checkbox"}, {"default", "true"}});
+        << "[(Обов'язково)|checkbox::true]" << QStringList()
+        << attrs({{"type", "checkbox"}, {"default", "true"}});
     QTest::newRow("fr label at depth zero")
         << "[Langue d'origine|cycler:français|l'anglais::#2]" << QStringList()
         << attrs({{"label", "Langue d'origine"}, {"default", "l'anglais"}});
     QTest::newRow("in-word apostrophe inside quoted argument")
-        << "[A|multiselect(last=' та інтерв'ю '):x|y|z]" << QStringList() << attrs({{"last", " та інтерв'ю "}});
+        << "[A|multiselect(last=' та інтерв'ю '):x|y|z]" << QStringList()
+        << attrs({{"last", " та інтерв'ю "}});
     QTest::newRow("unquoted argument with in-word apostrophe")
         << "[A|multiselect(empty=нема з'єднання):x]" << QStringList() << attrs({{"empty", "нема з'єднання"}});
     QTest::newRow("letters beyond the basic plane")
-        << "[A (𐐨'𐐨)|dropdown:x] z" << QStringList{"F:[A (𐐨'𐐨)|dropdown:x]", "T: z"} << attrs({{"type", "dropdown"}});
-    QTest::newRow("combining mark before apostrophe")
-        << QString::fromUtf8("[A (ne\xCC\x81'e)|dropdown:x]") << QStringList() << attrs({{"type", "dropdown"}});
+        << "[A (𐐨'𐐨)|dropdown:x] z" << QStringList{"F:[A (𐐨'𐐨)|dropdown:x]", "T: z"}
+        << attrs({{"type", "dropdown"}});
+    QTest::newRow("combining mark before apostrophe") << QString::fromUtf8("[A (ne\xCC\x81'e)|dropdown:x]")
+                                                      << QStringList() << attrs({{"type", "dropdown"}});
     QTest::newRow("digit apostrophe in parentheses still quotes")
         << "[A (90's] b" << QStringList{"T:[A (90's] b"} << QVariantMap();
     QTest::newRow("apostrophe after space in parentheses still quotes")
-        << "[A ('x] y')|dropdown:p]" << QStringList{"F:[A ('x] y')|dropdown:p]"} << attrs({{"label", "A ('x] y')"}});
+        << "[A ('x] y')|dropdown:p]" << QStringList{"F:[A ('x] y')|dropdown:p]"}
+        << attrs({{"label", "A ('x] y')"}});
 }
 
 void TestTemplateParser::apostrophes() {
@@ -257,7 +281,8 @@ void TestTemplateParser::apostrophes() {
 }
 
 void TestTemplateParser::controllerStartsAtDefault() {
-    const auto fields = TemplateParser::templateFields(TemplateParser::parseTemplate("[A|stepper(3,10)::5] [B]"));
+    const auto fields =
+        TemplateParser::templateFields(TemplateParser::parseTemplate("[A|stepper(3,10)::5] [B]"));
     QCOMPARE(fields.size(), 2);
     QCOMPARE(fields[0]->controller->text(), QStringLiteral("5"));
     QCOMPARE(fields[0]->controller->selectionStart(), -1);

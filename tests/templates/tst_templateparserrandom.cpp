@@ -13,19 +13,91 @@ namespace {
 
 // Pieces of the grammar, words with in-word apostrophes, and characters that stress UTF-16 handling.
 const QStringList pieces{
-    "[", "]", "[", "]", "\\", "\\\\", "(", ")", "'", "\"", "|", ":", "::", "*", ">", "?", "!", ",", "=", "#1",
-    "#2,#3", "\n", "\r\n", " ", "  ", "dropdown:", "radio:", "select:", "cycler:", "multiselect", "multiselect(",
-    "sep=' / '", "last=", "textarea(", "number(", "slider(1,9,0.5)", "stepper(", "color(", "color(rgba)", "date(",
-    "time", "datetime", "dd.MM.yyyy", "checkbox", "switch::true", "toggle::yes", "1e3", "-2.5", "inf", "0x1p3",
-    "99999999999999999999", "#FF0", "rgb(1,2,3)", "інтерв'ю", "l'eau", "it's", "90's", "Label", "x", "yy",
-    QString::fromUtf8("😀"), QString(QChar(0xD800)), QString(QChar(0xDC00)), QString(QChar(0x1F)),
-    QString(QChar(0xFEFF)), QString(QChar(0x3000)), QString::fromUtf8("e\xCC\x81"),
+    "[",
+    "]",
+    "[",
+    "]",
+    "\\",
+    "\\\\",
+    "(",
+    ")",
+    "'",
+    "\"",
+    "|",
+    ":",
+    "::",
+    "*",
+    ">",
+    "?",
+    "!",
+    ",",
+    "=",
+    "#1",
+    "#2,#3",
+    "\n",
+    "\r\n",
+    " ",
+    "  ",
+    "dropdown:",
+    "radio:",
+    "select:",
+    "cycler:",
+    "multiselect",
+    "multiselect(",
+    "sep=' / '",
+    "last=",
+    "textarea(",
+    "number(",
+    "slider(1,9,0.5)",
+    "stepper(",
+    "color(",
+    "color(rgba)",
+    "date(",
+    "time",
+    "datetime",
+    "dd.MM.yyyy",
+    "checkbox",
+    "switch::true",
+    "toggle::yes",
+    "1e3",
+    "-2.5",
+    "inf",
+    "0x1p3",
+    "99999999999999999999",
+    "#FF0",
+    "rgb(1,2,3)",
+    "інтерв'ю",
+    "l'eau",
+    "it's",
+    "90's",
+    "Label",
+    "x",
+    "yy",
+    QString::fromUtf8("😀"),
+    QString(QChar(0xD800)),
+    QString(QChar(0xDC00)),
+    QString(QChar(0x1F)),
+    QString(QChar(0xFEFF)),
+    QString(QChar(0x3000)),
+    QString::fromUtf8("e\xCC\x81"),
 };
 
-const QStringList keywords{"dropdown", "radio", "select", "cycler", "multiselect", "checkbox", "switch", "toggle",
-                           "number", "slider", "stepper", "color", "date", "time", "datetime", "textarea", "TEXTAREA"};
-const QStringList arguments{"", "(1,10)", "(10, 1, 0.5, 2)", "(max=5, 1)", "(sep=' / ', last=' and ')", "(, )",
-                            "(hexa)", "(dd.MM.yyyy)", "(h:mm a)", "(qq)", "('x] y')", "(інтерв'ю)", "(0)"};
+const QStringList keywords{"dropdown", "radio",  "select",   "cycler",   "multiselect", "checkbox",
+                           "switch",   "toggle", "number",   "slider",   "stepper",     "color",
+                           "date",     "time",   "datetime", "textarea", "TEXTAREA"};
+const QStringList arguments{"",
+                            "(1,10)",
+                            "(10, 1, 0.5, 2)",
+                            "(max=5, 1)",
+                            "(sep=' / ', last=' and ')",
+                            "(, )",
+                            "(hexa)",
+                            "(dd.MM.yyyy)",
+                            "(h:mm a)",
+                            "(qq)",
+                            "('x] y')",
+                            "(інтерв'ю)",
+                            "(0)"};
 
 QString noise(QRandomGenerator& rng, int most) {
     QString text;
@@ -47,16 +119,18 @@ QString randomField(QRandomGenerator& rng) {
         field += maybeNoise(QStringList{"*", ">", "? "}[rng.bounded(3)]);
     field += maybeNoise(QStringList{"Label", "Ім'я (п'яте)", "it's", "A b", ""}[rng.bounded(5)]);
     if (rng.bounded(5) != 0) {
-        field += u'|' + maybeNoise(keywords[rng.bounded(int(keywords.size()))])
-            + maybeNoise(arguments[rng.bounded(int(arguments.size()))]);
+        field += u'|' + maybeNoise(keywords[rng.bounded(int(keywords.size()))]) +
+                 maybeNoise(arguments[rng.bounded(int(arguments.size()))]);
         if (rng.bounded(3) != 0) {
             field += u':';
             for (int i = rng.bounded(4); i >= 0; --i)
-                field += maybeNoise(QStringList{"a", "b c", "кар'єра", "x\\|y", "1:1", ""}[rng.bounded(6)]) + u'|';
+                field +=
+                    maybeNoise(QStringList{"a", "b c", "кар'єра", "x\\|y", "1:1", ""}[rng.bounded(6)]) + u'|';
             field.chop(1);
         }
         if (rng.bounded(2) == 0)
-            field += QStringLiteral("::") + maybeNoise(QStringList{"#1", "#2,#3", "true", "7", "#F00", "2024-03-01", "9:05"}[rng.bounded(7)]);
+            field += QStringLiteral("::") + maybeNoise(QStringList{"#1", "#2,#3", "true", "7", "#F00",
+                                                                   "2024-03-01", "9:05"}[rng.bounded(7)]);
     }
     return field + maybeNoise(QStringLiteral("]"));
 }
@@ -73,7 +147,7 @@ QString randomTemplate(QRandomGenerator& rng) {
 // Thousands of generated templates: the parser must never crash and must keep its invariants.
 class TestTemplateParserRandom : public QObject {
     Q_OBJECT
-private slots:
+  private slots:
     void invariantsHold();
 };
 
@@ -110,7 +184,8 @@ void TestTemplateParserRandom::invariantsHold() {
                 QVERIFY2(!f.dateTimeFormat.isEmpty(), qPrintable(context));
             // Defaults of choice, boolean and multi-select fields are already canonical.
             if (isChoiceType(f.type) || isBooleanType(f.type) || f.type == TemplateFieldType::Multiselect)
-                QVERIFY2(values.normalizeFieldValue(f, f.defaultValue) == f.defaultValue, qPrintable(context));
+                QVERIFY2(values.normalizeFieldValue(f, f.defaultValue) == f.defaultValue,
+                         qPrintable(context));
             QCOMPARE(f.controller->text(), f.defaultValue);
         }
         // Composing with random raw values never fails in any other way than missing fields.

@@ -33,7 +33,7 @@ QStringList toStringList(const QJsonValue& v) {
 // The library's sample prompts, in English and translated, must read into their declared fields.
 class TestTemplateSamples : public QObject {
     Q_OBJECT
-private slots:
+  private slots:
     void samplesParseToTheirFields_data();
     void samplesParseToTheirFields();
     void translationKeepsTheShape();
@@ -88,8 +88,10 @@ void TestTemplateSamples::translationKeepsTheShape() {
         if (s[QStringLiteral("name")] == QStringLiteral("Advanced Style Transfer (de)"))
             de = s.toObject();
     }
-    const auto a = TemplateParser::templateFields(TemplateParser::parseTemplate(en[QStringLiteral("prompt")].toString()));
-    const auto b = TemplateParser::templateFields(TemplateParser::parseTemplate(de[QStringLiteral("prompt")].toString()));
+    const auto a = TemplateParser::templateFields(
+        TemplateParser::parseTemplate(en[QStringLiteral("prompt")].toString()));
+    const auto b = TemplateParser::templateFields(
+        TemplateParser::parseTemplate(de[QStringLiteral("prompt")].toString()));
     QCOMPARE(a.size(), b.size());
     for (qsizetype i = 0; i < a.size(); ++i) {
         QCOMPARE(b[i]->type, a[i]->type);

@@ -13,13 +13,13 @@
 #include "data/state/CategoriesProvider.h"
 #include "data/state/ImportWrite.h"
 #include "data/state/PromptsProvider.h"
+#include "engine/log/Logger.h"
+#include "sync/client/SqliteConnection.h"
+#include "sync/client/SyncBuckets.h"
 #include "tests/data/state/MemoryStatePreferences.h"
 #include "tests/data/state/TestSampleCatalog.h"
 #include "tests/support/AwaitTask.h"
 #include "tests/sync/service/FakePowerSyncService.h"
-#include "engine/log/Logger.h"
-#include "sync/client/SqliteConnection.h"
-#include "sync/client/SyncBuckets.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -89,7 +89,9 @@ struct Library {
     std::unique_ptr<PromptsProvider> prompts;
 };
 
-QString promptId(const char* prefix, int i) { return QLatin1StringView(prefix) + QString::number(i); }
+QString promptId(const char* prefix, int i) {
+    return QLatin1StringView(prefix) + QString::number(i);
+}
 
 void insertLibrary(Library& library, const char* prefix, int prompts, int categories) {
     const QString device = library.preferences.deviceId;
@@ -132,26 +134,34 @@ void prepare(const QString& action, Library& library) {
         insertLibrary(library, "p-", kListPrompts, 10);
 }
 
-QCoro::Task<> importInSession(DatabaseSession& session, const SampleCatalog* catalog, QList<PromptCategory> categories,
-                              QList<PromptEntry> prompts, QString device) {
-    co_await writeImportedRows(session, *catalog, std::move(categories), std::move(prompts), false, device, device, nowUtc());
+QCoro::Task<> importInSession(DatabaseSession& session, const SampleCatalog* catalog,
+                              QList<PromptCategory> categories, QList<PromptEntry> prompts, QString device) {
+    co_await writeImportedRows(session, *catalog, std::move(categories), std::move(prompts), false, device,
+                               device, nowUtc());
 }
 
 // Built outside any coroutine: GCC 12 mishandles capturing lambdas made inside one.
-std::function<QCoro::Task<>(DatabaseSession&)> importBody(const SampleCatalog& catalog, const QString& device) {
+std::function<QCoro::Task<>(DatabaseSession&)> importBody(const SampleCatalog& catalog,
+                                                          const QString& device) {
     QList<PromptCategory> categories;
     for (int c = 0; c < kImportedCategories; ++c)
-        categories.append(PromptCategory{promptId("new-", c) + u"-category"_s, promptId("new-", c) + u"-category"_s,
-                                         u"Imported "_s + QString::number(c), 0x4CAF50, 983627, std::nullopt});
+        categories.append(
+            PromptCategory{promptId("new-", c) + u"-category"_s, promptId("new-", c) + u"-category"_s,
+                           u"Imported "_s + QString::number(c), 0x4CAF50, 983627, std::nullopt});
     QList<PromptEntry> prompts;
     for (int i = 0; i < kImportedPrompts; ++i)
-        prompts.append(PromptEntry{promptId("new-", i), promptId("new-", i), u"Imported "_s + QString::number(i),
-                                   u"Imported text {{x}} "_s + QString::number(i),
-                                   promptId("new-", i % kImportedCategories) + u"-category"_s, kCreated, std::nullopt});
-    return [=, catalog = &catalog](DatabaseSession& s) { return importInSession(s, catalog, categories, prompts, device); };
+        prompts.append(
+            PromptEntry{promptId("new-", i), promptId("new-", i), u"Imported "_s + QString::number(i),
+                        u"Imported text {{x}} "_s + QString::number(i),
+                        promptId("new-", i % kImportedCategories) + u"-category"_s, kCreated, std::nullopt});
+    return [=, catalog = &catalog](DatabaseSession& s) {
+        return importInSession(s, catalog, categories, prompts, device);
+    };
 }
 
-quint32 opChecksum(int i) { return quint32(i) * 2654435761u + 17u; }
+quint32 opChecksum(int i) {
+    return quint32(i) * 2654435761u + 17u;
+}
 
 // One "data" line of the sync stream: PUT operations of prompts first … first + count - 1.
 QJsonObject dataLine(int first, int count, const QString& user) {
@@ -159,13 +169,21 @@ QJsonObject dataLine(int first, int count, const QString& user) {
     QJsonArray ops;
     for (int i = first; i < first + count; ++i) {
         const QString id = promptId("synced-", i);
-        const QJsonObject row{{u"user_id"_s, user},          {u"origin_id"_s, id},
-                              {u"category_id"_s, u"synced-category"_s}, {u"title"_s, u"Synced "_s + QString::number(i)},
-                              {u"prompt"_s, u"Synced text {{x}}"_s},    {u"created_at"_s, created},
-                              {u"updated_at"_s, created},               {u"sort_order"_s, double(i)},
+        const QJsonObject row{{u"user_id"_s, user},
+                              {u"origin_id"_s, id},
+                              {u"category_id"_s, u"synced-category"_s},
+                              {u"title"_s, u"Synced "_s + QString::number(i)},
+                              {u"prompt"_s, u"Synced text {{x}}"_s},
+                              {u"created_at"_s, created},
+                              {u"updated_at"_s, created},
+                              {u"sort_order"_s, double(i)},
                               {u"last_modified_by"_s, user}};
-        ops.append(QJsonObject{{u"op_id"_s, QString::number(i + 1)}, {u"op"_s, u"PUT"_s}, {u"object_type"_s, u"prompt_entries"_s},
-                               {u"object_id"_s, id}, {u"data"_s, row}, {u"checksum"_s, qint64(opChecksum(i))}});
+        ops.append(QJsonObject{{u"op_id"_s, QString::number(i + 1)},
+                               {u"op"_s, u"PUT"_s},
+                               {u"object_type"_s, u"prompt_entries"_s},
+                               {u"object_id"_s, id},
+                               {u"data"_s, row},
+                               {u"checksum"_s, qint64(opChecksum(i))}});
     }
     return QJsonObject{{u"bucket"_s, kBucket}, {u"data"_s, ops}};
 }
@@ -174,7 +192,8 @@ std::function<void(SqliteConnection&)> storeJob(QJsonObject line) {
     return [line = std::move(line)](SqliteConnection& c) { SyncBuckets::storeData(c, line); };
 }
 
-std::function<CheckpointOutcome(SqliteConnection&)> completeJob(SyncCheckpoint checkpoint, SyncSchema schema) {
+std::function<CheckpointOutcome(SqliteConnection&)> completeJob(SyncCheckpoint checkpoint,
+                                                                SyncSchema schema) {
     return [checkpoint = std::move(checkpoint), schema = std::move(schema)](SqliteConnection& c) {
         return SyncBuckets::completeCheckpoint(c, checkpoint, schema);
     };
@@ -188,13 +207,14 @@ void runDownload(Library& library) {
     for (int first = 0; first < kDownloaded; first += kOpsPerLine) {
         for (int i = first; i < first + kOpsPerLine; ++i)
             total += opChecksum(i);
-        test::awaitTask(library.sync.runOnConnection(storeJob(dataLine(first, kOpsPerLine, user)), SqlExecutor::Work::Write));
+        test::awaitTask(library.sync.runOnConnection(storeJob(dataLine(first, kOpsPerLine, user)),
+                                                     SqlExecutor::Work::Write));
     }
     SyncCheckpoint checkpoint;
     checkpoint.lastOpId = kDownloaded;
     checkpoint.buckets = {BucketChecksum{kBucket, total, kDownloaded}};
-    const CheckpointOutcome outcome = test::awaitTask(
-        library.sync.run<CheckpointOutcome>(completeJob(checkpoint, library.sync.schema()), SqlExecutor::Work::Write));
+    const CheckpointOutcome outcome = test::awaitTask(library.sync.run<CheckpointOutcome>(
+        completeJob(checkpoint, library.sync.schema()), SqlExecutor::Work::Write));
     if (!outcome.applied || outcome.rowsWritten != kDownloaded)
         throw std::runtime_error("the checkpoint was not applied");
 }
@@ -204,7 +224,8 @@ void run(const QString& action, Library& library) {
         std::puts("started");
         std::fflush(stdout);
         if (action == u"import"_s)
-            test::awaitTask(library.db.transaction(importBody(library.catalog, library.preferences.deviceId)));
+            test::awaitTask(
+                library.db.transaction(importBody(library.catalog, library.preferences.deviceId)));
         else
             runDownload(library);
         return;
@@ -237,7 +258,8 @@ QString integrity(const QString& path) {
     sqlite3_stmt* statement = nullptr;
     if (sqlite3_prepare_v2(handle, "PRAGMA integrity_check", -1, &statement, nullptr) == SQLITE_OK) {
         while (sqlite3_step(statement) == SQLITE_ROW)
-            result.append(QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(statement, 0))));
+            result.append(
+                QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(statement, 0))));
     } else {
         result.append(QString::fromUtf8(sqlite3_errmsg(handle)));
     }
@@ -255,14 +277,17 @@ QString outcome(const QString& action, Library& library) {
         ids.append(p.id);
     if (action == u"import"_s) {
         const bool old = prompts.size() == kOldPrompts && categories.size() == 5 &&
-                         std::all_of(prompts.begin(), prompts.end(), [](const auto& p) { return p.id.startsWith(u"old-"_s); });
+                         std::all_of(prompts.begin(), prompts.end(),
+                                     [](const auto& p) { return p.id.startsWith(u"old-"_s); });
         if (old)
             return u"none"_s;
         bool imported = prompts.size() == kImportedPrompts && categories.size() == kImportedCategories;
         for (qsizetype i = 0; imported && i < prompts.size(); ++i)
             imported = prompts[i].id == promptId("new-", int(i)) && prompts[i].sortOrder == double(i);
         return imported ? u"all"_s
-                        : u"partial: %1 prompts, %2 categories, first %3"_s.arg(prompts.size()).arg(categories.size()).arg(ids.value(0));
+                        : u"partial: %1 prompts, %2 categories, first %3"_s.arg(prompts.size())
+                              .arg(categories.size())
+                              .arg(ids.value(0));
     }
     if (prompts.size() != kListPrompts)
         return u"partial: %1 prompts"_s.arg(prompts.size());
@@ -273,17 +298,21 @@ QString outcome(const QString& action, Library& library) {
             return u"none"_s;
         bool all = synced.size() == kDownloaded;
         for (qsizetype i = 0; all && i < synced.size(); ++i)
-            all = synced[i].id == promptId("synced-", int(i)) && synced[i].title == u"Synced "_s + QString::number(i);
+            all = synced[i].id == promptId("synced-", int(i)) &&
+                  synced[i].title == u"Synced "_s + QString::number(i);
         return all ? u"all"_s : u"partial: %1 synced prompts"_s.arg(synced.size());
     }
     if (action == u"reorder"_s) {
         bool unchanged = true;
         bool reversed = true;
         for (qsizetype i = 0; i < prompts.size(); ++i) {
-            unchanged = unchanged && prompts[i].id == promptId("p-", int(i)) && prompts[i].sortOrder == double(i);
+            unchanged =
+                unchanged && prompts[i].id == promptId("p-", int(i)) && prompts[i].sortOrder == double(i);
             reversed = reversed && prompts[i].id == promptId("p-", int(kListPrompts - 1 - i));
         }
-        return unchanged ? u"none"_s : reversed ? u"all"_s : u"partial: order starts "_s + QStringList(ids.mid(0, 5)).join(u", "_s);
+        return unchanged  ? u"none"_s
+               : reversed ? u"all"_s
+                          : u"partial: order starts "_s + QStringList(ids.mid(0, 5)).join(u", "_s);
     }
     QSet<QString> trashed;
     for (const auto& p : prompts)
@@ -302,7 +331,8 @@ QString outcome(const QString& action, Library& library) {
 int main(int argc, char** argv) {
     QCoreApplication app(argc, argv);
     const QStringList args = QCoreApplication::arguments();
-    if (args.size() != 4 || !QStringList{u"import"_s, u"reorder"_s, u"trash"_s, u"sync"_s}.contains(args[2])) {
+    if (args.size() != 4 ||
+        !QStringList{u"import"_s, u"reorder"_s, u"trash"_s, u"sync"_s}.contains(args[2])) {
         std::fprintf(stderr, "usage: torture_driver prepare|run|check import|reorder|trash|sync FILE\n");
         return 2;
     }

@@ -1,9 +1,9 @@
 // SPDX-License-Identifier: MIT
 // Kills torture_driver with SIGKILL at random points of an action (an import of 10,000
-// prompts, a reorder of 1,000, a trash of 500, a sync download of 2,000) and checks the library file after each
-// kill: PRAGMA integrity_check passes, the file opens with both lists loading, and it
-// holds either all or none of the action, all whenever the driver had reported the commit.
-// LW_TORTURE_SEED repeats a run (the seed is printed).
+// prompts, a reorder of 1,000, a trash of 500, a sync download of 2,000) and checks the library file after
+// each kill: PRAGMA integrity_check passes, the file opens with both lists loading, and it holds either all
+// or none of the action, all whenever the driver had reported the commit. LW_TORTURE_SEED repeats a run (the
+// seed is printed).
 #include <QElapsedTimer>
 #include <QFile>
 #include <QProcess>
@@ -25,7 +25,8 @@ Run driver(const QStringList& arguments, int timeoutMs = 60000) {
     QProcess p;
     p.start(QStringLiteral(LW_TORTURE_DRIVER), arguments);
     p.waitForFinished(timeoutMs);
-    return {QString::fromUtf8(p.readAllStandardOutput()).trimmed(), p.exitCode(), p.exitStatus() == QProcess::CrashExit};
+    return {QString::fromUtf8(p.readAllStandardOutput()).trimmed(), p.exitCode(),
+            p.exitStatus() == QProcess::CrashExit};
 }
 
 void copyFile(const QString& from, const QString& to) {
@@ -41,13 +42,14 @@ void copyFile(const QString& from, const QString& to) {
 class TestTorture : public QObject {
     Q_OBJECT
 
-private:
+  private:
     quint32 m_seed = 0;
 
-private Q_SLOTS:
+  private Q_SLOTS:
     void initTestCase() {
-        m_seed = qEnvironmentVariableIsSet("LW_TORTURE_SEED") ? quint32(qEnvironmentVariableIntValue("LW_TORTURE_SEED"))
-                                                              : QRandomGenerator::global()->generate();
+        m_seed = qEnvironmentVariableIsSet("LW_TORTURE_SEED")
+                     ? quint32(qEnvironmentVariableIntValue("LW_TORTURE_SEED"))
+                     : QRandomGenerator::global()->generate();
         qInfo("LW_TORTURE_SEED=%u", m_seed);
     }
 
@@ -107,11 +109,12 @@ private Q_SLOTS:
             const QString where = u"kill %1 after %2 ms: "_s.arg(k + 1).arg(delayMs);
             QVERIFY2(check.exitCode == 0 && !check.crashed, qPrintable(where + check.output));
             if (committed)
-                QVERIFY2(check.output == u"all"_s, qPrintable(where + u"the commit was reported but the file holds "_s + check.output));
+                QVERIFY2(check.output == u"all"_s,
+                         qPrintable(where + u"the commit was reported but the file holds "_s + check.output));
             (check.output == u"all"_s ? all : none) += 1;
         }
-        qInfo("%s: %d kills in %lld ms of action: %d left none of it, %d all of it", qPrintable(action), kills,
-              static_cast<long long>(durationMs), none, all);
+        qInfo("%s: %d kills in %lld ms of action: %d left none of it, %d all of it", qPrintable(action),
+              kills, static_cast<long long>(durationMs), none, all);
     }
 };
 

@@ -13,21 +13,22 @@ namespace lw::devbackend {
 // refresh with rotation, PKCE with a test authorize page, recover, logout, user.
 // Users, sessions and refresh tokens live in the auth schema of the database.
 class AuthService {
-public:
+  public:
     explicit AuthService(DevBackendContext& context) : m_ctx(context) {}
 
     // path is the part after /auth/v1.
     HttpResponse handle(const HttpRequest& request, const QString& path);
 
     // The claims of a valid access token whose session still exists, else none.
-    [[nodiscard]] std::optional<QJsonObject> verifyAccessToken(const QByteArray& token, Jwt::Failure* failure = nullptr) const;
+    [[nodiscard]] std::optional<QJsonObject> verifyAccessToken(const QByteArray& token,
+                                                               Jwt::Failure* failure = nullptr) const;
 
     // Test and by-hand helpers: confirm an address as its confirmation link would.
     bool confirmEmail(const QString& email);
     // Removes a user with everything that cascades from it.
     void deleteUser(const QString& userId);
 
-private:
+  private:
     HttpResponse signUp(const HttpRequest& request);
     HttpResponse token(const HttpRequest& request);
     HttpResponse passwordGrant(const HttpRequest& request, const QJsonObject& body);
@@ -42,8 +43,8 @@ private:
 
     [[nodiscard]] QJsonObject userObject(const QString& userId) const;
     QJsonObject newSession(const QString& userId, const QString& method);
-    [[nodiscard]] QJsonObject sessionResponse(const QString& userId, const QString& sessionId, const QString& refreshToken,
-                                              const QString& method) const;
+    [[nodiscard]] QJsonObject sessionResponse(const QString& userId, const QString& sessionId,
+                                              const QString& refreshToken, const QString& method) const;
     HttpResponse error(const HttpRequest& request, int status, const QString& code, const QString& message,
                        const QJsonObject& extra = {}) const;
     std::optional<HttpResponse> requireUser(const HttpRequest& request, QJsonObject& claims) const;

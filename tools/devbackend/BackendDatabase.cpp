@@ -6,7 +6,9 @@
 #include <QJsonDocument>
 
 // Resources of a static library are registered by hand.
-static void initDevBackendResources() { Q_INIT_RESOURCE(devbackend); }
+static void initDevBackendResources() {
+    Q_INIT_RESOURCE(devbackend);
+}
 
 namespace lw::devbackend {
 
@@ -15,7 +17,8 @@ namespace {
 QString readFile(const QString& path) {
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
-        throw PgError(QStringLiteral("58P01"), QStringLiteral("cannot read ") + path, std::nullopt, std::nullopt);
+        throw PgError(QStringLiteral("58P01"), QStringLiteral("cannot read ") + path, std::nullopt,
+                      std::nullopt);
     return QString::fromUtf8(file.readAll());
 }
 
@@ -29,13 +32,14 @@ void BackendDatabase::load(const QString& migrationsDirectory) {
     QDir dir(migrationsDirectory);
     const QStringList files = dir.entryList({QStringLiteral("*.sql")}, QDir::Files, QDir::Name);
     if (files.isEmpty())
-        throw PgError(QStringLiteral("58P01"), QStringLiteral("no migrations in ") + migrationsDirectory, std::nullopt,
-                      std::nullopt);
+        throw PgError(QStringLiteral("58P01"), QStringLiteral("no migrations in ") + migrationsDirectory,
+                      std::nullopt, std::nullopt);
     for (const QString& name : files) {
         try {
             m_conn.execScript(readFile(dir.filePath(name)));
         } catch (const PgError& error) {
-            throw PgError(error.sqlState, name + QStringLiteral(": ") + error.message, error.details, error.hint);
+            throw PgError(error.sqlState, name + QStringLiteral(": ") + error.message, error.details,
+                          error.hint);
         }
     }
     // The sync service's change log needs the synced tables, which the migrations made.
@@ -45,10 +49,12 @@ void BackendDatabase::load(const QString& migrationsDirectory) {
 void BackendDatabase::beginRequest(const QJsonObject& claims) {
     m_conn.exec(QStringLiteral("BEGIN"));
     try {
-        const QString role = claims.isEmpty() ? QStringLiteral("anon") : claims.value(QStringLiteral("role")).toString();
+        const QString role =
+            claims.isEmpty() ? QStringLiteral("anon") : claims.value(QStringLiteral("role")).toString();
         // Only the two request roles; a token naming any other role acts as anon.
         const bool user = role == QLatin1String("authenticated");
-        m_conn.exec(user ? QStringLiteral("SET LOCAL ROLE authenticated") : QStringLiteral("SET LOCAL ROLE anon"));
+        m_conn.exec(user ? QStringLiteral("SET LOCAL ROLE authenticated")
+                         : QStringLiteral("SET LOCAL ROLE anon"));
         const QString text = QString::fromUtf8(QJsonDocument(claims).toJson(QJsonDocument::Compact));
         m_conn.exec(QStringLiteral("SELECT set_config('request.jwt.claims', $1, true), "
                                    "set_config('request.jwt.claim.sub', $2, true), "

@@ -14,7 +14,7 @@ namespace lw::devbackend {
 // The backend's database: the platform part the hosted service provides (roles, auth
 // schema, replication state), then the project's migrations exactly as deployed.
 class BackendDatabase {
-public:
+  public:
     explicit BackendDatabase(const QString& conninfo);
 
     // Loads the platform part and every *.sql file of the directory in name order.
@@ -26,16 +26,18 @@ public:
     // of the claims ("authenticated", or "anon" without claims) with the claims set for
     // the transaction, so that row-level security and auth.uid() apply. Rolls back and
     // rethrows when body fails.
-    template <typename F> auto asRequest(const QJsonObject& claims, F&& body) -> std::invoke_result_t<F&, PgConnection&>;
+    template <typename F>
+    auto asRequest(const QJsonObject& claims, F&& body) -> std::invoke_result_t<F&, PgConnection&>;
 
-private:
+  private:
     void beginRequest(const QJsonObject& claims);
 
     PgConnection m_conn;
 };
 
 template <typename F>
-auto BackendDatabase::asRequest(const QJsonObject& claims, F&& body) -> std::invoke_result_t<F&, PgConnection&> {
+auto BackendDatabase::asRequest(const QJsonObject& claims, F&& body)
+    -> std::invoke_result_t<F&, PgConnection&> {
     beginRequest(claims);
     try {
         if constexpr (std::is_void_v<std::invoke_result_t<F&, PgConnection&>>) {

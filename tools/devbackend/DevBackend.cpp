@@ -12,10 +12,10 @@ namespace lw::devbackend {
 
 // Hands every parsed request to the backend; the backend writes the raw response.
 class HttpServer : public QAbstractHttpServer {
-public:
+  public:
     explicit HttpServer(DevBackend& backend) : m_backend(backend) {}
 
-protected:
+  protected:
     bool handleRequest(const QHttpServerRequest& request, QTcpSocket* socket) override {
         HttpRequest r;
         r.method = methodName(request.method());
@@ -30,25 +30,34 @@ protected:
         writeResponse(socket, HttpResponse::json(404, QJsonObject{{"message", "Not Found"}}));
     }
 
-private:
+  private:
     static QByteArray methodName(QHttpServerRequest::Method method) {
         switch (method) {
-        case QHttpServerRequest::Method::Get: return "GET";
-        case QHttpServerRequest::Method::Post: return "POST";
-        case QHttpServerRequest::Method::Put: return "PUT";
-        case QHttpServerRequest::Method::Patch: return "PATCH";
-        case QHttpServerRequest::Method::Delete: return "DELETE";
-        case QHttpServerRequest::Method::Head: return "HEAD";
-        case QHttpServerRequest::Method::Options: return "OPTIONS";
-        default: return "OTHER";
+        case QHttpServerRequest::Method::Get:
+            return "GET";
+        case QHttpServerRequest::Method::Post:
+            return "POST";
+        case QHttpServerRequest::Method::Put:
+            return "PUT";
+        case QHttpServerRequest::Method::Patch:
+            return "PATCH";
+        case QHttpServerRequest::Method::Delete:
+            return "DELETE";
+        case QHttpServerRequest::Method::Head:
+            return "HEAD";
+        case QHttpServerRequest::Method::Options:
+            return "OPTIONS";
+        default:
+            return "OTHER";
         }
     }
     DevBackend& m_backend;
 };
 
 DevBackend::DevBackend(DevBackendSettings settings, BackendDatabase& db, QObject* parent)
-    : QObject(parent), m_ctx{settings, db, Jwt(settings.jwtSecret), {}, {}, {}}, m_auth(m_ctx), m_rest(m_ctx, m_auth),
-      m_sync(std::make_unique<SyncStreamService>(m_ctx)), m_server(std::make_unique<HttpServer>(*this)) {
+    : QObject(parent), m_ctx{settings, db, Jwt(settings.jwtSecret), {}, {}, {}}, m_auth(m_ctx),
+      m_rest(m_ctx, m_auth), m_sync(std::make_unique<SyncStreamService>(m_ctx)),
+      m_server(std::make_unique<HttpServer>(*this)) {
     m_ctx.rowsChanged = [this](const QString& userId) { m_sync->rowsChanged(userId); };
     m_ctx.checkpointCreated = [this](const QString& userId) { m_sync->checkpointCreated(userId); };
 }
@@ -75,37 +84,46 @@ std::optional<HttpResponse> DevBackend::gateway(const HttpRequest& request) cons
     if (key.isEmpty())
         key = request.queryValue(QStringLiteral("apikey")).toUtf8();
     if (key.isEmpty())
-        return HttpResponse::json(401, QJsonObject{{"message", "No API key found in request"},
-                                                   {"hint", "No `apikey` request header or url param was found."}});
+        return HttpResponse::json(
+            401, QJsonObject{{"message", "No API key found in request"},
+                             {"hint", "No `apikey` request header or url param was found."}});
     if (key != m_ctx.settings.publishableKey.toUtf8())
-        return HttpResponse::json(401, QJsonObject{{"message", "Invalid API key"},
-                                                   {"hint", "Double check your Supabase `anon` or `service_role` API key."}});
+        return HttpResponse::json(
+            401, QJsonObject{{"message", "Invalid API key"},
+                             {"hint", "Double check your Supabase `anon` or `service_role` API key."}});
     return std::nullopt;
 }
 
 HttpResponse DevBackend::faultResponse(const HttpRequest& request, const Fault& fault) const {
     const QString path = request.path;
-    const QString message = fault.message.isEmpty() ? QString::fromLatin1(reasonPhrase(fault.status)) : fault.message;
+    const QString message =
+        fault.message.isEmpty() ? QString::fromLatin1(reasonPhrase(fault.status)) : fault.message;
     if (path.startsWith(QLatin1String("/auth/v1"))) {
         const QString code = fault.code.isEmpty() ? QStringLiteral("unexpected_failure") : fault.code;
         if (request.header("X-Supabase-Api-Version") >= "2024-01-01")
-            return HttpResponse::json(fault.status, QJsonObject{{"code", code}, {"message", message}},
-                                      {{"x-sb-error-code", code.toUtf8()}, {"X-Supabase-Api-Version", "2024-01-01"}});
-        return HttpResponse::json(fault.status, QJsonObject{{"code", fault.status}, {"error_code", code}, {"msg", message}},
+            return HttpResponse::json(
+                fault.status, QJsonObject{{"code", code}, {"message", message}},
+                {{"x-sb-error-code", code.toUtf8()}, {"X-Supabase-Api-Version", "2024-01-01"}});
+        return HttpResponse::json(fault.status,
+                                  QJsonObject{{"code", fault.status}, {"error_code", code}, {"msg", message}},
                                   {{"x-sb-error-code", code.toUtf8()}});
     }
     if (path.startsWith(QLatin1String("/rest/v1"))) {
         if (fault.omitCode)
-            return HttpResponse::json(fault.status, QJsonObject{{"message", message}, {"hint", QJsonValue()}});
-        return HttpResponse::json(fault.status, QJsonObject{{"code", fault.code}, {"details", QJsonValue()},
-                                                            {"hint", QJsonValue()}, {"message", message}});
+            return HttpResponse::json(fault.status,
+                                      QJsonObject{{"message", message}, {"hint", QJsonValue()}});
+        return HttpResponse::json(fault.status, QJsonObject{{"code", fault.code},
+                                                            {"details", QJsonValue()},
+                                                            {"hint", QJsonValue()},
+                                                            {"message", message}});
     }
     if (path.startsWith(QLatin1String("/functions/v1"))) {
         if (!fault.code.isEmpty())
             return HttpResponse::json(fault.status, QJsonObject{{"error", fault.code}, {"message", message}});
         return HttpResponse::json(fault.status, QJsonObject{{"code", fault.status}, {"message", message}});
     }
-    return SyncStreamService::errorBody(fault.status, fault.code.isEmpty() ? QStringLiteral("PSYNC_S2003") : fault.code, message);
+    return SyncStreamService::errorBody(
+        fault.status, fault.code.isEmpty() ? QStringLiteral("PSYNC_S2003") : fault.code, message);
 }
 
 void DevBackend::dispatch(const HttpRequest& request, QTcpSocket* socket) {
@@ -114,8 +132,8 @@ void DevBackend::dispatch(const HttpRequest& request, QTcpSocket* socket) {
     if (fault && fault->delayMs > 0) {
         Fault rest = *fault;
         rest.delayMs = 0;
-        const bool more = rest.status > 0 || rest.resetConnection || rest.cutStreamAfterLines >= 0 || rest.wrongChecksum ||
-                          rest.stallStreamAfterLines >= 0;
+        const bool more = rest.status > 0 || rest.resetConnection || rest.cutStreamAfterLines >= 0 ||
+                          rest.wrongChecksum || rest.stallStreamAfterLines >= 0;
         QPointer<QTcpSocket> guard(socket);
         QTimer::singleShot(fault->delayMs, this, [this, request, guard, rest, more] {
             if (!guard)
@@ -129,10 +147,12 @@ void DevBackend::dispatch(const HttpRequest& request, QTcpSocket* socket) {
         writeResponse(socket, *response);
 }
 
-std::optional<HttpResponse> DevBackend::answer(const HttpRequest& request, QTcpSocket* socket, const std::optional<Fault>& fault) {
+std::optional<HttpResponse> DevBackend::answer(const HttpRequest& request, QTcpSocket* socket,
+                                               const std::optional<Fault>& fault) {
     if (fault && fault->resetConnection) {
         // Broken off in the middle of the answer, so no client can take it for a reply.
-        socket->write("HTTP/1.1 200 OK\r\nContent-Type: application/json\r\nContent-Length: 64\r\n\r\n{\"partial\":");
+        socket->write(
+            "HTTP/1.1 200 OK\r\nContent-Type: application/json\r\nContent-Length: 64\r\n\r\n{\"partial\":");
         socket->flush();
         socket->abort();
         return std::nullopt;
@@ -175,18 +195,21 @@ HttpResponse DevBackend::functions(const HttpRequest& request, const QString& na
         return HttpResponse::json(405, QJsonObject{{"code", 405}, {"message", "Method not allowed"}});
     const QByteArray token = request.authorization({"Bearer"});
     if (token.isEmpty())
-        return HttpResponse::json(401, QJsonObject{{"code", 401}, {"message", "Missing authorization header"}});
+        return HttpResponse::json(401,
+                                  QJsonObject{{"code", 401}, {"message", "Missing authorization header"}});
     const auto claims = m_auth.verifyAccessToken(token);
     if (!claims)
         return HttpResponse::json(401, QJsonObject{{"code", 401}, {"message", "Invalid JWT"}});
     if (name != QLatin1String("delete_account"))
-        return HttpResponse::json(404, QJsonObject{{"code", "NOT_FOUND"}, {"message", "Requested function was not found"}});
+        return HttpResponse::json(
+            404, QJsonObject{{"code", "NOT_FOUND"}, {"message", "Requested function was not found"}});
     if (request.method != "POST")
         return HttpResponse::json(405, QJsonObject{{"error", "Method not allowed"}});
     // As the deployed function does: the caller's rows with the caller's rights, then the user.
     const QString userId = claims->value("sub").toString();
     try {
-        m_ctx.db.asRequest(*claims, [](PgConnection& c) { c.exec(QStringLiteral("SELECT public.delete_user_data()")); });
+        m_ctx.db.asRequest(
+            *claims, [](PgConnection& c) { c.exec(QStringLiteral("SELECT public.delete_user_data()")); });
     } catch (const PgError& error) {
         return HttpResponse::json(500, QJsonObject{{"error", error.message}});
     }

@@ -21,7 +21,7 @@ class HttpServer;
 class DevBackend : public QObject {
     Q_OBJECT
 
-public:
+  public:
     DevBackend(DevBackendSettings settings, BackendDatabase& db, QObject* parent = nullptr);
     ~DevBackend() override;
 
@@ -42,8 +42,9 @@ public:
     // Answers one request; false when the socket was taken over (a stream) or closed.
     void dispatch(const HttpRequest& request, QTcpSocket* socket);
 
-private:
-    std::optional<HttpResponse> answer(const HttpRequest& request, QTcpSocket* socket, const std::optional<Fault>& fault);
+  private:
+    std::optional<HttpResponse> answer(const HttpRequest& request, QTcpSocket* socket,
+                                       const std::optional<Fault>& fault);
     std::optional<HttpResponse> gateway(const HttpRequest& request) const;
     HttpResponse functions(const HttpRequest& request, const QString& name);
     HttpResponse faultResponse(const HttpRequest& request, const Fault& fault) const;

@@ -38,7 +38,9 @@ struct HttpResponse {
     QByteArray body;
 
     static HttpResponse json(int status, const QJsonValue& value, HeaderList headers = {});
-    static HttpResponse empty(int status, HeaderList headers = {}) { return {status, std::move(headers), {}}; }
+    static HttpResponse empty(int status, HeaderList headers = {}) {
+        return {status, std::move(headers), {}};
+    }
 };
 
 [[nodiscard]] QByteArray reasonPhrase(int status);

@@ -29,7 +29,8 @@ QByteArray Jwt::sign(const QJsonObject& claims) const {
     const QByteArray header = base64Url(R"({"alg":"HS256","typ":"JWT"})");
     const QByteArray payload = base64Url(QJsonDocument(claims).toJson(QJsonDocument::Compact));
     const QByteArray input = header + '.' + payload;
-    return input + '.' + base64Url(QMessageAuthenticationCode::hash(input, m_secret, QCryptographicHash::Sha256));
+    return input + '.' +
+           base64Url(QMessageAuthenticationCode::hash(input, m_secret, QCryptographicHash::Sha256));
 }
 
 Jwt::Verified Jwt::verify(const QByteArray& token, qint64 now) const {
@@ -37,14 +38,16 @@ Jwt::Verified Jwt::verify(const QByteArray& token, qint64 now) const {
     if (parts.size() != 3)
         return {};
     const auto decode = [](const QByteArray& part) {
-        auto result = QByteArray::fromBase64Encoding(part, QByteArray::Base64UrlEncoding | QByteArray::AbortOnBase64DecodingErrors);
+        auto result = QByteArray::fromBase64Encoding(part, QByteArray::Base64UrlEncoding |
+                                                               QByteArray::AbortOnBase64DecodingErrors);
         return result ? *result : QByteArray();
     };
     const QJsonDocument header = QJsonDocument::fromJson(decode(parts[0]));
-    if (!header.isObject() || header.object().value(QStringLiteral("alg")).toString() != QLatin1String("HS256"))
+    if (!header.isObject() ||
+        header.object().value(QStringLiteral("alg")).toString() != QLatin1String("HS256"))
         return {};
-    const QByteArray expected =
-        base64Url(QMessageAuthenticationCode::hash(parts[0] + '.' + parts[1], m_secret, QCryptographicHash::Sha256));
+    const QByteArray expected = base64Url(
+        QMessageAuthenticationCode::hash(parts[0] + '.' + parts[1], m_secret, QCryptographicHash::Sha256));
     if (!equalInConstantTime(expected, parts[2]))
         return {std::nullopt, Failure::BadSignature};
     const QJsonDocument payload = QJsonDocument::fromJson(decode(parts[1]));

@@ -10,7 +10,7 @@ namespace lw::devbackend {
 
 // HS256 JSON web tokens with the backend's signing secret.
 class Jwt {
-public:
+  public:
     explicit Jwt(QByteArray secret) : m_secret(std::move(secret)) {}
 
     [[nodiscard]] QByteArray sign(const QJsonObject& claims) const;
@@ -23,7 +23,7 @@ public:
     // Checks form, algorithm, signature and "exp" (against now, in seconds).
     [[nodiscard]] Verified verify(const QByteArray& token, qint64 now) const;
 
-private:
+  private:
     QByteArray m_secret;
 };
 

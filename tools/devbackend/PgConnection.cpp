@@ -16,8 +16,8 @@ std::optional<QString> field(const PGresult* result, int code) {
 
 [[noreturn]] void throwResultError(const PGresult* result, pg_conn* conn) {
     QString state = field(result, PG_DIAG_SQLSTATE).value_or(QStringLiteral("XX000"));
-    QString message = field(result, PG_DIAG_MESSAGE_PRIMARY)
-                          .value_or(QString::fromUtf8(PQerrorMessage(conn)).trimmed());
+    QString message =
+        field(result, PG_DIAG_MESSAGE_PRIMARY).value_or(QString::fromUtf8(PQerrorMessage(conn)).trimmed());
     throw PgError(state, message, field(result, PG_DIAG_MESSAGE_DETAIL), field(result, PG_DIAG_MESSAGE_HINT));
 }
 
@@ -31,7 +31,8 @@ PgConnection::PgConnection(const QString& conninfo) {
         m_conn = nullptr;
         throw PgError(QStringLiteral("08006"), message, std::nullopt, std::nullopt);
     }
-    PQsetNoticeProcessor(m_conn, [](void*, const char*) {}, nullptr);
+    PQsetNoticeProcessor(
+        m_conn, [](void*, const char*) {}, nullptr);
 }
 
 PgConnection::~PgConnection() {

@@ -15,10 +15,10 @@ namespace lw::devbackend {
 
 // A statement PostgreSQL refused, with the fields of its error report.
 class PgError : public std::runtime_error {
-public:
+  public:
     PgError(QString sqlState, QString message, std::optional<QString> details, std::optional<QString> hint)
-        : std::runtime_error(message.toStdString()), sqlState(std::move(sqlState)), message(std::move(message)),
-          details(std::move(details)), hint(std::move(hint)) {}
+        : std::runtime_error(message.toStdString()), sqlState(std::move(sqlState)),
+          message(std::move(message)), details(std::move(details)), hint(std::move(hint)) {}
     QString sqlState;
     QString message;
     std::optional<QString> details;
@@ -46,7 +46,7 @@ struct PgResult {
 // One synchronous libpq connection. Statements take text parameters ($1, $2, …), so
 // no outside value is ever spliced into SQL text.
 class PgConnection {
-public:
+  public:
     explicit PgConnection(const QString& conninfo);
     ~PgConnection();
     PgConnection(const PgConnection&) = delete;
@@ -61,7 +61,7 @@ public:
     // Quotes an identifier the way PostgreSQL's quote_ident does.
     [[nodiscard]] static QString quoteIdent(const QString& name);
 
-private:
+  private:
     pg_conn* m_conn = nullptr;
 };
 

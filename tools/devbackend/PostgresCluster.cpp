@@ -27,7 +27,8 @@ QString newestPostgresBinDir() {
     for (const QString& entry : root.entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
         QVersionNumber version = QVersionNumber::fromString(entry);
         QString bin = root.filePath(entry + QStringLiteral("/bin"));
-        if (!version.isNull() && QFileInfo::exists(bin + QStringLiteral("/postgres")) && version > bestVersion) {
+        if (!version.isNull() && QFileInfo::exists(bin + QStringLiteral("/postgres")) &&
+            version > bestVersion) {
             bestVersion = version;
             best = bin;
         }
@@ -50,20 +51,30 @@ PostgresCluster::PostgresCluster(PostgresOptions options) : m_options(std::move(
     m_options.directory = QDir(m_options.directory).absolutePath();
 }
 
-PostgresCluster::~PostgresCluster() { stop(); }
+PostgresCluster::~PostgresCluster() {
+    stop();
+}
 
-bool PostgresCluster::runsServerAsPostgresUser() { return geteuid() == 0; }
+bool PostgresCluster::runsServerAsPostgresUser() {
+    return geteuid() == 0;
+}
 
-QString PostgresCluster::binary(const QString& name) const { return m_binDir + QLatin1Char('/') + name; }
+QString PostgresCluster::binary(const QString& name) const {
+    return m_binDir + QLatin1Char('/') + name;
+}
 
-QString PostgresCluster::logFilePath() const { return m_options.directory + QStringLiteral("/run/postgres.log"); }
+QString PostgresCluster::logFilePath() const {
+    return m_options.directory + QStringLiteral("/run/postgres.log");
+}
 
 QString PostgresCluster::connectionString() const {
     return QStringLiteral("host='%1' port=5432 user=postgres dbname=postgres options='-c TimeZone=UTC'")
         .arg(m_options.directory + QStringLiteral("/run"));
 }
 
-bool PostgresCluster::isRunning() const { return m_server && m_server->state() != QProcess::NotRunning; }
+bool PostgresCluster::isRunning() const {
+    return m_server && m_server->state() != QProcess::NotRunning;
+}
 
 void PostgresCluster::runAsServerUser(QProcess& process) const {
     const bool switchUser = m_switchUser;
@@ -91,7 +102,8 @@ void PostgresCluster::stopLeftoverServer(const QString& data) {
     pidFile.close();
     bool ok = false;
     const pid_t pid = static_cast<pid_t>(lines.value(0).trimmed().toLongLong(&ok));
-    if (!ok || pid <= 0 || QDir(QString::fromUtf8(lines.value(1).trimmed())).absolutePath() != QDir(data).absolutePath())
+    if (!ok || pid <= 0 ||
+        QDir(QString::fromUtf8(lines.value(1).trimmed())).absolutePath() != QDir(data).absolutePath())
         return;
     // Only a PostgreSQL server of this very directory; a stale file may name any process.
     QFile exe(QStringLiteral("/proc/%1/cmdline").arg(pid));
@@ -112,7 +124,8 @@ void PostgresCluster::stopLeftoverServer(const QString& data) {
 
 void PostgresCluster::prepareDirectories() {
     if (m_binDir.isEmpty() || !QFileInfo::exists(binary(QStringLiteral("postgres"))))
-        throw PostgresStartError("PostgreSQL server binaries not found (install Debian's postgresql package)");
+        throw PostgresStartError(
+            "PostgreSQL server binaries not found (install Debian's postgresql package)");
     m_switchUser = runsServerAsPostgresUser();
     if (m_switchUser) {
         const passwd* pw = getpwnam("postgres");
@@ -156,10 +169,13 @@ void PostgresCluster::start() {
         initdb.setProcessChannelMode(QProcess::MergedChannels);
         initdb.start(binary(QStringLiteral("initdb")),
                      {QStringLiteral("-D"), data, QStringLiteral("-U"), QStringLiteral("postgres"),
-                      QStringLiteral("-A"), QStringLiteral("trust"), QStringLiteral("-E"), QStringLiteral("UTF8"),
-                      QStringLiteral("--locale=C"), QStringLiteral("--no-sync"), QStringLiteral("--no-instructions")});
-        if (!initdb.waitForFinished(120000) || initdb.exitStatus() != QProcess::NormalExit || initdb.exitCode() != 0)
-            throw PostgresStartError(("initdb failed: " + QString::fromUtf8(initdb.readAll()).right(2000)).toStdString());
+                      QStringLiteral("-A"), QStringLiteral("trust"), QStringLiteral("-E"),
+                      QStringLiteral("UTF8"), QStringLiteral("--locale=C"), QStringLiteral("--no-sync"),
+                      QStringLiteral("--no-instructions")});
+        if (!initdb.waitForFinished(120000) || initdb.exitStatus() != QProcess::NormalExit ||
+            initdb.exitCode() != 0)
+            throw PostgresStartError(
+                ("initdb failed: " + QString::fromUtf8(initdb.readAll()).right(2000)).toStdString());
     }
 
     // A server that outlived an earlier run on this directory (killed before it could
@@ -174,7 +190,8 @@ void PostgresCluster::start() {
                      QStringLiteral("-c"), QStringLiteral("max_connections=20")};
     if (!m_options.durable) {
         args << QStringLiteral("-c") << QStringLiteral("fsync=off") << QStringLiteral("-c")
-             << QStringLiteral("synchronous_commit=off") << QStringLiteral("-c") << QStringLiteral("full_page_writes=off");
+             << QStringLiteral("synchronous_commit=off") << QStringLiteral("-c")
+             << QStringLiteral("full_page_writes=off");
     }
     m_server = std::make_unique<QProcess>();
     runAsServerUser(*m_server);

@@ -10,7 +10,7 @@
 namespace lw::devbackend {
 
 class PostgresStartError : public std::runtime_error {
-public:
+  public:
     using std::runtime_error::runtime_error;
 };
 
@@ -28,7 +28,7 @@ struct PostgresOptions {
 // port at all). Run as root, the server runs as the "postgres" user, which then owns
 // the directory; otherwise it runs as the current user.
 class PostgresCluster {
-public:
+  public:
     explicit PostgresCluster(PostgresOptions options);
     ~PostgresCluster();
     PostgresCluster(const PostgresCluster&) = delete;
@@ -52,7 +52,7 @@ public:
     // True when this process will hand the server to the postgres user.
     [[nodiscard]] static bool runsServerAsPostgresUser();
 
-private:
+  private:
     void runAsServerUser(QProcess& process) const;
     void prepareDirectories();
     void stopLeftoverServer(const QString& data);

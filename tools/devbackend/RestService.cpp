@@ -17,7 +17,9 @@ struct Refusal {
     HttpResponse response;
 };
 
-QString ident(const QString& name) { return PgConnection::quoteIdent(name); }
+QString ident(const QString& name) {
+    return PgConnection::quoteIdent(name);
+}
 
 // The values of an in-list "(a,"b,c",d)" with PostgREST's quoting rules.
 std::optional<QStringList> parseInList(const QString& text) {
@@ -88,7 +90,6 @@ PgParam paramOf(const QJsonValue& value, bool json) {
     return QString::fromUtf8(compactJson(value));
 }
 
-
 } // namespace
 
 const RestService::Column* RestService::Table::find(const QString& name) const {
@@ -116,7 +117,8 @@ int RestService::statusOf(const QString& s, bool withUser) {
         return 500;
     if (s.startsWith(QLatin1String("08")) || s.startsWith(QLatin1String("53")))
         return 503;
-    static const QStringList serverClasses{"09", "25", "2D", "38", "39", "3B", "40", "54", "55", "57", "58", "F0", "HV", "P0", "XX"};
+    static const QStringList serverClasses{"09", "25", "2D", "38", "39", "3B", "40", "54",
+                                           "55", "57", "58", "F0", "HV", "P0", "XX"};
     for (const QString& prefix : serverClasses) {
         if (s.startsWith(prefix))
             return 500;
@@ -125,7 +127,8 @@ int RestService::statusOf(const QString& s, bool withUser) {
 }
 
 HttpResponse RestService::errorBody(int status, const QString& code, const QString& message,
-                                    const std::optional<QString>& details, const std::optional<QString>& hint) {
+                                    const std::optional<QString>& details,
+                                    const std::optional<QString>& hint) {
     return HttpResponse::json(status, QJsonObject{{"code", code},
                                                   {"details", details ? QJsonValue(*details) : QJsonValue()},
                                                   {"hint", hint ? QJsonValue(*hint) : QJsonValue()},
@@ -137,21 +140,22 @@ const RestService::Table* RestService::table(const QString& name) {
     if (it != m_tables.end())
         return &it.value();
     PgConnection& c = m_ctx.db.connection();
-    const PgResult cols = c.exec(QStringLiteral(
-        "SELECT a.attname, format_type(a.atttypid, a.atttypmod) FROM pg_attribute a "
-        "JOIN pg_class r ON r.oid = a.attrelid JOIN pg_namespace n ON n.oid = r.relnamespace "
-        "WHERE n.nspname = 'public' AND r.relname = $1 AND r.relkind IN ('r', 'v', 'p') "
-        "AND a.attnum > 0 AND NOT a.attisdropped ORDER BY a.attnum"),
-                                 {name});
+    const PgResult cols = c.exec(
+        QStringLiteral("SELECT a.attname, format_type(a.atttypid, a.atttypmod) FROM pg_attribute a "
+                       "JOIN pg_class r ON r.oid = a.attrelid JOIN pg_namespace n ON n.oid = r.relnamespace "
+                       "WHERE n.nspname = 'public' AND r.relname = $1 AND r.relkind IN ('r', 'v', 'p') "
+                       "AND a.attnum > 0 AND NOT a.attisdropped ORDER BY a.attnum"),
+        {name});
     if (cols.rows.empty())
         return nullptr;
     Table t;
     for (size_t i = 0; i < cols.rows.size(); ++i)
         t.columns.append({cols.text(static_cast<int>(i), 0), cols.text(static_cast<int>(i), 1)});
-    const PgResult pk = c.exec(QStringLiteral(
-        "SELECT a.attname FROM pg_index i JOIN pg_attribute a ON a.attrelid = i.indrelid AND a.attnum = ANY(i.indkey) "
-        "WHERE i.indrelid = ('public.' || quote_ident($1))::regclass AND i.indisprimary"),
-                               {name});
+    const PgResult pk = c.exec(
+        QStringLiteral("SELECT a.attname FROM pg_index i JOIN pg_attribute a ON a.attrelid = i.indrelid AND "
+                       "a.attnum = ANY(i.indkey) "
+                       "WHERE i.indrelid = ('public.' || quote_ident($1))::regclass AND i.indisprimary"),
+        {name});
     for (size_t i = 0; i < pk.rows.size(); ++i)
         t.primaryKey.append(pk.text(static_cast<int>(i), 0));
     return &m_tables.insert(name, t).value();
@@ -165,11 +169,12 @@ HttpResponse RestService::handle(const HttpRequest& request, const QString& path
     if (!token.isEmpty() && token != m_ctx.settings.publishableKey.toUtf8()) {
         const Jwt::Verified verified = m_ctx.jwt.verify(token, DevBackendContext::now());
         if (!verified.claims) {
-            const QString message = verified.failure == Jwt::Failure::Expired ? QStringLiteral("JWT expired")
-                                                                               : QStringLiteral("JWSError JWSInvalidSignature");
+            const QString message = verified.failure == Jwt::Failure::Expired
+                                        ? QStringLiteral("JWT expired")
+                                        : QStringLiteral("JWSError JWSInvalidSignature");
             HttpResponse r = errorBody(401, "PGRST301", message);
-            r.headers.emplaceBack("WWW-Authenticate",
-                              "Bearer error=\"invalid_token\", error_description=\"" + message.toUtf8() + "\"");
+            r.headers.emplaceBack("WWW-Authenticate", "Bearer error=\"invalid_token\", error_description=\"" +
+                                                          message.toUtf8() + "\"");
             return r;
         }
         claims = *verified.claims;
@@ -179,7 +184,8 @@ HttpResponse RestService::handle(const HttpRequest& request, const QString& path
     try {
         if (path.startsWith(QLatin1String("/rpc/"))) {
             if (request.method != "POST" && request.method != "GET")
-                return errorBody(405, "PGRST117", "Unsupported HTTP method: " + QString::fromUtf8(request.method));
+                return errorBody(405, "PGRST117",
+                                 "Unsupported HTTP method: " + QString::fromUtf8(request.method));
             return rpc(request, path.mid(5), claims, withUser);
         }
         const QString name = path.mid(1);
@@ -197,7 +203,8 @@ HttpResponse RestService::handle(const HttpRequest& request, const QString& path
     } catch (const Refusal& refusal) {
         return refusal.response;
     } catch (const PgError& error) {
-        return errorBody(statusOf(error.sqlState, withUser), error.sqlState, error.message, error.details, error.hint);
+        return errorBody(statusOf(error.sqlState, withUser), error.sqlState, error.message, error.details,
+                         error.hint);
     }
 }
 
@@ -210,7 +217,9 @@ RestService::Where RestService::filters(const HttpRequest& request, const Table&
             continue;
         const Column* column = t.find(key);
         if (!column)
-            throw Refusal{errorBody(400, "42703", QStringLiteral("column %1.%2 does not exist").arg(request.path.section('/', -1), key))};
+            throw Refusal{errorBody(
+                400, "42703",
+                QStringLiteral("column %1.%2 does not exist").arg(request.path.section('/', -1), key))};
         QString rest = value;
         bool negate = false;
         if (rest.startsWith(QLatin1String("not."))) {
@@ -223,8 +232,8 @@ RestService::Where RestService::filters(const HttpRequest& request, const Table&
         const QString col = QStringLiteral("t.") + ident(key);
         const QString placeholder = QStringLiteral("$%1").arg(firstParam + where.params.size());
         QString term;
-        static const QHash<QString, QString> comparisons{{"eq", "="}, {"neq", "<>"}, {"gt", ">"},
-                                                         {"gte", ">="}, {"lt", "<"}, {"lte", "<="}};
+        static const QHash<QString, QString> comparisons{{"eq", "="},   {"neq", "<>"}, {"gt", ">"},
+                                                         {"gte", ">="}, {"lt", "<"},   {"lte", "<="}};
         if (comparisons.contains(op) && dot >= 0) {
             term = col + QLatin1Char(' ') + comparisons.value(op) + QLatin1Char(' ') + placeholder;
             where.params.append(operand);
@@ -232,14 +241,18 @@ RestService::Where RestService::filters(const HttpRequest& request, const Table&
             term = col + QStringLiteral("::text ") + op.toUpper() + QLatin1Char(' ') + placeholder;
             QString pattern = operand;
             where.params.append(pattern.replace(QLatin1Char('*'), QLatin1Char('%')));
-        } else if (op == QLatin1String("is") && (operand == QLatin1String("null") || operand == QLatin1String("true") ||
-                                                 operand == QLatin1String("false") || operand == QLatin1String("not_null"))) {
-            term = col + QStringLiteral(" IS ") + (operand == QLatin1String("not_null") ? QStringLiteral("NOT NULL") : operand.toUpper());
+        } else if (op == QLatin1String("is") &&
+                   (operand == QLatin1String("null") || operand == QLatin1String("true") ||
+                    operand == QLatin1String("false") || operand == QLatin1String("not_null"))) {
+            term = col + QStringLiteral(" IS ") +
+                   (operand == QLatin1String("not_null") ? QStringLiteral("NOT NULL") : operand.toUpper());
         } else if (op == QLatin1String("in") && dot >= 0) {
             const auto values = parseInList(operand);
             if (!values)
-                throw Refusal{errorBody(400, "PGRST100", QStringLiteral("failed to parse filter (%1)").arg(value))};
-            term = col + QStringLiteral(" = ANY(") + placeholder + QStringLiteral("::") + column->type + QStringLiteral("[])");
+                throw Refusal{
+                    errorBody(400, "PGRST100", QStringLiteral("failed to parse filter (%1)").arg(value))};
+            term = col + QStringLiteral(" = ANY(") + placeholder + QStringLiteral("::") + column->type +
+                   QStringLiteral("[])");
             where.params.append(arrayLiteral(*values));
         } else {
             throw Refusal{errorBody(400, "PGRST100", QStringLiteral("failed to parse filter (%1)").arg(value),
@@ -251,11 +264,14 @@ RestService::Where RestService::filters(const HttpRequest& request, const Table&
     return where;
 }
 
-HttpResponse RestService::read(const HttpRequest& request, const QString& name, const QJsonObject& claims, bool withUser) {
+HttpResponse RestService::read(const HttpRequest& request, const QString& name, const QJsonObject& claims,
+                               bool withUser) {
     Q_UNUSED(withUser);
     const Table* t = table(name);
     if (!t)
-        return errorBody(404, "PGRST205", QStringLiteral("Could not find the table 'public.%1' in the schema cache").arg(name));
+        return errorBody(
+            404, "PGRST205",
+            QStringLiteral("Could not find the table 'public.%1' in the schema cache").arg(name));
     QStringList selected;
     const QString select = request.hasQuery("select") ? request.queryValue("select") : QStringLiteral("*");
     for (const QString& raw : select.split(QLatin1Char(','), Qt::SkipEmptyParts)) {
@@ -295,22 +311,31 @@ HttpResponse RestService::read(const HttpRequest& request, const QString& name, 
     if (!ok || !okOffset || limit < 0 || offset < 0)
         return errorBody(400, "PGRST100", "failed to parse limit or offset");
     const Where where = filters(request, *t, 1);
-    const QString sql = QStringLiteral("SELECT coalesce(json_agg(r), '[]')::text, count(*) FROM (SELECT %1 FROM public.%2 AS t "
-                                       "WHERE %3 %4 LIMIT %5 OFFSET %6) AS r")
-                            .arg(selected.join(QStringLiteral(", ")), ident(name), where.sql,
-                                 order.isEmpty() ? QString() : QStringLiteral("ORDER BY ") + order.join(QStringLiteral(", ")))
-                            .arg(std::min<qint64>(limit, maxRows))
-                            .arg(offset);
-    const PgResult result = m_ctx.db.asRequest(claims, [&](PgConnection& c) { return c.exec(sql, where.params); });
+    const QString sql =
+        QStringLiteral(
+            "SELECT coalesce(json_agg(r), '[]')::text, count(*) FROM (SELECT %1 FROM public.%2 AS t "
+            "WHERE %3 %4 LIMIT %5 OFFSET %6) AS r")
+            .arg(selected.join(QStringLiteral(", ")), ident(name), where.sql,
+                 order.isEmpty() ? QString() : QStringLiteral("ORDER BY ") + order.join(QStringLiteral(", ")))
+            .arg(std::min<qint64>(limit, maxRows))
+            .arg(offset);
+    const PgResult result =
+        m_ctx.db.asRequest(claims, [&](PgConnection& c) { return c.exec(sql, where.params); });
     const qint64 count = result.text(0, 1).toLongLong();
-    const QByteArray range = count > 0 ? QByteArray::number(offset) + '-' + QByteArray::number(offset + count - 1) + "/*" : "*/*";
-    return {200, {{"Content-Type", "application/json; charset=utf-8"}, {"Content-Range", range}}, result.value(0, 0).value_or("[]")};
+    const QByteArray range =
+        count > 0 ? QByteArray::number(offset) + '-' + QByteArray::number(offset + count - 1) + "/*" : "*/*";
+    return {200,
+            {{"Content-Type", "application/json; charset=utf-8"}, {"Content-Range", range}},
+            result.value(0, 0).value_or("[]")};
 }
 
-HttpResponse RestService::upsert(const HttpRequest& request, const QString& name, const QJsonObject& claims, bool withUser) {
+HttpResponse RestService::upsert(const HttpRequest& request, const QString& name, const QJsonObject& claims,
+                                 bool withUser) {
     const Table* t = table(name);
     if (!t)
-        return errorBody(404, "PGRST205", QStringLiteral("Could not find the table 'public.%1' in the schema cache").arg(name));
+        return errorBody(
+            404, "PGRST205",
+            QStringLiteral("Could not find the table 'public.%1' in the schema cache").arg(name));
     QJsonParseError parseError{};
     const QJsonDocument doc = QJsonDocument::fromJson(request.body, &parseError);
     if (parseError.error != QJsonParseError::NoError || (!doc.isArray() && !doc.isObject()))
@@ -336,16 +361,20 @@ HttpResponse RestService::upsert(const HttpRequest& request, const QString& name
     }
     for (const QString& c : columns) {
         if (!t->find(c))
-            return errorBody(400, "PGRST204", QStringLiteral("Could not find the '%1' column of '%2' in the schema cache").arg(c, name));
+            return errorBody(
+                400, "PGRST204",
+                QStringLiteral("Could not find the '%1' column of '%2' in the schema cache").arg(c, name));
     }
     const QSet<QString> prefer = preferences(request);
     const bool representation = prefer.contains(QStringLiteral("return=representation"));
     QStringList conflict = t->primaryKey;
     if (request.hasQuery("on_conflict")) {
         conflict.clear();
-        for (const QString& c : request.queryValue("on_conflict").split(QLatin1Char(','), Qt::SkipEmptyParts)) {
+        for (const QString& c :
+             request.queryValue("on_conflict").split(QLatin1Char(','), Qt::SkipEmptyParts)) {
             if (!t->find(c.trimmed()))
-                return errorBody(400, "42703", QStringLiteral("column \"%1\" does not exist").arg(c.trimmed()));
+                return errorBody(400, "42703",
+                                 QStringLiteral("column \"%1\" does not exist").arg(c.trimmed()));
             conflict.append(c.trimmed());
         }
     }
@@ -364,11 +393,14 @@ HttpResponse RestService::upsert(const HttpRequest& request, const QString& name
         conflictQuoted.append(ident(c));
     QString onConflict;
     if (prefer.contains(QStringLiteral("resolution=merge-duplicates")))
-        onConflict = updates.isEmpty() ? QStringLiteral(" ON CONFLICT (%1) DO NOTHING").arg(conflictQuoted.join(", "))
-                                       : QStringLiteral(" ON CONFLICT (%1) DO UPDATE SET %2").arg(conflictQuoted.join(", "), updates.join(", "));
+        onConflict = updates.isEmpty()
+                         ? QStringLiteral(" ON CONFLICT (%1) DO NOTHING").arg(conflictQuoted.join(", "))
+                         : QStringLiteral(" ON CONFLICT (%1) DO UPDATE SET %2")
+                               .arg(conflictQuoted.join(", "), updates.join(", "));
     else if (prefer.contains(QStringLiteral("resolution=ignore-duplicates")))
         onConflict = QStringLiteral(" ON CONFLICT (%1) DO NOTHING").arg(conflictQuoted.join(", "));
-    const QString sql = QStringLiteral("WITH w AS (INSERT INTO public.%1 AS t (%2) SELECT %2 FROM json_populate_recordset(NULL::public.%1, $1::json)%3 "
+    const QString sql = QStringLiteral("WITH w AS (INSERT INTO public.%1 AS t (%2) SELECT %2 FROM "
+                                       "json_populate_recordset(NULL::public.%1, $1::json)%3 "
                                        "RETURNING t.*) SELECT coalesce(json_agg(w), '[]')::text FROM w")
                             .arg(ident(name), quoted.join(", "), onConflict);
     const PgResult result = m_ctx.db.asRequest(claims, [&](PgConnection& c) {
@@ -381,10 +413,13 @@ HttpResponse RestService::upsert(const HttpRequest& request, const QString& name
     return HttpResponse::empty(201);
 }
 
-HttpResponse RestService::update(const HttpRequest& request, const QString& name, const QJsonObject& claims, bool withUser) {
+HttpResponse RestService::update(const HttpRequest& request, const QString& name, const QJsonObject& claims,
+                                 bool withUser) {
     const Table* t = table(name);
     if (!t)
-        return errorBody(404, "PGRST205", QStringLiteral("Could not find the table 'public.%1' in the schema cache").arg(name));
+        return errorBody(
+            404, "PGRST205",
+            QStringLiteral("Could not find the table 'public.%1' in the schema cache").arg(name));
     QJsonParseError parseError{};
     const QJsonDocument doc = QJsonDocument::fromJson(request.body, &parseError);
     if (parseError.error != QJsonParseError::NoError || !doc.isObject())
@@ -393,16 +428,21 @@ HttpResponse RestService::update(const HttpRequest& request, const QString& name
     QStringList sets;
     for (const QString& key : body.keys()) {
         if (!t->find(key))
-            return errorBody(400, "PGRST204", QStringLiteral("Could not find the '%1' column of '%2' in the schema cache").arg(key, name));
+            return errorBody(
+                400, "PGRST204",
+                QStringLiteral("Could not find the '%1' column of '%2' in the schema cache").arg(key, name));
         sets.append(ident(key) + QStringLiteral(" = b.") + ident(key));
     }
     const bool representation = preferences(request).contains(QStringLiteral("return=representation"));
     if (sets.isEmpty())
-        return representation ? HttpResponse::json(200, QJsonArray{}) : HttpResponse::empty(204, {{"Content-Range", "*/*"}});
+        return representation ? HttpResponse::json(200, QJsonArray{})
+                              : HttpResponse::empty(204, {{"Content-Range", "*/*"}});
     const Where where = filters(request, *t, 2);
-    const QString sql = QStringLiteral("WITH w AS (UPDATE public.%1 AS t SET %2 FROM json_populate_record(NULL::public.%1, $1::json) AS b "
-                                       "WHERE %3 RETURNING t.*) SELECT coalesce(json_agg(w), '[]')::text, count(*) FROM w")
-                            .arg(ident(name), sets.join(", "), where.sql);
+    const QString sql =
+        QStringLiteral("WITH w AS (UPDATE public.%1 AS t SET %2 FROM json_populate_record(NULL::public.%1, "
+                       "$1::json) AS b "
+                       "WHERE %3 RETURNING t.*) SELECT coalesce(json_agg(w), '[]')::text, count(*) FROM w")
+            .arg(ident(name), sets.join(", "), where.sql);
     QList<PgParam> params{QString::fromUtf8(request.body)};
     params.append(where.params);
     const PgResult result = m_ctx.db.asRequest(claims, [&](PgConnection& c) { return c.exec(sql, params); });
@@ -411,33 +451,43 @@ HttpResponse RestService::update(const HttpRequest& request, const QString& name
     const qint64 count = result.text(0, 1).toLongLong();
     const QByteArray range = count > 0 ? "0-" + QByteArray::number(count - 1) + "/*" : "*/*";
     if (representation)
-        return {200, {{"Content-Type", "application/json; charset=utf-8"}, {"Content-Range", range}}, result.value().value_or("[]")};
+        return {200,
+                {{"Content-Type", "application/json; charset=utf-8"}, {"Content-Range", range}},
+                result.value().value_or("[]")};
     return HttpResponse::empty(204, {{"Content-Range", range}});
 }
 
-HttpResponse RestService::remove(const HttpRequest& request, const QString& name, const QJsonObject& claims, bool withUser) {
+HttpResponse RestService::remove(const HttpRequest& request, const QString& name, const QJsonObject& claims,
+                                 bool withUser) {
     const Table* t = table(name);
     if (!t)
-        return errorBody(404, "PGRST205", QStringLiteral("Could not find the table 'public.%1' in the schema cache").arg(name));
+        return errorBody(
+            404, "PGRST205",
+            QStringLiteral("Could not find the table 'public.%1' in the schema cache").arg(name));
     const Where where = filters(request, *t, 1);
     const QString sql = QStringLiteral("WITH w AS (DELETE FROM public.%1 AS t WHERE %2 RETURNING t.*) "
                                        "SELECT coalesce(json_agg(w), '[]')::text, count(*) FROM w")
                             .arg(ident(name), where.sql);
-    const PgResult result = m_ctx.db.asRequest(claims, [&](PgConnection& c) { return c.exec(sql, where.params); });
+    const PgResult result =
+        m_ctx.db.asRequest(claims, [&](PgConnection& c) { return c.exec(sql, where.params); });
     if (withUser)
         m_ctx.rowsChanged(claims.value("sub").toString());
     const qint64 count = result.text(0, 1).toLongLong();
     const QByteArray range = count > 0 ? "0-" + QByteArray::number(count - 1) + "/*" : "*/*";
     if (preferences(request).contains(QStringLiteral("return=representation")))
-        return {200, {{"Content-Type", "application/json; charset=utf-8"}, {"Content-Range", range}}, result.value().value_or("[]")};
+        return {200,
+                {{"Content-Type", "application/json; charset=utf-8"}, {"Content-Range", range}},
+                result.value().value_or("[]")};
     return HttpResponse::empty(204, {{"Content-Range", range}});
 }
 
-HttpResponse RestService::rpc(const HttpRequest& request, const QString& function, const QJsonObject& claims, bool withUser) {
+HttpResponse RestService::rpc(const HttpRequest& request, const QString& function, const QJsonObject& claims,
+                              bool withUser) {
     QJsonObject args;
     if (request.method == "POST") {
         QJsonParseError parseError{};
-        const QJsonDocument doc = QJsonDocument::fromJson(request.body.isEmpty() ? QByteArray("{}") : request.body, &parseError);
+        const QJsonDocument doc =
+            QJsonDocument::fromJson(request.body.isEmpty() ? QByteArray("{}") : request.body, &parseError);
         if (parseError.error != QJsonParseError::NoError || !doc.isObject())
             return errorBody(400, "PGRST102", "Empty or invalid json");
         args = doc.object();
@@ -447,24 +497,30 @@ HttpResponse RestService::rpc(const HttpRequest& request, const QString& functio
     }
     QStringList keys = args.keys();
     const auto notFound = [&] {
-        return errorBody(404, "PGRST202",
-                         QStringLiteral("Could not find the function public.%1(%2) in the schema cache").arg(function, keys.join(", ")),
-                         QStringLiteral("Searched for the function public.%1 with parameters %2 or with a single unnamed json/jsonb "
-                                        "parameter, but no matches were found in the schema cache.")
-                             .arg(function, keys.isEmpty() ? QStringLiteral("without parameters") : keys.join(", ")));
+        return errorBody(
+            404, "PGRST202",
+            QStringLiteral("Could not find the function public.%1(%2) in the schema cache")
+                .arg(function, keys.join(", ")),
+            QStringLiteral(
+                "Searched for the function public.%1 with parameters %2 or with a single unnamed json/jsonb "
+                "parameter, but no matches were found in the schema cache.")
+                .arg(function, keys.isEmpty() ? QStringLiteral("without parameters") : keys.join(", ")));
     };
     PgConnection& c = m_ctx.db.connection();
-    const PgResult candidates = c.exec(QStringLiteral(
-        "SELECT p.oid, p.pronargs, p.pronargdefaults, format_type(p.prorettype, NULL), p.proretset FROM pg_proc p "
-        "JOIN pg_namespace n ON n.oid = p.pronamespace WHERE n.nspname = 'public' AND p.proname = $1"),
-                                       {function});
+    const PgResult candidates = c.exec(
+        QStringLiteral(
+            "SELECT p.oid, p.pronargs, p.pronargdefaults, format_type(p.prorettype, NULL), p.proretset FROM "
+            "pg_proc p "
+            "JOIN pg_namespace n ON n.oid = p.pronamespace WHERE n.nspname = 'public' AND p.proname = $1"),
+        {function});
     for (size_t i = 0; i < candidates.rows.size(); ++i) {
         const int row = static_cast<int>(i);
         const int required = candidates.text(row, 1).toInt() - candidates.text(row, 2).toInt();
-        const PgResult params = c.exec(QStringLiteral(
-            "SELECT coalesce(p.proargnames[a.i], ''), format_type(a.t, NULL) FROM pg_proc p, "
-            "unnest(p.proargtypes::oid[]) WITH ORDINALITY AS a(t, i) WHERE p.oid = $1::oid ORDER BY a.i"),
-                                       {candidates.text(row, 0)});
+        const PgResult params = c.exec(
+            QStringLiteral(
+                "SELECT coalesce(p.proargnames[a.i], ''), format_type(a.t, NULL) FROM pg_proc p, "
+                "unnest(p.proargtypes::oid[]) WITH ORDINALITY AS a(t, i) WHERE p.oid = $1::oid ORDER BY a.i"),
+            {candidates.text(row, 0)});
         QStringList names;
         QStringList types;
         for (size_t k = 0; k < params.rows.size(); ++k) {
@@ -485,15 +541,18 @@ HttpResponse RestService::rpc(const HttpRequest& request, const QString& functio
                 continue;
             const bool json = types[k] == QLatin1String("json") || types[k] == QLatin1String("jsonb");
             values.append(paramOf(args.value(names[k]), json));
-            callArgs.append(QStringLiteral("%1 => $%2::%3").arg(ident(names[k])).arg(values.size()).arg(types[k]));
+            callArgs.append(
+                QStringLiteral("%1 => $%2::%3").arg(ident(names[k])).arg(values.size()).arg(types[k]));
         }
         const QString call = QStringLiteral("public.%1(%2)").arg(ident(function), callArgs.join(", "));
         const QString returnType = candidates.text(row, 3);
         const bool set = candidates.text(row, 4) == QLatin1String("t");
         const QString sql = returnType == QLatin1String("void") ? QStringLiteral("SELECT ") + call
-                            : set ? QStringLiteral("SELECT coalesce(json_agg(r), '[]')::text FROM ") + call + QStringLiteral(" AS r")
+                            : set ? QStringLiteral("SELECT coalesce(json_agg(r), '[]')::text FROM ") + call +
+                                        QStringLiteral(" AS r")
                                   : QStringLiteral("SELECT to_json(") + call + QStringLiteral(")::text");
-        const PgResult result = m_ctx.db.asRequest(claims, [&](PgConnection& conn) { return conn.exec(sql, values); });
+        const PgResult result =
+            m_ctx.db.asRequest(claims, [&](PgConnection& conn) { return conn.exec(sql, values); });
         if (withUser && request.method == "POST")
             m_ctx.rowsChanged(claims.value("sub").toString());
         if (returnType == QLatin1String("void"))

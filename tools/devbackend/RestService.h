@@ -19,7 +19,7 @@ class AuthService;
 // role of its token with the token's claims set, so row-level security is the
 // database's own.
 class RestService {
-public:
+  public:
     RestService(DevBackendContext& context, AuthService& auth) : m_ctx(context), m_auth(auth) {}
 
     // path is the part after /rest/v1.
@@ -28,7 +28,7 @@ public:
     // Maps a SQLSTATE to the HTTP status of the REST layer (withUser: a user token was sent).
     [[nodiscard]] static int statusOf(const QString& sqlState, bool withUser);
 
-private:
+  private:
     struct Column {
         QString name;
         QString type;
@@ -43,11 +43,16 @@ private:
         QList<PgParam> params;
     };
 
-    HttpResponse read(const HttpRequest& request, const QString& table, const QJsonObject& claims, bool withUser);
-    HttpResponse upsert(const HttpRequest& request, const QString& table, const QJsonObject& claims, bool withUser);
-    HttpResponse update(const HttpRequest& request, const QString& table, const QJsonObject& claims, bool withUser);
-    HttpResponse remove(const HttpRequest& request, const QString& table, const QJsonObject& claims, bool withUser);
-    HttpResponse rpc(const HttpRequest& request, const QString& function, const QJsonObject& claims, bool withUser);
+    HttpResponse read(const HttpRequest& request, const QString& table, const QJsonObject& claims,
+                      bool withUser);
+    HttpResponse upsert(const HttpRequest& request, const QString& table, const QJsonObject& claims,
+                        bool withUser);
+    HttpResponse update(const HttpRequest& request, const QString& table, const QJsonObject& claims,
+                        bool withUser);
+    HttpResponse remove(const HttpRequest& request, const QString& table, const QJsonObject& claims,
+                        bool withUser);
+    HttpResponse rpc(const HttpRequest& request, const QString& function, const QJsonObject& claims,
+                     bool withUser);
 
     const Table* table(const QString& name);
     Where filters(const HttpRequest& request, const Table& table, int firstParam);

@@ -11,7 +11,9 @@ namespace {
 constexpr int opsPerDataLine = 100;
 constexpr qint64 maxTokenLifetime = 86400;
 
-QString bucketOf(const QString& userId) { return QStringLiteral("user_prompts[\"%1\"]").arg(userId); }
+QString bucketOf(const QString& userId) {
+    return QStringLiteral("user_prompts[\"%1\"]").arg(userId);
+}
 
 } // namespace
 
@@ -30,7 +32,8 @@ struct SyncStreamService::Stream {
     bool closed = false;
 };
 
-SyncStreamService::SyncStreamService(DevBackendContext& context, QObject* parent) : QObject(parent), m_ctx(context) {}
+SyncStreamService::SyncStreamService(DevBackendContext& context, QObject* parent)
+    : QObject(parent), m_ctx(context) {}
 
 SyncStreamService::~SyncStreamService() {
     for (const auto& stream : m_streams)
@@ -44,7 +47,8 @@ int SyncStreamService::openStreams() const {
     return open;
 }
 
-HttpResponse SyncStreamService::errorBody(int status, const QString& code, const QString& description, const QString& details) {
+HttpResponse SyncStreamService::errorBody(int status, const QString& code, const QString& description,
+                                          const QString& details) {
     return HttpResponse::json(status, QJsonObject{{"error", QJsonObject{{"code", code},
                                                                         {"status", status},
                                                                         {"description", description},
@@ -52,7 +56,8 @@ HttpResponse SyncStreamService::errorBody(int status, const QString& code, const
                                                                         {"name", "ServiceError"}}}});
 }
 
-std::optional<QJsonObject> SyncStreamService::authenticate(const HttpRequest& request, HttpResponse& refusal) const {
+std::optional<QJsonObject> SyncStreamService::authenticate(const HttpRequest& request,
+                                                           HttpResponse& refusal) const {
     const QByteArray token = request.authorization({"Token", "Bearer"});
     if (token.isEmpty()) {
         refusal = errorBody(401, "PSYNC_S2106", "Authentication required");
@@ -86,12 +91,14 @@ SyncStreamService::BucketState SyncStreamService::bucketState(const QString& buc
         QStringLiteral("SELECT coalesce(max(op_id), 0), coalesce(sum(checksum), 0) % 4294967296, count(*) "
                        "FROM devsync.ops WHERE bucket = $1"),
         {bucket});
-    return {r.text(0, 0).toLongLong(), static_cast<quint32>(r.text(0, 1).toULongLong()), r.text(0, 2).toLongLong()};
+    return {r.text(0, 0).toLongLong(), static_cast<quint32>(r.text(0, 1).toULongLong()),
+            r.text(0, 2).toLongLong()};
 }
 
 QString SyncStreamService::writeCheckpointOf(const QString& userId, const QString& clientId) const {
     return m_ctx.db.connection()
-        .exec(QStringLiteral("SELECT checkpoint::text FROM devsync.write_checkpoints WHERE user_id::text = $1 AND client_id = $2"),
+        .exec(QStringLiteral("SELECT checkpoint::text FROM devsync.write_checkpoints WHERE user_id::text = "
+                             "$1 AND client_id = $2"),
               {userId, clientId})
         .text();
 }
@@ -107,7 +114,8 @@ std::optional<HttpResponse> SyncStreamService::handle(const HttpRequest& request
     if (!claims)
         return refusal;
     QJsonParseError parseError{};
-    const QJsonDocument body = QJsonDocument::fromJson(request.body.isEmpty() ? QByteArray("{}") : request.body, &parseError);
+    const QJsonDocument body =
+        QJsonDocument::fromJson(request.body.isEmpty() ? QByteArray("{}") : request.body, &parseError);
     if (parseError.error != QJsonParseError::NoError || !body.isObject())
         return errorBody(400, "PSYNC_S2001", "Invalid request body");
 
@@ -152,8 +160,10 @@ void SyncStreamService::sendCheckpoint(Stream& stream, bool diff) {
         checksum += 1;
         stream.wrongChecksum = false;
     }
-    const QJsonObject bucket{{"bucket", stream.bucket}, {"checksum", static_cast<qint64>(checksum)},
-                             {"count", state.count}, {"priority", 3}};
+    const QJsonObject bucket{{"bucket", stream.bucket},
+                             {"checksum", static_cast<qint64>(checksum)},
+                             {"count", state.count},
+                             {"priority", 3}};
     QJsonObject body{{"last_op_id", QString::number(state.lastOpId)}};
     const QString writeCheckpoint = writeCheckpointOf(stream.userId, stream.clientId);
     if (!writeCheckpoint.isEmpty())
@@ -171,8 +181,9 @@ void SyncStreamService::sendCheckpoint(Stream& stream, bool diff) {
 
 void SyncStreamService::sendData(Stream& stream, qint64 after, qint64 upTo) {
     const PgResult ops = m_ctx.db.connection().exec(
-        QStringLiteral("SELECT op_id::text, op, object_type, object_id, data, checksum::text FROM devsync.ops AS o "
-                       "WHERE o.bucket = $1 AND o.op_id > $2::bigint AND o.op_id <= $3::bigint ORDER BY o.op_id"),
+        QStringLiteral(
+            "SELECT op_id::text, op, object_type, object_id, data, checksum::text FROM devsync.ops AS o "
+            "WHERE o.bucket = $1 AND o.op_id > $2::bigint AND o.op_id <= $3::bigint ORDER BY o.op_id"),
         {stream.bucket, QString::number(after), QString::number(upTo)});
     const int total = static_cast<int>(ops.rows.size());
     QString lineAfter = QString::number(after);
@@ -180,7 +191,8 @@ void SyncStreamService::sendData(Stream& stream, qint64 after, qint64 upTo) {
         QJsonArray data;
         const int end = std::min(total, start + opsPerDataLine);
         for (int i = start; i < end; ++i) {
-            QJsonObject op{{"op_id", ops.text(i, 0)}, {"op", ops.text(i, 1)}, {"checksum", ops.text(i, 5).toLongLong()}};
+            QJsonObject op{
+                {"op_id", ops.text(i, 0)}, {"op", ops.text(i, 1)}, {"checksum", ops.text(i, 5).toLongLong()}};
             if (ops.value(i, 2))
                 op.insert("object_type", ops.text(i, 2));
             if (ops.value(i, 3))
@@ -190,8 +202,11 @@ void SyncStreamService::sendData(Stream& stream, qint64 after, qint64 upTo) {
             data.append(op);
         }
         const QString next = ops.text(end - 1, 0);
-        sendLine(stream, {{"data", QJsonObject{{"bucket", stream.bucket}, {"after", lineAfter}, {"next_after", next},
-                                               {"has_more", end < total}, {"data", data}}}});
+        sendLine(stream, {{"data", QJsonObject{{"bucket", stream.bucket},
+                                               {"after", lineAfter},
+                                               {"next_after", next},
+                                               {"has_more", end < total},
+                                               {"data", data}}}});
         lineAfter = next;
     }
 }
@@ -237,9 +252,9 @@ void SyncStreamService::close(Stream& stream) {
     if (stream.socket)
         disconnect(stream.socket, nullptr, this, nullptr);
     // Dropped from the list later, outside the signal that may have called this.
-    QMetaObject::invokeMethod(this, [this] {
-        m_streams.removeIf([](const std::shared_ptr<Stream>& s) { return s->closed; });
-    }, Qt::QueuedConnection);
+    QMetaObject::invokeMethod(
+        this, [this] { m_streams.removeIf([](const std::shared_ptr<Stream>& s) { return s->closed; }); },
+        Qt::QueuedConnection);
 }
 
 void SyncStreamService::wake(const QString& userId) {
@@ -247,14 +262,16 @@ void SyncStreamService::wake(const QString& userId) {
         if (stream->closed || stream->userId != userId)
             continue;
         const BucketState state = bucketState(stream->bucket);
-        if (state.lastOpId == stream->sentOpId && writeCheckpointOf(userId, stream->clientId) == stream->sentWriteCheckpoint)
+        if (state.lastOpId == stream->sentOpId &&
+            writeCheckpointOf(userId, stream->clientId) == stream->sentWriteCheckpoint)
             continue;
         const qint64 previous = stream->sentOpId;
         sendCheckpoint(*stream, true);
         if (!stream->closed)
             sendData(*stream, previous, stream->sentOpId);
         if (!stream->closed)
-            sendLine(*stream, {{"checkpoint_complete", QJsonObject{{"last_op_id", QString::number(stream->sentOpId)}}}});
+            sendLine(*stream, {{"checkpoint_complete",
+                                QJsonObject{{"last_op_id", QString::number(stream->sentOpId)}}}});
     }
 }
 
@@ -265,7 +282,9 @@ void SyncStreamService::rowsChanged(const QString& userId) {
     wake(userId);
 }
 
-void SyncStreamService::checkpointCreated(const QString& userId) { wake(userId); }
+void SyncStreamService::checkpointCreated(const QString& userId) {
+    wake(userId);
+}
 
 HttpResponse SyncStreamService::writeCheckpoint(const HttpRequest& request) {
     HttpResponse refusal;
@@ -275,13 +294,16 @@ HttpResponse SyncStreamService::writeCheckpoint(const HttpRequest& request) {
     const QString clientId = request.queryValue("client_id");
     const QString userId = claims->value("sub").toString();
     const PgResult r = m_ctx.db.connection().exec(
-        QStringLiteral("INSERT INTO devsync.write_checkpoints (user_id, client_id, checkpoint) VALUES ($1::uuid, $2, 1) "
-                       "ON CONFLICT (user_id, client_id) DO UPDATE SET checkpoint = devsync.write_checkpoints.checkpoint + 1 "
-                       "RETURNING checkpoint::text"),
+        QStringLiteral(
+            "INSERT INTO devsync.write_checkpoints (user_id, client_id, checkpoint) VALUES ($1::uuid, $2, 1) "
+            "ON CONFLICT (user_id, client_id) DO UPDATE SET checkpoint = "
+            "devsync.write_checkpoints.checkpoint + 1 "
+            "RETURNING checkpoint::text"),
         {userId, clientId});
     const QString checkpoint = r.text();
     // Replication here is synchronous, so the checkpoint is reached at once.
-    QMetaObject::invokeMethod(this, [this, userId] { checkpointCreated(userId); }, Qt::QueuedConnection);
+    QMetaObject::invokeMethod(
+        this, [this, userId] { checkpointCreated(userId); }, Qt::QueuedConnection);
     return HttpResponse::json(200, QJsonObject{{"data", QJsonObject{{"write_checkpoint", checkpoint}}}});
 }
 

@@ -25,12 +25,13 @@ namespace lw::devbackend {
 class SyncStreamService : public QObject {
     Q_OBJECT
 
-public:
+  public:
     explicit SyncStreamService(DevBackendContext& context, QObject* parent = nullptr);
     ~SyncStreamService() override;
 
     // nullopt: the stream has taken over the socket.
-    std::optional<HttpResponse> handle(const HttpRequest& request, QTcpSocket* socket, const std::optional<Fault>& fault);
+    std::optional<HttpResponse> handle(const HttpRequest& request, QTcpSocket* socket,
+                                       const std::optional<Fault>& fault);
 
     // Replicates the user's rows into the bucket and wakes the user's streams.
     void rowsChanged(const QString& userId);
@@ -38,9 +39,10 @@ public:
 
     [[nodiscard]] int openStreams() const;
 
-    static HttpResponse errorBody(int status, const QString& code, const QString& description, const QString& details = {});
+    static HttpResponse errorBody(int status, const QString& code, const QString& description,
+                                  const QString& details = {});
 
-private:
+  private:
     struct Stream;
     struct BucketState {
         qint64 lastOpId = 0;

@@ -57,25 +57,44 @@ int main(int argc, char** argv) {
     QCoreApplication app(argc, argv);
     QCoreApplication::setApplicationName(QStringLiteral("lw-devbackend"));
     QCommandLineParser parser;
-    parser.setApplicationDescription(QStringLiteral("Local development backend for LanternWise (loopback only)."));
+    parser.setApplicationDescription(
+        QStringLiteral("Local development backend for LanternWise (loopback only)."));
     parser.addHelpOption();
-    const QCommandLineOption dirOption(QStringLiteral("dir"), QStringLiteral("Directory of the database and the server log."), QStringLiteral("dir"));
-    const QCommandLineOption portOption(QStringLiteral("port"), QStringLiteral("Port on 127.0.0.1 (0: any free one)."), QStringLiteral("port"), QStringLiteral("54321"));
-    const QCommandLineOption keyOption(QStringLiteral("publishable-key"), QStringLiteral("Key clients send as apikey."), QStringLiteral("key"));
-    const QCommandLineOption secretFileOption(QStringLiteral("jwt-secret-file"), QStringLiteral("File holding the token signing secret."), QStringLiteral("file"));
-    const QCommandLineOption confirmOption(QStringLiteral("confirm-email"), QStringLiteral("Sign-ups wait for their confirmation link."));
-    const QCommandLineOption lifetimeOption(QStringLiteral("token-lifetime"), QStringLiteral("Access token lifetime in seconds."), QStringLiteral("seconds"), QStringLiteral("3600"));
-    const QCommandLineOption keepaliveOption(QStringLiteral("keepalive-ms"), QStringLiteral("Interval of sync keepalives."), QStringLiteral("ms"), QStringLiteral("20000"));
-    const QCommandLineOption migrationsOption(QStringLiteral("migrations"), QStringLiteral("Directory of the backend SQL."), QStringLiteral("dir"), QStringLiteral(LW_BACKEND_MIGRATIONS_DIR));
-    const QCommandLineOption ephemeralOption(QStringLiteral("ephemeral"), QStringLiteral("No fsync: for throw-away directories."));
+    const QCommandLineOption dirOption(QStringLiteral("dir"),
+                                       QStringLiteral("Directory of the database and the server log."),
+                                       QStringLiteral("dir"));
+    const QCommandLineOption portOption(QStringLiteral("port"),
+                                        QStringLiteral("Port on 127.0.0.1 (0: any free one)."),
+                                        QStringLiteral("port"), QStringLiteral("54321"));
+    const QCommandLineOption keyOption(QStringLiteral("publishable-key"),
+                                       QStringLiteral("Key clients send as apikey."), QStringLiteral("key"));
+    const QCommandLineOption secretFileOption(QStringLiteral("jwt-secret-file"),
+                                              QStringLiteral("File holding the token signing secret."),
+                                              QStringLiteral("file"));
+    const QCommandLineOption confirmOption(QStringLiteral("confirm-email"),
+                                           QStringLiteral("Sign-ups wait for their confirmation link."));
+    const QCommandLineOption lifetimeOption(QStringLiteral("token-lifetime"),
+                                            QStringLiteral("Access token lifetime in seconds."),
+                                            QStringLiteral("seconds"), QStringLiteral("3600"));
+    const QCommandLineOption keepaliveOption(QStringLiteral("keepalive-ms"),
+                                             QStringLiteral("Interval of sync keepalives."),
+                                             QStringLiteral("ms"), QStringLiteral("20000"));
+    const QCommandLineOption migrationsOption(
+        QStringLiteral("migrations"), QStringLiteral("Directory of the backend SQL."), QStringLiteral("dir"),
+        QStringLiteral(LW_BACKEND_MIGRATIONS_DIR));
+    const QCommandLineOption ephemeralOption(QStringLiteral("ephemeral"),
+                                             QStringLiteral("No fsync: for throw-away directories."));
     const QCommandLineOption faultOption(
         QStringLiteral("fault"),
-        QStringLiteral("Plan a one-shot fault (repeatable): comma-separated path=<prefix> (required), status=<n>, code=<text>, "
-                       "message=<text>, omit-code, reset, delay=<ms>, cut-after=<lines>, stall-after=<lines>, wrong-checksum, "
-                       "times=<n>. Example: --fault path=/rest/v1/rpc/apply_upload_transaction,status=400,code=23502,times=5"),
+        QStringLiteral("Plan a one-shot fault (repeatable): comma-separated path=<prefix> (required), "
+                       "status=<n>, code=<text>, "
+                       "message=<text>, omit-code, reset, delay=<ms>, cut-after=<lines>, "
+                       "stall-after=<lines>, wrong-checksum, "
+                       "times=<n>. Example: --fault "
+                       "path=/rest/v1/rpc/apply_upload_transaction,status=400,code=23502,times=5"),
         QStringLiteral("spec"));
-    parser.addOptions({dirOption, portOption, keyOption, secretFileOption, confirmOption, lifetimeOption, keepaliveOption,
-                       migrationsOption, ephemeralOption, faultOption});
+    parser.addOptions({dirOption, portOption, keyOption, secretFileOption, confirmOption, lifetimeOption,
+                       keepaliveOption, migrationsOption, ephemeralOption, faultOption});
     parser.process(app);
     if (!parser.isSet(dirOption)) {
         std::fprintf(stderr, "lw-devbackend: --dir is required\n");
@@ -107,7 +126,8 @@ int main(int argc, char** argv) {
 
     const QJsonObject secrets = directorySecrets(pgOptions.directory);
     DevBackendSettings settings;
-    settings.publishableKey = parser.isSet(keyOption) ? parser.value(keyOption) : secrets.value("publishable_key").toString();
+    settings.publishableKey =
+        parser.isSet(keyOption) ? parser.value(keyOption) : secrets.value("publishable_key").toString();
     settings.jwtSecret = secrets.value("jwt_secret").toString().toUtf8();
     if (parser.isSet(secretFileOption)) {
         QFile secretFile(parser.value(secretFileOption));
@@ -127,7 +147,8 @@ int main(int argc, char** argv) {
             backend.faults().add(fault);
     }
     if (!backend.listen(static_cast<quint16>(parser.value(portOption).toUInt()))) {
-        std::fprintf(stderr, "lw-devbackend: cannot listen on 127.0.0.1:%s\n", qPrintable(parser.value(portOption)));
+        std::fprintf(stderr, "lw-devbackend: cannot listen on 127.0.0.1:%s\n",
+                     qPrintable(parser.value(portOption)));
         return 1;
     }
 
@@ -141,11 +162,14 @@ int main(int argc, char** argv) {
     if (cluster.stoppedLeftoverServer() != 0)
         std::printf("Stopped the PostgreSQL server (pid %lld) that an earlier run left running in %s\n",
                     static_cast<long long>(cluster.stoppedLeftoverServer()), qPrintable(pgOptions.directory));
-    std::printf("LanternWise dev backend on %s (PostgreSQL in %s, server runs as %s)\n", qPrintable(backend.baseUrl()),
-                qPrintable(pgOptions.directory), PostgresCluster::runsServerAsPostgresUser() ? "postgres" : "this user");
+    std::printf("LanternWise dev backend on %s (PostgreSQL in %s, server runs as %s)\n",
+                qPrintable(backend.baseUrl()), qPrintable(pgOptions.directory),
+                PostgresCluster::runsServerAsPostgresUser() ? "postgres" : "this user");
     std::printf("Build settings:\n  backend address  %s\n  publishable key  %s\n  sync endpoint    %s\n",
-                qPrintable(backend.baseUrl()), qPrintable(settings.publishableKey), qPrintable(backend.baseUrl()));
-    std::printf("Build against it:\n  make run CMAKE_FLAGS=\"%s\"\nStop with Control+C.\n", qPrintable(backend.buildSettingsText()));
+                qPrintable(backend.baseUrl()), qPrintable(settings.publishableKey),
+                qPrintable(backend.baseUrl()));
+    std::printf("Build against it:\n  make run CMAKE_FLAGS=\"%s\"\nStop with Control+C.\n",
+                qPrintable(backend.buildSettingsText()));
     std::fflush(stdout);
 
     const int code = QCoreApplication::exec();

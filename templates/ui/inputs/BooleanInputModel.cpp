@@ -41,7 +41,9 @@ void BooleanInputModel::setOn(bool on) {
     Q_EMIT isOnChanged();
 }
 
-void BooleanInputModel::writeBooleanValue() { setFieldText(m_isOn ? u"true"_s : u"false"_s); }
+void BooleanInputModel::writeBooleanValue() {
+    setFieldText(m_isOn ? u"true"_s : u"false"_s);
+}
 
 void BooleanInputModel::start() {
     setOn(readBooleanText(text()));
@@ -57,7 +59,9 @@ void BooleanInputModel::setBooleanValue(bool on) {
     reportText(m_isOn ? u"true"_s : u"false"_s);
 }
 
-size_t BooleanInputModel::inlineWidthKey() const { return qHashMulti(0, label(), variant()); }
+size_t BooleanInputModel::inlineWidthKey() const {
+    return qHashMulti(0, label(), variant());
+}
 
 qreal BooleanInputModel::computeInlineWidth() const {
     const QString v = variant();

@@ -17,7 +17,7 @@ class BooleanInputModel : public FieldInputModel {
     // The label shown: the hint, or "true" for a toggle without one.
     Q_PROPERTY(QString label READ label NOTIFY fieldChanged)
 
-public:
+  public:
     explicit BooleanInputModel(QObject* parent = nullptr);
 
     [[nodiscard]] bool isOn() const { return m_isOn; }
@@ -31,16 +31,16 @@ public:
     void setBooleanValue(bool on);
     Q_INVOKABLE void toggle() { setBooleanValue(!m_isOn); }
 
-Q_SIGNALS:
+  Q_SIGNALS:
     void isOnChanged();
 
-protected:
+  protected:
     [[nodiscard]] bool handles(TemplateFieldType type) const override { return isBooleanType(type); }
     void start() override;
     [[nodiscard]] qreal computeInlineWidth() const override;
     [[nodiscard]] size_t inlineWidthKey() const override;
 
-private:
+  private:
     void writeBooleanValue();
     void setOn(bool on);
 

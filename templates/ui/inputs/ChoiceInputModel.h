@@ -16,7 +16,7 @@ class ChoiceInputModel : public FieldInputModel {
     Q_PROPERTY(bool canPrevious READ canPrevious NOTIFY valueChanged)
     Q_PROPERTY(bool canNext READ canNext NOTIFY valueChanged)
 
-public:
+  public:
     explicit ChoiceInputModel(QObject* parent = nullptr);
 
     [[nodiscard]] QString value() const { return m_value; }
@@ -35,16 +35,16 @@ public:
 
     [[nodiscard]] qreal widestOptionWidth() const;
 
-Q_SIGNALS:
+  Q_SIGNALS:
     void valueChanged();
 
-protected:
+  protected:
     [[nodiscard]] bool handles(TemplateFieldType type) const override { return isChoiceType(type); }
     void start() override;
     [[nodiscard]] qreal computeInlineWidth() const override;
     [[nodiscard]] size_t inlineWidthKey() const override;
 
-private:
+  private:
     void setValue(const QString& value);
 
     QString m_value;

@@ -15,9 +15,13 @@ constexpr qreal kInlineExtra = 52;
 constexpr qreal kInlineMinimumText = 28;
 constexpr float kHoverLightnessStep = 0.08F;
 
-QColor toQColor(quint32 argb) { return QColor::fromRgba(argb); }
+QColor toQColor(quint32 argb) {
+    return QColor::fromRgba(argb);
+}
 
-double linearChannel(double c) { return c <= 0.03928 ? c / 12.92 : std::pow((c + 0.055) / 1.055, 2.4); }
+double linearChannel(double c) {
+    return c <= 0.03928 ? c / 12.92 : std::pow((c + 0.055) / 1.055, 2.4);
+}
 
 } // namespace
 
@@ -37,7 +41,9 @@ TemplateColorFormat ColorInputModel::colorFormat() const {
     return field() ? field()->colorFormat : TemplateColorFormat::Auto;
 }
 
-std::optional<quint32> ColorInputModel::color() const { return ColorValues::parseColor(text()); }
+std::optional<quint32> ColorInputModel::color() const {
+    return ColorValues::parseColor(text());
+}
 
 QColor ColorInputModel::fillColor() const {
     const auto c = color();
@@ -62,7 +68,9 @@ QVariant ColorInputModel::pickerInitialColor() const {
     return m_pickerInitial ? QVariant::fromValue(*m_pickerInitial) : QVariant();
 }
 
-void ColorInputModel::start() { normalizeColorInput(); }
+void ColorInputModel::start() {
+    normalizeColorInput();
+}
 
 void ColorInputModel::normalizeColorInput() {
     const QString normalized = ColorValues::formatColorValue(text(), colorFormat());

@@ -33,7 +33,7 @@ class ColorInputModel : public FieldInputModel {
     Q_PROPERTY(QVariant pickerInitialColor READ pickerInitialColor NOTIFY pickerStateChanged)
     Q_PROPERTY(bool pickerShowAlpha READ pickerShowAlpha NOTIFY pickerStateChanged)
 
-public:
+  public:
     explicit ColorInputModel(QObject* parent = nullptr);
 
     [[nodiscard]] QColor surfaceColor() const { return m_surface; }
@@ -72,20 +72,22 @@ public:
     // The usual relative-luminance estimate of whether dark text reads on the colour.
     [[nodiscard]] static bool isLightColor(const QColor& color);
 
-Q_SIGNALS:
+  Q_SIGNALS:
     void surfaceColorChanged();
     void colorChanged();
     void pickerStateChanged();
 
-protected:
-    [[nodiscard]] bool handles(TemplateFieldType type) const override { return type == TemplateFieldType::Color; }
+  protected:
+    [[nodiscard]] bool handles(TemplateFieldType type) const override {
+        return type == TemplateFieldType::Color;
+    }
     void start() override;
     // A rebuild with the same field keeps the value: its controller and format are those of
     // the last start.
     void update() override {}
     [[nodiscard]] qreal computeInlineWidth() const override;
 
-private:
+  private:
     QColor m_surface{Qt::white};
     std::optional<quint32> m_pickerInitial;
     bool m_pickerShowAlpha = false;

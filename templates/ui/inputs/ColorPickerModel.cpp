@@ -30,7 +30,9 @@ QVariantMap entry(const QString& name, const QString& textKey, quint32 argb, boo
 
 } // namespace
 
-ColorPickerModel::ColorPickerModel(QObject* parent) : QObject(parent) { setColor(kDefaultColor); }
+ColorPickerModel::ColorPickerModel(QObject* parent) : QObject(parent) {
+    setColor(kDefaultColor);
+}
 
 QVariant ColorPickerModel::initialColor() const {
     return m_initial ? QVariant::fromValue(*m_initial) : QVariant();
@@ -65,7 +67,9 @@ QColor ColorPickerModel::contentColor() const {
     return ColorInputModel::isLightColor(opaqueColor()) ? QColor(Qt::black) : QColor(Qt::white);
 }
 
-QString ColorPickerModel::codeText() const { return colorCode(currentColor(), m_showAlpha); }
+QString ColorPickerModel::codeText() const {
+    return colorCode(currentColor(), m_showAlpha);
+}
 
 QString ColorPickerModel::colorCode(quint32 argb, bool withAlpha) {
     return withAlpha ? u"%1"_s.arg(argb, 8, 16, QChar(u'0')).toUpper()
@@ -92,7 +96,8 @@ QVariantList ColorPickerModel::swatches() const {
     QVariantList out;
     const QList<ColorSwatch>& palette = colorPalette();
     for (qsizetype i = 0; i < palette.size(); ++i)
-        out.append(entry(palette.at(i).name, swatchTextKey(palette.at(i).name), palette.at(i).primary, i == selected));
+        out.append(entry(palette.at(i).name, swatchTextKey(palette.at(i).name), palette.at(i).primary,
+                         i == selected));
     return out;
 }
 
@@ -110,7 +115,9 @@ QString ColorPickerModel::swatchTextKey(const QString& name) {
     return name.isEmpty() ? QString() : u"color"_s + name.front().toUpper() + name.mid(1);
 }
 
-QColor ColorPickerModel::hueColor() const { return QColor::fromHsvF(static_cast<float>(m_hue / 360), 1, 1); }
+QColor ColorPickerModel::hueColor() const {
+    return QColor::fromHsvF(static_cast<float>(m_hue / 360), 1, 1);
+}
 
 QPointF ColorPickerModel::squareHandle() const {
     return ColorWheelGeometry::saturationValuePoint(m_saturation, m_value);
@@ -201,7 +208,9 @@ void ColorPickerModel::dragWheel(QPointF point) {
     Q_EMIT picked();
 }
 
-void ColorPickerModel::releaseWheel() { m_dragging = ColorWheelGeometry::Part::None; }
+void ColorPickerModel::releaseWheel() {
+    m_dragging = ColorWheelGeometry::Part::None;
+}
 
 void ColorPickerModel::nudgeHue(qreal degrees) {
     setHsv(m_hue + degrees, m_saturation, m_value);

@@ -52,7 +52,7 @@ class ColorPickerModel : public QObject {
     Q_PROPERTY(QPointF hueHandle READ hueHandle NOTIFY changed)
     Q_PROPERTY(QPointF squareHandle READ squareHandle NOTIFY changed)
 
-public:
+  public:
     static constexpr quint32 kDefaultColor = 0xFFF44336u;
 
     explicit ColorPickerModel(QObject* parent = nullptr);
@@ -121,13 +121,13 @@ public:
     // The key of a swatch's shown name: "color" and the swatch's name, capitalised.
     [[nodiscard]] static QString swatchTextKey(const QString& name);
 
-Q_SIGNALS:
+  Q_SIGNALS:
     void initialColorChanged();
     void changed();
     // The user picked a colour (a swatch, a shade, the wheel, the opacity or a code).
     void picked();
 
-private:
+  private:
     // A new colour from outside the wheel: the wheel follows it, keeping its hue for greys.
     void setColor(quint32 argb);
     void setHsv(qreal hue, qreal saturation, qreal value);

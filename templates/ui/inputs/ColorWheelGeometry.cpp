@@ -25,7 +25,9 @@ QString circle(qreal radius) {
 
 } // namespace
 
-QPointF ColorWheelGeometry::center() { return {kRadius, kRadius}; }
+QPointF ColorWheelGeometry::center() {
+    return {kRadius, kRadius};
+}
 
 QRectF ColorWheelGeometry::squareRect() {
     const qreal side = std::floor((kInnerRadius - kSquareGap) * std::numbers::sqrt2);
@@ -70,6 +72,8 @@ QPointF ColorWheelGeometry::saturationValuePoint(qreal saturation, qreal value) 
             sq.top() + (1 - std::clamp(value, 0.0, 1.0)) * sq.height()};
 }
 
-QString ColorWheelGeometry::ringPath() { return circle(kRadius) + u' ' + circle(kInnerRadius); }
+QString ColorWheelGeometry::ringPath() {
+    return circle(kRadius) + u' ' + circle(kInnerRadius);
+}
 
 } // namespace lw

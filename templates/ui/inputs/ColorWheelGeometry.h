@@ -12,7 +12,7 @@ namespace lw {
 // in the square saturation grows to the right and value to the top. Points are in the
 // wheel's own coordinates, its top-left corner at the origin.
 class ColorWheelGeometry {
-public:
+  public:
     static constexpr qreal kDiameter = 216;
     static constexpr qreal kRingWidth = 16;
     // Between the ring's inner edge and the square's corners.

@@ -85,15 +85,21 @@ QVariantList DatePickerModel::days() const {
     return out;
 }
 
-int DatePickerModel::focusedIndex() const { return static_cast<int>(gridDates().indexOf(m_focused)); }
+int DatePickerModel::focusedIndex() const {
+    return static_cast<int>(gridDates().indexOf(m_focused));
+}
 
-bool DatePickerModel::canGoBack() const { return QDate(year(), month(), 1) > firstDate(); }
+bool DatePickerModel::canGoBack() const {
+    return QDate(year(), month(), 1) > firstDate();
+}
 
 bool DatePickerModel::canGoForward() const {
     return QDate(year(), month(), 1) < QDate(lastDate().year(), lastDate().month(), 1);
 }
 
-QString DatePickerModel::selectedText() const { return m_locale.toString(m_selected, QLocale::LongFormat); }
+QString DatePickerModel::selectedText() const {
+    return m_locale.toString(m_selected, QLocale::LongFormat);
+}
 
 void DatePickerModel::setFocused(QDate date) {
     const QDate day = clamp(date);
@@ -107,11 +113,17 @@ void DatePickerModel::setFocused(QDate date) {
         Q_EMIT daysChanged();
 }
 
-void DatePickerModel::moveDays(int days) { setFocused(m_focused.addDays(days)); }
+void DatePickerModel::moveDays(int days) {
+    setFocused(m_focused.addDays(days));
+}
 
-void DatePickerModel::moveMonths(int months) { setFocused(m_focused.addMonths(months)); }
+void DatePickerModel::moveMonths(int months) {
+    setFocused(m_focused.addMonths(months));
+}
 
-void DatePickerModel::moveYears(int years) { setFocused(m_focused.addYears(years)); }
+void DatePickerModel::moveYears(int years) {
+    setFocused(m_focused.addYears(years));
+}
 
 void DatePickerModel::moveToWeekStart() {
     moveDays(-((m_focused.dayOfWeek() - firstDayOfWeek() + 7) % 7));

@@ -36,7 +36,7 @@ class DatePickerModel : public QObject {
     // The grid runs from right to left (and Left moves to the next day).
     Q_PROPERTY(bool rightToLeft READ rightToLeft NOTIFY localeChanged)
 
-public:
+  public:
     static constexpr int kGridDays = 42;
 
     explicit DatePickerModel(QObject* parent = nullptr);
@@ -83,12 +83,12 @@ public:
     // A tap on the grid cell `index`: that day is selected and focused.
     Q_INVOKABLE void selectIndex(int index);
 
-Q_SIGNALS:
+  Q_SIGNALS:
     void monthChanged();
     void daysChanged();
     void localeChanged();
 
-private:
+  private:
     void setFocused(QDate date);
     [[nodiscard]] QString number(int value) const;
 

@@ -11,19 +11,27 @@ namespace lw {
 
 namespace {
 
-QString dateTimeUiText(const QString& key) { return TranslationSettings::instance().currentTranslations()->text(key); }
+QString dateTimeUiText(const QString& key) {
+    return TranslationSettings::instance().currentTranslations()->text(key);
+}
 
 // Results are built in UTC so that the wall-clock fields print exactly as chosen, also on a day
 // whose local midnight falls into a daylight-saving gap.
-QDateTime wallClock(QDate day, QTime time) { return QDateTime(day, time, Qt::UTC); }
+QDateTime wallClock(QDate day, QTime time) {
+    return QDateTime(day, time, Qt::UTC);
+}
 
 } // namespace
 
 DateTimeInputModel::DateTimeInputModel(QObject* parent) : FieldInputModel(parent) {}
 
-void DateTimeInputModel::setClock(Clock clock) { m_clock = std::move(clock); }
+void DateTimeInputModel::setClock(Clock clock) {
+    m_clock = std::move(clock);
+}
 
-QDateTime DateTimeInputModel::now() const { return m_clock ? m_clock() : QDateTime::currentDateTime(); }
+QDateTime DateTimeInputModel::now() const {
+    return m_clock ? m_clock() : QDateTime::currentDateTime();
+}
 
 TemplateDateTimeKind DateTimeInputModel::kind() const {
     return field() ? dateTimeKindOf(field()->type) : TemplateDateTimeKind::Date;
@@ -126,13 +134,15 @@ void DateTimeInputModel::start() {
 void DateTimeInputModel::update() {
     if (!field())
         return;
-    if (field()->controller.get() == m_settledController && field()->dateTimeFormat == m_settledFormat
-        && m_settledType == field()->type)
+    if (field()->controller.get() == m_settledController && field()->dateTimeFormat == m_settledFormat &&
+        m_settledType == field()->type)
         return;
     start();
 }
 
-size_t DateTimeInputModel::inlineWidthKey() const { return qHashMulti(0, text(), hint()); }
+size_t DateTimeInputModel::inlineWidthKey() const {
+    return qHashMulti(0, text(), hint());
+}
 
 qreal DateTimeInputModel::computeInlineWidth() const {
     const QString raw = text();
@@ -180,7 +190,9 @@ void DateTimeInputModel::chooseDate(QDate day) {
     beginTimeStage();
 }
 
-void DateTimeInputModel::confirmDate() { chooseDate(m_datePicker.selectedDate()); }
+void DateTimeInputModel::confirmDate() {
+    chooseDate(m_datePicker.selectedDate());
+}
 
 void DateTimeInputModel::chooseTime(int hour, int minute) {
     if (m_stage != Stage::Time || hour < 0 || hour > 23 || minute < 0 || minute > 59)
@@ -189,7 +201,9 @@ void DateTimeInputModel::chooseTime(int hour, int minute) {
     finish(wallClock(day, QTime(hour, minute)));
 }
 
-void DateTimeInputModel::confirmTime() { chooseTime(m_timePicker.hour(), m_timePicker.minute()); }
+void DateTimeInputModel::confirmTime() {
+    chooseTime(m_timePicker.hour(), m_timePicker.minute());
+}
 
 void DateTimeInputModel::cancelPicker() {
     if (m_stage == Stage::None)

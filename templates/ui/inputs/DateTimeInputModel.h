@@ -32,7 +32,7 @@ class DateTimeInputModel : public FieldInputModel {
     Q_PROPERTY(DatePickerModel* datePicker READ datePicker CONSTANT)
     Q_PROPERTY(TimePickerModel* timePicker READ timePicker CONSTANT)
 
-public:
+  public:
     using Clock = std::function<QDateTime()>;
 
     // Glyphs of the shipped Material Icons font: calendar_today (the font has no
@@ -78,17 +78,17 @@ public:
     // Either dialog dismissed: the sequence ends and nothing changes.
     Q_INVOKABLE void cancelPicker();
 
-Q_SIGNALS:
+  Q_SIGNALS:
     void pickerStageChanged();
 
-protected:
+  protected:
     [[nodiscard]] bool handles(TemplateFieldType type) const override { return isDateType(type); }
     void start() override;
     void update() override;
     [[nodiscard]] qreal computeInlineWidth() const override;
     [[nodiscard]] size_t inlineWidthKey() const override;
 
-private:
+  private:
     enum class Stage { None, Date, Time };
 
     void setStage(Stage stage);

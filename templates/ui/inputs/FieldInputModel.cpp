@@ -39,7 +39,9 @@ void FieldInputModel::attach(TemplateFieldPtr field, ChangeHandler onChanged) {
     setField(std::move(field), std::move(onChanged));
 }
 
-SendPageController* FieldInputModel::page() const { return m_page.data(); }
+SendPageController* FieldInputModel::page() const {
+    return m_page.data();
+}
 
 void FieldInputModel::setPage(SendPageController* page) {
     if (m_page == page)
@@ -99,7 +101,8 @@ void FieldInputModel::bindToPage() {
             detach();
     }));
     // A removed mark and the other rebuilds of the page settle the value again.
-    m_pageConnections.append(connect(m_page, &SendPageController::missingFieldsChanged, this, &FieldInputModel::refresh));
+    m_pageConnections.append(
+        connect(m_page, &SendPageController::missingFieldsChanged, this, &FieldInputModel::refresh));
     const QList<TemplateFieldPtr>& fields = m_page->shownFields();
     if (m_fieldIndex >= fields.size() || !handles(fields.at(m_fieldIndex)->type))
         return;
@@ -199,7 +202,8 @@ QCoro::Task<> FieldInputModel::holdWindowWhilePicking() {
     try {
         co_await page->services().withAutoHideSuppressed(untilPickerCloses());
     } catch (const std::exception& e) {
-        kLog.warning(QStringLiteral("Keeping the window while a picker is open failed"), QString::fromUtf8(e.what()));
+        kLog.warning(QStringLiteral("Keeping the window while a picker is open failed"),
+                     QString::fromUtf8(e.what()));
     }
 }
 

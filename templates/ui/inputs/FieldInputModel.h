@@ -43,7 +43,7 @@ class FieldInputModel : public QObject {
     // Width of the control when it sits inside a line of text.
     Q_PROPERTY(qreal inlineWidth READ inlineWidth NOTIFY inlineWidthChanged)
 
-public:
+  public:
     // Buttons of the controls: 40 px square on the desktop.
     static constexpr qreal kButtonSize = 40;
     // A text box's paddings beside its text (8 before, 4 after) and room for the caret.
@@ -84,8 +84,8 @@ public:
     // row at full width for a block field. The options read in the interface's direction:
     // right to left, the first stands rightmost and a trailing group is packed to the left.
     // {items: [{x, y, width}], width, height}.
-    Q_INVOKABLE [[nodiscard]] QVariantMap arrangeOptions(const QVariantList& widths, qreal available, qreal itemHeight,
-                                                         qreal spacing, qreal rowSpacing,
+    Q_INVOKABLE [[nodiscard]] QVariantMap arrangeOptions(const QVariantList& widths, qreal available,
+                                                         qreal itemHeight, qreal spacing, qreal rowSpacing,
                                                          bool rightToLeft = false) const;
     // Width of an option's chip or tile: its label on one line plus `padding`.
     Q_INVOKABLE [[nodiscard]] QVariantList optionWidths(qreal padding) const;
@@ -97,7 +97,7 @@ public:
     Q_INVOKABLE void pickerClosed();
     [[nodiscard]] bool pickerOpen() const { return m_pickerOpen; }
 
-Q_SIGNALS:
+  Q_SIGNALS:
     void pageChanged();
     void previewChanged();
     void layoutInputsChanged();
@@ -110,7 +110,7 @@ Q_SIGNALS:
     void pickerRequested();
     void pickerFinished();
 
-protected:
+  protected:
     // Writes the raw text unless it already is the text; the caret goes after its end. Tells
     // nobody.
     void setFieldText(const QString& text);
@@ -133,7 +133,7 @@ protected:
     [[nodiscard]] virtual qreal computeInlineWidth() const { return 0; }
     [[nodiscard]] virtual size_t inlineWidthKey() const;
 
-private:
+  private:
     void bindToPage();
     // Binds to the page's field at `m_fieldIndex`, reporting its changes to the page.
     void takeFieldAtIndex();

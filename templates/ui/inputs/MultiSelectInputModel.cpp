@@ -16,7 +16,9 @@ void MultiSelectInputModel::setSelected(QStringList selected) {
     Q_EMIT selectedChanged();
 }
 
-void MultiSelectInputModel::writeSelection() { setFieldText(m_selected.join(ChoiceValues::unitSeparator)); }
+void MultiSelectInputModel::writeSelection() {
+    setFieldText(m_selected.join(ChoiceValues::unitSeparator));
+}
 
 void MultiSelectInputModel::start() {
     if (!field())
@@ -26,7 +28,9 @@ void MultiSelectInputModel::start() {
     writeSelection();
 }
 
-void MultiSelectInputModel::toggleOption(const QString& option) { toggleMultiOption(option, !isSelected(option)); }
+void MultiSelectInputModel::toggleOption(const QString& option) {
+    toggleMultiOption(option, !isSelected(option));
+}
 
 void MultiSelectInputModel::toggleMultiOption(const QString& option, bool select) {
     if (!field() || preview())

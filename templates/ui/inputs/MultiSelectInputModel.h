@@ -14,7 +14,7 @@ class MultiSelectInputModel : public FieldInputModel {
 
     Q_PROPERTY(QStringList selected READ selected NOTIFY selectedChanged)
 
-public:
+  public:
     explicit MultiSelectInputModel(QObject* parent = nullptr);
 
     [[nodiscard]] QStringList selected() const { return m_selected; }
@@ -24,14 +24,16 @@ public:
     Q_INVOKABLE void toggleOption(const QString& option);
     void toggleMultiOption(const QString& option, bool select);
 
-Q_SIGNALS:
+  Q_SIGNALS:
     void selectedChanged();
 
-protected:
-    [[nodiscard]] bool handles(TemplateFieldType type) const override { return type == TemplateFieldType::Multiselect; }
+  protected:
+    [[nodiscard]] bool handles(TemplateFieldType type) const override {
+        return type == TemplateFieldType::Multiselect;
+    }
     void start() override;
 
-private:
+  private:
     void setSelected(QStringList selected);
     void writeSelection();
 

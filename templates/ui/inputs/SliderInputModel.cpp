@@ -14,7 +14,9 @@ namespace lw {
 
 SliderInputModel::SliderInputModel(QObject* parent) : FieldInputModel(parent) {}
 
-double SliderInputModel::sliderMin() const { return field() && field()->min ? *field()->min : 0; }
+double SliderInputModel::sliderMin() const {
+    return field() && field()->min ? *field()->min : 0;
+}
 
 double SliderInputModel::sliderMax() const {
     const double lo = sliderMin();
@@ -34,7 +36,9 @@ std::optional<int> SliderInputModel::divisions() const {
     return std::nullopt;
 }
 
-double SliderInputModel::stepSize() const { return divisions() ? sliderStep() : 0; }
+double SliderInputModel::stepSize() const {
+    return divisions() ? sliderStep() : 0;
+}
 
 double SliderInputModel::snapSliderValue(double x) const {
     const double lo = sliderMin();
@@ -50,7 +54,8 @@ double SliderInputModel::initialSliderValue() const {
     if (const std::optional<double> v = TemplateText::parseDecimal(TemplateText::trimmedView(text())))
         return snapSliderValue(*v);
     if (field()) {
-        if (const std::optional<double> v = TemplateText::parseDecimal(TemplateText::trimmedView(field()->defaultValue)))
+        if (const std::optional<double> v =
+                TemplateText::parseDecimal(TemplateText::trimmedView(field()->defaultValue)))
             return snapSliderValue(*v);
     }
     return sliderMin();
@@ -94,10 +99,13 @@ QString SliderInputModel::sliderWidthSample() const {
     return sample;
 }
 
-qreal SliderInputModel::sliderLabelWidth() const { return std::ceil(measure(sliderWidthSample())); }
+qreal SliderInputModel::sliderLabelWidth() const {
+    return std::ceil(measure(sliderWidthSample()));
+}
 
 size_t SliderInputModel::inlineWidthKey() const {
-    return qHashMulti(0, sliderMin(), sliderMax(), sliderStep(), field() ? field()->precision.value_or(-1) : -1);
+    return qHashMulti(0, sliderMin(), sliderMax(), sliderStep(),
+                      field() ? field()->precision.value_or(-1) : -1);
 }
 
 qreal SliderInputModel::computeInlineWidth() const {

@@ -20,7 +20,7 @@ class SliderInputModel : public FieldInputModel {
     Q_PROPERTY(double stepSize READ stepSize NOTIFY fieldChanged)
     Q_PROPERTY(qreal labelWidth READ sliderLabelWidth NOTIFY inlineWidthChanged)
 
-public:
+  public:
     explicit SliderInputModel(QObject* parent = nullptr);
 
     [[nodiscard]] double value() const { return m_value; }
@@ -38,16 +38,18 @@ public:
     // A drag, a tap on the track or a key moved the slider to `x`.
     Q_INVOKABLE void move(double x);
 
-Q_SIGNALS:
+  Q_SIGNALS:
     void valueChanged();
 
-protected:
-    [[nodiscard]] bool handles(TemplateFieldType type) const override { return type == TemplateFieldType::Slider; }
+  protected:
+    [[nodiscard]] bool handles(TemplateFieldType type) const override {
+        return type == TemplateFieldType::Slider;
+    }
     void start() override;
     [[nodiscard]] qreal computeInlineWidth() const override;
     [[nodiscard]] size_t inlineWidthKey() const override;
 
-private:
+  private:
     void setSliderValue(bool reportIt, double x);
 
     double m_value = 0;

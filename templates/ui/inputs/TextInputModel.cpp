@@ -16,7 +16,9 @@ namespace lw {
 
 namespace {
 
-QString textUiText(const QString& key) { return TranslationSettings::instance().currentTranslations()->text(key); }
+QString textUiText(const QString& key) {
+    return TranslationSettings::instance().currentTranslations()->text(key);
+}
 
 qsizetype fractionPart(const QString& t) {
     const qsizetype dot = t.indexOf(u'.');
@@ -62,7 +64,9 @@ bool TextInputModel::isNumeric() const {
     return m == Mode::Number || m == Mode::Stepper;
 }
 
-bool TextInputModel::readOnly() const { return preview() || modeValue() == Mode::Stepper; }
+bool TextInputModel::readOnly() const {
+    return preview() || modeValue() == Mode::Stepper;
+}
 
 int TextInputModel::minLines() const {
     const std::optional<int> n = field() ? field()->minLines : std::nullopt;
@@ -90,13 +94,16 @@ QString TextInputModel::effectiveNumberText() const {
     if (QString t = printNumberInput(f.defaultValue); !t.isEmpty())
         return t;
     if (f.min) {
-        if (QString t = printNumberInput(NumberValues::printNumber(std::nullopt, std::nullopt, *f.min)); !t.isEmpty())
+        if (QString t = printNumberInput(NumberValues::printNumber(std::nullopt, std::nullopt, *f.min));
+            !t.isEmpty())
             return t;
     }
     return u"0"_s;
 }
 
-double TextInputModel::effectiveNumber() const { return TemplateText::parseDecimal(TemplateText::trimmedView(effectiveNumberText())).value_or(0); }
+double TextInputModel::effectiveNumber() const {
+    return TemplateText::parseDecimal(TemplateText::trimmedView(effectiveNumberText())).value_or(0);
+}
 
 bool TextInputModel::canDecrease() const {
     return !(field() && field()->min && effectiveNumber() <= *field()->min);
@@ -167,7 +174,9 @@ void TextInputModel::start() {
     normalizeNumberInput(false);
 }
 
-void TextInputModel::update() { normalizeNumberInput(false); }
+void TextInputModel::update() {
+    normalizeNumberInput(false);
+}
 
 void TextInputModel::normalizeNumberInput(bool reportIt) {
     if (!isNumeric())
@@ -239,8 +248,9 @@ size_t TextInputModel::inlineWidthKey() const {
     if (!field())
         return 0;
     const TemplateField& f = *field();
-    return qHashMulti(0, text(), hint(), static_cast<int>(f.type), f.min.value_or(qQNaN()), f.max.value_or(qQNaN()),
-                      f.step.value_or(qQNaN()), f.precision.value_or(-1), f.defaultValue);
+    return qHashMulti(0, text(), hint(), static_cast<int>(f.type), f.min.value_or(qQNaN()),
+                      f.max.value_or(qQNaN()), f.step.value_or(qQNaN()), f.precision.value_or(-1),
+                      f.defaultValue);
 }
 
 qreal TextInputModel::computeInlineWidth() const {

@@ -23,7 +23,7 @@ class TextInputModel : public FieldInputModel {
     Q_PROPERTY(QString decreaseTip READ decreaseTip NOTIFY textChanged)
     Q_PROPERTY(QString increaseTip READ increaseTip NOTIFY textChanged)
 
-public:
+  public:
     enum class Mode { Text, TextArea, Number, Stepper };
 
     explicit TextInputModel(QObject* parent = nullptr);
@@ -57,20 +57,23 @@ public:
     Q_INVOKABLE void clear();
     void normalizeNumberInput(bool reportIt);
 
-Q_SIGNALS:
+  Q_SIGNALS:
     void readOnlyChanged();
     void hasTextChanged();
     // A failed paste; the view shows it above the page's bottom bar.
     void errorMessage(const QString& message);
 
-protected:
-    [[nodiscard]] bool handles(TemplateFieldType type) const override { return type == TemplateFieldType::Text || type == TemplateFieldType::Number || type == TemplateFieldType::Stepper; }
+  protected:
+    [[nodiscard]] bool handles(TemplateFieldType type) const override {
+        return type == TemplateFieldType::Text || type == TemplateFieldType::Number ||
+               type == TemplateFieldType::Stepper;
+    }
     void start() override;
     void update() override;
     [[nodiscard]] qreal computeInlineWidth() const override;
     [[nodiscard]] size_t inlineWidthKey() const override;
 
-private:
+  private:
     [[nodiscard]] bool isNumeric() const;
     [[nodiscard]] double effectiveNumber() const;
     void setHasText(bool hasText);

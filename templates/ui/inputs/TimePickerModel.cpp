@@ -26,7 +26,9 @@ std::optional<int> readSmallNumber(const QString& text, const QLocale& locale) {
     return value;
 }
 
-int wrap(int value, int count) { return ((value % count) + count) % count; }
+int wrap(int value, int count) {
+    return ((value % count) + count) % count;
+}
 
 } // namespace
 
@@ -53,7 +55,9 @@ void TimePickerModel::setLocale(const QLocale& locale) {
     Q_EMIT timeChanged();
 }
 
-void TimePickerModel::reset(int hour, int minute) { setTime(wrap(hour, 24), wrap(minute, 60)); }
+void TimePickerModel::reset(int hour, int minute) {
+    setTime(wrap(hour, 24), wrap(minute, 60));
+}
 
 void TimePickerModel::setTime(int hour, int minute) {
     if (hour == m_hour && minute == m_minute)
@@ -77,15 +81,25 @@ QString TimePickerModel::hourText() const {
     return number(h == 0 ? 12 : h, 1);
 }
 
-QString TimePickerModel::minuteText() const { return number(m_minute, 2); }
+QString TimePickerModel::minuteText() const {
+    return number(m_minute, 2);
+}
 
-QString TimePickerModel::periodText() const { return pm() ? m_locale.pmText() : m_locale.amText(); }
+QString TimePickerModel::periodText() const {
+    return pm() ? m_locale.pmText() : m_locale.amText();
+}
 
-void TimePickerModel::stepHour(int delta) { setTime(wrap(m_hour + delta, 24), m_minute); }
+void TimePickerModel::stepHour(int delta) {
+    setTime(wrap(m_hour + delta, 24), m_minute);
+}
 
-void TimePickerModel::stepMinute(int delta) { setTime(m_hour, wrap(m_minute + delta, 60)); }
+void TimePickerModel::stepMinute(int delta) {
+    setTime(m_hour, wrap(m_minute + delta, 60));
+}
 
-void TimePickerModel::togglePeriod() { setTime(wrap(m_hour + 12, 24), m_minute); }
+void TimePickerModel::togglePeriod() {
+    setTime(wrap(m_hour + 12, 24), m_minute);
+}
 
 bool TimePickerModel::setHourText(const QString& text) {
     const std::optional<int> h = readSmallNumber(text, m_locale);

@@ -27,7 +27,7 @@ class TimePickerModel : public QObject {
     // The locale's AM or PM text for the current hour.
     Q_PROPERTY(QString periodText READ periodText NOTIFY timeChanged)
 
-public:
+  public:
     explicit TimePickerModel(QObject* parent = nullptr);
 
     void setLocale(const QLocale& locale);
@@ -48,16 +48,16 @@ public:
     Q_INVOKABLE void stepMinute(int delta);
     // Switches between AM and PM, keeping the hour on the clock face.
     Q_INVOKABLE void togglePeriod();
-    // Typed text: kept when it is a number of at most two digits (Latin or the locale's) in range (1-12 in 12-hour
-    // mode, 0-23 otherwise; minutes 0-59). False, and nothing changes, otherwise.
+    // Typed text: kept when it is a number of at most two digits (Latin or the locale's) in range (1-12 in
+    // 12-hour mode, 0-23 otherwise; minutes 0-59). False, and nothing changes, otherwise.
     Q_INVOKABLE bool setHourText(const QString& text);
     Q_INVOKABLE bool setMinuteText(const QString& text);
 
-Q_SIGNALS:
+  Q_SIGNALS:
     void timeChanged();
     void localeChanged();
 
-private:
+  private:
     void setTime(int hour, int minute);
     // `value` in the locale's digits, padded with its zero to `width` digits.
     [[nodiscard]] QString number(int value, int width) const;

@@ -33,16 +33,16 @@ namespace {
 // Stands in for the browser: takes the address and, as a browser window does, the focus.
 class Browser final : public QObject {
     Q_OBJECT
-public:
+  public:
     explicit Browser(test::FakeWindowManager& window) : m_window(window) {}
     QStringList opened;
-public Q_SLOTS:
+  public Q_SLOTS:
     void open(const QUrl& url) {
         opened.append(url.toString());
         Q_EMIT m_window.blurred();
     }
 
-private:
+  private:
     test::FakeWindowManager& m_window;
 };
 
@@ -98,7 +98,7 @@ class TestDesktopIntegration : public QObject {
         return int(f->window.callsOf(QStringLiteral("hide")).size());
     }
 
-private Q_SLOTS:
+  private Q_SLOTS:
     void init() {
         f = std::make_unique<test::WindowFixture>();
         awaitTask(f->persistence->writeBool(QStringLiteral("slide_animation"), false));
@@ -114,7 +114,8 @@ private Q_SLOTS:
         keys.log.clear();
         keys.refuse = false;
         messengers = std::make_unique<MessengerPair>();
-        runnerChannel = std::make_unique<MethodChannel>(QStringLiteral("lanternwise.bramix/macos"), messengers->hostSide());
+        runnerChannel = std::make_unique<MethodChannel>(QStringLiteral("lanternwise.bramix/macos"),
+                                                        messengers->hostSide());
     }
     void cleanup() {
         ToastController::setInstance(nullptr);
@@ -137,7 +138,8 @@ private Q_SLOTS:
         QCOMPARE(toasts->message(), QStringLiteral("Failed to register Super+Shift+P"));
 
         toasts->hide();
-        awaitTask(settings->setShowHideHotkey(HotKeyCombination{0x7003E, {QStringLiteral("control"), QStringLiteral("alt")}, QStringLiteral("id")}));
+        awaitTask(settings->setShowHideHotkey(HotKeyCombination{
+            0x7003E, {QStringLiteral("control"), QStringLiteral("alt")}, QStringLiteral("id")}));
         QTRY_VERIFY(toasts->visible());
         QCOMPARE(toasts->message(), QStringLiteral("Failed to register Alt+Ctrl+F5"));
     }
@@ -150,8 +152,8 @@ private Q_SLOTS:
         const QString stored = f->persistence->readShowHideHotkey();
         QTRY_COMPARE(keys.registered.values(), QStringList{"458771 meta,shift"});
         keys.taken = {QStringLiteral("458766 alt,meta")};
-        awaitTask(settings->setShowHideHotkey(
-            HotKeyCombination{0x7000E, {QStringLiteral("meta"), QStringLiteral("alt")}, QStringLiteral("id")}));
+        awaitTask(settings->setShowHideHotkey(HotKeyCombination{
+            0x7000E, {QStringLiteral("meta"), QStringLiteral("alt")}, QStringLiteral("id")}));
         QTRY_VERIFY(toasts->visible());
         QCOMPARE(toasts->message(), QStringLiteral("Failed to register Alt+Super+K"));
         QCOMPARE(keys.registered.values(), QStringList{"458771 meta,shift"});
@@ -161,9 +163,11 @@ private Q_SLOTS:
 
         // A combination that is free replaces it.
         toasts->hide();
-        awaitTask(settings->setShowHideHotkey(HotKeyCombination{0x7000E, {QStringLiteral("control")}, QStringLiteral("id")}));
+        awaitTask(settings->setShowHideHotkey(
+            HotKeyCombination{0x7000E, {QStringLiteral("control")}, QStringLiteral("id")}));
         QCOMPARE(keys.registered.values(), QStringList{"458766 control"});
-        QCOMPARE(f->persistence->readShowHideHotkey(), QStringLiteral(R"({"usageCode":458766,"modifiers":["control"]})"));
+        QCOMPARE(f->persistence->readShowHideHotkey(),
+                 QStringLiteral(R"({"usageCode":458766,"modifiers":["control"]})"));
         QVERIFY(!toasts->visible());
     }
 
@@ -223,10 +227,11 @@ private Q_SLOTS:
         QFETCH(int, exitCode);
         QFETCH(bool, opened);
         QTemporaryDir bin;
-        const auto restorePath = putXdgOpenFirst(bin, QStringLiteral("#!/bin/sh\nprintf '%s' \"$1\" >\"%1\"\nexit %2\n")
-                                                          .arg(bin.filePath(QStringLiteral("address")))
-                                                          .arg(exitCode)
-                                                          .toUtf8());
+        const auto restorePath =
+            putXdgOpenFirst(bin, QStringLiteral("#!/bin/sh\nprintf '%s' \"$1\" >\"%1\"\nexit %2\n")
+                                     .arg(bin.filePath(QStringLiteral("address")))
+                                     .arg(exitCode)
+                                     .toUtf8());
         startUp(true);
         ExternalOpener* opener = container->read(externalOpenerProvider);
         const QString address = QStringLiteral("https://example.org/search?q=a+b");
@@ -255,14 +260,15 @@ private Q_SLOTS:
         const auto restorePath = putXdgOpenFirst(bin, script);
         startUp(true);
         ExternalOpener* opener = container->read(externalOpenerProvider);
-        const QString address = QStringLiteral("https://example.org/search?q=") +
-                                QString(addressLength, u'a');
+        const QString address =
+            QStringLiteral("https://example.org/search?q=") + QString(addressLength, u'a');
         QElapsedTimer clock;
         clock.start();
         QCoro::Task<bool> task = opener->openUrl(address);
         // The window's grace after the attempt runs on the fixture's clock.
         QTRY_VERIFY_WITH_TIMEOUT((f->run(600), task.isReady()), 1000);
-        QVERIFY2(clock.elapsed() < 1000, qPrintable(QString::number(clock.elapsed()) + QStringLiteral(" ms")));
+        QVERIFY2(clock.elapsed() < 1000,
+                 qPrintable(QString::number(clock.elapsed()) + QStringLiteral(" ms")));
         QCOMPARE(awaitTask(std::move(task)), false);
     }
 
@@ -287,7 +293,8 @@ private Q_SLOTS:
         auto chosen = save ? opener->showSavePanel(arguments) : opener->showOpenPanel(arguments);
         QTRY_COMPARE(hidesWhileOpen, 0);
         QTest::qWait(20); // the answer reaches the opener, whose grace then starts
-        QCOMPARE(method, save ? QStringLiteral("showStandaloneSavePanel") : QStringLiteral("showStandaloneOpenPanel"));
+        QCOMPARE(method, save ? QStringLiteral("showStandaloneSavePanel")
+                              : QStringLiteral("showStandaloneOpenPanel"));
         f->run(600);
         const std::optional<QString> path = awaitTask(std::move(chosen));
         QVERIFY(path);

@@ -32,7 +32,7 @@ const QString kDefaultLabel = kSuper + QStringLiteral("+Shift+P");
 class TestHotkeyHelper : public QObject {
     Q_OBJECT
 
-private Q_SLOTS:
+  private Q_SLOTS:
     void parse_data() {
         QTest::addColumn<QString>("text");
         QTest::addColumn<QString>("label");
@@ -46,20 +46,25 @@ private Q_SLOTS:
         QTest::newRow("fractional usage code") << R"({"usageCode":458771.5})" << kDefaultLabel << def;
         // A combination no global hotkey may use is as unusable as a broken text.
         QTest::newRow("no modifiers") << R"({"usageCode":458771})" << kDefaultLabel << def;
-        QTest::newRow("Shift alone with a letter") << R"({"usageCode":458771,"modifiers":["shift"]})" << kDefaultLabel
-                                                   << def;
-        QTest::newRow("only names that are none of the six") << R"({"usageCode":458771,"modifiers":["hyper"]})"
-                                                             << kDefaultLabel << def;
-        QTest::newRow("junk modifiers skipped") << R"({"usageCode":458771,"modifiers":["shift","hyper",7,"meta"]})"
-                                                << "Shift+" + kSuper + "+P" << def;
+        QTest::newRow("Shift alone with a letter")
+            << R"({"usageCode":458771,"modifiers":["shift"]})" << kDefaultLabel << def;
+        QTest::newRow("only names that are none of the six")
+            << R"({"usageCode":458771,"modifiers":["hyper"]})" << kDefaultLabel << def;
+        QTest::newRow("junk modifiers skipped")
+            << R"({"usageCode":458771,"modifiers":["shift","hyper",7,"meta"]})"
+            << "Shift+" + kSuper + "+P" << def;
         QTest::newRow("the default") << def << kDefaultLabel << def;
-        QTest::newRow("control alt F5") << R"({"usageCode":458814,"modifiers":["control","alt"]})" << "Ctrl+" + kAlt + "+F5"
+        QTest::newRow("control alt F5") << R"({"usageCode":458814,"modifiers":["control","alt"]})"
+                                        << "Ctrl+" + kAlt + "+F5"
                                         << R"({"usageCode":458814,"modifiers":["alt","control"]})";
-        QTest::newRow("a function key alone") << R"({"usageCode":458814,"modifiers":[]})" << "F5"
+        QTest::newRow("a function key alone") << R"({"usageCode":458814,"modifiers":[]})"
+                                              << "F5"
                                               << R"({"usageCode":458814,"modifiers":[]})";
-        QTest::newRow("Shift and a function key") << R"({"usageCode":458814,"modifiers":["shift"]})" << "Shift+F5"
+        QTest::newRow("Shift and a function key") << R"({"usageCode":458814,"modifiers":["shift"]})"
+                                                  << "Shift+F5"
                                                   << R"({"usageCode":458814,"modifiers":["shift"]})";
-        QTest::newRow("F24 alone") << R"({"usageCode":458867,"modifiers":[]})" << "F24"
+        QTest::newRow("F24 alone") << R"({"usageCode":458867,"modifiers":[]})"
+                                   << "F24"
                                    << R"({"usageCode":458867,"modifiers":[]})";
     }
     void parse() {
@@ -78,13 +83,14 @@ private Q_SLOTS:
         int toggles = 0;
         helper.setToggleAction([&toggles] { ++toggles; });
         QVERIFY(test::awaitTask(helper.applyHotkeySetting(QString())));
-        QVERIFY(test::awaitTask(
-            helper.applyHotkeySetting(QStringLiteral(R"({"usageCode":458771,"modifiers":["shift","meta"]})"))));
+        QVERIFY(test::awaitTask(helper.applyHotkeySetting(
+            QStringLiteral(R"({"usageCode":458771,"modifiers":["shift","meta"]})"))));
         QCOMPARE(keys.log, (QStringList{"unregisterAll", "register 458771 meta,shift"}));
         keys.press();
         QCOMPARE(toggles, 1);
         // The new one is registered before the old one goes.
-        QVERIFY(test::awaitTask(helper.applyHotkeySetting(QStringLiteral(R"({"usageCode":458772,"modifiers":["control"]})"))));
+        QVERIFY(test::awaitTask(
+            helper.applyHotkeySetting(QStringLiteral(R"({"usageCode":458772,"modifiers":["control"]})"))));
         QCOMPARE(keys.log.mid(2), (QStringList{"register 458772 control", "unregister"}));
         QCOMPARE(keys.registered.values(), QStringList{"458772 control"});
     }
@@ -100,8 +106,8 @@ private Q_SLOTS:
         helper.setErrorSink([&errors](const QString& text) { errors.append(text); });
         QVERIFY(test::awaitTask(helper.applyHotkeySetting(QString())));
         keys.taken = {QStringLiteral("458814 alt,control")};
-        QVERIFY(!test::awaitTask(
-            helper.applyHotkeySetting(QStringLiteral(R"({"usageCode":458814,"modifiers":["alt","control"]})"))));
+        QVERIFY(!test::awaitTask(helper.applyHotkeySetting(
+            QStringLiteral(R"({"usageCode":458814,"modifiers":["alt","control"]})"))));
         QCOMPARE(errors, QStringList{"Failed to register " + kAlt + "+Ctrl+F5"});
         QCOMPARE(keys.registered.values(), QStringList{"458771 meta,shift"});
         QVERIFY(helper.registeredToggleHotkey());
@@ -135,7 +141,8 @@ private Q_SLOTS:
         QStringList errors;
         helper.setErrorSink([&errors](const QString& text) { errors.append(text); });
         QVERIFY(!test::awaitTask(helper.applyHotkeySetting(QString())));
-        QVERIFY(!test::awaitTask(helper.applyHotkeySetting(QStringLiteral(R"({"usageCode":458780,"modifiers":["alt","control"]})"))));
+        QVERIFY(!test::awaitTask(helper.applyHotkeySetting(
+            QStringLiteral(R"({"usageCode":458780,"modifiers":["alt","control"]})"))));
         QCOMPARE(errors, QStringList{});
         QVERIFY(!helper.registeredToggleHotkey());
     }
@@ -146,7 +153,8 @@ private Q_SLOTS:
         QVERIFY(!recorder.hasHotkey());
         QVERIFY(!recorder.recordKey(Qt::Key_Shift, Qt::ShiftModifier));
         QVERIFY(recorder.recordKey(Qt::Key_P, int(Qt::ShiftModifier | Qt::MetaModifier)));
-        QCOMPARE(recorder.storedText(), QStringLiteral(R"({"usageCode":458771,"modifiers":["meta","shift"]})"));
+        QCOMPARE(recorder.storedText(),
+                 QStringLiteral(R"({"usageCode":458771,"modifiers":["meta","shift"]})"));
         QCOMPARE(recorder.label(), "Shift+" + kSuper + "+P");
         recorder.start(QStringLiteral(R"({"usageCode":458771,"modifiers":["meta","shift"]})"));
         QCOMPARE(recorder.label(), kDefaultLabel);

@@ -28,7 +28,7 @@ const QString kShiftCap = QStringLiteral("Shift");
 class TestHotkeyRecorder : public QObject {
     Q_OBJECT
 
-private Q_SLOTS:
+  private Q_SLOTS:
     // Each press starts from the default hotkey; "stored" is the recording afterwards.
     void keyPress_data() {
         QTest::addColumn<int>("key");
@@ -43,18 +43,21 @@ private Q_SLOTS:
         QTest::newRow("Control+Escape is a hotkey")
             << int(Qt::Key_Escape) << int(Qt::ControlModifier) << int(HotkeyRecorder::Recorded)
             << R"({"usageCode":458793,"modifiers":["control"]})";
-        QTest::newRow("Shift alone is ignored") << int(Qt::Key_Shift) << shift << int(HotkeyRecorder::Ignored) << kDefault;
+        QTest::newRow("Shift alone is ignored")
+            << int(Qt::Key_Shift) << shift << int(HotkeyRecorder::Ignored) << kDefault;
         QTest::newRow("Meta alone is ignored")
             << int(Qt::Key_Meta) << int(Qt::MetaModifier) << int(HotkeyRecorder::Ignored) << kDefault;
-        QTest::newRow("a media key is ignored") << int(Qt::Key_MediaPlay) << 0 << int(HotkeyRecorder::Ignored) << kDefault;
+        QTest::newRow("a media key is ignored")
+            << int(Qt::Key_MediaPlay) << 0 << int(HotkeyRecorder::Ignored) << kDefault;
         QTest::newRow("a plain key") << int(Qt::Key_F5) << 0 << int(HotkeyRecorder::Recorded)
                                      << R"({"usageCode":458814,"modifiers":[]})";
-        QTest::newRow("a lower-case letter") << int('k') << int(Qt::AltModifier) << int(HotkeyRecorder::Recorded)
-                                             << R"({"usageCode":458766,"modifiers":["alt"]})";
+        QTest::newRow("a lower-case letter")
+            << int('k') << int(Qt::AltModifier) << int(HotkeyRecorder::Recorded)
+            << R"({"usageCode":458766,"modifiers":["alt"]})";
         // Shift changes what Qt reports, not the physical key.
-        QTest::newRow("Shift+1 arrives as !") << int(Qt::Key_Exclam) << (shift | kCommand)
-                                              << int(HotkeyRecorder::Recorded)
-                                              << R"({"usageCode":458782,"modifiers":["meta","shift"]})";
+        QTest::newRow("Shift+1 arrives as !")
+            << int(Qt::Key_Exclam) << (shift | kCommand) << int(HotkeyRecorder::Recorded)
+            << R"({"usageCode":458782,"modifiers":["meta","shift"]})";
         QTest::newRow("Control+Shift+= arrives as +")
             << int(Qt::Key_Plus) << (shift | int(Qt::ControlModifier)) << int(HotkeyRecorder::Recorded)
             << R"({"usageCode":458798,"modifiers":["control","shift"]})";
@@ -62,11 +65,12 @@ private Q_SLOTS:
             << int(Qt::Key_Backtab) << (shift | int(Qt::AltModifier)) << int(HotkeyRecorder::Recorded)
             << R"({"usageCode":458795,"modifiers":["alt","shift"]})";
         // Shown, but nothing that OK could store.
-        QTest::newRow("a bare letter is recorded as unusable") << int('a') << 0 << int(HotkeyRecorder::Unusable) << "";
+        QTest::newRow("a bare letter is recorded as unusable")
+            << int('a') << 0 << int(HotkeyRecorder::Unusable) << "";
         QTest::newRow("a symbol without Shift is no key of the table")
             << int(Qt::Key_Exclam) << 0 << int(HotkeyRecorder::Ignored) << kDefault;
-        QTest::newRow("Command+Shift+P") << int(Qt::Key_P) << (shift | kCommand) << int(HotkeyRecorder::Recorded)
-                                         << kDefault;
+        QTest::newRow("Command+Shift+P")
+            << int(Qt::Key_P) << (shift | kCommand) << int(HotkeyRecorder::Recorded) << kDefault;
     }
     void keyPress() {
         QFETCH(int, key);
@@ -78,7 +82,8 @@ private Q_SLOTS:
         QSignalSpy changed(&recorder, &HotkeyRecorder::recordedChanged);
         QCOMPARE(int(recorder.keyPressed(key, modifiers)), result);
         QCOMPARE(recorder.storedText(), stored);
-        QCOMPARE(changed.count(), result == HotkeyRecorder::Recorded || result == HotkeyRecorder::Unusable ? 1 : 0);
+        QCOMPARE(changed.count(),
+                 result == HotkeyRecorder::Recorded || result == HotkeyRecorder::Unusable ? 1 : 0);
         QVERIFY(recorder.hasHotkey());
     }
 
@@ -165,7 +170,8 @@ private Q_SLOTS:
         QTest::newRow("the default") << kDefault << QStringList{kMetaCap, kShiftCap, "P"};
         QTest::newRow("unusable text shows the default") << "[]" << QStringList{kMetaCap, kShiftCap, "P"};
         QTest::newRow("modifiers in the stored order")
-            << R"({"usageCode":458771,"modifiers":["shift","meta"]})" << QStringList{kShiftCap, kMetaCap, "P"};
+            << R"({"usageCode":458771,"modifiers":["shift","meta"]})"
+            << QStringList{kShiftCap, kMetaCap, "P"};
         // A key whose label holds the separator of the text label stays one cap.
         QTest::newRow("symbol key") << R"({"usageCode":458798,"modifiers":["control"]})"
                                     << QStringList{QStringLiteral("Ctrl"), "="};
@@ -196,11 +202,14 @@ private Q_SLOTS:
         QTest::addColumn<QString>("stored");
         QTest::addColumn<QString>("label");
         QTest::newRow("German Y") << 52u << int(Qt::Key_Y) << QStringLiteral("y")
-                                  << R"({"usageCode":458781,"modifiers":["alt","control"]})" << "Ctrl+Alt+Y";
+                                  << R"({"usageCode":458781,"modifiers":["alt","control"]})"
+                                  << "Ctrl+Alt+Y";
         QTest::newRow("Russian Г") << 30u << 0x413 << QStringLiteral("г")
-                                   << R"({"usageCode":458776,"modifiers":["alt","control"]})" << "Ctrl+Alt+Г";
+                                   << R"({"usageCode":458776,"modifiers":["alt","control"]})"
+                                   << "Ctrl+Alt+Г";
         QTest::newRow("Arabic ع") << 30u << 0x639 << QStringLiteral("ع")
-                                  << R"({"usageCode":458776,"modifiers":["alt","control"]})" << "Ctrl+Alt+ع";
+                                  << R"({"usageCode":458776,"modifiers":["alt","control"]})"
+                                  << "Ctrl+Alt+ع";
     }
     void keysOfTheLayoutInEffect() {
         QFETCH(quint32, scanCode);
@@ -210,8 +219,8 @@ private Q_SLOTS:
         QFETCH(QString, label);
         test::FakeKeyboard keyboard;
         keyboard.usages = {{52u, 0x7001Du}, {30u, 0x70018u}};
-        keyboard.labels = {{0x7001Du, QStringLiteral("y")}, {0x7001Cu, QStringLiteral("z")},
-                           {0x70018u, capOfUsage}};
+        keyboard.labels = {
+            {0x7001Du, QStringLiteral("y")}, {0x7001Cu, QStringLiteral("z")}, {0x70018u, capOfUsage}};
         HotkeyRecorder recorder;
         QCOMPARE(recorder.keyPressed(qtKey, int(Qt::ControlModifier | Qt::AltModifier), scanCode),
                  HotkeyRecorder::Recorded);
@@ -240,12 +249,14 @@ private Q_SLOTS:
         test::FakeKeyboard keyboard;
         keyboard.held = {QStringLiteral("458765 alt,control")};
         HotkeyRecorder recorder;
-        QCOMPARE(recorder.keyPressed(Qt::Key_J, int(Qt::ControlModifier | Qt::AltModifier)), HotkeyRecorder::Unusable);
+        QCOMPARE(recorder.keyPressed(Qt::Key_J, int(Qt::ControlModifier | Qt::AltModifier)),
+                 HotkeyRecorder::Unusable);
         QVERIFY(recorder.hasHotkey());
         QVERIFY(recorder.heldElsewhere());
         QVERIFY(!recorder.acceptable());
         QCOMPARE(recorder.storedText(), QString());
-        QCOMPARE(recorder.keyPressed(Qt::Key_K, int(Qt::ControlModifier | Qt::AltModifier)), HotkeyRecorder::Recorded);
+        QCOMPARE(recorder.keyPressed(Qt::Key_K, int(Qt::ControlModifier | Qt::AltModifier)),
+                 HotkeyRecorder::Recorded);
         QVERIFY(!recorder.heldElsewhere());
     }
 };

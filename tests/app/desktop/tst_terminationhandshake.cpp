@@ -15,7 +15,7 @@ using namespace lw;
 namespace {
 
 class FakeDesktopSleep final : public DesktopSleep {
-public:
+  public:
     int requests = 0;
     int allowed = 0;
     bool failAllow = false;
@@ -28,14 +28,16 @@ public:
 };
 
 // A disconnect that never completes within the test.
-QCoro::Task<void> neverAnswers() { co_await QCoro::sleepFor(std::chrono::hours(1)); }
+QCoro::Task<void> neverAnswers() {
+    co_await QCoro::sleepFor(std::chrono::hours(1));
+}
 
 } // namespace
 
 class TestTerminationHandshake : public QObject {
     Q_OBJECT
 
-private Q_SLOTS:
+  private Q_SLOTS:
     void disconnectsThenAllows() {
         FakeDesktopSleep sleep;
         TerminationHandshake handshake(sleep);

@@ -18,7 +18,7 @@
 namespace lw::test {
 
 class FakeSettingsAccount final : public SettingsAccount {
-public:
+  public:
     [[nodiscard]] SyncStatusView syncStatus() const override { return status; }
     [[nodiscard]] std::optional<AccountUser> currentUser() const override { return user; }
     QCoro::Task<> showAuthSheet() override {
@@ -67,7 +67,7 @@ public:
 };
 
 class FakeSettingsPlatform final : public SettingsPlatform {
-public:
+  public:
     [[nodiscard]] bool isDesktop() const override { return desktop; }
     [[nodiscard]] bool isApplePlatform() const override { return apple; }
     [[nodiscard]] std::optional<quint32> systemAccentColor() const override { return systemAccent; }
@@ -103,7 +103,7 @@ public:
 
 // The view's dialogs, answered from queues.
 class FakeSettingsRequests final : public SettingsRequests {
-public:
+  public:
     QCoro::Task<bool> confirm(QString title, QString message) override {
         confirmations.append({title, message});
         const bool answer = confirmAnswers.empty() ? true : confirmAnswers.front();
@@ -129,7 +129,7 @@ public:
 };
 
 class RecordingSettingsEffects final : public SettingsEffects {
-public:
+  public:
     QCoro::Task<bool> applyHotkeySetting(QString text, std::function<bool()>) override {
         hotkeys.append(text);
         co_return true;
@@ -154,9 +154,11 @@ struct SettingsPageFixture {
 
     SettingsPageFixture() {
         const QString dir = library.state.dir.path();
-        persistence = awaitTask(initPreferences(language, {dir + QStringLiteral("/p.json"), dir + QStringLiteral("/id")}));
+        persistence = awaitTask(
+            initPreferences(language, {dir + QStringLiteral("/p.json"), dir + QStringLiteral("/id")}));
         settings = std::make_unique<SettingsNotifier>(*persistence, effects);
-        localData = std::make_unique<LocalDataDeletion>(*library.state.db, *persistence, library.state.preferences, account);
+        localData = std::make_unique<LocalDataDeletion>(*library.state.db, *persistence,
+                                                        library.state.preferences, account);
         context.reset(new SettingsPageContext{*settings, account, platform, library.messages, *localData,
                                               library.translations, files});
         page = std::make_unique<SettingsPageController>(*context);
@@ -187,7 +189,9 @@ struct SettingsPageFixture {
                     return r.toMap();
         return {};
     }
-    [[nodiscard]] QString subtitle(const QString& key) const { return row(key).value(QStringLiteral("subtitle")).toString(); }
+    [[nodiscard]] QString subtitle(const QString& key) const {
+        return row(key).value(QStringLiteral("subtitle")).toString();
+    }
 };
 
 } // namespace lw::test

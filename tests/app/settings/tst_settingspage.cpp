@@ -31,23 +31,23 @@ Q_DECLARE_METATYPE(lw::SyncStatusView)
 class TestSettingsPage : public QObject {
     Q_OBJECT
 
-private Q_SLOTS:
+  private Q_SLOTS:
     void sectionsAndRows_data() {
         QTest::addColumn<bool>("desktop");
         QTest::addColumn<QStringList>("sections");
         QTest::addColumn<QStringList>("appearance");
         QTest::addColumn<QStringList>("application");
         QTest::newRow("desktop") << true
-                                 << QStringList{u"account"_s, u"prompts"_s, u"backup"_s, u"colorsUi"_s, u"appearance"_s,
-                                                u"hotkeys"_s, u"application"_s}
+                                 << QStringList{u"account"_s,    u"prompts"_s, u"backup"_s,     u"colorsUi"_s,
+                                                u"appearance"_s, u"hotkeys"_s, u"application"_s}
                                  << QStringList{u"position"_s, u"slideAnimation"_s, u"edgeTrigger"_s,
                                                 u"hideTopBarOnScroll"_s, u"hideBottomBarOnScroll"_s}
                                  << QStringList{u"autostart"_s, u"sendFeedback"_s, u"homepage"_s, u"about"_s};
-        QTest::newRow("not a desktop") << false
-                                       << QStringList{u"account"_s, u"prompts"_s, u"backup"_s, u"colorsUi"_s,
-                                                      u"appearance"_s, u"application"_s}
-                                       << QStringList{u"hideTopBarOnScroll"_s, u"hideBottomBarOnScroll"_s}
-                                       << QStringList{u"sendFeedback"_s, u"homepage"_s, u"about"_s};
+        QTest::newRow("not a desktop")
+            << false << QStringList{u"account"_s,  u"prompts"_s,    u"backup"_s,
+                                    u"colorsUi"_s, u"appearance"_s, u"application"_s}
+            << QStringList{u"hideTopBarOnScroll"_s, u"hideBottomBarOnScroll"_s}
+            << QStringList{u"sendFeedback"_s, u"homepage"_s, u"about"_s};
     }
     void sectionsAndRows() {
         QFETCH(bool, desktop);
@@ -90,7 +90,9 @@ private Q_SLOTS:
         QCOMPARE(promptChanges.count(), 1);
         QCOMPARE(promptChanges.first().at(0).toModelIndex().row(), 1);
         QCOMPARE(promptChanges.first().at(1).toModelIndex().row(), 1);
-        QCOMPARE(prompts->data(prompts->index(1), SettingsRowModel::RowRole).toMap().value(u"value"_s).toBool(), !before);
+        QCOMPARE(
+            prompts->data(prompts->index(1), SettingsRowModel::RowRole).toMap().value(u"value"_s).toBool(),
+            !before);
 
         // A backend appears: the account row is inserted above the sync row.
         f.account.status.configured = true;
@@ -102,7 +104,9 @@ private Q_SLOTS:
         QCOMPARE(sections->rowsOf(u"backup"_s)->rowCount(), 3);
         // The same sections, the same row models.
         QCOMPARE(sections->rowsOf(u"prompts"_s), prompts);
-        QCOMPARE(sectionResets.count() + promptResets.count() + sectionInserts.count() + sectionChanges.count(), 0);
+        QCOMPARE(sectionResets.count() + promptResets.count() + sectionInserts.count() +
+                     sectionChanges.count(),
+                 0);
     }
 
     // Signed out: without a configured backend only the sync row shows; with one the
@@ -135,12 +139,14 @@ private Q_SLOTS:
         QTest::addColumn<QString>("title");
         QTest::addColumn<QString>("subtitle");
         QTest::addColumn<QString>("signOutMessage");
-        QTest::newRow("google with name") << u"google"_s << u"Ann"_s << u"ann@example.com"_s << false << u"Ann"_s
-                                          << u"ann@example.com"_s << u"Account: Ann"_s;
+        QTest::newRow("google with name") << u"google"_s << u"Ann"_s << u"ann@example.com"_s << false
+                                          << u"Ann"_s << u"ann@example.com"_s << u"Account: Ann"_s;
         QTest::newRow("apple relay") << u"apple"_s << QString() << u"x@privaterelay.appleid.com"_s << true
-                                     << u"Apple account"_s << u"Email hidden by Apple"_s << u"Account: Apple account"_s;
-        QTest::newRow("no address, no name") << u"email"_s << QString() << QString() << false << u"Email sign-in"_s
-                                             << u"Email unavailable"_s << u"Account: @email"_s;
+                                     << u"Apple account"_s << u"Email hidden by Apple"_s
+                                     << u"Account: Apple account"_s;
+        QTest::newRow("no address, no name")
+            << u"email"_s << QString() << QString() << false << u"Email sign-in"_s << u"Email unavailable"_s
+            << u"Account: @email"_s;
     }
     void accountRowSignedIn() {
         QFETCH(QString, provider);
@@ -159,7 +165,8 @@ private Q_SLOTS:
         awaitTask(f.page->signOutFromSettings());
         QCOMPARE(f.account.signOuts, 0);
         awaitTask(f.page->signOutFromSettings());
-        QCOMPARE(f.requests.confirmations.last(), qMakePair(u"Sign out?"_s, FETCHED(QString, signOutMessage)));
+        QCOMPARE(f.requests.confirmations.last(),
+                 qMakePair(u"Sign out?"_s, FETCHED(QString, signOutMessage)));
         QCOMPARE(f.account.signOuts, 1);
         QCOMPARE(f.library.messages.lastText(), u"Signed out"_s);
     }
@@ -169,10 +176,12 @@ private Q_SLOTS:
         QTest::addColumn<qint64>("unsent");
         QTest::addColumn<QString>("message");
         QTest::newRow("all uploaded") << qint64(0) << u"Account: Ann"_s;
-        QTest::newRow("one left") << qint64(1)
-                                  << u"Account: Ann\n\n1 change has not reached the account yet. It stays on this device, outside the account."_s;
-        QTest::newRow("several left") << qint64(7)
-                                      << u"Account: Ann\n\n7 changes have not reached the account yet. They stay on this device, outside the account."_s;
+        QTest::newRow("one left")
+            << qint64(1)
+            << u"Account: Ann\n\n1 change has not reached the account yet. It stays on this device, outside the account."_s;
+        QTest::newRow("several left")
+            << qint64(7)
+            << u"Account: Ann\n\n7 changes have not reached the account yet. They stay on this device, outside the account."_s;
     }
     void signOutQuestionCountsUnsentChanges() {
         SettingsPageFixture f;
@@ -196,19 +205,27 @@ private Q_SLOTS:
         AppHomeEnvironment environment(*f.settings, f.account, nullptr, nullptr);
         LibraryFixture& library = f.library;
         library.start();
-        LibraryContext context{*library.categories, *library.prompts, *library.state.db, *library.state.service,
-                               library.state.preferences, environment, library.messages,
-                               [&library]() -> const AppTranslations& { return *library.translations.currentTranslations(); },
-                               [&library] { return library.now; }};
+        LibraryContext context{
+            *library.categories,
+            *library.prompts,
+            *library.state.db,
+            *library.state.service,
+            library.state.preferences,
+            environment,
+            library.messages,
+            [&library]() -> const AppTranslations& { return *library.translations.currentTranslations(); },
+            [&library] { return library.now; }};
         HomeController home(context);
         home.setNavigator(&library.navigator);
         library.navigator.confirmAnswers = {true};
         awaitTask(home.toggleAccountFromHomeTask());
         QCOMPARE(f.account.uploadsBeforeSignOut, 1);
         QCOMPARE(f.account.signOuts, 1);
-        QCOMPARE(library.navigator.confirmations.last(),
-                 qMakePair(u"Sign out?"_s,
-                           u"Account: ann@example.com\n\n3 changes have not reached the account yet. They stay on this device, outside the account."_s));
+        QCOMPARE(
+            library.navigator.confirmations.last(),
+            qMakePair(
+                u"Sign out?"_s,
+                u"Account: ann@example.com\n\n3 changes have not reached the account yet. They stay on this device, outside the account."_s));
     }
 
     void avatarAddress_data() {
@@ -238,17 +255,21 @@ private Q_SLOTS:
         QTest::addColumn<QString>("text");
         QTest::addColumn<QString>("icon");
         QTest::newRow("not configured") << SyncStatusView{} << false << u"Not configured"_s << u"off"_s;
-        QTest::newRow("signed out") << SyncStatusView{.configured = true} << false << u"Disabled"_s << u"off"_s;
+        QTest::newRow("signed out") << SyncStatusView{.configured = true} << false << u"Disabled"_s
+                                    << u"off"_s;
         QTest::newRow("upload error while connected, spinning")
-            << SyncStatusView{.configured = true, .signedIn = true, .uploading = true, .uploadError = true} << true
-            << u"Error"_s << u"off"_s;
-        QTest::newRow("uploading") << SyncStatusView{.configured = true, .signedIn = true, .uploading = true} << false
-                                   << u"Syncing"_s << u"upload"_s;
-        QTest::newRow("connecting") << SyncStatusView{.configured = true, .signedIn = true, .connecting = true} << false
-                                    << u"Syncing"_s << u"connecting"_s;
-        QTest::newRow("spin while idle") << SyncStatusView{.configured = true, .signedIn = true} << true << u"Syncing"_s
-                                         << u"download"_s;
-        QTest::newRow("idle") << SyncStatusView{.configured = true, .signedIn = true} << false << u"Ready"_s << u"done"_s;
+            << SyncStatusView{.configured = true, .signedIn = true, .uploading = true, .uploadError = true}
+            << true << u"Error"_s << u"off"_s;
+        QTest::newRow("uploading") << SyncStatusView{.configured = true, .signedIn = true, .uploading = true}
+                                   << false << u"Syncing"_s << u"upload"_s;
+        QTest::newRow("connecting") << SyncStatusView{.configured = true,
+                                                      .signedIn = true,
+                                                      .connecting = true}
+                                    << false << u"Syncing"_s << u"connecting"_s;
+        QTest::newRow("spin while idle")
+            << SyncStatusView{.configured = true, .signedIn = true} << true << u"Syncing"_s << u"download"_s;
+        QTest::newRow("idle") << SyncStatusView{.configured = true, .signedIn = true} << false << u"Ready"_s
+                              << u"done"_s;
     }
     void syncStatusRules() {
         QFETCH(SyncStatusView, status);
@@ -301,14 +322,14 @@ private Q_SLOTS:
         QTest::addColumn<std::optional<quint32>>("system");
         QTest::addColumn<QString>("subtitle");
         QTest::addColumn<quint32>("swatch");
-        QTest::newRow("dynamic, system accent") << std::optional<quint32>() << std::optional<quint32>(0xFF112233u)
-                                                << u"Dynamic"_s << 0xFF112233u;
-        QTest::newRow("dynamic, no system accent") << std::optional<quint32>() << std::optional<quint32>() << u"Dynamic"_s
-                                                   << 0xFF0097A7u;
+        QTest::newRow("dynamic, system accent")
+            << std::optional<quint32>() << std::optional<quint32>(0xFF112233u) << u"Dynamic"_s << 0xFF112233u;
+        QTest::newRow("dynamic, no system accent")
+            << std::optional<quint32>() << std::optional<quint32>() << u"Dynamic"_s << 0xFF0097A7u;
         QTest::newRow("default") << std::optional<quint32>(0xFF0097A7u) << std::optional<quint32>(0xFF112233u)
                                  << u"Default"_s << 0xFF0097A7u;
-        QTest::newRow("one unit off") << std::optional<quint32>(0xFF0097A8u) << std::optional<quint32>()
-                                      << u"Custom"_s << 0xFF0097A8u;
+        QTest::newRow("one unit off")
+            << std::optional<quint32>(0xFF0097A8u) << std::optional<quint32>() << u"Custom"_s << 0xFF0097A8u;
     }
     void accentRow() {
         SettingsPageFixture f;
@@ -327,8 +348,8 @@ private Q_SLOTS:
         const auto custom = std::optional<quint32>(0xFF336699u);
         QTest::newRow("dynamic, swatch, cancel") << none << u"pick cancel"_s << none;
         QTest::newRow("custom, dynamic twice, cancel") << custom << u"dynamic dynamic cancel"_s << custom;
-        QTest::newRow("custom, dynamic twice, ok") << custom << u"dynamic dynamic"_s
-                                                   << std::optional<quint32>(0xFF0097A7u);
+        QTest::newRow("custom, dynamic twice, ok")
+            << custom << u"dynamic dynamic"_s << std::optional<quint32>(0xFF0097A7u);
         QTest::newRow("custom, dynamic once") << custom << u"dynamic"_s << none;
         QTest::newRow("pick, outside") << custom << u"pick"_s << std::optional<quint32>(0xFFE91E63u);
     }
@@ -363,29 +384,31 @@ private Q_SLOTS:
         QTest::addColumn<QString>("code");
         const auto red = std::optional<quint32>(0xFFFF0000u);
         const auto none = std::optional<quint32>();
-        QTest::newRow("ring to green") << red << u"ring:120"_s << std::optional<quint32>(0xFF00FF00u) << u"00FF00"_s;
+        QTest::newRow("ring to green")
+            << red << u"ring:120"_s << std::optional<quint32>(0xFF00FF00u) << u"00FF00"_s;
         QTest::newRow("square beyond top right: pure hue")
-            << std::optional<quint32>(0xFF808080u) << u"ring:240 square:2,-1"_s << std::optional<quint32>(0xFF0000FFu)
-            << u"0000FF"_s;
-        QTest::newRow("square half way") << red << u"square:0.5,0.5"_s << std::optional<quint32>(0xFF804040u)
-                                         << u"804040"_s;
-        QTest::newRow("value below zero clamps to black") << red << u"sv:0,-2"_s << std::optional<quint32>(0xFF000000u)
-                                                          << u"000000"_s;
-        QTest::newRow("hue goes round past red") << red << u"hue:-120"_s << std::optional<quint32>(0xFF0000FFu)
-                                                 << u"0000FF"_s;
+            << std::optional<quint32>(0xFF808080u) << u"ring:240 square:2,-1"_s
+            << std::optional<quint32>(0xFF0000FFu) << u"0000FF"_s;
+        QTest::newRow("square half way")
+            << red << u"square:0.5,0.5"_s << std::optional<quint32>(0xFF804040u) << u"804040"_s;
+        QTest::newRow("value below zero clamps to black")
+            << red << u"sv:0,-2"_s << std::optional<quint32>(0xFF000000u) << u"000000"_s;
+        QTest::newRow("hue goes round past red")
+            << red << u"hue:-120"_s << std::optional<quint32>(0xFF0000FFu) << u"0000FF"_s;
         const auto green = std::optional<quint32>(0xFF00FF00u);
         QTest::newRow("grey keeps its hue") << green << u"sv:-2,0 sv:2,0"_s << green << u"00FF00"_s;
         QTest::newRow("keys in a row, none lost") << red << u"hue:5 hue:5 hue:5 hue:-15 hue:120"_s
                                                   << std::optional<quint32>(0xFF00FF00u) << u"00FF00"_s;
-        QTest::newRow("code with hash") << none << u"code:#0097a7"_s << std::optional<quint32>(0xFF0097A7u)
-                                        << u"0097A7"_s;
-        QTest::newRow("bare code") << none << u"code:E91E63"_s << std::optional<quint32>(0xFFE91E63u) << u"E91E63"_s;
-        QTest::newRow("code with alpha, made opaque") << none << u"code:0x800097A7"_s
-                                                      << std::optional<quint32>(0xFF0097A7u) << u"0097A7"_s;
+        QTest::newRow("code with hash")
+            << none << u"code:#0097a7"_s << std::optional<quint32>(0xFF0097A7u) << u"0097A7"_s;
+        QTest::newRow("bare code") << none << u"code:E91E63"_s << std::optional<quint32>(0xFFE91E63u)
+                                   << u"E91E63"_s;
+        QTest::newRow("code with alpha, made opaque")
+            << none << u"code:0x800097A7"_s << std::optional<quint32>(0xFF0097A7u) << u"0097A7"_s;
         QTest::newRow("five digits: nothing stored") << red << u"code:#0097A"_s << red << u"FF0000"_s;
         QTest::newRow("not hex: nothing stored") << none << u"code:#00GG00"_s << none << u"0097A7"_s;
-        QTest::newRow("swatch and shade") << none << u"swatch:5 shade:9"_s << std::optional<quint32>(0xFF0D47A1u)
-                                          << u"0D47A1"_s;
+        QTest::newRow("swatch and shade")
+            << none << u"swatch:5 shade:9"_s << std::optional<quint32>(0xFF0D47A1u) << u"0D47A1"_s;
     }
     void accentPicker() {
         SettingsPageFixture f;
@@ -493,7 +516,8 @@ private Q_SLOTS:
     void hotkeyRow() {
         SettingsPageFixture f;
         // A broken stored text shows the default hotkey.
-        awaitTask(f.settings->setShowHideHotkey(HotkeyHelper::parseHotkey(u"{}"_s, HotkeyHelper::defaultToggleHotkey())));
+        awaitTask(f.settings->setShowHideHotkey(
+            HotkeyHelper::parseHotkey(u"{}"_s, HotkeyHelper::defaultToggleHotkey())));
         QSignalSpy recorder(f.page.get(), &SettingsPageController::hotkeyRecorderRequested);
         f.page->activate(u"hotkey"_s);
         QCOMPARE(recorder.count(), 1);
@@ -645,12 +669,14 @@ private Q_SLOTS:
         QTest::addColumn<int>("cacheClears");
         QTest::newRow("data, sync on") << false << true << QString() << u"Delete data for ann@example.com?"_s
                                        << u"All data deleted"_s << 0;
-        QTest::newRow("data, sync off: local data too") << false << false << QString()
-                                                        << u"Delete data for ann@example.com?"_s << u"All data deleted"_s << 1;
+        QTest::newRow("data, sync off: local data too")
+            << false << false << QString() << u"Delete data for ann@example.com?"_s << u"All data deleted"_s
+            << 1;
         QTest::newRow("account") << true << true << QString() << u"Delete account for ann@example.com?"_s
                                  << u"Account deleted"_s << 0;
-        QTest::newRow("account fails") << true << true << u"boom"_s << u"Delete account for ann@example.com?"_s
-                                       << u"Failed to delete account"_s << 0;
+        QTest::newRow("account fails")
+            << true << true << u"boom"_s << u"Delete account for ann@example.com?"_s
+            << u"Failed to delete account"_s << 0;
     }
     // The logs name the user by id, never by address.
     void deleteOnline() {
@@ -668,7 +694,8 @@ private Q_SLOTS:
         bool started = false;
         for (const LogRecord& record : f.library.state.logs) {
             QVERIFY2(!record.message.contains(u"ann@"_s), qPrintable(record.message));
-            started = started || record.message.startsWith(u"Starting delete online action. action=DeleteDataAction."_s);
+            started = started ||
+                      record.message.startsWith(u"Starting delete online action. action=DeleteDataAction."_s);
         }
         QVERIFY(started);
     }

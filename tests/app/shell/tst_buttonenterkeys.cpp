@@ -53,7 +53,7 @@ struct Fixture {
 class TestButtonEnterKeys : public QObject {
     Q_OBJECT
 
-private Q_SLOTS:
+  private Q_SLOTS:
     void keyOnFocusedControl_data() {
         QTest::addColumn<QByteArray>("content");
         QTest::addColumn<int>("key");
@@ -66,15 +66,14 @@ private Q_SLOTS:
         const QByteArray ownHandler =
             "Button { objectName: 'control'; text: 'Tile'; onClicked: clicks++\n"
             "  Keys.onReturnPressed: reactions++; Keys.onEnterPressed: reactions++ }";
-        const QByteArray checkBox =
-            "CheckBox { objectName: 'control'; text: 'Remember'; onClicked: clicks++; onToggled: reactions++ }";
+        const QByteArray checkBox = "CheckBox { objectName: 'control'; text: 'Remember'; onClicked: "
+                                    "clicks++; onToggled: reactions++ }";
         const QByteArray inParent =
             "Item { anchors.fill: parent\n"
             "  Keys.onReturnPressed: parentReactions++; Keys.onEnterPressed: parentReactions++\n"
             "  Button { objectName: 'control'; text: 'Cancel'; onClicked: clicks++ } }";
-        const QByteArray textField =
-            "TextField { objectName: 'control'; text: 'draft'\n"
-            "  onAccepted: reactions++; onEditingFinished: reactions++ }";
+        const QByteArray textField = "TextField { objectName: 'control'; text: 'draft'\n"
+                                     "  onAccepted: reactions++; onEditingFinished: reactions++ }";
         const QByteArray comboBox =
             "ComboBox { objectName: 'control'; model: ['one', 'two']; onActivated: reactions++ }";
         const QByteArray textInParent =
@@ -82,9 +81,11 @@ private Q_SLOTS:
             "  Keys.onReturnPressed: parentReactions++; Keys.onEnterPressed: parentReactions++\n"
             "  TextField { objectName: 'control'; onAccepted: reactions++ } }";
 
-        for (const auto& [keyName, key] : {std::pair{"Return", int(Qt::Key_Return)}, std::pair{"Enter", int(Qt::Key_Enter)}}) {
+        for (const auto& [keyName, key] :
+             {std::pair{"Return", int(Qt::Key_Return)}, std::pair{"Enter", int(Qt::Key_Enter)}}) {
             const auto row = [keyName](const char* control) -> QTestData& {
-                return QTest::newRow(qPrintable(QStringLiteral("%1, %2").arg(QLatin1String(control), QLatin1String(keyName))));
+                return QTest::newRow(
+                    qPrintable(QStringLiteral("%1, %2").arg(QLatin1String(control), QLatin1String(keyName))));
             };
             row("button") << button << key << 1 << 0 << 0;
             row("round button") << round << key << 1 << 0 << 0;

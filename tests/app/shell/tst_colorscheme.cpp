@@ -14,13 +14,15 @@ using namespace lw::color;
 Q_DECLARE_METATYPE(std::optional<quint32>)
 
 namespace {
-QString hex(quint32 argb) { return QStringLiteral("0x%1").arg(argb, 8, 16, QLatin1Char('0')).toUpper(); }
+QString hex(quint32 argb) {
+    return QStringLiteral("0x%1").arg(argb, 8, 16, QLatin1Char('0')).toUpper();
+}
 } // namespace
 
 class TestColorScheme : public QObject {
     Q_OBJECT
 
-private slots:
+  private slots:
     // Reference figures of the CAM16 model under the standard viewing conditions, as
     // published with the Material colour utilities' own tests.
     void cam16OfPrimaries_data() {
@@ -49,9 +51,10 @@ private slots:
     void tonalPaletteOfBlue_data() {
         QTest::addColumn<int>("tone");
         QTest::addColumn<quint32>("expected");
-        const QList<QPair<int, quint32>> rows{{100, 0xFFFFFFFF}, {95, 0xFFF1EFFF}, {90, 0xFFE0E0FF}, {80, 0xFFBEC2FF},
-                                              {70, 0xFF9DA3FF},  {60, 0xFF7C84FF}, {50, 0xFF5A64FF}, {40, 0xFF343DFF},
-                                              {30, 0xFF0000EF},  {20, 0xFF0001AC}, {10, 0xFF00006E}, {0, 0xFF000000}};
+        const QList<QPair<int, quint32>> rows{{100, 0xFFFFFFFF}, {95, 0xFFF1EFFF}, {90, 0xFFE0E0FF},
+                                              {80, 0xFFBEC2FF},  {70, 0xFF9DA3FF}, {60, 0xFF7C84FF},
+                                              {50, 0xFF5A64FF},  {40, 0xFF343DFF}, {30, 0xFF0000EF},
+                                              {20, 0xFF0001AC},  {10, 0xFF00006E}, {0, 0xFF000000}};
         for (const auto& [tone, expected] : rows)
             QTest::addRow("tone %d", tone) << tone << expected;
     }
@@ -66,7 +69,8 @@ private slots:
         for (double hue : {0.0, 27.0, 95.0, 200.0, 282.0})
             for (double tone : {4.0, 30.0, 50.0, 87.0, 98.0}) {
                 const Hct hct = Hct::from(hue, 60.0, tone);
-                QVERIFY2(qAbs(hct.tone() - tone) < 0.5, qPrintable(QStringLiteral("%1/%2").arg(hue).arg(tone)));
+                QVERIFY2(qAbs(hct.tone() - tone) < 0.5,
+                         qPrintable(QStringLiteral("%1/%2").arg(hue).arg(tone)));
             }
     }
 
@@ -140,9 +144,11 @@ private slots:
         QFETCH(quint32, seed);
         for (const Brightness b : {Brightness::Light, Brightness::Dark}) {
             const ColorScheme s = ColorSchemeBuilder::build(seed, b);
-            for (const quint32 role : {s.surface, s.surfaceContainerLow, s.surfaceContainer, s.surfaceContainerHigh,
-                                       s.onSurface, s.onSurfaceVariant, s.outline, s.outlineVariant}) {
-                QVERIFY2(redOf(role) == greenOf(role) && greenOf(role) == blueOf(role), qPrintable(hex(role)));
+            for (const quint32 role :
+                 {s.surface, s.surfaceContainerLow, s.surfaceContainer, s.surfaceContainerHigh, s.onSurface,
+                  s.onSurfaceVariant, s.outline, s.outlineVariant}) {
+                QVERIFY2(redOf(role) == greenOf(role) && greenOf(role) == blueOf(role),
+                         qPrintable(hex(role)));
             }
             QCOMPARE(hex(s.surface), hex(ColorSchemeBuilder::build(kDefaultAccentColor, b).surface));
         }
@@ -152,12 +158,12 @@ private slots:
         QTest::addColumn<std::optional<quint32>>("chosen");
         QTest::addColumn<std::optional<quint32>>("accent");
         QTest::addColumn<quint32>("expected");
-        QTest::newRow("chosen wins") << std::optional<quint32>(0xFF112233) << std::optional<quint32>(0xFF445566)
-                                     << 0xFF112233u;
-        QTest::newRow("accent without choice") << std::optional<quint32>() << std::optional<quint32>(0xFF445566)
-                                               << 0xFF445566u;
-        QTest::newRow("default when neither") << std::optional<quint32>() << std::optional<quint32>()
-                                              << kDefaultAccentColor;
+        QTest::newRow("chosen wins") << std::optional<quint32>(0xFF112233)
+                                     << std::optional<quint32>(0xFF445566) << 0xFF112233u;
+        QTest::newRow("accent without choice")
+            << std::optional<quint32>() << std::optional<quint32>(0xFF445566) << 0xFF445566u;
+        QTest::newRow("default when neither")
+            << std::optional<quint32>() << std::optional<quint32>() << kDefaultAccentColor;
     }
     void seedColorOrder() {
         QFETCH(std::optional<quint32>, chosen);
@@ -180,7 +186,8 @@ private slots:
         const ColorScheme half = ColorScheme::lerp(light, dark, 0.5);
         QCOMPARE(half.brightness, Brightness::Light);
         QCOMPARE(hex(half.surface), hex(lerpArgb(light.surface, dark.surface, 0.5)));
-        QCOMPARE(hex(half.onSurfaceVariant), hex(lerpArgb(light.onSurfaceVariant, dark.onSurfaceVariant, 0.5)));
+        QCOMPARE(hex(half.onSurfaceVariant),
+                 hex(lerpArgb(light.onSurfaceVariant, dark.onSurfaceVariant, 0.5)));
         QCOMPARE(ColorScheme::lerp(light, dark, 1.0), dark);
         QCOMPARE(ColorScheme::lerp(light, dark, 0.0), light);
     }

@@ -8,9 +8,9 @@
 #include <QFontDatabase>
 #include <QFontMetrics>
 #include <QGuiApplication>
-#include <QRawFont>
 #include <QQmlComponent>
 #include <QQmlEngine>
+#include <QRawFont>
 #include <QSignalSpy>
 #include <QTest>
 
@@ -26,7 +26,7 @@ using namespace lw;
 class TestIconFont : public QObject {
     Q_OBJECT
 
-private Q_SLOTS:
+  private Q_SLOTS:
     void registersOnceAndTheViewsReadIt() {
         QSignalSpy changes(qGuiApp, &QGuiApplication::fontDatabaseChanged);
         const QString family = IconFont::registeredFamily();

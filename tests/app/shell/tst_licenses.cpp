@@ -65,7 +65,7 @@ QStringList neededLibraries(const QString& path) {
 class TestLicenses : public QObject {
     Q_OBJECT
 
-private Q_SLOTS:
+  private Q_SLOTS:
     void listsExactlyTheLibrariesTheBuildLinks() {
         QSet<QString> linked;
         for (const char* variable : {"LW_RUNNER", "LW_APP_LIBRARY", "LW_ENGINE_LIBRARY"}) {
@@ -76,26 +76,31 @@ private Q_SLOTS:
                 linked.insert(library);
         }
         for (const QString& library : linked) {
-            const auto covering = std::count_if(bundledLicenses().cbegin(), bundledLicenses().cend(),
-                                                [&](const BundledLicense& entry) { return entry.coversLibrary(library); });
-            QVERIFY2(covering == 1, qPrintable(QStringLiteral("%1 is linked and covered by %2 entries of the licences "
-                                                              "page (app/qml/BundledLicenses.cpp)")
-                                                   .arg(library)
-                                                   .arg(covering)));
+            const auto covering =
+                std::count_if(bundledLicenses().cbegin(), bundledLicenses().cend(),
+                              [&](const BundledLicense& entry) { return entry.coversLibrary(library); });
+            QVERIFY2(covering == 1,
+                     qPrintable(QStringLiteral("%1 is linked and covered by %2 entries of the licences "
+                                               "page (app/qml/BundledLicenses.cpp)")
+                                    .arg(library)
+                                    .arg(covering)));
         }
         for (const BundledLicense& entry : bundledLicenses()) {
             if (entry.libraries.isEmpty())
                 continue;
-            const bool used = std::any_of(linked.cbegin(), linked.cend(),
-                                          [&](const QString& library) { return entry.coversLibrary(library); });
-            QVERIFY2(used, qPrintable(entry.name + QStringLiteral(" is on the licences page but nothing linked is it")));
+            const bool used = std::any_of(linked.cbegin(), linked.cend(), [&](const QString& library) {
+                return entry.coversLibrary(library);
+            });
+            QVERIFY2(used, qPrintable(entry.name +
+                                      QStringLiteral(" is on the licences page but nothing linked is it")));
         }
     }
 
     // What is listed without a library is compiled in: the icon font.
     void unlinkedEntriesAreCompiledIn() {
-        const auto unlinked = std::count_if(bundledLicenses().cbegin(), bundledLicenses().cend(),
-                                            [](const BundledLicense& entry) { return entry.libraries.isEmpty(); });
+        const auto unlinked =
+            std::count_if(bundledLicenses().cbegin(), bundledLicenses().cend(),
+                          [](const BundledLicense& entry) { return entry.libraries.isEmpty(); });
         QCOMPARE(unlinked, qsizetype{1});
         QVERIFY(QFile::exists(QStringLiteral(":/qt/qml/LanternWise/App/fonts/MaterialIcons-Regular.ttf")));
     }
@@ -123,7 +128,8 @@ private Q_SLOTS:
             return QString();
         };
         QVERIFY(textOf(QStringLiteral("Qt ")).contains(QStringLiteral("GNU LESSER GENERAL PUBLIC LICENSE")));
-        QVERIFY(textOf(QStringLiteral("GCC runtime")).contains(QStringLiteral("GCC RUNTIME LIBRARY EXCEPTION")));
+        QVERIFY(
+            textOf(QStringLiteral("GCC runtime")).contains(QStringLiteral("GCC RUNTIME LIBRARY EXCEPTION")));
         QVERIFY(textOf(QStringLiteral("GNU C Library")).contains(QStringLiteral("Version 2.1")));
         QVERIFY(textOf(QStringLiteral("Material Icons")).contains(QStringLiteral("Apache License")));
         QVERIFY(textOf(QStringLiteral("SQLite")).contains(QStringLiteral("May you do good and not evil.")));

@@ -11,7 +11,7 @@ class TestPageLayout : public QObject {
 
     PageLayout m_layout;
 
-private slots:
+  private slots:
     // The body is at most 640 wide and centred between the side insets; a window at or
     // below the limit (plus its insets) gets a body as wide as it can be and no spare.
     void bodyInsets_data() {
@@ -22,10 +22,12 @@ private slots:
         QTest::addColumn<double>("width");
         QTest::addColumn<double>("left");
         QTest::addColumn<double>("right");
-        QTest::newRow("wide window centres the 640 body") << 1000.0 << 0.0 << 0.0 << 640.0 << 640.0 << 180.0 << 180.0;
+        QTest::newRow("wide window centres the 640 body")
+            << 1000.0 << 0.0 << 0.0 << 640.0 << 640.0 << 180.0 << 180.0;
         QTest::newRow("one below the limit") << 639.0 << 0.0 << 0.0 << 640.0 << 639.0 << 0.0 << 0.0;
         QTest::newRow("at the limit") << 640.0 << 0.0 << 0.0 << 640.0 << 640.0 << 0.0 << 0.0;
-        QTest::newRow("one above the limit splits the spare") << 641.0 << 0.0 << 0.0 << 640.0 << 640.0 << 0.5 << 0.5;
+        QTest::newRow("one above the limit splits the spare")
+            << 641.0 << 0.0 << 0.0 << 640.0 << 640.0 << 0.5 << 0.5;
         QTest::newRow("narrow window fills the width") << 360.0 << 0.0 << 0.0 << 640.0 << 360.0 << 0.0 << 0.0;
         QTest::newRow("insets reach the limit: no spare")
             << 680.0 << 20.0 << 20.0 << 640.0 << 640.0 << 20.0 << 20.0;

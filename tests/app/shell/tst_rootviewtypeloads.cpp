@@ -20,7 +20,7 @@ using namespace lw;
 class TestRootViewTypeLoads : public QObject {
     Q_OBJECT
 
-private Q_SLOTS:
+  private Q_SLOTS:
     void loadTheRootViewAndTheHomePageInMaterial() {
         QQmlEngine engine;
         RootView::startLoadingTypes(engine);
@@ -77,7 +77,8 @@ private Q_SLOTS:
         };
         write(QStringLiteral("Home.qml"), homeImports, "Item {}\n");
         write(QStringLiteral("Root.qml"), rootImports,
-              "Item { property Component home: Qt.createComponent(\"Home.qml\"); property Component none: null }\n");
+              "Item { property Component home: Qt.createComponent(\"Home.qml\"); property Component none: "
+              "null }\n");
 
         QQuickView view;
         view.setSource(QUrl::fromLocalFile(dir.filePath(QStringLiteral("Root.qml"))));

@@ -12,10 +12,12 @@ Q_IMPORT_QML_PLUGIN(LanternWise_I18nPlugin)
 class Setup : public QObject {
     Q_OBJECT
 
-public slots:
-    void qmlEngineAvailable(QQmlEngine* engine) { m_shell = std::make_unique<lw::test::ShellSingletons>(*engine); }
+  public slots:
+    void qmlEngineAvailable(QQmlEngine* engine) {
+        m_shell = std::make_unique<lw::test::ShellSingletons>(*engine);
+    }
 
-private:
+  private:
     std::unique_ptr<lw::test::ShellSingletons> m_shell;
 };
 

@@ -28,7 +28,7 @@ namespace {
 
 // Switches the language as the real effects do and can fail like a broken file.
 class LanguageEffects final : public SettingsEffects {
-public:
+  public:
     explicit LanguageEffects(TranslationSettings& translations) : m_translations(translations) {}
     bool fail = false;
 
@@ -41,11 +41,13 @@ public:
             co_await m_translations.useDeviceLocale();
     }
 
-private:
+  private:
     TranslationSettings& m_translations;
 };
 
-DeviceLocale frenchDevice() { return DeviceLocale::fromName(u"fr_FR.UTF-8"); }
+DeviceLocale frenchDevice() {
+    return DeviceLocale::fromName(u"fr_FR.UTF-8");
+}
 
 } // namespace
 
@@ -63,7 +65,7 @@ class TestShellBackend : public QObject {
     std::unique_ptr<ToastController> m_toasts;
     std::unique_ptr<ShellBackend> m_shell;
 
-private slots:
+  private slots:
     void init() {
         QDir(m_dir.path()).removeRecursively();
         m_translations = std::make_unique<TranslationSettings>(nullptr, frenchDevice);
@@ -104,10 +106,11 @@ private slots:
         QTest::addColumn<std::optional<AppLocale>>("stored");
         QTest::addColumn<QString>("selectedTag");
         QTest::addColumn<bool>("followsDevice");
-        QTest::newRow("another language is stored") << QStringLiteral("de") << std::optional(AppLocale::de)
-                                                    << QStringLiteral("de") << false;
+        QTest::newRow("another language is stored")
+            << QStringLiteral("de") << std::optional(AppLocale::de) << QStringLiteral("de") << false;
         QTest::newRow("a script variant is stored")
-            << QStringLiteral("zh-Hant") << std::optional(AppLocale::zhHant) << QStringLiteral("zh-Hant") << false;
+            << QStringLiteral("zh-Hant") << std::optional(AppLocale::zhHant) << QStringLiteral("zh-Hant")
+            << false;
         QTest::newRow("the device's language follows the device")
             << QStringLiteral("fr") << std::optional<AppLocale>() << QString() << true;
     }
@@ -142,8 +145,9 @@ private slots:
 
     // The picker's 22 entries, in the locale order, by tag.
     void pickerEntriesInLocaleOrder() {
-        const QStringList expected{"en", "ar", "cs", "de", "el", "es", "fi", "fr", "id", "it", "ja",
-                                   "ko", "nl", "pl", "pt", "ro", "ru", "sv", "tr", "uk", "zh-Hans", "zh-Hant"};
+        const QStringList expected{"en", "ar", "cs", "de", "el",      "es",     "fi", "fr",
+                                   "id", "it", "ja", "ko", "nl",      "pl",     "pt", "ro",
+                                   "ru", "sv", "tr", "uk", "zh-Hans", "zh-Hant"};
         QCOMPARE(m_shell->localeTags(), expected);
     }
 
@@ -163,9 +167,9 @@ private slots:
         QTest::addColumn<QString>("tag");
         QTest::addColumn<QString>("badge");
         const QList<QPair<const char*, const char*>> rows{
-            {"en", "EN"}, {"ar", "ع"},  {"cs", "Č"},  {"de", "DE"}, {"el", "ΕΛ"}, {"es", "ES"},
-            {"fi", "FI"}, {"fr", "FR"}, {"id", "ID"}, {"it", "IT"}, {"ja", "日"}, {"ko", "한"},
-            {"nl", "NL"}, {"pl", "Ł"},  {"pt", "PT"}, {"ro", "Ă"},  {"ru", "РУ"}, {"sv", "Å"},
+            {"en", "EN"}, {"ar", "ع"},  {"cs", "Č"},       {"de", "DE"},     {"el", "ΕΛ"}, {"es", "ES"},
+            {"fi", "FI"}, {"fr", "FR"}, {"id", "ID"},      {"it", "IT"},     {"ja", "日"}, {"ko", "한"},
+            {"nl", "NL"}, {"pl", "Ł"},  {"pt", "PT"},      {"ro", "Ă"},      {"ru", "РУ"}, {"sv", "Å"},
             {"tr", "İ"},  {"uk", "УК"}, {"zh-Hans", "简"}, {"zh-Hant", "繁"}};
         for (const auto& [tag, badge] : rows)
             QTest::newRow(tag) << QString::fromUtf8(tag) << QString::fromUtf8(badge);
@@ -202,7 +206,8 @@ private slots:
     // The rights line carries the device clock's year, not the build's.
     void rightsLineUsesTheClockYear() {
         m_shell->setClock([] { return QDate(2031, 6, 1); });
-        QVERIFY2(m_shell->rightsLine().startsWith(QStringLiteral("© 2031 ")), qPrintable(m_shell->rightsLine()));
+        QVERIFY2(m_shell->rightsLine().startsWith(QStringLiteral("© 2031 ")),
+                 qPrintable(m_shell->rightsLine()));
         QVERIFY(m_shell->rightsLine().size() > 7);
     }
 
@@ -216,7 +221,6 @@ private slots:
         QVERIFY(!m_shell->publisherLabel().startsWith(QStringLiteral("https://")));
         QVERIFY(m_shell->publisherUrl().endsWith(m_shell->publisherLabel()));
     }
-
 };
 
 QTEST_GUILESS_MAIN(TestShellBackend)

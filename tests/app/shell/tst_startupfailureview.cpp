@@ -22,7 +22,7 @@ class TestStartupFailureView : public QObject {
         return view.window()->rootObject()->findChild<QQuickItem*>(QString::fromLatin1(name));
     }
 
-private Q_SLOTS:
+  private Q_SLOTS:
     void showsTheErrorAndThePath_data() {
         QTest::addColumn<QString>("path");
         QTest::newRow("library file") << QStringLiteral("/home/ada/.local/share/LanternWise/lantern_wise.db");

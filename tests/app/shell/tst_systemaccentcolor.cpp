@@ -70,7 +70,7 @@ const QString kPortalPath = QStringLiteral("/org/freedesktop/portal/desktop");
 // The Settings interface of the desktop portal, on its own connection so that the
 // answers really cross the bus (a call within one connection skips the marshalling).
 class FakePortal final : public QDBusVirtualObject {
-public:
+  public:
     QHash<QString, Answer> answers;
     QStringList calls;
 
@@ -80,7 +80,8 @@ public:
         if (message.interface() != QLatin1String("org.freedesktop.portal.Settings"))
             return false;
         calls << message.member();
-        const QVariantList expectedArgs{QStringLiteral("org.freedesktop.appearance"), QStringLiteral("accent-color")};
+        const QVariantList expectedArgs{QStringLiteral("org.freedesktop.appearance"),
+                                        QStringLiteral("accent-color")};
         if (message.arguments() != expectedArgs) {
             connection.send(message.createErrorReply(QStringLiteral("org.freedesktop.DBus.Error.InvalidArgs"),
                                                      QStringLiteral("unexpected key")));
@@ -101,13 +102,25 @@ public:
     }
 };
 
-QVariant variantOf(const QVariant& inner) { return QVariant::fromValue(QDBusVariant(inner)); }
-QVariant rgb(double r, double g, double b) { return QVariant::fromValue(Rgb{r, g, b}); }
+QVariant variantOf(const QVariant& inner) {
+    return QVariant::fromValue(QDBusVariant(inner));
+}
+QVariant rgb(double r, double g, double b) {
+    return QVariant::fromValue(Rgb{r, g, b});
+}
 // ReadOne answers v((ddd)); Read wraps that once more: v(v((ddd))).
-Answer readOneValue(const QVariant& inner) { return {Answer::Value, variantOf(inner), {}}; }
-Answer readValue(const QVariant& inner) { return {Answer::Value, variantOf(variantOf(inner)), {}}; }
-Answer error(const char* name) { return {Answer::Error, {}, QString::fromLatin1(name)}; }
-Answer unknownMethod() { return {}; }
+Answer readOneValue(const QVariant& inner) {
+    return {Answer::Value, variantOf(inner), {}};
+}
+Answer readValue(const QVariant& inner) {
+    return {Answer::Value, variantOf(variantOf(inner)), {}};
+}
+Answer error(const char* name) {
+    return {Answer::Error, {}, QString::fromLatin1(name)};
+}
+Answer unknownMethod() {
+    return {};
+}
 
 // What one fake source does when asked.
 enum class SourceKind { Gives, Empty, Throws, FailsLater };
@@ -140,7 +153,9 @@ SystemAccentColor::Source fakeSource(QStringList* asked, QString name, SourceKin
     };
 }
 
-QString hex(quint32 argb) { return QStringLiteral("0x%1").arg(argb, 8, 16, QLatin1Char('0')).toUpper(); }
+QString hex(quint32 argb) {
+    return QStringLiteral("0x%1").arg(argb, 8, 16, QLatin1Char('0')).toUpper();
+}
 
 } // namespace
 
@@ -157,14 +172,15 @@ class TestSystemAccentColor : public QObject {
         return QDBusConnection::connectToBus(m_address, QStringLiteral("lw-accent-client"));
     }
 
-private slots:
+  private slots:
     void initTestCase() {
         qDBusRegisterMetaType<Rgb>();
         // A private bus: the test never asks the desktop's own portal.
         if (!m_bus.start())
             QSKIP("dbus-daemon is not installed");
         m_address = m_bus.address();
-        QDBusConnection service = QDBusConnection::connectToBus(m_address, QStringLiteral("lw-accent-portal"));
+        QDBusConnection service =
+            QDBusConnection::connectToBus(m_address, QStringLiteral("lw-accent-portal"));
         QVERIFY2(service.isConnected(), qPrintable(service.lastError().message()));
         QVERIFY(service.registerVirtualObject(kPortalPath, &m_portal));
         QVERIFY(client().isConnected());
@@ -179,7 +195,8 @@ private slots:
     void init() {
         m_portal.answers.clear();
         m_portal.calls.clear();
-        QDBusConnection service = QDBusConnection::connectToBus(m_address, QStringLiteral("lw-accent-portal"));
+        QDBusConnection service =
+            QDBusConnection::connectToBus(m_address, QStringLiteral("lw-accent-portal"));
         QVERIFY(service.registerService(kPortalService));
     }
 
@@ -195,27 +212,32 @@ private slots:
         const std::optional<quint32> none;
 
         QTest::newRow("ReadOne: GNOME blue") << readOneValue(rgb(0.208, 0.518, 0.894)) << unknownMethod()
-                                            << std::optional<quint32>(0xFF3584E4) << readOneOnly;
+                                             << std::optional<quint32>(0xFF3584E4) << readOneOnly;
         QTest::newRow("ReadOne: black at the lower bound")
-            << readOneValue(rgb(0, 0, 0)) << unknownMethod() << std::optional<quint32>(0xFF000000) << readOneOnly;
+            << readOneValue(rgb(0, 0, 0)) << unknownMethod() << std::optional<quint32>(0xFF000000)
+            << readOneOnly;
         QTest::newRow("ReadOne: white at the upper bound")
-            << readOneValue(rgb(1, 1, 1)) << unknownMethod() << std::optional<quint32>(0xFFFFFFFF) << readOneOnly;
+            << readOneValue(rgb(1, 1, 1)) << unknownMethod() << std::optional<quint32>(0xFFFFFFFF)
+            << readOneOnly;
         QTest::newRow("ReadOne: halves round up") << readOneValue(rgb(0.5, 0.5, 0.5)) << unknownMethod()
                                                   << std::optional<quint32>(0xFF808080) << readOneOnly;
         QTest::newRow("old portal: Read's double variant")
-            << unknownMethod() << readValue(rgb(0.208, 0.518, 0.894)) << std::optional<quint32>(0xFF3584E4) << both;
+            << unknownMethod() << readValue(rgb(0.208, 0.518, 0.894)) << std::optional<quint32>(0xFF3584E4)
+            << both;
         QTest::newRow("unset key on both methods")
-            << error("org.freedesktop.portal.Error.NotFound") << error("org.freedesktop.portal.Error.NotFound")
-            << none << both;
+            << error("org.freedesktop.portal.Error.NotFound")
+            << error("org.freedesktop.portal.Error.NotFound") << none << both;
 
-        QTest::newRow("red above 1") << readOneValue(rgb(1.2, 0.5, 0.5)) << unknownMethod() << none << readOneOnly;
-        QTest::newRow("blue below 0") << readOneValue(rgb(0.5, 0.5, -0.01)) << unknownMethod() << none
-                                      << readOneOnly;
-        QTest::newRow("unset marker -1,-1,-1") << readOneValue(rgb(-1, -1, -1)) << unknownMethod() << none
-                                               << readOneOnly;
+        QTest::newRow("red above 1") << readOneValue(rgb(1.2, 0.5, 0.5)) << unknownMethod() << none
+                                     << readOneOnly;
+        QTest::newRow("blue below 0")
+            << readOneValue(rgb(0.5, 0.5, -0.01)) << unknownMethod() << none << readOneOnly;
+        QTest::newRow("unset marker -1,-1,-1")
+            << readOneValue(rgb(-1, -1, -1)) << unknownMethod() << none << readOneOnly;
         QTest::newRow("not a number") << readOneValue(rgb(std::numeric_limits<double>::quiet_NaN(), 0.5, 0.5))
                                       << unknownMethod() << none << readOneOnly;
-        QTest::newRow("Read out of range") << unknownMethod() << readValue(rgb(0.2, 2.0, 0.2)) << none << both;
+        QTest::newRow("Read out of range")
+            << unknownMethod() << readValue(rgb(0.2, 2.0, 0.2)) << none << both;
 
         QTest::newRow("a string instead of (ddd)")
             << readOneValue(QStringLiteral("#3584e4")) << unknownMethod() << none << readOneOnly;
@@ -249,7 +271,8 @@ private slots:
     }
 
     void missingPortalGivesNone() {
-        QDBusConnection service = QDBusConnection::connectToBus(m_address, QStringLiteral("lw-accent-portal"));
+        QDBusConnection service =
+            QDBusConnection::connectToBus(m_address, QStringLiteral("lw-accent-portal"));
         QVERIFY(service.unregisterService(kPortalService));
         QCOMPARE(awaitTask(SystemAccentColor::readPortal(client(), 2000ms)), std::optional<quint32>());
         QVERIFY(m_portal.calls.isEmpty());
@@ -257,7 +280,8 @@ private slots:
 
     void noBusGivesNone() {
         const QString name = QStringLiteral("lw-accent-nobus");
-        QDBusConnection bus = QDBusConnection::connectToBus(QStringLiteral("unix:path=/nonexistent/lw-bus"), name);
+        QDBusConnection bus =
+            QDBusConnection::connectToBus(QStringLiteral("unix:path=/nonexistent/lw-bus"), name);
         QVERIFY(!bus.isConnected());
         QCOMPARE(awaitTask(SystemAccentColor::readPortal(bus, 2000ms)), std::optional<quint32>());
         QDBusConnection::disconnectFromBus(name);
@@ -279,8 +303,8 @@ private slots:
             return list;
         };
         // Source i gives the colour 0xFF000000 | (0x40 * i) << 8 | 0x20 when it gives one.
-        QTest::newRow("first source wins") << QList<K>{K::Gives, K::Gives, K::Gives, K::Gives} << 0xFF004020u
-                                           << names(1);
+        QTest::newRow("first source wins")
+            << QList<K>{K::Gives, K::Gives, K::Gives, K::Gives} << 0xFF004020u << names(1);
         QTest::newRow("empty first, second wins")
             << QList<K>{K::Empty, K::Gives, K::Gives, K::Gives} << 0xFF008020u << names(2);
         QTest::newRow("error when asked moves on")

@@ -14,11 +14,14 @@ using namespace lw;
 
 namespace {
 
-QString hex(quint32 argb) { return QStringLiteral("#%1").arg(argb & 0xFFFFFFu, 6, 16, QLatin1Char('0')).toUpper(); }
+QString hex(quint32 argb) {
+    return QStringLiteral("#%1").arg(argb & 0xFFFFFFu, 6, 16, QLatin1Char('0')).toUpper();
+}
 
 double luminance(quint32 argb) {
     // linearized() is on a 0..100 scale.
-    return (0.2126 * color::linearized(color::redOf(argb)) + 0.7152 * color::linearized(color::greenOf(argb)) +
+    return (0.2126 * color::linearized(color::redOf(argb)) +
+            0.7152 * color::linearized(color::greenOf(argb)) +
             0.0722 * color::linearized(color::blueOf(argb))) /
            100.0;
 }
@@ -68,7 +71,7 @@ const Pair kFocusPairs[] = {
 class TestThemeContrast : public QObject {
     Q_OBJECT
 
-private slots:
+  private slots:
     void rolesReadOnTheirSurfaces_data() {
         QTest::addColumn<quint32>("seed");
         QTest::addColumn<bool>("dark");
@@ -83,14 +86,16 @@ private slots:
     void rolesReadOnTheirSurfaces() {
         QFETCH(quint32, seed);
         QFETCH(bool, dark);
-        const ColorScheme scheme = ColorSchemeBuilder::build(seed, dark ? Brightness::Dark : Brightness::Light);
+        const ColorScheme scheme =
+            ColorSchemeBuilder::build(seed, dark ? Brightness::Dark : Brightness::Light);
         QStringList failures;
         const auto check = [&](const Pair& pair, double least) {
             const quint32 fg = scheme.*pair.foreground;
             const quint32 bg = scheme.*pair.background;
             const double ratio = contrast(fg, bg);
             if (ratio < least)
-                failures << QStringLiteral("%1: %2 on %3 is %4:1").arg(QLatin1String(pair.what), hex(fg), hex(bg))
+                failures << QStringLiteral("%1: %2 on %3 is %4:1")
+                                .arg(QLatin1String(pair.what), hex(fg), hex(bg))
                                 .arg(ratio, 0, 'f', 2);
         };
         for (const Pair& pair : kTextPairs)

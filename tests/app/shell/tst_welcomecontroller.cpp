@@ -19,7 +19,7 @@ constexpr int kSwallowed = WelcomeController::WheelSwallowed;
 class TestWelcomeController : public QObject {
     Q_OBJECT
 
-private slots:
+  private slots:
     // Two slides in this order with their English texts from the section tree (an unknown
     // key would show empty cards); the introduction above them is the tree's first slide.
     void slidesReadTheirEnglishTexts() {
@@ -42,7 +42,8 @@ private slots:
             QCOMPARE(slide.value(QStringLiteral("body")).toString(), bodies[i]);
             QVERIFY(slide.value(QStringLiteral("icon")).toInt() > 0);
         }
-        QVERIFY(slides[0].toMap().value(QStringLiteral("icon")) != slides[1].toMap().value(QStringLiteral("icon")));
+        QVERIFY(slides[0].toMap().value(QStringLiteral("icon")) !=
+                slides[1].toMap().value(QStringLiteral("icon")));
         QCOMPARE(welcome.headline(), QStringLiteral("Make sense of your prompts with LanternWise"));
         QVERIFY(welcome.subtitle().startsWith(QStringLiteral("Grow a collection of proven prompts")));
     }
@@ -139,10 +140,12 @@ private slots:
         QTest::newRow("past the last slide") << 1 << true << true << false << 0.0 << 120.0 << kIgnored;
         QTest::newRow("before the first slide") << 0 << true << true << false << 0.0 << -120.0 << kIgnored;
         QTest::newRow("during a change") << 0 << true << true << true << 0.0 << 120.0 << kSwallowed;
-        QTest::newRow("during a change, past the end") << 1 << true << true << true << 0.0 << 120.0 << kSwallowed;
+        QTest::newRow("during a change, past the end")
+            << 1 << true << true << true << 0.0 << 120.0 << kSwallowed;
         QTest::newRow("during a change, elsewhere on a scrolling page")
             << 0 << false << true << true << 0.0 << 120.0 << kIgnored;
-        QTest::newRow("horizontal swipe wins when larger") << 0 << true << true << false << 60.0 << -10.0 << 1;
+        QTest::newRow("horizontal swipe wins when larger")
+            << 0 << true << true << false << 60.0 << -10.0 << 1;
         QTest::newRow("vertical wins a tie") << 1 << true << true << false << 30.0 << -30.0 << 0;
         QTest::newRow("no movement") << 0 << true << true << false << 0.0 << 0.0 << kIgnored;
     }

@@ -12,7 +12,7 @@
 class TestFocusHandoffSources : public QObject {
     Q_OBJECT
 
-private Q_SLOTS:
+  private Q_SLOTS:
     void noActionBypassesTheOpener() {
         const QString root = QStringLiteral(LW_SOURCE_DIR);
         const QRegularExpression direct(QStringLiteral(
@@ -21,7 +21,8 @@ private Q_SLOTS:
         const QStringList allowed{QStringLiteral("app/window/ExternalOpener.cpp")};
         QStringList offenders;
         for (const char* folder : {"app", "library", "templates", "i18n", "sync", "data", "engine"}) {
-            QDirIterator it(root + u'/' + QLatin1String(folder), {QStringLiteral("*.cpp"), QStringLiteral("*.h"), QStringLiteral("*.qml")},
+            QDirIterator it(root + u'/' + QLatin1String(folder),
+                            {QStringLiteral("*.cpp"), QStringLiteral("*.h"), QStringLiteral("*.qml")},
                             QDir::Files, QDirIterator::Subdirectories);
             while (it.hasNext()) {
                 const QString path = it.next();
@@ -33,7 +34,8 @@ private Q_SLOTS:
                 const QStringList lines = QString::fromUtf8(file.readAll()).split(u'\n');
                 for (int i = 0; i < lines.size(); ++i) {
                     const QString line = lines.at(i).trimmed();
-                    if (line.startsWith(QLatin1String("//")) || line.startsWith(u'#') || line.startsWith(u'*'))
+                    if (line.startsWith(QLatin1String("//")) || line.startsWith(u'#') ||
+                        line.startsWith(u'*'))
                         continue;
                     if (direct.match(line).hasMatch())
                         offenders << QStringLiteral("%1:%2: %3").arg(relative).arg(i + 1).arg(line);
@@ -41,7 +43,8 @@ private Q_SLOTS:
             }
         }
         QVERIFY2(offenders.isEmpty(), qPrintable(QStringLiteral("open these through ExternalOpener "
-                                                                "(externalOpenerProvider):\n") + offenders.join(u'\n')));
+                                                                "(externalOpenerProvider):\n") +
+                                                 offenders.join(u'\n')));
     }
 };
 

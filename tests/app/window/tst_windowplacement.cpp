@@ -22,13 +22,15 @@ class TestWindowPlacement : public QObject {
 
     std::unique_ptr<test::WindowFixture> f;
 
-    void setBool(const char* key, bool value) { awaitTask(f->persistence->writeBool(QString::fromLatin1(key), value)); }
+    void setBool(const char* key, bool value) {
+        awaitTask(f->persistence->writeBool(QString::fromLatin1(key), value));
+    }
     void reloadSettings() {
         f->settings = std::make_unique<SettingsNotifier>(*f->persistence, f->effects);
         f->service->setSettings(f->settings.get());
     }
 
-private Q_SLOTS:
+  private Q_SLOTS:
     void init() { f = std::make_unique<test::WindowFixture>(); }
     void cleanup() { f.reset(); }
 
@@ -50,13 +52,20 @@ private Q_SLOTS:
 
         QTest::newRow("left edge") << plain << 0 << 1.0 << false << 480.0 << QRectF(0, 0, 480, 800);
         QTest::newRow("right edge") << plain << 0 << 1.0 << true << 480.0 << QRectF(800, 0, 480, 800);
-        QTest::newRow("panel and dock, right") << panels << 0 << 1.0 << true << 500.0 << QRectF(1420, 32, 500, 1048);
-        QTest::newRow("panel and dock, left") << panels << 0 << 1.0 << false << 500.0 << QRectF(48, 32, 500, 1048);
-        QTest::newRow("second display primary, right") << two << 1 << 1.0 << true << 480.0 << QRectF(2720, 0, 480, 1024);
-        QTest::newRow("second display primary, left") << two << 1 << 1.0 << false << 480.0 << QRectF(1920, 0, 480, 1024);
-        QTest::newRow("wider than the visible area") << panels << 0 << 1.0 << true << 4000.0 << QRectF(48, 32, 1872, 1048);
-        QTest::newRow("display scale differs from view") << scaled << 0 << 1.0 << true << 480.0 << QRectF(1600, 0, 480, 800);
-        QTest::newRow("no visible area reported") << noArea << 0 << 1.0 << true << 480.0 << QRectF(544, 0, 480, 768);
+        QTest::newRow("panel and dock, right")
+            << panels << 0 << 1.0 << true << 500.0 << QRectF(1420, 32, 500, 1048);
+        QTest::newRow("panel and dock, left")
+            << panels << 0 << 1.0 << false << 500.0 << QRectF(48, 32, 500, 1048);
+        QTest::newRow("second display primary, right")
+            << two << 1 << 1.0 << true << 480.0 << QRectF(2720, 0, 480, 1024);
+        QTest::newRow("second display primary, left")
+            << two << 1 << 1.0 << false << 480.0 << QRectF(1920, 0, 480, 1024);
+        QTest::newRow("wider than the visible area")
+            << panels << 0 << 1.0 << true << 4000.0 << QRectF(48, 32, 1872, 1048);
+        QTest::newRow("display scale differs from view")
+            << scaled << 0 << 1.0 << true << 480.0 << QRectF(1600, 0, 480, 800);
+        QTest::newRow("no visible area reported")
+            << noArea << 0 << 1.0 << true << 480.0 << QRectF(544, 0, 480, 768);
     }
 
     void dockedRect() {
@@ -93,8 +102,10 @@ private Q_SLOTS:
         QTest::newRow("just outside, touching") << plain << QRectF(1280, 0, 480, 800) << true;
         QTest::newRow("one pixel inside") << plain << QRectF(1279, 0, 480, 800) << false;
         QTest::newRow("left of the display") << plain << QRectF(-480, 0, 480, 800) << true;
-        QTest::newRow("second display beyond the right edge") << twoSideBySide << QRectF(1280, 0, 480, 800) << false;
-        QTest::newRow("display shifted by its visible area") << dockLeft << QRectF(1280, 0, 480, 800) << false;
+        QTest::newRow("second display beyond the right edge")
+            << twoSideBySide << QRectF(1280, 0, 480, 800) << false;
+        QTest::newRow("display shifted by its visible area")
+            << dockLeft << QRectF(1280, 0, 480, 800) << false;
         QTest::newRow("scaled display position") << hiDpiSecond << QRectF(1280, 0, 480, 800) << false;
         QTest::newRow("no displays") << QList<DisplayInfo>{} << QRectF(5000, 0, 480, 800) << false;
     }
@@ -116,7 +127,8 @@ private Q_SLOTS:
         // The two curves approximate the cubic ease-out and ease-in polynomials.
         for (int i = 0; i <= 20; ++i) {
             const double t = i / 20.0;
-            QVERIFY2(std::abs(slideInEase(t) - (1 - std::pow(1 - t, 3))) < 0.04, qPrintable(QString::number(t)));
+            QVERIFY2(std::abs(slideInEase(t) - (1 - std::pow(1 - t, 3))) < 0.04,
+                     qPrintable(QString::number(t)));
             QVERIFY2(std::abs(slideOutEase(t) - std::pow(t, 3)) < 0.04, qPrintable(QString::number(t)));
         }
         QCOMPARE(slideInEase(0), 0.0);
@@ -128,7 +140,8 @@ private Q_SLOTS:
         QTest::addColumn<std::optional<double>>("stored");
         QTest::addColumn<bool>("onRight");
         QTest::addColumn<QRectF>("expected");
-        QTest::newRow("no stored width, right") << std::optional<double>() << true << QRectF(800, 0, 480, 800);
+        QTest::newRow("no stored width, right")
+            << std::optional<double>() << true << QRectF(800, 0, 480, 800);
         QTest::newRow("stored width, left") << std::optional<double>(520) << false << QRectF(0, 0, 520, 800);
     }
 
@@ -141,8 +154,9 @@ private Q_SLOTS:
         setBool("window_side", onRight);
         f->window.rect = QRectF(10, 10, 300, 300);
         awaitTask(f->service->applyInitialWindowGeometry());
-        QCOMPARE(f->window.calls, QStringList({QStringLiteral("min 360x800"), QStringLiteral("max 640x800"),
-                                               QStringLiteral("bounds ") + FakeWindowManager::format(expected)}));
+        QCOMPARE(f->window.calls,
+                 QStringList({QStringLiteral("min 360x800"), QStringLiteral("max 640x800"),
+                              QStringLiteral("bounds ") + FakeWindowManager::format(expected)}));
         QVERIFY(!f->window.visible);
     }
 
@@ -152,7 +166,8 @@ private Q_SLOTS:
         // No width given: the current width is kept; animated when asked.
         setBool("window_side", false);
         awaitTask(f->service->applyWindowGeometry(std::nullopt, true));
-        QCOMPARE(f->window.callsOf(QStringLiteral("bounds")), QStringList{QStringLiteral("bounds 0,0 480x800 animated")});
+        QCOMPARE(f->window.callsOf(QStringLiteral("bounds")),
+                 QStringList{QStringLiteral("bounds 0,0 480x800 animated")});
     }
 
     void slideInPositionsAndEnd_data() {
@@ -339,8 +354,9 @@ private Q_SLOTS:
         f->window.ratio = 2.0;
         f->window.ratioAfterShow = 1.0;
         auto task = f->service->slideWindow(true);
-        QCOMPARE(f->window.callsOf(QStringLiteral("bounds")),
-                 QStringList({QStringLiteral("bounds 1280,0 480x800"), QStringLiteral("bounds 2080,0 480x800")}));
+        QCOMPARE(
+            f->window.callsOf(QStringLiteral("bounds")),
+            QStringList({QStringLiteral("bounds 1280,0 480x800"), QStringLiteral("bounds 2080,0 480x800")}));
         f->run(400);
         awaitTask(std::move(task));
         QCOMPARE(f->window.rect.left(), 1600.0);
@@ -356,15 +372,16 @@ private Q_SLOTS:
         using D = FakeScreenInfo;
         const QList<DisplayInfo> two{D::display({1280, 800}, {0, 0, 1280, 800}),
                                      D::display({1920, 1080}, {1280, 0, 1920, 1080})};
-        QTest::newRow("another primary") << two << 1 << true << QStringList{QStringLiteral("bounds 2720,0 480x1080")};
+        QTest::newRow("another primary")
+            << two << 1 << true << QStringList{QStringLiteral("bounds 2720,0 480x1080")};
         QTest::newRow("the primary shrinks")
             << QList<DisplayInfo>{D::display({1024, 768}, {0, 0, 1024, 768})} << 0 << true
             << QStringList{QStringLiteral("bounds 544,0 480x768")};
         QTest::newRow("a panel reserves the top 40 pixels")
             << QList<DisplayInfo>{D::display({1280, 800}, {0, 40, 1280, 760})} << 0 << true
             << QStringList{QStringLiteral("bounds 800,40 480x760")};
-        QTest::newRow("nothing moved") << QList<DisplayInfo>{D::display({1280, 800}, {0, 0, 1280, 800})} << 0 << true
-                                       << QStringList{};
+        QTest::newRow("nothing moved")
+            << QList<DisplayInfo>{D::display({1280, 800}, {0, 0, 1280, 800})} << 0 << true << QStringList{};
         QTest::newRow("hidden: waits for the next show") << two << 1 << false << QStringList{};
     }
     void displayChangesWhileShown() {
@@ -466,8 +483,8 @@ private Q_SLOTS:
         QCOMPARE(f->window.callsOf(QStringLiteral("bounds")),
                  QStringList({QStringLiteral("bounds 1280,0 480x800"), QStringLiteral("bounds 800,0 480x800"),
                               QStringLiteral("bounds 768,-32 480x800")}));
-        QCOMPARE(f->window.callsOf(QStringLiteral("ordinary")), QStringList({QStringLiteral("ordinary 1"),
-                                                                              QStringLiteral("ordinary 1")}));
+        QCOMPARE(f->window.callsOf(QStringLiteral("ordinary")),
+                 QStringList({QStringLiteral("ordinary 1"), QStringLiteral("ordinary 1")}));
         QVERIFY(!f->service->slideInProgress());
 
         f->window.calls.clear();
@@ -477,8 +494,8 @@ private Q_SLOTS:
         task = f->service->slideWindow(true);
         awaitTask(std::move(task));
         QCOMPARE(f->window.calls, QStringList({QStringLiteral("min 360x800"), QStringLiteral("max 640x800"),
-                                               QStringLiteral("bounds 768,-32 480x800"), QStringLiteral("show"),
-                                               QStringLiteral("focus")}));
+                                               QStringLiteral("bounds 768,-32 480x800"),
+                                               QStringLiteral("show"), QStringLiteral("focus")}));
         QCOMPARE(f->window.placedPosition(), std::optional<QPointF>(QPointF(800, 0)));
     }
 

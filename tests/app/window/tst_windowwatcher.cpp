@@ -36,7 +36,7 @@ class TestWindowWatcher : public QObject {
         co_return 7;
     }
 
-private Q_SLOTS:
+  private Q_SLOTS:
     void init() {
         f = std::make_unique<test::WindowFixture>();
         awaitTask(f->persistence->writeBool(prefkeys::slideAnimation, false));
@@ -65,9 +65,11 @@ private Q_SLOTS:
         QTest::addColumn<int>("hidden");
         QTest::newRow("nothing") << QString() << 0 << 1;
         QTest::newRow("drag at once") << QStringLiteral("drag") << 0 << 0;
-        QTest::newRow("drag just before the end") << QStringLiteral("drag") << WindowWatcher::kBlurHideGraceMs - 1 << 0;
+        QTest::newRow("drag just before the end")
+            << QStringLiteral("drag") << WindowWatcher::kBlurHideGraceMs - 1 << 0;
         QTest::newRow("focus back") << QStringLiteral("focus") << 150 << 0;
-        QTest::newRow("drag after the hide") << QStringLiteral("drag") << WindowWatcher::kBlurHideGraceMs << 1;
+        QTest::newRow("drag after the hide")
+            << QStringLiteral("drag") << WindowWatcher::kBlurHideGraceMs << 1;
     }
     void focusLossGrace() {
         QFETCH(QString, event);
@@ -149,11 +151,12 @@ private Q_SLOTS:
     void suppressedAutoHide() {
         QFETCH(bool, secondFails);
         auto first = watcher->withAutoHideSuppressed([this] { return pendingAction(100, false); });
-        auto second = watcher->withAutoHideSuppressed([this, secondFails] { return pendingAction(300, secondFails); });
+        auto second =
+            watcher->withAutoHideSuppressed([this, secondFails] { return pendingAction(300, secondFails); });
         QCOMPARE(watcher->autoHideSuppressCount(), 2);
-        QCOMPARE(hidesAfterBlur(), 0);   // the clock is at 400 now
+        QCOMPARE(hidesAfterBlur(), 0); // the clock is at 400 now
 
-        f->timers.advance(300);   // the first one's grace is over, the second still counts
+        f->timers.advance(300); // the first one's grace is over, the second still counts
         QCOMPARE(watcher->autoHideSuppressCount(), 1);
         QCOMPARE(awaitTask(std::move(first)), 7);
 
@@ -219,7 +222,7 @@ private Q_SLOTS:
         QCOMPARE(f->persistence->readWindowWidth(), std::optional<double>(555));
         // The window hides once the file holds the width.
         QTRY_COMPARE(f->window.calls, QStringList{QStringLiteral("hide")});
-        QCOMPARE(f->timers.pendingCount(), std::size_t(1));   // the cancelled width timer
+        QCOMPARE(f->timers.pendingCount(), std::size_t(1)); // the cancelled width timer
         f->timers.advance(220);
     }
 

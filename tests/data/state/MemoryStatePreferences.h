@@ -13,7 +13,7 @@ namespace lw::test {
 
 // Preferences held in memory; removals can be made to fail.
 class MemoryStatePreferences final : public StatePreferences, public RememberedInputsStore {
-public:
+  public:
     QString getOrCreateDeviceId() override { return deviceId; }
     QString getOrCreateActiveUserId() override { return activeUserId; }
 

@@ -24,7 +24,6 @@ inline QStringList idsOf(const QList<PromptEntry>& prompts) {
     return ids;
 }
 
-
 // A real library file in a temporary directory with the fakes around it, and the
 // records the loggers wrote.
 struct StateFixture {
@@ -37,7 +36,8 @@ struct StateFixture {
     QList<LogRecord> logs;
 
     StateFixture() {
-        sync = std::make_unique<SyncDatabase>(dir.filePath(QStringLiteral("lantern_wise.db")), syncSchema(), syncDatabaseOptions());
+        sync = std::make_unique<SyncDatabase>(dir.filePath(QStringLiteral("lantern_wise.db")), syncSchema(),
+                                              syncDatabaseOptions());
         awaitTask(sync->open());
         db = std::make_unique<AppDatabase>(*sync);
         awaitTask(db->open());
@@ -58,9 +58,10 @@ struct StateFixture {
 
     static DateTime at(const QString& text) { return DateTimeTextConverter::fromText(text); }
 
-    template<typename Companion>
-    void insertPrompt(const QString& id, const QString& user, double sortOrder, std::optional<DateTime> deletedAt = std::nullopt,
-                      const QString& origin = {}, const QString& categoryId = QStringLiteral("c1"),
+    template <typename Companion>
+    void insertPrompt(const QString& id, const QString& user, double sortOrder,
+                      std::optional<DateTime> deletedAt = std::nullopt, const QString& origin = {},
+                      const QString& categoryId = QStringLiteral("c1"),
                       DateTime updatedAt = at(QStringLiteral("2024-03-01T08:00:00Z"))) {
         Companion c;
         c.id = id;
@@ -76,9 +77,9 @@ struct StateFixture {
         awaitTask(db->insert(c));
     }
 
-    template<typename Companion>
-    void insertCategory(const QString& id, const QString& user, double sortOrder, std::optional<DateTime> deletedAt = std::nullopt,
-                        const QString& origin = {}) {
+    template <typename Companion>
+    void insertCategory(const QString& id, const QString& user, double sortOrder,
+                        std::optional<DateTime> deletedAt = std::nullopt, const QString& origin = {}) {
         Companion c;
         c.id = id;
         c.userId = user;
@@ -93,9 +94,9 @@ struct StateFixture {
         awaitTask(db->insert(c));
     }
 
-    template<typename Table>
-    QList<typename Table::Row> rows() {
-        return awaitTask(db->select<Table>(Filter(), {OrderingTerm::asc(QStringLiteral("sort_order")), OrderingTerm::asc(QStringLiteral("id"))}));
+    template <typename Table> QList<typename Table::Row> rows() {
+        return awaitTask(db->select<Table>(Filter(), {OrderingTerm::asc(QStringLiteral("sort_order")),
+                                                      OrderingTerm::asc(QStringLiteral("id"))}));
     }
 };
 

@@ -15,7 +15,8 @@ using lw::test::StateFixture;
 namespace {
 
 PromptCategory category(const QString& id, const QString& origin = {}) {
-    return PromptCategory{id, origin.isEmpty() ? id : origin, u"Name "_s + id, 0x445566, 0xF002, std::nullopt};
+    return PromptCategory{id,          origin.isEmpty() ? id : origin, u"Name "_s + id, 0x445566, 0xF002,
+                          std::nullopt};
 }
 
 QStringList idsOf(const QList<PromptCategory>& categories) {
@@ -30,7 +31,7 @@ QStringList idsOf(const QList<PromptCategory>& categories) {
 class TestCategoriesProvider : public QObject {
     Q_OBJECT
 
-private:
+  private:
     std::unique_ptr<StateFixture> f;
     std::unique_ptr<CategoriesProvider> holder;
 
@@ -46,7 +47,7 @@ private:
         return byId;
     }
 
-private Q_SLOTS:
+  private Q_SLOTS:
     void init() {
         f = std::make_unique<StateFixture>();
         f->insertCategory<PromptCategoriesLocalCompanion>(u"a"_s, u"device-1"_s, 0);
@@ -61,7 +62,8 @@ private Q_SLOTS:
     void firstRowListIsLogged() {
         build();
         QCOMPARE(f->messages(u"CategoriesProvider"_s),
-                 QStringList{u"Category rows update: {source: local, userId: device-1, prevRowCount: 0, nextRowCount: 2, addedCount: 2, "
+                 QStringList{u"Category rows update: {source: local, userId: device-1, prevRowCount: 0, "
+                             u"nextRowCount: 2, addedCount: 2, "
                              u"removedCount: 0, replaceDispatched: true, addedPreview: [a, b]}"_s});
     }
 
@@ -83,21 +85,27 @@ private Q_SLOTS:
 
     void failedUpsertRestoresPendingAndLogs() {
         build();
-        awaitTask(f->sync->execute(u"CREATE TRIGGER refuse BEFORE INSERT ON prompt_categories_local BEGIN SELECT RAISE(ABORT, 'refused'); END"_s));
-        f->logs.clear();
-        QVERIFY_THROWS_EXCEPTION(std::exception, awaitTask(holder->dispatch(UpsertCategoryAction{category(u"x"_s), false})));
-        QVERIFY(holder->pendingSortOrders().isEmpty());
-        QCOMPARE(f->messages(u"CategoriesProvider"_s), QStringList{u"Failed to upsert category x (useLocal: true, reassignSortOrder: false)"_s});
+        awaitTask(f->sync->execute(
+            u"CREATE TRIGGER refuse BEFORE INSERT ON prompt_categories_local BEGIN SELECT RAISE(ABORT, 'refused'); END"_s));
         f->logs.clear();
         QVERIFY_THROWS_EXCEPTION(std::exception,
-                                 awaitTask(holder->dispatch(UpsertCategoriesAction{{category(u"y"_s), category(u"z"_s)}, true, true})));
+                                 awaitTask(holder->dispatch(UpsertCategoryAction{category(u"x"_s), false})));
         QVERIFY(holder->pendingSortOrders().isEmpty());
         QCOMPARE(f->messages(u"CategoriesProvider"_s),
-                 QStringList{u"Failed to upsert categories batch (count: 2, useLocal: true, reassignSortOrder: true)"_s});
+                 QStringList{u"Failed to upsert category x (useLocal: true, reassignSortOrder: false)"_s});
+        f->logs.clear();
+        QVERIFY_THROWS_EXCEPTION(std::exception, awaitTask(holder->dispatch(UpsertCategoriesAction{
+                                                     {category(u"y"_s), category(u"z"_s)}, true, true})));
+        QVERIFY(holder->pendingSortOrders().isEmpty());
+        QCOMPARE(
+            f->messages(u"CategoriesProvider"_s),
+            QStringList{
+                u"Failed to upsert categories batch (count: 2, useLocal: true, reassignSortOrder: true)"_s});
     }
 
     void sampleLinkedCategoryIsStoredEmptyUntilEdited() {
-        f->insertCategory<PromptCategoriesLocalCompanion>(u"s"_s, u"device-1"_s, 9, std::nullopt, u"sample:writing"_s);
+        f->insertCategory<PromptCategoriesLocalCompanion>(u"s"_s, u"device-1"_s, 9, std::nullopt,
+                                                          u"sample:writing"_s);
         build();
         const PromptCategory shown = holder->state().categories.last();
         QCOMPARE(shown.name, u"Writing"_s);
@@ -128,23 +136,28 @@ private Q_SLOTS:
         QVERIFY(!spy.at(0).at(0).value<CategoriesState>().loaded);
         QCOMPARE(idsOf(spy.at(1).at(0).value<CategoriesState>().categories), (QStringList{u"m"_s, u"k"_s}));
         const QStringList messages = f->messages(u"CategoriesProvider"_s);
-        QCOMPARE(messages.at(0), u"Category data source changed: local -> sync, userId=user-a, reason=sync enabled"_s);
-        QVERIFY2(messages.at(1).contains(u"mergeLocalCount: 1, replaceDispatched: true"_s), qPrintable(messages.at(1)));
+        QCOMPARE(messages.at(0),
+                 u"Category data source changed: local -> sync, userId=user-a, reason=sync enabled"_s);
+        QVERIFY2(messages.at(1).contains(u"mergeLocalCount: 1, replaceDispatched: true"_s),
+                 qPrintable(messages.at(1)));
     }
 
     void restoreAndPurge() {
         const DateTime trashed = StateFixture::at(u"2024-02-01T00:00:00Z"_s);
         f->insertCategory<PromptCategoriesLocalCompanion>(u"t1"_s, u"device-1"_s, 5, trashed, u"same"_s);
         f->insertCategory<PromptCategoriesLocalCompanion>(u"t2"_s, u"device-1"_s, 6, trashed, u"taken"_s);
-        f->insertCategory<PromptCategoriesLocalCompanion>(u"t3"_s, u"device-1"_s, 7, std::nullopt, u"taken"_s);
+        f->insertCategory<PromptCategoriesLocalCompanion>(u"t3"_s, u"device-1"_s, 7, std::nullopt,
+                                                          u"taken"_s);
         build();
-        awaitTask(holder->dispatch(RestoreCategoriesAction{[](const PromptCategory& c) { return c.whenDeleted.has_value(); }}));
+        awaitTask(holder->dispatch(
+            RestoreCategoriesAction{[](const PromptCategory& c) { return c.whenDeleted.has_value(); }}));
         QVERIFY(!localRows().value(u"t1"_s).deletedAt);
         QVERIFY(localRows().value(u"t2"_s).deletedAt); // a live row of its origin exists
         QTRY_VERIFY(!holder->state().categories.at(2).whenDeleted);
 
         const QSet<QString> inUse{u"a"_s};
-        awaitTask(holder->dispatch(PurgeCategoriesAction{[inUse](const PromptCategory& c) { return isUnusedTrashedCategory(c, inUse); }}));
+        awaitTask(holder->dispatch(PurgeCategoriesAction{
+            [inUse](const PromptCategory& c) { return isUnusedTrashedCategory(c, inUse); }}));
         QVERIFY(!localRows().contains(u"t2"_s));
         QCOMPARE(localRows().size(), 4);
     }

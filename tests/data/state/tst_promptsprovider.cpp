@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: MIT
-#include "data/state/PromptsProvider.h"
 #include "data/state/PromptUiPreferences.h"
+#include "data/state/PromptsProvider.h"
 #include "tests/data/state/StateFixture.h"
 
 #include <QSignalSpy>
@@ -15,7 +15,13 @@ using lw::test::StateFixture;
 namespace {
 
 PromptEntry newPrompt(const QString& id, const QString& categoryId = u"c1"_s) {
-    return PromptEntry{id, id, u"Title "_s + id, u"Text "_s + id, categoryId, StateFixture::at(u"2024-05-01T10:00:00Z"_s), std::nullopt};
+    return PromptEntry{id,
+                       id,
+                       u"Title "_s + id,
+                       u"Text "_s + id,
+                       categoryId,
+                       StateFixture::at(u"2024-05-01T10:00:00Z"_s),
+                       std::nullopt};
 }
 
 } // namespace
@@ -23,7 +29,7 @@ PromptEntry newPrompt(const QString& id, const QString& categoryId = u"c1"_s) {
 class TestPromptsProvider : public QObject {
     Q_OBJECT
 
-private:
+  private:
     std::unique_ptr<StateFixture> f;
     std::unique_ptr<PromptsProvider> holder;
     std::unique_ptr<QSignalSpy> spy;
@@ -49,7 +55,7 @@ private:
         return byId;
     }
 
-private Q_SLOTS:
+  private Q_SLOTS:
     void init() {
         f = std::make_unique<StateFixture>();
         f->insertPrompt<PromptEntriesLocalCompanion>(u"p1"_s, u"device-1"_s, 0);
@@ -83,7 +89,8 @@ private Q_SLOTS:
         const DateTime trashTime = StateFixture::at(u"2024-06-01T12:00:00.250000Z"_s);
         f->preferences.values.insert(u"prompt_inputs_p1"_s, u"{}"_s);
         f->preferences.values.insert(u"prompt_inputs_p2"_s, u"{}"_s);
-        awaitTask(holder->dispatch(TrashPromptsAction{[](const PromptEntry& p) { return p.id == u"p1"_s; }, trashTime}));
+        awaitTask(holder->dispatch(
+            TrashPromptsAction{[](const PromptEntry& p) { return p.id == u"p1"_s; }, trashTime}));
         expectOnePublish();
         QCOMPARE(localRows().value(u"p1"_s).deletedAt, std::optional<DateTime>(trashTime));
         QCOMPARE(localRows().value(u"p1"_s).updatedAt, trashTime);
@@ -92,7 +99,8 @@ private Q_SLOTS:
         QVERIFY(f->preferences.values.contains(u"prompt_inputs_p2"_s));
 
         // restore
-        awaitTask(holder->dispatch(TrashPromptsAction{[](const PromptEntry& p) { return p.id == u"p1"_s; }, std::nullopt}));
+        awaitTask(holder->dispatch(
+            TrashPromptsAction{[](const PromptEntry& p) { return p.id == u"p1"_s; }, std::nullopt}));
         expectOnePublish();
         QVERIFY(!localRows().value(u"p1"_s).deletedAt);
         QVERIFY(localRows().value(u"p1"_s).updatedAt > trashTime);
@@ -147,9 +155,11 @@ private Q_SLOTS:
         const auto second = spy->at(1).at(0).value<PromptsState>();
         QVERIFY(second.loaded);
         QCOMPARE(idsOf(second.prompts), QStringList{u"s1"_s});
-        QCOMPARE(f->messages(u"PromptsProvider"_s).first(), u"Prompt data source changed: local -> sync, userId=user-a, reason=sync enabled"_s);
+        QCOMPARE(f->messages(u"PromptsProvider"_s).first(),
+                 u"Prompt data source changed: local -> sync, userId=user-a, reason=sync enabled"_s);
         QCOMPARE(f->messages(u"PromptsProvider"_s).at(1),
-                 u"Prompt rows update: {source: sync, userId: user-a, prevRowCount: 0, nextRowCount: 1, addedCount: 1, removedCount: 0, "
+                 u"Prompt rows update: {source: sync, userId: user-a, prevRowCount: 0, nextRowCount: 1, "
+                 u"addedCount: 1, removedCount: 0, "
                  u"mergeLocalCount: 0, replaceDispatched: true, addedPreview: [s1]}"_s);
 
         // A second cue with nothing changed does nothing.
@@ -179,28 +189,35 @@ private Q_SLOTS:
 
     void failedSaveRestoresPendingAndLogs() {
         build();
-        awaitTask(f->sync->execute(u"CREATE TRIGGER refuse_insert BEFORE INSERT ON prompt_entries_local BEGIN SELECT RAISE(ABORT, 'refused'); END"_s));
+        awaitTask(f->sync->execute(
+            u"CREATE TRIGGER refuse_insert BEFORE INSERT ON prompt_entries_local BEGIN SELECT RAISE(ABORT, 'refused'); END"_s));
         const auto pendingBefore = holder->pendingSortOrders();
         f->logs.clear();
-        QVERIFY_THROWS_EXCEPTION(std::exception, awaitTask(holder->dispatch(SavePromptAction{newPrompt(u"x"_s), false, false})));
+        QVERIFY_THROWS_EXCEPTION(
+            std::exception, awaitTask(holder->dispatch(SavePromptAction{newPrompt(u"x"_s), false, false})));
         QCOMPARE(holder->pendingSortOrders(), pendingBefore);
         QVERIFY(!holder->collapsedIds().contains(u"x"_s));
-        const auto warning = std::find_if(f->logs.cbegin(), f->logs.cend(), [](const LogRecord& r) { return r.level == LogLevel::Warning; });
+        const auto warning = std::find_if(f->logs.cbegin(), f->logs.cend(),
+                                          [](const LogRecord& r) { return r.level == LogLevel::Warning; });
         QVERIFY(warning != f->logs.cend());
         QCOMPARE(warning->loggerName, u"PromptsProvider"_s);
         QCOMPARE(warning->message, u"Failed to upsert prompt x (useLocal: true, reassignSortOrder: false)"_s);
         QVERIFY(warning->error && warning->error->contains(u"refused"_s));
 
         f->logs.clear();
-        QVERIFY_THROWS_EXCEPTION(std::exception, awaitTask(holder->dispatch(SavePromptsAction{{newPrompt(u"y"_s), newPrompt(u"z"_s)}, true, true})));
+        QVERIFY_THROWS_EXCEPTION(std::exception, awaitTask(holder->dispatch(SavePromptsAction{
+                                                     {newPrompt(u"y"_s), newPrompt(u"z"_s)}, true, true})));
         QCOMPARE(holder->pendingSortOrders(), pendingBefore);
-        QCOMPARE(f->messages(u"PromptsProvider"_s),
-                 QStringList{u"Failed to upsert prompts batch (count: 2, useLocal: true, reassignSortOrder: true)"_s});
+        QCOMPARE(
+            f->messages(u"PromptsProvider"_s),
+            QStringList{
+                u"Failed to upsert prompts batch (count: 2, useLocal: true, reassignSortOrder: true)"_s});
     }
 
     void batchSavePlacesInListOrder() {
         build();
-        awaitTask(holder->dispatch(SavePromptsAction{{newPrompt(u"a"_s), newPrompt(u"b"_s), newPrompt(u"p1"_s)}, true, false}));
+        awaitTask(holder->dispatch(
+            SavePromptsAction{{newPrompt(u"a"_s), newPrompt(u"b"_s), newPrompt(u"p1"_s)}, true, false}));
         QCOMPARE(localRows().value(u"a"_s).sortOrder, -1.0);
         QCOMPARE(localRows().value(u"b"_s).sortOrder, -2.0);
         QCOMPARE(localRows().value(u"p1"_s).sortOrder, -3.0);
@@ -225,7 +242,8 @@ private Q_SLOTS:
         QCOMPARE(messages.at(1), u"Prompt data source changed: sync -> sync, userId=user-b, reason=auth"_s);
         awaitTask(holder->dispatch(SavePromptAction{newPrompt(u"n1"_s), false, true}));
         const auto synced = f->rows<PromptEntriesTable>();
-        const auto saved = std::find_if(synced.cbegin(), synced.cend(), [](const PromptEntryRow& r) { return r.id == u"n1"_s; });
+        const auto saved = std::find_if(synced.cbegin(), synced.cend(),
+                                        [](const PromptEntryRow& r) { return r.id == u"n1"_s; });
         QVERIFY(saved != synced.cend());
         QCOMPARE(saved->userId, u"user-b"_s);
     }
@@ -263,7 +281,8 @@ private Q_SLOTS:
         }));
         build();
         QTRY_COMPARE(holder->state().prompts.size(), 2003);
-        awaitTask(holder->dispatch(TrashPromptsAction{[](const PromptEntry& p) { return p.id.startsWith(u"t"_s); }, std::nullopt}));
+        awaitTask(holder->dispatch(
+            TrashPromptsAction{[](const PromptEntry& p) { return p.id.startsWith(u"t"_s); }, std::nullopt}));
         QHash<QString, QStringList> liveByOrigin;
         for (const auto& row : f->rows<PromptEntriesLocalTable>()) {
             if (!row.deletedAt && row.id.startsWith(u"t"_s))

@@ -7,7 +7,7 @@
 class TestRestoredCountMessage : public QObject {
     Q_OBJECT
 
-private Q_SLOTS:
+  private Q_SLOTS:
     void englishTexts_data() {
         QTest::addColumn<qint64>("count");
         QTest::addColumn<QString>("expected");

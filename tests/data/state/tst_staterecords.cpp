@@ -12,7 +12,9 @@ using namespace lw;
 
 namespace {
 
-DateTime t(qint64 seconds) { return DateTime::fromMicrosecondsSinceEpoch(seconds * 1000000); }
+DateTime t(qint64 seconds) {
+    return DateTime::fromMicrosecondsSinceEpoch(seconds * 1000000);
+}
 
 QVariantMap categoryMap() {
     return {{u"id"_s, u"c"_s}, {u"originId"_s, u"c"_s}, {u"name"_s, u"N"_s}, {u"color"_s, 1}, {u"icon"_s, 2}};
@@ -30,7 +32,7 @@ QStringList promptIds(const QList<PromptEntry>& prompts) {
 class TestStateRecords : public QObject {
     Q_OBJECT
 
-private Q_SLOTS:
+  private Q_SLOTS:
     void categoryMapDecoding_data() {
         QTest::addColumn<QVariantMap>("map");
         QTest::addColumn<bool>("valid");
@@ -81,8 +83,13 @@ private Q_SLOTS:
     }
 
     void entryTimesFromTextAndNumber() {
-        QVariantMap map{{u"id"_s, u"p"_s},       {u"originId"_s, u"p"_s},   {u"title"_s, u"T"_s}, {u"prompt"_s, u"P"_s},
-                        {u"categoryId"_s, u"c"_s}, {u"timestamp"_s, 0}, {u"whenDeleted"_s, u"2024-03-01T08:15:30.000Z"_s}};
+        QVariantMap map{{u"id"_s, u"p"_s},
+                        {u"originId"_s, u"p"_s},
+                        {u"title"_s, u"T"_s},
+                        {u"prompt"_s, u"P"_s},
+                        {u"categoryId"_s, u"c"_s},
+                        {u"timestamp"_s, 0},
+                        {u"whenDeleted"_s, u"2024-03-01T08:15:30.000Z"_s}};
         const PromptEntry e = promptEntryFromMap(map);
         QCOMPARE(promptEntryFromJson(QJsonObject::fromVariantMap(map)), e);
         QCOMPARE(e.timestamp.microsecondsSinceEpoch(), 0);
@@ -108,9 +115,12 @@ private Q_SLOTS:
         QTest::addColumn<bool>("newOnTop");
         QTest::addColumn<double>("expected");
         QTest::newRow("nothing known") << QVariantMap() << QVariantMap() << true << 0.0;
-        QTest::newRow("pending counts, bottom") << QVariantMap{{u"a"_s, 0.0}, {u"b"_s, 1.0}} << QVariantMap{{u"c"_s, 5.0}} << false << 6.0;
-        QTest::newRow("pending counts, top") << QVariantMap{{u"a"_s, 0.0}, {u"b"_s, 1.0}} << QVariantMap{{u"c"_s, 5.0}} << true << -1.0;
-        QTest::newRow("pending replaces stored") << QVariantMap{{u"a"_s, 3.0}} << QVariantMap{{u"a"_s, -2.0}} << false << -1.0;
+        QTest::newRow("pending counts, bottom")
+            << QVariantMap{{u"a"_s, 0.0}, {u"b"_s, 1.0}} << QVariantMap{{u"c"_s, 5.0}} << false << 6.0;
+        QTest::newRow("pending counts, top")
+            << QVariantMap{{u"a"_s, 0.0}, {u"b"_s, 1.0}} << QVariantMap{{u"c"_s, 5.0}} << true << -1.0;
+        QTest::newRow("pending replaces stored")
+            << QVariantMap{{u"a"_s, 3.0}} << QVariantMap{{u"a"_s, -2.0}} << false << -1.0;
     }
 
     void nextSortOrder() {
@@ -137,18 +147,22 @@ private Q_SLOTS:
         const QStringList abcd{u"a"_s, u"b"_s, u"c"_s, u"d"_s};
         const QVariantMap even{{u"a"_s, 0}, {u"b"_s, 1}, {u"c"_s, 2}, {u"d"_s, 3}};
         QTest::newRow("to the front") << abcd << QStringList{u"c"_s} << even << QVariantMap{{u"c"_s, -1.0}};
-        QTest::newRow("to the end") << abcd << QStringList{u"b"_s, u"c"_s, u"d"_s, u"a"_s} << even << QVariantMap{{u"a"_s, 4.0}};
-        QTest::newRow("between two") << abcd << QStringList{u"a"_s, u"d"_s, u"b"_s, u"c"_s} << even << QVariantMap{{u"d"_s, 0.5}};
-        QTest::newRow("two between two") << abcd << QStringList{u"a"_s, u"c"_s, u"d"_s, u"b"_s} << even
-                                         << QVariantMap{{u"b"_s, 4.0}};
-        QTest::newRow("uneven values stay") << QStringList{u"b"_s, u"a"_s, u"c"_s, u"d"_s} << QStringList{u"a"_s, u"b"_s}
-                                            << QVariantMap{{u"a"_s, 1}, {u"b"_s, 0}, {u"c"_s, 2.00000005}, {u"d"_s, 3.0000002}}
-                                            << QVariantMap{{u"a"_s, -1.0}};
-        QTest::newRow("no stored values") << QStringList{u"a"_s, u"b"_s} << QStringList{u"b"_s} << QVariantMap{}
-                                          << QVariantMap{{u"b"_s, 0.0}, {u"a"_s, 1.0}};
-        QTest::newRow("no room left: all renumbered") << QStringList{u"a"_s, u"b"_s, u"c"_s} << QStringList{u"a"_s, u"c"_s, u"b"_s}
-                                                      << QVariantMap{{u"a"_s, 0}, {u"b"_s, 0.0000005}, {u"c"_s, 0.0000006}}
-                                                      << QVariantMap{{u"b"_s, 2.0}, {u"c"_s, 1.0}};
+        QTest::newRow("to the end") << abcd << QStringList{u"b"_s, u"c"_s, u"d"_s, u"a"_s} << even
+                                    << QVariantMap{{u"a"_s, 4.0}};
+        QTest::newRow("between two") << abcd << QStringList{u"a"_s, u"d"_s, u"b"_s, u"c"_s} << even
+                                     << QVariantMap{{u"d"_s, 0.5}};
+        QTest::newRow("two between two")
+            << abcd << QStringList{u"a"_s, u"c"_s, u"d"_s, u"b"_s} << even << QVariantMap{{u"b"_s, 4.0}};
+        QTest::newRow("uneven values stay")
+            << QStringList{u"b"_s, u"a"_s, u"c"_s, u"d"_s} << QStringList{u"a"_s, u"b"_s}
+            << QVariantMap{{u"a"_s, 1}, {u"b"_s, 0}, {u"c"_s, 2.00000005}, {u"d"_s, 3.0000002}}
+            << QVariantMap{{u"a"_s, -1.0}};
+        QTest::newRow("no stored values") << QStringList{u"a"_s, u"b"_s} << QStringList{u"b"_s}
+                                          << QVariantMap{} << QVariantMap{{u"b"_s, 0.0}, {u"a"_s, 1.0}};
+        QTest::newRow("no room left: all renumbered")
+            << QStringList{u"a"_s, u"b"_s, u"c"_s} << QStringList{u"a"_s, u"c"_s, u"b"_s}
+            << QVariantMap{{u"a"_s, 0}, {u"b"_s, 0.0000005}, {u"c"_s, 0.0000006}}
+            << QVariantMap{{u"b"_s, 2.0}, {u"c"_s, 1.0}};
     }
     void reorderWritesOnlyTheMovedRows() {
         QFETCH(QStringList, current);
@@ -168,22 +182,26 @@ private Q_SLOTS:
     }
 
     void trashOrder() {
-        const QList<PromptCategory> categories{{u"c1"_s, u"c1"_s, u""_s, 0, 0, std::nullopt}, {u"c2"_s, u"c2"_s, u""_s, 0, 0, t(50)}};
+        const QList<PromptCategory> categories{{u"c1"_s, u"c1"_s, u""_s, 0, 0, std::nullopt},
+                                               {u"c2"_s, u"c2"_s, u""_s, 0, 0, t(50)}};
         const QList<PromptEntry> prompts{{u"live"_s, u""_s, u""_s, u""_s, u"c1"_s, t(0), std::nullopt},
                                          {u"inLive"_s, u""_s, u""_s, u""_s, u"c1"_s, t(0), t(100)},
                                          {u"orphan"_s, u""_s, u""_s, u""_s, u"zz"_s, t(0), t(100)},
                                          {u"inTrashed"_s, u""_s, u""_s, u""_s, u"c2"_s, t(0), t(100)},
                                          {u"newest"_s, u""_s, u""_s, u""_s, u"c1"_s, t(0), t(200)}};
-        QCOMPARE(promptIds(trashedPromptsInOrder(categories, prompts)), (QStringList{u"newest"_s, u"inTrashed"_s, u"inLive"_s, u"orphan"_s}));
+        QCOMPARE(promptIds(trashedPromptsInOrder(categories, prompts)),
+                 (QStringList{u"newest"_s, u"inTrashed"_s, u"inLive"_s, u"orphan"_s}));
     }
 
     void grouping() {
-        const QList<PromptCategory> categories{{u"A"_s, u""_s, u""_s, 0, 0, std::nullopt}, {u"B"_s, u""_s, u""_s, 0, 0, std::nullopt}};
+        const QList<PromptCategory> categories{{u"A"_s, u""_s, u""_s, 0, 0, std::nullopt},
+                                               {u"B"_s, u""_s, u""_s, 0, 0, std::nullopt}};
         const QList<PromptEntry> prompts{{u"b1"_s, u""_s, u""_s, u""_s, u"B"_s, t(0), std::nullopt},
                                          {u"a1"_s, u""_s, u""_s, u""_s, u"A"_s, t(0), std::nullopt},
                                          {u"c1"_s, u""_s, u""_s, u""_s, u"C"_s, t(0), std::nullopt},
                                          {u"a2"_s, u""_s, u""_s, u""_s, u"A"_s, t(0), std::nullopt}};
-        QCOMPARE(promptIds(groupPromptsByCategoryOrder(categories, prompts)), (QStringList{u"a1"_s, u"a2"_s, u"b1"_s, u"c1"_s}));
+        QCOMPARE(promptIds(groupPromptsByCategoryOrder(categories, prompts)),
+                 (QStringList{u"a1"_s, u"a2"_s, u"b1"_s, u"c1"_s}));
     }
 };
 

@@ -15,24 +15,30 @@ using lw::test::StateFixture;
 
 namespace {
 
-QCoro::Task<> importInSession(DatabaseSession& session, const SampleCatalog* catalog, QList<PromptCategory> categories,
-                              QList<PromptEntry> prompts, DateTime now) {
-    co_await writeImportedRows(session, *catalog, std::move(categories), std::move(prompts), false, u"device-1"_s, u"device-1"_s, now);
+QCoro::Task<> importInSession(DatabaseSession& session, const SampleCatalog* catalog,
+                              QList<PromptCategory> categories, QList<PromptEntry> prompts, DateTime now) {
+    co_await writeImportedRows(session, *catalog, std::move(categories), std::move(prompts), false,
+                               u"device-1"_s, u"device-1"_s, now);
 }
 
-std::function<QCoro::Task<>(DatabaseSession&)> importBody(const SampleCatalog& catalog, QList<PromptCategory> categories,
+std::function<QCoro::Task<>(DatabaseSession&)> importBody(const SampleCatalog& catalog,
+                                                          QList<PromptCategory> categories,
                                                           QList<PromptEntry> prompts, DateTime now) {
-    return [=, catalog = &catalog](DatabaseSession& s) { return importInSession(s, catalog, categories, prompts, now); };
+    return [=, catalog = &catalog](DatabaseSession& s) {
+        return importInSession(s, catalog, categories, prompts, now);
+    };
 }
 
 PromptEntry entry(const QString& id, const QString& origin = {}) {
-    return PromptEntry{id, origin.isEmpty() ? id : origin, u"T "_s + id, u"P "_s + id, u"c1"_s,
-                       StateFixture::at(u"2023-01-02T03:04:05.678Z"_s), std::nullopt};
+    return PromptEntry{id,           origin.isEmpty() ? id : origin,
+                       u"T "_s + id, u"P "_s + id,
+                       u"c1"_s,      StateFixture::at(u"2023-01-02T03:04:05.678Z"_s),
+                       std::nullopt};
 }
 
 // A trashed prompt row of device-1 in c1.
-PromptEntriesLocalCompanion trashedRow(const QString& id, const QString& origin, const DateTime& updatedAt, const DateTime& deletedAt,
-                                       double sortOrder) {
+PromptEntriesLocalCompanion trashedRow(const QString& id, const QString& origin, const DateTime& updatedAt,
+                                       const DateTime& deletedAt, double sortOrder) {
     PromptEntriesLocalCompanion c;
     c.id = id;
     c.userId = u"device-1"_s;
@@ -52,10 +58,10 @@ PromptEntriesLocalCompanion trashedRow(const QString& id, const QString& origin,
 class TestStateStores : public QObject {
     Q_OBJECT
 
-private:
+  private:
     std::unique_ptr<StateFixture> f;
 
-private Q_SLOTS:
+  private Q_SLOTS:
     void init() { f = std::make_unique<StateFixture>(); }
     void cleanup() { f.reset(); }
 
@@ -69,10 +75,12 @@ private Q_SLOTS:
 
         const DateTime now = StateFixture::at(u"2024-07-01T00:00:00.000001Z"_s);
         const DateTime trashed = StateFixture::at(u"2024-06-30T10:00:00+02:00"_s);
-        QList<PromptCategory> categories{{u"c1"_s, u"c1"_s, u"One"_s, 1, 2, std::nullopt},
-                                         {u"c2"_s, u"sample:writing"_s, u"Writing"_s, 0x2196F3, 0xF03EA, std::nullopt},
-                                         {u"c3"_s, u"c3"_s, u"Three"_s, 3, 4, trashed}};
-        QList<PromptEntry> prompts{entry(u"p1"_s), entry(u"p2"_s, u"sample:writing.quick_proofread"_s), entry(u"p3"_s), entry(u"p4"_s)};
+        QList<PromptCategory> categories{
+            {u"c1"_s, u"c1"_s, u"One"_s, 1, 2, std::nullopt},
+            {u"c2"_s, u"sample:writing"_s, u"Writing"_s, 0x2196F3, 0xF03EA, std::nullopt},
+            {u"c3"_s, u"c3"_s, u"Three"_s, 3, 4, trashed}};
+        QList<PromptEntry> prompts{entry(u"p1"_s), entry(u"p2"_s, u"sample:writing.quick_proofread"_s),
+                                   entry(u"p3"_s), entry(u"p4"_s)};
         prompts[3].whenDeleted = trashed;
         awaitTask(f->db->transaction(importBody(f->catalog, categories, prompts, now)));
 
@@ -107,7 +115,8 @@ private Q_SLOTS:
         const auto categoriesBefore = f->rows<PromptCategoriesLocalTable>();
         const auto promptsBefore = f->rows<PromptEntriesLocalTable>();
         const QList<PromptEntry> prompts{entry(u"dup"_s), entry(u"dup"_s)};
-        QVERIFY_THROWS_EXCEPTION(std::exception, awaitTask(f->db->transaction(importBody(f->catalog, {}, prompts, nowUtc()))));
+        QVERIFY_THROWS_EXCEPTION(
+            std::exception, awaitTask(f->db->transaction(importBody(f->catalog, {}, prompts, nowUtc()))));
         QCOMPARE(f->rows<PromptCategoriesLocalTable>(), categoriesBefore);
         QCOMPARE(f->rows<PromptEntriesLocalTable>(), promptsBefore);
     }
@@ -116,15 +125,16 @@ private Q_SLOTS:
     // every row of the user: 4,000 of 53,000 trashed once took minutes.
     void restoreLooksUpTheOriginByIndex_data() {
         QTest::addColumn<QString>("table");
-        for (const char* table : {"prompt_entries", "prompt_entries_local", "prompt_categories", "prompt_categories_local"})
+        for (const char* table :
+             {"prompt_entries", "prompt_entries_local", "prompt_categories", "prompt_categories_local"})
             QTest::newRow(table) << QString::fromLatin1(table);
     }
 
     void restoreLooksUpTheOriginByIndex() {
         QFETCH(QString, table);
         QVariantList params{jsonArrayText({u"a"_s, u"b"_s})};
-        const QList<QVariantMap> plan =
-            awaitTask(f->db->customSelect(u"EXPLAIN QUERY PLAN "_s + restoreCandidateQuery(table, true), params));
+        const QList<QVariantMap> plan = awaitTask(
+            f->db->customSelect(u"EXPLAIN QUERY PLAN "_s + restoreCandidateQuery(table, true), params));
         QStringList steps;
         for (const QVariantMap& step : plan)
             steps.append(step.value(u"detail"_s).toString());
@@ -137,7 +147,8 @@ private Q_SLOTS:
         QStringList selected;
         awaitTask(f->db->batch([&](Batch& batch) {
             for (int i = 0; i < 53000; ++i) {
-                const PromptEntriesLocalCompanion c = trashedRow(u"p%1"_s.arg(i, 5, 10, QChar(u'0')), u"o%1"_s.arg(i), at, at, double(i));
+                const PromptEntriesLocalCompanion c =
+                    trashedRow(u"p%1"_s.arg(i, 5, 10, QChar(u'0')), u"o%1"_s.arg(i), at, at, double(i));
                 batch.insert(c);
                 if (i % 13 == 0 && selected.size() < 4000)
                     selected.append(c.id.value());
@@ -149,8 +160,8 @@ private Q_SLOTS:
 
         awaitTask(PromptStore::restorePromptsByIds(*f->db, true, selected, u"device-1"_s));
         QSet<QString> live;
-        const QList<QVariantMap> rows =
-            awaitTask(f->db->customSelect(u"SELECT id FROM prompt_entries_local WHERE deleted_at IS NULL AND id <> 'live'"_s, {}));
+        const QList<QVariantMap> rows = awaitTask(f->db->customSelect(
+            u"SELECT id FROM prompt_entries_local WHERE deleted_at IS NULL AND id <> 'live'"_s, {}));
         for (const QVariantMap& row : rows)
             live.insert(row.value(u"id"_s).toString());
         QCOMPARE(live.size(), 3999);
@@ -158,8 +169,8 @@ private Q_SLOTS:
         QVERIFY(live.contains(u"p00026"_s));
     }
 
-    // Rows i and i + 1000 share an origin, far apart in the asked-for list. Of each pair the one updated last comes back, by instant: a time text
-    // with microsecond digits beats the same second without them.
+    // Rows i and i + 1000 share an origin, far apart in the asked-for list. Of each pair the one updated last
+    // comes back, by instant: a time text with microsecond digits beats the same second without them.
     void restoringTwoThousandRestoresEachOriginOnce() {
         const DateTime deleted = StateFixture::at(u"2024-02-01T00:00:00Z"_s);
         const DateTime older = StateFixture::at(u"2024-03-01T08:00:00Z"_s);
@@ -234,7 +245,8 @@ private Q_SLOTS:
         QStringList selected;
         awaitTask(f->db->batch([&](Batch& batch) {
             for (int i = 0; i < 5000; ++i) {
-                PromptEntriesLocalCompanion c = trashedRow(u"p%1"_s.arg(i, 4, 10, QChar(u'0')), u"o%1"_s.arg(i), at, at, double(i));
+                PromptEntriesLocalCompanion c =
+                    trashedRow(u"p%1"_s.arg(i, 4, 10, QChar(u'0')), u"o%1"_s.arg(i), at, at, double(i));
                 c.deletedAt = std::nullopt;
                 batch.insert(c);
                 if (i % 5 != 0)

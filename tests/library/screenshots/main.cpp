@@ -22,9 +22,10 @@ using namespace lw::screenshots;
 namespace {
 
 void seed(CategoriesProvider& categories, PromptsProvider& prompts) {
-    const QStringList names{u"Writing"_s, u"Coding"_s, u"Research"_s, u"Marketing"_s, u"Learning"_s, u"Personal"_s};
-    const QStringList topics{u"Summarise"_s, u"Proofread"_s, u"Explain"_s, u"Outline"_s, u"Translate"_s, u"Review"_s,
-                             u"Brainstorm"_s, u"Rewrite"_s, u"Compare"_s};
+    const QStringList names{u"Writing"_s,   u"Coding"_s,   u"Research"_s,
+                            u"Marketing"_s, u"Learning"_s, u"Personal"_s};
+    const QStringList topics{u"Summarise"_s, u"Proofread"_s,  u"Explain"_s, u"Outline"_s, u"Translate"_s,
+                             u"Review"_s,    u"Brainstorm"_s, u"Rewrite"_s, u"Compare"_s};
     QList<PromptCategory> list;
     for (int c = 0; c < names.size(); ++c) {
         const QString id = u"category-"_s + QString::number(c);
@@ -36,18 +37,21 @@ void seed(CategoriesProvider& categories, PromptsProvider& prompts) {
     const DateTime now = nowUtc();
     for (int i = 0; i < 50; ++i) {
         const QString id = u"prompt-"_s + QString::number(i);
-        const QString title = topics[i % topics.size()] + u" "_s + names[i % names.size()].toLower() + u" notes "_s + QString::number(i);
-        entries.append(PromptEntry{id, id, title,
-                                   u"You are a careful assistant. "_s + title +
-                                       u" for {{audience:text}} in {{count:number:3}} short paragraphs, keeping the tone friendly."_s,
-                                   u"category-"_s + QString::number(i % names.size()), now, std::nullopt});
+        const QString title = topics[i % topics.size()] + u" "_s + names[i % names.size()].toLower() +
+                              u" notes "_s + QString::number(i);
+        entries.append(PromptEntry{
+            id, id, title,
+            u"You are a careful assistant. "_s + title +
+                u" for {{audience:text}} in {{count:number:3}} short paragraphs, keeping the tone friendly."_s,
+            u"category-"_s + QString::number(i % names.size()), now, std::nullopt});
     }
     wait(prompts.dispatch(SavePromptsAction{entries, false, true, true}));
     // The trash action judges the holder's rows: wait until the saved ones have arrived.
     while (prompts.state().prompts.size() < entries.size())
         settle(20);
     const QSet<QString> trashed{u"prompt-3"_s, u"prompt-10"_s, u"prompt-17"_s};
-    wait(prompts.dispatch(TrashPromptsAction{[trashed](const PromptEntry& p) { return trashed.contains(p.id); }, now}));
+    wait(prompts.dispatch(
+        TrashPromptsAction{[trashed](const PromptEntry& p) { return trashed.contains(p.id); }, now}));
 }
 
 } // namespace
@@ -62,7 +66,8 @@ int main(int argc, char* argv[]) {
     Container& container = *session.container;
     SyncSettingsAccount account(*container.read(syncProvider), *container.read(statePreferencesProvider));
     LibraryStartup library(container, account, nullptr, session.messages);
-    wait(waitForInitialData(library.context().categories, library.context().prompts, std::chrono::milliseconds(5000)));
+    wait(waitForInitialData(library.context().categories, library.context().prompts,
+                            std::chrono::milliseconds(5000)));
     seed(library.context().categories, library.context().prompts);
     HomeController* home = session.showRootView();
     if (!home)

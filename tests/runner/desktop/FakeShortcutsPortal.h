@@ -44,7 +44,7 @@ Q_DECLARE_METATYPE(lw::test::FakeShortcutEntry)
 namespace lw::test {
 
 class FakeShortcutsPortal final : public QDBusVirtualObject {
-public:
+  public:
     static inline const QString kService = QStringLiteral("org.freedesktop.portal.Desktop");
     static inline const QString kPath = QStringLiteral("/org/freedesktop/portal/desktop");
     static inline const QString kInterface = QStringLiteral("org.freedesktop.portal.GlobalShortcuts");
@@ -81,10 +81,14 @@ public:
     void emitActivated(const QString& shortcut, const QString& onSession = {}) {
         emitShortcutSignal(QStringLiteral("Activated"), shortcut, onSession);
     }
-    void emitDeactivated(const QString& shortcut) { emitShortcutSignal(QStringLiteral("Deactivated"), shortcut, {}); }
+    void emitDeactivated(const QString& shortcut) {
+        emitShortcutSignal(QStringLiteral("Deactivated"), shortcut, {});
+    }
     void emitShortcutsChanged(const QString& shortcut, const QString& trigger) {
-        QDBusMessage signal = QDBusMessage::createSignal(kPath, kInterface, QStringLiteral("ShortcutsChanged"));
-        signal << QVariant::fromValue(QDBusObjectPath(session)) << QVariant::fromValue(entries(shortcut, trigger));
+        QDBusMessage signal =
+            QDBusMessage::createSignal(kPath, kInterface, QStringLiteral("ShortcutsChanged"));
+        signal << QVariant::fromValue(QDBusObjectPath(session))
+               << QVariant::fromValue(entries(shortcut, trigger));
         m_connection.send(signal);
     }
 
@@ -92,15 +96,18 @@ public:
 
     bool handleMessage(const QDBusMessage& message, const QDBusConnection& connection) override {
         const QString member = message.member();
-        if (message.interface() == QLatin1String("org.freedesktop.DBus.Properties") && member == QLatin1String("Get")) {
+        if (message.interface() == QLatin1String("org.freedesktop.DBus.Properties") &&
+            member == QLatin1String("Get")) {
             if (offersShortcuts && message.arguments().value(0).toString() == kInterface)
                 connection.send(message.createReply(QVariant::fromValue(QDBusVariant(uint(1)))));
             else
-                connection.send(message.createErrorReply(QStringLiteral("org.freedesktop.DBus.Error.UnknownProperty"),
-                                                         QStringLiteral("no such interface")));
+                connection.send(
+                    message.createErrorReply(QStringLiteral("org.freedesktop.DBus.Error.UnknownProperty"),
+                                             QStringLiteral("no such interface")));
             return true;
         }
-        if (message.interface() == QLatin1String("org.freedesktop.portal.Session") && member == QLatin1String("Close")) {
+        if (message.interface() == QLatin1String("org.freedesktop.portal.Session") &&
+            member == QLatin1String("Close")) {
             calls << QStringLiteral("Close");
             if (message.path() == session)
                 session.clear();
@@ -113,22 +120,25 @@ public:
             calls << member;
             const QVariantMap options = qdbus_cast<QVariantMap>(message.arguments().value(0));
             const QString path = QStringLiteral("%1/session/%2/%3")
-                                     .arg(kPath, senderPart(message), options.value(QStringLiteral("session_handle_token")).toString());
+                                     .arg(kPath, senderPart(message),
+                                          options.value(QStringLiteral("session_handle_token")).toString());
             if (createResponse == 0)
                 session = path;
             answer(message, options, createResponse, {{QStringLiteral("session_handle"), path}});
             return true;
         }
         if (member == QLatin1String("BindShortcuts")) {
-            const QList<FakeShortcutEntry> asked = qdbus_cast<QList<FakeShortcutEntry>>(message.arguments().value(1));
+            const QList<FakeShortcutEntry> asked =
+                qdbus_cast<QList<FakeShortcutEntry>>(message.arguments().value(1));
             QList<FakeShortcutEntry> bound;
             for (const FakeShortcutEntry& e : asked) {
                 calls << QStringLiteral("BindShortcuts %1 %2 %3")
                              .arg(e.id, e.properties.value(QStringLiteral("preferred_trigger")).toString(),
                                   e.properties.value(QStringLiteral("description")).toString());
-                bound << FakeShortcutEntry{e.id,
-                                           {{QStringLiteral("description"), e.properties.value(QStringLiteral("description"))},
-                                            {QStringLiteral("trigger_description"), boundTrigger}}};
+                bound << FakeShortcutEntry{
+                    e.id,
+                    {{QStringLiteral("description"), e.properties.value(QStringLiteral("description"))},
+                     {QStringLiteral("trigger_description"), boundTrigger}}};
             }
             const QString onSession = qdbus_cast<QDBusObjectPath>(message.arguments().value(0)).path();
             uint code = bindResponse;
@@ -138,11 +148,12 @@ public:
                    {{QStringLiteral("shortcuts"), QVariant::fromValue(bound)}});
             return true;
         }
-        connection.send(message.createErrorReply(QStringLiteral("org.freedesktop.DBus.Error.UnknownMethod"), member));
+        connection.send(
+            message.createErrorReply(QStringLiteral("org.freedesktop.DBus.Error.UnknownMethod"), member));
         return true;
     }
 
-private:
+  private:
     static QString senderPart(const QDBusMessage& message) {
         QString sender = message.service().mid(1);
         sender.replace(QLatin1Char('.'), QLatin1Char('_'));
@@ -150,8 +161,9 @@ private:
     }
 
     QList<FakeShortcutEntry> entries(const QString& shortcut, const QString& trigger) const {
-        return {FakeShortcutEntry{shortcut, {{QStringLiteral("description"), QStringLiteral("")},
-                                             {QStringLiteral("trigger_description"), trigger}}}};
+        return {FakeShortcutEntry{shortcut,
+                                  {{QStringLiteral("description"), QStringLiteral("")},
+                                   {QStringLiteral("trigger_description"), trigger}}}};
     }
 
     void emitShortcutSignal(const QString& name, const QString& shortcut, const QString& onSession) {
@@ -161,11 +173,13 @@ private:
         m_connection.send(signal);
     }
 
-    void answer(const QDBusMessage& message, const QVariantMap& options, uint code, const QVariantMap& results) {
-        const QString request = QStringLiteral("%1/request/%2/%3")
-                                    .arg(kPath, senderPart(message), options.value(QStringLiteral("handle_token")).toString());
-        QDBusMessage response =
-            QDBusMessage::createSignal(request, QStringLiteral("org.freedesktop.portal.Request"), QStringLiteral("Response"));
+    void answer(const QDBusMessage& message, const QVariantMap& options, uint code,
+                const QVariantMap& results) {
+        const QString request =
+            QStringLiteral("%1/request/%2/%3")
+                .arg(kPath, senderPart(message), options.value(QStringLiteral("handle_token")).toString());
+        QDBusMessage response = QDBusMessage::createSignal(
+            request, QStringLiteral("org.freedesktop.portal.Request"), QStringLiteral("Response"));
         response << code << (code == 0 ? results : QVariantMap());
         const QDBusMessage reply = message.createReply(QVariant::fromValue(QDBusObjectPath(request)));
         if (respondBeforeReply) {

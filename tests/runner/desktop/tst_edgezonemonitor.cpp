@@ -10,7 +10,7 @@ namespace {
 
 // A clock the test moves by hand, with the pending dwell check kept as a deadline.
 class FakeHost final : public EdgeMonitorHost {
-public:
+  public:
     qint64 now = 10'000;
     std::optional<qint64> dwellDue;
     QList<bool> triggers;
@@ -41,7 +41,7 @@ QVariantMap settings(bool onRight, qint64 threshold, qint64 dwell, qint64 cooldo
 class TestEdgeZoneMonitor : public QObject {
     Q_OBJECT
 
-private Q_SLOTS:
+  private Q_SLOTS:
     void init() {
         m_host = std::make_unique<FakeHost>();
         m_monitor = std::make_unique<EdgeZoneMonitor>(*m_host);
@@ -54,9 +54,11 @@ private Q_SLOTS:
         QTest::addColumn<double>("dwell");
         QTest::addColumn<double>("cooldown");
         QTest::newRow("none keeps the defaults") << QVariant() << true << 4.0 << 120.0 << 800.0;
-        QTest::newRow("the app's values") << QVariant(settings(false, 1, 200, 800)) << false << 1.0 << 200.0 << 800.0;
+        QTest::newRow("the app's values")
+            << QVariant(settings(false, 1, 200, 800)) << false << 1.0 << 200.0 << 800.0;
         QTest::newRow("mistyped values are skipped")
-            << QVariant(QVariantMap{{"onRight", "no"}, {"threshold", 2.5}, {"dwellMs", "5"}, {"cooldownMs", 100}})
+            << QVariant(
+                   QVariantMap{{"onRight", "no"}, {"threshold", 2.5}, {"dwellMs", "5"}, {"cooldownMs", 100}})
             << true << 4.0 << 120.0 << 100.0;
     }
     void defaultsAndConfiguration() {
@@ -238,7 +240,7 @@ private Q_SLOTS:
         QVERIFY(!service.isRunning());
     }
 
-private:
+  private:
     std::unique_ptr<FakeHost> m_host;
     std::unique_ptr<EdgeZoneMonitor> m_monitor;
 };

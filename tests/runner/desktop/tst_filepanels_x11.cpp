@@ -19,7 +19,7 @@ using namespace lw;
 class TestFilePanels : public QObject {
     Q_OBJECT
 
-private Q_SLOTS:
+  private Q_SLOTS:
     void panelsOpenAboveTheWindow_data() {
         QTest::addColumn<bool>("save");
         QTest::newRow("save panel") << true;
@@ -84,7 +84,8 @@ private Q_SLOTS:
             });
             poll.start(20);
             const FilePanelOptions options{QStringLiteral("export.json"), {}, {}, {QStringLiteral("json")}};
-            const std::optional<QString> chosen = save ? panels.chooseSaveFile(options) : panels.chooseOpenFile(options);
+            const std::optional<QString> chosen =
+                save ? panels.chooseSaveFile(options) : panels.chooseOpenFile(options);
             return std::make_pair(shown, chosen);
         };
 

@@ -8,8 +8,8 @@
 #include "runner/desktop/PortalHotKeys.h"
 #include "tests/runner/desktop/FakeShortcutsPortal.h"
 #include "tests/support/AwaitTask.h"
-#include "tests/support/PrivateSessionBus.h"
 #include "tests/support/FakeHotKeys.h"
+#include "tests/support/PrivateSessionBus.h"
 
 #include "engine/Errors.h"
 #include "engine/log/Logger.h"
@@ -66,7 +66,7 @@ class TestPortalHotKeys : public QObject {
     // The stand-in has seen `count` calls; signals and Close cross the bus on their own.
     void waitForCalls(int count) { QTRY_COMPARE_WITH_TIMEOUT(m_portal->calls.size(), count, 10000); }
 
-private slots:
+  private slots:
     void initTestCase() {
         if (!m_bus.start())
             QSKIP("dbus-daemon is not installed");
@@ -137,11 +137,13 @@ private slots:
         const QString bind = QStringLiteral("BindShortcuts show-hide LOGO+SHIFT+p Show LanternWise");
         QTest::newRow("bound by the portal") << Portal::Binds << QStringList{"CreateSession", bind} << false;
         QTest::newRow("no portal on the bus") << Portal::Absent << QStringList{} << true;
-        QTest::newRow("a portal without global shortcuts") << Portal::WithoutShortcuts << QStringList{} << true;
+        QTest::newRow("a portal without global shortcuts")
+            << Portal::WithoutShortcuts << QStringList{} << true;
         QTest::newRow("session refused") << Portal::CreateRefused << QStringList{"CreateSession"} << true;
         QTest::newRow("the user cancels the binding")
             << Portal::BindCancelled << QStringList{"CreateSession", bind, "Close"} << true;
-        QTest::newRow("binding refused") << Portal::BindRefused << QStringList{"CreateSession", bind, "Close"} << true;
+        QTest::newRow("binding refused")
+            << Portal::BindRefused << QStringList{"CreateSession", bind, "Close"} << true;
     }
     void portalOrFallback() {
         QFETCH(Portal, portal);
@@ -172,9 +174,11 @@ private slots:
         waitForCalls(int(calls.size()));
         QCOMPARE(m_portal->calls, calls);
         QCOMPARE(b.fallback->log, onFallback ? QStringList{"register 458771 meta,shift"} : QStringList{});
-        QCOMPARE(b.keys->desktopTrigger(QStringLiteral("id-1")), onFallback ? QString() : QStringLiteral("Shift+Meta+P"));
+        QCOMPARE(b.keys->desktopTrigger(QStringLiteral("id-1")),
+                 onFallback ? QString() : QStringLiteral("Shift+Meta+P"));
         QCOMPARE(triggers.size(), onFallback ? 0 : 1);
-        const qsizetype notes = m_log.filter(QStringLiteral("works only while an X11 window has the focus")).size();
+        const qsizetype notes =
+            m_log.filter(QStringLiteral("works only while an X11 window has the focus")).size();
         QCOMPARE(notes, onFallback ? 1 : 0);
 
         // A second registration on the fallback does not repeat the note.
@@ -218,7 +222,8 @@ private slots:
         // and an unknown shortcut; then a real second press. Only that one counts.
         m_portal->emitActivated(QStringLiteral("show-hide"));
         m_portal->emitDeactivated(QStringLiteral("show-hide"));
-        m_portal->emitActivated(QStringLiteral("show-hide"), QStringLiteral("/org/freedesktop/portal/desktop/session/x/other"));
+        m_portal->emitActivated(QStringLiteral("show-hide"),
+                                QStringLiteral("/org/freedesktop/portal/desktop/session/x/other"));
         m_portal->emitActivated(QStringLiteral("something-else"));
         m_portal->emitDeactivated(QStringLiteral("show-hide"));
         m_portal->emitActivated(QStringLiteral("show-hide"));
@@ -250,8 +255,8 @@ private slots:
         b.keys->unregisterHotKey(QStringLiteral("id-1"));
         registerToggle(*b.keys, QStringLiteral("id-2"), {0x7003Eu, {QStringLiteral("control")}});
         waitForCalls(5);
-        QCOMPARE(m_portal->calls.mid(2), (QStringList{"Close", "CreateSession",
-                                                      "BindShortcuts show-hide CTRL+F5 Show LanternWise"}));
+        QCOMPARE(m_portal->calls.mid(2),
+                 (QStringList{"Close", "CreateSession", "BindShortcuts show-hide CTRL+F5 Show LanternWise"}));
         QVERIFY(m_portal->session != first);
 
         b.keys.reset();

@@ -37,7 +37,7 @@ const QString kIcon = QStringLiteral("assets/img/menubar-36.png");
 class TestTrayIcon : public QObject {
     Q_OBJECT
 
-private Q_SLOTS:
+  private Q_SLOTS:
     // First, while this process has read no other picture: the icon is read as PNG
     // without loading the image plug-ins (each of them, with its libraries, only to be
     // asked whether it reads the file).
@@ -80,8 +80,9 @@ private Q_SLOTS:
                     ++standingOut;
             }
         QVERIFY(shapePixels > 50);
-        QVERIFY2(standingOut * 2 >= shapePixels,
-                 qPrintable(QStringLiteral("%1 of %2 shape pixels stand out").arg(standingOut).arg(shapePixels)));
+        QVERIFY2(
+            standingOut * 2 >= shapePixels,
+            qPrintable(QStringLiteral("%1 of %2 shape pixels stand out").arg(standingOut).arg(shapePixels)));
     }
 
     void plainImagesAreShownAsTheyAre() {
@@ -90,7 +91,9 @@ private Q_SLOTS:
         QCOMPARE(shown.convertToFormat(QImage::Format_ARGB32), shape.convertToFormat(QImage::Format_ARGB32));
     }
 
-    void missingImageThrows() { QVERIFY_THROWS_EXCEPTION(std::exception, (void)QtTray::iconFor(QStringLiteral("nope.png"), true)); }
+    void missingImageThrows() {
+        QVERIFY_THROWS_EXCEPTION(std::exception, (void)QtTray::iconFor(QStringLiteral("nope.png"), true));
+    }
 };
 
 QTEST_MAIN(TestTrayIcon)

@@ -18,7 +18,11 @@ QStringList launcherArguments(const QString& value) {
     for (qsizetype i = 0; i < value.size(); ++i) {
         if (value[i] == u'\\' && i + 1 < value.size()) {
             const QChar next = value[++i];
-            unescaped += next == u'n' ? u'\n' : next == u't' ? u'\t' : next == u'r' ? u'\r' : next == u's' ? u' ' : next;
+            unescaped += next == u'n'   ? u'\n'
+                         : next == u't' ? u'\t'
+                         : next == u'r' ? u'\r'
+                         : next == u's' ? u' '
+                                        : next;
         } else {
             unescaped += value[i];
         }
@@ -85,21 +89,23 @@ QString execLineOf(const QString& text) {
 class TestXdgAutostart : public QObject {
     Q_OBJECT
 
-private Q_SLOTS:
+  private Q_SLOTS:
     // The entry as the desktop's own validator reads it, naming the installed icon.
     void theEntryPassesTheDesktopValidator() {
         const QString validator = QStandardPaths::findExecutable(QStringLiteral("desktop-file-validate"));
         if (validator.isEmpty())
             QSKIP("desktop-file-validate is not installed (desktop-file-utils: scripts/install-deps --test)");
         QTemporaryDir dir;
-        const XdgAutostart autostart(dir.path(), QStringLiteral("LanternWise"), QStringLiteral("/usr/bin/lanternwise"));
+        const XdgAutostart autostart(dir.path(), QStringLiteral("LanternWise"),
+                                     QStringLiteral("/usr/bin/lanternwise"));
         autostart.setEnabled(true);
         QProcess validate;
         validate.setProcessChannelMode(QProcess::MergedChannels);
         validate.start(validator, {autostart.entryPath()});
         QVERIFY(validate.waitForFinished(30000));
         const QByteArray said = validate.readAll().trimmed();
-        QVERIFY2(validate.exitCode() == 0 && said.isEmpty(), qPrintable(QString::fromUtf8(said) + u'\n' + autostart.entryText()));
+        QVERIFY2(validate.exitCode() == 0 && said.isEmpty(),
+                 qPrintable(QString::fromUtf8(said) + u'\n' + autostart.entryText()));
         QVERIFY(autostart.entryText().contains(QStringLiteral("\nIcon=app.lanternwise.LanternWise\n")));
     }
 
@@ -170,8 +176,8 @@ private Q_SLOTS:
         QFile blocker(dir.filePath(QStringLiteral("file")));
         QVERIFY(blocker.open(QIODevice::WriteOnly));
         blocker.close();
-        const XdgAutostart autostart(dir.filePath(QStringLiteral("file/autostart")), QStringLiteral("LanternWise"),
-                                     QStringLiteral("/usr/bin/x"));
+        const XdgAutostart autostart(dir.filePath(QStringLiteral("file/autostart")),
+                                     QStringLiteral("LanternWise"), QStringLiteral("/usr/bin/x"));
         QVERIFY_THROWS_EXCEPTION(std::exception, autostart.setEnabled(true));
     }
 };

@@ -62,16 +62,19 @@ int grabKey(xcb_connection_t* c, xcb_window_t root) {
 int window(xcb_connection_t* c, const xcb_screen_t* screen, int x, int y, int w, int h) {
     const xcb_window_t win = xcb_generate_id(c);
     const uint32_t values[] = {screen->white_pixel, XCB_EVENT_MASK_EXPOSURE | XCB_EVENT_MASK_BUTTON_PRESS};
-    xcb_create_window(c, XCB_COPY_FROM_PARENT, win, screen->root, int16_t(x), int16_t(y), uint16_t(w), uint16_t(h), 0,
-                      XCB_WINDOW_CLASS_INPUT_OUTPUT, screen->root_visual, XCB_CW_BACK_PIXEL | XCB_CW_EVENT_MASK, values);
+    xcb_create_window(c, XCB_COPY_FROM_PARENT, win, screen->root, int16_t(x), int16_t(y), uint16_t(w),
+                      uint16_t(h), 0, XCB_WINDOW_CLASS_INPUT_OUTPUT, screen->root_visual,
+                      XCB_CW_BACK_PIXEL | XCB_CW_EVENT_MASK, values);
     const char name[] = "Elsewhere";
-    xcb_change_property(c, XCB_PROP_MODE_REPLACE, win, XCB_ATOM_WM_NAME, XCB_ATOM_STRING, 8, sizeof(name) - 1, name);
+    xcb_change_property(c, XCB_PROP_MODE_REPLACE, win, XCB_ATOM_WM_NAME, XCB_ATOM_STRING, 8, sizeof(name) - 1,
+                        name);
     // Asks the window manager to place it where it was created.
     uint32_t hints[18] = {};
     hints[0] = 1 | 4; // USPosition | PPosition
     hints[1] = uint32_t(x);
     hints[2] = uint32_t(y);
-    xcb_change_property(c, XCB_PROP_MODE_REPLACE, win, XCB_ATOM_WM_NORMAL_HINTS, XCB_ATOM_WM_SIZE_HINTS, 32, 18, hints);
+    xcb_change_property(c, XCB_PROP_MODE_REPLACE, win, XCB_ATOM_WM_NORMAL_HINTS, XCB_ATOM_WM_SIZE_HINTS, 32,
+                        18, hints);
     xcb_map_window(c, win);
     xcb_flush(c);
     std::printf("%u\n", win);
@@ -81,15 +84,16 @@ int window(xcb_connection_t* c, const xcb_screen_t* screen, int x, int y, int w,
 }
 
 bool hasProperty(xcb_connection_t* c, xcb_window_t w, xcb_atom_t property) {
-    auto* reply =
-        xcb_get_property_reply(c, xcb_get_property(c, 0, w, property, XCB_GET_PROPERTY_TYPE_ANY, 0, 1), nullptr);
+    auto* reply = xcb_get_property_reply(
+        c, xcb_get_property(c, 0, w, property, XCB_GET_PROPERTY_TYPE_ANY, 0, 1), nullptr);
     const bool present = reply && reply->type != XCB_ATOM_NONE;
     std::free(reply);
     return present;
 }
 
 long pidOf(xcb_connection_t* c, xcb_window_t w, xcb_atom_t pidAtom) {
-    auto* reply = xcb_get_property_reply(c, xcb_get_property(c, 0, w, pidAtom, XCB_ATOM_CARDINAL, 0, 1), nullptr);
+    auto* reply =
+        xcb_get_property_reply(c, xcb_get_property(c, 0, w, pidAtom, XCB_ATOM_CARDINAL, 0, 1), nullptr);
     long pid = -1;
     if (reply && reply->format == 32 && xcb_get_property_value_length(reply) >= 4)
         pid = *static_cast<const uint32_t*>(xcb_get_property_value(reply));
@@ -114,8 +118,8 @@ bool iconSized(xcb_connection_t* c, xcb_window_t w) {
 }
 
 // Depth-first: an embedded icon is a grandchild or deeper of the root.
-xcb_window_t findTrayIcon(xcb_connection_t* c, xcb_window_t parent, xcb_window_t root, long pid, xcb_atom_t pidAtom,
-                          xcb_atom_t xembed) {
+xcb_window_t findTrayIcon(xcb_connection_t* c, xcb_window_t parent, xcb_window_t root, long pid,
+                          xcb_atom_t pidAtom, xcb_atom_t xembed) {
     auto* tree = xcb_query_tree_reply(c, xcb_query_tree(c, parent), nullptr);
     if (!tree)
         return 0;
@@ -152,7 +156,8 @@ int main(int argc, char** argv) {
     if (mode == "grab-key") {
         rc = grabKey(c, screen->root);
     } else if (mode == "window" && argc == 6) {
-        rc = window(c, screen, std::atoi(argv[2]), std::atoi(argv[3]), std::atoi(argv[4]), std::atoi(argv[5]));
+        rc =
+            window(c, screen, std::atoi(argv[2]), std::atoi(argv[3]), std::atoi(argv[4]), std::atoi(argv[5]));
     } else if (mode == "tray-icon" && argc == 3) {
         const xcb_window_t icon = findTrayIcon(c, screen->root, screen->root, std::atol(argv[2]),
                                                atom(c, "_NET_WM_PID"), atom(c, "_XEMBED_INFO"));

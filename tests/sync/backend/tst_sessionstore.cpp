@@ -21,14 +21,15 @@ class TestSessionStore : public QObject {
         return static_cast<int>(st.st_mode & 0777);
     }
 
-private Q_SLOTS:
+  private Q_SLOTS:
     void fileIsOwnerOnly() {
         QTemporaryDir dir;
         FileSessionStore store(dir.path() + "/LanternWise/session.json");
         test::awaitTask(store.save("{\"refresh_token\":\"r\"}"));
         QCOMPARE(modeOf(store.path()), 0600);
         QCOMPARE(modeOf(dir.path() + "/LanternWise"), 0700);
-        QCOMPARE(test::awaitTask(store.load()).value_or(QByteArray()), QByteArray("{\"refresh_token\":\"r\"}"));
+        QCOMPARE(test::awaitTask(store.load()).value_or(QByteArray()),
+                 QByteArray("{\"refresh_token\":\"r\"}"));
         test::awaitTask(store.clear());
         QVERIFY(!QFileInfo::exists(store.path()));
         QVERIFY(!test::awaitTask(store.load()));
@@ -58,11 +59,13 @@ private Q_SLOTS:
         test::awaitTask(store.save("session-bytes"));
         test::awaitTask(store.saveEntry(SessionStore::Entry::PendingRevokes, "pending-bytes"));
         QCOMPARE(modeOf(pendingPath), 0600);
-        QCOMPARE(test::awaitTask(store.loadEntry(SessionStore::Entry::PendingRevokes)).value_or(QByteArray()), QByteArray("pending-bytes"));
+        QCOMPARE(test::awaitTask(store.loadEntry(SessionStore::Entry::PendingRevokes)).value_or(QByteArray()),
+                 QByteArray("pending-bytes"));
         // A sign-out clears the session, never the revocations waiting.
         test::awaitTask(store.clear());
         QVERIFY(!test::awaitTask(store.load()));
-        QCOMPARE(test::awaitTask(store.loadEntry(SessionStore::Entry::PendingRevokes)).value_or(QByteArray()), QByteArray("pending-bytes"));
+        QCOMPARE(test::awaitTask(store.loadEntry(SessionStore::Entry::PendingRevokes)).value_or(QByteArray()),
+                 QByteArray("pending-bytes"));
         test::awaitTask(store.clearEntry(SessionStore::Entry::PendingRevokes));
         QVERIFY(!QFileInfo::exists(pendingPath));
     }

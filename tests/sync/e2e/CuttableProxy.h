@@ -14,14 +14,16 @@ namespace lw::test {
 // connection through it and refuses new ones until mend(), as a network that goes away
 // under the device.
 class CuttableProxy : public QObject {
-public:
+  public:
     explicit CuttableProxy(quint16 targetPort) : m_targetPort(targetPort) {
         connect(&m_server, &QTcpServer::newConnection, this, [this] { accept(); });
         if (!m_server.listen(QHostAddress::LocalHost, 0))
             throw std::runtime_error("proxy cannot listen");
     }
 
-    [[nodiscard]] QString baseUrl() const { return QStringLiteral("http://127.0.0.1:%1").arg(m_server.serverPort()); }
+    [[nodiscard]] QString baseUrl() const {
+        return QStringLiteral("http://127.0.0.1:%1").arg(m_server.serverPort());
+    }
     [[nodiscard]] bool isCut() const { return m_cut; }
 
     void cut() {
@@ -36,7 +38,7 @@ public:
     }
     void mend() { m_cut = false; }
 
-private:
+  private:
     struct Pair {
         QPointer<QTcpSocket> device;
         QPointer<QTcpSocket> backend;

@@ -16,7 +16,7 @@ namespace lw::test {
 using namespace Qt::Literals::StringLiterals;
 
 class SyncInstanceProcess {
-public:
+  public:
     SyncInstanceProcess(const QString& home, const QString& backend, const QString& key) {
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
         env.insert(u"XDG_CONFIG_HOME"_s, home + u"/config"_s);
@@ -75,7 +75,7 @@ public:
         return file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll()) : QString();
     }
 
-private:
+  private:
     QString readLine(int ms) {
         QElapsedTimer clock;
         clock.start();
@@ -102,9 +102,12 @@ private:
 
 // What the "status" command answers for an instance whose sync is on and connected, and
 // for one that is moreover done with its transfers without an error.
-inline bool connected(const QString& status) { return status.contains(u"enabled=1"_s) && status.contains(u"connected=1"_s); }
+inline bool connected(const QString& status) {
+    return status.contains(u"enabled=1"_s) && status.contains(u"connected=1"_s);
+}
 inline bool settled(const QString& status) {
-    return connected(status) && status.contains(u"downloading=0"_s) && status.contains(u"uploading=0"_s) && status.contains(u"error=0"_s);
+    return connected(status) && status.contains(u"downloading=0"_s) && status.contains(u"uploading=0"_s) &&
+           status.contains(u"error=0"_s);
 }
 
 } // namespace lw::test

@@ -22,8 +22,8 @@
 #include "app/startup/DesktopStartupSteps.h"
 #include "data/state/PromptActions.h"
 #include "data/state/PromptsProvider.h"
-#include "library/HomeServices.h"
 #include "i18n/locale/TranslationSettings.h"
+#include "library/HomeServices.h"
 #include "sync/backend/SupabaseService.h"
 #include "sync/client/SyncDatabase.h"
 #include "sync/service/AccountPowerSyncService.h"
@@ -31,10 +31,10 @@
 
 #include <QCommandLineParser>
 #include <QCoro/QCoroTimer>
+#include <QGuiApplication>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
-#include <QGuiApplication>
 #include <QSocketNotifier>
 #include <QTextStream>
 
@@ -48,7 +48,7 @@ namespace {
 
 // The toasts the application shows, kept for the "toasts" command.
 class ShownToasts final : public HomeMessages {
-public:
+  public:
     void showToast(const QString& text, std::optional<Action>) override { shown.append(text); }
     void showErrorToast(const QString& text, std::optional<Action>) override { shown.append(text); }
     void hideToast() override {}
@@ -116,7 +116,8 @@ QCoro::Task<QList<PromptEntry>> currentPrompts() {
         bool same = shown.size() == rows.size();
         for (const PromptEntry& prompt : shown) {
             const QVariantMap row = rows.value(prompt.id);
-            same = same && row.value(u"title"_s).toString() == prompt.title && row.value(u"prompt"_s).toString() == prompt.prompt &&
+            same = same && row.value(u"title"_s).toString() == prompt.title &&
+                   row.value(u"prompt"_s).toString() == prompt.prompt &&
                    row.value(u"category_id"_s).toString() == prompt.categoryId &&
                    row.value(u"trashed"_s).toLongLong() == (prompt.whenDeleted ? 1 : 0);
         }
@@ -137,7 +138,8 @@ std::optional<PromptEntry> promptOf(const QList<PromptEntry>& prompts, const QSt
 
 // What this device wrote between two reads: the changed fields of rows it stamped after
 // `since`, and the rows that are gone.
-QString changesBetween(const QHash<QString, QVariantMap>& before, const QHash<QString, QVariantMap>& after, const QDateTime& since) {
+QString changesBetween(const QHash<QString, QVariantMap>& before, const QHash<QString, QVariantMap>& after,
+                       const QDateTime& since) {
     QJsonArray changes;
     for (auto it = before.cbegin(); it != before.cend(); ++it) {
         if (!after.contains(it.key())) {
@@ -152,7 +154,8 @@ QString changesBetween(const QHash<QString, QVariantMap>& before, const QHash<QS
             continue;
         for (const QString& field : editedFields()) {
             if (now.value(field) != it->value(field))
-                changes.append(QJsonObject{{"id", it.key()}, {"field", field}, {"value", jsonOf(now.value(field))}});
+                changes.append(
+                    QJsonObject{{"id", it.key()}, {"field", field}, {"value", jsonOf(now.value(field))}});
         }
     }
     return u"ok "_s + QString::fromUtf8(QJsonDocument(changes).toJson(QJsonDocument::Compact));
@@ -202,7 +205,8 @@ QCoro::Task<> trash(const QString& id, bool toTrash) {
     const std::optional<PromptEntry> prompt = promptOf(co_await currentPrompts(), id);
     if (!prompt || prompt->whenDeleted.has_value() == toTrash)
         co_return;
-    const std::optional<DateTime> time = toTrash ? std::optional<DateTime>(DateTime::currentUtc()) : std::nullopt;
+    const std::optional<DateTime> time =
+        toTrash ? std::optional<DateTime>(DateTime::currentUtc()) : std::nullopt;
     TrashPromptsAction action{onlyPrompt(id), time};
     co_await in.prompts->dispatch(std::move(action));
 }
@@ -249,11 +253,13 @@ QCoro::Task<QString> run(QStringList words) {
     if (command == u"savemany"_s) {
         SavePromptsAction action;
         for (int i = 0; i < words.value(2).toInt(); ++i)
-            action.prompts.append(entry(words.value(1) + QString::number(i), u"Title "_s + QString::number(i)));
+            action.prompts.append(
+                entry(words.value(1) + QString::number(i), u"Title "_s + QString::number(i)));
         co_await in.prompts->dispatch(std::move(action));
         co_return u"ok"_s;
     }
-    if (command == u"edit"_s || command == u"reorder"_s || command == u"trash"_s || command == u"restore"_s || command == u"purge"_s)
+    if (command == u"edit"_s || command == u"reorder"_s || command == u"trash"_s || command == u"restore"_s ||
+        command == u"purge"_s)
         co_return co_await editing(words);
     if (command == u"rows"_s) {
         QJsonArray rows;
@@ -348,7 +354,8 @@ QCoro::Task<> start(BackendSettings settings) {
     Instance& in = instance();
     try {
         co_await SupabaseService::initialiseBackend(settings, createDefaultSessionStore());
-        in.steps = std::make_unique<DesktopStartupSteps>(TranslationSettings::instance(), defaultPreferencePaths());
+        in.steps =
+            std::make_unique<DesktopStartupSteps>(TranslationSettings::instance(), defaultPreferencePaths());
         const QStringList arguments{u"-v"_s};
         in.container = co_await bootstrapApp(arguments, *in.steps, [](const LogRecord& r) {
             std::fputs((formatLogRecord(r) + u'\n').toUtf8().constData(), stderr);
@@ -357,7 +364,8 @@ QCoro::Task<> start(BackendSettings settings) {
         in.container->setOverride(appSettingsEffectsProvider, in.effects.get());
         // The settings' start-up, as the application makes it (no desktop services here):
         // it also shows what the account tells the user.
-        in.settingsStartup = std::make_unique<SettingsStartup>(*in.container, in.toasts, nullptr, nullptr, nullptr);
+        in.settingsStartup =
+            std::make_unique<SettingsStartup>(*in.container, in.toasts, nullptr, nullptr, nullptr);
         in.prompts = in.container->read(promptsProvider);
         in.sync = in.container->read(syncProvider);
         in.service = in.steps->syncService();

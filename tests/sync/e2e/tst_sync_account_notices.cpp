@@ -23,15 +23,15 @@ class TestSyncAccountNotices : public QObject {
     std::unique_ptr<test::SyncInstanceProcess> signedInInstance(const QString& name, const QString& email) {
         fx.signUp(email);
         QDir(homes.path()).mkpath(name);
-        auto instance = std::make_unique<test::SyncInstanceProcess>(homes.filePath(name), fx.backend->baseUrl(),
-                                                                    fx.backend->settings().publishableKey);
+        auto instance = std::make_unique<test::SyncInstanceProcess>(
+            homes.filePath(name), fx.backend->baseUrl(), fx.backend->settings().publishableKey);
         if (!instance->ready() || !instance->command(u"signin %1 secret-pass"_s.arg(email)).isEmpty() ||
             !instance->waitFor(u"status"_s, test::settled, 20000))
             return nullptr;
         return instance;
     }
 
-private Q_SLOTS:
+  private Q_SLOTS:
     void initTestCase() { LW_START_FIXTURE(fx, 1000); }
     void cleanupTestCase() { fx.stop(); }
 
@@ -44,12 +44,17 @@ private Q_SLOTS:
             u"RAISE EXCEPTION 'null value in column \"last_modified_by\"' USING ERRCODE = '23502'; END $$; "
             u"CREATE TRIGGER refuse_prompts BEFORE INSERT OR UPDATE ON public.prompt_entries FOR EACH ROW EXECUTE FUNCTION public.refuse_prompts();"_s);
         const auto allowAgain = qScopeGuard([this] {
-            fx.db->connection().execScript(u"DROP TRIGGER refuse_prompts ON public.prompt_entries; DROP FUNCTION public.refuse_prompts();"_s);
+            fx.db->connection().execScript(
+                u"DROP TRIGGER refuse_prompts ON public.prompt_entries; DROP FUNCTION public.refuse_prompts();"_s);
         });
         QCOMPARE(device->command(u"save r1 Quarterly summary"_s), QString());
-        QVERIFY(device->waitFor(u"toasts"_s, [](const QString& t) {
-            return t.contains(u"The account refused the change to “Quarterly summary”; it was undone on this device."_s);
-        }, 60000));
+        QVERIFY(device->waitFor(
+            u"toasts"_s,
+            [](const QString& t) {
+                return t.contains(
+                    u"The account refused the change to “Quarterly summary”; it was undone on this device."_s);
+            },
+            60000));
         QVERIFY(device->command(u"status"_s).contains(u"error=1"_s));
     }
 
@@ -59,9 +64,13 @@ private Q_SLOTS:
         // Another device deletes the account (delete_account removes the user).
         fx.db->connection().exec(u"DELETE FROM auth.users WHERE email = 'deleted@example.test'"_s);
         QCOMPARE(device->command(u"refresh"_s), QString());
-        QVERIFY(device->waitFor(u"toasts"_s, [](const QString& t) {
-            return t.contains(u"Signed out: this account no longer exists. It was deleted on another device or online."_s);
-        }, 10000));
+        QVERIFY(device->waitFor(
+            u"toasts"_s,
+            [](const QString& t) {
+                return t.contains(
+                    u"Signed out: this account no longer exists. It was deleted on another device or online."_s);
+            },
+            10000));
         QVERIFY(device->command(u"status"_s).contains(u"enabled=0"_s));
     }
 };

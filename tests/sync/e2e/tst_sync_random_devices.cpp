@@ -52,7 +52,7 @@ struct Written {
 // after the previous one answered, so step order is time order).
 struct Ledger {
     std::map<QString, std::map<QString, Written>> fields; // prompt id -> field -> last write
-    std::map<QString, int> purged;                         // prompt id -> step of the last permanent deletion
+    std::map<QString, int> purged;                        // prompt id -> step of the last permanent deletion
 
     void record(int step, const QJsonArray& changes) {
         for (const QJsonValue& change : changes) {
@@ -75,7 +75,8 @@ struct Ledger {
                 latest = std::max(latest, w.step);
             const bool present = rows.contains(id);
             if (present != (latest > deletion)) {
-                lost.append(u"%1 %2 (last change at step %3, deleted at step %4)"_s.arg(id, present ? u"present"_s : u"missing"_s)
+                lost.append(u"%1 %2 (last change at step %3, deleted at step %4)"_s
+                                .arg(id, present ? u"present"_s : u"missing"_s)
                                 .arg(latest)
                                 .arg(deletion));
                 continue;
@@ -91,8 +92,10 @@ struct Ledger {
                                       ? std::abs(have.toDouble() - w.value.toDouble()) < 1e-9
                                       : have == w.value;
                 if (!same) {
-                    lost.append(u"%1.%2 = %3, written %4 at step %5"_s.arg(id, field, have.toVariant().toString(), w.value.toVariant().toString())
-                                    .arg(w.step));
+                    lost.append(
+                        u"%1.%2 = %3, written %4 at step %5"_s
+                            .arg(id, field, have.toVariant().toString(), w.value.toVariant().toString())
+                            .arg(w.step));
                 }
             }
         }
@@ -107,14 +110,17 @@ std::map<QString, QJsonObject> rowsById(const QJsonArray& rows) {
     return byId;
 }
 
-QJsonArray parsedArray(const QString& text) { return QJsonDocument::fromJson(text.toUtf8()).array(); }
+QJsonArray parsedArray(const QString& text) {
+    return QJsonDocument::fromJson(text.toUtf8()).array();
+}
 
 // The rows as one comparable text: fields in a fixed order, numbers rounded.
 QString canonical(const std::map<QString, QJsonObject>& rows) {
     QStringList lines;
     for (const auto& [id, row] : rows) {
-        lines.append(u"%1|%2|%3|%4|%5|%6"_s.arg(id, row.value("title").toString(), row.value("prompt").toString(),
-                                                row.value("category_id").toString())
+        lines.append(u"%1|%2|%3|%4|%5|%6"_s
+                         .arg(id, row.value("title").toString(), row.value("prompt").toString(),
+                              row.value("category_id").toString())
                          .arg(row.value("sort_order").toDouble(), 0, 'f', 6)
                          .arg(row.value("trashed").toInt()));
     }
@@ -131,7 +137,8 @@ class TestSyncRandomDevices : public QObject {
 
     std::map<QString, QJsonObject> serverRows(const QString& userId) {
         const devbackend::PgResult r = fx.db->connection().exec(
-            u"SELECT coalesce(json_agg(json_build_object('id', id, 'title', title, 'prompt', prompt, 'category_id', category_id, "
+            u"SELECT coalesce(json_agg(json_build_object('id', id, 'title', title, 'prompt', prompt, "
+            u"'category_id', category_id, "
             u"'sort_order', sort_order, 'trashed', (deleted_at IS NOT NULL)::int) ORDER BY id), '[]')::text "
             u"FROM public.prompt_entries WHERE user_id = $1::uuid"_s,
             {userId});
@@ -149,7 +156,8 @@ class TestSyncRandomDevices : public QObject {
         for (int d = 0; d < 2; ++d) {
             const QString home = homes.filePath(u"seed%1-%2"_s.arg(seed).arg(d));
             QDir().mkpath(home);
-            devices[d] = std::make_unique<test::SyncInstanceProcess>(home, proxies[d]->baseUrl(), fx.backend->settings().publishableKey);
+            devices[d] = std::make_unique<test::SyncInstanceProcess>(home, proxies[d]->baseUrl(),
+                                                                     fx.backend->settings().publishableKey);
             QVERIFY(devices[d]->ready());
             QCOMPARE(devices[d]->command(u"signin %1 secret-pass"_s.arg(email)), QString());
             QVERIFY(devices[d]->waitFor(u"status"_s, test::settled, 20000));
@@ -159,7 +167,8 @@ class TestSyncRandomDevices : public QObject {
             ids.append(u"s%1p%2"_s.arg(seed).arg(i));
             QCOMPARE(devices[0]->command(u"save %1 Start %2"_s.arg(ids.last()).arg(i)), QString());
         }
-        QVERIFY(devices[1]->waitFor(u"count"_s, [](const QString& n) { return n.toInt() == promptCount; }, 20000));
+        QVERIFY(devices[1]->waitFor(
+            u"count"_s, [](const QString& n) { return n.toInt() == promptCount; }, 20000));
 
         QRandomGenerator random(seed);
         Ledger ledger;
@@ -174,7 +183,8 @@ class TestSyncRandomDevices : public QObject {
             else if (pick < 44)
                 line = u"edit %1 text X%2d%3"_s.arg(id).arg(step).arg(d);
             else if (pick < 54)
-                line = u"edit %1 category %2"_s.arg(id, categories.at(random.bounded(int(categories.size()))));
+                line =
+                    u"edit %1 category %2"_s.arg(id, categories.at(random.bounded(int(categories.size()))));
             else if (pick < 66)
                 line = u"reorder %1 %2"_s.arg(id).arg(random.bounded(promptCount));
             else if (pick < 76)
@@ -189,12 +199,14 @@ class TestSyncRandomDevices : public QObject {
                     proxies[d]->mend();
                 else
                     proxies[d]->cut();
-                trail.append(u"%1: device %2 %3"_s.arg(step).arg(d).arg(proxies[d]->isCut() ? u"offline"_s : u"online"_s));
+                trail.append(u"%1: device %2 %3"_s.arg(step).arg(d).arg(proxies[d]->isCut() ? u"offline"_s
+                                                                                            : u"online"_s));
                 continue;
             }
             const QString reply = devices[d]->command(line);
             QVERIFY2(reply.startsWith(u'['),
-                     qPrintable(u"step %1 on device %2: %3 -> %4\n%5"_s.arg(step).arg(d).arg(line, reply, devices[d]->log().right(4000))));
+                     qPrintable(u"step %1 on device %2: %3 -> %4\n%5"_s.arg(step).arg(d).arg(
+                         line, reply, devices[d]->log().right(4000))));
             ledger.record(step, parsedArray(reply));
             trail.append(u"%1: device %2 %3 -> %4"_s.arg(step).arg(d).arg(line, reply));
             // Now and then a device gets a moment to upload and download.
@@ -225,19 +237,21 @@ class TestSyncRandomDevices : public QObject {
                 QTest::qWait(200);
         }
         const QString story = u"seed %1\n"_s.arg(seed) + trail.join(u'\n');
-        QVERIFY2(equal, qPrintable(story + u"\nserver:\n"_s + canonical(server) + u"\ndevice 0:\n"_s + canonical(seen[0]) +
-                                  u"\ndevice 1:\n"_s + canonical(seen[1])));
+        QVERIFY2(equal, qPrintable(story + u"\nserver:\n"_s + canonical(server) + u"\ndevice 0:\n"_s +
+                                   canonical(seen[0]) + u"\ndevice 1:\n"_s + canonical(seen[1])));
         int written = 0;
         for (const QString& line : std::as_const(trail))
             written += line.count(u"\"field\""_s);
-        qInfo("seed %u: %d field writes and deletions recorded, %d prompts permanently deleted at some step, %d prompts at the end",
+        qInfo("seed %u: %d field writes and deletions recorded, %d prompts permanently deleted at some step, "
+              "%d prompts at the end",
               seed, written, int(ledger.purged.size()), int(server.size()));
         const QString lost = ledger.lostWrites(server);
         // What was lost first: a failure message is cut after its first kilobytes.
-        QVERIFY2(lost.isEmpty(), qPrintable(u"lost: "_s + lost + u"\nserver:\n"_s + canonical(server) + u'\n' + story));
+        QVERIFY2(lost.isEmpty(),
+                 qPrintable(u"lost: "_s + lost + u"\nserver:\n"_s + canonical(server) + u'\n' + story));
     }
 
-private Q_SLOTS:
+  private Q_SLOTS:
     void initTestCase() { LW_START_FIXTURE(fx, 1000); }
     void cleanupTestCase() { fx.stop(); }
 

@@ -25,7 +25,8 @@ class TestSyncTwoInstances : public QObject {
 
     std::unique_ptr<test::SyncInstanceProcess> startInstance(const QString& name) {
         QDir(homes.path()).mkpath(name);
-        return std::make_unique<test::SyncInstanceProcess>(homes.filePath(name), fx.backend->baseUrl(), fx.backend->settings().publishableKey);
+        return std::make_unique<test::SyncInstanceProcess>(homes.filePath(name), fx.backend->baseUrl(),
+                                                           fx.backend->settings().publishableKey);
     }
 
     quint16 port = 0;
@@ -41,7 +42,7 @@ class TestSyncTwoInstances : public QObject {
         QVERIFY(fx.backend->listen(port));
     }
 
-private Q_SLOTS:
+  private Q_SLOTS:
     void initTestCase() {
         LW_START_FIXTURE(fx, 1000);
         account = fx.signUp(email);
@@ -62,9 +63,11 @@ private Q_SLOTS:
 
     void promptSavedOnOneAppearsOnTheOther() {
         QCOMPARE(a->command(u"save p1 Hello from A"_s), QString());
-        QVERIFY(b->waitFor(u"titles"_s, [](const QString& t) { return t.contains(u"p1=Hello from A"_s); }, 5000));
+        QVERIFY(b->waitFor(
+            u"titles"_s, [](const QString& t) { return t.contains(u"p1=Hello from A"_s); }, 5000));
         QCOMPARE(b->command(u"save p2 Answer from B"_s), QString());
-        QVERIFY(a->waitFor(u"titles"_s, [](const QString& t) { return t.contains(u"p2=Answer from B"_s); }, 5000));
+        QVERIFY(a->waitFor(
+            u"titles"_s, [](const QString& t) { return t.contains(u"p2=Answer from B"_s); }, 5000));
     }
 
     void editsWhileTheBackendIsStoppedUploadAfterItRestarts() {
@@ -75,8 +78,8 @@ private Q_SLOTS:
         QTest::qWait(1500);
         restartBackend();
         const auto everything = [](const QString& t) {
-            return t.contains(u"off1=Saved offline on A"_s) && t.contains(u"off2=Saved offline on B"_s) && t.contains(u"p1=Hello edited offline"_s) &&
-                   t.contains(u"p2=Answer from B"_s);
+            return t.contains(u"off1=Saved offline on A"_s) && t.contains(u"off2=Saved offline on B"_s) &&
+                   t.contains(u"p1=Hello edited offline"_s) && t.contains(u"p2=Answer from B"_s);
         };
         QVERIFY(a->waitFor(u"titles"_s, everything, 30000));
         QVERIFY(b->waitFor(u"titles"_s, everything, 30000));
@@ -90,7 +93,8 @@ private Q_SLOTS:
         // The checkpoint and one data line reach B, then its stream breaks mid-line.
         fx.backend->faults().add({.pathPrefix = u"/sync/stream"_s, .cutStreamAfterLines = 2});
         b->command(u"syncnow"_s);
-        QVERIFY(b->waitFor(u"count"_s, [](const QString& n) { return n.toInt() == 254; }, 20000));
+        QVERIFY(b->waitFor(
+            u"count"_s, [](const QString& n) { return n.toInt() == 254; }, 20000));
         QVERIFY(b->waitFor(u"status"_s, settled, 10000));
         QCOMPARE(a->command(u"titles"_s), b->command(u"titles"_s));
     }
@@ -110,7 +114,14 @@ private Q_SLOTS:
         QVERIFY(c->ready());
         QCOMPARE(c->command(u"signin %1 secret-pass"_s.arg(email)), QString());
         QString seen;
-        QVERIFY2(c->waitFor(u"oplog"_s, [&seen](const QString& n) { seen = n; return n.toInt() >= 50; }, 15000), qPrintable(seen));
+        QVERIFY2(c->waitFor(
+                     u"oplog"_s,
+                     [&seen](const QString& n) {
+                         seen = n;
+                         return n.toInt() >= 50;
+                     },
+                     15000),
+                 qPrintable(seen));
         QCOMPARE(c->command(u"count"_s), u"0"_s);
         c->kill9();
         c.reset();
@@ -118,7 +129,8 @@ private Q_SLOTS:
         // download completes.
         c = startInstance(u"c"_s);
         QVERIFY(c->ready());
-        QVERIFY(c->waitFor(u"count"_s, [](const QString& n) { return n.toInt() == 254; }, 20000));
+        QVERIFY(c->waitFor(
+            u"count"_s, [](const QString& n) { return n.toInt() == 254; }, 20000));
         QVERIFY(c->waitFor(u"status"_s, settled, 10000));
         QCOMPARE(c->command(u"titles"_s), a->command(u"titles"_s));
     }

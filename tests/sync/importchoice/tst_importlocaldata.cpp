@@ -24,7 +24,8 @@ struct Recorder {
 };
 
 // Made outside any coroutine: its captures must outlive the tasks.
-ImportLocalDataController::Actions actionsFor(Recorder& r, TranslationSettings& translations, QObject& firstRunSignal) {
+ImportLocalDataController::Actions actionsFor(Recorder& r, TranslationSettings& translations,
+                                              QObject& firstRunSignal) {
     ImportLocalDataController::Actions a;
     a.importData = [&r]() -> QCoro::Task<bool> {
         r.calls << u"import"_s;
@@ -50,7 +51,7 @@ ImportLocalDataController::Actions actionsFor(Recorder& r, TranslationSettings& 
 class TestImportLocalData : public QObject {
     Q_OBJECT
 
-private Q_SLOTS:
+  private Q_SLOTS:
     void answers_data() {
         QTest::addColumn<QString>("choice");
         QTest::addColumn<bool>("importSucceeds");
@@ -60,7 +61,8 @@ private Q_SLOTS:
         QTest::newRow("import") << u"import"_s << true << false << QStringList{u"import"_s} << QStringList{};
         QTest::newRow("import fails") << u"import"_s << false << false << QStringList{u"import"_s}
                                       << QStringList{u"Failed to import local data"_s};
-        QTest::newRow("discard") << u"discard"_s << true << false << QStringList{u"discard"_s} << QStringList{};
+        QTest::newRow("discard") << u"discard"_s << true << false << QStringList{u"discard"_s}
+                                 << QStringList{};
         QTest::newRow("discard fails") << u"discard"_s << true << true << QStringList{u"discard"_s}
                                        << QStringList{u"Failed to discard local data"_s};
         QTest::newRow("dismissed") << QString() << true << false << QStringList{} << QStringList{};
@@ -78,8 +80,9 @@ private Q_SLOTS:
         QObject firstRun;
         ImportLocalDataController controller(actionsFor(r, translations, firstRun));
         QCOMPARE(controller.title(), u"Import local data?"_s);
-        QCOMPARE(controller.message(),
-                 u"This device has local prompts from a different account. Import them into this account or discard them."_s);
+        QCOMPARE(
+            controller.message(),
+            u"This device has local prompts from a different account. Import them into this account or discard them."_s);
         QCOMPARE(controller.discardLabel(), u"Discard"_s);
         QCOMPARE(controller.importLabel(), u"Import"_s);
         controller.attachView(true);

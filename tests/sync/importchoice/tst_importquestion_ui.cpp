@@ -19,7 +19,7 @@ class Asker : public QObject {
     Q_OBJECT
     Q_PROPERTY(QStringList calls READ calls NOTIFY callsChanged)
 
-public:
+  public:
     Asker()
         : m_controller(lw::ImportLocalDataController::Actions{
               [this]() -> QCoro::Task<bool> {
@@ -32,7 +32,9 @@ public:
               },
               []() -> QCoro::Task<> { co_return; },
               [this](const QString& text) { record(QStringLiteral("toast: ") + text); },
-              []() -> const lw::AppTranslations& { return *lw::TranslationSettings::instance().currentTranslations(); }}) {
+              []() -> const lw::AppTranslations& {
+                  return *lw::TranslationSettings::instance().currentTranslations();
+              }}) {
         lw::ImportLocalDataController::setInstance(&m_controller);
     }
     ~Asker() override { lw::ImportLocalDataController::setInstance(nullptr); }
@@ -40,10 +42,10 @@ public:
     Q_INVOKABLE void ask() { run(); }
     [[nodiscard]] QStringList calls() const { return m_calls; }
 
-Q_SIGNALS:
+  Q_SIGNALS:
     void callsChanged();
 
-private:
+  private:
     QCoro::Task<> run() {
         try {
             co_await m_controller.promptImportLocalData();
@@ -63,14 +65,14 @@ private:
 class Setup : public QObject {
     Q_OBJECT
 
-public slots:
+  public slots:
     void qmlEngineAvailable(QQmlEngine* engine) {
         m_shell = std::make_unique<lw::test::ShellSingletons>(*engine);
         m_asker = std::make_unique<Asker>();
         engine->rootContext()->setContextProperty(QStringLiteral("asker"), m_asker.get());
     }
 
-private:
+  private:
     std::unique_ptr<lw::test::ShellSingletons> m_shell;
     std::unique_ptr<Asker> m_asker;
 };

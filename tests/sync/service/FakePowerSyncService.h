@@ -10,7 +10,7 @@ namespace lw::test {
 class FakePowerSyncService final : public PowerSyncService {
     Q_OBJECT
 
-public:
+  public:
     explicit FakePowerSyncService(SyncDatabase& database) : m_database(database) {}
 
     [[nodiscard]] bool isSyncEnabled() const override { return enabled; }
@@ -33,7 +33,7 @@ public:
     QSet<QString> mergedPrompts;
     int disconnects = 0;
 
-private:
+  private:
     SyncDatabase& m_database;
 };
 

@@ -10,7 +10,7 @@ namespace lw::test {
 
 // The sync service's preference keys in memory.
 class MemorySyncPreferences final : public SyncPreferences {
-public:
+  public:
     QString getOrCreateDeviceId() override { return getOrCreate(QStringLiteral("device_id")); }
     QString getOrCreateActiveUserId() override {
         const QString active = values.value(QString::fromLatin1(activeUserIdKey));
@@ -32,7 +32,7 @@ public:
 
     QHash<QString, QString> values;
 
-private:
+  private:
     QString getOrCreate(const QString& key) {
         if (values.value(key).isEmpty())
             values.insert(key, QUuid::createUuid().toString(QUuid::WithoutBraces));

@@ -9,9 +9,11 @@
 namespace lw::test {
 
 // A prompt row written into the synced table as the data model writes it.
-inline QCoro::Task<> insertEntry(SyncDatabase& db, QString id, QString userId, QString title, QString prompt = QStringLiteral("text")) {
+inline QCoro::Task<> insertEntry(SyncDatabase& db, QString id, QString userId, QString title,
+                                 QString prompt = QStringLiteral("text")) {
     const QString sql = QStringLiteral(
-        "INSERT INTO prompt_entries (id, user_id, origin_id, category_id, title, prompt, created_at, updated_at, sort_order) "
+        "INSERT INTO prompt_entries (id, user_id, origin_id, category_id, title, prompt, created_at, "
+        "updated_at, sort_order) "
         "VALUES (?, ?, ?, 'c1', ?, ?, '2024-05-01T10:00:00.000Z', strftime('%Y-%m-%dT%H:%M:%fZ', 'now'), 1)");
     const QVariantList params{id, userId, id, title, prompt};
     co_await db.execute(sql, params);

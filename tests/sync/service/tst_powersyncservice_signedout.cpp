@@ -20,13 +20,14 @@ using lw::test::awaitTask;
 class TestSignedOutPowerSyncService : public QObject {
     Q_OBJECT
 
-private Q_SLOTS:
+  private Q_SLOTS:
     // A build without backend settings: nobody can sign in, sync never starts.
     void opensTheLibraryFileSignedOut() {
         QTemporaryDir dir;
         const QString path = dir.filePath(u"lantern_wise.db"_s);
         test::MemorySyncPreferences preferences;
-        auto service = awaitTask(AccountPowerSyncService::create(path, syncSchema(), syncDatabaseOptions(), preferences));
+        auto service = awaitTask(
+            AccountPowerSyncService::create(path, syncSchema(), syncDatabaseOptions(), preferences));
         QSignalSpy signedIn(service.get(), &PowerSyncService::signedIn);
         QSignalSpy enabled(service.get(), &PowerSyncService::syncEnabled);
         QVERIFY(!service->isSyncEnabled());
@@ -39,7 +40,8 @@ private Q_SLOTS:
         QStringList names;
         for (const auto& row : tables.rows)
             names.append(row.first().toString());
-        QCOMPARE(names, (QStringList{u"prompt_categories"_s, u"prompt_categories_local"_s, u"prompt_entries"_s, u"prompt_entries_local"_s}));
+        QCOMPARE(names, (QStringList{u"prompt_categories"_s, u"prompt_categories_local"_s,
+                                     u"prompt_entries"_s, u"prompt_entries_local"_s}));
 
         AppDatabase db(service->syncDatabase());
         QVERIFY(awaitTask(db.select<PromptEntriesLocalTable>()).isEmpty());
@@ -62,8 +64,9 @@ private Q_SLOTS:
     void unopenableFileFailsTheFactory() {
         QTemporaryDir dir;
         test::MemorySyncPreferences preferences;
-        QVERIFY_THROWS_EXCEPTION(std::exception, (void)awaitTask(AccountPowerSyncService::create(dir.path(), syncSchema(),
-                                                                                                  syncDatabaseOptions(), preferences)));
+        QVERIFY_THROWS_EXCEPTION(std::exception,
+                                 (void)awaitTask(AccountPowerSyncService::create(
+                                     dir.path(), syncSchema(), syncDatabaseOptions(), preferences)));
     }
 };
 

@@ -11,9 +11,9 @@
 #include "data/DateTimeTextConverter.h"
 #include "data/state/ImportWrite.h"
 #include "data/state/SampleCatalog.h"
-#include "sync/client/SyncTransaction.h"
 #include "engine/log/Logger.h"
 #include "sync/backend/SupabaseService.h"
+#include "sync/client/SyncTransaction.h"
 #include "sync/service/AccountPowerSyncService.h"
 #include "sync/service/AccountSwitch.h"
 #include "sync/service/PowerSyncSupabase.h"
@@ -31,10 +31,10 @@
 #include <QNetworkInformation>
 #include <QNetworkInterface>
 #include <QScopeGuard>
+#include <QSignalSpy>
 #include <QTcpServer>
 #include <QTcpSocket>
 #include <QTemporaryDir>
-#include <QSignalSpy>
 #include <QTest>
 #include <QTimer>
 
@@ -49,7 +49,11 @@ struct LogCapture {
     QList<LogRecord> records;
     LogCapture() {
         LogRoot::setThreshold(LogLevel::All);
-        LogRoot::setSink([this](const LogRecord& r) { records.append(r); if (qEnvironmentVariableIsSet("LW_TEST_LOG")) printLogRecord(r); });
+        LogRoot::setSink([this](const LogRecord& r) {
+            records.append(r);
+            if (qEnvironmentVariableIsSet("LW_TEST_LOG"))
+                printLogRecord(r);
+        });
     }
     ~LogCapture() { LogRoot::setSink({}); }
     [[nodiscard]] qsizetype count(const QString& text, std::optional<LogLevel> level = std::nullopt) const {
@@ -66,7 +70,7 @@ struct LogCapture {
 
 // A staging step that takes a while, to see whether two handlers overlap.
 class SlowAccountSwitch final : public AccountSwitch {
-public:
+  public:
     explicit SlowAccountSwitch(AccountPowerSyncService& service) : m_service(service) {}
     QCoro::Task<> snapshotToLocalStaging(QString) override {
         ++running;
@@ -87,15 +91,19 @@ public:
     int snapshots = 0;
     bool sawBusy = false;
 
-private:
+  private:
     AccountPowerSyncService& m_service;
 };
 
 // No sample catalogue: imported rows keep their own texts.
 class NoSamples final : public SampleCatalog {
-public:
-    [[nodiscard]] std::optional<SampleCategory> sampleCategoryById(const QString&) const override { return std::nullopt; }
-    [[nodiscard]] std::optional<SamplePrompt> samplePromptById(const QString&) const override { return std::nullopt; }
+  public:
+    [[nodiscard]] std::optional<SampleCategory> sampleCategoryById(const QString&) const override {
+        return std::nullopt;
+    }
+    [[nodiscard]] std::optional<SamplePrompt> samplePromptById(const QString&) const override {
+        return std::nullopt;
+    }
 };
 
 // Resident memory of this process in bytes.
@@ -110,7 +118,7 @@ qint64 residentBytes() {
 // A sync service on loopback that answers every stream with one line that never ends:
 // `total` bytes without a newline, sent as the socket takes them.
 class EndlessLineService final : public QObject {
-public:
+  public:
     explicit EndlessLineService(qint64 total) : m_total(total) {
         connect(&m_server, &QTcpServer::newConnection, this, [this] {
             while (QTcpSocket* socket = m_server.nextPendingConnection())
@@ -122,7 +130,7 @@ public:
     int connections = 0;
     bool closedByClient = false;
 
-private:
+  private:
     void serve(QTcpSocket* socket) {
         ++connections;
         auto sent = std::make_shared<qint64>(-1);
@@ -139,7 +147,8 @@ private:
             if (*sent >= 0)
                 return;
             *sent = 0;
-            socket->write("HTTP/1.1 200 OK\r\nContent-Type: application/x-ndjson\r\nTransfer-Encoding: chunked\r\n\r\n");
+            socket->write("HTTP/1.1 200 OK\r\nContent-Type: application/x-ndjson\r\nTransfer-Encoding: "
+                          "chunked\r\n\r\n");
             more();
         });
         connect(socket, &QTcpSocket::bytesWritten, socket, more);
@@ -180,29 +189,34 @@ class TestSyncServiceBackend : public QObject {
 
     // A row another device wrote: straight into the backend's table, then replicated.
     void remoteEntry(const QString& id, const QString& title) {
-        fx.db->connection().exec(u"INSERT INTO public.prompt_entries (id, user_id, origin_id, category_id, title, prompt, created_at, "
-                                 u"updated_at, sort_order) VALUES ($1, $2::uuid, $1, 'c1', $3, 'p', now(), now(), 1) "
-                                 u"ON CONFLICT (id) DO UPDATE SET title = excluded.title, updated_at = now()"_s,
-                                 {id, account.id, title});
+        fx.db->connection().exec(
+            u"INSERT INTO public.prompt_entries (id, user_id, origin_id, category_id, title, prompt, "
+            u"created_at, "
+            u"updated_at, sort_order) VALUES ($1, $2::uuid, $1, 'c1', $3, 'p', now(), now(), 1) "
+            u"ON CONFLICT (id) DO UPDATE SET title = excluded.title, updated_at = now()"_s,
+            {id, account.id, title});
         fx.backend->sync().rowsChanged(account.id);
     }
     QString remoteTitle(const QString& id) {
-        return fx.db->connection().exec(u"SELECT title FROM public.prompt_entries WHERE id = $1"_s, {id}).text();
+        return fx.db->connection()
+            .exec(u"SELECT title FROM public.prompt_entries WHERE id = $1"_s, {id})
+            .text();
     }
     qint64 localCount() { return awaitTask(test::count(db(), u"SELECT count(*) FROM prompt_entries"_s)); }
     qint64 queued() { return awaitTask(test::count(db(), u"SELECT count(*) FROM ps_crud"_s)); }
     // "id=title" of the account's prompts, on the backend and on the device.
     QStringList remoteRows(const QString& userId) {
         const auto rows = fx.db->connection().exec(
-            u"SELECT id || '=' || title FROM public.prompt_entries WHERE user_id = $1::uuid ORDER BY id"_s, {userId});
+            u"SELECT id || '=' || title FROM public.prompt_entries WHERE user_id = $1::uuid ORDER BY id"_s,
+            {userId});
         QStringList list;
         for (size_t i = 0; i < rows.rows.size(); ++i)
             list.append(rows.text(static_cast<int>(i), 0));
         return list;
     }
     QStringList localRows() {
-        const QueryResult rows = awaitTask(db().getAll(u"SELECT id || '=' || title FROM prompt_entries WHERE user_id = ? ORDER BY id"_s,
-                                                       {account.id}));
+        const QueryResult rows = awaitTask(db().getAll(
+            u"SELECT id || '=' || title FROM prompt_entries WHERE user_id = ? ORDER BY id"_s, {account.id}));
         QStringList list;
         for (const QVariantList& row : rows.rows)
             list.append(row.first().toString());
@@ -211,9 +225,11 @@ class TestSyncServiceBackend : public QObject {
     bool settled() { return idleWithoutError() && queued() == 0; }
     // A prompt row of another account, straight into the backend's table.
     void foreignEntry(const QString& userId, const QString& id, const QString& categoryId) {
-        fx.db->connection().exec(u"INSERT INTO public.prompt_entries (id, user_id, origin_id, category_id, title, prompt, created_at, "
-                                 u"updated_at, sort_order) VALUES ($1, $2::uuid, $1, $3, 'Theirs ' || $1, 'p', now(), now(), 1)"_s,
-                                 {id, userId, categoryId});
+        fx.db->connection().exec(
+            u"INSERT INTO public.prompt_entries (id, user_id, origin_id, category_id, title, prompt, "
+            u"created_at, "
+            u"updated_at, sort_order) VALUES ($1, $2::uuid, $1, $3, 'Theirs ' || $1, 'p', now(), now(), 1)"_s,
+            {id, userId, categoryId});
     }
     // The service made again on the same files, as at the application's next start
     // (with the application's account switch when `staging`).
@@ -223,13 +239,15 @@ class TestSyncServiceBackend : public QObject {
         stagingSwitch.reset();
         stagingHost.reset();
         SupabaseService::resetForTests();
-        awaitTask(SupabaseService::initialiseBackend(s, std::make_unique<FileSessionStore>(dir->filePath(u"session.json"_s))));
+        awaitTask(SupabaseService::initialiseBackend(
+            s, std::make_unique<FileSessionStore>(dir->filePath(u"session.json"_s))));
         std::function<void(AccountPowerSyncService&)> install;
         if (staging) {
             install = [this](AccountPowerSyncService& created) {
                 stagingHost = std::make_unique<ServiceStagingHost>(created);
-                stagingSwitch = std::make_unique<StagingAccountSwitch>(created.syncDatabase(), preferences, *stagingHost,
-                                                                       [] { return SupabaseService::currentUserId(); });
+                stagingSwitch =
+                    std::make_unique<StagingAccountSwitch>(created.syncDatabase(), preferences, *stagingHost,
+                                                           [] { return SupabaseService::currentUserId(); });
                 created.setAccountSwitch(stagingSwitch.get());
             };
         }
@@ -237,8 +255,9 @@ class TestSyncServiceBackend : public QObject {
     }
     // The service on the test's files, retrying quickly, with its status holder.
     void createService(std::function<void(AccountPowerSyncService&)> install = {}) {
-        service = awaitTask(AccountPowerSyncService::create(dir->filePath(u"lantern_wise.db"_s), syncSchema(), syncDatabaseOptions(),
-                                                            preferences, std::move(install)));
+        service = awaitTask(AccountPowerSyncService::create(dir->filePath(u"lantern_wise.db"_s), syncSchema(),
+                                                            syncDatabaseOptions(), preferences,
+                                                            std::move(install)));
         SyncConnectOptions fast;
         fast.retryDelay = std::chrono::milliseconds(100);
         fast.maxRetryDelay = std::chrono::milliseconds(400);
@@ -252,10 +271,8 @@ class TestSyncServiceBackend : public QObject {
         return s.connected && !s.downloading && !s.uploading && !s.downloadError && !s.uploadError;
     }
 
-private Q_SLOTS:
-    void initTestCase() {
-        LW_START_FIXTURE(fx, 1000);
-    }
+  private Q_SLOTS:
+    void initTestCase() { LW_START_FIXTURE(fx, 1000); }
     void cleanupTestCase() { fx.stop(); }
 
     void init() {
@@ -263,7 +280,8 @@ private Q_SLOTS:
         const QString email = u"sync%1@example.test"_s.arg(++accounts);
         account = fx.signUp(email);
         SupabaseService::resetForTests();
-        awaitTask(SupabaseService::initialiseBackend(settings(), std::make_unique<FileSessionStore>(dir->filePath(u"session.json"_s))));
+        awaitTask(SupabaseService::initialiseBackend(
+            settings(), std::make_unique<FileSessionStore>(dir->filePath(u"session.json"_s))));
         QString password = u"secret-pass"_s;
         awaitTask(SupabaseService::client()->signInWithPassword(email, password));
         createService();
@@ -307,9 +325,12 @@ private Q_SLOTS:
         // The bucket came again from its first operation and matches the server.
         QTRY_VERIFY_WITH_TIMEOUT(idleWithoutError(), 5000);
         QCOMPARE(localCount(), 30);
-        const QString serverLast = fx.db->connection().exec(u"SELECT max(op_id)::text FROM devsync.ops WHERE bucket = $1"_s,
-                                                            {u"user_prompts[\"%1\"]"_s.arg(account.id)}).text();
-        QCOMPARE(awaitTask(test::count(db(), u"SELECT last_op FROM ps_buckets WHERE name <> '$local'"_s)), serverLast.toLongLong());
+        const QString serverLast = fx.db->connection()
+                                       .exec(u"SELECT max(op_id)::text FROM devsync.ops WHERE bucket = $1"_s,
+                                             {u"user_prompts[\"%1\"]"_s.arg(account.id)})
+                                       .text();
+        QCOMPARE(awaitTask(test::count(db(), u"SELECT last_op FROM ps_buckets WHERE name <> '$local'"_s)),
+                 serverLast.toLongLong());
     }
 
     void streamCutInTheMiddleOfACheckpointLosesNothing() {
@@ -341,15 +362,19 @@ private Q_SLOTS:
     void rowWithoutARequiredValueIsSkippedAndReported() {
         LogCapture log;
         // A row whose title the local table cannot take, among ones it can.
-        const QString data = u"{\"user_id\":\"%1\",\"origin_id\":\"broken\",\"category_id\":\"c1\",\"title\":null,\"prompt\":\"p\","
-                             u"\"created_at\":\"2024-05-01 10:00:00.000Z\",\"updated_at\":\"2024-05-01 10:00:00.000Z\",\"sort_order\":1}"_s
-                                 .arg(account.id);
-        fx.db->connection().exec(u"INSERT INTO devsync.ops (bucket, op, object_type, object_id, data, checksum) "
-                                 u"VALUES ($1, 'PUT', 'prompt_entries', 'broken', $2, 12345)"_s,
-                                 {u"user_prompts[\"%1\"]"_s.arg(account.id), data});
+        const QString data =
+            u"{\"user_id\":\"%1\",\"origin_id\":\"broken\",\"category_id\":\"c1\",\"title\":null,\"prompt\":"
+            u"\"p\","
+            u"\"created_at\":\"2024-05-01 10:00:00.000Z\",\"updated_at\":\"2024-05-01 10:00:00.000Z\",\"sort_order\":1}"_s
+                .arg(account.id);
+        fx.db->connection().exec(
+            u"INSERT INTO devsync.ops (bucket, op, object_type, object_id, data, checksum) "
+            u"VALUES ($1, 'PUT', 'prompt_entries', 'broken', $2, 12345)"_s,
+            {u"user_prompts[\"%1\"]"_s.arg(account.id), data});
         remoteEntry(u"fine"_s, u"Fine row"_s);
         QTRY_COMPARE_WITH_TIMEOUT(awaitTask(test::localTitle(db(), u"fine"_s)), u"Fine row"_s, 5000);
-        QCOMPARE(awaitTask(test::count(db(), u"SELECT count(*) FROM prompt_entries WHERE id = 'broken'"_s)), 0);
+        QCOMPARE(awaitTask(test::count(db(), u"SELECT count(*) FROM prompt_entries WHERE id = 'broken'"_s)),
+                 0);
         QCOMPARE(log.count(u"Skipped a downloaded row"_s, LogLevel::Warning), 1);
         QVERIFY(log.mentions(u"id: broken"_s));
         QVERIFY(idleWithoutError());
@@ -359,10 +384,13 @@ private Q_SLOTS:
         LogCapture log;
         // Another user's row: row-level security refuses it every time (42501).
         const QString secret = u"a prompt body that never reaches the log"_s;
-        awaitTask(test::insertEntry(db(), u"foreign"_s, QUuid::createUuid().toString(QUuid::WithoutBraces), u"Foreign"_s, secret));
+        awaitTask(test::insertEntry(db(), u"foreign"_s, QUuid::createUuid().toString(QUuid::WithoutBraces),
+                                    u"Foreign"_s, secret));
         QTRY_COMPARE_WITH_TIMEOUT(awaitTask(test::count(db(), u"SELECT count(*) FROM ps_crud"_s)), 0, 10000);
         QCOMPARE(log.count(u"row-level security"_s, LogLevel::Warning), 5);
-        QCOMPARE(log.count(u"PowerSync upload error - discarding PUT prompt_entries foreign"_s, LogLevel::Severe), 1);
+        QCOMPARE(
+            log.count(u"PowerSync upload error - discarding PUT prompt_entries foreign"_s, LogLevel::Severe),
+            1);
         QVERIFY(db().status().uploadError.value_or(QString()).contains(u"dropped"_s));
         QVERIFY(!log.mentions(secret));
         // The queue moves on: a later change uploads.
@@ -375,9 +403,11 @@ private Q_SLOTS:
     // get fresh ids, the upload goes through, and the backend holds what the device shows.
     void importOfAnotherAccountsExportKeepsBackendAndDeviceEqual() {
         const auto other = fx.signUp(u"exporter%1@example.test"_s.arg(accounts));
-        fx.db->connection().exec(u"INSERT INTO public.prompt_categories (id, user_id, origin_id, name, color, icon, created_at, updated_at, "
-                                 u"sort_order) VALUES ('exp-c', $1::uuid, 'exp-c', 'Theirs', 1, 2, now(), now(), 0)"_s,
-                                 {other.id});
+        fx.db->connection().exec(
+            u"INSERT INTO public.prompt_categories (id, user_id, origin_id, name, color, icon, created_at, "
+            u"updated_at, "
+            u"sort_order) VALUES ('exp-c', $1::uuid, 'exp-c', 'Theirs', 1, 2, now(), now(), 0)"_s,
+            {other.id});
         foreignEntry(other.id, u"exp-1"_s, u"exp-c"_s);
         foreignEntry(other.id, u"exp-2"_s, u"exp-c"_s);
         for (int i = 0; i < 3; ++i)
@@ -386,14 +416,17 @@ private Q_SLOTS:
 
         // The file: the other account's category and prompts, ids and all.
         const DateTime created = DateTimeTextConverter::fromText(u"2024-02-01T10:00:00Z"_s);
-        QList<PromptCategory> categories{PromptCategory{u"exp-c"_s, u"exp-c"_s, u"Theirs"_s, 1, 2, std::nullopt}};
-        QList<PromptEntry> prompts{PromptEntry{u"exp-1"_s, u"exp-1"_s, u"Imported 1"_s, u"p"_s, u"exp-c"_s, created, std::nullopt},
-                                   PromptEntry{u"exp-2"_s, u"exp-2"_s, u"Imported 2"_s, u"p"_s, u"exp-c"_s, created, std::nullopt}};
+        QList<PromptCategory> categories{
+            PromptCategory{u"exp-c"_s, u"exp-c"_s, u"Theirs"_s, 1, 2, std::nullopt}};
+        QList<PromptEntry> prompts{
+            PromptEntry{u"exp-1"_s, u"exp-1"_s, u"Imported 1"_s, u"p"_s, u"exp-c"_s, created, std::nullopt},
+            PromptEntry{u"exp-2"_s, u"exp-2"_s, u"Imported 2"_s, u"p"_s, u"exp-c"_s, created, std::nullopt}};
         NoSamples catalog;
         const QString userId = account.id;
         awaitTask(db().writeTransaction([&](SyncTransaction& tx) -> QCoro::Task<> {
             DatabaseSession session(tx);
-            co_await writeImportedRows(session, catalog, categories, prompts, true, u"device-1"_s, userId, DateTime::currentUtc());
+            co_await writeImportedRows(session, catalog, categories, prompts, true, u"device-1"_s, userId,
+                                       DateTime::currentUtc());
         }));
         QTRY_VERIFY_WITH_TIMEOUT(settled(), 10000);
         QTRY_COMPARE_WITH_TIMEOUT(remoteRows(account.id), localRows(), 10000);
@@ -421,9 +454,11 @@ private Q_SLOTS:
         // One local transaction: a delete the backend would take, a row it refuses.
         awaitTask(db().writeTransaction([](SyncTransaction& tx) -> QCoro::Task<> {
             co_await tx.execute(u"DELETE FROM prompt_entries WHERE id = 'keep'"_s);
-            co_await tx.execute(u"INSERT INTO prompt_entries (id, user_id, origin_id, category_id, title, prompt, created_at, updated_at, "
-                                u"sort_order) VALUES ('held', 'x', 'held', 'c1', 'Mine', 'p', '2024-05-01T10:00:00.000Z', "
-                                u"'2024-05-01T10:00:00.000Z', 1)"_s);
+            co_await tx.execute(
+                u"INSERT INTO prompt_entries (id, user_id, origin_id, category_id, title, prompt, "
+                u"created_at, updated_at, "
+                u"sort_order) VALUES ('held', 'x', 'held', 'c1', 'Mine', 'p', '2024-05-01T10:00:00.000Z', "
+                u"'2024-05-01T10:00:00.000Z', 1)"_s);
         }));
         QTRY_COMPARE_WITH_TIMEOUT(queued(), 0, 15000);
         QCOMPARE(remoteTitle(u"keep"_s), u"Kept"_s);
@@ -440,11 +475,13 @@ private Q_SLOTS:
         // This backend also requires an author on every prompt.
         fx.db->connection().execScript(
             u"CREATE FUNCTION public.require_author() RETURNS trigger LANGUAGE plpgsql AS $$ BEGIN "
-            u"IF NEW.last_modified_by IS NULL THEN RAISE EXCEPTION 'null value in column \"last_modified_by\"' USING ERRCODE = '23502'; "
+            u"IF NEW.last_modified_by IS NULL THEN RAISE EXCEPTION 'null value in column "
+            u"\"last_modified_by\"' USING ERRCODE = '23502'; "
             u"END IF; RETURN NEW; END $$; "
             u"CREATE TRIGGER require_author BEFORE INSERT OR UPDATE ON public.prompt_entries FOR EACH ROW EXECUTE FUNCTION public.require_author();"_s);
         const auto dropTrigger = qScopeGuard([this] {
-            fx.db->connection().execScript(u"DROP TRIGGER require_author ON public.prompt_entries; DROP FUNCTION public.require_author();"_s);
+            fx.db->connection().execScript(
+                u"DROP TRIGGER require_author ON public.prompt_entries; DROP FUNCTION public.require_author();"_s);
         });
         LogCapture log;
         QSignalSpy refused(service.get(), &AccountPowerSyncService::changeRefused);
@@ -452,17 +489,22 @@ private Q_SLOTS:
         QTRY_COMPARE_WITH_TIMEOUT(queued(), 0, 15000);
         QTRY_COMPARE_WITH_TIMEOUT(refused.size(), 1, 5000);
         QCOMPARE(refused.first().first().toString(), u"Anonymous"_s);
-        QCOMPARE(log.count(u"PowerSync upload refused; leaving CRUD pending (code: 23502"_s, LogLevel::Warning),
-                 PowerSyncSupabase::maxPermanentAttempts);
-        QCOMPARE(log.count(u"PowerSync upload error - discarding PUT prompt_entries no-author"_s, LogLevel::Severe), 1);
+        QCOMPARE(
+            log.count(u"PowerSync upload refused; leaving CRUD pending (code: 23502"_s, LogLevel::Warning),
+            PowerSyncSupabase::maxPermanentAttempts);
+        QCOMPARE(log.count(u"PowerSync upload error - discarding PUT prompt_entries no-author"_s,
+                           LogLevel::Severe),
+                 1);
         QTRY_VERIFY_WITH_TIMEOUT(db().status().uploadError.value_or(QString()).contains(u"dropped"_s), 5000);
         awaitTask(service->connectSync(u"reconnect after the refusal"_s, true));
         QTRY_VERIFY_WITH_TIMEOUT(db().status().connected, 10000);
         QVERIFY(db().status().uploadError.value_or(QString()).contains(u"dropped"_s));
-        awaitTask(db().execute(u"INSERT INTO prompt_entries (id, user_id, origin_id, category_id, title, prompt, created_at, updated_at, "
-                               u"sort_order, last_modified_by) VALUES ('authored', ?, 'authored', 'c1', 'Signed', 'p', "
-                               u"'2024-05-01T10:00:00.000Z', strftime('%Y-%m-%dT%H:%M:%fZ', 'now'), 1, 'device-1')"_s,
-                               {account.id}));
+        awaitTask(db().execute(
+            u"INSERT INTO prompt_entries (id, user_id, origin_id, category_id, title, prompt, created_at, "
+            u"updated_at, "
+            u"sort_order, last_modified_by) VALUES ('authored', ?, 'authored', 'c1', 'Signed', 'p', "
+            u"'2024-05-01T10:00:00.000Z', strftime('%Y-%m-%dT%H:%M:%fZ', 'now'), 1, 'device-1')"_s,
+            {account.id}));
         QTRY_COMPARE_WITH_TIMEOUT(remoteTitle(u"authored"_s), u"Signed"_s, 10000);
         QCOMPARE(remoteTitle(u"no-author"_s), QString());
         QTRY_VERIFY_WITH_TIMEOUT(!db().status().uploadError, 5000);
@@ -471,13 +513,16 @@ private Q_SLOTS:
     // Another device's clock runs ahead: its row carries a later updated_at, and an edit
     // here is not taken by the guarded write. The device then shows the backend's row.
     void guardRefusedEditConvergesOnTheBackendsRow() {
-        fx.db->connection().exec(u"INSERT INTO public.prompt_entries (id, user_id, origin_id, category_id, title, prompt, created_at, "
-                                 u"updated_at, sort_order) VALUES ('ahead', $1::uuid, 'ahead', 'c1', 'From the future', 'p', now(), "
+        fx.db->connection().exec(u"INSERT INTO public.prompt_entries (id, user_id, origin_id, category_id, "
+                                 u"title, prompt, created_at, "
+                                 u"updated_at, sort_order) VALUES ('ahead', $1::uuid, 'ahead', 'c1', 'From "
+                                 u"the future', 'p', now(), "
                                  u"now() + interval '1 day', 1)"_s,
                                  {account.id});
         fx.backend->sync().rowsChanged(account.id);
         QTRY_COMPARE_WITH_TIMEOUT(awaitTask(test::localTitle(db(), u"ahead"_s)), u"From the future"_s, 10000);
-        awaitTask(db().execute(u"UPDATE prompt_entries SET title = 'Edited here', updated_at = strftime('%Y-%m-%dT%H:%M:%fZ', 'now') "
+        awaitTask(db().execute(u"UPDATE prompt_entries SET title = 'Edited here', updated_at = "
+                               u"strftime('%Y-%m-%dT%H:%M:%fZ', 'now') "
                                u"WHERE id = 'ahead'"_s));
         QTRY_COMPARE_WITH_TIMEOUT(queued(), 0, 10000);
         QTRY_COMPARE_WITH_TIMEOUT(awaitTask(test::localTitle(db(), u"ahead"_s)), u"From the future"_s, 10000);
@@ -505,7 +550,8 @@ private Q_SLOTS:
         s.syncEndpoint = u"http://%1:%2"_s.arg(address.toString()).arg(listener.serverPort());
         startAgain(s);
         QCOMPARE(log.count(u"Sync endpoint refused"_s, LogLevel::Severe), 1);
-        QTRY_VERIFY_WITH_TIMEOUT(db().status().downloadError.value_or(QString()).contains(u"must be an https address"_s), 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(
+            db().status().downloadError.value_or(QString()).contains(u"must be an https address"_s), 10000);
         QTest::qWait(300);
         QVERIFY(!listener.hasPendingConnections());
     }
@@ -524,8 +570,9 @@ private Q_SLOTS:
         QVERIFY(file.open(QIODevice::ReadOnly));
         QJsonObject stored = QJsonDocument::fromJson(file.readAll()).object();
         file.close();
-        const auto logout = fx.http.send("POST", u"/auth/v1/logout?scope=global"_s, {},
-                                         {test::HttpProbe::bearer(stored.value(u"access_token"_s).toString())});
+        const auto logout =
+            fx.http.send("POST", u"/auth/v1/logout?scope=global"_s, {},
+                         {test::HttpProbe::bearer(stored.value(u"access_token"_s).toString())});
         QCOMPARE(logout.status, 204);
         stored.insert(u"expires_at"_s, 1);
         QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
@@ -539,8 +586,11 @@ private Q_SLOTS:
         awaitTask(SupabaseService::client()->signInWithPassword(next.email, password));
         QTRY_COMPARE_WITH_TIMEOUT(preferences.values.value(u"active_user_id"_s), next.id, 10000);
         const QString device = preferences.getOrCreateDeviceId();
-        QTRY_COMPARE_WITH_TIMEOUT(awaitTask(test::count(db(), u"SELECT count(*) FROM prompt_entries_local WHERE id = 'unsent'"_s)), 1, 10000);
-        const QueryResult staged = awaitTask(db().getAll(u"SELECT user_id, title FROM prompt_entries_local WHERE id = 'unsent'"_s));
+        QTRY_COMPARE_WITH_TIMEOUT(
+            awaitTask(test::count(db(), u"SELECT count(*) FROM prompt_entries_local WHERE id = 'unsent'"_s)),
+            1, 10000);
+        const QueryResult staged =
+            awaitTask(db().getAll(u"SELECT user_id, title FROM prompt_entries_local WHERE id = 'unsent'"_s));
         QCOMPARE(staged.rows.first().at(0).toString(), device);
         QCOMPARE(staged.rows.first().at(1).toString(), u"Not uploaded"_s);
         QCOMPARE(preferences.values.value(u"local_staging_snapshot_user_id"_s), account.id);
@@ -558,18 +608,22 @@ private Q_SLOTS:
         startAgain(s);
         QTRY_VERIFY_WITH_TIMEOUT(log.count(u"Sync stream line longer than"_s, LogLevel::Severe) >= 1, 30000);
         QTRY_VERIFY_WITH_TIMEOUT(endless.closedByClient, 10000);
-        QTRY_VERIFY_WITH_TIMEOUT(db().status().downloadError.value_or(QString()).contains(u"Sync stream line longer than"_s), 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(
+            db().status().downloadError.value_or(QString()).contains(u"Sync stream line longer than"_s),
+            10000);
         awaitTask(service->stopSync());
         QTest::qWait(200);
         const qint64 after = residentBytes();
         qInfo("resident memory: %lld MB before, %lld MB after", before >> 20, after >> 20);
-        QVERIFY2(after - before < 50 * 1024 * 1024, qPrintable(u"resident before %1 MB, after %2 MB"_s.arg(before >> 20).arg(after >> 20)));
+        QVERIFY2(after - before < 50 * 1024 * 1024,
+                 qPrintable(u"resident before %1 MB, after %2 MB"_s.arg(before >> 20).arg(after >> 20)));
     }
 
     void refreshedTokenReconnectsOnce() {
         LogCapture log;
         awaitTask(SupabaseService::forceRefreshSession());
-        QTRY_COMPARE_WITH_TIMEOUT(log.count(u"Restarting PowerSync connection: {reason: token refreshed}"_s), 1, 5000);
+        QTRY_COMPARE_WITH_TIMEOUT(log.count(u"Restarting PowerSync connection: {reason: token refreshed}"_s),
+                                  1, 5000);
         QTest::qWait(1500);
         // The reconnect takes the refreshed token as it is; it does not refresh again.
         QCOMPARE(log.count(u"Refreshing session on demand"_s), 1);
@@ -597,7 +651,8 @@ private Q_SLOTS:
         };
         // The sign-out's clearing starts only once the sign-in's staging and clearing are done.
         QVERIFY(indexOf(u"Auth signed in: "_s) >= 0);
-        QVERIFY(indexOf(u"Auth signed in: "_s) < indexOf(u"Clearing PowerSync synced cache: {reason: signed out"_s));
+        QVERIFY(indexOf(u"Auth signed in: "_s) <
+                indexOf(u"Clearing PowerSync synced cache: {reason: signed out"_s));
         QCOMPARE(slow.maxRunning, 1);
         QVERIFY(slow.sawBusy);
         QVERIFY(!service->isBusy());

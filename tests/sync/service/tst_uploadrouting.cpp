@@ -30,7 +30,7 @@ struct Call {
 
 // Unfolds the steps of each applied transaction into the requests they stand for.
 class FakeUploads final : public UploadBackend {
-public:
+  public:
     QList<Call> calls;
     int transactions = 0;
     bool refusing = false; // every transaction is refused with refuseCode and refuseStatus
@@ -58,7 +58,8 @@ public:
             } else if (kind == u"guarded_delete"_s) {
                 calls.append({u"guarded-remove"_s, table, int(rows.size()), {}});
             } else {
-                const QString procedure = (kind == u"guarded_patch"_s ? u"patch_"_s : u"upsert_"_s) + table + u"_guarded"_s;
+                const QString procedure =
+                    (kind == u"guarded_patch"_s ? u"patch_"_s : u"upsert_"_s) + table + u"_guarded"_s;
                 calls.append({u"rpc"_s, procedure, int(rows.size()), {}});
             }
             if (!rows.isEmpty())
@@ -72,7 +73,8 @@ public:
 SyncSchema schema() {
     SyncTable entries;
     entries.name = u"prompt_entries"_s;
-    entries.columns = {{u"title"_s, SyncColumnType::Text, false}, {u"created_at"_s, SyncColumnType::Text, false},
+    entries.columns = {{u"title"_s, SyncColumnType::Text, false},
+                       {u"created_at"_s, SyncColumnType::Text, false},
                        {u"updated_at"_s, SyncColumnType::Text, false}};
     SyncTable other = entries;
     other.name = u"notes"_s;
@@ -90,8 +92,11 @@ class TestUploadRouting : public QObject {
     std::unique_ptr<PowerSyncSupabase> connector;
     bool enabled = true;
 
-    void put(const QString& table, const QString& id, const QString& updatedAt = u"2024-05-01T10:00:00.000Z"_s) {
-        awaitTask(db->execute(u"INSERT OR REPLACE INTO %1 (id, title, updated_at) VALUES (?, 'secret title', ?)"_s.arg(table), {id, updatedAt}));
+    void put(const QString& table, const QString& id,
+             const QString& updatedAt = u"2024-05-01T10:00:00.000Z"_s) {
+        awaitTask(db->execute(
+            u"INSERT OR REPLACE INTO %1 (id, title, updated_at) VALUES (?, 'secret title', ?)"_s.arg(table),
+            {id, updatedAt}));
     }
     // Several writes in one local transaction form one queued transaction.
     void inOneTransaction(const QStringList& statements) {
@@ -100,9 +105,11 @@ class TestUploadRouting : public QObject {
                 co_await tx.execute(sql);
         }));
     }
-    qint64 queued() { return awaitTask(db->get(u"SELECT count(*) AS n FROM ps_crud"_s)).value(u"n"_s).toLongLong(); }
+    qint64 queued() {
+        return awaitTask(db->get(u"SELECT count(*) AS n FROM ps_crud"_s)).value(u"n"_s).toLongLong();
+    }
 
-private Q_SLOTS:
+  private Q_SLOTS:
     void init() {
         db = std::make_unique<SyncDatabase>(dir.filePath(u"upload.db"_s), schema());
         awaitTask(db->open());
@@ -111,7 +118,8 @@ private Q_SLOTS:
         backend.refusing = false;
         backend.transactions = 0;
         enabled = true;
-        connector = std::make_unique<PowerSyncSupabase>([this] { return enabled; }, backend, u"http://127.0.0.1:1"_s);
+        connector =
+            std::make_unique<PowerSyncSupabase>([this] { return enabled; }, backend, u"http://127.0.0.1:1"_s);
     }
     void cleanup() {
         connector.reset();
@@ -122,47 +130,56 @@ private Q_SLOTS:
     void manyGuardedPutsGoOutInChunksOf200() {
         QStringList statements;
         for (int i = 0; i < 450; ++i)
-            statements.append(u"INSERT INTO prompt_entries (id, title, updated_at) VALUES ('e%1', 't', '2024-05-01T10:00:00.000Z')"_s.arg(i));
+            statements.append(
+                u"INSERT INTO prompt_entries (id, title, updated_at) VALUES ('e%1', 't', '2024-05-01T10:00:00.000Z')"_s
+                    .arg(i));
         inOneTransaction(statements);
         awaitTask(connector->uploadPendingChanges(*db));
         QCOMPARE(backend.calls.size(), 3);
         // One transaction, applied by the backend as a whole.
         QCOMPARE(backend.transactions, 1);
         QCOMPARE(backend.calls[0].target, u"upsert_prompt_entries_guarded"_s);
-        QCOMPARE((QList<int>{backend.calls[0].rows, backend.calls[1].rows, backend.calls[2].rows}), (QList<int>{200, 200, 50}));
+        QCOMPARE((QList<int>{backend.calls[0].rows, backend.calls[1].rows, backend.calls[2].rows}),
+                 (QList<int>{200, 200, 50}));
         QCOMPARE(queued(), 0);
     }
 
     void operationsKeepTheirOrder_data() {
         QTest::addColumn<QStringList>("statements");
         QTest::addColumn<QStringList>("expected"); // kind:target:rows
-        QTest::newRow("put, delete, put") << QStringList{u"INSERT INTO prompt_entries (id, updated_at) VALUES ('a', '2024-05-01T10:00:00Z')"_s,
-                                                         u"DELETE FROM prompt_entries WHERE id = 'b'"_s,
-                                                         u"INSERT INTO prompt_entries (id, updated_at) VALUES ('c', '2024-05-01T10:00:00Z')"_s}
-                                          << QStringList{u"rpc:upsert_prompt_entries_guarded:1"_s, u"guarded-remove:prompt_entries:1"_s,
-                                                         u"rpc:upsert_prompt_entries_guarded:1"_s};
+        QTest::newRow("put, delete, put")
+            << QStringList{u"INSERT INTO prompt_entries (id, updated_at) VALUES ('a', '2024-05-01T10:00:00Z')"_s,
+                           u"DELETE FROM prompt_entries WHERE id = 'b'"_s,
+                           u"INSERT INTO prompt_entries (id, updated_at) VALUES ('c', '2024-05-01T10:00:00Z')"_s}
+            << QStringList{u"rpc:upsert_prompt_entries_guarded:1"_s, u"guarded-remove:prompt_entries:1"_s,
+                           u"rpc:upsert_prompt_entries_guarded:1"_s};
         // A deletion carries its time where the table has guarded writes, so a later
         // change of the row wins over it; elsewhere it is a plain delete.
-        QTest::newRow("deletes, guarded and plain") << QStringList{u"DELETE FROM prompt_entries WHERE id = 'b'"_s,
-                                                                   u"DELETE FROM prompt_entries WHERE id = 'p'"_s,
-                                                                   u"DELETE FROM notes WHERE id = 'q'"_s}
-                                                    << QStringList{u"guarded-remove:prompt_entries:2"_s, u"remove:notes:1"_s};
+        QTest::newRow("deletes, guarded and plain")
+            << QStringList{u"DELETE FROM prompt_entries WHERE id = 'b'"_s,
+                           u"DELETE FROM prompt_entries WHERE id = 'p'"_s,
+                           u"DELETE FROM notes WHERE id = 'q'"_s}
+            << QStringList{u"guarded-remove:prompt_entries:2"_s, u"remove:notes:1"_s};
         // Two changes of one row in one transaction both go: the backend applies them
         // column by column, in order.
-        QTest::newRow("two patches of one row") << QStringList{u"UPDATE prompt_entries SET title = 'x', updated_at = '2024-06-01T10:00:00Z' WHERE id = 'p'"_s,
-                                                               u"UPDATE prompt_entries SET title = 'y', updated_at = '2024-06-01T10:00:01Z' WHERE id = 'p'"_s}
-                                                << QStringList{u"rpc:patch_prompt_entries_guarded:2"_s};
-        QTest::newRow("put without a date goes plain") << QStringList{u"INSERT INTO prompt_entries (id, updated_at) VALUES ('a', 'soon')"_s,
-                                                                      u"INSERT INTO notes (id, updated_at) VALUES ('n', '2024-05-01T10:00:00Z')"_s}
-                                                       << QStringList{u"upsert:prompt_entries:1"_s, u"upsert:notes:1"_s};
-        QTest::newRow("guarded patch, direct patch") << QStringList{u"UPDATE prompt_entries SET title = 'x', updated_at = '2024-06-01T10:00:00Z' WHERE id = 'p'"_s,
-                                                                    u"UPDATE notes SET title = 'y' WHERE id = 'q'"_s}
-                                                     << QStringList{u"rpc:patch_prompt_entries_guarded:1"_s, u"update:notes:1"_s};
+        QTest::newRow("two patches of one row")
+            << QStringList{u"UPDATE prompt_entries SET title = 'x', updated_at = '2024-06-01T10:00:00Z' WHERE id = 'p'"_s,
+                           u"UPDATE prompt_entries SET title = 'y', updated_at = '2024-06-01T10:00:01Z' WHERE id = 'p'"_s}
+            << QStringList{u"rpc:patch_prompt_entries_guarded:2"_s};
+        QTest::newRow("put without a date goes plain")
+            << QStringList{u"INSERT INTO prompt_entries (id, updated_at) VALUES ('a', 'soon')"_s,
+                           u"INSERT INTO notes (id, updated_at) VALUES ('n', '2024-05-01T10:00:00Z')"_s}
+            << QStringList{u"upsert:prompt_entries:1"_s, u"upsert:notes:1"_s};
+        QTest::newRow("guarded patch, direct patch")
+            << QStringList{u"UPDATE prompt_entries SET title = 'x', updated_at = '2024-06-01T10:00:00Z' WHERE id = 'p'"_s,
+                           u"UPDATE notes SET title = 'y' WHERE id = 'q'"_s}
+            << QStringList{u"rpc:patch_prompt_entries_guarded:1"_s, u"update:notes:1"_s};
     }
     void operationsKeepTheirOrder() {
         QFETCH(QStringList, statements);
         QFETCH(QStringList, expected);
-        awaitTask(db->execute(u"INSERT INTO prompt_entries (id, updated_at) VALUES ('b', '2024-01-01T00:00:00Z'), ('p', '2024-01-01T00:00:00Z')"_s));
+        awaitTask(db->execute(
+            u"INSERT INTO prompt_entries (id, updated_at) VALUES ('b', '2024-01-01T00:00:00Z'), ('p', '2024-01-01T00:00:00Z')"_s));
         awaitTask(db->execute(u"INSERT INTO notes (id) VALUES ('q')"_s));
         awaitTask(db->execute(u"DELETE FROM ps_crud"_s));
         inOneTransaction(statements);
@@ -174,7 +191,8 @@ private Q_SLOTS:
     }
 
     void timestampsAreSentAsUtcText() {
-        awaitTask(db->execute(u"INSERT INTO prompt_entries (id, created_at, updated_at) VALUES ('t', 0, '2024-05-01T10:00:00+02:00')"_s));
+        awaitTask(db->execute(
+            u"INSERT INTO prompt_entries (id, created_at, updated_at) VALUES ('t', 0, '2024-05-01T10:00:00+02:00')"_s));
         awaitTask(connector->uploadPendingChanges(*db));
         const QJsonObject row = backend.lastRows.at(0).toObject();
         QCOMPARE(row.value(u"created_at"_s).toString(), u"1970-01-01T00:00:00.000Z"_s);
@@ -207,7 +225,8 @@ private Q_SLOTS:
         backend.refusing = true;
         backend.refuseCode = code.isEmpty() ? std::optional<QString>() : std::optional<QString>(code);
         backend.refuseStatus = status;
-        const int tries = attemptsUntilGone > 0 ? attemptsUntilGone : PowerSyncSupabase::maxPermanentAttempts + 2;
+        const int tries =
+            attemptsUntilGone > 0 ? attemptsUntilGone : PowerSyncSupabase::maxPermanentAttempts + 2;
         QSignalSpy refused(connector.get(), &PowerSyncSupabase::changeRefused);
         bool discardedReported = false;
         for (int i = 1; i <= tries; ++i) {
@@ -240,7 +259,10 @@ private Q_SLOTS:
         QCOMPARE(UploadRows::affectedRowCount(QJsonValue(199)), std::optional<qint64>(199));
         QCOMPARE(UploadRows::affectedRowCount(QJsonArray{u"7"_s}), std::optional<qint64>(7));
         QCOMPARE(UploadRows::affectedRowCount(QJsonObject{}), std::nullopt);
-        const QList<QVariantMap> rows{{{u"id"_s, u"a"_s}, {u"n"_s, 1}}, {{u"id"_s, u"a"_s}, {u"n"_s, 2}}, {{u"id"_s, 5}}, {{u"id"_s, u"b"_s}}};
+        const QList<QVariantMap> rows{{{u"id"_s, u"a"_s}, {u"n"_s, 1}},
+                                      {{u"id"_s, u"a"_s}, {u"n"_s, 2}},
+                                      {{u"id"_s, 5}},
+                                      {{u"id"_s, u"b"_s}}};
         const QList<QVariantMap> unique = UploadRows::dedupeById(rows);
         QCOMPARE(unique.size(), 2);
         QCOMPARE(unique.first().value(u"n"_s).toInt(), 1);

@@ -8,8 +8,8 @@
 #include "engine/log/Logger.h"
 #include "sync/backend/SupabaseService.h"
 #include "sync/client/SyncDatabase.h"
-#include "sync/staging/StagingAccountSwitch.h"
 #include "sync/staging/MergeWrites.h"
+#include "sync/staging/StagingAccountSwitch.h"
 #include "sync/staging/StagingSyncHost.h"
 #include "tests/backend/DevBackendFixture.h"
 #include "tests/support/AwaitTask.h"
@@ -27,7 +27,7 @@ namespace {
 using test::CapturedLog;
 
 class MemoryPreferences final : public SyncPreferences {
-public:
+  public:
     QHash<QString, QString> values;
     QString failWritesOf; // a key whose writes and removals fail
 
@@ -61,7 +61,7 @@ public:
 };
 
 class FakeHost final : public StagingSyncHost {
-public:
+  public:
     explicit FakeHost(SyncDatabase& db) : m_db(db) {}
     bool enabled = true;
     SyncStatus status;
@@ -103,7 +103,7 @@ public:
     int pendingChanges = 0;
     QSet<QString> mergedCategories;
 
-private:
+  private:
     SyncDatabase& m_db;
 };
 
@@ -138,41 +138,64 @@ class TestAccountSwitch : public QObject {
     QString emailOf(int n) const { return u"user%1@example.test"_s.arg(n); }
     void signOutClient() { test::awaitTask(SupabaseService::client()->signOut()); }
 
-    void exec(const QString& sql, const QVariantList& params = {}) { test::awaitTask(db->execute(sql, params)); }
-    QVariantMap one(const QString& sql, const QVariantList& params = {}) { return test::awaitTask(db->get(sql, params)); }
+    void exec(const QString& sql, const QVariantList& params = {}) {
+        test::awaitTask(db->execute(sql, params));
+    }
+    QVariantMap one(const QString& sql, const QVariantList& params = {}) {
+        return test::awaitTask(db->get(sql, params));
+    }
     qint64 count(const QString& fromWhere, const QVariantList& params = {}) {
         return one(u"SELECT COUNT(*) AS c FROM "_s + fromWhere, params).value(u"c"_s).toLongLong();
     }
 
-    void addCategory(const QString& table, const QString& id, const QString& user, const QString& origin, const QString& name,
-                     const QString& updatedAt, double sort = 0, const QVariant& deletedAt = {}) {
+    void addCategory(const QString& table, const QString& id, const QString& user, const QString& origin,
+                     const QString& name, const QString& updatedAt, double sort = 0,
+                     const QVariant& deletedAt = {}) {
         exec(u"INSERT INTO "_s + table +
-                 u" (id, user_id, origin_id, name, color, icon, created_at, updated_at, deleted_at, sort_order, "
+                 u" (id, user_id, origin_id, name, color, icon, created_at, updated_at, deleted_at, "
+                 u"sort_order, "
                  "last_modified_by) VALUES (?, ?, ?, ?, 1, 2, ?, ?, ?, ?, 'dev')"_s,
              {id, user, origin, name, kTime1, updatedAt, deletedAt, sort});
     }
-    void addPrompt(const QString& table, const QString& id, const QString& user, const QString& origin, const QString& category,
-                   const QString& title, const QString& updatedAt, double sort = 0, const QVariant& deletedAt = {}) {
+    void addPrompt(const QString& table, const QString& id, const QString& user, const QString& origin,
+                   const QString& category, const QString& title, const QString& updatedAt, double sort = 0,
+                   const QVariant& deletedAt = {}) {
         exec(u"INSERT INTO "_s + table +
-                 u" (id, user_id, origin_id, category_id, title, prompt, created_at, updated_at, deleted_at, sort_order, "
+                 u" (id, user_id, origin_id, category_id, title, prompt, created_at, updated_at, deleted_at, "
+                 u"sort_order, "
                  "last_modified_by) VALUES (?, ?, ?, ?, ?, 'body', ?, ?, ?, ?, 'dev')"_s,
              {id, user, origin, category, title, kTime1, updatedAt, deletedAt, sort});
     }
     // Rows the account already holds on the backend, written as the signed-in user.
     void addRemoteCategory(const QString& id, const QString& user, const QString& origin, const QString& name,
                            const QString& updatedAt, double sort = 0, const QVariant& deletedAt = {}) {
-        QJsonObject row{{u"id"_s, id},         {u"user_id"_s, user},         {u"origin_id"_s, origin}, {u"name"_s, name},
-                        {u"color"_s, 1},       {u"icon"_s, 2},               {u"created_at"_s, kTime1}, {u"updated_at"_s, updatedAt},
-                        {u"sort_order"_s, sort}, {u"last_modified_by"_s, u"other"_s}};
+        QJsonObject row{{u"id"_s, id},
+                        {u"user_id"_s, user},
+                        {u"origin_id"_s, origin},
+                        {u"name"_s, name},
+                        {u"color"_s, 1},
+                        {u"icon"_s, 2},
+                        {u"created_at"_s, kTime1},
+                        {u"updated_at"_s, updatedAt},
+                        {u"sort_order"_s, sort},
+                        {u"last_modified_by"_s, u"other"_s}};
         row.insert(u"deleted_at"_s, deletedAt.isValid() ? QJsonValue(deletedAt.toString()) : QJsonValue());
         test::awaitTask(SupabaseService::client()->upsert(u"prompt_categories"_s, QJsonArray{row}));
     }
-    void addRemotePrompt(const QString& id, const QString& user, const QString& origin, const QString& category,
-                         const QString& title, const QString& updatedAt, double sort = 0) {
-        const QJsonObject row{{u"id"_s, id},           {u"user_id"_s, user},       {u"origin_id"_s, origin},
-                              {u"category_id"_s, category}, {u"title"_s, title},   {u"prompt"_s, u"body"_s},
-                              {u"created_at"_s, kTime1}, {u"updated_at"_s, updatedAt}, {u"deleted_at"_s, QJsonValue()},
-                              {u"sort_order"_s, sort},  {u"last_modified_by"_s, u"other"_s}};
+    void addRemotePrompt(const QString& id, const QString& user, const QString& origin,
+                         const QString& category, const QString& title, const QString& updatedAt,
+                         double sort = 0) {
+        const QJsonObject row{{u"id"_s, id},
+                              {u"user_id"_s, user},
+                              {u"origin_id"_s, origin},
+                              {u"category_id"_s, category},
+                              {u"title"_s, title},
+                              {u"prompt"_s, u"body"_s},
+                              {u"created_at"_s, kTime1},
+                              {u"updated_at"_s, updatedAt},
+                              {u"deleted_at"_s, QJsonValue()},
+                              {u"sort_order"_s, sort},
+                              {u"last_modified_by"_s, u"other"_s}};
         test::awaitTask(SupabaseService::client()->upsert(u"prompt_entries"_s, QJsonArray{row}));
     }
     QJsonArray remoteRows(const QString& table) {
@@ -197,7 +220,8 @@ class TestAccountSwitch : public QObject {
                     test::awaitTask(SupabaseService::client()->remove(e.table, filters));
                     continue;
                 }
-                const auto row = test::awaitTask(db->getOptional(u"SELECT * FROM "_s + e.table + u" WHERE id = ?"_s, {e.id}));
+                const auto row = test::awaitTask(
+                    db->getOptional(u"SELECT * FROM "_s + e.table + u" WHERE id = ?"_s, {e.id}));
                 QVERIFY(row);
                 QJsonObject object = QJsonObject::fromVariantMap(*row);
                 for (auto it = object.begin(); it != object.end(); ++it) {
@@ -205,7 +229,8 @@ class TestAccountSwitch : public QObject {
                         it.value() = QJsonValue();
                 }
                 QJsonObject params{{u"rows"_s, QJsonArray{object}}};
-                test::awaitTask(SupabaseService::client()->rpc(u"upsert_"_s + e.table + u"_guarded"_s, params));
+                test::awaitTask(
+                    SupabaseService::client()->rpc(u"upsert_"_s + e.table + u"_guarded"_s, params));
             }
             test::awaitTask(db->completeCrudTransaction(*tx));
         }
@@ -214,9 +239,11 @@ class TestAccountSwitch : public QObject {
     bool enable() { return test::awaitTask(sw->enableSyncForUser()); }
     void waitForNormalization(QSignalSpy& spy) { QVERIFY(spy.count() > 0 || spy.wait(10000)); }
     QString pref(const QString& key) { return prefs->values.value(key); }
-    void stageAndClear(const QString& user) { QVERIFY(test::awaitTask(sw->leaveAccountOnSignOut(user, true))); }
+    void stageAndClear(const QString& user) {
+        QVERIFY(test::awaitTask(sw->leaveAccountOnSignOut(user, true)));
+    }
 
-private Q_SLOTS:
+  private Q_SLOTS:
     void initTestCase() {
         LogRoot::installQtMessageHandler();
         LW_START_FIXTURE(fx);
@@ -239,9 +266,11 @@ private Q_SLOTS:
         s.publishableKey = fx.backend->settings().publishableKey;
         s.syncEndpoint = fx.backend->baseUrl();
         QFile::remove(dir.filePath(u"session.json"_s));
-        test::awaitTask(SupabaseService::initialiseBackend(s, std::make_unique<FileSessionStore>(dir.filePath(u"session.json"_s))));
-        sw = std::make_unique<StagingAccountSwitch>(*db, *prefs, *host, [] { return SupabaseService::currentUserId(); }, nullptr,
-                                             std::chrono::milliseconds(10));
+        test::awaitTask(SupabaseService::initialiseBackend(
+            s, std::make_unique<FileSessionStore>(dir.filePath(u"session.json"_s))));
+        sw = std::make_unique<StagingAccountSwitch>(
+            *db, *prefs, *host, [] { return SupabaseService::currentUserId(); }, nullptr,
+            std::chrono::milliseconds(10));
         fx.backend->faults().clear();
     }
     void cleanup() {
@@ -266,10 +295,13 @@ private Q_SLOTS:
         const QString u = signInNew();
         addRemoteCategory(u"rc1"_s, u, u"shared"_s, u"Remote newer"_s, kTime3, 0);
         addRemoteCategory(u"rc2"_s, u, u"r2"_s, u"Remote only"_s, kTime1, 1);
-        addCategory(u"prompt_categories_local"_s, u"c1"_s, device(), u"shared"_s, u"Local older"_s, kTime2, 0);
+        addCategory(u"prompt_categories_local"_s, u"c1"_s, device(), u"shared"_s, u"Local older"_s, kTime2,
+                    0);
         addCategory(u"prompt_categories_local"_s, u"c2"_s, device(), u"o2"_s, u"Local new"_s, kTime2, 5);
-        addCategory(u"prompt_categories_local"_s, u"c3"_s, device(), u"o3"_s, u"Trashed"_s, kTime2, 6, kTime2);
-        addPrompt(u"prompt_entries_local"_s, u"p1"_s, device(), u"po1"_s, u"c1"_s, u"Into remote category"_s, kTime2);
+        addCategory(u"prompt_categories_local"_s, u"c3"_s, device(), u"o3"_s, u"Trashed"_s, kTime2, 6,
+                    kTime2);
+        addPrompt(u"prompt_entries_local"_s, u"p1"_s, device(), u"po1"_s, u"c1"_s, u"Into remote category"_s,
+                  kTime2);
         addPrompt(u"prompt_entries_local"_s, u"p2"_s, device(), u"po2"_s, u"c3"_s, u"Orphan"_s, kTime2);
         QSignalSpy normalized(sw.get(), &StagingAccountSwitch::normalizationFinished);
         QSignalSpy mergedIds(sw.get(), &StagingAccountSwitch::mergedIdsChanged);
@@ -287,7 +319,10 @@ private Q_SLOTS:
         QCOMPARE(added.value(u"user_id"_s).toString(), u);
         QCOMPARE(count(u"prompt_categories WHERE origin_id = 'o3'"_s), 0);
         // The prompt moved to the account's category; the orphan stayed behind.
-        QCOMPARE(one(u"SELECT category_id FROM prompt_entries WHERE origin_id = 'po1'"_s).value(u"category_id"_s).toString(), u"rc1"_s);
+        QCOMPARE(one(u"SELECT category_id FROM prompt_entries WHERE origin_id = 'po1'"_s)
+                     .value(u"category_id"_s)
+                     .toString(),
+                 u"rc1"_s);
         QCOMPARE(count(u"prompt_entries WHERE origin_id = 'po2'"_s), 0);
         // New rows sit directly below the account's smallest sort order.
         QCOMPARE(added.value(u"sort_order"_s).toDouble(), -1.0);
@@ -305,12 +340,14 @@ private Q_SLOTS:
     // would put "…:00Z" after "…:00.120Z" of the same second.
     void importKeepsCreationOrder() {
         signInNew();
-        const QString insert = u"INSERT INTO prompt_categories_local (id, user_id, origin_id, name, color, icon, created_at, updated_at, "
+        const QString insert = u"INSERT INTO prompt_categories_local (id, user_id, origin_id, name, color, "
+                               u"icon, created_at, updated_at, "
                                u"sort_order, last_modified_by) VALUES (?, ?, ?, 'n', 1, 2, ?, ?, 0, 'dev')"_s;
         exec(insert, {u"later"_s, device(), u"o-later"_s, u"2024-05-01T10:00:00.120Z"_s, kTime2});
         exec(insert, {u"earlier"_s, device(), u"o-earlier"_s, u"2024-05-01T10:00:00Z"_s, kTime2});
         QVERIFY(enable());
-        const QueryResult order = test::awaitTask(db->getAll(u"SELECT origin_id FROM prompt_categories ORDER BY sort_order"_s));
+        const QueryResult order =
+            test::awaitTask(db->getAll(u"SELECT origin_id FROM prompt_categories ORDER BY sort_order"_s));
         QCOMPARE(order.rows, (QList<QVariantList>{{u"o-earlier"_s}, {u"o-later"_s}}));
     }
 
@@ -349,15 +386,16 @@ private Q_SLOTS:
     void sameAccountChanged() {
         const QString u = signInNew();
         QVERIFY(enable());
-        for (const auto& [id, name] : QList<std::pair<QString, QString>>{{u"c1"_s, u"Edit me"_s}, {u"c2"_s, u"Delete me"_s},
-                                                                          {u"c3"_s, u"Edited remotely"_s}}) {
+        for (const auto& [id, name] : QList<std::pair<QString, QString>>{
+                 {u"c1"_s, u"Edit me"_s}, {u"c2"_s, u"Delete me"_s}, {u"c3"_s, u"Edited remotely"_s}}) {
             addRemoteCategory(id, u, u"o-"_s + id, name, kTime1);
             addCategory(u"prompt_categories"_s, id, u, u"o-"_s + id, name, kTime1);
         }
         exec(u"DELETE FROM ps_crud"_s);
         stageAndClear(u);
         // Offline: edit c1, delete c2 and c3, add c4; meanwhile another device edits c3.
-        exec(u"UPDATE prompt_categories_local SET name = 'Edited', updated_at = ? WHERE id = 'c1'"_s, {kTime2});
+        exec(u"UPDATE prompt_categories_local SET name = 'Edited', updated_at = ? WHERE id = 'c1'"_s,
+             {kTime2});
         exec(u"DELETE FROM prompt_categories_local WHERE id IN ('c2', 'c3')"_s);
         addCategory(u"prompt_categories_local"_s, u"c4"_s, device(), u"o-c4"_s, u"Added"_s, kTime2);
         addRemoteCategory(u"c3"_s, u, u"o-c3"_s, u"Edited remotely"_s, kTime3);
@@ -365,9 +403,12 @@ private Q_SLOTS:
         CapturedLog log;
         QVERIFY(enable());
         QVERIFY(log.contains(u"preserveIds: true"_s));
-        QCOMPARE(one(u"SELECT name FROM prompt_categories WHERE id = 'c1'"_s).value(u"name"_s).toString(), u"Edited"_s);
+        QCOMPARE(one(u"SELECT name FROM prompt_categories WHERE id = 'c1'"_s).value(u"name"_s).toString(),
+                 u"Edited"_s);
         QCOMPARE(count(u"prompt_categories WHERE id = 'c4'"_s), 1);
-        QVERIFY(one(u"SELECT deleted_at FROM prompt_categories WHERE id = 'c2'"_s).value(u"deleted_at"_s).isValid());
+        QVERIFY(one(u"SELECT deleted_at FROM prompt_categories WHERE id = 'c2'"_s)
+                    .value(u"deleted_at"_s)
+                    .isValid());
         QCOMPARE(count(u"prompt_categories WHERE id = 'c3'"_s), 0);
         waitForNormalization(normalized);
         // The guarded upload accepts the soft delete, and the remote edit stays live.
@@ -432,9 +473,11 @@ private Q_SLOTS:
         addCategory(u"prompt_categories_local"_s, u"c1"_s, device(), u"o1"_s, u"Mine"_s, kTime1);
         addPrompt(u"prompt_entries_local"_s, u"p1"_s, device(), u"po1"_s, u"c1"_s, u"Mine"_s, kTime1);
         if (databaseError)
-            exec(u"CREATE TRIGGER fail_prompt BEFORE INSERT ON prompt_entries BEGIN SELECT RAISE(ABORT, 'injected'); END"_s);
+            exec(
+                u"CREATE TRIGGER fail_prompt BEFORE INSERT ON prompt_entries BEGIN SELECT RAISE(ABORT, 'injected'); END"_s);
         else
-            fx.backend->faults().add(devbackend::Fault{u"/rest/v1/prompt_categories"_s, 500, u"XX000"_s, u"down"_s});
+            fx.backend->faults().add(
+                devbackend::Fault{u"/rest/v1/prompt_categories"_s, 500, u"XX000"_s, u"down"_s});
         CapturedLog log;
         QVERIFY(!enable());
         QVERIFY(log.contains(u"Failed to merge local data for "_s + u));
@@ -469,7 +512,8 @@ private Q_SLOTS:
         addCategory(u"prompt_categories"_s, u"d"_s, u, u"o-d"_s, u"New"_s, kTime2, -1);
         exec(u"DELETE FROM prompt_categories WHERE id = 'b'"_s);
         exec(u"UPDATE prompt_entries SET title = 'Retitled', updated_at = ? WHERE id = 'pa'"_s, {kTime2});
-        exec(u"UPDATE prompt_categories SET deleted_at = ?, updated_at = ? WHERE id = 'e'"_s, {kTime2, kTime2});
+        exec(u"UPDATE prompt_categories SET deleted_at = ?, updated_at = ? WHERE id = 'e'"_s,
+             {kTime2, kTime2});
         QCOMPARE(test::awaitTask(sw->uploadBeforeSignOut(std::chrono::milliseconds(10))), 5);
         stageAndClear(u);
         QCOMPARE(count(u"ps_crud"_s), 0);
@@ -527,7 +571,8 @@ private Q_SLOTS:
         QVERIFY(enable());
         QVERIFY(sw->pendingLocalImport());
 
-        exec(u"CREATE TRIGGER fail_discard BEFORE DELETE ON prompt_categories_local BEGIN SELECT RAISE(ABORT, 'injected'); END"_s);
+        exec(
+            u"CREATE TRIGGER fail_discard BEFORE DELETE ON prompt_categories_local BEGIN SELECT RAISE(ABORT, 'injected'); END"_s);
         QVERIFY_THROWS_EXCEPTION(std::exception, test::awaitTask(sw->discardLocalStaging()));
         QVERIFY(sw->pendingLocalImport());
         QCOMPARE(pref(u"last_signed_in_user_id"_s), a);
@@ -553,8 +598,10 @@ private Q_SLOTS:
         addCategory(u"prompt_categories_local"_s, u"t2"_s, device(), u"twin"_s, u"Newer twin"_s, kTime3);
         addPrompt(u"prompt_entries_local"_s, u"p1"_s, device(), u"po1"_s, u"t1"_s, u"Under older"_s, kTime2);
         QVERIFY(enable());
-        QCOMPARE(one(u"SELECT name FROM prompt_categories WHERE id = 'rc'"_s).value(u"name"_s).toString(), u"Newer twin"_s);
-        QCOMPARE(one(u"SELECT category_id FROM prompt_entries"_s).value(u"category_id"_s).toString(), u"rc"_s);
+        QCOMPARE(one(u"SELECT name FROM prompt_categories WHERE id = 'rc'"_s).value(u"name"_s).toString(),
+                 u"Newer twin"_s);
+        QCOMPARE(one(u"SELECT category_id FROM prompt_entries"_s).value(u"category_id"_s).toString(),
+                 u"rc"_s);
     }
 
     // existingIds counts only the user's rows; a page of the sort reads is ordered by id.
@@ -567,9 +614,15 @@ private Q_SLOTS:
         QCOMPARE(stored, QSet<QString>{u"x2"_s});
         QJsonArray rows;
         for (int i = 0; i < 1001; ++i) {
-            rows.append(QJsonObject{{u"id"_s, u"k%1"_s.arg(1000 - i, 4, 10, QLatin1Char('0'))}, {u"user_id"_s, u},
-                                    {u"origin_id"_s, u"o"_s}, {u"name"_s, u"n"_s}, {u"color"_s, 1}, {u"icon"_s, 1},
-                                    {u"created_at"_s, kTime1}, {u"updated_at"_s, kTime1}, {u"sort_order"_s, i},
+            rows.append(QJsonObject{{u"id"_s, u"k%1"_s.arg(1000 - i, 4, 10, QLatin1Char('0'))},
+                                    {u"user_id"_s, u},
+                                    {u"origin_id"_s, u"o"_s},
+                                    {u"name"_s, u"n"_s},
+                                    {u"color"_s, 1},
+                                    {u"icon"_s, 1},
+                                    {u"created_at"_s, kTime1},
+                                    {u"updated_at"_s, kTime1},
+                                    {u"sort_order"_s, i},
                                     {u"deleted_at"_s, i == 0 ? QJsonValue(kTime1) : QJsonValue()}});
         }
         test::awaitTask(SupabaseService::client()->upsert(u"prompt_categories"_s, rows));
@@ -577,14 +630,17 @@ private Q_SLOTS:
         const int before = fx.backend->requestCount();
         // Another device edits a row of the first page before the second page is read;
         // in storage order the edited row would come again and another one never.
-        fx.backend->faults().add(devbackend::Fault{u"/rest/v1/prompt_categories"_s, 0, {}, {}, false, false, 1});
-        fx.backend->faults().add(devbackend::Fault{u"/rest/v1/prompt_categories"_s, 0, {}, {}, false, false, 300});
+        fx.backend->faults().add(
+            devbackend::Fault{u"/rest/v1/prompt_categories"_s, 0, {}, {}, false, false, 1});
+        fx.backend->faults().add(
+            devbackend::Fault{u"/rest/v1/prompt_categories"_s, 0, {}, {}, false, false, 300});
         QTimer edit;
         QObject::connect(&edit, &QTimer::timeout, [&] {
             if (fx.backend->requestCount() - before < 2)
                 return;
             edit.stop();
-            fx.db->connection().exec(u"UPDATE public.prompt_categories SET name = 'edited' WHERE id = 'k0999'"_s, {});
+            fx.db->connection().exec(
+                u"UPDATE public.prompt_categories SET name = 'edited' WHERE id = 'k0999'"_s, {});
         });
         edit.start(2);
         const auto entries = test::awaitTask(reads.fetchRemoteSortEntries(u"prompt_categories"_s, u));
@@ -612,14 +668,19 @@ private Q_SLOTS:
         result.categoryIds = {u"m0"_s, u"m1"_s, u"m2"_s};
         result.remoteOnlyCategorySort = {SortEntry{u"r0"_s, std::nullopt, 0, DateTime()}};
         test::awaitTask(sw->normalizer().normalizeSortOrderAfterSync(u, result));
-        const QueryResult merged = test::awaitTask(db->getAll(u"SELECT sort_order FROM prompt_categories WHERE id LIKE 'm%' ORDER BY id"_s));
+        const QueryResult merged = test::awaitTask(
+            db->getAll(u"SELECT sort_order FROM prompt_categories WHERE id LIKE 'm%' ORDER BY id"_s));
         QCOMPARE(merged.rows, (QList<QVariantList>{{-3.0}, {-2.0}, {-1.0}}));
-        QCOMPARE(one(u"SELECT SUM(sort_order) AS s FROM prompt_categories WHERE id LIKE 'r%'"_s).value(u"s"_s).toDouble(), 45.0);
+        QCOMPARE(one(u"SELECT SUM(sort_order) AS s FROM prompt_categories WHERE id LIKE 'r%'"_s)
+                     .value(u"s"_s)
+                     .toDouble(),
+                 45.0);
 
         CapturedLog log;
         result.remoteOnlyCategorySort.clear();
         test::awaitTask(sw->normalizer().normalizeSortOrderAfterSync(u, result));
-        const QueryResult all = test::awaitTask(db->getAll(u"SELECT id FROM prompt_categories ORDER BY sort_order"_s));
+        const QueryResult all =
+            test::awaitTask(db->getAll(u"SELECT id FROM prompt_categories ORDER BY sort_order"_s));
         QCOMPARE(all.rows.first().first().toString(), u"m0"_s);
         QCOMPARE(all.rows.at(3).first().toString(), u"r0"_s);
         QVERIFY(log.contains(u"compactLocalThenRemote"_s));

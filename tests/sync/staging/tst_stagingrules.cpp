@@ -24,11 +24,14 @@ using namespace Qt::Literals::StringLiterals;
 
 namespace {
 
-Row row(const QString& id, const QVariant& updatedAt, const QVariant& deletedAt = {}, const QVariant& origin = {}) {
-    return Row{{u"id"_s, id}, {u"updated_at"_s, updatedAt}, {u"deleted_at"_s, deletedAt}, {u"origin_id"_s, origin}};
+Row row(const QString& id, const QVariant& updatedAt, const QVariant& deletedAt = {},
+        const QVariant& origin = {}) {
+    return Row{
+        {u"id"_s, id}, {u"updated_at"_s, updatedAt}, {u"deleted_at"_s, deletedAt}, {u"origin_id"_s, origin}};
 }
 
-SortEntry entry(const QString& id, double sortOrder, const QString& createdAt = u"2024-01-01T00:00:00.000Z"_s) {
+SortEntry entry(const QString& id, double sortOrder,
+                const QString& createdAt = u"2024-01-01T00:00:00.000Z"_s) {
     return SortEntry{id, std::nullopt, sortOrder, DateTimeTextConverter::fromText(createdAt)};
 }
 
@@ -44,7 +47,7 @@ QStringList ids(const QList<SortEntry>& entries) {
 class TestStagingRules : public QObject {
     Q_OBJECT
 
-private Q_SLOTS:
+  private Q_SLOTS:
     void numberText_data() {
         QTest::addColumn<double>("value");
         QTest::addColumn<QString>("text");
@@ -84,10 +87,13 @@ private Q_SLOTS:
         QTest::newRow("real fraction") << QVariant(0.25) << QByteArray("0.25");
         QTest::newRow("tiny real") << QVariant(1e-7) << QByteArray("1e-7");
         QTest::newRow("huge real") << QVariant(1e21) << QByteArray("1e+21");
-        QTest::newRow("escapes") << QVariant(u"a\"b\\c\n\t\r\b\f"_s) << QByteArray("\"a\\\"b\\\\c\\n\\t\\r\\b\\f\"");
-        QTest::newRow("other control") << QVariant(QString(QChar(0x01)) + QChar(0x1f)) << QByteArray("\"\\u0001\\u001f\"");
+        QTest::newRow("escapes") << QVariant(u"a\"b\\c\n\t\r\b\f"_s)
+                                 << QByteArray("\"a\\\"b\\\\c\\n\\t\\r\\b\\f\"");
+        QTest::newRow("other control")
+            << QVariant(QString(QChar(0x01)) + QChar(0x1f)) << QByteArray("\"\\u0001\\u001f\"");
         QTest::newRow("non-ascii unescaped") << QVariant(u"Grüße ✓"_s) << QByteArray("\"Grüße ✓\"");
-        QTest::newRow("huge unsigned") << QVariant(qulonglong(18446744073709551615ull)) << QByteArray("\"18446744073709551615\"");
+        QTest::newRow("huge unsigned")
+            << QVariant(qulonglong(18446744073709551615ull)) << QByteArray("\"18446744073709551615\"");
     }
     void fingerprintValues() {
         QFETCH(QVariant, value);
@@ -97,11 +103,15 @@ private Q_SLOTS:
 
     // user_id is not part of the digest; a missing column reads as null.
     void fingerprintIgnoresUser() {
-        Row a{{u"id"_s, u"c1"_s}, {u"user_id"_s, u"account"_s}, {u"name"_s, u"Work"_s}, {u"color"_s, qint64(42)},
+        Row a{{u"id"_s, u"c1"_s},
+              {u"user_id"_s, u"account"_s},
+              {u"name"_s, u"Work"_s},
+              {u"color"_s, qint64(42)},
               {u"sort_order"_s, 2.0}};
         Row b = a;
         b[u"user_id"_s] = u"device"_s;
-        QCOMPARE(rowFingerprint(a, categoryFingerprintColumns()), rowFingerprint(b, categoryFingerprintColumns()));
+        QCOMPARE(rowFingerprint(a, categoryFingerprintColumns()),
+                 rowFingerprint(b, categoryFingerprintColumns()));
         QCOMPARE(fingerprintJson(a, categoryFingerprintColumns()),
                  QByteArray("[\"c1\",null,\"Work\",42,null,null,null,null,2.0,null]"));
         QCOMPARE(rowFingerprint(a, categoryFingerprintColumns()).size(), 64);
@@ -113,16 +123,37 @@ private Q_SLOTS:
         QTemporaryDir dir;
         SqliteConnection db(dir.filePath(u"prints.db"_s));
         const QStringList& columns = promptFingerprintColumns();
-        db.exec(u"CREATE TABLE t (id, origin_id, category_id, title, prompt, created_at, updated_at, deleted_at, sort_order, last_modified_by)"_s);
+        db.exec(
+            u"CREATE TABLE t (id, origin_id, category_id, title, prompt, created_at, updated_at, deleted_at, sort_order, last_modified_by)"_s);
         const QString insert = u"INSERT INTO t VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"_s;
         const QString at = u"2024-05-02T10:00:00Z"_s;
-        db.execute(insert, {u"p1"_s, u"o1"_s, u"c1"_s, u"Title \"q\" \\ \t"_s, u"Grüße ✓ {{x}}"_s, at, at, {}, 2.0, u"dev"_s});
-        db.execute(insert, {u"p2"_s, u""_s, qint64(7), QString(QChar(0x01)), u"x"_s, at, u"2024-05-02T12:00:00.5+02:00"_s, at, 0.25, {}});
-        db.execute(insert, {u"p3"_s, {}, {}, QByteArray("blob\xff"), u"y"_s, at, u"not a time"_s, {}, qint64(3), {}});
+        db.execute(insert, {u"p1"_s,
+                            u"o1"_s,
+                            u"c1"_s,
+                            u"Title \"q\" \\ \t"_s,
+                            u"Grüße ✓ {{x}}"_s,
+                            at,
+                            at,
+                            {},
+                            2.0,
+                            u"dev"_s});
+        db.execute(insert, {u"p2"_s,
+                            u""_s,
+                            qint64(7),
+                            QString(QChar(0x01)),
+                            u"x"_s,
+                            at,
+                            u"2024-05-02T12:00:00.5+02:00"_s,
+                            at,
+                            0.25,
+                            {}});
+        db.execute(insert,
+                   {u"p3"_s, {}, {}, QByteArray("blob\xff"), u"y"_s, at, u"not a time"_s, {}, qint64(3), {}});
         db.execute(insert, {u""_s, u"o4"_s, {}, u"no id"_s, u"z"_s, at, at, {}, 1.0, {}});
         db.execute(insert, {qint64(5), u"o5"_s, {}, u"number id"_s, u"z"_s, at, at, {}, 1.0, {}});
         // Malformed UTF-8 reads as its QString would.
-        db.exec(u"INSERT INTO t VALUES ('p6', 'o6', NULL, CAST(x'41ff42' AS TEXT), 'w', NULL, 1714644000, NULL, 1e21, NULL)"_s);
+        db.exec(
+            u"INSERT INTO t VALUES ('p6', 'o6', NULL, CAST(x'41ff42' AS TEXT), 'w', NULL, 1714644000, NULL, 1e21, NULL)"_s);
         const QString select = u"SELECT "_s + columns.join(u", "_s) + u" FROM t"_s;
         RowPrints prints(columns);
         db.forEachRow(select, {}, [&prints](const SqlCursor& cursor) { prints.add(cursor); });
@@ -152,13 +183,15 @@ private Q_SLOTS:
     void decodeSnapshotMap_data() {
         QTest::addColumn<QString>("text");
         QTest::addColumn<QStringList>("pairs");
-        QTest::newRow("object in text order") << u"{\"b\":\"1\",\"a\":\"2\"}"_s << QStringList{u"b=1"_s, u"a=2"_s};
+        QTest::newRow("object in text order")
+            << u"{\"b\":\"1\",\"a\":\"2\"}"_s << QStringList{u"b=1"_s, u"a=2"_s};
         QTest::newRow("number and null") << u"{\"a\":12,\"b\":null}"_s << QStringList{u"a=12"_s, u"b=null"_s};
-        QTest::newRow("a name inside a value") << u"{\"b\":\"x\\\"a\\\":\",\"a\":\"2\"}"_s
-                                               << QStringList{u"b=x\"a\":"_s, u"a=2"_s};
+        QTest::newRow("a name inside a value")
+            << u"{\"b\":\"x\\\"a\\\":\",\"a\":\"2\"}"_s << QStringList{u"b=x\"a\":"_s, u"a=2"_s};
         QTest::newRow("nested name") << u"{\"c\":{\"a\":\"1\"},\"a\":\"2\"}"_s
                                      << QStringList{u"c={\"a\":\"1\"}"_s, u"a=2"_s};
-        QTest::newRow("escaped name") << u"{\"q\\\"\":\"1\",\"a\":\"2\"}"_s << QStringList{u"q\"=1"_s, u"a=2"_s};
+        QTest::newRow("escaped name")
+            << u"{\"q\\\"\":\"1\",\"a\":\"2\"}"_s << QStringList{u"q\"=1"_s, u"a=2"_s};
         QTest::newRow("array") << u"[1,2]"_s << QStringList{};
         QTest::newRow("broken") << u"{\"a\":"_s << QStringList{};
         QTest::newRow("empty") << QString() << QStringList{};
@@ -241,8 +274,10 @@ private Q_SLOTS:
         QTest::newRow("no id") << row(QString(), t2) << std::optional<Row>() << false;
         QTest::newRow("later") << row(u"a"_s, t2) << std::optional<Row>(row(u"a"_s, t1)) << true;
         QTest::newRow("equal") << row(u"a"_s, t1) << std::optional<Row>(row(u"a"_s, t1)) << false;
-        QTest::newRow("staged unparsable") << row(u"a"_s, u"soon"_s) << std::optional<Row>(row(u"a"_s, t1)) << false;
-        QTest::newRow("remote unparsable") << row(u"a"_s, t1) << std::optional<Row>(row(u"a"_s, u"x"_s)) << true;
+        QTest::newRow("staged unparsable")
+            << row(u"a"_s, u"soon"_s) << std::optional<Row>(row(u"a"_s, t1)) << false;
+        QTest::newRow("remote unparsable")
+            << row(u"a"_s, t1) << std::optional<Row>(row(u"a"_s, u"x"_s)) << true;
     }
     void isLocalNewer() {
         QFETCH(Row, staged);
@@ -254,10 +289,14 @@ private Q_SLOTS:
     // An origin match under another id wins even when the staged id exists remotely.
     void resolveTarget() {
         const RowsById byId{{u"s1"_s, row(u"s1"_s, {})}};
-        const OriginIndex byOrigin{{u"o1"_s, row(u"r1"_s, {}, {}, u"o1"_s)}, {u"o2"_s, row(u"s2"_s, {}, {}, u"o2"_s)}};
-        QCOMPARE(resolveTargetId(row(u"s1"_s, {}, {}, u"o1"_s), byId, byOrigin), std::optional<QString>(u"r1"_s));
-        QCOMPARE(resolveTargetId(row(u"s1"_s, {}, {}, u"o9"_s), byId, byOrigin), std::optional<QString>(u"s1"_s));
-        QCOMPARE(resolveTargetId(row(u"s2"_s, {}, {}, u"o2"_s), byId, byOrigin), std::optional<QString>(u"s2"_s));
+        const OriginIndex byOrigin{{u"o1"_s, row(u"r1"_s, {}, {}, u"o1"_s)},
+                                   {u"o2"_s, row(u"s2"_s, {}, {}, u"o2"_s)}};
+        QCOMPARE(resolveTargetId(row(u"s1"_s, {}, {}, u"o1"_s), byId, byOrigin),
+                 std::optional<QString>(u"r1"_s));
+        QCOMPARE(resolveTargetId(row(u"s1"_s, {}, {}, u"o9"_s), byId, byOrigin),
+                 std::optional<QString>(u"s1"_s));
+        QCOMPARE(resolveTargetId(row(u"s2"_s, {}, {}, u"o2"_s), byId, byOrigin),
+                 std::optional<QString>(u"s2"_s));
         QCOMPARE(resolveTargetId(row(u"s3"_s, {}, {}, {}), byId, byOrigin), std::nullopt);
     }
 
@@ -274,7 +313,8 @@ private Q_SLOTS:
         QFETCH(int, count);
         QFETCH(QList<double>, values);
         // Given out of order; equal sort orders fall back to createdAt, then id.
-        QList<SortEntry> entries{entry(u"c"_s, 7, u"2024-01-03T00:00:00.000Z"_s), entry(u"b"_s, 7), entry(u"a"_s, 7)};
+        QList<SortEntry> entries{entry(u"c"_s, 7, u"2024-01-03T00:00:00.000Z"_s), entry(u"b"_s, 7),
+                                 entry(u"a"_s, 7)};
         entries = entries.mid(0, count);
         const auto assigned = lw::assignNewSortOrders(entries, base);
         QList<double> got;
@@ -302,8 +342,9 @@ private Q_SLOTS:
     }
 
     void collisions() {
-        const auto stats = SortOrderNormalizer::computeSortCollisions({entry(u"l1"_s, 0), entry(u"l2"_s, 1)},
-                                                                      {entry(u"r1"_s, 1), entry(u"r2"_s, 1), entry(u"r3"_s, 5)});
+        const auto stats = SortOrderNormalizer::computeSortCollisions(
+            {entry(u"l1"_s, 0), entry(u"l2"_s, 1)},
+            {entry(u"r1"_s, 1), entry(u"r2"_s, 1), entry(u"r3"_s, 5)});
         QCOMPARE(stats.count, 3);
         QCOMPARE(stats.preview.size(), 1);
         QCOMPARE(SortOrderNormalizer::computeSortCollisions({}, {entry(u"r"_s, 0)}).count, 0);

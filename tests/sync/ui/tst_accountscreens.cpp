@@ -20,7 +20,7 @@ namespace {
 
 // Records what the screens asked of the application.
 class FakeScreens final : public AccountScreens {
-public:
+  public:
     QStringList toasts;
     QStringList errors;
     QList<double> margins;
@@ -51,7 +51,9 @@ QStringList keys(const QVariantList& options) {
     return out;
 }
 
-BackendUser userOf(const QJsonObject& raw) { return BackendUser{raw}; }
+BackendUser userOf(const QJsonObject& raw) {
+    return BackendUser{raw};
+}
 
 } // namespace
 
@@ -67,13 +69,12 @@ class TestAccountScreens : public QObject {
         s.projectUrl = fx.backend->baseUrl();
         s.publishableKey = fx.backend->settings().publishableKey;
         QFile::remove(dir.filePath("session.json"));
-        test::awaitTask(SupabaseService::initialiseBackend(s, std::make_unique<FileSessionStore>(dir.filePath("session.json"))));
+        test::awaitTask(SupabaseService::initialiseBackend(
+            s, std::make_unique<FileSessionStore>(dir.filePath("session.json"))));
     }
 
-private Q_SLOTS:
-    void initTestCase() {
-        LW_START_FIXTURE(fx);
-    }
+  private Q_SLOTS:
+    void initTestCase() { LW_START_FIXTURE(fx); }
     void cleanupTestCase() {
         SupabaseService::resetForTests();
         fx.stop();
@@ -142,7 +143,8 @@ private Q_SLOTS:
         page.setFields("a@b.example", "pw");
         test::awaitTask(page.submitEmailAuth());
         test::awaitTask(page.sendPasswordResetTask());
-        QCOMPARE(screens.errors.mid(1), (QStringList{"Supabase is not configured.", "Supabase is not configured."}));
+        QCOMPARE(screens.errors.mid(1),
+                 (QStringList{"Supabase is not configured.", "Supabase is not configured."}));
     }
 
     void googleSignInClosesTheSheetOnce() {
@@ -158,13 +160,16 @@ private Q_SLOTS:
         QCOMPARE(closed.count(), 0);
 
         // The browser's part, then the link as the running instance receives it.
-        const auto consent = fx.http.send("POST", "/auth/v1/authorize",
-                                          (authorize.query(QUrl::FullyEncoded) + "&email=g.user%40example.test").toUtf8(), {}, false);
+        const auto consent = fx.http.send(
+            "POST", "/auth/v1/authorize",
+            (authorize.query(QUrl::FullyEncoded) + "&email=g.user%40example.test").toUtf8(), {}, false);
         QCOMPARE(consent.status, 302);
-        QVERIFY(test::awaitTask(LoginCallbackHandler::handle(SupabaseService::client(), QString::fromUtf8(consent.header("Location")))));
+        QVERIFY(test::awaitTask(LoginCallbackHandler::handle(SupabaseService::client(),
+                                                             QString::fromUtf8(consent.header("Location")))));
         QCOMPARE(closed.count(), 1);
         QCOMPARE(closed.first().first().toString(), QStringLiteral("signedIn"));
-        QCOMPARE(screens.toasts, QStringList{"Signed in as g.user@example.test. You can close the web auth page now."});
+        QCOMPARE(screens.toasts,
+                 QStringList{"Signed in as g.user@example.test. You can close the web auth page now."});
         QCOMPARE(screens.windowShows, 1);
         // A second sign-in event does not close anything again.
         Q_EMIT SupabaseService::client()->authEvent(BackendClient::AuthEvent::SignedIn);
@@ -198,15 +203,24 @@ private Q_SLOTS:
         QTest::addColumn<QJsonObject>("user");
         QTest::addColumn<QString>("platform");
         QTest::addColumn<QString>("text");
-        const QJsonObject google{{"email", "L@example.test"}, {"app_metadata", QJsonObject{{"provider", "google"}}}};
-        const QJsonObject apple{{"email", "L@example.test"}, {"app_metadata", QJsonObject{{"provider", "apple"}}}};
-        const QJsonObject relay{{"email", "x1@privaterelay.appleid.com"}, {"app_metadata", QJsonObject{{"provider", "apple"}}}};
+        const QJsonObject google{{"email", "L@example.test"},
+                                 {"app_metadata", QJsonObject{{"provider", "google"}}}};
+        const QJsonObject apple{{"email", "L@example.test"},
+                                {"app_metadata", QJsonObject{{"provider", "apple"}}}};
+        const QJsonObject relay{{"email", "x1@privaterelay.appleid.com"},
+                                {"app_metadata", QJsonObject{{"provider", "apple"}}}};
         const QJsonObject nobody{{"app_metadata", QJsonObject{{"provider", "email"}}}};
-        QTest::newRow("google on the desktop") << google << "macos" << "Signed in as L@example.test. You can close the web auth page now.";
-        QTest::newRow("google on a phone") << google << "ios" << "Signed in as L@example.test";
-        QTest::newRow("apple") << apple << "macos" << "Signed in as L@example.test";
-        QTest::newRow("apple relay without name") << relay << "macos" << "Signed in as Apple account";
-        QTest::newRow("no e-mail, no name") << nobody << "linux" << "Signed in";
+        QTest::newRow("google on the desktop")
+            << google << "macos"
+            << "Signed in as L@example.test. You can close the web auth page now.";
+        QTest::newRow("google on a phone") << google << "ios"
+                                           << "Signed in as L@example.test";
+        QTest::newRow("apple") << apple << "macos"
+                               << "Signed in as L@example.test";
+        QTest::newRow("apple relay without name") << relay << "macos"
+                                                  << "Signed in as Apple account";
+        QTest::newRow("no e-mail, no name") << nobody << "linux"
+                                            << "Signed in";
     }
     void welcomeTexts() {
         QFETCH(QJsonObject, user);
@@ -227,7 +241,8 @@ private Q_SLOTS:
         test::awaitTask(page.sendPasswordResetTask());
         page.setFields(" a@b.example ", "");
         test::awaitTask(page.submitEmailAuth());
-        QCOMPARE(screens.errors, (QStringList{"Enter your email", "Enter your email", "Enter your password"}));
+        QCOMPARE(screens.errors,
+                 (QStringList{"Enter your email", "Enter your email", "Enter your password"}));
         QCOMPARE(closed.count(), 0);
 
         // The mode switch keeps the fields and changes the texts together.
@@ -235,7 +250,8 @@ private Q_SLOTS:
         page.toggleCreateMode();
         QCOMPARE(page.texts().value("title").toString(), QStringLiteral("Create account"));
         QCOMPARE(page.texts().value("submit").toString(), QStringLiteral("Create account"));
-        QCOMPARE(page.texts().value("switchMode").toString(), QStringLiteral("Already have an account? Sign in"));
+        QCOMPARE(page.texts().value("switchMode").toString(),
+                 QStringLiteral("Already have an account? Sign in"));
         QCOMPARE(page.property("email").toString(), QStringLiteral(" a@b.example "));
     }
 
@@ -247,7 +263,8 @@ private Q_SLOTS:
     void emailSignUpAndSignIn() {
         QFETCH(bool, confirm);
         fx.backend->setAutoConfirm(!confirm);
-        const QString email = confirm ? QStringLiteral("confirm.me@example.test") : QStringLiteral("at.once@example.test");
+        const QString email =
+            confirm ? QStringLiteral("confirm.me@example.test") : QStringLiteral("at.once@example.test");
         FakeScreens screens;
         EmailAuthController page(&screens);
         QSignalSpy closed(&page, &EmailAuthController::closeRequested);

@@ -40,16 +40,19 @@ struct SendPageFixture {
         f.insertCategory<PromptCategoriesLocalCompanion>(QStringLiteral("c1"), kDevice, 0);
         categories = std::make_unique<CategoriesProvider>(f.preferences, *f.db, *f.service, f.catalog);
         prompts = std::make_unique<PromptsProvider>(f.preferences, *f.db, *f.service, f.catalog);
-        library = std::make_unique<PromptEditorServices>(*categories, *prompts, [] { return PromptSaveOptions{}; });
-        SendPageSettings settings{[this] { return aiEngines; }, [this] { return rememberInputs; },
-                                  [this](const QString& name, bool enabled) {
-                                      aiEngines.removeAll(name);
-                                      if (enabled)
-                                          aiEngines.append(name);
-                                  },
-                                  [this](std::function<QCoro::Task<>()> action) { return holdWindowWhile(std::move(action)); }};
-        services = std::make_unique<SendPageServices>(*library, inputs, clipboard ? *clipboard : recordingClipboard,
-                                                      launcher, openCommand, platform, std::move(settings));
+        library =
+            std::make_unique<PromptEditorServices>(*categories, *prompts, [] { return PromptSaveOptions{}; });
+        SendPageSettings settings{
+            [this] { return aiEngines; }, [this] { return rememberInputs; },
+            [this](const QString& name, bool enabled) {
+                aiEngines.removeAll(name);
+                if (enabled)
+                    aiEngines.append(name);
+            },
+            [this](std::function<QCoro::Task<>()> action) { return holdWindowWhile(std::move(action)); }};
+        services =
+            std::make_unique<SendPageServices>(*library, inputs, clipboard ? *clipboard : recordingClipboard,
+                                               launcher, openCommand, platform, std::move(settings));
         waitLoaded();
     }
 
@@ -59,9 +62,7 @@ struct SendPageFixture {
         --windowHolds;
     }
 
-    void waitLoaded() {
-        QTRY_VERIFY(categories->state().loaded && prompts->state().loaded);
-    }
+    void waitLoaded() { QTRY_VERIFY(categories->state().loaded && prompts->state().loaded); }
 
     // A prompt with the given text; the holders publish it before this returns.
     void addPrompt(const QString& id, const QString& text, double order, bool trashed = false,

@@ -38,14 +38,16 @@ struct ColorFieldFixture : test::BoundField<ColorInputModel> {
     }
 };
 
-bool near(qreal a, qreal b, qreal tolerance = 1e-6) { return std::abs(a - b) <= tolerance; }
+bool near(qreal a, qreal b, qreal tolerance = 1e-6) {
+    return std::abs(a - b) <= tolerance;
+}
 
 } // namespace
 
 class TestColorInput : public QObject {
     Q_OBJECT
 
-private slots:
+  private slots:
     void paletteCursorStaysOnTheGrid() {
         QCOMPARE(ColorPickerModel::gridStep(0, 21, -1, 0), 0);
         QCOMPARE(ColorPickerModel::gridStep(0, 21, 1, 1), 6);
@@ -65,8 +67,10 @@ private slots:
         QTest::newRow("hex drops alpha") << u"[A|color(hex)]"_s << u"#80ff0000"_s << u"#FF0000"_s;
         QTest::newRow("hexa") << u"[Accent|color(hexa)]"_s << u"#F00"_s << u"#FFFF0000"_s;
         QTest::newRow("rgb from hex") << u"[A|color(rgb)]"_s << u"#2196F3"_s << u"rgb(33,150,243)"_s;
-        QTest::newRow("rgba keyword") << u"[A|color(format=RGBA)]"_s << u"#80ff0000"_s << u"rgba(255,0,0,0.502)"_s;
-        QTest::newRow("argb from function") << u"[A|color(argb)]"_s << u"rgb(1,2,3)"_s << u"argb(255,1,2,3)"_s;
+        QTest::newRow("rgba keyword")
+            << u"[A|color(format=RGBA)]"_s << u"#80ff0000"_s << u"rgba(255,0,0,0.502)"_s;
+        QTest::newRow("argb from function")
+            << u"[A|color(argb)]"_s << u"rgb(1,2,3)"_s << u"argb(255,1,2,3)"_s;
         QTest::newRow("word stays") << u"[A|color]"_s << u"blue"_s << u"blue"_s;
         QTest::newRow("empty stays") << u"[A|color(rgb)]"_s << QString() << QString();
     }
@@ -95,7 +99,8 @@ private slots:
         QTest::newRow("rgb never") << u"[A|color(rgb)]"_s << u"rgb(1,2,3)"_s << false << 0xFF010203u;
         QTest::newRow("hexa opaque") << u"[A|color(hexa)]"_s << u"#FF0000FF"_s << true << 0xFF0000FFu;
         QTest::newRow("argb empty") << u"[A|color(argb)]"_s << QString() << true << kRed;
-        QTest::newRow("rgba translucent") << u"[A|color(rgba)]"_s << u"rgba(0,0,255,0.5)"_s << true << 0x800000FFu;
+        QTest::newRow("rgba translucent")
+            << u"[A|color(rgba)]"_s << u"rgba(0,0,255,0.5)"_s << true << 0x800000FFu;
         QTest::newRow("unreadable starts at red") << u"[A|color]"_s << u"blue"_s << false << kRed;
     }
     void pickerStart() {
@@ -108,7 +113,9 @@ private slots:
         QSignalSpy focus(&fx.model, &FieldInputModel::focusRequested);
         QCOMPARE(fx.pickerStart(), start);
         QCOMPARE(fx.model.pickerShowAlpha(), alpha);
-        QCOMPARE(ColorInputModel::colorInputWantsAlpha(fx.field->colorFormat, ColorValues::parseColor(fx.raw())), alpha);
+        QCOMPARE(
+            ColorInputModel::colorInputWantsAlpha(fx.field->colorFormat, ColorValues::parseColor(fx.raw())),
+            alpha);
         QCOMPARE(requested.size(), 1);
         QCOMPARE(focus.size(), 1);
         QVERIFY(fx.model.pickerOpen());
@@ -125,7 +132,8 @@ private slots:
         QTest::newRow("auto, default red") << u"[A|color]"_s << QString() << u"#F44336"_s;
         QTest::newRow("argb, default red") << u"[A|color(argb)]"_s << QString() << u"argb(255,244,67,54)"_s;
         QTest::newRow("unreadable replaced") << u"[A|color(hex)]"_s << u"blue"_s << u"#F44336"_s;
-        QTest::newRow("translucent kept") << u"[A|color(rgba)]"_s << u"#800000FF"_s << u"rgba(0,0,255,0.502)"_s;
+        QTest::newRow("translucent kept")
+            << u"[A|color(rgba)]"_s << u"#800000FF"_s << u"rgba(0,0,255,0.502)"_s;
     }
     void choosingWritesInFieldFormat() {
         QFETCH(QString, field);
@@ -175,9 +183,10 @@ private slots:
         QTest::addColumn<QColor>("background");
         QTest::addColumn<QColor>("content");
         QTest::addColumn<bool>("hoverDarker");
-        QTest::newRow("yellow") << u"#FFEB3B"_s << QColor(Qt::white) << QColor(0xFFEB3B) << QColor(Qt::black) << true;
-        QTest::newRow("dark blue") << u"#0D47A1"_s << QColor(Qt::white) << QColor(0x0D47A1) << QColor(Qt::white)
-                                   << false;
+        QTest::newRow("yellow") << u"#FFEB3B"_s << QColor(Qt::white) << QColor(0xFFEB3B) << QColor(Qt::black)
+                                << true;
+        QTest::newRow("dark blue") << u"#0D47A1"_s << QColor(Qt::white) << QColor(0x0D47A1)
+                                   << QColor(Qt::white) << false;
         QTest::newRow("translucent black over white")
             << u"#80000000"_s << QColor(Qt::white) << QColor(127, 127, 127) << QColor(Qt::white) << false;
         QTest::newRow("translucent yellow over white")
@@ -195,13 +204,15 @@ private slots:
         fx.model.setSurfaceColor(surface);
         QCOMPARE(fx.model.fillColor(), QColor::fromRgba(*ColorValues::parseColor(raw)));
         const QColor seen = fx.model.swatchBackground();
-        QVERIFY2(std::abs(seen.red() - background.red()) <= 1 && std::abs(seen.green() - background.green()) <= 1 &&
+        QVERIFY2(std::abs(seen.red() - background.red()) <= 1 &&
+                     std::abs(seen.green() - background.green()) <= 1 &&
                      std::abs(seen.blue() - background.blue()) <= 1 && seen.alpha() == 255,
                  qPrintable(seen.name(QColor::HexArgb)));
         QCOMPARE(fx.model.contentColor(), content);
         const QColor hover = fx.model.hoverColor();
         QCOMPARE(hover.alpha(), 255);
-        QVERIFY(near(hover.lightnessF(), std::clamp(seen.lightnessF() + (hoverDarker ? -0.08 : 0.08), 0.0, 1.0), 0.01));
+        QVERIFY(near(hover.lightnessF(),
+                     std::clamp(seen.lightnessF() + (hoverDarker ? -0.08 : 0.08), 0.0, 1.0), 0.01));
     }
 
     // The inline control is as wide as its text (or hint) plus the button's room, never
@@ -268,7 +279,8 @@ private slots:
     void hueRoundTrips() {
         QFETCH(qreal, hue);
         const QPointF p = ColorWheelGeometry::huePoint(hue);
-        QVERIFY2(near(ColorWheelGeometry::hueAt(p), hue, 1e-9), qPrintable(QString::number(ColorWheelGeometry::hueAt(p))));
+        QVERIFY2(near(ColorWheelGeometry::hueAt(p), hue, 1e-9),
+                 qPrintable(QString::number(ColorWheelGeometry::hueAt(p))));
         QCOMPARE(ColorWheelGeometry::partAt(p), ColorWheelGeometry::Part::Ring);
         // Anywhere along the same ray gives the same hue.
         const QPointF c = ColorWheelGeometry::center();
@@ -296,7 +308,8 @@ private slots:
         QCOMPARE(ColorWheelGeometry::saturationValueAt(sq.bottomLeft()), QPointF(0, 0));
         QCOMPARE(ColorWheelGeometry::saturationValueAt({-50, 500}), QPointF(0, 0));
         for (const QPointF sv : {QPointF(0.25, 0.75), QPointF(1, 0), QPointF(0.5, 0.5)}) {
-            const QPointF back = ColorWheelGeometry::saturationValueAt(ColorWheelGeometry::saturationValuePoint(sv.x(), sv.y()));
+            const QPointF back = ColorWheelGeometry::saturationValueAt(
+                ColorWheelGeometry::saturationValuePoint(sv.x(), sv.y()));
             QVERIFY(near(back.x(), sv.x()) && near(back.y(), sv.y()));
         }
     }
@@ -347,7 +360,8 @@ private slots:
         QTest::addColumn<QString>("code");
         QTest::newRow("opaque code") << false << u"1E88E5"_s << 0xFF1E88E5u << u"1E88E5"_s;
         QTest::newRow("with hash and lower case") << false << u" #1e88e5 "_s << 0xFF1E88E5u << u"1E88E5"_s;
-        QTest::newRow("alpha dropped without opacity") << false << u"801E88E5"_s << 0xFF1E88E5u << u"1E88E5"_s;
+        QTest::newRow("alpha dropped without opacity")
+            << false << u"801E88E5"_s << 0xFF1E88E5u << u"1E88E5"_s;
         QTest::newRow("alpha kept with opacity") << true << u"801E88E5"_s << 0x801E88E5u << u"801E88E5"_s;
         QTest::newRow("six digits with opacity") << true << u"00FF00"_s << 0xFF00FF00u << u"FF00FF00"_s;
         QTest::newRow("colour function") << true << u"rgba(0,0,255,0.5)"_s << 0x800000FFu << u"800000FF"_s;

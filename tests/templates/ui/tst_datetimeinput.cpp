@@ -18,7 +18,8 @@ const QDateTime kNow(QDate(2031, 7, 9), QTime(10, 42, 17));
 // The control of a template's first field, with the reports it sent and a fixed clock.
 struct DateTimeControl : test::BoundField<DateTimeInputModel> {
     explicit DateTimeControl(const QString& templateText, const std::optional<QString>& raw = std::nullopt)
-        : BoundField(templateText, raw, [](DateTimeInputModel& model) { model.setClock([] { return kNow; }); }) {}
+        : BoundField(templateText, raw,
+                     [](DateTimeInputModel& model) { model.setClock([] { return kNow; }); }) {}
 
     [[nodiscard]] QString text() const { return raw(); }
 };
@@ -28,7 +29,7 @@ struct DateTimeControl : test::BoundField<DateTimeInputModel> {
 class TestDateTimeInput : public QObject {
     Q_OBJECT
 
-private slots:
+  private slots:
     void initTestCase() { QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates)); }
 
     // --- the control
@@ -39,11 +40,12 @@ private slots:
         QTest::addColumn<QString>("shown");
         QTest::newRow("ISO date in a custom pattern")
             << u"[A|date(dd.MM.yyyy)]"_s << u"2024-03-01"_s << u"01.03.2024"_s;
-        QTest::newRow("ISO date-time with an offset") << u"[A|datetime]"_s << u"2024-03-01T14:30:00Z"_s
-                                                      << u"2024-03-01 14:30"_s;
+        QTest::newRow("ISO date-time with an offset")
+            << u"[A|datetime]"_s << u"2024-03-01T14:30:00Z"_s << u"2024-03-01 14:30"_s;
         QTest::newRow("one-digit hour") << u"[When|time]"_s << u"9:05"_s << u"09:05"_s;
         QTest::newRow("surrounding blanks") << u"[A|date]"_s << u"  2024-12-31 "_s << u"2024-12-31"_s;
-        QTest::newRow("already in the pattern") << u"[A|date(dd.MM.yyyy)]"_s << u"01.03.2024"_s << u"01.03.2024"_s;
+        QTest::newRow("already in the pattern")
+            << u"[A|date(dd.MM.yyyy)]"_s << u"01.03.2024"_s << u"01.03.2024"_s;
         QTest::newRow("unreadable words stay") << u"[A|date]"_s << u"next Friday"_s << u"next Friday"_s;
         QTest::newRow("time out of range stays") << u"[When|time]"_s << u"24:00"_s << u"24:00"_s;
         QTest::newRow("empty stays empty") << u"[A|date]"_s << QString() << QString();
@@ -73,16 +75,19 @@ private slots:
         QTest::addColumn<QDate>("day");
         QTest::addColumn<int>("hour");
         QTest::addColumn<int>("minute");
-        QTest::newRow("date value") << u"[A|date]"_s << u"2024-02-29"_s << u"date"_s << QDate(2024, 2, 29) << 0 << 0;
-        QTest::newRow("unreadable date: today") << u"[A|date]"_s << u"next Friday"_s << u"date"_s << kNow.date() << 0
-                                                << 0;
-        QTest::newRow("empty datetime: now") << u"[A|datetime]"_s << QString() << u"date"_s << kNow.date() << 10 << 42;
-        QTest::newRow("datetime value") << u"[A|datetime]"_s << u"2024-03-01 14:30"_s << u"date"_s
-                                        << QDate(2024, 3, 1) << 14 << 30;
-        QTest::newRow("unreadable time: now") << u"[When|time]"_s << u"soon"_s << u"time"_s << QDate() << 10 << 42;
+        QTest::newRow("date value") << u"[A|date]"_s << u"2024-02-29"_s << u"date"_s << QDate(2024, 2, 29)
+                                    << 0 << 0;
+        QTest::newRow("unreadable date: today")
+            << u"[A|date]"_s << u"next Friday"_s << u"date"_s << kNow.date() << 0 << 0;
+        QTest::newRow("empty datetime: now")
+            << u"[A|datetime]"_s << QString() << u"date"_s << kNow.date() << 10 << 42;
+        QTest::newRow("datetime value")
+            << u"[A|datetime]"_s << u"2024-03-01 14:30"_s << u"date"_s << QDate(2024, 3, 1) << 14 << 30;
+        QTest::newRow("unreadable time: now")
+            << u"[When|time]"_s << u"soon"_s << u"time"_s << QDate() << 10 << 42;
         QTest::newRow("time value") << u"[When|time]"_s << u"7:15"_s << u"time"_s << QDate() << 7 << 15;
-        QTest::newRow("before 1900: the first date") << u"[A|date]"_s << u"1850-06-01"_s << u"date"_s
-                                                     << QDate(1900, 1, 1) << 0 << 0;
+        QTest::newRow("before 1900: the first date")
+            << u"[A|date]"_s << u"1850-06-01"_s << u"date"_s << QDate(1900, 1, 1) << 0 << 0;
     }
     void pickersStartAtTheValueOrNow() {
         QFETCH(QString, templateText);
@@ -121,14 +126,17 @@ private slots:
         QTest::addColumn<int>("hour");
         QTest::addColumn<int>("minute");
         QTest::addColumn<QString>("written");
-        QTest::newRow("date, default pattern") << u"[A|date]"_s << QDate(2024, 2, 29) << -1 << -1 << u"2024-02-29"_s;
-        QTest::newRow("date, dd.MM.yyyy") << u"[A|date(dd.MM.yyyy)::2024-03-01]"_s << QDate(2024, 3, 5) << -1 << -1
-                                          << u"05.03.2024"_s;
+        QTest::newRow("date, default pattern")
+            << u"[A|date]"_s << QDate(2024, 2, 29) << -1 << -1 << u"2024-02-29"_s;
+        QTest::newRow("date, dd.MM.yyyy")
+            << u"[A|date(dd.MM.yyyy)::2024-03-01]"_s << QDate(2024, 3, 5) << -1 << -1 << u"05.03.2024"_s;
         QTest::newRow("time") << u"[When|time]"_s << QDate() << 9 << 7 << u"09:07"_s;
-        QTest::newRow("time, 12-hour pattern") << u"[When|time(h:mm a)]"_s << QDate() << 21 << 5 << u"9:05 PM"_s;
+        QTest::newRow("time, 12-hour pattern")
+            << u"[When|time(h:mm a)]"_s << QDate() << 21 << 5 << u"9:05 PM"_s;
         QTest::newRow("datetime") << u"[A|datetime::2024-03-01T14:30:00Z]"_s << QDate(2024, 3, 2) << 0 << 0
                                   << u"2024-03-02 00:00"_s;
-        QTest::newRow("the last date") << u"[A|datetime]"_s << QDate(2100, 1, 1) << 23 << 59 << u"2100-01-01 23:59"_s;
+        QTest::newRow("the last date")
+            << u"[A|datetime]"_s << QDate(2100, 1, 1) << 23 << 59 << u"2100-01-01 23:59"_s;
     }
     void choosingWritesInThePatternAndReports() {
         QFETCH(QString, templateText);
@@ -219,8 +227,10 @@ private slots:
         QTest::addColumn<QString>("kind");
         QTest::addColumn<int>("icon");
         QTest::addColumn<QString>("tip");
-        QTest::newRow("date") << u"[A|date]"_s << u"date"_s << DateTimeInputModel::kDateIcon << u"Select date"_s;
-        QTest::newRow("time") << u"[A|time]"_s << u"time"_s << DateTimeInputModel::kTimeIcon << u"Select time"_s;
+        QTest::newRow("date") << u"[A|date]"_s << u"date"_s << DateTimeInputModel::kDateIcon
+                              << u"Select date"_s;
+        QTest::newRow("time") << u"[A|time]"_s << u"time"_s << DateTimeInputModel::kTimeIcon
+                              << u"Select time"_s;
         QTest::newRow("datetime") << u"[A|datetime]"_s << u"datetime"_s << DateTimeInputModel::kDateTimeIcon
                                   << u"Select date and time"_s;
     }
@@ -259,8 +269,9 @@ private slots:
         QTest::newRow("Germany: Monday") << de << QDate(2024, 3, 15) << QDate(2024, 2, 26)
                                          << de.standaloneDayName(1, QLocale::NarrowFormat);
         // A month that begins on the first weekday starts in the first cell.
-        QTest::newRow("Germany, April 2024 begins on a Monday") << de << QDate(2024, 4, 30) << QDate(2024, 4, 1)
-                                                                << de.standaloneDayName(1, QLocale::NarrowFormat);
+        QTest::newRow("Germany, April 2024 begins on a Monday")
+            << de << QDate(2024, 4, 30) << QDate(2024, 4, 1)
+            << de.standaloneDayName(1, QLocale::NarrowFormat);
     }
     void gridStartsOnTheLocalesFirstWeekday() {
         QFETCH(QLocale, locale);
@@ -314,7 +325,8 @@ private slots:
         QCOMPARE(digitsOf(picker.monthTitle()), u"2024"_s);
         for (const QVariant& v : picker.days()) {
             const QVariantMap cell = v.toMap();
-            QCOMPARE(digitsOf(cell.value(u"label"_s).toString()), QString::number(cell.value(u"day"_s).toInt()));
+            QCOMPARE(digitsOf(cell.value(u"label"_s).toString()),
+                     QString::number(cell.value(u"day"_s).toInt()));
         }
         // The time picker's fields too; what they show is taken back when typed.
         TimePickerModel time;

@@ -24,8 +24,9 @@ using namespace Qt::Literals::StringLiterals;
 class Library : public QObject {
     Q_OBJECT
 
-public:
-    Library(lw::PromptsProvider& prompts, lw::test::SendPageFixture& fixture) : m_prompts(prompts), m_fixture(fixture) {}
+  public:
+    Library(lw::PromptsProvider& prompts, lw::test::SendPageFixture& fixture)
+        : m_prompts(prompts), m_fixture(fixture) {}
 
     Q_INVOKABLE void addPrompt(const QString& id, const QString& text) {
         m_fixture.addPrompt(id, text, -static_cast<double>(m_prompts.state().prompts.size()));
@@ -47,7 +48,7 @@ public:
     }
     Q_INVOKABLE int count() const { return static_cast<int>(m_prompts.state().prompts.size()); }
 
-private:
+  private:
     lw::PromptsProvider& m_prompts;
     lw::test::SendPageFixture& m_fixture;
 };
@@ -55,7 +56,7 @@ private:
 class Setup : public QObject {
     Q_OBJECT
 
-public slots:
+  public slots:
     void qmlEngineAvailable(QQmlEngine* engine) {
         m_shell = std::make_unique<lw::test::ShellSingletons>(*engine);
 
@@ -66,7 +67,7 @@ public slots:
         engine->rootContext()->setContextProperty(u"library"_s, m_library.get());
     }
 
-private:
+  private:
     std::unique_ptr<lw::test::ShellSingletons> m_shell;
     std::unique_ptr<lw::test::SendPageFixture> m_fixture;
     std::unique_ptr<Library> m_library;

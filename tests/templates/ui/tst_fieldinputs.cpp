@@ -31,7 +31,7 @@ template <typename Model> using Bound = test::BoundField<Model>;
 class TestFieldInputs : public QObject {
     Q_OBJECT
 
-private slots:
+  private slots:
     // --- text, number and stepper
 
     void numberInputSettlesSilently_data() {
@@ -253,19 +253,22 @@ private slots:
         QTest::addColumn<double>("height");
         // Centred: 40 + 4 + 60 fit in 110, 50 wraps to a centred second row.
         QTest::newRow("centred") << u"Pick [C|select:a|b|c] now"_s << 110.0 << 32.0 << 0.0 << false
-                                 << QList<int>({3, 0, 47, 0, 30, 32}) << QList<int>({40, 60, 50}) << 110.0 << 64.0;
+                                 << QList<int>({3, 0, 47, 0, 30, 32}) << QList<int>({40, 60, 50}) << 110.0
+                                 << 64.0;
         QTest::newRow("centred, right to left")
-            << u"Pick [C|select:a|b|c] now"_s << 110.0 << 32.0 << 0.0 << true << QList<int>({67, 0, 3, 0, 30, 32})
-            << QList<int>({40, 60, 50}) << 110.0 << 64.0;
+            << u"Pick [C|select:a|b|c] now"_s << 110.0 << 32.0 << 0.0 << true
+            << QList<int>({67, 0, 3, 0, 30, 32}) << QList<int>({40, 60, 50}) << 110.0 << 64.0;
         // Trailing: the group is as wide as its widest row, rows packed against its end.
         QTest::newRow("trailing") << u"Pick [>C|select:a|b|c]"_s << 110.0 << 32.0 << 4.0 << false
-                                  << QList<int>({0, 0, 44, 0, 54, 36}) << QList<int>({40, 60, 50}) << 104.0 << 68.0;
+                                  << QList<int>({0, 0, 44, 0, 54, 36}) << QList<int>({40, 60, 50}) << 104.0
+                                  << 68.0;
         QTest::newRow("trailing, right to left")
             << u"Pick [>C|select:a|b|c]"_s << 110.0 << 32.0 << 4.0 << true << QList<int>({64, 0, 0, 0, 0, 36})
             << QList<int>({40, 60, 50}) << 104.0 << 68.0;
         // Block: one per row at full width, in either direction.
         QTest::newRow("block") << u"x\n[C|radio:a|b|c]\ny"_s << 300.0 << 40.0 << 4.0 << false
-                               << QList<int>({0, 0, 0, 44, 0, 88}) << QList<int>({300, 300, 300}) << 300.0 << 128.0;
+                               << QList<int>({0, 0, 0, 44, 0, 88}) << QList<int>({300, 300, 300}) << 300.0
+                               << 128.0;
         QTest::newRow("block, right to left")
             << u"x\n[C|radio:a|b|c]\ny"_s << 300.0 << 40.0 << 4.0 << true << QList<int>({0, 0, 0, 44, 0, 88})
             << QList<int>({300, 300, 300}) << 300.0 << 128.0;
@@ -281,8 +284,8 @@ private slots:
         QFETCH(double, width);
         QFETCH(double, height);
         Bound<ChoiceInputModel> b(templateText);
-        const QVariantMap plan =
-            b.model.arrangeOptions(QVariantList{40, 60, 50}, available, itemHeight, 4, rowSpacing, rightToLeft);
+        const QVariantMap plan = b.model.arrangeOptions(QVariantList{40, 60, 50}, available, itemHeight, 4,
+                                                        rowSpacing, rightToLeft);
         QList<int> xy;
         QList<int> w;
         for (const QVariant& item : plan.value(u"items"_s).toList()) {
@@ -342,7 +345,8 @@ private slots:
         QTest::newRow("42 on a step of 5") << u"[S|slider(0,100,5)]"_s << u"42"_s << u"40"_s << 5.0;
         QTest::newRow("42 on a step of 10") << u"[S|slider(0,100,10)]"_s << u"42"_s << u"40"_s << 10.0;
         QTest::newRow("halves away from zero") << u"[S|slider(0,100,10)]"_s << u"45"_s << u"50"_s << 10.0;
-        QTest::newRow("continuous beyond 1000 divisions") << u"[S|slider(0,10000)]"_s << u"12.6"_s << u"13"_s << 0.0;
+        QTest::newRow("continuous beyond 1000 divisions")
+            << u"[S|slider(0,10000)]"_s << u"12.6"_s << u"13"_s << 0.0;
         QTest::newRow("step wider than the range") << u"[S|slider(0,3,5)]"_s << u"2"_s << u"3"_s << 3.0;
         QTest::newRow("unreadable uses the default") << u"[S|slider(0,10)::7]"_s << u"x"_s << u"7"_s << 1.0;
         QTest::newRow("unreadable without default") << u"[S|slider(2,10)]"_s << u"x"_s << u"2"_s << 1.0;

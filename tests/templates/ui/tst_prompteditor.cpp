@@ -39,7 +39,7 @@ std::shared_ptr<const AppTranslations> rootOf(const QByteArray& json) {
 class TestPromptEditor : public QObject {
     Q_OBJECT
 
-private:
+  private:
     std::unique_ptr<StateFixture> f;
     std::unique_ptr<CategoriesProvider> categories;
     std::unique_ptr<PromptsProvider> prompts;
@@ -71,14 +71,16 @@ private:
         return closed.first().first();
     }
 
-private Q_SLOTS:
+  private Q_SLOTS:
     void init() {
         f = std::make_unique<StateFixture>();
         f->insertCategory<PromptCategoriesLocalCompanion>(u"c1"_s, kDevice, 0);
         f->insertCategory<PromptCategoriesLocalCompanion>(u"c2"_s, kDevice, 1);
-        f->insertCategory<PromptCategoriesLocalCompanion>(u"gone"_s, kDevice, 2, StateFixture::at(u"2024-04-01T08:00:00Z"_s));
+        f->insertCategory<PromptCategoriesLocalCompanion>(u"gone"_s, kDevice, 2,
+                                                          StateFixture::at(u"2024-04-01T08:00:00Z"_s));
         f->insertPrompt<PromptEntriesLocalCompanion>(u"p1"_s, kDevice, 0);
-        f->insertPrompt<PromptEntriesLocalCompanion>(u"s1"_s, kDevice, 1, std::nullopt, u"sample:writing:x"_s);
+        f->insertPrompt<PromptEntriesLocalCompanion>(u"s1"_s, kDevice, 1, std::nullopt,
+                                                     u"sample:writing:x"_s);
         categories = std::make_unique<CategoriesProvider>(f->preferences, *f->db, *f->service, f->catalog);
         prompts = std::make_unique<PromptsProvider>(f->preferences, *f->db, *f->service, f->catalog);
         services = std::make_unique<PromptEditorServices>(*categories, *prompts, [this] { return options; });
@@ -215,7 +217,8 @@ private Q_SLOTS:
         QTRY_COMPARE(editor->selectedCategoryId(), u"c1"_s);
 
         editor->setSelectedCategoryId(u"c2"_s);
-        awaitTask(categories->dispatch(PurgeCategoriesAction{[](const PromptCategory& c) { return c.id == u"c2"_s; }}));
+        awaitTask(categories->dispatch(
+            PurgeCategoriesAction{[](const PromptCategory& c) { return c.id == u"c2"_s; }}));
         QTRY_COMPARE(editor->selectedCategoryId(), u"c1"_s);
         QCOMPARE(editor->categories().size(), 1);
     }
@@ -239,14 +242,16 @@ private Q_SLOTS:
         QCOMPARE(saveAndClose(*editor).toString(), id);
         QCOMPARE(messages.count(), reported ? 1 : 0);
         if (reported)
-            QCOMPARE(messages.first().first().toString(), u"The edited prompt is no longer linked to the sample library"_s);
+            QCOMPARE(messages.first().first().toString(),
+                     u"The edited prompt is no longer linked to the sample library"_s);
     }
 
     void failedSaveKeepsThePageOpen() {
         auto editor = editorFor(storedPrompt(u"p1"_s));
         editor->setContent(u"changed"_s);
         // A trigger that refuses every update of the prompt table.
-        awaitTask(f->sync->execute(u"CREATE TRIGGER refuse BEFORE UPDATE ON prompt_entries_local BEGIN SELECT RAISE(ABORT, 'refused'); END"_s));
+        awaitTask(f->sync->execute(
+            u"CREATE TRIGGER refuse BEFORE UPDATE ON prompt_entries_local BEGIN SELECT RAISE(ABORT, 'refused'); END"_s));
         QSignalSpy failed(editor.get(), &PromptEditorController::saveFailed);
         QSignalSpy closed(editor.get(), &PromptEditorController::closeRequested);
         editor->save();
@@ -264,11 +269,12 @@ private Q_SLOTS:
         QTest::addColumn<int>("selectionEnd");
         QTest::addColumn<QString>("text");
         QTest::addColumn<QString>("selected");
-        QTest::newRow("dropdown at the caret") << u"Hello"_s << 2 << 5 << 5
-                                               << u"Hello[Choice|dropdown:Option 1|Option 2]"_s << u"Choice"_s;
-        QTest::newRow("replaces a selection") << u"Pick X now"_s << 0 << 5 << 6 << u"Pick [Topic] now"_s << u"Topic"_s;
-        QTest::newRow("never focused: appended") << u"Hi"_s << 11 << -1 << -1 << u"Hi[Amount|stepper(0, 10)::5]"_s
-                                                 << u"Amount"_s;
+        QTest::newRow("dropdown at the caret")
+            << u"Hello"_s << 2 << 5 << 5 << u"Hello[Choice|dropdown:Option 1|Option 2]"_s << u"Choice"_s;
+        QTest::newRow("replaces a selection")
+            << u"Pick X now"_s << 0 << 5 << 6 << u"Pick [Topic] now"_s << u"Topic"_s;
+        QTest::newRow("never focused: appended")
+            << u"Hi"_s << 11 << -1 << -1 << u"Hi[Amount|stepper(0, 10)::5]"_s << u"Amount"_s;
     }
     void snippetGoesToTheSelectionWithItsLabelSelected() {
         QFETCH(QString, body);
@@ -281,7 +287,8 @@ private Q_SLOTS:
         const QVariantMap plan = editor->snippetInsertion(row, selectionStart, selectionEnd);
         // The page applies it as one replacement of start..end.
         QString applied = body;
-        applied.replace(plan.value(u"start"_s).toInt(), plan.value(u"end"_s).toInt() - plan.value(u"start"_s).toInt(),
+        applied.replace(plan.value(u"start"_s).toInt(),
+                        plan.value(u"end"_s).toInt() - plan.value(u"start"_s).toInt(),
                         plan.value(u"snippet"_s).toString());
         QCOMPARE(applied, text);
         QCOMPARE(plan.value(u"text"_s).toString(), text);
@@ -316,8 +323,8 @@ private Q_SLOTS:
         QTest::newRow("CR LF, unedited") << crlf << -1 << QString() << 0 << crlf;
         QTest::newRow("CR LF, typed and erased") << crlf << 1 << u"x"_s << 1 << crlf;
         QTest::newRow("CR LF, edited: the shown line ends") << crlf << 3 << u"c"_s << 0 << u"a\nbc\n"_s;
-        QTest::newRow("no-break space kept through an edit") << u"10\u00a0km"_s << 0 << u"~"_s << 0
-                                                             << u"~10\u00a0km"_s;
+        QTest::newRow("no-break space kept through an edit")
+            << u"10\u00a0km"_s << 0 << u"~"_s << 0 << u"~10\u00a0km"_s;
         QTest::newRow("everything erased") << crlf << 4 << QString() << 4 << QString();
     }
     void bodyKeepsTheStoredTextUntilEdited() {

@@ -31,15 +31,27 @@ QString describe(const TemplateLayoutPlan& plan) {
         QStringList items;
         for (const TemplateLayoutPlan::Item& item : row.items) {
             switch (item.kind) {
-            case TemplateLayoutPlan::ItemKind::Text: items.append(u"'"_s + item.text + u"'"_s); break;
-            case TemplateLayoutPlan::ItemKind::Field: items.append(u"#"_s + QString::number(item.field)); break;
-            case TemplateLayoutPlan::ItemKind::LineBreak: items.append(u"/"_s + QString::number(item.blankLines)); break;
+            case TemplateLayoutPlan::ItemKind::Text:
+                items.append(u"'"_s + item.text + u"'"_s);
+                break;
+            case TemplateLayoutPlan::ItemKind::Field:
+                items.append(u"#"_s + QString::number(item.field));
+                break;
+            case TemplateLayoutPlan::ItemKind::LineBreak:
+                items.append(u"/"_s + QString::number(item.blankLines));
+                break;
             }
         }
         switch (row.kind) {
-        case TemplateLayoutPlan::RowKind::Paragraph: rows.append(u"P("_s + items.join(u' ') + u")"_s); break;
-        case TemplateLayoutPlan::RowKind::BlankLine: rows.append(u"_"_s); break;
-        case TemplateLayoutPlan::RowKind::BlockField: rows.append(u"B#"_s + QString::number(row.field)); break;
+        case TemplateLayoutPlan::RowKind::Paragraph:
+            rows.append(u"P("_s + items.join(u' ') + u")"_s);
+            break;
+        case TemplateLayoutPlan::RowKind::BlankLine:
+            rows.append(u"_"_s);
+            break;
+        case TemplateLayoutPlan::RowKind::BlockField:
+            rows.append(u"B#"_s + QString::number(row.field));
+            break;
         case TemplateLayoutPlan::RowKind::TrailingField:
             rows.append(u"T("_s + items.join(u' ') + u")#"_s + QString::number(row.field));
             break;
@@ -53,7 +65,7 @@ QString describe(const TemplateLayoutPlan& plan) {
 class TestSendPage : public QObject {
     Q_OBJECT
 
-private:
+  private:
     std::unique_ptr<SendPageFixture> fx;
 
     std::unique_ptr<SendPageController> pageFor(const QString& id, const QStringList& ids) {
@@ -69,7 +81,7 @@ private:
         QTRY_VERIFY_WITH_TIMEOUT(!page.moving(), 3000);
     }
 
-private Q_SLOTS:
+  private Q_SLOTS:
     void init() { fx = std::make_unique<SendPageFixture>(); }
     void cleanup() { fx.reset(); }
 
@@ -78,8 +90,7 @@ private Q_SLOTS:
         QTest::addColumn<QString>("plan");
         QTest::newRow("plain text") << u"Fix the text."_s << u"1:P('Fix the text.')"_s;
         QTest::newRow("inline field") << u"Fix [Text] now"_s << u"1:P('Fix ' #0 ' now')"_s;
-        QTest::newRow("line feeds stay in the paragraph")
-            << u"a\nb\n\nc"_s << u"1:P('a' /0 'b' /1 'c')"_s;
+        QTest::newRow("line feeds stay in the paragraph") << u"a\nb\n\nc"_s << u"1:P('a' /0 'b' /1 'c')"_s;
         QTest::newRow("block field stays inline without trailing fields")
             << u"Text:\n[Body|textarea(3,8)]"_s << u"1:P('Text:' /0 #0)"_s;
         QTest::newRow("only trailing field also block: one paragraph")
@@ -105,7 +116,8 @@ private Q_SLOTS:
     void longBodyInRows_data() {
         QTest::addColumn<QString>("text");
         QTest::addColumn<bool>("oneLine");
-        const QString sentence = u"Quick brown foxes jump over lazy dogs, café naïve \u0645\u0631\u062D\u0628\u0627 \U0001F600. "_s;
+        const QString sentence =
+            u"Quick brown foxes jump over lazy dogs, café naïve \u0645\u0631\u062D\u0628\u0627 \U0001F600. "_s;
         QString line;
         while (line.size() < (1 << 20))
             line += sentence;
@@ -115,8 +127,7 @@ private Q_SLOTS:
             paragraphs += sentence.repeated(8).trimmed() + u"\n\n"_s;
         paragraphs.chop(2);
         QTest::newRow("1 MB in paragraphs") << paragraphs << false;
-        QTest::newRow("1 MB without a space")
-            << u"e\u0301\U0001F600"_s.repeated(1 << 18) << true;
+        QTest::newRow("1 MB without a space") << u"e\u0301\U0001F600"_s.repeated(1 << 18) << true;
     }
     void longBodyInRows() {
         QFETCH(QString, text);
@@ -202,8 +213,8 @@ private Q_SLOTS:
         QTest::addColumn<QStringList>("values");
         QTest::addColumn<QStringList>("shown");
         const QString text = u"Write [Topic] in [Tone|dropdown:calm|bold]"_s;
-        QTest::newRow("same text and length") << text << QStringList{u"rain"_s, u"bold"_s}
-                                              << QStringList{u"rain"_s, u"bold"_s};
+        QTest::newRow("same text and length")
+            << text << QStringList{u"rain"_s, u"bold"_s} << QStringList{u"rain"_s, u"bold"_s};
         QTest::newRow("other length") << text << QStringList{u"rain"_s} << QStringList{QString(), u"calm"_s};
         QTest::newRow("other text") << (text + u"!"_s) << QStringList{u"rain"_s, u"bold"_s}
                                     << QStringList{QString(), u"calm"_s};
@@ -274,17 +285,25 @@ private Q_SLOTS:
         QTest::addColumn<int>("direction");
         QTest::addColumn<bool>("forced");
         using A = SendPageShortcuts::Action;
-        const int ctrl = Qt::ControlModifier, shift = Qt::ShiftModifier, alt = Qt::AltModifier, meta = Qt::MetaModifier;
+        const int ctrl = Qt::ControlModifier, shift = Qt::ShiftModifier, alt = Qt::AltModifier,
+                  meta = Qt::MetaModifier;
         QTest::newRow("left") << int(Qt::Key_Left) << 0 << false << int(A::Move) << -1 << false;
-        QTest::newRow("right, keypad") << int(Qt::Key_Right) << int(Qt::KeypadModifier) << false << int(A::Move) << 1 << false;
+        QTest::newRow("right, keypad")
+            << int(Qt::Key_Right) << int(Qt::KeypadModifier) << false << int(A::Move) << 1 << false;
         QTest::newRow("alt+right") << int(Qt::Key_Right) << alt << false << int(A::Move) << 1 << true;
-        QTest::newRow("ctrl+shift+left") << int(Qt::Key_Left) << (ctrl | shift) << false << int(A::Move) << -1 << true;
-        QTest::newRow("meta+shift+right") << int(Qt::Key_Right) << (meta | shift) << false << int(A::Move) << 1 << true;
-        QTest::newRow("ctrl+left is nothing") << int(Qt::Key_Left) << ctrl << false << int(A::None) << 0 << false;
-        QTest::newRow("alt+shift+right is nothing") << int(Qt::Key_Right) << (alt | shift) << false << int(A::None) << 0 << false;
+        QTest::newRow("ctrl+shift+left")
+            << int(Qt::Key_Left) << (ctrl | shift) << false << int(A::Move) << -1 << true;
+        QTest::newRow("meta+shift+right")
+            << int(Qt::Key_Right) << (meta | shift) << false << int(A::Move) << 1 << true;
+        QTest::newRow("ctrl+left is nothing")
+            << int(Qt::Key_Left) << ctrl << false << int(A::None) << 0 << false;
+        QTest::newRow("alt+shift+right is nothing")
+            << int(Qt::Key_Right) << (alt | shift) << false << int(A::None) << 0 << false;
         QTest::newRow("ctrl+c") << int(Qt::Key_C) << ctrl << false << int(A::Copy) << 0 << false;
-        QTest::newRow("ctrl+shift+c") << int(Qt::Key_C) << (ctrl | shift) << false << int(A::Copy) << 0 << true;
-        QTest::newRow("ctrl+alt+c is nothing") << int(Qt::Key_C) << (ctrl | alt) << false << int(A::None) << 0 << false;
+        QTest::newRow("ctrl+shift+c")
+            << int(Qt::Key_C) << (ctrl | shift) << false << int(A::Copy) << 0 << true;
+        QTest::newRow("ctrl+alt+c is nothing")
+            << int(Qt::Key_C) << (ctrl | alt) << false << int(A::None) << 0 << false;
         QTest::newRow("repeat") << int(Qt::Key_Right) << 0 << true << int(A::None) << 0 << false;
     }
     void shortcutTable() {
@@ -337,7 +356,8 @@ private Q_SLOTS:
         page->setFieldText(0, u"typed"_s);
         const TemplateFieldPtr first = page->shownFields().at(0);
         QTRY_VERIFY(page->preparedNeighbour(1) != nullptr);
-        const TemplateFieldPtr prepared = TemplateParser::templateFields(page->preparedNeighbour(1)->segments).at(0);
+        const TemplateFieldPtr prepared =
+            TemplateParser::templateFields(page->preparedNeighbour(1)->segments).at(0);
 
         page->showAdjacentPrompt(1);
         finishMove(*page);
@@ -365,7 +385,8 @@ private Q_SLOTS:
         page->showAdjacentPrompt(-1);
         QCOMPARE(page->moveQueue(), (QList<int>{1, 1, 1, 1, 1, 1, 1, -1}));
         QStringList shown;
-        connect(page.get(), &SendPageController::slideStarted, this, [&] { shown.append(page->shownPromptId()); });
+        connect(page.get(), &SendPageController::slideStarted, this,
+                [&] { shown.append(page->shownPromptId()); });
         // The queued moves run one after another, each after the previous slide; those past
         // the end are dropped and the previous request behind them still runs.
         QTRY_VERIFY_WITH_TIMEOUT(!page->moving() && page->moveQueue().isEmpty(), 15000);
@@ -405,11 +426,11 @@ private Q_SLOTS:
             << u"ChatGPT"_s << value << QStringList{u"https://chatgpt.com/?q=Fix+rain+%26+snow+%231+%C3%BC"_s}
             << QString() << QString();
         QTest::newRow("copy-first service: copied and told")
-            << u"Claude"_s << value << QStringList{u"https://claude.ai/new?q=Fix+rain+%26+snow+%231+%C3%BC"_s} << text
-            << u"Prompt copied for Claude"_s;
-        QTest::newRow("Gemini: no prompt in the address") << u"Gemini"_s << value
-                                                          << QStringList{u"https://gemini.google.com/app"_s} << text
-                                                          << u"Prompt copied for Gemini"_s;
+            << u"Claude"_s << value << QStringList{u"https://claude.ai/new?q=Fix+rain+%26+snow+%231+%C3%BC"_s}
+            << text << u"Prompt copied for Claude"_s;
+        QTest::newRow("Gemini: no prompt in the address")
+            << u"Gemini"_s << value << QStringList{u"https://gemini.google.com/app"_s} << text
+            << u"Prompt copied for Gemini"_s;
         // Too long for an address: copied, and the page opens without it, as for Gemini.
         const QString big(200 * 1024, u'r');
         QTest::newRow("200 KB to ChatGPT: copied, page without the text")

@@ -18,14 +18,14 @@
 #include <QDir>
 #include <QGuiApplication>
 #include <QProcess>
-#include <QScopeGuard>
 #include <QQmlEngine>
 #include <QQuickItem>
 #include <QQuickView>
+#include <QScopeGuard>
 #include <QSignalSpy>
 #include <QStandardPaths>
-#include <QTextDocument>
 #include <QTest>
+#include <QTextDocument>
 #include <QtQml/qqmlextensionplugin.h>
 
 Q_IMPORT_QML_PLUGIN(LanternWise_AppPlugin)
@@ -65,7 +65,9 @@ QList<QQuickItem*> fieldPlacesOf(QQuickItem* root) {
     return out;
 }
 
-QQuickItem* controlOf(QQuickItem* place) { return qvariant_cast<QQuickItem*>(place->property("item")); }
+QQuickItem* controlOf(QQuickItem* place) {
+    return qvariant_cast<QQuickItem*>(place->property("item"));
+}
 
 // True once every field place of the page knows how near the visible part it stands (the
 // controls of those near it are made from then on).
@@ -146,7 +148,8 @@ QQuickItem* showSendPage(QQuickView& view, const QString& id, const QStringList&
         return nullptr;
     QQuickItem* page = nullptr;
     // Either may time out: the caller checks the page, and what it reads of the places.
-    (void)QTest::qWaitFor([&] { return (page = view.rootObject()->findChild<QQuickItem*>(u"promptSendPage"_s)) != nullptr; });
+    (void)QTest::qWaitFor(
+        [&] { return (page = view.rootObject()->findChild<QQuickItem*>(u"promptSendPage"_s)) != nullptr; });
     if (page)
         (void)QTest::qWaitFor([&] { return placesMeasured(page); });
     return page;
@@ -157,17 +160,18 @@ QQuickItem* showSendPage(QQuickView& view, const QString& id, const QStringList&
 class TestSendPageX11 : public QObject {
     Q_OBJECT
 
-private:
+  private:
     SystemPromptClipboard clipboard;
     std::unique_ptr<SendPageFixture> fx;
     std::unique_ptr<test::ShellSingletons> singletons;
     QDir shots;
 
-private Q_SLOTS:
+  private Q_SLOTS:
     void initTestCase() {
         fx = std::make_unique<SendPageFixture>(&clipboard);
         singletons = std::make_unique<test::ShellSingletons>();
-        shots = QDir(qEnvironmentVariable("LW_SCREENSHOT_DIR", QDir::currentPath() + u"/sendpage-screenshots"_s));
+        shots =
+            QDir(qEnvironmentVariable("LW_SCREENSHOT_DIR", QDir::currentPath() + u"/sendpage-screenshots"_s));
         QVERIFY(shots.mkpath(u"."_s));
     }
 
@@ -176,9 +180,10 @@ private Q_SLOTS:
     void fillAndCopy_data() {
         QTest::addColumn<QString>("key");
         QTest::addColumn<bool>("dark");
-        for (const char* key : {"sampleWritingQuickProofreadPrompt", "sampleWritingStructuredExpansionPrompt",
-                                "sampleWritingExecutiveSummaryPrompt", "sampleTranslationLocalizedContentPrompt",
-                                "sampleImageGenAdvancedCompositionPrompt"}) {
+        for (const char* key :
+             {"sampleWritingQuickProofreadPrompt", "sampleWritingStructuredExpansionPrompt",
+              "sampleWritingExecutiveSummaryPrompt", "sampleTranslationLocalizedContentPrompt",
+              "sampleImageGenAdvancedCompositionPrompt"}) {
             QTest::addRow("%s light", key) << QString::fromLatin1(key) << false;
             QTest::addRow("%s dark", key) << QString::fromLatin1(key) << true;
         }
@@ -464,7 +469,8 @@ private Q_SLOTS:
         const QStringList typed{u"cats"_s, QString(), u"kids"_s, u"short"_s};
         for (int i = 0; i < inputs.size(); ++i) {
             auto* model = qvariant_cast<FieldInputModel*>(inputs[i]->property("model"));
-            QVERIFY2(model && model->field() == send->shownFields().at(i).get(), "a control without its field");
+            QVERIFY2(model && model->field() == send->shownFields().at(i).get(),
+                     "a control without its field");
             if (typed[i].isEmpty())
                 continue;
             QQuickItem* editor = itemNamed(inputs[i], u"fieldText"_s);
@@ -502,7 +508,8 @@ private Q_SLOTS:
         QFETCH(bool, arabicInterface);
         QFETCH(bool, rightToLeft);
         const auto restore = interfaceIn(arabicInterface);
-        const QString id = u"order-"_s + QString::number(qHash(text)) + (arabicInterface ? u"-ar"_s : u"-en"_s);
+        const QString id =
+            u"order-"_s + QString::number(qHash(text)) + (arabicInterface ? u"-ar"_s : u"-en"_s);
         fx->addPrompt(id, text, 700);
         singletons->theme().setSettings(ThemeMode::Light, std::nullopt);
         QQuickView view;
@@ -535,15 +542,21 @@ private Q_SLOTS:
                 continue;
             }
             QRectF caret;
-            QMetaObject::invokeMethod(prose, "positionToRectangle", Q_RETURN_ARG(QRectF, caret), Q_ARG(int, int(i)));
+            QMetaObject::invokeMethod(prose, "positionToRectangle", Q_RETURN_ARG(QRectF, caret),
+                                      Q_ARG(int, int(i)));
             starts.append(prose->mapToItem(flow, caret.topLeft()).x());
             names.append(laidOut.mid(i, laidOut.indexOf(u' ', i) - i));
         }
-        QVERIFY(view.grabWindow().save(shots.filePath(u"reading-order-"_s + QString::fromLatin1(QTest::currentDataTag()).replace(u' ', u'-').remove(u',') + u".png"_s)));
+        QVERIFY(view.grabWindow().save(shots.filePath(
+            u"reading-order-"_s +
+            QString::fromLatin1(QTest::currentDataTag()).replace(u' ', u'-').remove(u',') + u".png"_s)));
         QCOMPARE(names.size(), text.count(u' ') + 1);
         for (int i = 1; i < starts.size(); ++i) {
             const bool inOrder = rightToLeft ? starts[i] < starts[i - 1] : starts[i] > starts[i - 1];
-            QVERIFY2(inOrder, qPrintable(u"%1 (%2) after %3 (%4)"_s.arg(names[i]).arg(starts[i]).arg(names[i - 1]).arg(starts[i - 1])));
+            QVERIFY2(inOrder, qPrintable(u"%1 (%2) after %3 (%4)"_s.arg(names[i])
+                                             .arg(starts[i])
+                                             .arg(names[i - 1])
+                                             .arg(starts[i - 1])));
         }
         // The line stands at its own start: the right edge for right to left.
         const QRectF control = flow->slotRect(0);
@@ -563,7 +576,8 @@ private Q_SLOTS:
         QVERIFY(editor && paste);
         const qreal editorX = editor->mapToScene(QPointF(0, 0)).x();
         const qreal pasteX = paste->mapToScene(QPointF(0, 0)).x();
-        QVERIFY2((pasteX < editorX) == arabicInterface, qPrintable(u"paste button at %1, text at %2"_s.arg(pasteX).arg(editorX)));
+        QVERIFY2((pasteX < editorX) == arabicInterface,
+                 qPrintable(u"paste button at %1, text at %2"_s.arg(pasteX).arg(editorX)));
         const auto alignment = editor->property("effectiveHorizontalAlignment").toInt();
         QCOMPARE(alignment, int(arabicInterface ? Qt::AlignRight : Qt::AlignLeft));
     }
@@ -588,10 +602,12 @@ private Q_SLOTS:
         QTRY_COMPARE_WITH_TIMEOUT(fieldPlacesOf(page).size(), 1000, 20000);
         QTRY_VERIFY(placesMeasured(page));
         QList<QQuickItem*> places = fieldPlacesOf(page);
-        const qsizetype made = std::count_if(places.begin(), places.end(), [](QQuickItem* p) { return controlOf(p); });
+        const qsizetype made =
+            std::count_if(places.begin(), places.end(), [](QQuickItem* p) { return controlOf(p); });
         QVERIFY2(made > 0 && made < 200, qPrintable(u"%1 controls made"_s.arg(made)));
-        const int firstUnmade = int(std::find_if(places.begin(), places.end(), [](QQuickItem* p) { return !controlOf(p); })
-                                    - places.begin());
+        const int firstUnmade =
+            int(std::find_if(places.begin(), places.end(), [](QQuickItem* p) { return !controlOf(p); }) -
+                places.begin());
         QVERIFY(firstUnmade > 0 && firstUnmade < 1000);
 
         // Tab from the last made control reaches the next field, which gets its control.
@@ -612,7 +628,8 @@ private Q_SLOTS:
         QQuickItem* scroller = itemNamed(page, u"sendScroller"_s);
         QVERIFY(scroller);
         QVERIFY(!controlOf(places[900]));
-        const QPointF at = places[900]->mapToItem(scroller->property("contentItem").value<QQuickItem*>(), QPointF(0, 0));
+        const QPointF at =
+            places[900]->mapToItem(scroller->property("contentItem").value<QQuickItem*>(), QPointF(0, 0));
         scroller->setProperty("contentY", at.y() - 200);
         QTRY_VERIFY(controlOf(places[900]));
         QQuickItem* scrolled = itemNamed(controlOf(places[900]), u"fieldText"_s);
@@ -640,7 +657,8 @@ private Q_SLOTS:
     void longTextIsMadeNearTheView() {
         QString text;
         for (int i = 0; text.size() < 300000; ++i)
-            text += u"Paragraph %1: "_s.arg(i) + u"A long prompt goes on and on about nothing at all. "_s.repeated(8) + u"\n\n"_s;
+            text += u"Paragraph %1: "_s.arg(i) +
+                    u"A long prompt goes on and on about nothing at all. "_s.repeated(8) + u"\n\n"_s;
         text += u"The end of the long prompt."_s;
         fx->addPrompt(u"long-text"_s, text, 810);
         singletons->theme().setSettings(ThemeMode::Light, std::nullopt);
@@ -664,7 +682,8 @@ private Q_SLOTS:
         // Rows made while scrolling correct the guessed heights below them: scrolled to the
         // end until it holds.
         const auto toTheEnd = [&] {
-            scroller->setProperty("contentY", std::max(0.0, scroller->property("contentHeight").toReal() - scroller->height()));
+            scroller->setProperty(
+                "contentY", std::max(0.0, scroller->property("contentHeight").toReal() - scroller->height()));
             return madeText().contains(u"The end of the long prompt."_s);
         };
         QTRY_VERIFY(toTheEnd());
@@ -695,7 +714,8 @@ private Q_SLOTS:
         QFETCH(bool, arabicInterface);
         QFETCH(bool, rightToLeft);
         const auto restore = interfaceIn(arabicInterface);
-        const QString id = u"trailing-"_s + QString::number(qHash(text)) + (arabicInterface ? u"-ar"_s : u"-en"_s);
+        const QString id =
+            u"trailing-"_s + QString::number(qHash(text)) + (arabicInterface ? u"-ar"_s : u"-en"_s);
         fx->addPrompt(id, text, 900);
         QQuickView view;
         QQuickItem* page = showSendPage(view, id, {id}, 600);
@@ -706,11 +726,13 @@ private Q_SLOTS:
         QCOMPARE(places.size(), 1);
         QTRY_VERIFY(controlOf(places[0]));
         QTest::qWait(100);
-        const QRectF control = places[0]->mapRectToItem(body, QRectF(0, 0, places[0]->width(), places[0]->height()));
+        const QRectF control =
+            places[0]->mapRectToItem(body, QRectF(0, 0, places[0]->width(), places[0]->height()));
         if (rightToLeft)
             QVERIFY2(control.left() < 2, qPrintable(u"left %1"_s.arg(control.left())));
         else
-            QVERIFY2(control.right() > body->width() - 2, qPrintable(u"right %1 of %2"_s.arg(control.right()).arg(body->width())));
+            QVERIFY2(control.right() > body->width() - 2,
+                     qPrintable(u"right %1 of %2"_s.arg(control.right()).arg(body->width())));
 
         // The drop-down reads in the interface's direction: its arrow at the right in the
         // English interface and at the left in the Arabic one, never over its text.
@@ -722,13 +744,17 @@ private Q_SLOTS:
         const QRectF arrowRect = arrow->mapRectToScene(QRectF(0, 0, arrow->width(), arrow->height()));
         const QRectF valueBox = value->mapRectToScene(QRectF(0, 0, value->width(), value->height()));
         const QRectF words = valueBox.adjusted(value->property("leftPadding").toReal(), 0,
-                                              -value->property("rightPadding").toReal(), 0);
-        QVERIFY2((arrowRect.center().x() < words.center().x()) == arabicInterface,
-                 qPrintable(u"arrow at %1, text at %2"_s.arg(arrowRect.center().x()).arg(words.center().x())));
+                                               -value->property("rightPadding").toReal(), 0);
+        QVERIFY2(
+            (arrowRect.center().x() < words.center().x()) == arabicInterface,
+            qPrintable(u"arrow at %1, text at %2"_s.arg(arrowRect.center().x()).arg(words.center().x())));
         QVERIFY2(arrowRect.right() <= words.left() + 0.5 || arrowRect.left() >= words.right() - 0.5,
-                 qPrintable(u"arrow %1–%2 over the text %3–%4"_s.arg(arrowRect.left()).arg(arrowRect.right())
-                                .arg(words.left()).arg(words.right())));
-        QCOMPARE(value->property("effectiveHorizontalAlignment").toInt(), int(arabicInterface ? Qt::AlignRight : Qt::AlignLeft));
+                 qPrintable(u"arrow %1–%2 over the text %3–%4"_s.arg(arrowRect.left())
+                                .arg(arrowRect.right())
+                                .arg(words.left())
+                                .arg(words.right())));
+        QCOMPARE(value->property("effectiveHorizontalAlignment").toInt(),
+                 int(arabicInterface ? Qt::AlignRight : Qt::AlignLeft));
     }
 
     void missingFieldThenBrowser() {

@@ -6,8 +6,8 @@
 //   lw_settings_screenshots <output directory> [width height]
 #include "app/core/Providers.h"
 #include "app/settings/SettingsNotifier.h"
-#include "app/settings/SettingsPageController.h"
 #include "app/settings/SettingsPageContext.h"
+#include "app/settings/SettingsPageController.h"
 #include "app/settings/SettingsStartup.h"
 #include "app/startup/LibraryStartup.h"
 #include "tests/support/ScreenshotSession.h"
@@ -38,7 +38,8 @@ int main(int argc, char* argv[]) {
     auto list = [&]() { return view.rootObject()->findChild<QQuickItem*>(u"settingsList"_s); };
     auto controller = [&]() -> SettingsPageController* {
         QQuickItem* l = list();
-        return l ? qobject_cast<SettingsPageController*>(l->property("controller").value<QObject*>()) : nullptr;
+        return l ? qobject_cast<SettingsPageController*>(l->property("controller").value<QObject*>())
+                 : nullptr;
     };
     auto closePopups = [&]() {
         for (const QString& name : {u"accentColorDialog"_s, u"deleteDataSheet"_s, u"languageDialog"_s})
