@@ -45,6 +45,7 @@ Item {
 
         StackView {
             id: stack
+            objectName: "pageStack"
 
             // How the next push or pop animates: "fade" or "slide".
             property string transitionKind: "fade"
