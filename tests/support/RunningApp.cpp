@@ -47,7 +47,8 @@ void collect(QQuickItem* item, const QString& name, bool visibleOnly, QList<QQui
 void collectTexts(QQuickItem* item, QStringList& out) {
     if (!item || !item->isVisible() || item->opacity() == 0)
         return;
-    if (item->inherits("QQuickText") || item->inherits("QQuickTextEdit") || item->inherits("QQuickTextInput")) {
+    if (item->inherits("QQuickText") || item->inherits("QQuickTextEdit") ||
+        item->inherits("QQuickTextInput")) {
         const QString text = item->property("text").toString();
         if (!text.isEmpty())
             out.append(text);
@@ -73,7 +74,8 @@ RunningApp::RunningApp() {
     const QString root = m_profile.path();
     for (const char* dir : {"config", "data", "cache", "state", "runtime"})
         QDir().mkpath(root + u'/' + QLatin1String(dir));
-    QFile::setPermissions(root + u"/runtime"_s, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+    QFile::setPermissions(root + u"/runtime"_s,
+                          QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
     qputenv("HOME", root.toUtf8());
     qputenv("XDG_CONFIG_HOME", (root + u"/config"_s).toUtf8());
     qputenv("XDG_DATA_HOME", (root + u"/data"_s).toUtf8());
@@ -82,11 +84,17 @@ RunningApp::RunningApp() {
     qputenv("XDG_RUNTIME_DIR", (root + u"/runtime"_s).toUtf8());
 }
 
-RunningApp::~RunningApp() { stop(); }
+RunningApp::~RunningApp() {
+    stop();
+}
 
-QString RunningApp::preferencesPath() const { return m_profile.filePath(u"config/LanternWise/preferences.json"_s); }
+QString RunningApp::preferencesPath() const {
+    return m_profile.filePath(u"config/LanternWise/preferences.json"_s);
+}
 
-QString RunningApp::databasePath() const { return m_profile.filePath(u"data/LanternWise/lantern_wise.db"_s); }
+QString RunningApp::databasePath() const {
+    return m_profile.filePath(u"data/LanternWise/lantern_wise.db"_s);
+}
 
 QJsonObject RunningApp::preferences() const {
     QFile file(preferencesPath());
@@ -151,7 +159,9 @@ void RunningApp::stop() {
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
 }
 
-QQuickView& RunningApp::window() const { return *m_window; }
+QQuickView& RunningApp::window() const {
+    return *m_window;
+}
 
 QObject* RunningApp::home() const {
     QQuickItem* page = item(u"homePage"_s);
@@ -192,7 +202,9 @@ QQuickItem* RunningApp::waitForItem(const QString& objectName, int ms) const {
     return found;
 }
 
-QQuickItem* RunningApp::focusItem() const { return m_window ? m_window->activeFocusItem() : nullptr; }
+QQuickItem* RunningApp::focusItem() const {
+    return m_window ? m_window->activeFocusItem() : nullptr;
+}
 
 QString RunningApp::focusName() const {
     for (QQuickItem* it = focusItem(); it; it = it->parentItem())
@@ -211,7 +223,8 @@ void RunningApp::type(const QString& text) {
         const QString one = QString::fromUcs4(reinterpret_cast<const char32_t*>(&codePoint), 1);
         const QChar upper = one.size() == 1 ? one.at(0).toUpper() : QChar();
         const bool plain = upper.unicode() < 0x80 && upper.isLetterOrNumber();
-        const Qt::Key code = plain ? Qt::Key(upper.unicode()) : (one == u" "_s ? Qt::Key_Space : Qt::Key_unknown);
+        const Qt::Key code =
+            plain ? Qt::Key(upper.unicode()) : (one == u" "_s ? Qt::Key_Space : Qt::Key_unknown);
         QTest::sendKeyEvent(QTest::Click, m_window, code, one, Qt::NoModifier);
     }
 }

@@ -14,8 +14,8 @@
 #include <QTemporaryDir>
 
 #include <functional>
-#include <optional>
 #include <memory>
+#include <optional>
 
 class QQmlEngine;
 class QQuickView;
