@@ -10,7 +10,7 @@ JOBS ?= $(shell nproc)
 # the waiting tests no longer mostly wait.
 TEST_SLOTS ?= $(shell echo $$(($(JOBS) + 2)))
 
-.PHONY: deps test-deps configure configure-app app build test run package install bench fuzz devbackend clean
+.PHONY: deps test-deps configure configure-app app build lint test run package install bench fuzz devbackend clean
 
 # What building and running the application needs.
 deps:
@@ -34,7 +34,11 @@ app: configure-app
 build: configure
 	cmake --build $(BUILD_DIR) -j $(JOBS)
 
-test: build
+# The project's own C++ laid out as .clang-format says.
+lint: build
+	./scripts/check-format
+
+test: build lint
 	ctest --test-dir $(BUILD_DIR) --output-on-failure -j $(TEST_SLOTS)
 
 run: app
