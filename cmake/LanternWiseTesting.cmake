@@ -1,6 +1,6 @@
 # lw_add_test(NAME tst_x SOURCES a.cpp LIBS lw_x LABELS unit [GROUP tests_x] [ENVIRONMENT K=V ...] [RUN_SERIAL])
 # Builds one Qt Test executable and registers it with CTest. Every test runs headless
-# with its own temporary XDG directories, so no test touches a real profile.
+# in a new temporary profile of its own (LW_TEST_RUNNER), so no test touches a real one.
 #
 # With GROUP, the test's class is compiled into that group's executable instead, together
 # with the other tests of the same GROUP (which must link the same LIBS, so that every class
@@ -22,6 +22,10 @@ set(LW_TEST_COMPILE_OPTIONS "-O0;-g1" CACHE STRING "Compile options of the test 
 # `make test` gives CTest two slots per core, so the waiting tests overlap each other and the
 # computing ones, while the computing ones never outnumber the cores.
 set(LW_TEST_CPU_SLOTS 2)
+
+# Every test runs in a new temporary profile (HOME and the XDG folders), removed when it
+# ends, so that no run sees what an earlier run or another test left behind.
+set(LW_TEST_RUNNER ${PROJECT_SOURCE_DIR}/tests/support/run-in-fresh-home)
 
 # moc for a test executable, in place of AUTOMOC. AUTOMOC costs each target about 3 s of CPU
 # (its start, the compiler's predefined macros, moc following every include for the
@@ -95,7 +99,7 @@ function(lw_add_test_to_group group name)
   set_target_properties(${group} PROPERTIES LW_GROUP_SOURCES "${have}")
   target_sources(${group} PRIVATE ${new})
   lw_test_moc(${group} ${new})
-  add_test(NAME ${name} COMMAND ${group} ${stem})
+  add_test(NAME ${name} COMMAND ${LW_TEST_RUNNER} $<TARGET_FILE:${group}> ${stem})
 endfunction()
 
 function(lw_add_test)
@@ -108,7 +112,7 @@ function(lw_add_test)
     target_include_directories(${T_NAME} PRIVATE ${PROJECT_SOURCE_DIR})
     target_compile_options(${T_NAME} PRIVATE ${LW_TEST_COMPILE_OPTIONS})
     lw_test_moc(${T_NAME} ${T_SOURCES})
-    add_test(NAME ${T_NAME} COMMAND ${T_NAME})
+    add_test(NAME ${T_NAME} COMMAND ${LW_TEST_RUNNER} $<TARGET_FILE:${T_NAME}>)
   endif()
   if(NOT T_LABELS)
     set(T_LABELS unit)
@@ -116,13 +120,11 @@ function(lw_add_test)
   if(NOT T_TIMEOUT)
     set(T_TIMEOUT 120)
   endif()
-  set(home ${CMAKE_CURRENT_BINARY_DIR}/${T_NAME}-home)
-  file(MAKE_DIRECTORY ${home}/config ${home}/data ${home}/cache)
   set_tests_properties(${T_NAME} PROPERTIES
     LABELS "${T_LABELS}"
     TIMEOUT ${T_TIMEOUT}
     PROCESSORS ${LW_TEST_CPU_SLOTS}
-    ENVIRONMENT "QT_QPA_PLATFORM=offscreen;LC_ALL=C.UTF-8;XDG_CONFIG_HOME=${home}/config;XDG_DATA_HOME=${home}/data;XDG_CACHE_HOME=${home}/cache;${T_ENVIRONMENT}")
+    ENVIRONMENT "QT_QPA_PLATFORM=offscreen;LC_ALL=C.UTF-8;${T_ENVIRONMENT}")
   if(T_RUN_SERIAL)
     set_tests_properties(${T_NAME} PROPERTIES RUN_SERIAL TRUE)
   endif()
