@@ -118,35 +118,23 @@ ListView {
         row: model
     }
 
-    // Cards come and go animated only while the user watches the loaded library. What
-    // changed while the window was hidden (the library of a start, a sync meanwhile) is
-    // laid out with the first frame after the show, and is shown in place there: cards
-    // growing in or sliding then would move their buttons under a click already on its way
-    // (the edit button where the run button was).
-    property bool animateChanges: false
-    Connections {
-        target: list.Window.window
-        function onVisibleChanged() {
-            if (!list.Window.window.visible)
-                list.animateChanges = false
-        }
-        // On the GUI thread, after the frame's layout: the next changes are watched ones.
-        function onAfterAnimating() {
-            if (!list.animateChanges && list.Window.window.visible && list.home.promptsLoaded)
-                list.animateChanges = true
-        }
+    // Cards come and go animated only while the user watches the loaded library.
+    ShownChanges {
+        id: shown
+        item: list
+        ready: list.home.promptsLoaded
     }
     add: Transition {
-        enabled: list.animateChanges
+        enabled: shown.watched
         NumberAnimation { property: "opacity"; from: 0; to: 1; duration: 300; easing.type: Easing.OutCubic }
         NumberAnimation { property: "scale"; from: 0.25; to: 1; duration: 300; easing.type: Easing.OutCubic }
     }
     remove: Transition {
-        enabled: list.animateChanges
+        enabled: shown.watched
         NumberAnimation { property: "opacity"; to: 0; duration: 300; easing.type: Easing.OutCubic }
     }
     displaced: Transition {
-        enabled: list.animateChanges
+        enabled: shown.watched
         NumberAnimation { property: "y"; duration: 300; easing.type: Easing.OutCubic }
     }
 

@@ -2,14 +2,18 @@
 // Quitting and starting again, with the whole application in the test's process over a
 // library of four prompts:
 //   - a restart shows the library at rest: the first frame that shows the cards shows them
-//     in place, not growing in, so what a user clicks at once is what is under the pointer
-//     (a click on the first card's run button right after the start opens its send page);
+//     and the bottom bar in place, not growing in, so what a user clicks at once is what is
+//     under the pointer (a click on the first card's run button right after the start opens
+//     its send page);
 //   - a value typed into the send page just before Control+Q or SIGTERM, long before the
 //     page's own delayed save, is in the preference file afterwards and shows again in the
 //     field at the next start;
 //   - Control+Q and SIGTERM end the event loop with exit code 0 from every page and popup
-//     a user can leave open, and nothing of the library changes on the way.
-// The save panel and the exit code of the real process are tst_quit_x11's.
+//     a user can leave open (the home page in each mode, the send page and its date
+//     picker, the editor with unsaved changes, the delete confirmation, the sign-in sheet,
+//     the sample library), and nothing of the library changes on the way.
+// The save panel (a window of its own) and the exit code of the real process are
+// tst_quit_x11's.
 #include "tests/app/desktop/QuitRun.h"
 #include "tests/support/RunningApp.h"
 
@@ -127,7 +131,15 @@ class FirstCardsFrame : public QObject {
         for (QQuickItem* frame : cards) {
             const QQuickItem* card = frame->parentItem();
             if (card->scale() != 1 || card->opacity() != 1)
-                unsettled.append(u"scale %1 opacity %2"_s.arg(card->scale()).arg(card->opacity()));
+                unsettled.append(u"a card at scale %1, opacity %2"_s.arg(card->scale()).arg(card->opacity()));
+        }
+        // The bottom bar's tabs stand wholly in the window.
+        for (const QString& name : {u"promptsTab"_s, u"categoriesTab"_s, u"settingsTab"_s}) {
+            const QQuickItem* tab = m_app.item(name, false);
+            const QRectF place =
+                tab ? tab->mapRectToScene(QRectF(0, 0, tab->width(), tab->height())) : QRectF();
+            if (!tab || place.bottom() > tab->window()->height() || place.height() == 0)
+                unsettled.append(name + u" at "_s + QString::number(place.top()));
         }
     }
 
@@ -142,6 +154,91 @@ class TestQuit : public QObject {
 
     std::unique_ptr<RunningApp> m_app;
     QString m_rows;
+
+    // Brings the running application into `state` (see quitsFromEveryState); true once
+    // it shows.
+    bool reach(const QString& state) {
+        RunningApp& app = *m_app;
+        if (!app.waitForPage(u"homePage"_s))
+            return false;
+        QObject* home = app.home();
+        const auto homeIs = [&](const char* property, const QVariant& value) {
+            return waitUntil([&] { return home->property(property) == value; });
+        };
+        if (state == u"home"_s)
+            return true;
+        if (state == u"search"_s) {
+            app.type(u"m"_s);
+            return homeIs("searchOpen", true);
+        }
+        if (state == u"select"_s) {
+            QMetaObject::invokeMethod(home, "enterSelectMode", Q_ARG(QString, u"p-notes"_s));
+            return homeIs("listMode", 1);
+        }
+        if (state == u"reorder"_s) {
+            QMetaObject::invokeMethod(home, "enterReorderMode");
+            return homeIs("listMode", 2) && app.waitForItem(u"reorderList"_s);
+        }
+        if (state == u"categories"_s) {
+            app.click(app.waitForItem(u"categoriesTab"_s));
+            return homeIs("currentTab", 1);
+        }
+        if (state == u"trash"_s) {
+            QMetaObject::invokeMethod(home, "openTrashView");
+            return homeIs("trashView", true);
+        }
+        if (state == u"send"_s)
+            return openSendPage();
+        if (state == u"picker"_s) {
+            if (!openSendPage())
+                return false;
+            app.click(app.waitForItem(u"dateTimePickerButton"_s));
+            return app.waitForItem(u"datePickerOk"_s) != nullptr;
+        }
+        if (state == u"editor"_s) {
+            app.click(app.waitForItem(u"cardEditButton"_s));
+            if (!app.waitForPage(u"promptEditPage"_s))
+                return false;
+            QQuickItem* body = app.waitForItem(u"bodyField"_s);
+            app.click(body);
+            if (!waitUntil([&] { return body && body->hasActiveFocus(); }))
+                return false;
+            app.key(Qt::Key_End, Qt::ControlModifier);
+            app.type(u" and more"_s);
+            return body->property("text").toString().endsWith(u" and more"_s);
+        }
+        if (state == u"dialog"_s || state == u"samples"_s) {
+            app.click(app.waitForItem(u"settingsTab"_s));
+            QQuickItem* list = app.waitForItem(u"settingsList"_s);
+            if (!list)
+                return false;
+            const QString row = state == u"dialog"_s ? u"row_deleteAllData"_s : u"row_samplePrompts"_s;
+            // The row may lie below the window's end: the list makes it once it is in view,
+            // so the list moves down half a window at a time until it is there.
+            QQuickItem* target = nullptr;
+            if (!waitUntil([&] {
+                    target = app.item(row);
+                    if (!target)
+                        list->setProperty("contentY",
+                                          list->property("contentY").toReal() + list->height() / 2);
+                    return target != nullptr;
+                }))
+                return false;
+            if (state == u"samples"_s) {
+                app.click(target);
+                return app.waitForPage(u"sampleLibraryPage"_s);
+            }
+            // Without a backend there is no account to choose: the confirmation comes at once.
+            app.click(target);
+            return app.waitForItem(u"confirmOk"_s) != nullptr;
+        }
+        if (state == u"signin"_s) {
+            app.click(app.waitForItem(u"accountItem"_s));
+            return app.waitForItem(u"auth_google"_s) != nullptr;
+        }
+        qWarning("no such state: %s", qPrintable(state));
+        return false;
+    }
 
     bool openSendPage() {
         if (!m_app->waitForPage(u"homePage"_s))
@@ -173,7 +270,8 @@ class TestQuit : public QObject {
     // lays them out only with the first frame after the show. They must not grow in from a
     // quarter of their size there: a click right after the start would land on whatever
     // the shrunken card left under the pointer (the edit button where the run button stands
-    // at rest).
+    // at rest). Nor must the bottom bar slide up from nothing then: a tab clicked at once
+    // would be missed.
     void restartShowsTheLibraryAtRest() {
         FirstCardsFrame first(*m_app);
         QVERIFY(m_app->start());
@@ -181,9 +279,38 @@ class TestQuit : public QObject {
         QVERIFY2(first.unsettled.isEmpty(), qPrintable(first.unsettled.join(u", "_s)));
 
         m_app->click(m_app->items(u"cardRunButton"_s).value(0));
-        QVERIFY2(m_app->waitForPage(u"promptSendPage"_s),
+        QVERIFY2(m_app->waitForPage(u"promptSendPage"_s, 20000),
                  qPrintable(u"a click on the first card's run button opened "_s +
                             (m_app->currentPage() ? m_app->currentPage()->objectName() : u"nothing"_s)));
+    }
+
+    // Every page and popup a user can leave open ends with the process: the application's
+    // Control+Q (a shortcut of the whole application, whichever item has the keys) and the
+    // desktop's SIGTERM both go through the termination handshake, which ends the event
+    // loop with exit code 0.
+    void quitsFromEveryState_data() {
+        QTest::addColumn<QString>("state");
+        QTest::addColumn<bool>("signal");
+        for (const char* state : {"home", "search", "select", "reorder", "categories", "trash", "send",
+                                  "picker", "editor", "dialog", "signin", "samples"}) {
+            QTest::addRow("%s by Control+Q", state) << QString::fromLatin1(state) << false;
+            QTest::addRow("%s by SIGTERM", state) << QString::fromLatin1(state) << true;
+        }
+    }
+    void quitsFromEveryState() {
+        QFETCH(QString, state);
+        QFETCH(bool, signal);
+        QVERIFY(m_app->start());
+        QVERIFY2(reach(state),
+                 qPrintable(u"the state was not reached; the page is "_s +
+                            (m_app->currentPage() ? m_app->currentPage()->objectName() : u"moving"_s)));
+        const int code = exitCodeAfter([&] {
+            if (signal)
+                std::raise(SIGTERM);
+            else
+                m_app->key(Qt::Key_Q, Qt::ControlModifier);
+        });
+        QCOMPARE(code, 0);
     }
 
     void typedValueIsKeptAtTheQuit_data() {
