@@ -12,12 +12,14 @@
 //     a user can leave open (the home page in each mode, the send page and its date
 //     picker, the editor with unsaved changes, the delete confirmation, the sign-in sheet,
 //     the sample library), and nothing of the library changes on the way.
-// The save panel (a window of its own) and the exit code of the real process are
-// tst_quit_x11's.
+//   - the same with the export's save panel open (a window and an event loop of its own).
+// The exit code of the real process is tst_quit_x11's.
 #include "tests/app/desktop/QuitRun.h"
 #include "tests/support/RunningApp.h"
 
+#include <QApplication>
 #include <QFile>
+#include <QFileDialog>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QQuickView>
@@ -311,6 +313,43 @@ class TestQuit : public QObject {
                 m_app->key(Qt::Key_Q, Qt::ControlModifier);
         });
         QCOMPARE(code, 0);
+    }
+
+    // The export's save panel is a window of its own with an event loop of its own: Control+Q
+    // typed into it and SIGTERM while it shows end the application's loop too.
+    void quitsFromTheSavePanel_data() {
+        QTest::addColumn<bool>("signal");
+        QTest::newRow("Control+Q") << false;
+        QTest::newRow("SIGTERM") << true;
+    }
+    void quitsFromTheSavePanel() {
+        QFETCH(bool, signal);
+        QVERIFY(m_app->start());
+        QVERIFY(m_app->waitForPage(u"homePage"_s));
+        m_app->click(m_app->waitForItem(u"settingsTab"_s));
+        QQuickItem* exportRow = m_app->waitForItem(u"row_exportData"_s);
+        QVERIFY(exportRow);
+        bool panelShown = false;
+        QTimer poll;
+        connect(&poll, &QTimer::timeout, this, [&] {
+            auto* panel = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
+            if (!panel || !panel->windowHandle() || !panel->windowHandle()->isExposed())
+                return;
+            poll.stop();
+            panelShown = true;
+            if (signal)
+                std::raise(SIGTERM);
+            else
+                QTest::keyClick(panel->windowHandle(), Qt::Key_Q, Qt::ControlModifier);
+        });
+        // The panel's loop runs inside the click's handling: the quit comes from the poll.
+        const int code = exitCodeAfter([&] {
+            poll.start(20);
+            m_app->click(exportRow);
+        });
+        QVERIFY2(panelShown, "the save panel did not show");
+        QCOMPARE(code, 0);
+        QTRY_VERIFY(!QApplication::activeModalWidget());
     }
 
     void typedValueIsKeptAtTheQuit_data() {
