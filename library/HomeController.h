@@ -358,7 +358,9 @@ class HomeController : public QObject {
     bool m_searchOpen = false;
     QString m_searchText;
     double m_lastScrollOffset = 0;
-    bool m_bottomBarShown = false;
+    // The list starts at its top, where the bar shows (as onListScrolled has it): a bar that
+    // hides on scroll would otherwise be missing from the start until the list first moves.
+    bool m_bottomBarShown = true;
     bool m_topBarHidden = false;
     bool m_dropHover = false;
     bool m_holdingForDrag = false;

@@ -19,7 +19,17 @@ Item {
 
     height: home.bottomBarVisible ? fullHeight : 0
     clip: true
-    Behavior on height { NumberAnimation { duration: 375; easing.type: Easing.InOutCubic } }
+    // The bar of a start stands in place at the first frame; later it slides as it shows
+    // and hides.
+    ShownChanges {
+        id: shown
+        item: bar
+        ready: bar.home.promptsLoaded && bar.home.categoriesLoaded
+    }
+    Behavior on height {
+        enabled: shown.watched
+        NumberAnimation { duration: 375; easing.type: Easing.InOutCubic }
+    }
 
     TintedBackground {
         anchors.fill: parent

@@ -257,6 +257,7 @@ Item {
                             color: Theme.onSurfaceMuted
                         }
                         IconButton {
+                            objectName: "cardRunButton"
                             visible: !card.trashed && !card.reorderMode
                             codePoint: HomeIcons.run
                             iconSize: 26
@@ -265,6 +266,7 @@ Item {
                             onClicked: card.home.runPrompt(card.row.promptId)
                         }
                         IconButton {
+                            objectName: "cardEditButton"
                             visible: !card.trashed && !card.reorderMode
                             codePoint: HomeIcons.edit
                             iconSize: 18

@@ -118,14 +118,25 @@ ListView {
         row: model
     }
 
+    // Cards come and go animated only while the user watches the loaded library.
+    ShownChanges {
+        id: shown
+        item: list
+        ready: list.home.promptsLoaded
+    }
     add: Transition {
+        enabled: shown.watched
         NumberAnimation { property: "opacity"; from: 0; to: 1; duration: 300; easing.type: Easing.OutCubic }
         NumberAnimation { property: "scale"; from: 0.25; to: 1; duration: 300; easing.type: Easing.OutCubic }
     }
     remove: Transition {
+        enabled: shown.watched
         NumberAnimation { property: "opacity"; to: 0; duration: 300; easing.type: Easing.OutCubic }
     }
-    displaced: Transition { NumberAnimation { property: "y"; duration: 300; easing.type: Easing.OutCubic } }
+    displaced: Transition {
+        enabled: shown.watched
+        NumberAnimation { property: "y"; duration: 300; easing.type: Easing.OutCubic }
+    }
 
     LinkLabel {
         objectName: "promptsEmptyText"

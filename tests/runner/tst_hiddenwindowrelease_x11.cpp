@@ -76,6 +76,8 @@ class TestHiddenWindowReleaseX11 : public QObject {
         if (QGuiApplication::platformName() != u"xcb"_s)
             QSKIP("needs an X server (tests/support/run-with-xvfb)");
         QVERIFY(m_home.isValid());
+        qputenv("HOME", m_home.path().toLocal8Bit());
+        qputenv("XDG_CACHE_HOME", m_home.filePath(u"cache"_s).toLocal8Bit());
         qputenv("XDG_CONFIG_HOME", m_home.filePath(u"config"_s).toLocal8Bit());
         qputenv("XDG_DATA_HOME", m_home.filePath(u"data"_s).toLocal8Bit());
         const QByteArray out = m_home.filePath(u"shots"_s).toLocal8Bit();

@@ -91,10 +91,26 @@ class TestOpenGlDriverProbe : public QObject {
         qunsetenv(variable);
     }
 
+    // A driver that answers before wait() is called (its thread has ended by then): wait()
+    // still serves the calls the question posted to the main thread before it returns, so
+    // none is left for an event loop that does not run yet.
     void waitsForAQuestionAnsweredAtOnce() {
-        OpenGlDriverProbe probe([] {});
+        QObject mainThreadObject;
+        QSemaphore asked;
+        bool served = false;
+        OpenGlDriverProbe probe([&] {
+            QMetaObject::invokeMethod(
+                &mainThreadObject, [&] { served = true; }, Qt::QueuedConnection);
+            asked.release();
+        });
+        // No event loop here: the posted call waits for wait().
+        QVERIFY(asked.tryAcquire(1, 10000));
         QThread::msleep(50);
+        QVERIFY(!served);
         probe.wait();
+        QVERIFY(served);
+
+        // Without a question wait() has nothing to wait for and returns.
         OpenGlDriverProbe none{std::function<void()>()};
         none.wait();
     }

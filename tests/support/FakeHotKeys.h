@@ -14,7 +14,7 @@ namespace lw::test {
 // (as "458814 alt,control"), as when another program holds the combination.
 // `registered` maps each id registered now to its chord. press() reports the last
 // registered hotkey going down; reportDesktopTrigger() a trigger the desktop chose for
-// it (or for `id`).
+// it (or for `id`). `purposes` keeps what each id was registered for.
 // No Q_OBJECT: it adds no signals.
 class FakeHotKeys final : public HotKeys {
   public:
@@ -31,6 +31,13 @@ class FakeHotKeys final : public HotKeys {
         log.append(QStringLiteral("register ") + text);
         registered.insert(id, text);
         m_last = id;
+    }
+    // The purpose each id was registered for last, as "name description".
+    QHash<QString, QString> purposes;
+    QCoro::Task<void> registerHotKeyAsync(QString id, GlobalKeyChord chord, HotKeyPurpose purpose) override {
+        registerHotKey(id, chord);
+        purposes.insert(id, purpose.name + u' ' + purpose.description);
+        co_return;
     }
     void unregisterHotKey(const QString& id) override {
         log.append(QStringLiteral("unregister"));

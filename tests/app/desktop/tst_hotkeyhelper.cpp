@@ -86,6 +86,8 @@ class TestHotkeyHelper : public QObject {
         QVERIFY(test::awaitTask(helper.applyHotkeySetting(
             QStringLiteral(R"({"usageCode":458771,"modifiers":["shift","meta"]})"))));
         QCOMPARE(keys.log, (QStringList{"unregisterAll", "register 458771 meta,shift"}));
+        // What a desktop that lists the shortcut shows of it.
+        QCOMPARE(keys.purposes.values(), QStringList{"show-hide Show LanternWise"});
         keys.press();
         QCOMPARE(toggles, 1);
         // The new one is registered before the old one goes.

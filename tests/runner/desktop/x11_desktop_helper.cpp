@@ -1,5 +1,6 @@
 // SPDX-License-Identifier: MIT
-// Small X clients for the real-desktop test (x11_real_desktop.sh):
+// Small X clients for the X11 scripts here (the real desktop, the hotkey layouts, the
+// screens the window follows):
 //   grab-key          holds Super+Shift+P on the root window, as another program that
 //                     took the combination would; prints "grabbed" and waits to be killed
 //   window X Y W H    maps an ordinary window to click on ("Elsewhere"); waits to be killed

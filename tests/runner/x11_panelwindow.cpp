@@ -48,7 +48,7 @@ class TestPanelWindowX11 : public QObject {
         QByteArray out;
         QElapsedTimer clock;
         clock.start();
-        while (!out.contains("Start-up finished") && clock.elapsed() < 20000 &&
+        while (!out.contains("Start-up finished") && clock.elapsed() < 60000 &&
                m_first->state() == QProcess::Running) {
             m_first->waitForReadyRead(100);
             out += m_first->readAll();
@@ -77,7 +77,7 @@ class TestPanelWindowX11 : public QObject {
                      {QStringLiteral("lanternwise://login-callback?code=abc")});
         // A second start loads the whole application before it hands over and exits: on a
         // machine busy with other tests that takes well over the 2 s it takes alone.
-        if (!second.waitForFinished(20000)) {
+        if (!second.waitForFinished(60000)) {
             second.kill();
             second.waitForFinished(2000);
             return -1;
@@ -92,7 +92,7 @@ class TestPanelWindowX11 : public QObject {
     bool waitForWindow(const std::function<bool(const std::optional<X11Probe::WindowInfo>&)>& condition) {
         QElapsedTimer clock;
         clock.start();
-        while (clock.elapsed() < 5000) {
+        while (clock.elapsed() < 20000) {
             if (condition(window()))
                 return true;
             QTest::qWait(20);
@@ -190,10 +190,9 @@ class TestPanelWindowX11 : public QObject {
         m_probe->requestClose(window()->id);
         QVERIFY2(waitForWindow([](const auto& w) { return w && !w->mapped; }),
                  qPrintable(describe(window())));
-        QTest::qWait(200);
-        QCOMPARE(m_first->state(), QProcess::Running);
-        // And it comes back docked.
+        // And it comes back docked: the first instance still runs and answers the second.
         showThroughSecondStart(800, 480);
+        QCOMPARE(m_first->state(), QProcess::Running);
     }
 
     void draggedWidthIsUsedAtTheNextStart() {
@@ -201,7 +200,7 @@ class TestPanelWindowX11 : public QObject {
         m_probe->resize(window()->id, 520);
         QElapsedTimer clock;
         clock.start();
-        while (storedWidth() != std::optional<double>(520) && clock.elapsed() < 5000)
+        while (storedWidth() != std::optional<double>(520) && clock.elapsed() < 20000)
             QTest::qWait(20);
         QCOMPARE(storedWidth(), std::optional<double>(520));
 
@@ -226,11 +225,14 @@ class TestPanelWindowX11 : public QObject {
                  qPrintable(describe(window())));
         QElapsedTimer clock;
         clock.start();
-        while (storedWidth() != std::optional<double>(540) && clock.elapsed() < 5000)
+        while (storedWidth() != std::optional<double>(540) && clock.elapsed() < 20000)
             QTest::qWait(20);
         QCOMPARE(storedWidth(), std::optional<double>(540));
     }
 };
 
-QTEST_GUILESS_MAIN(TestPanelWindowX11)
-#include "tst_panelwindow_x11.moc"
+int runPanelWindowTests(int argc, char** argv) {
+    TestPanelWindowX11 test;
+    return QTest::qExec(&test, argc, argv);
+}
+#include "x11_panelwindow.moc"

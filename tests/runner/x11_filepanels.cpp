@@ -41,16 +41,20 @@ class TestFilePanels : public QObject {
         xcb_window_t transientForX = 0;
         QStringList states;
         bool seen = false;
-        QTimer::singleShot(300, [&] {
+        // Polled from the panel's own loop: a loaded machine takes its time to show it.
+        QTimer poll;
+        QObject::connect(&poll, &QTimer::timeout, [&] {
             auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
-            if (!dialog)
+            if (!dialog || !dialog->windowHandle() || !dialog->windowHandle()->isExposed())
                 return;
+            poll.stop();
             seen = true;
             transientParent = dialog->windowHandle()->transientParent();
             transientForX = probe.transientFor(xcb_window_t(dialog->winId()));
             states = probe.atomNames(xcb_window_t(dialog->winId()), "_NET_WM_STATE");
             dialog->reject();
         });
+        poll.start(20);
         const std::optional<QString> chosen =
             save ? panels.chooseSaveFile(FilePanelOptions{}) : panels.chooseOpenFile(FilePanelOptions{});
         QVERIFY2(seen, "no modal file dialog appeared");
@@ -103,9 +107,8 @@ class TestFilePanels : public QObject {
     }
 };
 
-int main(int argc, char** argv) {
-    QApplication app(argc, argv);
+int runFilePanelTests(int argc, char** argv) {
     TestFilePanels test;
     return QTest::qExec(&test, argc, argv);
 }
-#include "tst_filepanels_x11.moc"
+#include "x11_filepanels.moc"

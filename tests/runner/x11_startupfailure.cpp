@@ -77,19 +77,24 @@ class TestStartupFailureX11 : public QObject {
         std::optional<X11Probe::WindowInfo> window;
         QElapsedTimer clock;
         clock.start();
-        while (!window && app.state() == QProcess::Running && clock.elapsed() < 20000) {
+        while (!window && app.state() == QProcess::Running && clock.elapsed() < 60000) {
             QTest::qWait(100);
             window = probe.findMapped(QStringLiteral("LanternWise"), app.processId());
         }
-        QTest::qWait(500);
-        const QByteArray log = app.readAll();
+        // The log names the failure and the file before the window maps.
+        QByteArray log = app.readAll();
+        while (!(log.contains("Start-up failed") && log.contains(library.toUtf8())) &&
+               app.state() == QProcess::Running && clock.elapsed() < 60000) {
+            app.waitForReadyRead(100);
+            log += app.readAll();
+        }
         QVERIFY2(app.state() == QProcess::Running, "the process ended instead of showing why");
         QVERIFY2(window, "no window mapped");
         QVERIFY2(log.contains("Start-up failed"), log.constData());
         QVERIFY2(log.contains(library.toUtf8()), log.constData());
 
         probe.requestClose(window->id);
-        QVERIFY(app.waitForFinished(5000));
+        QVERIFY(app.waitForFinished(30000));
         QCOMPARE(app.exitStatus(), QProcess::NormalExit);
         QCOMPARE(app.exitCode(), 1);
         QCOMPARE(hashOf(library), before);
@@ -99,5 +104,8 @@ class TestStartupFailureX11 : public QObject {
     }
 };
 
-QTEST_GUILESS_MAIN(TestStartupFailureX11)
-#include "tst_startupfailure_x11.moc"
+int runStartupFailureTests(int argc, char** argv) {
+    TestStartupFailureX11 test;
+    return QTest::qExec(&test, argc, argv);
+}
+#include "x11_startupfailure.moc"
