@@ -34,6 +34,8 @@ class SearchMarks : public QQuickItem {
     // Whether the Text item draws with design metrics (its QtRendering) or hinted ones.
     Q_PROPERTY(bool designMetrics READ designMetrics WRITE setDesignMetrics NOTIFY designMetricsChanged)
     Q_PROPERTY(int count READ count NOTIFY marksChanged)
+    // The marks' rectangles (see marks()).
+    Q_PROPERTY(QList<QRectF> marks READ marks NOTIFY marksChanged)
     Q_PROPERTY(int lineCount READ lineCount NOTIFY marksChanged)
 
   public:

@@ -136,11 +136,13 @@ Item {
                         sourceComponent: Row {
                             spacing: 4
                             IconButton {
+                                objectName: "restoreButton"
                                 codePoint: HomeIcons.restore
                                 tip: Tr.text("trashRestore")
                                 onClicked: card.home.restorePrompt(card.row.promptId)
                             }
                             IconButton {
+                                objectName: "deleteForeverButton"
                                 codePoint: HomeIcons.deleteForever
                                 iconColor: Theme.error
                                 tip: Tr.text("commonDelete")

@@ -17,8 +17,14 @@ ListView {
     boundsBehavior: Flickable.StopAtBounds
     interactive: home.listMode !== 3
     footer: Item { width: 1; height: list.bottomRoom }
-    moveDisplaced: Transition { NumberAnimation { properties: "y"; duration: 200 } }
-    move: Transition { NumberAnimation { properties: "y"; duration: 200 } }
+    // Rows glide to their new places, except while a group is dragged: the rows under the
+    // pointer decide where the group goes, so they stand in their places at once.
+    moveDisplaced: dragFrom >= 0 ? null : glide
+    move: dragFrom >= 0 ? null : glide
+    Transition {
+        id: glide
+        NumberAnimation { properties: "y"; duration: 200 }
+    }
 
     // A group drag moves the group through the edited order as the pointer passes the
     // rows of other groups (the list keeps the dragged delegate).
@@ -29,12 +35,19 @@ ListView {
         home.reorderDragStarted()
     }
     function dragGroupTo(sceneY) {
+        // The moves of the edited order reach the rows once a frame; two pointer steps in
+        // one frame (a fast hand, a busy machine) would read the rows as they were.
+        forceLayout()
         const y = mapFromItem(null, 0, sceneY).y
         const row = indexAt(10, y + contentY)
         const target = row >= 0 ? itemAtIndex(row) : null
         if (dragFrom >= 0 && target && target.groupIndex !== dragFrom) {
-            home.moveReorderGroup(dragFrom, target.groupIndex)
-            dragFrom = target.groupIndex
+            // Read before the move: the move gives the rows their new group indices at
+            // once, and the target's would then name the place the group just left, so
+            // every further step over the same row would swap the two groups back.
+            const to = target.groupIndex
+            home.moveReorderGroup(dragFrom, to)
+            dragFrom = to
         }
     }
     function endDrag() {

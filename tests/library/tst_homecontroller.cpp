@@ -342,8 +342,9 @@ class TestHomeController : public QObject {
         QCOMPARE(home->listMode(), HomeTabMode::ReorderDrag);
         home->movePromptInGroup(u"A"_s, 1, 0);
         home->reorderDragEnded();
-        // Nothing is written while dragging.
-        QTest::qWait(50);
+        // Nothing is written while dragging, also once what the drag set going has run out.
+        QCoreApplication::processEvents();
+        f->state.drain();
         QCOMPARE(f->promptIdsInOrder(), (QStringList{u"a1"_s, u"t1"_s, u"a2"_s, u"b1"_s}));
         awaitTask(home->finishReorderTask());
         QCOMPARE(home->listMode(), HomeTabMode::View);

@@ -378,7 +378,9 @@ class TestLibraryRules : public QObject {
         dialog.save();
         dialog.save();
         QTRY_COMPARE(saved.count(), 1);
-        QTest::qWait(50);
+        // A second save would have finished once what the first set going has run out.
+        QCoreApplication::processEvents();
+        f.state.drain();
         QCOMPARE(saved.count(), 1);
         const auto rows = f.state.rows<PromptCategoriesLocalTable>();
         QCOMPARE(rows.size(), 1);

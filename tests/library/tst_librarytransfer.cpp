@@ -283,7 +283,8 @@ class TestLibraryTransfer : public QObject {
                    r.error->contains(detail);
         });
         QCOMPARE(logged, failure != int(ImportParseOutcome::Failure::Format));
-        QTest::qWait(20);
+        QCoreApplication::processEvents();
+        f->state.drain();
         QCOMPARE(libraryLines(), before);
     }
 
@@ -326,7 +327,8 @@ class TestLibraryTransfer : public QObject {
         const QStringList before = libraryLines();
         dropFile(fileWith(kCategory, kPrompt));
         QVERIFY(f->messages.shown.isEmpty());
-        QTest::qWait(20);
+        QCoreApplication::processEvents();
+        f->state.drain();
         QCOMPARE(libraryLines(), before);
     }
 
@@ -345,7 +347,8 @@ class TestLibraryTransfer : public QObject {
         prompts += u", "_s + QString(kPrompt).replace(u"\"p1\""_s, u"\"taken\""_s);
         dropFile(fileWith(kCategory, prompts));
         QCOMPARE(f->messages.lastText(), u"Import failed"_s);
-        QTest::qWait(20);
+        QCoreApplication::processEvents();
+        f->state.drain();
         QCOMPARE(f->state.rows<PromptEntriesLocalTable>(), rowsBefore);
         QCOMPARE(f->state.rows<PromptCategoriesLocalTable>(), categoriesBefore);
         QCOMPARE(libraryLines(), before);

@@ -5,6 +5,10 @@
 # stays all the same because the drag enters it within the grace; the drop asks, and
 # "OK" imports the file's prompts with a toast. Then the control: a press on the other
 # window that carries nothing onto this one hides it.
+# Every step waits for what it needs (the library file, the windows, the focus, the
+# dialog standing still) with a deadline of many seconds, so a loaded machine only makes
+# it slower; only the hold over the window is timed, and as a least time (the grace it
+# outlasts is one too).
 # Usage: x11_library_drop.sh LANTERNWISE DRAG_SOURCE
 runner=$1
 drag_source=$2
@@ -15,6 +19,8 @@ command -v openbox >/dev/null 2>&1 || { echo "openbox is not installed; skipping
 wm_pid="" source_pid=""
 trap 'kill -9 $source_pid $wm_pid 2>/dev/null; cleanup' EXIT
 
+# Deadlines, in tenths of a second: generous, as a busy machine delays every answer.
+long=200
 poll() { # poll TENTHS COMMAND...: true once COMMAND succeeds
   local tries=$1; shift
   for _ in $(seq 1 "$tries"); do "$@" && return 0; sleep 0.1; done
@@ -25,10 +31,19 @@ hidden() { ! shown; }
 focus_in_window() { local w; w=$(window); [ -n "$w" ] && [ "$(xdotool getwindowfocus 2>/dev/null)" = "$w" ]; }
 source_window() { xdotool search --onlyvisible --name '^Drag source$' 2>/dev/null | head -n1; }
 source_says() { grep -qF -- "$1" "$home/source.log"; }
+source_placed() { # source_placed X Y W H: the other window stands there (its frame aside)
+  local geometry
+  geometry=$(xdotool getwindowgeometry --shell "$(source_window)" 2>/dev/null) || return 1
+  eval "$geometry"
+  [ "$WIDTH" = "$3" ] && [ "$HEIGHT" = "$4" ] && [ $((X - $1)) -ge 0 ] && [ $((X - $1)) -le 40 ] &&
+    [ $((Y - $2)) -ge 0 ] && [ $((Y - $2)) -le 40 ]
+}
+pinned() { [ "$(pref keep_on_top)" = "True" ]; }
+imported() { [ "$(q "SELECT group_concat(title, ',') FROM (SELECT title FROM prompt_entries_local WHERE deleted_at IS NULL ORDER BY title)")" = "Dropped first,Dropped second" ]; }
 
 openbox --sm-disable >"$home/openbox.log" 2>&1 &
 wm_pid=$!
-poll 100 eval 'xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q "window id"' || {
+poll $long eval 'xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q "window id"' || {
   echo "openbox did not start"; cat "$home/openbox.log"; exit 1; }
 
 # The file to drop: two prompts in one category.
@@ -63,16 +78,16 @@ q "INSERT INTO prompt_categories_local (id, user_id, origin_id, name, color, ico
 read -r screen_w screen_h < <(xdotool getdisplaygeometry)
 "$drag_source" "$home/dropped.json" 0 0 10 10 >"$home/source.log" 2>&1 &
 source_pid=$!
-poll 50 source_says shown || fail "the drag source did not show"
+poll $long source_says shown || fail "the drag source did not show"
 start_app || exit 1
 # The window docks at one edge; the other application stands in the middle of the rest.
 if [ "$wx" -gt $((screen_w / 2)) ]; then sx=$((wx / 2)); else sx=$(( (wx + ww + screen_w) / 2 )); fi
 sy=$((screen_h / 2))
 xdotool windowmove "$(source_window)" $((sx - 150)) $((sy - 100)) windowsize "$(source_window)" 300 200
-sleep 0.5
+poll $long source_placed $((sx - 150)) $((sy - 100)) 300 200 || fail "the drag source did not move into place"
 xdotool windowactivate --sync "$(window)" 2>/dev/null
-poll 30 focus_in_window || fail "the window does not have the keyboard focus before the drag"
-[ "$(pref keepOnTop)" != "True" ] || fail "the window is pinned"
+poll $long focus_in_window || fail "the window does not have the keyboard focus before the drag"
+pinned && fail "the window is pinned"
 
 # 1. The drag: pressed in the other window (which takes the focus), moved onto the middle
 # of this window in steps, held there beyond the grace, dropped.
@@ -85,25 +100,25 @@ for i in $(seq 1 10); do
   moves+=(sleep 0.02 mousemove $((sx + (tx - sx) * i / 10)) $((sy + (ty - sy) * i / 10)))
 done
 xdotool mousemove --sync "$sx" "$sy" mousedown 1 "${moves[@]}"
-source_says "drag started" || fail "the press did not start a drag"
-focus_in_window && fail "the drag source did not take the focus (no focus loss to survive)"
-wait_log "Drag entered the window: it stays" 20 || fail "the drag's entering was not reported"
-# Held over the window for twice the grace, moving a little as a hand does.
+poll $long source_says "drag started" || fail "the press did not start a drag"
+poll $long eval '! focus_in_window' || fail "the drag source did not take the focus (no focus loss to survive)"
+wait_log "Drag entered the window: it stays" $long || fail "the drag's entering was not reported"
+# Held over the window for at least twice the grace, moving a little as a hand does.
 for i in $(seq 1 8); do xdotool mousemove $((tx + i * 3)) $((ty + i * 2)); sleep 0.1; done
 shown || fail "the window hid while the file was dragged over it"
 grep -qF "Drag over the window: auto-hide suppressed" "$log" || fail "the drop target did not hold the window"
 shot drop-1-hover
 xdotool mouseup 1
-poll 30 source_says "drag ended: copy" || fail "the drop was not accepted ($(tail -n1 "$home/source.log"))"
-sleep 1
-shown || fail "the window hid after the drop"
-[ "$(pref keepOnTop)" != "True" ] || fail "the drop pinned the window"
-shot drop-2-confirm
+poll $long source_says "drag ended: copy" || fail "the drop was not accepted ($(tail -n1 "$home/source.log"))"
 
 # 2. The question, then "OK": the file's prompts replace the library, with a toast. OK is
 # the dialog's filled button: the longest run of strongly coloured pixels in a row of the
-# window's lower middle (Cancel is coloured text, the veil dims everything else).
-ok=$(region_pixels 0 $((wh / 2)) "$ww" $((wh / 4)) | python3 -c '
+# window's lower middle (Cancel is coloured text, the veil dims everything else). The
+# question comes once the file has been read, and opens with a short animation: the
+# button counts once it stands at the same place in two looks a moment apart, and is
+# clicked once (a second click could land on the page below).
+ok_button() {
+  region_pixels 0 $((wh / 2)) "$ww" $((wh / 4)) | python3 -c '
 import sys
 w = int(sys.argv[1])
 best, run = (0, 0, 0), 0
@@ -113,22 +128,32 @@ for n, line in enumerate(sys.stdin):
     run = run + 1 if x > 0 and max(r, g, b) - min(r, g, b) > 80 else int(max(r, g, b) - min(r, g, b) > 80)
     if run > best[0]:
         best = (run, x - run // 2, y)
-if best[0] >= 30: print(best[1], best[2])' "$ww")
+if best[0] >= 30: print(best[1], best[2])' "$ww"
+}
+ok="" last_ok=""
+for _ in $(seq 1 60); do
+  ok=$(ok_button)
+  [ -n "$ok" ] && [ "$ok" = "$last_ok" ] && break
+  last_ok=$ok ok=""
+  sleep 0.3
+done
+shown || fail "the window hid after the drop"
+pinned && fail "the drop pinned the window"
+shot drop-2-confirm
 if [ -n "$ok" ]; then
   read -r okx oky <<<"$ok"
   click "$okx" $((wh / 2 + oky + 4))
 else
   fail "no OK button in the question"
 fi
-wait_log "Toast: Imported 2 prompts and 1 category" 50 || fail "no toast for the imported file"
+poll $long imported || fail "the library after the drop holds: $(q "SELECT group_concat(title, ',') FROM prompt_entries_local WHERE deleted_at IS NULL")"
+wait_log "Toast: Imported 2 prompts and 1 category" $long || fail "no toast for the imported file"
 shot drop-3-imported
-titles=$(q "SELECT title FROM prompt_entries_local WHERE deleted_at IS NULL ORDER BY title" | tr '\n' ',')
-[ "$titles" = "Dropped first,Dropped second," ] || fail "the library after the drop holds: $titles"
 shown || fail "the window hid after the import"
 
 # 3. The control: a press and release on the other window carries nothing here, so the
 # focus it takes hides the window after the grace.
 xdotool mousemove --sync "$sx" "$sy" click 1
-poll 30 hidden || fail "a press on another window that brought no drag did not hide the window"
+poll $long hidden || fail "a press on another window that brought no drag did not hide the window"
 
 finish

@@ -94,6 +94,16 @@ struct StateFixture {
         awaitTask(db->insert(c));
     }
 
+    // Lets what the writes so far set going run out, however fast the machine is: the
+    // worker runs statements in order and reports a commit's tables before the write
+    // itself completes, so a statement queued now completes after every re-read a commit
+    // started and after the holders have published what those found. A re-read that ran
+    // into a newer commit runs once more, and a step may start another: a few rounds.
+    void drain(int rounds = 3) {
+        for (int i = 0; i < rounds; ++i)
+            awaitTask(db->customSelect(QStringLiteral("SELECT 1")));
+    }
+
     template <typename Table> QList<typename Table::Row> rows() {
         return awaitTask(db->select<Table>(Filter(), {OrderingTerm::asc(QStringLiteral("sort_order")),
                                                       OrderingTerm::asc(QStringLiteral("id"))}));

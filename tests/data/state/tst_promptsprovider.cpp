@@ -40,10 +40,11 @@ class TestPromptsProvider : public QObject {
         QTRY_VERIFY(holder->state().loaded);
     }
 
-    // One new state for the write, and no second one shortly after.
+    // One new state for the write, and no second one once what the write set going has
+    // run out.
     void expectOnePublish() {
         QTRY_COMPARE(spy->count(), 1);
-        QTest::qWait(40);
+        f->drain();
         QCOMPARE(spy->count(), 1);
         spy->clear();
     }
@@ -138,7 +139,7 @@ class TestPromptsProvider : public QObject {
         awaitTask(holder->dispatch(TrashPromptsAction{none, std::nullopt}));
         awaitTask(holder->dispatch(PurgePromptsAction{none}));
         awaitTask(holder->dispatch(ReorderPromptsAction{{u"p1"_s, u"p2"_s, u"p3"_s}}));
-        QTest::qWait(40);
+        f->drain();
         QCOMPARE(spy->count(), 0);
         QCOMPARE(f->rows<PromptEntriesLocalTable>(), before);
     }
@@ -162,9 +163,11 @@ class TestPromptsProvider : public QObject {
                  u"addedCount: 1, removedCount: 0, "
                  u"mergeLocalCount: 0, replaceDispatched: true, addedPreview: [s1]}"_s);
 
-        // A second cue with nothing changed does nothing.
+        // A second cue with nothing changed does nothing: the cue is handled (it is queued)
+        // and what a switch would set going has run out before the count is read.
         Q_EMIT f->service->signedIn(true);
-        QTest::qWait(40);
+        QCoreApplication::processEvents();
+        f->drain();
         QCOMPARE(spy->count(), 2);
 
         // Writes now go to the synced table under the active user.

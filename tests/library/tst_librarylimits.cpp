@@ -1,0 +1,220 @@
+// SPDX-License-Identifier: MIT
+// The library pages in the whole application with what real use brings: a 1 MB prompt
+// reaches its card cut to what a card shows, also after the card has been collapsed and
+// expanded; a category with a 10,000-character name keeps its row to two lines with its
+// buttons inside the row; the keys reach the page after a confirmed category deletion;
+// the search marks follow each keystroke ("t", "to", "tone"); a tab clicked while a toast
+// shows changes the tab. (What the 1 MB prompt costs in memory is measured by
+// bench_library_page.)
+#include "tests/library/LibraryApp.h"
+
+#include <QTest>
+
+using namespace Qt::Literals::StringLiterals;
+using namespace lw::test;
+
+namespace {
+
+// Longer than any card shows: the expanded card's text is cut at 5,000 characters.
+constexpr qsizetype kCutText = 5001;
+
+QString megabyteText() {
+    const QString sentence =
+        u"The quarterly report covers revenue, costs and the outlook for the next year. "_s;
+    QString text;
+    for (int n = 1; text.size() < (1 << 20); ++n) {
+        text += sentence;
+        if (n % 8 == 0)
+            text += u"\n\n"_s;
+    }
+    return text.left(1 << 20);
+}
+
+// A category with a 10,000-character name first, holding the prompt "tone" and then the
+// 1 MB prompt; 20 prompts in "Writing"; "Spare" without prompts.
+QString limitsSeedSql(const QString& user) {
+    QString longName;
+    while (longName.size() < 10000)
+        longName += u"Long name "_s;
+    QString sql = u"BEGIN;\n"_s;
+    sql += categoryRow(user, u"c0"_s, longName.left(10000), 0);
+    sql += categoryRow(user, u"c1"_s, u"Writing"_s, 1);
+    sql += categoryRow(user, u"c2"_s, u"Spare"_s, 2);
+    sql += promptRow(user, u"p-tone"_s, u"tone"_s, u"Plain words."_s, u"c0"_s, 0);
+    sql += promptRow(user, u"p-huge"_s, QString(), megabyteText(), u"c0"_s, 0.5);
+    for (int i = 0; i < 20; ++i)
+        sql += promptRow(user, u"p%1"_s.arg(i), u"Summarise notes %1"_s.arg(i),
+                         u"Keep it short and friendly."_s, u"c1"_s, i + 1);
+    return sql + u"COMMIT;\n"_s;
+}
+
+QRectF sceneRect(QQuickItem* item) {
+    return item->mapRectToScene(QRectF(0, 0, item->width(), item->height()));
+}
+
+// The row (CategoryRow) of a category on the categories tab.
+QQuickItem* categoryRowOf(const RunningApp& app, const QString& id) {
+    for (QQuickItem* frame : app.items(u"categoryRow"_s)) {
+        if (frame->parentItem() && frame->parentItem()->property("categoryId").toString() == id)
+            return frame;
+    }
+    return nullptr;
+}
+
+// The total width of the search marks behind a text item.
+qreal markedWidth(QQuickItem* text) {
+    qreal width = 0;
+    for (QQuickItem* child : text->childItems()) {
+        if (child->inherits("lw::SearchMarks")) {
+            for (const QRectF& mark : child->property("marks").value<QList<QRectF>>())
+                width += mark.width();
+        }
+    }
+    return width;
+}
+
+} // namespace
+
+class TestLibraryLimits : public QObject {
+    Q_OBJECT
+
+    RunningApp app;
+    std::unique_ptr<LibraryFile> file;
+    QObject* home = nullptr;
+
+  private Q_SLOTS:
+    void initTestCase() {
+        // A first start (past the welcome page) makes the file and the device id; the rows
+        // follow.
+        app.writePreferences({});
+        QVERIFY(app.start());
+        QVERIFY(app.waitForPage(u"homePage"_s));
+        app.stop();
+        file = std::make_unique<LibraryFile>(app.databasePath());
+        QVERIFY(file->write(limitsSeedSql(deviceIdOf(app))));
+        QVERIFY(app.start());
+        QVERIFY(app.waitForPage(u"homePage"_s));
+        home = app.home();
+        QVERIFY(home);
+        QTRY_VERIFY(home->property("promptsLoaded").toBool() && home->property("categoriesLoaded").toBool());
+        QTRY_VERIFY(home->property("bottomBarShown").toBool());
+    }
+
+    void aMegabytePromptReachesItsCardCut() {
+        QObject* prompts = home->property("prompts").value<QObject*>();
+        QCOMPARE(idsIn(prompts, "promptId").mid(0, 2), (QStringList{u"p-tone"_s, u"p-huge"_s}));
+        QQuickItem* card = nullptr;
+        QTRY_VERIFY((card = cardOf(app, u"p-huge"_s)));
+        const auto shownText = [&] {
+            QQuickItem* text = itemIn(card, u"cardText"_s, false);
+            return text ? text->property("text").toString() : QString();
+        };
+        const auto collapsed = [&] { return column(prompts, "collapsed").value(1).toBool(); };
+        QVERIFY(!collapsed());
+        QVERIFY(shownText().size() > 1000);
+        QVERIFY2(shownText().size() <= kCutText,
+                 qPrintable(u"the card shows %1 characters"_s.arg(shownText().size())));
+        QVERIFY(column(prompts, "cardText").value(1).toString().size() <= kCutText);
+        // Its header collapses and expands it, twice.
+        for (int round = 0; round < 4; ++round) {
+            const bool was = collapsed();
+            tap(app, card, QPointF(card->width() / 3, 28));
+            QTRY_COMPARE(collapsed(), !was);
+            QVERIFY(shownText().size() <= kCutText);
+        }
+    }
+
+    void aTenThousandCharacterNameKeepsItsRow() {
+        QVERIFY(clickBarTab(app, u"categoriesTab"_s));
+        QTRY_COMPARE(home->property("currentTab").toInt(), 1);
+        QQuickItem* longRow = nullptr;
+        QQuickItem* nextRow = nullptr;
+        QTRY_VERIFY((longRow = categoryRowOf(app, u"c0"_s)) && (nextRow = categoryRowOf(app, u"c1"_s)));
+        QQuickItem* name = itemIn(longRow, u"categoryRowName"_s);
+        QVERIFY(name);
+        QTRY_VERIFY(name->property("lineCount").toInt() >= 1);
+        QVERIFY2(name->property("lineCount").toInt() <= 2,
+                 qPrintable(name->property("lineCount").toString()));
+        QVERIFY2(name->property("truncated").toBool(), "the long name is not elided");
+        const QRectF window(0, 0, app.window().width(), app.window().height());
+        for (QQuickItem* row : {longRow, nextRow}) {
+            QQuickItem* remove = itemIn(row, u"deleteCategoryButton"_s);
+            QVERIFY(remove);
+            const QRectF button = sceneRect(remove);
+            QVERIFY2(sceneRect(row).contains(button), "a row's delete button is outside its row");
+            QVERIFY2(window.contains(button), "a row's delete button is outside the window");
+        }
+        QVERIFY(sceneRect(itemIn(longRow, u"deleteCategoryButton"_s)).left() >= sceneRect(name).right());
+        // The row after the long one begins where the long one ends.
+        QVERIFY(sceneRect(nextRow).top() >= sceneRect(longRow).bottom());
+    }
+
+    void theKeysReachThePageAfterAConfirmedDeletion() {
+        QQuickItem* spare = nullptr;
+        QTRY_VERIFY((spare = categoryRowOf(app, u"c2"_s)));
+        tap(app, itemIn(spare, u"deleteCategoryButton"_s));
+        QQuickItem* ok = app.waitForItem(u"confirmOk"_s);
+        QVERIFY2(ok, "deleting a category did not ask");
+        QTRY_VERIFY(ok->isEnabled() && ok->property("visible").toBool());
+        tap(app, ok);
+        QVERIFY(waitUntil([&] {
+            return file->value(u"SELECT id FROM prompt_categories_local WHERE id = 'c2'"_s).isEmpty();
+        }));
+        QTRY_VERIFY(!app.item(u"confirmOk"_s));
+        // Down and Return open the first category's prompts.
+        app.key(Qt::Key_Down);
+        app.key(Qt::Key_Return);
+        QTRY_COMPARE(home->property("currentTab").toInt(), 0);
+        QCOMPARE(home->property("categoryFilterId").toString(), u"c0"_s);
+    }
+
+    void theSearchMarksFollowEachKeystroke() {
+        QVERIFY(app.waitForPage(u"homePage"_s));
+        app.type(u"t"_s);
+        QTRY_VERIFY2(home->property("searchOpen").toBool(), "typing a letter did not open the search");
+        QQuickItem* card = nullptr;
+        QTRY_VERIFY((card = cardOf(app, u"p-tone"_s)));
+        QQuickItem* title = itemIn(card, u"cardTitle"_s);
+        QVERIFY(title);
+        QTRY_VERIFY(markedWidth(title) > 0);
+        qreal last = markedWidth(title);
+        for (const QString& more : {u"o"_s, u"ne"_s}) {
+            app.type(more);
+            QTRY_COMPARE(home->property("searchText").toString().endsWith(more), true);
+            QTRY_VERIFY2(markedWidth(title) > last,
+                         qPrintable(u"the marks stayed at %1 px after \"%2\""_s.arg(last).arg(
+                             home->property("searchText").toString())));
+            last = markedWidth(title);
+        }
+        app.key(Qt::Key_Escape);
+        QTRY_VERIFY2(!home->property("searchOpen").toBool(), "Escape did not close the search");
+    }
+
+    void aTabClickedDuringAToastChangesTheTab() {
+        // "Moved to Trash" for the first card, moved through select mode.
+        app.key(Qt::Key_Down);
+        app.key(Qt::Key_Space);
+        QTRY_COMPARE(home->property("listMode").toInt(), 1);
+        QQuickItem* trash = app.item(u"trashSelectedButton"_s);
+        QVERIFY(trash);
+        QTRY_VERIFY(trash->isEnabled() && trash->width() > 0);
+        tap(app, trash);
+        QTRY_VERIFY2(toastText(app) == u"Moved to Trash"_s,
+                     qPrintable(app.visibleTexts().join(u" | "_s).left(300) + u" mode "_s +
+                                home->property("listMode").toString() + u" selected "_s +
+                                home->property("selectedItemIds").toStringList().join(u' ')));
+        // The bar back in place below the toast.
+        QQuickItem* tab = app.item(u"categoriesTab"_s);
+        QVERIFY(tab);
+        QTRY_VERIFY(home->property("bottomBarVisible").toBool() && barSettled(app, tab));
+        QVERIFY(!toastText(app).isEmpty());
+        QVERIFY2(!sceneRect(app.item(u"toast"_s)).intersects(sceneRect(tab)), "the toast covers the tabs");
+        tap(app, tab);
+        QTRY_COMPARE(home->property("currentTab").toInt(), 1);
+    }
+
+    void cleanupTestCase() { app.stop(); }
+};
+
+QTEST_MAIN(TestLibraryLimits)
+#include "tst_librarylimits.moc"
