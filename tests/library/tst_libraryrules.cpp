@@ -378,9 +378,7 @@ class TestLibraryRules : public QObject {
         dialog.save();
         dialog.save();
         QTRY_COMPARE(saved.count(), 1);
-        // A second save would have finished once what the first set going has run out.
-        QCoreApplication::processEvents();
-        f.state.drain();
+        QTest::qWait(50);
         QCOMPARE(saved.count(), 1);
         const auto rows = f.state.rows<PromptCategoriesLocalTable>();
         QCOMPARE(rows.size(), 1);

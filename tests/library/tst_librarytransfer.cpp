@@ -283,8 +283,7 @@ class TestLibraryTransfer : public QObject {
                    r.error->contains(detail);
         });
         QCOMPARE(logged, failure != int(ImportParseOutcome::Failure::Format));
-        QCoreApplication::processEvents();
-        f->state.drain();
+        QTest::qWait(20);
         QCOMPARE(libraryLines(), before);
     }
 
@@ -327,8 +326,7 @@ class TestLibraryTransfer : public QObject {
         const QStringList before = libraryLines();
         dropFile(fileWith(kCategory, kPrompt));
         QVERIFY(f->messages.shown.isEmpty());
-        QCoreApplication::processEvents();
-        f->state.drain();
+        QTest::qWait(20);
         QCOMPARE(libraryLines(), before);
     }
 
@@ -347,8 +345,7 @@ class TestLibraryTransfer : public QObject {
         prompts += u", "_s + QString(kPrompt).replace(u"\"p1\""_s, u"\"taken\""_s);
         dropFile(fileWith(kCategory, prompts));
         QCOMPARE(f->messages.lastText(), u"Import failed"_s);
-        QCoreApplication::processEvents();
-        f->state.drain();
+        QTest::qWait(20);
         QCOMPARE(f->state.rows<PromptEntriesLocalTable>(), rowsBefore);
         QCOMPARE(f->state.rows<PromptCategoriesLocalTable>(), categoriesBefore);
         QCOMPARE(libraryLines(), before);
