@@ -21,6 +21,8 @@ void configureLogging(const QStringList& arguments, LogRoot::Sink logSink) {
 
 QCoro::Task<std::unique_ptr<Container>> bootstrapApp(QStringList arguments, StartupSteps& steps,
                                                      LogRoot::Sink logSink) {
+    // The flags describe this start: a start-up run again in one process begins from them.
+    processFlags() = ProcessFlags{};
     configureLogging(arguments, std::move(logSink));
 
     co_await steps.registerUrlProtocol();

@@ -43,6 +43,18 @@ class TestWelcomeKeys : public QObject {
                  "keypad Enter on \"Get started\" did not reach the home page and its sample offer");
         QVERIFY(app.item(u"homePage"_s, false));
     }
+
+    // The welcome page shows at the first start only, also when that start ended on it.
+    void aRestartAfterTheWelcomePageShowsTheHomePage() {
+        RunningApp app;
+        QVERIFY(app.start());
+        QVERIFY(app.waitForPage(u"welcomePage"_s));
+        app.stop();
+        QVERIFY(app.start());
+        QVERIFY(app.waitForItem(u"homePage"_s, false));
+        QVERIFY(waitUntil([&] { return app.currentPage() != nullptr; }));
+        QVERIFY2(app.currentPage()->objectName() != u"welcomePage"_s, "the welcome page showed again");
+    }
 };
 
 QTEST_MAIN(TestWelcomeKeys)
