@@ -4,6 +4,10 @@ import QtQuick.Controls
 import LanternWise.App
 import LanternWise.Library
 
+// Outer ids are read inside the components of this list. Qt 6.4's qmllint sees them only in
+// bound components (pragma ComponentBehavior: Bound), and Qt 6.4 makes no bound list footer
+// and loads none with a Loader: those lines are left out of its unqualified-access check.
+
 // Reorder mode: the category groups with their prompts. Dragging a handle moves the
 // group or the prompt through the controller's edited order; nothing is written until
 // reordering finishes.
@@ -16,7 +20,10 @@ ListView {
     model: home.reorderGroups
     boundsBehavior: Flickable.StopAtBounds
     interactive: home.listMode !== 3
+    // Outer ids, see the note at the top.
+    // qmllint disable unqualified
     footer: Item { width: 1; height: list.bottomRoom }
+    // qmllint enable unqualified
     moveDisplaced: Transition { NumberAnimation { properties: "y"; duration: 200 } }
     move: Transition { NumberAnimation { properties: "y"; duration: 200 } }
 
@@ -28,13 +35,17 @@ ListView {
         dragFrom = groupIndex
         home.reorderDragStarted()
     }
+    // The rows are the delegates below, which have no type of their own: read untyped.
+    function groupIndexOf(row) {
+        return row.groupIndex
+    }
     function dragGroupTo(sceneY) {
         const y = mapFromItem(null, 0, sceneY).y
         const row = indexAt(10, y + contentY)
         const target = row >= 0 ? itemAtIndex(row) : null
-        if (dragFrom >= 0 && target && target.groupIndex !== dragFrom) {
-            home.moveReorderGroup(dragFrom, target.groupIndex)
-            dragFrom = target.groupIndex
+        if (dragFrom >= 0 && target && groupIndexOf(target) !== dragFrom) {
+            home.moveReorderGroup(dragFrom, groupIndexOf(target))
+            dragFrom = groupIndexOf(target)
         }
     }
     function endDrag() {
@@ -60,7 +71,7 @@ ListView {
         required property var card
         width: ListView.view.width
         // The last card keeps the room below its group.
-        height: isGroup ? (groupRow.item ? groupRow.item.implicitHeight : 64) : 64 + (lastInGroup ? 8 : 0)
+        height: isGroup ? (groupRow.item ? (groupRow.item as Item).implicitHeight : 64) : 64 + (lastInGroup ? 8 : 0)
         z: slot.offset !== 0 ? 1 : 0
 
         Loader {
@@ -68,6 +79,8 @@ ListView {
             width: parent.width
             active: entry.isGroup
             sourceComponent: CategoryRow {
+                // Outer ids, see the note at the top.
+                // qmllint disable unqualified
                 home: list.home
                 categoryId: entry.categoryId
                 name: entry.name
@@ -81,6 +94,7 @@ ListView {
                 onHandlePressed: list.beginGroupDrag(entry.groupIndex)
                 onHandleMoved: sceneY => list.dragGroupTo(sceneY)
                 onHandleReleased: list.endDrag()
+                // qmllint enable unqualified
             }
         }
 
@@ -112,9 +126,12 @@ ListView {
                 y: slot.offset
                 active: !entry.isGroup
                 sourceComponent: PromptCard {
+                    // Outer ids, see the note at the top.
+                    // qmllint disable unqualified
                     home: list.home
                     row: entry.card
                     index: entry.indexInGroup
+                    // qmllint enable unqualified
                     reorderMode: true
                     onHandlePressed: sceneY => {
                         slot.startY = sceneY
