@@ -29,7 +29,6 @@
 #include <QCoreApplication>
 #include <QEvent>
 #include <QGuiApplication>
-#include <QQmlContext>
 #include <QQmlEngine>
 #include <QQuickView>
 
@@ -118,10 +117,6 @@ QCoro::Task<void> runApp(AppHost host) {
                            &ToastController::showErrorToast);
         if (TerminationHandshake* handshake = rt.desktop->handshake())
             handshake->setDisconnect(syncDisconnect(rt.container->read(powerSyncServiceProvider)));
-        // The shell's Control+Q quits through the termination handshake.
-        if (host.view)
-            host.view->rootContext()->setContextProperty(QStringLiteral("desktopIntegration"),
-                                                         rt.desktop.get());
         rt.settingsPage = std::make_unique<SettingsStartup>(
             *rt.container, rt.homeMessages, rt.desktop->opener(), rt.desktop->autostart(),
             rt.steps->window() ? rt.steps->window()->service() : nullptr);
@@ -132,6 +127,8 @@ QCoro::Task<void> runApp(AppHost host) {
                                                       rt.steps->window(), rt.homeMessages);
         followAppLifecycle(rt.steps->syncService());
         rt.rootView = std::make_unique<RootView>(host, *rt.container);
+        // The shell's Control+Q quits through the termination handshake.
+        rt.rootView->setQuitHandler([desktop = rt.desktop.get()] { desktop->quitApp(); });
         // Sign-in callback links: of this start, and of later starts handed over.
         rt.deepLinks = std::make_unique<DeepLinkRouting>(host.facilities.instanceActivation, host.arguments);
         // After the root view: a refused hotkey is shown in its window.

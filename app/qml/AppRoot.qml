@@ -14,7 +14,7 @@ Item {
     // without it (the shell's own tests) the placeholder stands in. By address, so that
     // only the page in use is compiled.
     property url homeUrl: ""
-    property Component home: Qt.createComponent(homeUrl.toString() !== "" ? homeUrl : Qt.resolvedUrl("PlaceholderHomePage.qml"))
+    property Component home: Qt.createComponent(String(homeUrl) !== "" ? homeUrl : Qt.resolvedUrl("PlaceholderHomePage.qml"))
     // The question about another account's data on the device (RootView sets it).
     property url importDialogUrl: ""
     readonly property alias navigator: stack
@@ -87,7 +87,7 @@ Item {
     }
 
     Loader {
-        active: root.importDialogUrl.toString() !== ""
+        active: String(root.importDialogUrl) !== ""
         source: root.importDialogUrl
     }
 
@@ -101,7 +101,7 @@ Item {
     // Above the sheets and dialogs while one is open (their layer shows only then), so
     // that their messages are seen.
     ToastHost {
-        parent: Overlay.overlay && Overlay.overlay.visible ? Overlay.overlay : root
+        parent: Overlay.overlay && Overlay.overlay.visible ? Overlay.overlay as Item : root
         anchors.fill: parent
         z: 1000
     }

@@ -18,6 +18,6 @@ FocusScope {
         sequence: "Ctrl+Q"
         context: Qt.ApplicationShortcut
         autoRepeat: false
-        onActivated: desktopIntegration.quitApp()
+        onActivated: Shell.quit()
     }
 }

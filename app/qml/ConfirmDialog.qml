@@ -46,7 +46,10 @@ Dialog {
         width: Math.min(implicitWidth, 512)
     }
 
+    // Its parts are named by id, so Qt builds it at once rather than deferred, as it always has here.
+    // qmllint disable deferred-property-id
     contentItem: Flickable {
+        // qmllint enable deferred-property-id
         implicitHeight: Math.min(messageLabel.implicitHeight, 400)
         contentHeight: messageLabel.implicitHeight
         clip: true
@@ -103,7 +106,7 @@ Dialog {
                 }
                 onClicked: dialog.accept()
                 // The style's focus tint does not read on the filled colour.
-                FocusRing { anchors.fill: okButton.background; control: okButton; shapeRadius: okButton.background.radius }
+                FocusRing { anchors.fill: okButton.background; control: okButton; shapeRadius: (okButton.background as Rectangle).radius }
             }
         }
     }

@@ -23,5 +23,5 @@ Button {
         elide: Text.ElideRight
     }
     // The style's focus tint does not read on the filled colour.
-    FocusRing { anchors.fill: button.background; control: button; shapeRadius: button.background.radius }
+    FocusRing { anchors.fill: button.background; control: button; shapeRadius: (button.background as Rectangle).radius }
 }

@@ -1,5 +1,6 @@
 // SPDX-License-Identifier: MIT
 import QtQuick
+import QtQuick.Templates as T
 import LanternWise.App
 
 // The keyboard focus of a custom-drawn control: a 2-pixel ring in the theme's primary
@@ -7,8 +8,8 @@ import LanternWise.App
 // the page), shown while the control has the focus from the keyboard (Tab), not after a
 // click. Placed in the control's background or in the control itself, which it rings.
 Rectangle {
-    // The control whose visual focus shows (a Control or a Popup).
-    property Item control: null
+    // The control whose visual focus shows.
+    property T.Control control: null
     // The corner radius of the shape it rings.
     property real shapeRadius: 0
     readonly property real gap: 2

@@ -74,7 +74,10 @@ Item {
         text: fab.text
         onClicked: fab.clicked()
 
+        // Its parts are named by id, so Qt builds it at once rather than deferred, as it always has here.
+        // qmllint disable deferred-property-id
         contentItem: Item {
+            // qmllint enable deferred-property-id
             implicitHeight: label.implicitHeight
             Label {
                 id: label

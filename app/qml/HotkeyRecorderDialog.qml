@@ -57,7 +57,10 @@ Dialog {
         bottomPadding: 0
     }
 
+    // Its parts are named by id, so Qt builds it at once rather than deferred, as it always has here.
+    // qmllint disable deferred-property-id
     contentItem: ColumnLayout {
+        // qmllint enable deferred-property-id
         spacing: 10
 
         Rectangle {

@@ -1,4 +1,5 @@
 // SPDX-License-Identifier: MIT
+pragma ComponentBehavior: Bound
 import QtQuick
 import QtQuick.Controls
 import QtQuick.Controls.Material
@@ -16,7 +17,7 @@ ComboBox {
     signal chosen(string tag)
 
     model: Shell.localeTags
-    currentIndex: Shell.localeTags.indexOf(shownTag)
+    currentIndex: Shell.localeTagIndex(shownTag)
     flat: true
     implicitHeight: 48
 
@@ -51,14 +52,15 @@ ComboBox {
     }
 
     delegate: ItemDelegate {
+        id: entry
         required property string modelData
         required property int index
         width: ListView.view ? ListView.view.width : implicitWidth
         highlighted: picker.highlightedIndex === index
-        contentItem: LanguageRow { tag: modelData }
+        contentItem: LanguageRow { tag: entry.modelData }
         background: Rectangle {
-            color: highlighted || parent.hovered ? Theme.surfaceContainerHighest
-                                                 : (modelData === picker.shownTag ? Theme.secondaryContainer : "transparent")
+            color: entry.highlighted || entry.hovered ? Theme.surfaceContainerHighest
+                                                      : (entry.modelData === picker.shownTag ? Theme.secondaryContainer : "transparent")
         }
     }
 

@@ -20,8 +20,12 @@ AppPage {
         boundsBehavior: Flickable.StopAtBounds
         ScrollBar.vertical: ScrollBar {}
         header: Label {
+            // Outer ids in the header and the delegates: Qt 6.4's qmllint sees them only in a file with
+            // pragma ComponentBehavior: Bound, and Qt 6.4 cannot build a bound list header.
+            // qmllint disable unqualified
             x: page.body.left + 16
             width: page.body.width - 32
+            // qmllint enable unqualified
             bottomPadding: 12
             text: Tr.text("aboutLicenses")
             font: Theme.headlineSmall
@@ -33,8 +37,12 @@ AppPage {
             required property var modelData
             property bool expanded: false
             objectName: "license_" + modelData.name
+            // Outer ids in the header and the delegates: Qt 6.4's qmllint sees them only in a file with
+            // pragma ComponentBehavior: Bound, and Qt 6.4 cannot build a bound list header.
+            // qmllint disable unqualified
             x: page.body.left
             width: page.body.width
+            // qmllint enable unqualified
             onClicked: expanded = !expanded
             contentItem: ColumnLayout {
                 spacing: 2

@@ -59,9 +59,15 @@ QtObject {
 
     function popTop() {
         const top = stack.currentItem
-        stack.transitionKind = top && top.pageTransition ? top.pageTransition.kind : "fade"
+        stack.transitionKind = transitionKindOf(top)
         stack.pop()
         console.debug("Page closed: " + (top ? top.objectName : "none"))
+    }
+
+    // The pages are made from components this file does not name (a page's type would
+    // make the files depend on each other): what a page holds is read from it untyped.
+    function transitionKindOf(page) {
+        return page && page.pageTransition ? page.pageTransition.kind : "fade"
     }
 
     // Escape: the top page goes unless it is the home page or refuses.
@@ -75,6 +81,14 @@ QtObject {
         return true
     }
 
+    // The dialogs too are made from components this file does not name.
+    function openDialog(dialog, onResult) {
+        if (onResult)
+            dialog.finished.connect(onResult)
+        dialog.open()
+        return dialog
+    }
+
     // `onResult(confirmed)`: true only for "OK"; "Cancel", Escape and a tap outside
     // (when `barrierDismissible`, the default) give false.
     function showConfirmDialog(title, message, onResult, barrierDismissible) {
@@ -85,10 +99,7 @@ QtObject {
             message: message,
             barrierDismissible: barrierDismissible === undefined ? true : barrierDismissible
         })
-        if (onResult)
-            dialog.finished.connect(onResult)
-        dialog.open()
-        return dialog
+        return openDialog(dialog, onResult)
     }
 
     // `onResult(hotkey)`: the stored text of the recorded hotkey for "OK"; null for
@@ -97,9 +108,6 @@ QtObject {
         if (!hotkeyRecorderDialog)
             hotkeyRecorderDialog = Qt.createComponent("qrc:/qt/qml/LanternWise/App/HotkeyRecorderDialog.qml")
         const dialog = hotkeyRecorderDialog.createObject(dialogParent, { title: title, initialHotkey: initial || "" })
-        if (onResult)
-            dialog.finished.connect(onResult)
-        dialog.open()
-        return dialog
+        return openDialog(dialog, onResult)
     }
 }

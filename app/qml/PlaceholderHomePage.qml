@@ -36,7 +36,10 @@ AppPage {
     StackView.onActivated: {
         if (Shell.firstRun && !opened) {
             opened = true
+            // Qt 6.4's qmllint takes Qt.callLater for a property that may not be a method.
+            // qmllint disable type
             Qt.callLater(openWelcome)
+            // qmllint enable type
         }
     }
     property bool opened: false

@@ -231,6 +231,10 @@ QList<QQmlError> RootView::loadErrors(const QQuickView& view) {
     return errors;
 }
 
+void RootView::setQuitHandler(std::function<void()> quit) {
+    m_shell->setQuitHandler(std::move(quit));
+}
+
 void RootView::releaseServices() {
     m_importPrompt.reset();
     ShellBackend::setInstance(nullptr);

@@ -4,6 +4,7 @@
 #include <QList>
 #include <QQmlError>
 
+#include <functional>
 #include <memory>
 
 class QQmlEngine;
@@ -44,6 +45,9 @@ class RootView {
     // The load errors of the view's root object and of the pages it holds as component
     // properties (a missing QML module: 'module "QtQuick.Window" is not installed').
     [[nodiscard]] static QList<QQmlError> loadErrors(const QQuickView& view);
+
+    // What the shell's Control+Q does.
+    void setQuitHandler(std::function<void()> quit);
 
     RootView(const RootView&) = delete;
     RootView& operator=(const RootView&) = delete;

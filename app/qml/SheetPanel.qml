@@ -61,7 +61,10 @@ Popup {
         }
     }
 
+    // Its parts are named by id, so Qt builds it at once rather than deferred, as it always has here.
+    // qmllint disable deferred-property-id
     contentItem: Flickable {
+        // qmllint enable deferred-property-id
         implicitHeight: column.implicitHeight
         contentHeight: column.implicitHeight
         clip: true
@@ -115,7 +118,10 @@ Popup {
                 }
                 TapHandler {
                     enabled: typeof sheet.headerTapped === "function"
-                    onTapped: sheet.headerTapped()
+                    onTapped: {
+                        const tapped = sheet.headerTapped
+                        tapped()
+                    }
                 }
             }
 

@@ -116,6 +116,10 @@ QStringList ShellBackend::localeTags() const {
     return tags;
 }
 
+int ShellBackend::localeTagIndex(const QString& tag) const {
+    return static_cast<int>(localeTags().indexOf(tag));
+}
+
 QString ShellBackend::publisherUrl() const {
     return QStringLiteral(LW_PUBLISHER_URL);
 }

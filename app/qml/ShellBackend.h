@@ -70,6 +70,8 @@ class ShellBackend : public QObject {
     [[nodiscard]] QString privacyUrl() const;
     [[nodiscard]] static QVariantList bundledLicenses();
 
+    // The position of `tag` in localeTags; -1 for an unknown tag.
+    Q_INVOKABLE [[nodiscard]] int localeTagIndex(const QString& tag) const;
     // The short language mark of the picker ("EN", "ع", "日" …); "" for an unknown tag.
     Q_INVOKABLE [[nodiscard]] static QString localeBadge(const QString& tag);
     // The language's own name once its texts are loaded, else its tag.

@@ -1,9 +1,12 @@
 // SPDX-License-Identifier: MIT
+pragma ComponentBehavior: Bound
 import QtQuick
 import LanternWise.App
 
 // One mark per slide: the current one a wide primary pill, the others small dots.
 Row {
+    id: marks
+
     property int count: 0
     property int current: 0
 
@@ -13,7 +16,7 @@ Row {
         model: parent.count
         Rectangle {
             required property int index
-            readonly property bool active: index === parent.current
+            readonly property bool active: index === marks.current
             anchors.verticalCenter: parent.verticalCenter
             width: active ? 24 : 8
             height: 8

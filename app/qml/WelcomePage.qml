@@ -1,4 +1,5 @@
 // SPDX-License-Identifier: MIT
+pragma ComponentBehavior: Bound
 import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts
@@ -45,8 +46,9 @@ AppPage {
 
     function complete() {
         try {
-            if (typeof page.onDone === "function")
-                page.onDone()
+            const done = page.onDone
+            if (typeof done === "function")
+                done()
             else
                 page.close(true)
         } catch (e) {
@@ -67,6 +69,7 @@ AppPage {
         id: measures
         model: welcome.slides
         Item {
+            id: measure
             required property var modelData
             readonly property real titleHeight: titleText.implicitHeight
             readonly property real textHeight: bodyText.implicitHeight
@@ -74,7 +77,7 @@ AppPage {
             Text {
                 id: titleText
                 width: welcome.slideTextWidth(page.cardWidth)
-                text: modelData.title
+                text: measure.modelData.title
                 font.pixelSize: Theme.titleLarge.pixelSize
                 font.bold: true
                 wrapMode: Text.Wrap
@@ -82,7 +85,7 @@ AppPage {
             Text {
                 id: bodyText
                 width: welcome.slideTextWidth(page.cardWidth)
-                text: modelData.body
+                text: measure.modelData.body
                 font: Theme.bodyMedium
                 wrapMode: Text.Wrap
             }

@@ -33,7 +33,7 @@ class SettingsPageController : public QObject {
     QML_ELEMENT
     Q_PROPERTY(QVariantList sections READ sections NOTIFY changed)
     // The sections as a keyed model: a change updates only the rows it touches.
-    Q_PROPERTY(lw::SettingsSectionModel* sectionModel READ sectionModel CONSTANT)
+    Q_PROPERTY(QAbstractItemModel* sectionModel READ sectionModel CONSTANT)
     Q_PROPERTY(lw::SettingsRequests* requests READ requests WRITE setRequests NOTIFY requestsChanged)
     Q_PROPERTY(int themeMode READ themeMode NOTIFY changed)
     Q_PROPERTY(bool windowOnRight READ windowOnRight NOTIFY changed)

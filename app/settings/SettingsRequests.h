@@ -14,7 +14,8 @@ enum class DeleteDataAction { DataOnly, Account };
 
 // The dialogs the settings page waits for, answered by the view like the main page's
 // requests (confirmations and the sample library come from there).
-class SettingsRequests : public PageRequests {
+// The base named with its namespace: the QML type registration looks it up by that name.
+class SettingsRequests : public lw::PageRequests {
     Q_OBJECT
     QML_ELEMENT
 

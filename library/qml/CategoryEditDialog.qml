@@ -1,4 +1,5 @@
 // SPDX-License-Identifier: MIT
+pragma ComponentBehavior: Bound
 import QtQuick
 import QtQuick.Controls
 import QtQuick.Controls.Material
@@ -23,7 +24,10 @@ AppPage {
         onSaved: id => page.close(id)
     }
 
+    // Qt 6.4's qmllint takes Qt.callLater for a property that may not be a method.
+    // qmllint disable type
     Component.onCompleted: if (showHint) Qt.callLater(() => Toasts.show(Tr.text("libraryAddCategoryFirst"), "", null, fab.reservedHeight + 8))
+    // qmllint enable type
 
     PageTopBar {
         id: bar
@@ -78,6 +82,7 @@ AppPage {
                 Repeater {
                     model: dialog.icons
                     delegate: Item {
+                        id: iconCell
                         required property var modelData
                         width: 44
                         height: 44
@@ -86,21 +91,24 @@ AppPage {
                             anchors.margins: 2
                             radius: 8
                             color: "transparent"
-                            border.width: modelData.value === dialog.selectedIcon ? 2 : 0
+                            border.width: iconCell.modelData.value === dialog.selectedIcon ? 2 : 0
                             border.color: Theme.primary
                         }
                         Icon {
                             anchors.centerIn: parent
-                            codePoint: modelData.glyph
+                            codePoint: iconCell.modelData.glyph
                             size: 32
+                            // Qt 6.4's qmllint knows no qint64 property (the colour's 0xAARRGGBB value).
+                            // qmllint disable type
                             color: Qt.rgba(((dialog.selectedColor >> 16) & 255) / 255, ((dialog.selectedColor >> 8) & 255) / 255,
                                            (dialog.selectedColor & 255) / 255, 1)
+                            // qmllint enable type
                         }
                         MouseArea {
                             anchors.fill: parent
                             onClicked: {
                                 parent.forceActiveFocus()
-                                dialog.selectedIcon = modelData.value
+                                dialog.selectedIcon = iconCell.modelData.value
                             }
                         }
                     }
@@ -115,12 +123,13 @@ AppPage {
                 Repeater {
                     model: dialog.palette
                     delegate: Rectangle {
+                        id: colorCell
                         required property var modelData
-                        readonly property bool chosen: modelData.value === dialog.selectedColor
+                        readonly property bool chosen: colorCell.modelData.value === dialog.selectedColor
                         width: 40
                         height: 40
                         radius: 20
-                        color: modelData.color
+                        color: colorCell.modelData.color
                         border.width: chosen ? 2 : 1
                         border.color: chosen ? "white" : Qt.rgba(Theme.onSurface.r, Theme.onSurface.g, Theme.onSurface.b, 0.1)
                         Icon {
@@ -133,7 +142,7 @@ AppPage {
                             anchors.fill: parent
                             onClicked: {
                                 parent.forceActiveFocus()
-                                dialog.selectedColor = modelData.value
+                                dialog.selectedColor = colorCell.modelData.value
                             }
                         }
                     }

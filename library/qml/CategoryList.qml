@@ -5,6 +5,10 @@ import LanternWise.App
 import LanternWise.I18n
 import LanternWise.Library
 
+// Outer ids are read inside the components of this list. Qt 6.4's qmllint sees them only in
+// bound components (pragma ComponentBehavior: Bound), and Qt 6.4 makes no bound list footer
+// or highlight: those lines are left out of its unqualified-access check.
+
 // The categories tab: one row per live category, or the empty or loading state.
 ListView {
     id: list
@@ -23,11 +27,14 @@ ListView {
     topMargin: 4
     clip: true
     ScrollBar.vertical: ScrollBar {}
+    // Outer ids, see the note at the top.
+    // qmllint disable unqualified
     footer: Item { width: 1; height: list.bottomRoom }
+    // qmllint enable unqualified
 
     readonly property real itemInset: 0
     readonly property real itemBottomGap: 0
-    readonly property string currentId: keyboardCurrent && currentItem ? currentItem.categoryId : ""
+    readonly property string currentId: keyboardCurrent && currentItem ? (currentItem as CategoryRow).categoryId : ""
 
     // The card the keyboard is on (Up and Down move it; the page's keys act on it).
     property bool keyboardCurrent: false
@@ -54,12 +61,18 @@ ListView {
     highlightMoveDuration: 120
     highlight: Item {
         z: 2
+        // Outer ids, see the note at the top.
+        // qmllint disable unqualified
         visible: list.keyboardCurrent
+        // qmllint enable unqualified
         Rectangle {
             anchors.fill: parent
+            // Outer ids, see the note at the top.
+            // qmllint disable unqualified
             anchors.leftMargin: list.itemInset
             anchors.rightMargin: list.itemInset
             anchors.bottomMargin: list.itemBottomGap
+            // qmllint enable unqualified
             radius: 16
             color: "transparent"
             border.width: 2
@@ -74,16 +87,22 @@ ListView {
     delegate: CategoryRow {
         required property var model
         width: ListView.view.width - ListView.view.leftMargin - ListView.view.rightMargin
+        // Outer ids, see the note at the top.
+        // qmllint disable unqualified
         home: list.home
+        // qmllint enable unqualified
         categoryId: model.categoryId
         name: model.displayName
         categoryColor: model.categoryColor
         glyph: model.glyph
         count: model.livePromptCount
         selected: model.selected
+        // Outer ids, see the note at the top.
+        // qmllint disable unqualified
         selectMode: list.home.listMode === 1
         onTapped: list.home.onCategoryRowTap(model.categoryId)
         onLongPressed: list.home.onCategoryLongPress(model.categoryId)
+        // qmllint enable unqualified
     }
 
     add: Transition {

@@ -112,7 +112,10 @@ Item {
             leftPadding: 2
             rightPadding: 2
             onClicked: bar.home.toggleAccountFromHome()
+            // Its parts are named by id, so Qt builds it at once rather than deferred, as it always has here.
+            // qmllint disable deferred-property-id
             contentItem: Column {
+                // qmllint enable deferred-property-id
                 spacing: 4
                 Switch {
                     id: accountSwitch
@@ -128,7 +131,10 @@ Item {
                     focusPolicy: Qt.NoFocus
                     // The Material indicator's track and handle at half their size, without
                     // the handle's shadow (a layer: a render pass of its own).
+                    // Its parts are named by id, so Qt builds it at once rather than deferred, as it always has here.
+                    // qmllint disable deferred-property-id
                     indicator: Item {
+                        // qmllint enable deferred-property-id
                         x: accountSwitch.leftPadding + (accountSwitch.availableWidth - width) / 2
                         y: accountSwitch.topPadding + (accountSwitch.availableHeight - height) / 2
                         implicitWidth: 19

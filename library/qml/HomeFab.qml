@@ -28,7 +28,10 @@ RoundButton {
         color: fab.closeMode ? Theme.secondaryFixedDim : (Theme.dark ? Theme.primaryContainer : Theme.primary)
         Behavior on color { ColorAnimation { duration: 375; easing.type: Easing.InOutCubic } }
     }
+    // Its parts are named by id, so Qt builds it at once rather than deferred, as it always has here.
+    // qmllint disable deferred-property-id
     contentItem: Icon {
+        // qmllint enable deferred-property-id
         // The close glyph turned by 1/8 of a turn is the plus; at rest in that position the
         // font's own plus stands upright in its place, so that no turned glyph is drawn.
         property real turn: fab.closeMode ? 0 : 45

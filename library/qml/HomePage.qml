@@ -140,7 +140,10 @@ AppPage {
         if (Shell.firstRun && !welcomeOpened) {
             welcomeOpened = true
             firstRun.begin()
+            // Qt 6.4's qmllint takes Qt.callLater for a property that may not be a method.
+            // qmllint disable type
             Qt.callLater(openWelcome)
+            // qmllint enable type
         }
         // The bottom bar first shows 500 ms after the start, when the list is at its top.
         startupTimer.start()
@@ -148,7 +151,7 @@ AppPage {
     Timer {
         id: startupTimer
         interval: 500
-        onTriggered: if (currentList().contentY <= currentList().originY) controller.showBottomBar()
+        onTriggered: if (page.currentList().contentY <= page.currentList().originY) controller.showBottomBar()
     }
 
     // Up, Down, Page Up, Page Down, Home and End move the keyboard through the cards or
@@ -194,7 +197,7 @@ AppPage {
         function onScrollToPromptRequested(index) { promptList.positionViewAtIndex(index, ListView.Beginning) }
         function onScrollToCategoryRequested(index) {
             categoryTab.wanted = true
-            categoryTab.item.positionViewAtIndex(index, ListView.Beginning)
+            (categoryTab.item as ListView).positionViewAtIndex(index, ListView.Beginning)
         }
         function onSearchFocusRequested(focus) {
             if (focus)
@@ -310,7 +313,7 @@ AppPage {
                 y: 8
                 z: 1
                 home: controller
-                list: controller.currentTab === 0 ? promptList : controller.currentTab === 1 ? categoryTab.item : null
+                list: controller.currentTab === 0 ? promptList : controller.currentTab === 1 ? categoryTab.item as Flickable : null
             }
             SettingsTab {
                 id: settingsList

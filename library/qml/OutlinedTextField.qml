@@ -28,7 +28,10 @@ TextField {
     color: Theme.onSurface
     Accessible.name: label
 
+    // Its parts are named by id, so Qt builds it at once rather than deferred, as it always has here.
+    // qmllint disable deferred-property-id
     background: Shape {
+        // qmllint enable deferred-property-id
         id: outline
         // Stroked inside the field's box; the gap runs from 4 px before to 4 px after
         // the raised label.
@@ -69,7 +72,7 @@ TextField {
         color: field.activeFocus ? Theme.primary : Theme.onSurfaceVariant
         elide: Text.ElideRight
         width: Math.min(implicitWidth, field.width - field.leftPadding - field.rightPadding)
-        x: field.mirrored ? field.width - field.rightPadding - width : field.leftPadding
+        x: field.LayoutMirroring.enabled ? field.width - field.rightPadding - width : field.leftPadding
         y: field.raised ? field.labelRoom - height / 2 : field.labelRoom + (field.height - field.labelRoom - height) / 2
         Behavior on y { NumberAnimation { duration: 150; easing.type: Easing.OutCubic } }
         Behavior on font.pixelSize { NumberAnimation { duration: 150; easing.type: Easing.OutCubic } }

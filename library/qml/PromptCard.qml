@@ -6,6 +6,10 @@ import LanternWise.App
 import LanternWise.I18n
 import LanternWise.Library
 
+// Outer ids are read inside the components this card loads. Qt 6.4's qmllint sees them only
+// in bound components (pragma ComponentBehavior: Bound), and Qt 6.4's Loader cannot load a
+// bound component: those lines are left out of its unqualified-access check.
+
 // One prompt of the lists: header with the category badge, the title and the mode's
 // controls; below it the text and a footer while expanded. All it shows comes from the
 // model row; all it does goes to the page's controller.
@@ -125,9 +129,12 @@ Item {
                         visible: active
                         sourceComponent: IconButton {
                             objectName: "selectCheck"
+                            // Outer ids, see the note at the top.
+                            // qmllint disable unqualified
                             codePoint: card.row.selected ? HomeIcons.checked : HomeIcons.unchecked
                             iconColor: card.row.selected ? Theme.primary : Theme.onSurfaceVariant
                             onClicked: card.home.onPromptChecked(card.row.promptId)
+                            // qmllint enable unqualified
                         }
                     }
                     Loader {
@@ -139,14 +146,20 @@ Item {
                                 objectName: "restoreButton"
                                 codePoint: HomeIcons.restore
                                 tip: Tr.text("trashRestore")
+                                // Outer ids, see the note at the top.
+                                // qmllint disable unqualified
                                 onClicked: card.home.restorePrompt(card.row.promptId)
+                                // qmllint enable unqualified
                             }
                             IconButton {
                                 objectName: "deleteForeverButton"
                                 codePoint: HomeIcons.deleteForever
                                 iconColor: Theme.error
                                 tip: Tr.text("commonDelete")
+                                // Outer ids, see the note at the top.
+                                // qmllint disable unqualified
                                 onClicked: card.home.deletePromptPermanently(card.row.promptId)
+                                // qmllint enable unqualified
                             }
                         }
                     }
@@ -194,8 +207,11 @@ Item {
                             preventStealing: true
                             onPressed: mouse => card.handlePressed(mapToItem(null, mouse.x, mouse.y).y)
                             onPositionChanged: mouse => card.handleMoved(mapToItem(null, mouse.x, mouse.y).y)
+                            // Outer ids, see the note at the top.
+                            // qmllint disable unqualified
                             onReleased: card.handleReleased()
                             onCanceled: card.handleReleased()
+                            // qmllint enable unqualified
                         }
                     }
                 }

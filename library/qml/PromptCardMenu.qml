@@ -9,36 +9,37 @@ import LanternWise.Library
 // The menu of a prompt card, each entry with its icon: what it does goes to the page's
 // controller.
 Menu {
+    id: menu
     required property var card
 
     Material.background: Theme.surfaceContainerHigh
     MenuItem {
         text: Tr.text("sendRun")
         contentItem: MenuIconRow { icon: HomeIcons.run; label: Tr.text("sendRun") }
-        onTriggered: card.home.runPrompt(card.row.promptId)
+        onTriggered: menu.card.home.runPrompt(menu.card.row.promptId)
     }
     MenuItem {
         text: Tr.text("commonEdit")
         contentItem: MenuIconRow { icon: HomeIcons.edit; label: Tr.text("commonEdit") }
-        onTriggered: card.home.editPrompt(card.row.promptId)
+        onTriggered: menu.card.home.editPrompt(menu.card.row.promptId)
     }
     MenuItem {
         objectName: "menuSelect"
         text: Tr.text("commonSelect")
         contentItem: MenuIconRow { icon: HomeIcons.select; label: Tr.text("commonSelect") }
-        onTriggered: card.home.onPromptLongPress(card.row.promptId)
+        onTriggered: menu.card.home.onPromptLongPress(menu.card.row.promptId)
     }
     MenuItem {
         objectName: "menuReorder"
         text: Tr.text("libraryReorder")
         contentItem: MenuIconRow { icon: HomeIcons.reorder; label: Tr.text("libraryReorder") }
-        onTriggered: card.home.enterReorderMode()
+        onTriggered: menu.card.home.enterReorderMode()
     }
     MenuSeparator {}
     MenuItem {
         objectName: "menuDelete"
         text: Tr.text("commonDelete")
         contentItem: MenuIconRow { icon: HomeIcons.trashCan; label: Tr.text("commonDelete"); color: Theme.error }
-        onTriggered: card.home.trashOnePrompt(card.row.promptId)
+        onTriggered: menu.card.home.trashOnePrompt(menu.card.row.promptId)
     }
 }

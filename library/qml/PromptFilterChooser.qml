@@ -1,4 +1,5 @@
 // SPDX-License-Identifier: MIT
+pragma ComponentBehavior: Bound
 import QtQuick
 import QtQuick.Controls
 import QtQuick.Controls.Material
@@ -46,14 +47,15 @@ ComboBox {
     }
 
     component EntryView: RowLayout {
+        id: view
         property var owner
         property var entry
         property bool showCount: true
         spacing: 8
         Icon {
-            codePoint: owner.glyphOf(entry)
+            codePoint: view.owner.glyphOf(view.entry)
             size: 32
-            color: owner.colorOf(entry)
+            color: view.owner.colorOf(view.entry)
         }
         // The label elided on one line, its count raised after it. Plain text: rich
         // text would not elide.
@@ -62,16 +64,16 @@ ComboBox {
             // Its own width while there is room, less (elided) when there is not.
             Layout.fillWidth: true
             Layout.maximumWidth: implicitWidth
-            text: owner.labelOf(entry)
+            text: view.owner.labelOf(view.entry)
             textFormat: Text.PlainText
             font: Theme.titleLarge
-            color: entry.kind === "trash" ? Theme.error : Theme.onSurface
+            color: view.entry.kind === "trash" ? Theme.error : Theme.onSurface
             elide: Text.ElideRight
         }
         Label {
             Layout.alignment: Qt.AlignTop
-            visible: showCount
-            text: entry.count
+            visible: view.showCount
+            text: view.entry.count
             textFormat: Text.PlainText
             font: Theme.labelSmall
             color: Theme.onSurfaceMuted
@@ -84,11 +86,12 @@ ComboBox {
         showCount: false
     }
     delegate: ItemDelegate {
+        id: entryItem
         required property var modelData
         required property int index
         width: chooser.popup.width
-        contentItem: EntryView { owner: chooser; entry: modelData }
-        highlighted: chooser.highlightedIndex === index
+        contentItem: EntryView { owner: chooser; entry: entryItem.modelData }
+        highlighted: chooser.highlightedIndex === entryItem.index
     }
     // The style's popup, with one change: its entries exist only while it is open.
     // Closed, every change of the categories would build all of them again.

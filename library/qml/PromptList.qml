@@ -6,6 +6,10 @@ import LanternWise.App
 import LanternWise.I18n
 import LanternWise.Library
 
+// Outer ids are read inside the components of this list. Qt 6.4's qmllint sees them only in
+// bound components (pragma ComponentBehavior: Bound), and Qt 6.4 makes no bound list header,
+// footer or highlight: those lines are left out of its unqualified-access check.
+
 // The prompts tab's list: one card per visible prompt, the trash banner above the trash,
 // and the empty or loading state.
 ListView {
@@ -36,7 +40,7 @@ ListView {
 
     readonly property real itemInset: 8
     readonly property real itemBottomGap: 8
-    readonly property string currentId: keyboardCurrent && currentItem ? currentItem.row.promptId : ""
+    readonly property string currentId: keyboardCurrent && currentItem ? (currentItem as PromptCard).row.promptId : ""
 
     // The card the keyboard is on (Up and Down move it; the page's keys act on it).
     property bool keyboardCurrent: false
@@ -63,12 +67,18 @@ ListView {
     highlightMoveDuration: 120
     highlight: Item {
         z: 2
+        // Outer ids, see the note at the top.
+        // qmllint disable unqualified
         visible: list.keyboardCurrent
+        // qmllint enable unqualified
         Rectangle {
             anchors.fill: parent
+            // Outer ids, see the note at the top.
+            // qmllint disable unqualified
             anchors.leftMargin: list.itemInset
             anchors.rightMargin: list.itemInset
             anchors.bottomMargin: list.itemBottomGap
+            // qmllint enable unqualified
             radius: 16
             color: "transparent"
             border.width: 2
@@ -80,8 +90,11 @@ ListView {
                                            verticalVelocity > 0 ? 1 : verticalVelocity < 0 ? -1 : 0)
 
     header: Column {
+        // Outer ids, see the note at the top.
+        // qmllint disable unqualified
         width: list.width - list.leftMargin - list.rightMargin
         visible: list.home.trashView
+        // qmllint enable unqualified
         height: visible ? implicitHeight : 0
         spacing: 8
         topPadding: 8
@@ -98,23 +111,35 @@ ListView {
             objectName: "emptyTrashButton"
             anchors.horizontalCenter: parent.horizontalCenter
             flat: true
+            // Outer ids, see the note at the top.
+            // qmllint disable unqualified
             enabled: !list.home.listBeforeSearchEmpty
             text: Tr.text("trashEmptyNow")
             onClicked: list.home.emptyTrash()
+            // qmllint enable unqualified
         }
         Rectangle {
             width: parent.width
             height: 1
+            // Outer ids, see the note at the top.
+            // qmllint disable unqualified
             visible: list.home.listBeforeSearchEmpty
+            // qmllint enable unqualified
             color: Theme.outlineVariant
         }
     }
+    // Outer ids, see the note at the top.
+    // qmllint disable unqualified
     footer: Item { width: 1; height: list.bottomRoom }
+    // qmllint enable unqualified
 
     delegate: PromptCard {
         required property var model
         width: ListView.view.width - ListView.view.leftMargin - ListView.view.rightMargin
+        // Outer ids, see the note at the top.
+        // qmllint disable unqualified
         home: list.home
+        // qmllint enable unqualified
         row: model
     }
 

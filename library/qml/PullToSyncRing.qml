@@ -7,7 +7,8 @@ import LanternWise.App
 Shape {
     id: ring
 
-    required property Item pull
+    // The PullToSync that shows it (named untyped: that file uses this one).
+    required property var pull
 
     width: 24
     height: 24

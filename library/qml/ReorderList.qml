@@ -4,6 +4,10 @@ import QtQuick.Controls
 import LanternWise.App
 import LanternWise.Library
 
+// Outer ids are read inside the components of this list. Qt 6.4's qmllint sees them only in
+// bound components (pragma ComponentBehavior: Bound), and Qt 6.4 makes no bound list footer
+// and loads none with a Loader: those lines are left out of its unqualified-access check.
+
 // Reorder mode: the category groups with their prompts. Dragging a handle moves the
 // group or the prompt through the controller's edited order; nothing is written until
 // reordering finishes.
@@ -16,7 +20,10 @@ ListView {
     model: home.reorderGroups
     boundsBehavior: Flickable.StopAtBounds
     interactive: home.listMode !== 3
+    // Outer ids, see the note at the top.
+    // qmllint disable unqualified
     footer: Item { width: 1; height: list.bottomRoom }
+    // qmllint enable unqualified
     // Rows glide to their new places, except while a group is dragged: the rows under the
     // pointer decide where the group goes, so they stand in their places at once.
     moveDisplaced: dragFrom >= 0 ? null : glide
@@ -34,6 +41,10 @@ ListView {
         dragFrom = groupIndex
         home.reorderDragStarted()
     }
+    // The rows are the delegates below, which have no type of their own: read untyped.
+    function groupIndexOf(row) {
+        return row.groupIndex
+    }
     function dragGroupTo(sceneY) {
         // The moves of the edited order reach the rows once a frame; two pointer steps in
         // one frame (a fast hand, a busy machine) would read the rows as they were.
@@ -41,11 +52,11 @@ ListView {
         const y = mapFromItem(null, 0, sceneY).y
         const row = indexAt(10, y + contentY)
         const target = row >= 0 ? itemAtIndex(row) : null
-        if (dragFrom >= 0 && target && target.groupIndex !== dragFrom) {
+        if (dragFrom >= 0 && target && groupIndexOf(target) !== dragFrom) {
             // Read before the move: the move gives the rows their new group indices at
             // once, and the target's would then name the place the group just left, so
             // every further step over the same row would swap the two groups back.
-            const to = target.groupIndex
+            const to = groupIndexOf(target)
             home.moveReorderGroup(dragFrom, to)
             dragFrom = to
         }
@@ -73,7 +84,7 @@ ListView {
         required property var card
         width: ListView.view.width
         // The last card keeps the room below its group.
-        height: isGroup ? (groupRow.item ? groupRow.item.implicitHeight : 64) : 64 + (lastInGroup ? 8 : 0)
+        height: isGroup ? (groupRow.item ? (groupRow.item as Item).implicitHeight : 64) : 64 + (lastInGroup ? 8 : 0)
         z: slot.offset !== 0 ? 1 : 0
 
         Loader {
@@ -81,6 +92,8 @@ ListView {
             width: parent.width
             active: entry.isGroup
             sourceComponent: CategoryRow {
+                // Outer ids, see the note at the top.
+                // qmllint disable unqualified
                 home: list.home
                 categoryId: entry.categoryId
                 name: entry.name
@@ -94,6 +107,7 @@ ListView {
                 onHandlePressed: list.beginGroupDrag(entry.groupIndex)
                 onHandleMoved: sceneY => list.dragGroupTo(sceneY)
                 onHandleReleased: list.endDrag()
+                // qmllint enable unqualified
             }
         }
 
@@ -125,9 +139,12 @@ ListView {
                 y: slot.offset
                 active: !entry.isGroup
                 sourceComponent: PromptCard {
+                    // Outer ids, see the note at the top.
+                    // qmllint disable unqualified
                     home: list.home
                     row: entry.card
                     index: entry.indexInGroup
+                    // qmllint enable unqualified
                     reorderMode: true
                     onHandlePressed: sceneY => {
                         slot.startY = sceneY

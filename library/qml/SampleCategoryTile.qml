@@ -27,7 +27,10 @@ AbstractButton {
     onClicked: if (tile.interactive) tile.toggled()
     Accessible.name: tile.name
 
+    // Its parts are named by id, so Qt builds it at once rather than deferred, as it always has here.
+    // qmllint disable deferred-property-id
     contentItem: Rectangle {
+        // qmllint enable deferred-property-id
         id: card
         objectName: "sampleCategoryTile"
         implicitHeight: content.implicitHeight + 24

@@ -6,6 +6,10 @@ import LanternWise.App
 import LanternWise.I18n
 import LanternWise.Library
 
+// Outer ids are read inside the components of this page's list. Qt 6.4's qmllint sees them
+// only in bound components (pragma ComponentBehavior: Bound), and Qt 6.4 makes no bound list
+// header: those lines are left out of its unqualified-access check.
+
 // The sample library: whole catalogue categories to copy into the library. Closes
 // with true after samples were added, false from the close button.
 AppPage {
@@ -31,7 +35,10 @@ AppPage {
                 requests.finish(id, undefined)
         }
     }
+    // Qt 6.4's qmllint takes Qt.callLater for a property that may not be a method.
+    // qmllint disable type
     Component.onCompleted: Qt.callLater(controller.firstFrameShown)
+    // qmllint enable type
 
     // The select-all toggle's glyphs in the shipped icon font: all, none, some selected.
     function selectionGlyph() {
@@ -103,13 +110,19 @@ AppPage {
                 list.contentY = Math.min(last, bottom - list.height + list.bottomMargin)
         }
         header: Column {
+            // Outer ids, see the note at the top.
+            // qmllint disable unqualified
             width: list.width
+            // qmllint enable unqualified
             topPadding: 4
             bottomPadding: 16
             spacing: 16
             Label {
+                // Outer ids, see the note at the top.
+                // qmllint disable unqualified
                 x: page.body.left + 24
                 width: parent.width - page.body.left - page.body.right - 48
+                // qmllint enable unqualified
                 horizontalAlignment: Text.AlignHCenter
                 text: Tr.text("sampleLibraryIntro")
                 font: Theme.bodyMedium
@@ -122,29 +135,41 @@ AppPage {
                 spacing: 8
                 SampleCountChip {
                     objectName: "categoryCounter"
+                    // Outer ids, see the note at the top.
+                    // qmllint disable unqualified
                     figure: controller.selectedCount + "/" + controller.total
                     noun: controller.categoriesNoun
+                    // qmllint enable unqualified
                 }
                 SampleCountChip {
                     objectName: "promptCounter"
+                    // Outer ids, see the note at the top.
+                    // qmllint disable unqualified
                     figure: String(controller.promptCount)
                     noun: controller.promptsNoun
+                    // qmllint enable unqualified
                 }
             }
             Row {
                 id: implicitChips
                 visible: false
                 spacing: 8
+                // Outer ids, see the note at the top.
+                // qmllint disable unqualified
                 SampleCountChip { figure: controller.selectedCount + "/" + controller.total; noun: controller.categoriesNoun }
                 SampleCountChip { figure: String(controller.promptCount); noun: controller.promptsNoun }
+                // qmllint enable unqualified
             }
         }
         delegate: SampleCategoryTile {
             id: sampleTile
             required property int index
+            // Outer ids, see the note at the top.
+            // qmllint disable unqualified
             readonly property var modelData: controller.categories[index]
             x: page.body.left + 16
             width: list.width - page.body.left - page.body.right - 32
+            // qmllint enable unqualified
             categoryId: modelData.id
             name: modelData.name
             glyph: modelData.glyph
@@ -152,9 +177,12 @@ AppPage {
             promptCount: modelData.promptCount
             titles: modelData.titles
             selected: modelData.selected
+            // Outer ids, see the note at the top.
+            // qmllint disable unqualified
             interactive: !controller.busy
             onToggled: controller.toggleCategory(categoryId)
             onVisualFocusChanged: if (visualFocus) list.reveal(sampleTile)
+            // qmllint enable unqualified
         }
     }
 

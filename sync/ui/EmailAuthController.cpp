@@ -60,18 +60,20 @@ EmailAuthController::EmailAuthController(AccountScreens* screens, QObject* paren
     connect(&translations, &TranslationSettings::translationsChanged, this, &EmailAuthController::changed);
 }
 
-QVariantMap EmailAuthController::texts() const {
+EmailAuthTexts EmailAuthController::texts() const {
     const AppTranslations& t = emailTranslations();
     const QString action = t.text(m_createMode ? u"accountCreateAccount"_s : u"accountSignIn"_s);
-    return {{u"title"_s, action},
-            {u"submit"_s, action},
-            {u"hint"_s, t.text(u"accountEmailPageHint"_s)},
-            {u"emailLabel"_s, t.text(u"accountEmailField"_s)},
-            {u"passwordLabel"_s, t.text(u"accountPasswordField"_s)},
-            {u"forgot"_s, t.text(u"accountForgotPassword"_s)},
-            {u"switchMode"_s, t.text(m_createMode ? u"accountHaveAccount"_s : u"accountNoAccount"_s)},
-            {u"show"_s, t.text(u"actionShow"_s)},
-            {u"hide"_s, t.text(u"actionHide"_s)}};
+    EmailAuthTexts texts;
+    texts.title = action;
+    texts.submit = action;
+    texts.hint = t.text(u"accountEmailPageHint"_s);
+    texts.emailLabel = t.text(u"accountEmailField"_s);
+    texts.passwordLabel = t.text(u"accountPasswordField"_s);
+    texts.forgot = t.text(u"accountForgotPassword"_s);
+    texts.switchMode = t.text(m_createMode ? u"accountHaveAccount"_s : u"accountNoAccount"_s);
+    texts.show = t.text(u"actionShow"_s);
+    texts.hide = t.text(u"actionHide"_s);
+    return texts;
 }
 
 void EmailAuthController::setFields(const QString& email, const QString& password) {

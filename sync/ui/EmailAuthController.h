@@ -3,7 +3,8 @@
 
 #include <QCoro/QCoroTask>
 #include <QObject>
-#include <QVariantMap>
+#include <QString>
+#include <QVariant>
 #include <QtQml/qqmlregistration.h>
 
 #include <optional>
@@ -21,6 +22,32 @@ QCoro::Task<std::optional<Session>> signUpWithPassword(QString email, QString pa
 QCoro::Task<> requestPasswordReset(QString email);
 } // namespace emailauth
 
+// The e-mail page's texts in the interface language, for its mode.
+struct EmailAuthTexts {
+    Q_GADGET
+    QML_VALUE_TYPE(emailAuthTexts)
+    Q_PROPERTY(QString title MEMBER title)
+    Q_PROPERTY(QString hint MEMBER hint)
+    Q_PROPERTY(QString emailLabel MEMBER emailLabel)
+    Q_PROPERTY(QString passwordLabel MEMBER passwordLabel)
+    Q_PROPERTY(QString submit MEMBER submit)
+    Q_PROPERTY(QString forgot MEMBER forgot)
+    Q_PROPERTY(QString switchMode MEMBER switchMode)
+    Q_PROPERTY(QString show MEMBER show)
+    Q_PROPERTY(QString hide MEMBER hide)
+
+  public:
+    QString title;
+    QString hint;
+    QString emailLabel;
+    QString passwordLabel;
+    QString submit;
+    QString forgot;
+    QString switchMode;
+    QString show;
+    QString hide;
+};
+
 // The e-mail page: sign in, create an account, or ask for a password-reset e-mail. It
 // closes itself through closeRequested: true when the user is signed in, false when a
 // new account waits for the confirmation of its address.
@@ -32,8 +59,7 @@ class EmailAuthController : public QObject {
     Q_PROPERTY(bool createMode READ createMode NOTIFY changed)
     Q_PROPERTY(bool busy READ busy NOTIFY changed)
     Q_PROPERTY(bool passwordVisible READ passwordVisible NOTIFY changed)
-    // title, hint, emailLabel, passwordLabel, submit, forgot, switchMode, show, hide
-    Q_PROPERTY(QVariantMap texts READ texts NOTIFY changed)
+    Q_PROPERTY(lw::EmailAuthTexts texts READ texts NOTIFY changed)
 
   public:
     explicit EmailAuthController(QObject* parent = nullptr);
@@ -42,7 +68,7 @@ class EmailAuthController : public QObject {
     [[nodiscard]] bool createMode() const { return m_createMode; }
     [[nodiscard]] bool busy() const { return m_busy; }
     [[nodiscard]] bool passwordVisible() const { return m_passwordVisible; }
-    [[nodiscard]] QVariantMap texts() const;
+    [[nodiscard]] EmailAuthTexts texts() const;
     void setFields(const QString& email, const QString& password);
 
     Q_INVOKABLE void submit();

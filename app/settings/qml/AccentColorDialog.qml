@@ -44,17 +44,23 @@ Dialog {
     // Ctrl+C copies the colour's code, Ctrl+V applies the colour on the clipboard — also
     // while the code field has the keys, which would otherwise paste into its text.
     function clipboardKeys(event) {
+        // StandardKey comes from Qt Quick's plugin at run time, which Qt 6.4's qmllint does not see.
+        // qmllint disable unqualified
         if (event.matches(StandardKey.Copy)) {
             dialog.picker.copyCode()
             event.accepted = true
         } else if (event.matches(StandardKey.Paste)) {
+        // qmllint enable unqualified
             if (dialog.picker.pasteCode())
                 code.text = dialog.picker.codeText
             event.accepted = true
         }
     }
 
+    // Its parts are named by id, so Qt builds it at once rather than deferred, as it always has here.
+    // qmllint disable deferred-property-id
     contentItem: Flickable {
+        // qmllint enable deferred-property-id
         // The overlay is outside the root view's mirroring.
         LayoutMirroring.enabled: !Tr.leftToRight
         LayoutMirroring.childrenInherit: true

@@ -18,15 +18,16 @@ SheetPanel {
 
     // A choice: its icon, then its texts, one under the other.
     component ChoiceRow: Row {
+        id: choice
         property int icon
         property color color
         default property alias texts: lines.data
         spacing: 16
         Icon {
             anchors.verticalCenter: parent.verticalCenter
-            codePoint: parent.icon
+            codePoint: choice.icon
             size: 24
-            color: parent.color
+            color: choice.color
         }
         Column { id: lines; anchors.verticalCenter: parent.verticalCenter }
     }

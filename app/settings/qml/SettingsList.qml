@@ -1,4 +1,5 @@
 // SPDX-License-Identifier: MIT
+pragma ComponentBehavior: Bound
 import QtQuick
 import QtQuick.Controls
 import QtQuick.Controls.Material
@@ -42,7 +43,10 @@ ListView {
     // that it never sits out of sight or under the bottom bar. Clicks move nothing.
     Connections {
         target: list.Window.window
+        // Qt 6.4's qmllint takes Qt.callLater for a property that may not be a method.
+        // qmllint disable type
         function onActiveFocusItemChanged() { Qt.callLater(list.reveal, list.Window.activeFocusItem) }
+        // qmllint enable type
     }
     function reveal(item) {
         if (!item || !item.visualFocus)
@@ -68,9 +72,15 @@ ListView {
         onAboutRequested: list.aboutClicked()
         onShowPromptsRequested: list.showPrompts()
         dataTransfer: list.exportData !== null && list.importData !== null
-        onExportRequested: list.exportData()
-        onImportRequested: list.importData()
-        onAccentDialogRequested: accentDialog.createObject(list, { controller: page, returnFocus: list.Window.activeFocusItem }).open()
+        onExportRequested: {
+            const exportData = list.exportData
+            exportData()
+        }
+        onImportRequested: {
+            const importData = list.importData
+            importData()
+        }
+        onAccentDialogRequested: (accentDialog.createObject(list, { controller: page, returnFocus: list.Window.activeFocusItem }) as AccentColorDialog).open()
         onLanguageDialogRequested: {
             page.loadLanguageNames()
             const dialog = languageDialog.createObject(list)
@@ -116,11 +126,13 @@ ListView {
     Component {
         id: languageDialog
         LanguageDialog {
+            // The controller's texts by key (a map: read untyped).
+            readonly property var texts: page.texts
             items: page.languages
             selectedTag: page.languageTag
-            title: page.texts.language
-            exportTooltip: page.texts.editTranslation
-            cancelText: page.texts.cancel
+            title: texts.language
+            exportTooltip: texts.editTranslation
+            cancelText: texts.cancel
             showExport: Shell.desktop
             iconFamily: IconFont.family
             dark: Theme.dark

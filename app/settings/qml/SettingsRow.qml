@@ -1,4 +1,5 @@
 // SPDX-License-Identifier: MIT
+pragma ComponentBehavior: Bound
 import QtQuick
 import QtQuick.Controls
 import QtQuick.Controls.Material
@@ -33,7 +34,10 @@ ItemDelegate {
         z: 1
     }
 
+    // Its parts are named by id, so Qt builds it at once rather than deferred, as it always has here.
+    // qmllint disable deferred-property-id
     contentItem: RowLayout {
+        // qmllint enable deferred-property-id
         id: content
         anchors.fill: parent
         anchors.leftMargin: 16
@@ -57,7 +61,7 @@ ItemDelegate {
                 visible: status === Image.Ready
                 source: tile.row.avatar || ""
                 fillMode: Image.PreserveAspectCrop
-                onStatusChanged: if (status === Image.Error && tile.controller) tile.controller.avatarFailed(source.toString())
+                onStatusChanged: if (status === Image.Error && tile.controller) tile.controller.avatarFailed(String(source))
             }
         }
         Column {
@@ -100,14 +104,15 @@ ItemDelegate {
                          { mode: 0, glyph: SettingsIcons.themeSystem, tip: "system" },
                          { mode: 2, glyph: SettingsIcons.themeDark, tip: "dark" } ]
                 delegate: ToolButton {
+                    id: themeButton
                     required property var modelData
                     objectName: "themeButton_" + modelData.tip
                     checkable: false
                     highlighted: tile.controller && tile.controller.themeMode === modelData.mode
                     ToolTip.text: tile.controller ? tile.controller.texts[modelData.tip] : ""
                     ToolTip.visible: hovered
-                    contentItem: Icon { codePoint: modelData.glyph; size: 22; color: parent.highlighted ? Theme.primary : Theme.onSurfaceVariant }
-                    background: Rectangle { radius: 18; color: parent.highlighted ? Theme.secondaryContainer : "transparent" }
+                    contentItem: Icon { codePoint: themeButton.modelData.glyph; size: 22; color: themeButton.highlighted ? Theme.primary : Theme.onSurfaceVariant }
+                    background: Rectangle { radius: 18; color: themeButton.highlighted ? Theme.secondaryContainer : "transparent" }
                     onClicked: tile.controller.chooseThemeMode(modelData.mode)
                 }
             }

@@ -7,7 +7,7 @@ namespace lw {
 
 // Check box, switch and toggle fields: a sentence the user switches on or off. Once the
 // control exists the raw value is "true" or "false".
-class BooleanInputModel : public FieldInputModel {
+class BooleanInputModel : public lw::FieldInputModel {
     Q_OBJECT
     QML_ELEMENT
 

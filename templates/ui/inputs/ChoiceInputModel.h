@@ -8,7 +8,7 @@ namespace lw {
 // The controls that hold one option of a list: the drop-down, the select chips, the radio
 // group and the cycler. The raw value is always one of the options (the first when it names
 // none), settled silently when the control starts or the page rebuilds.
-class ChoiceInputModel : public FieldInputModel {
+class ChoiceInputModel : public lw::FieldInputModel {
     Q_OBJECT
     QML_ELEMENT
 

@@ -14,7 +14,7 @@ namespace lw {
 // cannot be typed; a tap opens the picker, and the chosen colour is written back in the
 // field's colour format. The swatch, text and hover colours are worked out here so that the
 // view only binds them.
-class ColorInputModel : public FieldInputModel {
+class ColorInputModel : public lw::FieldInputModel {
     Q_OBJECT
     QML_ELEMENT
 

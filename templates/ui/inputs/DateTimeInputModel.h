@@ -18,7 +18,7 @@ namespace lw {
 // and the result is written in the field's pattern. The model drives the sequence; the view
 // shows the dialog of the current stage and hands back what the user chose or that they
 // cancelled.
-class DateTimeInputModel : public FieldInputModel {
+class DateTimeInputModel : public lw::FieldInputModel {
     Q_OBJECT
     QML_ELEMENT
 

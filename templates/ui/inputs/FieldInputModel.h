@@ -27,7 +27,7 @@ class FieldInputModel : public QObject {
     QML_ANONYMOUS
 
     // The page and the field's position in its fields; set by the view.
-    Q_PROPERTY(SendPageController* page READ page WRITE setPage NOTIFY pageChanged)
+    Q_PROPERTY(lw::SendPageController* page READ page WRITE setPage NOTIFY pageChanged)
     Q_PROPERTY(int fieldIndex READ fieldIndex WRITE setFieldIndex NOTIFY pageChanged)
     // The neighbour preview: nothing is reported.
     Q_PROPERTY(bool preview READ preview WRITE setPreview NOTIFY previewChanged)

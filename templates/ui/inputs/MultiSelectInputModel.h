@@ -8,7 +8,7 @@ namespace lw {
 // The filter chips of a multi-select field. The raw value is the selected options joined
 // with U+001F: a value from outside keeps its own order until the first tap, after which the
 // selection follows the option order.
-class MultiSelectInputModel : public FieldInputModel {
+class MultiSelectInputModel : public lw::FieldInputModel {
     Q_OBJECT
     QML_ELEMENT
 

@@ -8,7 +8,7 @@ namespace lw {
 // A slider field: bounds and step worked out from the field, every value snapped to the
 // step grid and printed in the field's precision, and the width of the value label fixed by
 // the widest value so that the row does not shift while dragging.
-class SliderInputModel : public FieldInputModel {
+class SliderInputModel : public lw::FieldInputModel {
     Q_OBJECT
     QML_ELEMENT
 

@@ -8,7 +8,7 @@ namespace lw {
 // The control of text, text-area, number and stepper fields: one text box whose mode follows
 // from the field's type and block flag, the number filter and clamping, the minus and plus
 // buttons, and the paste or clear button of the text modes.
-class TextInputModel : public FieldInputModel {
+class TextInputModel : public lw::FieldInputModel {
     Q_OBJECT
     QML_ELEMENT
 

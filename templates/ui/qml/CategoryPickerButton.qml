@@ -1,4 +1,5 @@
 // SPDX-License-Identifier: MIT
+pragma ComponentBehavior: Bound
 import QtQuick
 import QtQuick.Controls
 import QtQuick.Controls.Material
@@ -52,16 +53,17 @@ ToolButton {
         Repeater {
             model: picker.categories
             MenuItem {
+                id: categoryItem
                 required property var modelData
                 required property int index
                 objectName: "categoryMenuItem" + index
                 highlighted: index === picker.selectedIndex
                 contentItem: RowLayout {
                     spacing: 8
-                    CategoryMark { category: modelData; size: 32 }
+                    CategoryMark { category: categoryItem.modelData; size: 32 }
                     Label {
                         Layout.fillWidth: true
-                        text: modelData.name
+                        text: categoryItem.modelData.name
                         textFormat: Text.PlainText
                         font: Theme.titleLarge
                         elide: Text.ElideRight

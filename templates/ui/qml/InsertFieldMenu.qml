@@ -7,6 +7,10 @@ import LanternWise.App
 import LanternWise.I18n
 import LanternWise.Templates
 
+// Outer ids are read inside the list's delegate. Qt 6.4's qmllint sees them only in bound
+// components (pragma ComponentBehavior: Bound), and Qt 6.4 makes no bound list footer: those
+// lines are left out of its unqualified-access check.
+
 // The bottom sheet of the seventeen field kinds. Finishes with the chosen row, or with
 // no result when dismissed. The rows are built in the current language each time.
 SheetPanel {
@@ -85,7 +89,10 @@ SheetPanel {
                         }
                     }
                 }
+                // Outer ids, see the note at the top.
+                // qmllint disable unqualified
                 onClicked: sheet.done(index)
+                // qmllint enable unqualified
             }
         }
     }

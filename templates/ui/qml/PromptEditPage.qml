@@ -41,10 +41,15 @@ AppPage {
     function insertField(row) {
         // An unfinished input-method composition is committed first, so that it is not
         // lost or doubled by the edit.
+        // Qt 6.4's qmllint has Qt.inputMethod as a plain QObject (an InputMethod at run time).
+        // qmllint disable type
         Qt.inputMethod.commit()
+        // qmllint enable type
         const start = bodyField.everFocused ? bodyField.selectionStart : -1
         const end = bodyField.everFocused ? bodyField.selectionEnd : -1
         const plan = editor.snippetInsertion(row, start, end)
+        // The plan is a map from C++ (snippet, start, end, selection): Qt 6.4's qmllint cannot know its keys.
+        // qmllint disable type
         if (plan.snippet === undefined)
             return
         // One remove and one insert keep the field's undo history.
@@ -52,6 +57,7 @@ AppPage {
             bodyField.remove(plan.start, plan.end)
         bodyField.insert(plan.start, plan.snippet)
         bodyField.select(plan.selectionStart, plan.selectionEnd)
+        // qmllint enable type
         bodyField.forceActiveFocus()
     }
 

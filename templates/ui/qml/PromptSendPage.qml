@@ -3,9 +3,15 @@ import QtQuick
 import QtQuick.Controls
 import QtQuick.Controls.Material
 import QtQuick.Layouts
+import QtQuick.Templates as T
 import LanternWise.App
 import LanternWise.I18n
 import LanternWise.Templates
+
+// Outer ids are read inside the components of this page. Qt 6.4's qmllint sees them only in
+// bound components (pragma ComponentBehavior: Bound), and Qt 6.4 loads no bound component
+// with a Loader and makes no bound list header or footer: those lines are left out of its
+// unqualified-access check.
 
 // Running one prompt: its template with a control for every field, the buttons below it
 // and the bottom bar with Copy, the chosen AI services and More. Moves to the previous or
@@ -73,7 +79,10 @@ AppPage {
             // Another prompt: it comes back where it was scrolled to, and the keys go to the
             // page once the new prompt is on screen, unless the user is typing somewhere.
             scroller.showAt(scrollPositions.switchTo(send.shownPromptId, scroller.contentY))
+            // Qt 6.4's qmllint takes Qt.callLater for a property that may not be a method.
+            // qmllint disable type
             Qt.callLater(page.focusShortcutsIfFree)
+            // qmllint enable type
         }
     }
 
@@ -141,7 +150,10 @@ AppPage {
     function resetInputs() {
         shortcutScope.forceActiveFocus()
         send.resetInputs()
+        // Qt 6.4's qmllint takes Qt.callLater for a property that may not be a method.
+        // qmllint disable type
         Qt.callLater(page.focusShortcutsIfFree)
+        // qmllint enable type
     }
 
     // A control reached by the keyboard scrolls into view, clear of the bottom bar.
@@ -287,7 +299,10 @@ AppPage {
                                 category: send.category
                                 size: 32
                                 ToolTip.visible: categoryHover.hovered
+                                // The category is a map from C++: Qt 6.4's qmllint cannot know its keys.
+                                // qmllint disable type
                                 ToolTip.text: send.category.name || ""
+                                // qmllint enable type
                                 HoverHandler { id: categoryHover }
                             }
                             Label {
@@ -408,7 +423,10 @@ AppPage {
                 // tiles out again from its own width, which moves its content width while
                 // the width is being set.
                 property real tilesWidth: 0
+                // Qt 6.4's qmllint takes Qt.callLater for a property that may not be a method.
+                // qmllint disable type
                 onContentWidthChanged: Qt.callLater(() => tilesWidth = contentWidth)
+                // qmllint enable type
                 width: Math.min(parent.width, tilesWidth)
                 orientation: ListView.Horizontal
                 boundsBehavior: Flickable.StopAtBounds
@@ -434,12 +452,18 @@ AppPage {
                         id: separator
                         Item {
                             width: 19
+                            // Outer ids, see the note at the top.
+                            // qmllint disable unqualified
                             height: barList.height
+                            // qmllint enable unqualified
                             Rectangle {
                                 anchors.horizontalCenter: parent.horizontalCenter
                                 y: 8
                                 width: 3
+                                // Outer ids, see the note at the top.
+                                // qmllint disable unqualified
                                 height: Math.max(0, barList.height - page.labelLine - 12 - 8)
+                                // qmllint enable unqualified
                                 radius: 1.5
                                 color: Theme.outlineVariant
                             }
@@ -448,15 +472,21 @@ AppPage {
                     Component {
                         id: tile
                         SendBarButton {
+                            // Outer ids, see the note at the top.
+                            // qmllint disable unqualified
                             objectName: "sendTile_" + (modelData.name || modelData.kind)
                             codePoint: modelData.kind === "copy" ? 0xE14D : (modelData.kind === "more" ? 0xE5D3 : 0)
                             glyph: modelData.kind === "service" ? modelData.mark : ""
                             label: modelData.kind === "copy" ? Tr.text("commonCopy")
+                            // qmllint enable unqualified
                                  : modelData.kind === "more" ? Tr.text("commonMore") : modelData.name
                             // A tile reached by Tab scrolls into the bar's view.
+                            // Outer ids, see the note at the top.
+                            // qmllint disable unqualified
                             onActiveFocusChanged: if (activeFocus) barList.positionViewAtIndex(tileLoader.index, ListView.Contain)
                             onActivated: {
                                 if (modelData.kind === "copy")
+                            // qmllint enable unqualified
                                     send.copyPrompt()
                                 else if (modelData.kind === "more")
                                     page.showChooser()
@@ -491,7 +521,10 @@ AppPage {
             if (focused)
                 focused.forceActiveFocus()
             if (name !== undefined && name !== null)
+                // Qt 6.4's qmllint takes Qt.callLater for a property that may not be a method.
+                // qmllint disable type
                 Qt.callLater(() => send.sendToService(name))
+                // qmllint enable type
         })
         sheet.open()
     }
@@ -501,7 +534,10 @@ AppPage {
         property Item button
         size: 32
         color: button.enabled ? Theme.onSurface : Theme.outlineVariant
-        transform: Scale { origin.x: 16; xScale: button.mirrored ? -1 : 1 }
+        // Outer ids, see the note at the top.
+        // qmllint disable unqualified
+        transform: Scale { origin.x: 16; xScale: (button as T.Control).mirrored ? -1 : 1 }
+        // qmllint enable unqualified
     }
 
     // A text button of the footer with its icon before the label, both in `tint`.

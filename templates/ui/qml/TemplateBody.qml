@@ -5,6 +5,10 @@ import LanternWise.App
 import LanternWise.I18n
 import LanternWise.Templates
 
+// Outer ids are read inside the components of this body. Qt 6.4's qmllint sees them only in
+// bound components (pragma ComponentBehavior: Bound), and Qt 6.4 loads no bound component
+// with a Loader: those lines are left out of its unqualified-access check.
+
 // The template body along the controller's layout plan: paragraphs, blank rows, block
 // fields on rows of their own and rows that end with a trailing control.
 Column {
@@ -46,7 +50,10 @@ Column {
     property int rowsDone: 0
     function rowDone() {
         rowsDone++
+        // Qt 6.4's qmllint takes Qt.callLater for a property that may not be a method.
+        // qmllint disable type
         Qt.callLater(body.takeRowsDone)
+        // qmllint enable type
     }
     function takeRowsDone() { laterRowsMade = rowsDone }
 
@@ -93,21 +100,33 @@ Column {
             id: place
             required property var modelData
             required property int index
+            // Outer ids, see the note at the top.
+            // qmllint disable unqualified
             readonly property bool prose: body.isProse(modelData)
+            // qmllint enable unqualified
             // Near what shows, or among the first rows until the first measure.
             readonly property bool wanted: !prose || proximity.near
+                                           // Outer ids, see the note at the top.
+                                           // qmllint disable unqualified
                                            || (!proximity.measured && index < body.rowsBeforeFirstFrame)
             readonly property bool allowed: index < body.rowsAllowed
+                                           // qmllint enable unqualified
             property bool counted: false
             // The height the row had when it was last made, and at which width.
             property real madeHeight: -1
             property real madeWidth: -1
+            // Outer ids, see the note at the top.
+            // qmllint disable unqualified
             width: body.width
-            height: row.item ? row.item.height
+            height: row.item ? (row.item as Item).height
                              : (madeWidth === width ? madeHeight : (prose ? body.guessedHeight(modelData) : 0))
+            // qmllint enable unqualified
 
             function count() {
+                // Outer ids, see the note at the top.
+                // qmllint disable unqualified
                 if (!counted && index >= body.rowsBeforeFirstFrame) {
+                // qmllint enable unqualified
                     counted = true
                     body.rowDone()
                 }
@@ -121,10 +140,13 @@ Column {
                 id: row
                 readonly property var modelData: place.modelData
                 // As wide as its row, which is as wide as the body.
+                // Outer ids, see the note at the top.
+                // qmllint disable unqualified
                 asynchronous: place.index >= body.rowsBeforeFirstFrame
+                // qmllint enable unqualified
                 active: place.allowed && place.wanted
                 onLoaded: place.count()
-                readonly property real itemHeight: item ? item.height : -1
+                readonly property real itemHeight: item ? (item as Item).height : -1
                 onItemHeightChanged: if (itemHeight >= 0) {
                     place.madeHeight = itemHeight
                     place.madeWidth = place.width
@@ -145,33 +167,45 @@ Column {
         id: paragraphRow
         TemplateParagraph {
             id: paragraphItem
+            // Outer ids, see the note at the top.
+            // qmllint disable unqualified
             width: body.width
             items: body.rowOf(paragraphItem).items
             fields: body.fields
             controller: body.controller
+            // qmllint enable unqualified
         }
     }
     Component {
         id: blankRow
+        // Outer ids, see the note at the top.
+        // qmllint disable unqualified
         Item { width: body.width; height: body.lineHeight }
+        // qmllint enable unqualified
     }
     Component {
         id: blockRow
         FieldInput {
             id: blockItem
+            // Outer ids, see the note at the top.
+            // qmllint disable unqualified
             readonly property var row: body.rowOf(blockItem)
             width: body.width
             windowWidth: body.width
             field: body.fields[row.field] || ({})
             controller: body.controller
+            // qmllint enable unqualified
         }
     }
     Component {
         id: trailingRow
         RowLayout {
             id: trailingItem
+            // Outer ids, see the note at the top.
+            // qmllint disable unqualified
             readonly property var row: body.rowOf(trailingItem)
             width: body.width
+            // qmllint enable unqualified
             spacing: 8
             // The control stands at the end of its line, in the line's direction.
             LayoutMirroring.enabled: trailingText.rightToLeft
@@ -182,8 +216,11 @@ Column {
                 Layout.fillWidth: true
                 Layout.alignment: Qt.AlignVCenter
                 items: trailingItem.row.items
+                // Outer ids, see the note at the top.
+                // qmllint disable unqualified
                 fields: body.fields
                 controller: body.controller
+                // qmllint enable unqualified
             }
             FieldInput {
                 // The control itself reads in the interface's direction, as every control
@@ -195,9 +232,12 @@ Column {
                 Layout.alignment: Qt.AlignVCenter | Qt.AlignRight
                 Layout.preferredWidth: Math.min(controlWidth, limit)
                 Layout.preferredHeight: controlHeight
+                // Outer ids, see the note at the top.
+                // qmllint disable unqualified
                 windowWidth: body.width
                 field: body.fields[trailingItem.row.field] || ({})
                 controller: body.controller
+                // qmllint enable unqualified
             }
         }
     }

@@ -246,12 +246,11 @@ class TestAccountScreens : public QObject {
         QCOMPARE(closed.count(), 0);
 
         // The mode switch keeps the fields and changes the texts together.
-        QCOMPARE(page.texts().value("title").toString(), QStringLiteral("Sign in"));
+        QCOMPARE(page.texts().title, QStringLiteral("Sign in"));
         page.toggleCreateMode();
-        QCOMPARE(page.texts().value("title").toString(), QStringLiteral("Create account"));
-        QCOMPARE(page.texts().value("submit").toString(), QStringLiteral("Create account"));
-        QCOMPARE(page.texts().value("switchMode").toString(),
-                 QStringLiteral("Already have an account? Sign in"));
+        QCOMPARE(page.texts().title, QStringLiteral("Create account"));
+        QCOMPARE(page.texts().submit, QStringLiteral("Create account"));
+        QCOMPARE(page.texts().switchMode, QStringLiteral("Already have an account? Sign in"));
         QCOMPARE(page.property("email").toString(), QStringLiteral(" a@b.example "));
     }
 

@@ -1,4 +1,5 @@
 // SPDX-License-Identifier: MIT
+pragma ComponentBehavior: Bound
 import QtQuick
 import QtQuick.Controls
 import QtQuick.Controls.Material
@@ -50,22 +51,31 @@ Dialog {
     onOpened: paletteTab.forceActiveFocus(Qt.TabFocusReason)
 
     function confirm() {
+        // Qt 6.4's qmllint knows no quint32 property (the colour's 0xAARRGGBB value).
+        // qmllint disable type
         chosen(picker.currentColor)
+        // qmllint enable type
         accept()
     }
 
     // Ctrl+C copies the whole code, Ctrl+V reads the clipboard as a colour.
     function clipboardKeys(event) {
+        // StandardKey comes from Qt Quick's plugin at run time, which Qt 6.4's qmllint does not see.
+        // qmllint disable unqualified
         if (event.matches(StandardKey.Copy)) {
             picker.copyCode()
             event.accepted = true
         } else if (event.matches(StandardKey.Paste)) {
+        // qmllint enable unqualified
             picker.pasteCode()
             event.accepted = true
         }
     }
 
+    // Its parts are named by id, so Qt builds it at once rather than deferred, as it always has here.
+    // qmllint disable deferred-property-id
     contentItem: ColumnLayout {
+        // qmllint enable deferred-property-id
         spacing: 12
         Keys.onPressed: event => dialog.clipboardKeys(event)
 

@@ -24,8 +24,8 @@ Item {
             strokeColor: ring.activeFocus ? Theme.primary : Theme.outline
             strokeWidth: ring.activeFocus ? 2 : 1
             fillGradient: ConicalGradient {
-                centerX: picker.wheelDiameter / 2
-                centerY: picker.wheelDiameter / 2
+                centerX: wheel.picker.wheelDiameter / 2
+                centerY: wheel.picker.wheelDiameter / 2
                 angle: 0
                 GradientStop { position: 0 / 6; color: "#FF0000" }
                 GradientStop { position: 1 / 6; color: "#FFFF00" }
@@ -35,7 +35,7 @@ Item {
                 GradientStop { position: 5 / 6; color: "#FF00FF" }
                 GradientStop { position: 6 / 6; color: "#FF0000" }
             }
-            PathSvg { path: picker.ringPath }
+            PathSvg { path: wheel.picker.ringPath }
         }
     }
 
@@ -45,19 +45,19 @@ Item {
         objectName: "colorRing"
         anchors.fill: parent
         activeFocusOnTab: true
-        Keys.onLeftPressed: picker.nudgeHue(-5)
-        Keys.onDownPressed: picker.nudgeHue(-5)
-        Keys.onRightPressed: picker.nudgeHue(5)
-        Keys.onUpPressed: picker.nudgeHue(5)
+        Keys.onLeftPressed: wheel.picker.nudgeHue(-5)
+        Keys.onDownPressed: wheel.picker.nudgeHue(-5)
+        Keys.onRightPressed: wheel.picker.nudgeHue(5)
+        Keys.onUpPressed: wheel.picker.nudgeHue(5)
     }
 
     Rectangle {
         id: square
         objectName: "colorSquare"
-        x: picker.squareRect.x
-        y: picker.squareRect.y
-        width: picker.squareRect.width
-        height: picker.squareRect.height
+        x: wheel.picker.squareRect.x
+        y: wheel.picker.squareRect.y
+        width: wheel.picker.squareRect.width
+        height: wheel.picker.squareRect.height
         radius: 4
         activeFocusOnTab: true
         border.width: activeFocus ? 2 : 0
@@ -65,7 +65,7 @@ Item {
         gradient: Gradient {
             orientation: Gradient.Horizontal
             GradientStop { position: 0; color: "white" }
-            GradientStop { position: 1; color: picker.hueColor }
+            GradientStop { position: 1; color: wheel.picker.hueColor }
         }
         Rectangle {
             anchors.fill: parent
@@ -75,32 +75,32 @@ Item {
                 GradientStop { position: 1; color: "black" }
             }
         }
-        Keys.onLeftPressed: picker.nudgeSquare(-0.05, 0)
-        Keys.onRightPressed: picker.nudgeSquare(0.05, 0)
-        Keys.onUpPressed: picker.nudgeSquare(0, 0.05)
-        Keys.onDownPressed: picker.nudgeSquare(0, -0.05)
+        Keys.onLeftPressed: wheel.picker.nudgeSquare(-0.05, 0)
+        Keys.onRightPressed: wheel.picker.nudgeSquare(0.05, 0)
+        Keys.onUpPressed: wheel.picker.nudgeSquare(0, 0.05)
+        Keys.onDownPressed: wheel.picker.nudgeSquare(0, -0.05)
     }
 
     // The handles: rings of the chosen hue and of the chosen colour.
     Rectangle {
-        x: picker.hueHandle.x - width / 2
-        y: picker.hueHandle.y - height / 2
-        width: picker.ringWidth + 4
+        x: wheel.picker.hueHandle.x - width / 2
+        y: wheel.picker.hueHandle.y - height / 2
+        width: wheel.picker.ringWidth + 4
         height: width
         radius: width / 2
-        color: picker.hueColor
+        color: wheel.picker.hueColor
         border.width: 2
         border.color: "white"
     }
     Rectangle {
-        x: picker.squareHandle.x - width / 2
-        y: picker.squareHandle.y - height / 2
+        x: wheel.picker.squareHandle.x - width / 2
+        y: wheel.picker.squareHandle.y - height / 2
         width: 16
         height: 16
         radius: 8
-        color: picker.opaqueColor
+        color: wheel.picker.opaqueColor
         border.width: 2
-        border.color: picker.contentColor
+        border.color: wheel.picker.contentColor
     }
 
     MouseArea {
@@ -109,7 +109,7 @@ Item {
             mouse.accepted = picker.pressWheel(Qt.point(mouse.x, mouse.y))
         }
         onPositionChanged: mouse => picker.dragWheel(Qt.point(mouse.x, mouse.y))
-        onReleased: picker.releaseWheel()
-        onCanceled: picker.releaseWheel()
+        onReleased: wheel.picker.releaseWheel()
+        onCanceled: wheel.picker.releaseWheel()
     }
 }

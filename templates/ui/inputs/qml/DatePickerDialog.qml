@@ -1,4 +1,5 @@
 // SPDX-License-Identifier: MIT
+pragma ComponentBehavior: Bound
 import QtQuick
 import QtQuick.Controls
 import QtQuick.Controls.Material
@@ -34,7 +35,10 @@ Popup {
             dialog.confirmed()
     }
 
+    // Its parts are named by id, so Qt builds it at once rather than deferred, as it always has here.
+    // qmllint disable deferred-property-id
     contentItem: FocusScope {
+        // qmllint enable deferred-property-id
         implicitWidth: layout.implicitWidth
         implicitHeight: layout.implicitHeight
         Keys.onEscapePressed: event => { dialog.close(); event.accepted = true }

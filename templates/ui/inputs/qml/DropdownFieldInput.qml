@@ -1,4 +1,5 @@
 // SPDX-License-Identifier: MIT
+pragma ComponentBehavior: Bound
 import QtQuick
 import QtQuick.Controls
 import QtQuick.Controls.Material
@@ -24,7 +25,10 @@ FieldControl {
         preview: control.preview
         font: Theme.bodyLarge
         windowWidth: control.windowWidth
+        // Qt 6.4's qmllint knows no array methods on a string list.
+        // qmllint disable type
         onValueChanged: combo.currentIndex = choice.options.indexOf(choice.value)
+        // qmllint enable type
     }
 
     ComboBox {
@@ -35,7 +39,10 @@ FieldControl {
         width: control.width
         height: 40
         model: choice.options
+        // Qt 6.4's qmllint knows no array methods on a string list.
+        // qmllint disable type
         currentIndex: choice.options.indexOf(choice.value)
+        // qmllint enable type
         enabled: !control.preview && choice.options.length > 0
         font: Theme.bodyLarge
         // The style's room for the arrow on its side (the start in right-to-left layouts), the
@@ -68,6 +75,7 @@ FieldControl {
             hovered: combo.hovered
         }
         delegate: ItemDelegate {
+            id: option
             required property int index
             required property string modelData
             width: combo.width
@@ -75,7 +83,7 @@ FieldControl {
             font: Theme.bodyLarge
             highlighted: combo.highlightedIndex === index
             contentItem: Text {
-                text: modelData
+                text: option.modelData
                 font: Theme.bodyLarge
                 color: Theme.onSurface
                 elide: Text.ElideRight

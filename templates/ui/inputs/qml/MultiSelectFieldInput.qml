@@ -1,4 +1,5 @@
 // SPDX-License-Identifier: MIT
+pragma ComponentBehavior: Bound
 import QtQuick
 import QtQuick.Controls
 import LanternWise.App
@@ -51,7 +52,10 @@ FieldControl {
             y: place.y + 6
             width: place.width
             label: modelData
+            // Qt 6.4's qmllint knows no array methods on a string list.
+            // qmllint disable type
             selected: multi.selected.indexOf(modelData) >= 0
+            // qmllint enable type
             cursor: control.activeFocus && control.cursorIndex === index
             onTapped: {
                 control.cursorIndex = index

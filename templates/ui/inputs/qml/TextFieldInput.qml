@@ -5,6 +5,10 @@ import QtQuick.Controls.Material
 import LanternWise.App
 import LanternWise.Templates
 
+// Outer ids are read inside the component its Loader makes. Qt 6.4's qmllint sees them only
+// in bound components (pragma ComponentBehavior: Bound), and Qt 6.4 loads no bound component
+// with a Loader: those lines are left out of its unqualified-access check.
+
 // Text, number and stepper fields: one outlined line, with the paste or clear button of
 // text and the minus and plus buttons of numbers. A text area has a file of its own
 // (TextAreaFieldInput), so that a line builds nothing of an area and an area nothing of a line.
@@ -15,7 +19,7 @@ FieldControl {
 
     readonly property bool numeric: model.mode === "number" || model.mode === "stepper"
     readonly property real vMargin: model.block ? 8 : 2
-    readonly property Item editor: line
+    readonly property TextField editor: line
     // Right to left (the interface's direction): the buttons and the text's padding change sides.
     readonly property bool layoutMirrored: LayoutMirroring.enabled
 
@@ -68,9 +72,12 @@ FieldControl {
                     sourceComponent: InputIconButton {
                         objectName: "decreaseButton"
                         codePoint: 0xE15B
+                        // Outer ids, see the note at the top.
+                        // qmllint disable unqualified
                         tip: model.decreaseTip
                         available: model.canDecrease && !control.preview
                         onActivated: model.step(false)
+                        // qmllint enable unqualified
                     }
                 }
                 TextField {

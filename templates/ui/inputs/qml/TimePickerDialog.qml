@@ -89,7 +89,10 @@ Popup {
         }
     }
 
+    // Its parts are named by id, so Qt builds it at once rather than deferred, as it always has here.
+    // qmllint disable deferred-property-id
     contentItem: FocusScope {
+        // qmllint enable deferred-property-id
         implicitWidth: layout.implicitWidth
         implicitHeight: layout.implicitHeight
         Keys.onEscapePressed: event => { dialog.close(); event.accepted = true }
