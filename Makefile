@@ -34,9 +34,11 @@ app: configure-app
 build: configure
 	cmake --build $(BUILD_DIR) -j $(JOBS)
 
-# The project's own C++ laid out as .clang-format says.
+# The project's own C++ laid out as .clang-format says, and every QML module through
+# qmllint (the targets qt_add_qml_module makes) without a warning.
 lint: build
 	./scripts/check-format
+	cmake --build $(BUILD_DIR) --target all_qmllint
 
 test: build lint
 	ctest --test-dir $(BUILD_DIR) --output-on-failure -j $(TEST_SLOTS)
