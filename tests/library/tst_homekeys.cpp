@@ -51,11 +51,12 @@ class TestHomeKeys : public QObject {
         app.key(Qt::Key_Return);
         QTRY_VERIFY2(app.preferences().value(u"keep_on_top"_s).toBool(),
                      "Return on the pin button did not pin the window");
-        QVERIFY(home->property("keepOnTop").toBool());
+        // The page hears of it when the settings publish, which may come after the write.
+        QTRY_VERIFY(home->property("keepOnTop").toBool());
         app.key(Qt::Key_Return);
         QTRY_VERIFY2(!app.preferences().value(u"keep_on_top"_s).toBool(),
                      "a second Return did not unpin the window");
-        QVERIFY(!home->property("keepOnTop").toBool());
+        QTRY_VERIFY(!home->property("keepOnTop").toBool());
 
         // 2. A letter typed on the focused button goes to the search, as on the page; one
         // Escape closes it again.
