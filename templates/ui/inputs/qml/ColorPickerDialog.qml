@@ -46,8 +46,10 @@ Dialog {
 
     ColorPickerModel { id: picker }
 
-    // The keyboard starts on the page switch, whatever opened the dialog.
-    onOpened: paletteTab.forceActiveFocus(Qt.TabFocusReason)
+    // The keyboard starts on the page switch, whatever opened the dialog, from the moment the
+    // dialog shows: a popup gets the keys only once its opening has run, and a key pressed
+    // before (Escape at once) would reach the control beneath.
+    onVisibleChanged: if (visible) paletteTab.forceActiveFocus(Qt.TabFocusReason)
 
     function confirm() {
         chosen(picker.currentColor)
