@@ -30,6 +30,9 @@
 #include <QTextDocument>
 #include <QtQml/qqmlextensionplugin.h>
 
+#include <algorithm>
+#include <memory>
+
 Q_IMPORT_QML_PLUGIN(LanternWise_AppPlugin)
 Q_IMPORT_QML_PLUGIN(LanternWise_I18nPlugin)
 Q_IMPORT_QML_PLUGIN(LanternWise_TemplatesPlugin)
@@ -421,6 +424,46 @@ class TestSendPageView : public QObject {
         QCOMPARE(pointsBack(previous), rightToLeft);
         QCOMPARE(pointsBack(next), rightToLeft);
         awaitTask(translations.setAppLocale(AppLocale::en));
+    }
+
+    // A move to a prompt with other field kinds: the rows of the body left behind go, and
+    // their places make no controls for the new prompt's fields on their way out; the new
+    // body's places make theirs, each for its own field.
+    void leftBodyMakesNoControls() {
+        fx->addPrompt(u"kinds-left"_s,
+                      u"Level [Level|slider(0,10)::5] due [Due|date::2024-03-01] at [At|time]"_s, 1000);
+        fx->addPrompt(u"kinds-right"_s, u"Write [Topic] for [Reader] about [Subject]"_s, 1001);
+        singletons->theme().setSettings(ThemeMode::Light, std::nullopt);
+        QQuickView view;
+        QQuickItem* page = showSendPage(view, u"kinds-left"_s, {u"kinds-left"_s, u"kinds-right"_s}, 600);
+        QVERIFY(page);
+        auto* send = qvariant_cast<SendPageController*>(page->property("controller"));
+        QVERIFY(send);
+        const auto allMade = [&] {
+            const QList<QQuickItem*> places = fieldPlacesOf(page);
+            return places.size() == send->shownFields().size() &&
+                   std::all_of(places.begin(), places.end(), [](QQuickItem* p) { return controlOf(p); });
+        };
+        QTRY_VERIFY(allMade());
+        const auto made = std::make_shared<QStringList>();
+        for (QQuickItem* place : fieldPlacesOf(page)) {
+            connect(qobject_cast<FieldInput*>(place), &FieldInput::itemChanged, place, [made, place] {
+                if (QQuickItem* control = controlOf(place))
+                    made->append(QString::fromLatin1(control->metaObject()->className()));
+            });
+        }
+        QTest::keyClick(&view, Qt::Key_Right, Qt::AltModifier);
+        QTRY_COMPARE(send->shownPromptId(), u"kinds-right"_s);
+        QTRY_VERIFY_WITH_TIMEOUT(!send->moving(), 3000);
+        QTRY_VERIFY(allMade());
+        QVERIFY2(made->isEmpty(), qPrintable(u"the rows left behind made "_s + made->join(u", "_s)));
+        const QList<QQuickItem*> inputs = inputsOf(page);
+        QCOMPARE(inputs.size(), 3);
+        for (int i = 0; i < inputs.size(); ++i) {
+            auto* model = qvariant_cast<FieldInputModel*>(inputs[i]->property("model"));
+            QVERIFY2(model && model->field() == send->shownFields().at(i).get(),
+                     "a control without its field");
+        }
     }
 
     // A body that reads the same as the one before it keeps its controls; each of them must
