@@ -275,7 +275,8 @@ Item {
                             color: Theme.onSurfaceMuted
                         }
                         IconButton {
-                            objectName: "cardRunButton"
+                            // The collapsed card's run button has the same name: one of them shows.
+                            objectName: "runButton"
                             visible: !card.trashed && !card.reorderMode
                             codePoint: HomeIcons.run
                             iconSize: 26

@@ -77,6 +77,7 @@ FieldInput::FieldInput(QQuickItem* parent) : QQuickItem(parent) {
     m_proximity->setTarget(this);
     connect(m_proximity, &ViewportProximity::changed, this, &FieldInput::refreshControl);
     connect(this, &QQuickItem::activeFocusChanged, this, &FieldInput::activeFocusMoved);
+    connect(this, &QQuickItem::windowChanged, this, &FieldInput::refreshControl);
     setImplicitSize(kStandInWidth, kStandInHeight);
 }
 
@@ -196,7 +197,9 @@ void FieldInput::geometryChange(const QRectF& newGeometry, const QRectF& oldGeom
 void FieldInput::refreshControl() {
     if (!isComponentComplete())
         return;
-    const bool wanted = fieldIndex() >= 0 && (m_proximity->near() || m_held || hasActiveFocus());
+    // A place out of the window is a row on its way out: a new body's fields reach the rows
+    // it replaces before they are deleted, and their places make nothing for them.
+    const bool wanted = window() && fieldIndex() >= 0 && (m_proximity->near() || m_held || hasActiveFocus());
     if (!wanted) {
         clear();
         return;

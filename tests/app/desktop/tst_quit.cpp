@@ -245,7 +245,7 @@ class TestQuit : public QObject {
     bool openSendPage() {
         if (!m_app->waitForPage(u"homePage"_s))
             return false;
-        m_app->click(m_app->waitForItem(u"cardRunButton"_s));
+        m_app->click(m_app->waitForItem(u"runButton"_s));
         return m_app->waitForPage(u"promptSendPage"_s);
     }
 
@@ -280,7 +280,7 @@ class TestQuit : public QObject {
         QVERIFY2(waitUntil([&] { return first.seen; }), "no frame showed the prompt cards");
         QVERIFY2(first.unsettled.isEmpty(), qPrintable(first.unsettled.join(u", "_s)));
 
-        m_app->click(m_app->items(u"cardRunButton"_s).value(0));
+        m_app->click(m_app->items(u"runButton"_s).value(0));
         QVERIFY2(m_app->waitForPage(u"promptSendPage"_s, 20000),
                  qPrintable(u"a click on the first card's run button opened "_s +
                             (m_app->currentPage() ? m_app->currentPage()->objectName() : u"nothing"_s)));

@@ -83,6 +83,10 @@ FieldControl {
                 readOnly: true
                 // A value to look at, not to select: a press opens the picker.
                 selectByMouse: false
+                // A press opens the picker, and pick() gives this field the keys first (they come
+                // back here when the picker closes). Taking them itself as the press ends would
+                // take them from the picker just opened over it.
+                activeFocusOnPress: false
                 font: Theme.bodyLarge
                 color: model.hasColor && !control.missing ? model.contentColor : Theme.onSurface
                 placeholderText: model.hint

@@ -47,8 +47,10 @@ Dialog {
 
     ColorPickerModel { id: picker }
 
-    // The keyboard starts on the page switch, whatever opened the dialog.
-    onOpened: paletteTab.forceActiveFocus(Qt.TabFocusReason)
+    // The keyboard starts on the page switch, whatever opened the dialog, from the moment the
+    // dialog shows: a popup gets the keys only once its opening has run, and a key pressed
+    // before (Escape at once) would reach the control beneath.
+    onVisibleChanged: if (visible) paletteTab.forceActiveFocus(Qt.TabFocusReason)
 
     function confirm() {
         // Qt 6.4's qmllint knows no quint32 property (the colour's 0xAARRGGBB value).

@@ -28,7 +28,9 @@ Popup {
     Material.accent: Theme.primary
     background: Rectangle { radius: 28; color: Theme.surfaceContainerHigh }
 
-    onOpened: grid.forceActiveFocus()
+    // The keys from the moment the dialog shows, not once its opening has run: a key pressed
+    // before (Escape at once) would reach the control beneath.
+    onVisibleChanged: if (visible) grid.forceActiveFocus()
 
     function confirm() {
         if (dialog.picker)

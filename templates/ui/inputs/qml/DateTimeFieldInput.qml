@@ -67,6 +67,10 @@ FieldControl {
                 text: model.text
                 readOnly: true
                 selectByMouse: false
+                // A press opens the picker, and pick() gives this field the keys first (they come
+                // back here when the picker closes). Taking them itself as the press ends would
+                // take them from the picker just opened over it.
+                activeFocusOnPress: false
                 font: Theme.bodyLarge
                 color: Theme.onSurface
                 placeholderText: model.hint

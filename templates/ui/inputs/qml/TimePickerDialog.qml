@@ -33,7 +33,11 @@ Popup {
         hourEntry.field.text = dialog.picker.hourText
         minuteEntry.field.text = dialog.picker.minuteText
     }
-    onOpened: {
+    // The keys from the moment the dialog shows, not once its opening has run: a key pressed
+    // before (Escape at once) would reach the control beneath.
+    onVisibleChanged: {
+        if (!visible)
+            return
         hourEntry.field.forceActiveFocus()
         hourEntry.field.selectAll()
     }

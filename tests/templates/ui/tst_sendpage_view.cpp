@@ -1,7 +1,10 @@
 // SPDX-License-Identifier: MIT
-// The send page as a user sees it, on a private X server: the five fully given sample
-// prompts opened, filled by typing, copied with Control+Shift+C, and the clipboard read back
-// through Qt and through xclip; a screenshot of each in the light and the dark theme.
+// The send page as a user sees it, alone in a root view in the test's window: the five fully
+// given sample prompts opened, filled by typing and copied with Control+Shift+C into the
+// clipboard, moves keeping scroll and keys, every field kind with its pickers, the forced
+// shortcuts, mirroring and reading order, and long bodies whose controls and rows are made
+// only near the view. With LW_SCREENSHOT_DIR set it writes screenshots there for people to
+// look at; they check nothing.
 #include "app/settings/ThemeMode.h"
 #include "i18n/Translations.h"
 #include "templates/ui/FieldInput.h"
@@ -16,17 +19,19 @@
 
 #include <QClipboard>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QGuiApplication>
-#include <QProcess>
 #include <QQmlEngine>
 #include <QQuickItem>
 #include <QQuickView>
 #include <QScopeGuard>
 #include <QSignalSpy>
-#include <QStandardPaths>
 #include <QTest>
 #include <QTextDocument>
 #include <QtQml/qqmlextensionplugin.h>
+
+#include <algorithm>
+#include <memory>
 
 Q_IMPORT_QML_PLUGIN(LanternWise_AppPlugin)
 Q_IMPORT_QML_PLUGIN(LanternWise_I18nPlugin)
@@ -122,13 +127,13 @@ template <typename T> QList<T*> itemsOf(QQuickItem* root) {
     return found;
 }
 
-QString xclipOutput(const QString& selection) {
-    QProcess xclip;
-    xclip.start(u"xclip"_s, {u"-o"_s, u"-selection"_s, selection});
-    // The clipboard's owner is this process: it must keep answering while xclip asks.
-    if (!QTest::qWaitFor([&] { return xclip.state() == QProcess::NotRunning; }, 5000))
-        return u"<xclip did not finish>"_s;
-    return QString::fromUtf8(xclip.readAllStandardOutput());
+// With LW_SCREENSHOT_DIR set, the window as it is drawn now, saved there as `name`.png.
+void screenshot(QQuickWindow& window, const QString& name) {
+    const QString dir = qEnvironmentVariable("LW_SCREENSHOT_DIR");
+    if (dir.isEmpty() || !QDir().mkpath(dir))
+        return;
+    if (!window.grabWindow().save(QDir(dir).filePath(name + u".png"_s)))
+        qWarning("could not save the screenshot %s", qPrintable(name));
 }
 
 // Shows the harness's root view with the send page of `id`, which moves through `ids`; the
@@ -157,22 +162,18 @@ QQuickItem* showSendPage(QQuickView& view, const QString& id, const QStringList&
 
 } // namespace
 
-class TestSendPageX11 : public QObject {
+class TestSendPageView : public QObject {
     Q_OBJECT
 
   private:
     SystemPromptClipboard clipboard;
     std::unique_ptr<SendPageFixture> fx;
     std::unique_ptr<test::ShellSingletons> singletons;
-    QDir shots;
 
   private Q_SLOTS:
     void initTestCase() {
         fx = std::make_unique<SendPageFixture>(&clipboard);
         singletons = std::make_unique<test::ShellSingletons>();
-        shots =
-            QDir(qEnvironmentVariable("LW_SCREENSHOT_DIR", QDir::currentPath() + u"/sendpage-screenshots"_s));
-        QVERIFY(shots.mkpath(u"."_s));
     }
 
     void cleanupTestCase() { singletons.reset(); }
@@ -203,7 +204,6 @@ class TestSendPageX11 : public QObject {
         auto* send = qvariant_cast<SendPageController*>(page->property("controller"));
         QVERIFY(send);
         QCOMPARE(send->shownPromptId(), id);
-        QTest::qWait(400);
 
         // Type into every text-kind field; the others keep their defaults.
         const QList<QQuickItem*> inputs = inputsOf(page);
@@ -221,12 +221,10 @@ class TestSendPageX11 : public QObject {
         const std::optional<QString> composed = send->composePromptText();
         QVERIFY(composed);
         QTRY_COMPARE(QGuiApplication::clipboard()->text(), *composed);
-        QTest::qWait(300);
-        QVERIFY(view.grabWindow().save(shots.filePath(id + u".png"_s)));
-        // Still pasteable into another program once the window is hidden.
+        screenshot(view, id);
+        // Still there once the window is hidden.
         view.hide();
-        if (!QStandardPaths::findExecutable(u"xclip"_s).isEmpty())
-            QCOMPARE(xclipOutput(u"clipboard"_s), *composed);
+        QCOMPARE(QGuiApplication::clipboard()->text(), *composed);
     }
 
     // Moving to the next prompt and back: each prompt comes back at the place it was scrolled
@@ -311,16 +309,14 @@ class TestSendPageX11 : public QObject {
         QCOMPARE(inputs.size(), send->shownFields().size());
         for (QQuickItem* input : inputs)
             QVERIFY2(input && input->property("model").isValid(), "a field without its control");
-        QTest::qWait(400);
         const QString theme = (dark ? u"-dark"_s : u"-light"_s) + (arabic ? u"-ar"_s : u""_s);
-        QVERIFY(view.grabWindow().save(shots.filePath(u"every-field-kind"_s + theme + u".png"_s)));
+        screenshot(view, u"every-field-kind"_s + theme);
         // The select field with the keyboard focus: its selected chip ringed.
         const int size = 5;
         QCOMPARE(send->shownFields().at(size)->type, TemplateFieldType::Select);
         inputs.at(size)->forceActiveFocus(Qt::TabFocusReason);
         QTRY_VERIFY(inputs.at(size)->hasActiveFocus());
-        QTest::qWait(200);
-        QVERIFY(view.grabWindow().save(shots.filePath(u"chip-focus"_s + theme + u".png"_s)));
+        screenshot(view, u"chip-focus"_s + theme);
 
         // Each picker opens on a click on its field and closes again with Escape.
         const auto picker = [&](int fieldIndex, const QString& fieldName, const QString& shot) {
@@ -331,15 +327,14 @@ class TestSendPageX11 : public QObject {
             const QPointF centre = field->mapToScene(QPointF(field->width() / 2, field->height() / 2));
             QTest::mouseClick(&view, Qt::LeftButton, {}, centre.toPoint());
             QTRY_VERIFY(model->pickerOpen());
-            QTest::qWait(400);
-            QVERIFY(view.grabWindow().save(shots.filePath(shot + theme + u".png"_s)));
-            // A loaded machine can still be running the picker's opening when the first
-            // Escape arrives; it is pressed again while the picker stays open.
-            for (int attempt = 0; attempt < 5 && model->pickerOpen(); ++attempt) {
-                QTest::keyClick(&view, Qt::Key_Escape);
-                (void)QTest::qWaitFor([&] { return !model->pickerOpen(); }, 2000);
-            }
-            QVERIFY(!model->pickerOpen());
+            screenshot(view, shot + theme);
+            // The picker has the keys as soon as it shows, while it is still opening: one
+            // Escape closes it.
+            QQuickItem* keys = view.activeFocusItem();
+            QVERIFY2(keys && !inputs.at(fieldIndex)->isAncestorOf(keys),
+                     qPrintable(u"the keys stayed with "_s + (keys ? keys->objectName() : u"nothing"_s)));
+            QTest::keyClick(&view, Qt::Key_Escape);
+            QTRY_VERIFY(!model->pickerOpen());
         };
         const int colour = 12;
         QCOMPARE(send->shownFields().at(colour)->type, TemplateFieldType::Color);
@@ -431,6 +426,46 @@ class TestSendPageX11 : public QObject {
         awaitTask(translations.setAppLocale(AppLocale::en));
     }
 
+    // A move to a prompt with other field kinds: the rows of the body left behind go, and
+    // their places make no controls for the new prompt's fields on their way out; the new
+    // body's places make theirs, each for its own field.
+    void leftBodyMakesNoControls() {
+        fx->addPrompt(u"kinds-left"_s,
+                      u"Level [Level|slider(0,10)::5] due [Due|date::2024-03-01] at [At|time]"_s, 1000);
+        fx->addPrompt(u"kinds-right"_s, u"Write [Topic] for [Reader] about [Subject]"_s, 1001);
+        singletons->theme().setSettings(ThemeMode::Light, std::nullopt);
+        QQuickView view;
+        QQuickItem* page = showSendPage(view, u"kinds-left"_s, {u"kinds-left"_s, u"kinds-right"_s}, 600);
+        QVERIFY(page);
+        auto* send = qvariant_cast<SendPageController*>(page->property("controller"));
+        QVERIFY(send);
+        const auto allMade = [&] {
+            const QList<QQuickItem*> places = fieldPlacesOf(page);
+            return places.size() == send->shownFields().size() &&
+                   std::all_of(places.begin(), places.end(), [](QQuickItem* p) { return controlOf(p); });
+        };
+        QTRY_VERIFY(allMade());
+        const auto made = std::make_shared<QStringList>();
+        for (QQuickItem* place : fieldPlacesOf(page)) {
+            connect(qobject_cast<FieldInput*>(place), &FieldInput::itemChanged, place, [made, place] {
+                if (QQuickItem* control = controlOf(place))
+                    made->append(QString::fromLatin1(control->metaObject()->className()));
+            });
+        }
+        QTest::keyClick(&view, Qt::Key_Right, Qt::AltModifier);
+        QTRY_COMPARE(send->shownPromptId(), u"kinds-right"_s);
+        QTRY_VERIFY_WITH_TIMEOUT(!send->moving(), 3000);
+        QTRY_VERIFY(allMade());
+        QVERIFY2(made->isEmpty(), qPrintable(u"the rows left behind made "_s + made->join(u", "_s)));
+        const QList<QQuickItem*> inputs = inputsOf(page);
+        QCOMPARE(inputs.size(), 3);
+        for (int i = 0; i < inputs.size(); ++i) {
+            auto* model = qvariant_cast<FieldInputModel*>(inputs[i]->property("model"));
+            QVERIFY2(model && model->field() == send->shownFields().at(i).get(),
+                     "a control without its field");
+        }
+    }
+
     // A body that reads the same as the one before it keeps its controls; each of them must
     // then edit the new body's field at its place. After Reset, and after moving to a prompt
     // with the same words and fields, typing into every text field reaches the field and the
@@ -518,8 +553,7 @@ class TestSendPageX11 : public QObject {
         QTRY_VERIFY(firstItemOf<TemplateTextFlow>(page));
         auto* flow = firstItemOf<TemplateTextFlow>(page);
         QTRY_VERIFY(flow->slotRect(0).width() > 20);
-        QTest::qWait(100);
-        QCOMPARE(flow->rightToLeft(), rightToLeft);
+        QTRY_COMPARE(flow->rightToLeft(), rightToLeft);
 
         // The words and the field in their logical order, with where each begins on screen:
         // a word's first letter, the control's leading edge.
@@ -529,42 +563,47 @@ class TestSendPageX11 : public QObject {
         QCOMPARE(laidOut, text.left(open) + QChar(QChar::ObjectReplacementCharacter) + text.mid(close + 1));
         QQuickItem* prose = itemNamed(flow, u"paragraphText"_s);
         QVERIFY(prose);
-        QList<qreal> starts;
-        QStringList names;
-        for (qsizetype i = 0; i < laidOut.size(); ++i) {
-            const bool wordStart = laidOut[i] != u' ' && (i == 0 || laidOut[i - 1] == u' ');
-            if (!wordStart)
-                continue;
-            if (laidOut[i] == QChar(QChar::ObjectReplacementCharacter)) {
-                const QRectF control = flow->slotRect(0);
-                starts.append(rightToLeft ? control.right() : control.left());
-                names.append(u"[field]"_s);
-                continue;
+        // What is out of order, empty when nothing is. The text makes room for a control once
+        // it has its size, in the frame after: until then the words after it stand where they
+        // stood for the stand-in.
+        const auto disorder = [&]() -> QString {
+            QList<qreal> starts;
+            QStringList names;
+            for (qsizetype i = 0; i < laidOut.size(); ++i) {
+                const bool wordStart = laidOut[i] != u' ' && (i == 0 || laidOut[i - 1] == u' ');
+                if (!wordStart)
+                    continue;
+                if (laidOut[i] == QChar(QChar::ObjectReplacementCharacter)) {
+                    const QRectF control = flow->slotRect(0);
+                    starts.append(rightToLeft ? control.right() : control.left());
+                    names.append(u"[field]"_s);
+                    continue;
+                }
+                QRectF caret;
+                QMetaObject::invokeMethod(prose, "positionToRectangle", Q_RETURN_ARG(QRectF, caret),
+                                          Q_ARG(int, int(i)));
+                starts.append(prose->mapToItem(flow, caret.topLeft()).x());
+                names.append(laidOut.mid(i, laidOut.indexOf(u' ', i) - i));
             }
-            QRectF caret;
-            QMetaObject::invokeMethod(prose, "positionToRectangle", Q_RETURN_ARG(QRectF, caret),
-                                      Q_ARG(int, int(i)));
-            starts.append(prose->mapToItem(flow, caret.topLeft()).x());
-            names.append(laidOut.mid(i, laidOut.indexOf(u' ', i) - i));
-        }
-        QVERIFY(view.grabWindow().save(shots.filePath(
-            u"reading-order-"_s +
-            QString::fromLatin1(QTest::currentDataTag()).replace(u' ', u'-').remove(u',') + u".png"_s)));
-        QCOMPARE(names.size(), text.count(u' ') + 1);
-        for (int i = 1; i < starts.size(); ++i) {
-            const bool inOrder = rightToLeft ? starts[i] < starts[i - 1] : starts[i] > starts[i - 1];
-            QVERIFY2(inOrder, qPrintable(u"%1 (%2) after %3 (%4)"_s.arg(names[i])
-                                             .arg(starts[i])
-                                             .arg(names[i - 1])
-                                             .arg(starts[i - 1])));
-        }
-        // The line stands at its own start: the right edge for right to left.
-        const QRectF control = flow->slotRect(0);
-        if (rightToLeft)
-            QVERIFY(starts.first() > flow->width() - 20);
-        else
-            QVERIFY(starts.first() < 20);
-        QVERIFY(control.top() >= 0);
+            if (names.size() != text.count(u' ') + 1)
+                return u"words found: "_s + names.join(u", "_s);
+            for (int i = 1; i < starts.size(); ++i) {
+                const bool inOrder = rightToLeft ? starts[i] < starts[i - 1] : starts[i] > starts[i - 1];
+                if (!inOrder)
+                    return u"%1 (%2) after %3 (%4)"_s.arg(names[i])
+                        .arg(starts[i])
+                        .arg(names[i - 1])
+                        .arg(starts[i - 1]);
+            }
+            // The line stands at its own start: the right edge for right to left.
+            if (rightToLeft ? starts.first() <= flow->width() - 20 : starts.first() >= 20)
+                return u"the line starts at %1 of %2"_s.arg(starts.first()).arg(flow->width());
+            return {};
+        };
+        QTRY_VERIFY2(disorder().isEmpty(), qPrintable(disorder()));
+        screenshot(view, u"reading-order-"_s +
+                             QString::fromLatin1(QTest::currentDataTag()).replace(u' ', u'-').remove(u','));
+        QVERIFY(flow->slotRect(0).top() >= 0);
 
         // The control itself reads in the interface's direction, whichever its line's: in
         // the Arabic interface its paste button stands left of its text, which stands at the
@@ -641,7 +680,7 @@ class TestSendPageX11 : public QObject {
         // The controls left far behind go; their values stay in the fields.
         QTRY_VERIFY(!controlOf(places[firstUnmade]));
         QCOMPARE(send->fieldText(firstUnmade), u"tabbed"_s);
-        QVERIFY(view.grabWindow().save(shots.filePath(u"thousand-fields-scrolled.png"_s)));
+        screenshot(view, u"thousand-fields-scrolled"_s);
 
         QGuiApplication::clipboard()->clear();
         QTest::keyClick(&view, Qt::Key_C, Qt::ControlModifier | Qt::ShiftModifier);
@@ -725,14 +764,17 @@ class TestSendPageX11 : public QObject {
         const QList<QQuickItem*> places = fieldPlacesOf(page);
         QCOMPARE(places.size(), 1);
         QTRY_VERIFY(controlOf(places[0]));
-        QTest::qWait(100);
-        const QRectF control =
-            places[0]->mapRectToItem(body, QRectF(0, 0, places[0]->width(), places[0]->height()));
-        if (rightToLeft)
-            QVERIFY2(control.left() < 2, qPrintable(u"left %1"_s.arg(control.left())));
-        else
-            QVERIFY2(control.right() > body->width() - 2,
-                     qPrintable(u"right %1 of %2"_s.arg(control.right()).arg(body->width())));
+        // The control's line is laid out once the control has its size.
+        const auto placeRect = [&] {
+            return places[0]->mapRectToItem(body, QRectF(0, 0, places[0]->width(), places[0]->height()));
+        };
+        const auto atLineEnd = [&] {
+            const QRectF control = placeRect();
+            return rightToLeft ? control.left() < 2 : control.right() > body->width() - 2;
+        };
+        QTRY_VERIFY2(atLineEnd(), qPrintable(u"control at %1–%2 of %3"_s.arg(placeRect().left())
+                                                 .arg(placeRect().right())
+                                                 .arg(body->width())));
 
         // The drop-down reads in the interface's direction: its arrow at the right in the
         // English interface and at the left in the Arabic one, never over its text.
@@ -774,17 +816,15 @@ class TestSendPageX11 : public QObject {
         page->setFieldText(0, u"a & b"_s);
         page->sendToService(u"ChatGPT"_s);
         QTRY_COMPARE(fx->launcher.opened, QStringList{u"https://chatgpt.com/?q=Summarise+a+%26+b+as+calm"_s});
-        QTest::qWait(100);
+        // A service that copies does so before the browser opens: it would be there by now.
         QCOMPARE(QGuiApplication::clipboard()->text(), u"before"_s);
         // A copy-first service puts it on the real clipboard and says so.
         page->sendToService(u"Grok"_s);
         QTRY_COMPARE(QGuiApplication::clipboard()->text(), u"Summarise a & b as calm"_s);
         QTRY_COMPARE(info.size(), 1);
         QCOMPARE(info.first().first().toString(), u"Prompt copied for Grok"_s);
-        if (!QStandardPaths::findExecutable(u"xclip"_s).isEmpty())
-            QCOMPARE(xclipOutput(u"clipboard"_s), u"Summarise a & b as calm"_s);
     }
 };
 
-QTEST_MAIN(TestSendPageX11)
-#include "tst_sendpage_x11.moc"
+QTEST_MAIN(TestSendPageView)
+#include "tst_sendpage_view.moc"
