@@ -86,6 +86,7 @@ Popup {
             }
 
             ColumnLayout {
+                objectName: "sheetHeader"
                 visible: sheet.hasHeader
                 Layout.fillWidth: true
                 Layout.margins: sheet.contentPadding
