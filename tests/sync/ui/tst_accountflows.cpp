@@ -360,7 +360,7 @@ class TestAccountFlows : public QObject {
         // The account's library stays on this device.
         QObject* home = app->home();
         QVERIFY(home);
-        QVERIFY(!home->property("signedIn").toBool());
+        QTRY_VERIFY(!home->property("signedIn").toBool());
         QTRY_COMPARE(home->property("liveCount").toInt(), 36);
         QCOMPARE(QFile::permissions(pendingRevokePath()), QFileDevice::ReadOwner | QFileDevice::WriteOwner |
                                                               QFileDevice::ReadUser | QFileDevice::WriteUser);
@@ -440,7 +440,7 @@ class TestAccountFlows : public QObject {
             35);
         QVERIFY(accountButton(u"Sign out"_s));
         QCOMPARE(textOf(rowPart(u"account"_s, u"rowSubtitle"_s)), kBrowserEmail);
-        QVERIFY(home->property("signedIn").toBool());
+        QTRY_VERIFY(home->property("signedIn").toBool());
     }
 
     // "Delete all data": data only removes the account's rows on the backend and keeps
@@ -470,7 +470,7 @@ class TestAccountFlows : public QObject {
         QObject* home = app->home();
         QVERIFY(home);
         QTRY_COMPARE(home->property("liveCount").toInt(), 0);
-        QCOMPARE(home->property("signedIn").toBool(), !account);
+        QTRY_COMPARE(home->property("signedIn").toBool(), !account);
         QVERIFY(openSettings());
         QVERIFY(accountButton(account ? u"Sign in"_s : u"Sign out"_s));
         QCOMPARE(usersWith(kEmail), 1);
