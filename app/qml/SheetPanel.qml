@@ -89,6 +89,7 @@ Popup {
             }
 
             ColumnLayout {
+                objectName: "sheetHeader"
                 visible: sheet.hasHeader
                 Layout.fillWidth: true
                 Layout.margins: sheet.contentPadding

@@ -132,6 +132,7 @@ bool RunningApp::start(const QStringList& arguments) {
     r.host.facilities.windowManager = r.windowManager.get();
     r.host.facilities.screenInfo = &r.screens;
     r.host.facilities.hotKeys = &m_hotKeys;
+    r.host.facilities.instanceActivation = &m_activation;
     m_window = r.window.get();
     startApp(r.host);
     const bool shown = waitUntil([this] { return m_window->isVisible() && m_window->rootObject(); }, 20000);

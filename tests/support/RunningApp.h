@@ -6,6 +6,7 @@
 // profile of its own in a temporary folder. The tray and the global hotkeys are fakes the
 // test can read (none of them needs a desktop here). Pages are driven by QTest key and
 // mouse events on items found by objectName, and waited on by their properties.
+#include "engine/platform/InstanceActivation.h"
 #include "tests/support/FakeHotKeys.h"
 
 #include <QJsonObject>
@@ -48,6 +49,9 @@ class RunningApp {
     // The preference file as it is on disk now.
     [[nodiscard]] QJsonObject preferences() const;
     FakeHotKeys& hotKeys() { return m_hotKeys; }
+    // Later starts handed over to this one, as the runner's single-instance socket reports
+    // them: emit activated(arguments) to be a second start with those arguments.
+    InstanceActivation& instanceActivation() { return m_activation; }
 
     // The home page's controller, once the home page is on screen (null before). The
     // application's classes stay inside its library: tests read and call it through its
@@ -81,6 +85,7 @@ class RunningApp {
     struct Runner;
     QTemporaryDir m_profile;
     FakeHotKeys m_hotKeys;
+    InstanceActivation m_activation;
     std::unique_ptr<Runner> m_runner;
     QQuickView* m_window = nullptr;
 };

@@ -55,7 +55,17 @@ json.dump(data, open(path, "w"))
 PY
 }
 
-window() { xdotool search --onlyvisible --name '^LanternWise$' 2>/dev/null | head -n1; }
+# xdotool lists the windows first and then asks about each: one destroyed in between (the
+# application makes and drops short-lived windows while its views start) ends the search
+# with an X error and no answer, which is not "no window". Such a search is asked again.
+window() {
+  local found
+  for _ in $(seq 1 10); do
+    found=$(xdotool search --onlyvisible --name '^LanternWise$' 2>"$home/xdotool.err" | head -n1)
+    grep -q "X Error" "$home/xdotool.err" || break
+  done
+  echo "$found"
+}
 wait_visible() {
   for _ in $(seq 1 100); do [ -n "$(window)" ] && return 0; sleep 0.1; done
   return 1
