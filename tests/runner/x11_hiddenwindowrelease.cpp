@@ -81,7 +81,7 @@ class TestHiddenWindowReleaseX11 : public QObject {
         qputenv("XDG_CONFIG_HOME", m_home.filePath(u"config"_s).toLocal8Bit());
         qputenv("XDG_DATA_HOME", m_home.filePath(u"data"_s).toLocal8Bit());
         const QByteArray out = m_home.filePath(u"shots"_s).toLocal8Bit();
-        char program[] = "tst_hiddenwindowrelease_x11";
+        char program[] = "tst_runner_x11";
         QByteArray outArgument = out;
         char* argv[] = {program, outArgument.data(), nullptr};
         m_session = std::make_unique<ScreenshotSession>(2, argv, program);
@@ -146,5 +146,8 @@ class TestHiddenWindowReleaseX11 : public QObject {
     }
 };
 
-QTEST_MAIN(TestHiddenWindowReleaseX11)
-#include "tst_hiddenwindowrelease_x11.moc"
+int runHiddenWindowReleaseTests(int argc, char** argv) {
+    TestHiddenWindowReleaseX11 test;
+    return QTest::qExec(&test, argc, argv);
+}
+#include "x11_hiddenwindowrelease.moc"
