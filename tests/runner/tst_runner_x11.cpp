@@ -1,10 +1,13 @@
 // SPDX-License-Identifier: MIT
-// The runner seen on a private X server (tests/support/run-with-xvfb), as a window manager
+// The runner on a private X server (tests/support/run-with-xvfb). Seen as a window manager
 // or taskbar sees it: the panel window of the real executable (x11_panelwindow.cpp), the
 // window of a start-up that failed (x11_startupfailure.cpp), and the save and open panels
-// above the panel (x11_filepanels.cpp). One process and one server for the three; with
-// LW_TEST_CLASS set (PanelWindow, StartupFailure, FilePanels) only that one runs, and then
-// Qt Test's arguments (a test function's name) apply to it.
+// above the panel (x11_filepanels.cpp). In this process, drawn through OpenGL: a hidden
+// window giving back its scene graph and drawing the same page again
+// (x11_hiddenwindowrelease.cpp, last: it points the profile's folders at its own). One
+// process and one server for the four; with LW_TEST_CLASS set (PanelWindow,
+// StartupFailure, FilePanels, HiddenWindowRelease) only that one runs, and then Qt Test's
+// arguments (a test function's name) apply to it.
 #include <QApplication>
 #include <QDir>
 #include <QFile>
@@ -16,6 +19,7 @@
 int runPanelWindowTests(int argc, char** argv);
 int runStartupFailureTests(int argc, char** argv);
 int runFilePanelTests(int argc, char** argv);
+int runHiddenWindowReleaseTests(int argc, char** argv);
 
 int main(int argc, char** argv) {
     // A home of its own, outside the build tree: the file panels open in it, and the
@@ -38,6 +42,7 @@ int main(int argc, char** argv) {
         {"PanelWindow", runPanelWindowTests},
         {"StartupFailure", runStartupFailureTests},
         {"FilePanels", runFilePanelTests},
+        {"HiddenWindowRelease", runHiddenWindowReleaseTests},
     };
     const QByteArray only = qgetenv("LW_TEST_CLASS");
     int failed = 0;

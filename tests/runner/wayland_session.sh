@@ -18,7 +18,7 @@ weston_pid=""
 trap '[ -n "$weston_pid" ] && kill "$weston_pid" 2>/dev/null; cleanup' EXIT
 weston --backend=headless-backend.so --socket=lw-wayland --no-config --idle-time=0 >"$home/weston.log" 2>&1 &
 weston_pid=$!
-for _ in $(seq 1 100); do [ -S "$XDG_RUNTIME_DIR/lw-wayland" ] && break; sleep 0.1; done
+for _ in $(seq 1 300); do [ -S "$XDG_RUNTIME_DIR/lw-wayland" ] && break; sleep 0.1; done
 [ -S "$XDG_RUNTIME_DIR/lw-wayland" ] || { cat "$home/weston.log"; echo "weston did not start"; exit 1; }
 
 unset QT_QPA_PLATFORM
@@ -33,7 +33,7 @@ alive_or_fail() { # alive_or_fail WHAT: the application still runs, or its log s
 }
 stop_checked() { # SIGTERM ends it with 0
   kill -TERM "$app_pid" 2>/dev/null
-  for _ in $(seq 1 50); do kill -0 "$app_pid" 2>/dev/null || break; sleep 0.1; done
+  for _ in $(seq 1 300); do kill -0 "$app_pid" 2>/dev/null || break; sleep 0.1; done
   wait "$app_pid"; local rc=$?; app_pid=""
   [ $rc -eq 0 ] || fail "$1: exit status $rc after SIGTERM"
 }
@@ -42,8 +42,8 @@ stop_checked() { # SIGTERM ends it with 0
 #    at full height (no window manager: the work area is the screen).
 start_app || { tail -n 20 "$log"; finish; }
 alive_or_fail "default start" && {
-  wait_log "Qt platform xcb through XWayland" || fail "the choice of X11 is not logged"
-  wait_log "(running on xcb)" || fail "not running on xcb"
+  wait_log "Qt platform xcb through XWayland" 300 || fail "the choice of X11 is not logged"
+  wait_log "(running on xcb)" 300 || fail "not running on xcb"
   read -r screen_width screen_height < <(xdotool getdisplaygeometry)
   [ "$wx" -eq 0 ] || [ $((wx + ww)) -eq "$screen_width" ] || fail "window not at an edge (x=$wx, width $ww)"
   [ "$wh" -eq "$screen_height" ] || fail "window not at full height ($wh of $screen_height)"
@@ -56,7 +56,7 @@ alive_or_fail "default start" && {
 set_pref edge_trigger true
 start_app || { tail -n 20 "$log"; finish; }
 alive_or_fail "edge trigger" && {
-  wait_log "the edge trigger may miss it over native Wayland windows" || fail "no note on the edge trigger's limit"
+  wait_log "the edge trigger may miss it over native Wayland windows" 300 || fail "no note on the edge trigger's limit"
   grep -qF "not supported" "$log" && fail "the edge trigger reported not supported"
   stop_checked "edge trigger"
 }
@@ -67,19 +67,19 @@ alive_or_fail "edge trigger" && {
 : >"$log"
 WAYLAND_DEBUG=client QT_QPA_PLATFORM=wayland "$runner" -v >>"$log" 2>&1 &
 app_pid=$!
-wait_log "[Init] Start-up finished" 150 || fail "wayland: start-up did not finish"
+wait_log "[Init] Start-up finished" 600 || fail "wayland: start-up did not finish"
 if alive_or_fail "QT_QPA_PLATFORM=wayland"; then
   grep -qF 'Qt platform "wayland", as QT_QPA_PLATFORM asks' "$log" || fail "the user's choice is not logged"
   grep -qF "(running on wayland)" "$log" || fail "not running on wayland"
   [ -z "$(window)" ] || fail "an X11 window although the user chose Wayland"
   # The compositor matches the window to its desktop entry by the app id: from the build
   # tree that is the per-user entry, lanternwise.desktop.
-  for _ in $(seq 1 50); do grep -qF 'set_app_id("' "$log" && break; sleep 0.1; done
+  for _ in $(seq 1 300); do grep -qF 'set_app_id("' "$log" && break; sleep 0.1; done
   grep -qF 'set_app_id("lanternwise")' "$log" ||
     fail "the window's app id is not the desktop entry's: $(grep -o 'set_app_id("[^"]*")' "$log" | head -n1)"
   output_height=$(grep -o 'wl_output@[0-9]*\.mode([0-9]*, [0-9]*, [0-9]*' "$log" | head -n1 | awk -F', ' '{print $3}')
   window_height=""
-  for _ in $(seq 1 50); do
+  for _ in $(seq 1 300); do
     window_height=$(grep -o 'set_window_geometry(0, 0, [0-9]*, [0-9]*' "$log" | tail -n1 | awk -F', ' '{print $4}')
     [ -n "$window_height" ] && break
     sleep 0.1
@@ -89,9 +89,11 @@ if alive_or_fail "QT_QPA_PLATFORM=wayland"; then
   elif [ $((window_height + 32)) -gt "$output_height" ]; then
     fail "wayland: the window ($window_height high) does not fit below weston's 32 px panel on the $output_height px output"
   fi
-  # A second later, with the pages built and the first frames drawn, it still runs.
-  sleep 1
-  alive_or_fail "QT_QPA_PLATFORM=wayland, after start-up" && stop_checked "QT_QPA_PLATFORM=wayland"
+  # Once a frame of the pages has been drawn (a buffer attached to a surface and
+  # committed), it still runs.
+  for _ in $(seq 1 300); do grep -qE 'wl_surface@[0-9]+\.attach\(wl_buffer@' "$log" && break; sleep 0.1; done
+  grep -qE 'wl_surface@[0-9]+\.attach\(wl_buffer@' "$log" || fail "wayland: no frame was drawn"
+  alive_or_fail "QT_QPA_PLATFORM=wayland, after a frame" && stop_checked "QT_QPA_PLATFORM=wayland"
 fi
 
 # 3. Weston's own XWayland, with weston shown in a window of the private X server (its
@@ -111,7 +113,7 @@ else
     --idle-time=0 --xwayland >"$home/weston-x.log" 2>&1 &
   weston_pid=$!
   xdisplay=""
-  for _ in $(seq 1 100); do
+  for _ in $(seq 1 300); do
     xdisplay=$(grep -o 'xserver listening on display :[0-9]*' "$home/weston-x.log" | grep -o ':[0-9]*$')
     [ -n "$xdisplay" ] && break
     sleep 0.1

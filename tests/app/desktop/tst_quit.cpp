@@ -13,7 +13,7 @@
 //     picker, the editor with unsaved changes, the delete confirmation, the sign-in sheet,
 //     the sample library), and nothing of the library changes on the way.
 //   - the same with the export's save panel open (a window and an event loop of its own).
-// The exit code of the real process is tst_quit_x11's.
+// The exit code of the real process is tst_real_desktop_x11's.
 #include "tests/app/desktop/QuitRun.h"
 #include "tests/support/RunningApp.h"
 
@@ -216,14 +216,15 @@ class TestQuit : public QObject {
                 return false;
             const QString row = state == u"dialog"_s ? u"row_deleteAllData"_s : u"row_samplePrompts"_s;
             // The row may lie below the window's end: the list makes it once it is in view,
-            // so the list moves down half a window at a time until it is there.
+            // so the list moves down until the row stands clear of the bottom bar.
             QQuickItem* target = nullptr;
             if (!waitUntil([&] {
                     target = app.item(row);
-                    if (!target)
-                        list->setProperty("contentY",
-                                          list->property("contentY").toReal() + list->height() / 2);
-                    return target != nullptr;
+                    const qreal clear = list->mapToScene(QPointF(0, list->height())).y() - 160;
+                    if (target && target->mapToScene(QPointF(0, target->height())).y() <= clear)
+                        return true;
+                    list->setProperty("contentY", list->property("contentY").toReal() + 100);
+                    return false;
                 }))
                 return false;
             if (state == u"samples"_s) {

@@ -6,6 +6,8 @@
 //   window X Y W H    maps an ordinary window to click on ("Elsewhere"); waits to be killed
 //   tray-icon PID     prints the id of the viewable XEmbed tray icon of process PID (a
 //                     window with _XEMBED_INFO embedded in a tray host); exit 1 without one
+//   keyboard-free     exit 0 when no client holds the whole keyboard (a grab of it
+//                     succeeds and is let go at once), 1 while one does
 #include <xcb/xcb.h>
 #include <xcb/xcb_keysyms.h>
 
@@ -139,11 +141,27 @@ xcb_window_t findTrayIcon(xcb_connection_t* c, xcb_window_t parent, xcb_window_t
     return found;
 }
 
+// Whether the keyboard can be grabbed now: not while another client (a recorder taking
+// every key) holds it.
+int keyboardFree(xcb_connection_t* c, xcb_window_t root) {
+    auto* reply = xcb_grab_keyboard_reply(
+        c, xcb_grab_keyboard(c, 0, root, XCB_CURRENT_TIME, XCB_GRAB_MODE_ASYNC, XCB_GRAB_MODE_ASYNC),
+        nullptr);
+    const bool free = reply && reply->status == XCB_GRAB_STATUS_SUCCESS;
+    std::free(reply);
+    if (free) {
+        xcb_ungrab_keyboard(c, XCB_CURRENT_TIME);
+        xcb_flush(c);
+    }
+    return free ? 0 : 1;
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
     if (argc < 2) {
-        std::fprintf(stderr, "usage: %s grab-key | window X Y W H | tray-icon PID\n", argv[0]);
+        std::fprintf(stderr, "usage: %s grab-key | window X Y W H | tray-icon PID | keyboard-free\n",
+                     argv[0]);
         return 2;
     }
     xcb_connection_t* c = xcb_connect(nullptr, nullptr);
@@ -159,6 +177,8 @@ int main(int argc, char** argv) {
     } else if (mode == "window" && argc == 6) {
         rc =
             window(c, screen, std::atoi(argv[2]), std::atoi(argv[3]), std::atoi(argv[4]), std::atoi(argv[5]));
+    } else if (mode == "keyboard-free") {
+        rc = keyboardFree(c, screen->root);
     } else if (mode == "tray-icon" && argc == 3) {
         const xcb_window_t icon = findTrayIcon(c, screen->root, screen->root, std::atol(argv[2]),
                                                atom(c, "_NET_WM_PID"), atom(c, "_XEMBED_INFO"));

@@ -79,8 +79,8 @@ xrandr --output DUMMY1 --mode 1024x768 --right-of DUMMY0
 [ "$(xrandr --listmonitors | head -n1)" = "Monitors: 2" ] || fail "the dummy server does not show two monitors"
 openbox --sm-disable >"$home/openbox.log" 2>&1 &
 wm_pid=$!
-for _ in $(seq 1 300); do xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q window && break; sleep 0.1; done
-xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q window || { cat "$home/openbox.log"; fail "openbox did not start"; finish; }
+for _ in $(seq 1 300); do xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q "window id" && break; sleep 0.1; done
+xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q "window id" || { cat "$home/openbox.log"; fail "openbox did not start"; finish; }
 
 start_app || exit 1
 stop_app

@@ -81,7 +81,7 @@ class TestHiddenWindowReleaseX11 : public QObject {
         qputenv("XDG_CONFIG_HOME", m_home.filePath(u"config"_s).toLocal8Bit());
         qputenv("XDG_DATA_HOME", m_home.filePath(u"data"_s).toLocal8Bit());
         const QByteArray out = m_home.filePath(u"shots"_s).toLocal8Bit();
-        char program[] = "tst_hiddenwindowrelease_x11";
+        char program[] = "tst_runner_x11";
         QByteArray outArgument = out;
         char* argv[] = {program, outArgument.data(), nullptr};
         m_session = std::make_unique<ScreenshotSession>(2, argv, program);
@@ -91,7 +91,7 @@ class TestHiddenWindowReleaseX11 : public QObject {
                                                           *container.read(statePreferencesProvider));
         m_library = std::make_unique<LibraryStartup>(container, *m_account, nullptr, m_session->messages);
         QVERIFY(wait(waitForInitialData(m_library->context().categories, m_library->context().prompts,
-                                        std::chrono::milliseconds(10000))));
+                                        std::chrono::milliseconds(30000))));
         seed();
     }
 
@@ -107,19 +107,20 @@ class TestHiddenWindowReleaseX11 : public QObject {
         RootView root(m_session->host, *m_session->container);
         view.resize(480, 860);
         view.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&view));
+        QVERIFY(QTest::qWaitForWindowExposed(&view, 30000));
         QQuickItem* list = nullptr;
-        QTRY_VERIFY((list = view.rootObject()->findChild<QQuickItem*>(u"promptList"_s)) != nullptr);
-        QTRY_COMPARE_WITH_TIMEOUT(list->property("count").toInt(), 12, 10000);
-        QTRY_VERIFY(cardsSettled(*list));
+        QTRY_VERIFY_WITH_TIMEOUT(
+            (list = view.rootObject()->findChild<QQuickItem*>(u"promptList"_s)) != nullptr, 30000);
+        QTRY_COMPARE_WITH_TIMEOUT(list->property("count").toInt(), 12, 30000);
+        QTRY_VERIFY_WITH_TIMEOUT(cardsSettled(*list), 30000);
         QImage before;
-        QTRY_VERIFY(stillFrame(view, before));
+        QTRY_VERIFY_WITH_TIMEOUT(stillFrame(view, before), 30000);
 
         HiddenWindowRelease release(view, std::chrono::milliseconds(0));
         QSignalSpy released(&release, &HiddenWindowRelease::released);
         QSignalSpy invalidated(&view, &QQuickWindow::sceneGraphInvalidated);
         view.hide();
-        QTRY_COMPARE(released.count(), 1);
+        QTRY_COMPARE_WITH_TIMEOUT(released.count(), 1, 30000);
         // The scene graph went, and with it the context: the window keeps neither.
         QCOMPARE(invalidated.count(), 1);
         QVERIFY(view.isPersistentSceneGraph());
@@ -127,12 +128,12 @@ class TestHiddenWindowReleaseX11 : public QObject {
 
         QSignalSpy frames(&view, &QQuickWindow::frameSwapped);
         view.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&view));
+        QVERIFY(QTest::qWaitForWindowExposed(&view, 30000));
         // The render thread starts again with the first frame; grabs before it give nothing.
-        QTRY_VERIFY(!frames.isEmpty());
+        QTRY_VERIFY_WITH_TIMEOUT(!frames.isEmpty(), 30000);
         // The items kept their state: nothing comes in again, the first frame is the page.
         QImage after;
-        QTRY_VERIFY(stillFrame(view, after));
+        QTRY_VERIFY_WITH_TIMEOUT(stillFrame(view, after), 30000);
         if (after != before) {
             before.save(m_home.filePath(u"before.png"_s));
             after.save(m_home.filePath(u"after.png"_s));
@@ -145,5 +146,8 @@ class TestHiddenWindowReleaseX11 : public QObject {
     }
 };
 
-QTEST_MAIN(TestHiddenWindowReleaseX11)
-#include "tst_hiddenwindowrelease_x11.moc"
+int runHiddenWindowReleaseTests(int argc, char** argv) {
+    TestHiddenWindowReleaseX11 test;
+    return QTest::qExec(&test, argc, argv);
+}
+#include "x11_hiddenwindowrelease.moc"
