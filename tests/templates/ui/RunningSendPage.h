@@ -101,7 +101,9 @@ class RecordingBrowser {
         QFile script(m_dir.filePath(QStringLiteral("xdg-open")));
         if (script.open(QIODevice::WriteOnly))
             // The status is read first: once the address is written, how it ends is settled.
-            script.write(QStringLiteral("#!/bin/sh\nstatus=$(cat '%2' 2>/dev/null || echo 0)\n"
+            // Only the shell's own commands, so that it ends quickly on a loaded machine too:
+            // the application takes one still running after 5 s for a browser that opened.
+            script.write(QStringLiteral("#!/bin/sh\nstatus=0\n[ -r '%2' ] && read -r status <'%2'\n"
                                         "printf '%s\\n' \"$1\" >>'%1'\nexit $status\n")
                              .arg(openedPath(), statusPath())
                              .toUtf8());
@@ -125,7 +127,7 @@ class RecordingBrowser {
     void setExitStatus(int status) const {
         QFile file(statusPath());
         if (file.open(QIODevice::WriteOnly | QIODevice::Truncate))
-            file.write(QByteArray::number(status));
+            file.write(QByteArray::number(status) + '\n');
     }
 
   private:

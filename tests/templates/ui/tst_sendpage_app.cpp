@@ -23,6 +23,10 @@ using namespace lw::test;
 
 namespace {
 
+// How long the browser may take: the application waits up to 5 s for xdg-open's exit status,
+// after starting it, which a loaded machine makes slow.
+constexpr int kBrowserMs = 20000;
+
 // A prompt of the first pass: the Tab presses from the page (whose shortcuts hold the keys)
 // to its one typed field, what is typed there, and the text it composes to with the other
 // fields at their defaults. Tab passes the header's enabled buttons (previous, next, close)
@@ -294,13 +298,15 @@ class TestSendPageApp : public QObject {
         QObject* send = sendController(app);
         QSignalSpy info(send, SIGNAL(infoMessage(QString)));
         app.click(chatGpt);
-        QTRY_COMPARE(browser.opened(), QStringList{u"https://chatgpt.com/?q="_s + formEncoded(last)});
+        QTRY_COMPARE_WITH_TIMEOUT(browser.opened(),
+                                  QStringList{u"https://chatgpt.com/?q="_s + formEncoded(last)}, kBrowserMs);
         QCOMPARE(clipboardText(), u"marker"_s);
         // Claude copies it as well and says so.
         browser.clear();
         app.click(claude);
-        QTRY_COMPARE(browser.opened(), QStringList{u"https://claude.ai/new?q="_s + formEncoded(last)});
-        QTRY_COMPARE(info.size(), 1);
+        QTRY_COMPARE_WITH_TIMEOUT(browser.opened(),
+                                  QStringList{u"https://claude.ai/new?q="_s + formEncoded(last)}, kBrowserMs);
+        QTRY_COMPARE_WITH_TIMEOUT(info.size(), 1, kBrowserMs);
         QCOMPARE(info.first().first().toString(), u"Prompt copied for Claude"_s);
         QCOMPARE(toastText(app), u"Prompt copied for Claude"_s);
         QCOMPARE(clipboardText(), last);
@@ -362,13 +368,14 @@ class TestSendPageApp : public QObject {
         tabTo(app, u"sendTile_ChatGPT"_s);
         browser.clear();
         app.key(Qt::Key_Return);
-        QTRY_COMPARE(browser.opened(),
-                     QStringList{u"https://chatgpt.com/?q=Write+about+dogs+for+vets+in+a+calm+tone."_s});
+        QTRY_COMPARE_WITH_TIMEOUT(
+            browser.opened(),
+            QStringList{u"https://chatgpt.com/?q=Write+about+dogs+for+vets+in+a+calm+tone."_s}, kBrowserMs);
         QCOMPARE(errors.size(), 0);
         // The browser is missing: xdg-open exits 3, and the page says so.
         browser.setExitStatus(3);
         app.key(Qt::Key_Return);
-        QTRY_COMPARE(errors.size(), 1);
+        QTRY_COMPARE_WITH_TIMEOUT(errors.size(), 1, kBrowserMs);
         QCOMPARE(errors.first().first().toString(), u"Unable to open ChatGPT"_s);
         QTRY_COMPARE(toastText(app), u"Unable to open ChatGPT"_s);
         browser.setExitStatus(0);
