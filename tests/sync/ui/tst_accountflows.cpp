@@ -258,10 +258,14 @@ class TestAccountFlows : public QObject {
         qputenv("LW_BACKEND_URL", fx.backend->baseUrl().toUtf8());
         qputenv("LW_BACKEND_PUBLISHABLE_KEY", fx.backend->settings().publishableKey.toUtf8());
         qputenv("LW_SYNC_ENDPOINT", fx.backend->baseUrl().toUtf8());
-        // The profile's browser: what the application hands to xdg-open is recorded.
+        // The profile's browser: what the application hands to xdg-open is recorded, and
+        // xdg-open runs on, as it does while the browser it started runs, until the test
+        // closes the browser (at most 30 s): the callback link arrives meanwhile.
         QFile opener(bin.filePath(u"xdg-open"_s));
         QVERIFY(opener.open(QIODevice::WriteOnly));
-        opener.write("#!/bin/sh\nprintf '%s\\n' \"$1\" >> \"$LW_TEST_OPENED\"\n");
+        opener.write(
+            "#!/bin/sh\nprintf '%s\\n' \"$1\" >> \"$LW_TEST_OPENED\"\n"
+            "for i in $(seq 300); do [ -e \"$LW_TEST_OPENED.closed\" ] && exit 0; sleep 0.1; done\n");
         opener.close();
         opener.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
         qputenv("LW_TEST_OPENED", openedPath().toUtf8());
@@ -393,6 +397,7 @@ class TestAccountFlows : public QObject {
         QTRY_COMPARE(home->property("trashCount").toInt(), 1);
 
         QFile::remove(openedPath());
+        QFile::remove(openedPath() + u".closed"_s);
         QQuickItem* signIn = accountButton(u"Sign in"_s);
         QVERIFY(click(signIn));
         QVERIFY(clickItem(u"auth_google"_s));
@@ -423,6 +428,10 @@ class TestAccountFlows : public QObject {
         QTRY_COMPARE_WITH_TIMEOUT(sessionsOf(kEmail), 0, 20000);
         QTRY_VERIFY(!QFile::exists(pendingRevokePath()));
 
+        // The browser closes; the window stays and the import question follows.
+        QFile closed(openedPath() + u".closed"_s);
+        QVERIFY(closed.open(QIODevice::WriteOnly));
+        closed.close();
         QVERIFY2(waitForPopup(u"importLocalDataDialog"_s), "the edited library was not offered for import");
         QVERIFY(clickItem(u"importLocalDataImport"_s));
         // The library as it stands here: a prompt in the trash is not imported.
@@ -458,6 +467,10 @@ class TestAccountFlows : public QObject {
         QVERIFY(click(row));
         QVERIFY(clickItem(choice));
         QVERIFY(clickItem(u"confirmOk"_s));
+        // The deletion ends on the prompts tab.
+        QObject* home = app->home();
+        QVERIFY(home);
+        QTRY_COMPARE_WITH_TIMEOUT(home->property("currentTab").toInt(), 0, 20000);
         if (account) {
             QTRY_COMPARE_WITH_TIMEOUT(usersWith(kBrowserEmail), 0, 20000);
             QTRY_VERIFY(!QFile::exists(sessionPath()));
@@ -467,8 +480,6 @@ class TestAccountFlows : public QObject {
             QCOMPARE(usersWith(kBrowserEmail), 1);
         }
         // The library is empty here too, and the home page shows it.
-        QObject* home = app->home();
-        QVERIFY(home);
         QTRY_COMPARE(home->property("liveCount").toInt(), 0);
         QTRY_COMPARE(home->property("signedIn").toBool(), !account);
         QVERIFY(openSettings());
