@@ -1,39 +1,48 @@
 #!/usr/bin/env bash
-# The running application under a real window manager (openbox) with an XEmbed tray host
-# (trayer), on a private X server started by run-with-xvfb:
-#   - a hotkey that another program holds is refused, and the refusal is shown;
-#   - the tray icon appears when the tray host starts after the application;
-#   - a click on the tray icon shows the window, a second one hides it;
-#   - a start at login keeps the window hidden (the first tray click shows it);
-#   - the hotkey shows the window with the keyboard focus in it, a click on another
-#     window hides it, so does the hotkey again, and typing (Control+Q) reaches the page
-#     and ends the process with exit code 0;
-#   - with the edge trigger on, the pointer resting at the screen's right edge shows the
-#     window; SIGTERM ends the process with exit code 0.
-# Every step waits for what it checks with a generous deadline: a loaded machine is slow,
-# not wrong.
+# The running application on a private X server started by run-with-xvfb (1280 x 1000,
+# LW_XVFB_SCREEN), first under a real window manager (openbox) with an XEmbed tray host
+# (trayer):
+#   1. a hotkey that another program holds is refused, and the refusal is shown;
+#   2. a start at login keeps the window hidden (the first tray click shows it), and the
+#      tray icon appears when the tray host starts after the application;
+#   3. a click on the tray icon shows the window, a second one hides it;
+#   4. the hotkey shows the window with the keyboard focus in it, a click on another
+#      window hides it, so does the hotkey again;
+#   5. typing (Control+Q) reaches the page and ends the process with exit code 0;
+#   6. with the edge trigger on, the pointer resting at the screen's right edge shows the
+#      window; SIGTERM ends the process with exit code 0.
+# Then, without the window manager, the show/hide hotkey under the keyboard layouts its
+# users have, switched while the application runs:
+#   7. setxkbmap de: Ctrl+Alt+Y (the key marked Y, Z's place on a US keyboard) records as
+#      "Ctrl+Alt+Y", is stored as that physical key, and toggles the window; the key
+#      marked Z (Y's place on a US keyboard) does not;
+#   8. setxkbmap ru: Ctrl+Alt+Г records (the letter is not ignored), is stored as the key
+#      it sits on, and toggles the window;
+#   9. a combination another program holds reaches the recorder (it has the whole
+#      keyboard while it records), which shows it and refuses it: OK stores nothing, and
+#      after Escape the hotkey of step 8 still toggles the window.
+# Row positions are those of a 480 x 1000 window, as in tests/app/settings/x11_settings_use.sh.
+# Every step waits for what it checks with a generous deadline (a loaded machine is slow,
+# not wrong), and a key reaches the page only once the recorder has let the keyboard go.
 # Usage: x11_real_desktop.sh LANTERNWISE HELPER
-set -u
 runner=$1
 helper=$2
-for tool in xdotool openbox trayer; do
+name=real-desktop
+click_pause=0.6
+for tool in openbox trayer setxkbmap; do
   command -v "$tool" >/dev/null 2>&1 || { echo "$tool is not installed; skipping"; exit 77; }
 done
-
-home=$(mktemp -d "${TMPDIR:-/tmp}/lw-real-desktop.XXXXXX")
-app_pid="" wm_pid="" tray_pid="" grab_pid="" other_pid=""
-cleanup() {
-  for p in $app_pid $grab_pid $other_pid $tray_pid $wm_pid; do kill -9 "$p" 2>/dev/null; done
-  rm -rf "$home"
-}
-trap cleanup EXIT
-export HOME=$home XDG_CONFIG_HOME=$home/config XDG_DATA_HOME=$home/data XDG_CACHE_HOME=$home/cache
-export XDG_RUNTIME_DIR=$home/runtime XDG_STATE_HOME=$home/state
+# The screen file is where the test sees the settings list come to rest.
+[ -n "${LW_FBDIR:-}" ] || { echo "run through run-with-xvfb"; exit 1; }
+. "$(dirname "$0")/../../support/x11-app.sh"
 # No session bus: the tray is the XEmbed one.
 unset DBUS_SESSION_BUS_ADDRESS
-mkdir -p "$XDG_RUNTIME_DIR" && chmod 700 "$XDG_RUNTIME_DIR"
-failures=0
-fail() { echo "FAIL: $*"; failures=$((failures + 1)); }
+wm_pid="" tray_pid="" grab_pid="" other_pid=""
+stop_helpers() {
+  for p in $grab_pid $other_pid $tray_pid $wm_pid; do kill -9 "$p" 2>/dev/null; wait "$p" 2>/dev/null; done
+  wm_pid="" tray_pid="" grab_pid="" other_pid=""
+}
+trap 'cleanup; stop_helpers' EXIT
 
 # poll SECONDS COMMAND...: true once COMMAND succeeds.
 poll() {
@@ -41,11 +50,12 @@ poll() {
   for _ in $(seq 1 "$tries"); do "$@" && return 0; sleep 0.1; done
   return 1
 }
-log_has() { grep -qF -- "$1" "$home/app.log"; }
+log_has() { grep -qF -- "$1" "$log"; }
 started() { log_has "Start-up finished"; }
-panel() { xdotool search --onlyvisible --name '^LanternWise$' 2>/dev/null | head -n1; }
+panel() { window; }
 visible() { [ -n "$(panel)" ]; }
 hidden() { ! visible; }
+shown() { visible; }
 tray_icon() { "$helper" tray-icon "$app_pid" 2>/dev/null; }
 focus_in_panel() { local p; p=$(panel); [ -n "$p" ] && [ "$(xdotool getwindowfocus 2>/dev/null)" = "$p" ]; }
 # The shown window has ended its slide: it stands at the screen's left or right edge and
@@ -64,17 +74,16 @@ docked_still() {
 shown_docked() { last_place=""; poll 30 visible && poll 30 docked_still; }
 read -r screen_width _ < <(xdotool getdisplaygeometry)
 
-start_app() {
-  : >"$home/app.log"
-  "$runner" -v "$@" >>"$home/app.log" 2>&1 &
+start_desktop() {
+  : >"$log"
+  "$runner" -v "$@" >>"$log" 2>&1 &
   app_pid=$!
   poll 60 started && return 0
   fail "the application did not finish its start-up ($*)"
-  tail -n 40 "$home/app.log"
   return 1
 }
 # SIGTERM ends the application through the quit handshake, with exit code 0.
-stop_app() {
+stop_desktop() {
   [ -n "$app_pid" ] || return 0
   kill -TERM "$app_pid" 2>/dev/null
   poll 30 eval '! kill -0 "$app_pid" 2>/dev/null' || kill -9 "$app_pid" 2>/dev/null
@@ -82,6 +91,52 @@ stop_app() {
   local rc=$?
   app_pid=""
   [ $rc -eq 0 ] || fail "SIGTERM with the window shown: exit code $rc"
+}
+
+count() { grep -cF -- "$1" "$log"; }
+more() { [ "$(count "$1")" -gt "$2" ]; }
+pref_is() { [ "$(pref "$1")" = "$2" ]; }
+# The screen has not changed for 0.3 s (the list has stopped scrolling).
+screen_still() {
+  local a b
+  a=$(md5sum <"$LW_FBDIR/Xvfb_screen0")
+  sleep 0.3
+  b=$(md5sum <"$LW_FBDIR/Xvfb_screen0")
+  [ "$a" = "$b" ]
+}
+to_list_end() {
+  at $((ww / 2)) 400
+  for _ in $(seq 1 40); do xdotool click 5; done
+  poll 30 screen_still || fail "the settings list did not come to rest"
+}
+# record KEYS LABEL: opens the recorder from the hotkey row, waits until it shows the
+# combination it starts from, then presses KEYS until it logs LABEL (pressing them again
+# records the same again; before the recorder holds the keyboard a combination another
+# program holds goes to that program). The recorder stays open.
+record() {
+  to_list_end
+  local opened before
+  opened=$(count "Hotkey recorded: ")
+  before=$(count "Hotkey recorded: $2 ")
+  click 120 "${LW_HOTKEY_Y:-587}"
+  poll 30 more "Hotkey recorded: " "$opened" || { fail "the recorder did not open"; return 1; }
+  for _ in $(seq 1 30); do
+    xdotool key "$1"
+    poll 1 more "Hotkey recorded: $2 " "$before" && return 0
+  done
+  fail "$1 did not record as $2"
+  return 1
+}
+keyboard_free() { "$helper" keyboard-free; }
+# closed: the recorder has let the keyboard go (it holds all of it while it records).
+closed() { poll 30 keyboard_free || fail "the recorder still holds the keyboard"; }
+ok() { click $((ww / 2 + ${LW_RECORDER_OK_DX:-152})) $((wh / 2 + ${LW_RECORDER_OK_DY:-87})); }
+# toggles KEYS WHAT: KEYS hides the shown window and shows it again.
+toggles() {
+  xdotool key "$1"
+  poll 30 hidden || { fail "$1 did not hide the window ($2)"; return 1; }
+  xdotool key "$1"
+  poll 30 shown || fail "$1 did not show the window again ($2)"
 }
 
 # The window manager.
@@ -95,14 +150,14 @@ poll 30 eval 'xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q "window
 "$helper" grab-key >"$home/grab.log" 2>&1 &
 grab_pid=$!
 poll 30 grep -q grabbed "$home/grab.log" || fail "the key grab helper did not grab"
-start_app || exit 1
+start_desktop || exit 1
 poll 30 log_has "Error toast: Failed to register Super+Shift+P" || fail "the refused hotkey was not shown"
-stop_app
+stop_desktop
 kill "$grab_pid" 2>/dev/null; wait "$grab_pid" 2>/dev/null; grab_pid=""
 
 # 2. Started at login before any tray host: the window stays hidden (the first tray
 #    click below shows it), and the icon appears once trayer starts.
-start_app -startup || exit 1
+start_desktop -startup || exit 1
 visible && fail "the window shows although started at login"
 tray_icon >/dev/null && fail "a tray icon without a tray host"
 trayer --edge bottom --align left --widthtype pixel --width 120 --heighttype pixel --height 32 \
@@ -151,7 +206,6 @@ else
 fi
 
 # 6. The edge trigger: the pointer resting at the right edge shows the hidden window.
-prefs=$XDG_CONFIG_HOME/LanternWise/preferences.json
 python3 - "$prefs" <<'PY'
 import json, sys
 p = sys.argv[1]
@@ -160,15 +214,63 @@ d["edge_trigger"] = True
 d["window_on_right"] = True
 json.dump(d, open(p, "w"))
 PY
-start_app -startup || exit 1
+start_desktop -startup || exit 1
 xdotool mousemove 400 400
 poll 30 eval '[ "$(xdotool getmouselocation --shell | sed -n "s/^X=//p")" = 400 ]'
 xdotool mousemove $((screen_width - 1)) 400
 shown_docked || fail "the pointer at the right edge did not show the window"
-stop_app
+stop_desktop
 
-if [ $failures -ne 0 ]; then
-  echo "--- application log"; tail -n 60 "$home/app.log"
-  exit 1
-fi
-echo "all real-desktop checks passed"
+
+# 7.-9. Without the window manager and the tray: the layouts. Pinned, as the focus has
+# nowhere definite to go once openbox has gone (an unpinned window hides when it loses it).
+stop_helpers
+set_pref slide_animation false
+set_pref edge_trigger false
+set_pref keep_on_top true
+start_app || finish
+cell=$(( (ww - 48) / 4 ))
+click $((2 * cell + 48 + cell / 2)) $((wh - 28))
+wait_log "Tab: HomeTab.settings" 300 || fail "the settings tab did not open"
+
+# 7. German layout, switched to while the application runs (the X server tells the
+#    application before any later key reaches it).
+setxkbmap de
+record ctrl+alt+y "Ctrl+Alt+Y"
+ok
+closed
+# Y sits where a US keyboard has Z: usage 0x1D.
+poll 30 pref_is show_hide_hotkey '{"usageCode":458781,"modifiers":["alt","control"]}' ||
+  fail "Ctrl+Alt+Y under de stored $(pref show_hide_hotkey)"
+# The key marked Z (Y's place on a US keyboard) toggles nothing: after it, Ctrl+Alt+Y
+# hides the window (had Z shown or hidden it, Y would bring it back).
+xdotool key ctrl+alt+z
+toggles ctrl+alt+y "de, after Ctrl+Alt+Z"
+
+# 8. Russian layout: a Cyrillic letter records; Г sits where a US keyboard has U (0x18).
+setxkbmap ru
+record ctrl+alt+Cyrillic_ghe "Ctrl+Alt+Г"
+ok
+closed
+poll 30 pref_is show_hide_hotkey '{"usageCode":458776,"modifiers":["alt","control"]}' ||
+  fail "Ctrl+Alt+Г under ru stored $(pref show_hide_hotkey)"
+toggles ctrl+alt+Cyrillic_ghe "ru"
+
+# 9. Another program holds Super+Shift+P: the recorder sees it and refuses it; OK stays
+#    disabled, and Escape closes the recorder with the hotkey of step 8 still in effect.
+setxkbmap us
+"$helper" grab-key >"$home/grab.log" 2>&1 &
+grab_pid=$!
+poll 30 grep -q grabbed "$home/grab.log" || fail "the key grab helper did not grab"
+record super+shift+p "Shift+Super+P" &&
+  grep -F "Hotkey recorded: Shift+Super+P " "$log" | tail -n1 | grep -qF "heldElsewhere: true" ||
+  fail "the recorder did not see that another program holds Super+Shift+P"
+ok
+xdotool key Escape
+closed
+# The hotkey of step 8 still toggles: nothing replaced it.
+toggles ctrl+alt+u "us, after the refusal"
+[ "$(pref show_hide_hotkey)" = '{"usageCode":458776,"modifiers":["alt","control"]}' ] ||
+  fail "a combination another program holds was stored: $(pref show_hide_hotkey)"
+
+finish
