@@ -250,6 +250,16 @@ class TestQuit : public QObject {
         return m_app->waitForPage(u"promptSendPage"_s);
     }
 
+    // The exit code of the application ended as a desktop does (SIGTERM) or by Control+Q.
+    int quitBy(bool signal) {
+        return exitCodeAfter([&] {
+            if (signal)
+                std::raise(SIGTERM);
+            else
+                m_app->key(Qt::Key_Q, Qt::ControlModifier);
+        });
+    }
+
   private Q_SLOTS:
     void initTestCase() {
         m_app = std::make_unique<RunningApp>();
@@ -307,12 +317,7 @@ class TestQuit : public QObject {
         QVERIFY2(reach(state),
                  qPrintable(u"the state was not reached; the page is "_s +
                             (m_app->currentPage() ? m_app->currentPage()->objectName() : u"moving"_s)));
-        const int code = exitCodeAfter([&] {
-            if (signal)
-                std::raise(SIGTERM);
-            else
-                m_app->key(Qt::Key_Q, Qt::ControlModifier);
-        });
+        const int code = quitBy(signal);
         QCOMPARE(code, 0);
     }
 
@@ -371,12 +376,7 @@ class TestQuit : public QObject {
         m_app->type(value);
         QCOMPARE(field->property("text").toString(), value);
 
-        const int code = exitCodeAfter([&] {
-            if (signal)
-                std::raise(SIGTERM);
-            else
-                m_app->key(Qt::Key_Q, Qt::ControlModifier);
-        });
+        const int code = quitBy(signal);
         QCOMPARE(code, 0);
         m_app->stop();
         // The inputs are kept as a JSON text of their own.
