@@ -456,8 +456,10 @@ class TestSettingsPage : public QObject {
             }
         }
         QTRY_COMPARE(f.settings->state().primaryColor, FETCHED(std::optional<quint32>, stored));
-        QTest::qWait(50); // any write still on its way
+        // Every store the steps started is through: none still on its way changes it back.
+        storedAfterwards(f);
         QCOMPARE(f.settings->state().primaryColor, FETCHED(std::optional<quint32>, stored));
+        QCOMPARE(f.persistence->readPrimaryColor(), FETCHED(std::optional<quint32>, stored));
         QCOMPARE(picker->codeText(), FETCHED(QString, code));
         QCOMPARE(f.page->accentColor().rgba(), f.settings->state().primaryColor.value_or(0xFF0097A7u));
     }
@@ -585,9 +587,13 @@ class TestSettingsPage : public QObject {
         f.page->applyRecordedHotkey(recorded);
         QTRY_COMPARE(f.page->hotkeyText(), recorded);
         QCOMPARE(f.effects.hotkeys.last(), recorded);
-        // A dialog closed without a hotkey changes nothing.
+        // A dialog closed without a hotkey changes nothing, also once every store it could
+        // have started is through.
+        const QStringList applied = f.effects.hotkeys;
         f.page->applyRecordedHotkey(QString());
+        storedAfterwards(f);
         QCOMPARE(f.page->hotkeyText(), recorded);
+        QCOMPARE(f.effects.hotkeys, applied);
     }
 
     // Where the desktop decides the trigger (its global shortcuts portal), the tile shows
