@@ -8,8 +8,7 @@
 #      it sits on, and toggles the window;
 #   3. a combination another program holds reaches the recorder (it has the whole
 #      keyboard while it records), which shows it and refuses it: OK stores nothing.
-# Row positions are those of a 480 × 1000 window (LW_XVFB_SCREEN=1280x1000), as in
-# tests/app/settings/x11_settings_use.sh.
+# Row positions are those of a 480 × 1000 window (LW_XVFB_SCREEN=1280x1000).
 # Usage: x11_hotkey_layouts.sh LANTERNWISE GRAB_HELPER
 runner=$1
 helper=$2
