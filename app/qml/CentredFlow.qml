@@ -15,19 +15,37 @@ Item {
     implicitWidth: naturalWidth
     implicitHeight: 0
 
+    // The children whose size and visibility the lines follow, each connected once. They
+    // are let go when the flow goes: its children outlive it for a moment (they change
+    // their visibility as they leave it), and a layout called then has no flow to read.
+    property var followed: []
+
     onWidthChanged: relayout()
     onSpacingChanged: relayout()
     onChildrenChanged: {
         for (let i = 0; i < children.length; ++i) {
             const child = children[i]
+            if (followed.indexOf(child) >= 0)
+                continue
             child.implicitWidthChanged.connect(relayout)
             child.implicitHeightChanged.connect(relayout)
             child.visibleChanged.connect(relayout)
+            followed.push(child)
         }
         relayout()
     }
     LayoutMirroring.onEnabledChanged: relayout()
     Component.onCompleted: relayout()
+    Component.onDestruction: {
+        for (const child of followed) {
+            if (!child)
+                continue
+            child.implicitWidthChanged.disconnect(relayout)
+            child.implicitHeightChanged.disconnect(relayout)
+            child.visibleChanged.disconnect(relayout)
+        }
+        followed = []
+    }
 
     function visibleChildren() {
         const shown = []

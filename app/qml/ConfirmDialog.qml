@@ -9,6 +9,7 @@ import LanternWise.I18n
 // A modal confirmation: "Cancel" and "OK". finished(true) only for "OK".
 Dialog {
     id: dialog
+    objectName: "confirmDialog"
 
     property string message
     property bool barrierDismissible: true

@@ -9,6 +9,30 @@
 
 namespace lw {
 
+namespace {
+
+// Holds `value` as asked for while the setter that owns it runs; the setter that asked last
+// clears it when it ends (however it ends).
+template <typename T> class AskedWhileRunning {
+  public:
+    AskedWhileRunning(SettingsNotifier::Asked<T>& asked, T value)
+        : m_asked(asked), m_generation(++asked.generation) {
+        m_asked.value = std::move(value);
+    }
+    ~AskedWhileRunning() {
+        if (m_asked.generation == m_generation)
+            m_asked.value.reset();
+    }
+    AskedWhileRunning(const AskedWhileRunning&) = delete;
+    AskedWhileRunning& operator=(const AskedWhileRunning&) = delete;
+
+  private:
+    SettingsNotifier::Asked<T>& m_asked;
+    quint64 m_generation;
+};
+
+} // namespace
+
 SettingsNotifier::SettingsNotifier(PersistenceService& persistence, SettingsEffects& effects, QObject* parent)
     : QObject(parent), m_persistence(persistence), m_effects(effects), m_state(load(persistence)) {}
 
@@ -67,8 +91,9 @@ QCoro::Task<void> SettingsNotifier::setKeepOnTop(bool value) {
 }
 
 QCoro::Task<void> SettingsNotifier::setWindowOnRight(bool value) {
-    if (value == m_state.windowOnRight)
+    if (value == m_windowOnRightAsked.valueOr(m_state.windowOnRight))
         co_return;
+    const AskedWhileRunning<bool> asked(m_windowOnRightAsked, value);
     co_await setBool(prefkeys::windowSide, value, &SettingsChanges::windowOnRight);
     co_await m_effects.applyWindowGeometry(true);
     co_await m_effects.applyEdgeTrigger(m_state.edgeTrigger, value);
@@ -117,6 +142,7 @@ QCoro::Task<void> SettingsNotifier::setThemeMode(ThemeMode mode) {
 }
 
 QCoro::Task<void> SettingsNotifier::setPrimaryColor(std::optional<quint32> color) {
+    const AskedWhileRunning<std::optional<quint32>> asked(m_primaryColorAsked, color);
     co_await m_persistence.writePrimaryColor(color);
     SettingsChanges changes;
     changes.primaryColor = color;
@@ -156,7 +182,7 @@ QCoro::Task<void> SettingsNotifier::setAiEngineEnabled(QString name, bool enable
 }
 
 QCoro::Task<void> SettingsNotifier::toggleDynamicColor() {
-    if (m_state.primaryColor)
+    if (m_primaryColorAsked.valueOr(m_state.primaryColor))
         co_await setPrimaryColor(std::nullopt);
     else
         co_await setPrimaryColor(prefkeys::defaultAccentColor);

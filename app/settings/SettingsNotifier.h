@@ -9,6 +9,7 @@
 #include <qcoro/qcorotask.h>
 
 #include <functional>
+#include <optional>
 
 namespace lw {
 
@@ -51,6 +52,16 @@ class SettingsNotifier : public QObject {
 
     [[nodiscard]] static SettingsState load(const PersistenceService& persistence);
 
+    // A value a setter still under way asks for. Setters that decide from the current value
+    // (the window side unchanged, the dynamic colour toggled) read it before the state: the
+    // state holds it only once that write is through, and a second change meanwhile would
+    // otherwise be decided from the value the first one is replacing.
+    template <typename T> struct Asked {
+        std::optional<T> value;
+        quint64 generation = 0;
+        [[nodiscard]] T valueOr(const T& current) const { return value ? *value : current; }
+    };
+
   Q_SIGNALS:
     void changed(const lw::SettingsState& previous, const lw::SettingsState& next);
 
@@ -61,6 +72,9 @@ class SettingsNotifier : public QObject {
     PersistenceService& m_persistence;
     SettingsEffects& m_effects;
     SettingsState m_state;
+
+    Asked<bool> m_windowOnRightAsked;
+    Asked<std::optional<quint32>> m_primaryColorAsked;
 };
 
 } // namespace lw

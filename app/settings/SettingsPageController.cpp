@@ -319,24 +319,49 @@ void SettingsPageController::start(QCoro::Task<> task, const QString& failure) {
     runUiTask(this, kLog, m_context->messages, std::move(task));
 }
 
+QCoro::Task<> SettingsPageController::storeRow(QString key, QVariant value, QCoro::Task<> store) {
+    RowStore& entry = m_rowStores[key];
+    entry.value = std::move(value);
+    ++entry.underWay;
+    // Counted down however the store ends.
+    struct Settle {
+        QPointer<SettingsPageController> page;
+        QString key;
+        ~Settle() {
+            if (!page)
+                return;
+            const auto it = page->m_rowStores.find(key);
+            if (it != page->m_rowStores.end() && --it->underWay == 0)
+                page->m_rowStores.erase(it);
+        }
+    } settle{this, key};
+    co_await std::move(store);
+}
+
+QVariant SettingsPageController::rowValue(const QString& key, const QVariant& current) const {
+    const auto it = m_rowStores.constFind(key);
+    return it == m_rowStores.cend() ? current : it->value;
+}
+
 void SettingsPageController::setSwitch(const QString& key, bool value) {
     SettingsNotifier& n = m_context->settings;
+    const auto store = [&](QCoro::Task<> task) { start(storeRow(key, value, std::move(task)), key); };
     if (key == "rememberInputs"_L1)
-        start(n.setRememberInputs(value), key);
+        store(n.setRememberInputs(value));
     else if (key == "newOnTop"_L1)
-        start(n.setNewOnTop(value), key);
+        store(n.setNewOnTop(value));
     else if (key == "expandDef"_L1)
-        start(n.setExpandDef(value), key);
+        store(n.setExpandDef(value));
     else if (key == "slideAnimation"_L1)
-        start(n.setSlideAnimation(value), key);
+        store(n.setSlideAnimation(value));
     else if (key == "edgeTrigger"_L1)
-        start(n.setEdgeTrigger(value), key);
+        store(n.setEdgeTrigger(value));
     else if (key == "hideTopBarOnScroll"_L1)
-        start(n.setHideTopBarOnScroll(value), key);
+        store(n.setHideTopBarOnScroll(value));
     else if (key == "hideBottomBarOnScroll"_L1)
-        start(n.setHideBottomBarOnScroll(value), key);
+        store(n.setHideBottomBarOnScroll(value));
     else if (key == "autostart"_L1)
-        start(autostartToggled(value), key);
+        store(autostartToggled(value));
     else if (key == "position"_L1)
         chooseWindowSide(value);
 }
@@ -355,11 +380,12 @@ void SettingsPageController::activate(const QString& key) {
                                  {u"hideTopBarOnScroll"_s, s.hideTopBarOnScroll},
                                  {u"hideBottomBarOnScroll"_s, s.hideBottomBarOnScroll},
                                  {u"autostart"_s, s.autostart}};
-        setSwitch(key, !values.value(key).toBool());
+        setSwitch(key, !rowValue(key, values.value(key)).toBool());
     } else if (key == "theme"_L1) {
-        start(themeModeChosen(nextThemeMode(s.themeMode)), key);
+        const auto current = static_cast<ThemeMode>(rowValue(key, int(s.themeMode)).toInt());
+        start(themeModeChosen(nextThemeMode(current)), key);
     } else if (key == "position"_L1) {
-        chooseWindowSide(!s.windowOnRight);
+        chooseWindowSide(!rowValue(key, s.windowOnRight).toBool());
     } else if (key == "samplePrompts"_L1) {
         start(openSampleLibrary(), key);
     } else if (key == "deleteAllData"_L1) {
@@ -409,7 +435,7 @@ void SettingsPageController::chooseThemeMode(int mode) {
 }
 
 void SettingsPageController::chooseWindowSide(bool right) {
-    start(m_context->settings.setWindowOnRight(right), u"position"_s);
+    start(storeRow(u"position"_s, right, m_context->settings.setWindowOnRight(right)), u"position"_s);
 }
 
 void SettingsPageController::applyRecordedHotkey(const QString& storedText) {
@@ -424,7 +450,7 @@ void SettingsPageController::applyRecordedHotkey(const QString& storedText) {
 QCoro::Task<> SettingsPageController::themeModeChosen(ThemeMode mode) {
     QPointer<SettingsPageController> self(this);
     SettingsPlatform* platform = &m_context->platform;
-    co_await m_context->settings.setThemeMode(mode);
+    co_await storeRow(u"theme"_s, int(mode), m_context->settings.setThemeMode(mode));
     QTimer wait;
     wait.setSingleShot(true);
     wait.start(kBrightnessDelayMs);

@@ -10,6 +10,7 @@
 
 #include <QColor>
 #include <QElapsedTimer>
+#include <QHash>
 #include <QObject>
 #include <QPointer>
 #include <QSet>
@@ -147,6 +148,13 @@ class SettingsPageController : public QObject {
     // The accent picker shows the colour in effect, except while its own picks are being
     // stored: a colour published for an earlier pick would pull it back mid-drag.
     void followAccentColor();
+    // A row's store of `value` (a switch's, the theme's, the window side's), counted as under
+    // way until `store` ends. A tap on the row meanwhile goes on from that value: the state
+    // still holds the one the store is about to replace, and a tap computed from it would
+    // repeat the store before it and be lost.
+    QCoro::Task<> storeRow(QString key, QVariant value, QCoro::Task<> store);
+    // The value the row's latest store under way leaves, else `current`.
+    [[nodiscard]] QVariant rowValue(const QString& key, const QVariant& current) const;
 
     SettingsPageContext* m_context;
     SettingsSectionModel* m_sectionModel;
@@ -156,6 +164,11 @@ class SettingsPageController : public QObject {
     std::optional<quint32> m_restoreColor;
     ColorPickerModel* m_accentPicker;
     int m_picksInFlight = 0;
+    struct RowStore {
+        QVariant value;
+        int underWay = 0;
+    };
+    QHash<QString, RowStore> m_rowStores;
     bool m_dataTransfer = false;
 };
 

@@ -32,7 +32,14 @@ std::optional<QString> run(QFileDialog& dialog, QWindow* parent, const FilePanel
             patterns.append(u"*."_s + ext);
         dialog.setNameFilter(patterns.join(u' '));
     }
-    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
+    const bool accepted = dialog.exec() == QDialog::Accepted;
+    // The keys come back to the window: a window manager gives them back to the window a
+    // panel was transient for, but not every session has one that does, and a window left
+    // without them counts as left by the user and hides, once the panel's hold on its
+    // hiding has ended (on a slow machine before the focus has settled).
+    if (parent && parent->isVisible())
+        parent->requestActivate();
+    if (!accepted || dialog.selectedFiles().isEmpty())
         return std::nullopt;
     const QString chosen = dialog.selectedFiles().constFirst();
     lastFolder = QFileInfo(chosen).absolutePath();

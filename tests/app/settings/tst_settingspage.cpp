@@ -28,6 +28,17 @@ using namespace Qt::Literals::StringLiterals;
 Q_DECLARE_METATYPE(std::optional<quint32>)
 Q_DECLARE_METATYPE(lw::SyncStatusView)
 
+namespace {
+
+// A store made after the steps a test checks: the preference file is written in the order
+// of the changes and every write's waiters resume in that order, so once this one is
+// through, every store the steps started is in the file and published.
+void storedAfterwards(SettingsPageFixture& f) {
+    awaitTask(f.persistence->store().set(u"test_barrier"_s, PreferenceValue(qint64(1))));
+}
+
+} // namespace
+
 class TestSettingsPage : public QObject {
     Q_OBJECT
 
@@ -445,8 +456,10 @@ class TestSettingsPage : public QObject {
             }
         }
         QTRY_COMPARE(f.settings->state().primaryColor, FETCHED(std::optional<quint32>, stored));
-        QTest::qWait(50); // any write still on its way
+        // Every store the steps started is through: none still on its way changes it back.
+        storedAfterwards(f);
         QCOMPARE(f.settings->state().primaryColor, FETCHED(std::optional<quint32>, stored));
+        QCOMPARE(f.persistence->readPrimaryColor(), FETCHED(std::optional<quint32>, stored));
         QCOMPARE(picker->codeText(), FETCHED(QString, code));
         QCOMPARE(f.page->accentColor().rgba(), f.settings->state().primaryColor.value_or(0xFF0097A7u));
     }
@@ -492,6 +505,52 @@ class TestSettingsPage : public QObject {
         QTRY_COMPARE(f.row(key).value(u"value"_s).toBool(), initial);
     }
 
+    // Taps in quick succession, each before the store of the one before is through: every
+    // tap goes on from the value the last one chose, none is lost. Steps: "tap" (on the row),
+    // "pick:<mode>" (a theme button), "dynamic" (the accent dialog's toggle).
+    void tapsInQuickSuccession_data() {
+        QTest::addColumn<QString>("key");
+        QTest::addColumn<QString>("steps");
+        QTest::addColumn<QVariant>("result");
+        QTest::newRow("theme, light: two taps")
+            << u"theme"_s << u"tap tap"_s << QVariant(int(ThemeMode::Dark));
+        QTest::newRow("theme, light: three taps")
+            << u"theme"_s << u"tap tap tap"_s << QVariant(int(ThemeMode::Light));
+        QTest::newRow("theme, dark button then a tap")
+            << u"theme"_s << u"pick:2 tap"_s << QVariant(int(ThemeMode::Light));
+        QTest::newRow("switch, two taps") << u"rememberInputs"_s << u"tap tap"_s << QVariant(true);
+        QTest::newRow("switch, three taps") << u"newOnTop"_s << u"tap tap tap"_s << QVariant(true);
+        QTest::newRow("window side, two taps") << u"position"_s << u"tap tap"_s << QVariant(false);
+        // The accent dialog's "Dynamic color": on, off, on again.
+        QTest::newRow("dynamic colour, twice") << u"accentColor"_s << u"dynamic dynamic"_s << QVariant(false);
+    }
+    void tapsInQuickSuccession() {
+        QFETCH(QString, key);
+        QFETCH(QVariant, result);
+        SettingsPageFixture f;
+        awaitTask(f.settings->setThemeMode(ThemeMode::Light));
+        awaitTask(f.settings->setRememberInputs(true));
+        awaitTask(f.settings->setNewOnTop(false));
+        awaitTask(f.settings->setWindowOnRight(false));
+        awaitTask(f.settings->setPrimaryColor(std::nullopt));
+        for (const QString& step : FETCHED(QString, steps).split(u' ')) {
+            if (step == "tap"_L1)
+                f.page->activate(key);
+            else if (step == "dynamic"_L1)
+                f.page->toggleDynamicColor();
+            else
+                f.page->chooseThemeMode(step.section(u':', 1).toInt());
+        }
+        storedAfterwards(f);
+        const SettingsState& state = f.settings->state();
+        const QVariant now = key == "theme"_L1            ? QVariant(int(state.themeMode))
+                             : key == "rememberInputs"_L1 ? QVariant(state.rememberInputs)
+                             : key == "newOnTop"_L1       ? QVariant(state.newOnTop)
+                             : key == "accentColor"_L1    ? QVariant(state.primaryColor.has_value())
+                                                          : QVariant(state.windowOnRight);
+        QCOMPARE(now, result);
+    }
+
     void autostartFailureShowsTheToast() {
         SettingsPageFixture f;
         f.platform.autostartWorks = false;
@@ -528,9 +587,13 @@ class TestSettingsPage : public QObject {
         f.page->applyRecordedHotkey(recorded);
         QTRY_COMPARE(f.page->hotkeyText(), recorded);
         QCOMPARE(f.effects.hotkeys.last(), recorded);
-        // A dialog closed without a hotkey changes nothing.
+        // A dialog closed without a hotkey changes nothing, also once every store it could
+        // have started is through.
+        const QStringList applied = f.effects.hotkeys;
         f.page->applyRecordedHotkey(QString());
+        storedAfterwards(f);
         QCOMPARE(f.page->hotkeyText(), recorded);
+        QCOMPARE(f.effects.hotkeys, applied);
     }
 
     // Where the desktop decides the trigger (its global shortcuts portal), the tile shows
