@@ -21,7 +21,7 @@
 #   9. a combination another program holds reaches the recorder (it has the whole
 #      keyboard while it records), which shows it and refuses it: OK stores nothing, and
 #      after Escape the hotkey of step 8 still toggles the window.
-# Row positions are those of a 480 x 1000 window, as in tests/app/settings/x11_settings_use.sh.
+# Row positions are those of a 480 x 1000 window.
 # Every step waits for what it checks with a generous deadline (a loaded machine is slow,
 # not wrong), and a key reaches the page only once the recorder has let the keyboard go.
 # Usage: x11_real_desktop.sh LANTERNWISE HELPER
