@@ -14,15 +14,20 @@ QtObject {
     property bool ready: true
     property bool watched: false
 
-    readonly property Connections frames: Connections {
+    readonly property Connections shows: Connections {
         target: changes.item.Window.window
         function onVisibleChanged() {
             if (!changes.item.Window.window.visible)
                 changes.watched = false
         }
+    }
+    // Only until the first such frame: no call per frame after it.
+    readonly property Connections frames: Connections {
+        target: changes.item.Window.window
+        enabled: !changes.watched
         // On the GUI thread, after the frame's layout and animations.
         function onAfterAnimating() {
-            if (!changes.watched && changes.ready && changes.item.Window.window.visible)
+            if (changes.ready && changes.item.Window.window.visible)
                 changes.watched = true
         }
     }
