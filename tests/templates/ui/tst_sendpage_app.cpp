@@ -133,6 +133,19 @@ bool settled(const RunningApp& app, const QString& id) {
     return send && send->property("shownPromptId").toString() == id && !send->property("moving").toBool();
 }
 
+// What the send page shows and does now, for a failure's message.
+QString sendState(const RunningApp& app) {
+    QObject* send = sendController(app);
+    if (!send) {
+        QQuickItem* page = app.currentPage();
+        return u"no send page on top (%1)"_s.arg(page ? page->objectName() : u"the stack is moving"_s);
+    }
+    return u"shows %1, moving %2, next %3, keys at %4"_s.arg(send->property("shownPromptId").toString())
+        .arg(send->property("moving").toBool())
+        .arg(send->property("nextAvailable").toBool())
+        .arg(app.focusName());
+}
+
 // The run button of the card titled `title` on the home page.
 QQuickItem* runButtonOf(const RunningApp& app, const QString& title) {
     for (QQuickItem* card : app.items(u"promptCard"_s)) {
@@ -243,8 +256,9 @@ class TestSendPageApp : public QObject {
             const Filled& p = prompts[i];
             if (i > 0) {
                 app.key(Qt::Key_Right, Qt::AltModifier);
-                QVERIFY2(waitUntil([&] { return settled(app, p.prompt.id); }),
-                         qPrintable(u"Alt+Right did not move to "_s + p.prompt.id));
+                QVERIFY2(
+                    waitUntil([&] { return settled(app, p.prompt.id); }),
+                    qPrintable(u"Alt+Right did not move to "_s + p.prompt.id + u": "_s + sendState(app)));
             }
             QVERIFY2(waitUntil([&] { return controlsInViewMade(app); }),
                      qPrintable(p.prompt.id + u": a field in view without its control"_s));
@@ -393,7 +407,7 @@ class TestSendPageApp : public QObject {
 
         // The next prompt has the same text: its controls are those of the page already.
         app.key(Qt::Key_Right, Qt::AltModifier);
-        QVERIFY(waitUntil([&] { return settled(app, u"same_b"_s); }));
+        QVERIFY2(waitUntil([&] { return settled(app, u"same_b"_s); }), qPrintable(sendState(app)));
         // Previous, Next and Close come first now.
         fillAndCopy(app, 4, {u"owls"_s, u"kids"_s}, u"Write about owls for kids in a calm tone."_s);
         if (QTest::currentTestFailed())
@@ -401,7 +415,7 @@ class TestSendPageApp : public QObject {
 
         // Edit, an option changed, Save: the same layout comes back with working controls.
         app.key(Qt::Key_Right, Qt::AltModifier);
-        QVERIFY(waitUntil([&] { return settled(app, u"edit_me"_s); }));
+        QVERIFY2(waitUntil([&] { return settled(app, u"edit_me"_s); }), qPrintable(sendState(app)));
         fillAndCopy(app, 3, {u"a trip"_s}, u"Plan a trip in a short form."_s);
         if (QTest::currentTestFailed())
             return;
@@ -421,7 +435,7 @@ class TestSendPageApp : public QObject {
         QTRY_COMPARE(app.focusItem()->property("text").toString(), edited);
         app.key(Qt::Key_S, Qt::ControlModifier);
         QVERIFY2(app.waitForPage(u"promptSendPage"_s), "the saved prompt did not come back to the send page");
-        QVERIFY(waitUntil([&] { return settled(app, u"edit_me"_s); }));
+        QVERIFY2(waitUntil([&] { return settled(app, u"edit_me"_s); }), qPrintable(sendState(app)));
         QCOMPARE(libraryValue(app, u"SELECT prompt FROM prompt_entries_local WHERE id = 'edit_me'"_s),
                  edited);
         fillAndCopy(app, 3, {u"a walk"_s}, u"Plan a walk in a short form."_s);
