@@ -66,8 +66,9 @@ window() {
   done
   echo "$found"
 }
+# Up to a minute: a start on 2 loaded cores, drawing in software, can take many seconds.
 wait_visible() {
-  for _ in $(seq 1 100); do [ -n "$(window)" ] && return 0; sleep 0.1; done
+  for _ in $(seq 1 600); do [ -n "$(window)" ] && return 0; sleep 0.1; done
   return 1
 }
 wait_log() { # wait_log TEXT [TENTHS]: within 3 s, or the given tenths of a second
@@ -82,10 +83,10 @@ start_app() {
   # The pages finish loading meanwhile; the window slides in from the edge.
   sleep 2
   wait_settled
-  # A window that is not (or no longer) shown has no place to read: wait up to 5 s for it,
+  # A window that is not (or no longer) shown has no place to read: wait up to 20 s for it,
   # then fail here rather than drive every later step at a place that is not there.
   local geometry=""
-  for _ in $(seq 1 50); do
+  for _ in $(seq 1 200); do
     geometry=$(xdotool getwindowgeometry --shell "$(window)" 2>/dev/null) && [ -n "$geometry" ] && break
     geometry=""
     sleep 0.1
@@ -95,12 +96,12 @@ start_app() {
   wx=$X; wy=$Y; ww=$WIDTH; wh=$HEIGHT
 }
 # The window slides in from outside the screen: its place counts once it stands wholly on
-# the screen and has not moved for 0.2 s (at most 15 s more: a loaded machine slows the
+# the screen and has not moved for 0.2 s (at most 30 s more: a loaded machine slows the
 # slide beyond any fixed pause).
 wait_settled() {
   local screen_w screen_h last="" geometry still=0
   read -r screen_w screen_h < <(xdotool getdisplaygeometry)
-  for _ in $(seq 1 150); do
+  for _ in $(seq 1 300); do
     geometry=$(xdotool getwindowgeometry --shell "$(window)" 2>/dev/null | tr '\n' ' ')
     eval "$geometry"
     if [ -n "$geometry" ] && [ "$geometry" = "$last" ] && [ "$X" -ge 0 ] && [ "$Y" -ge 0 ] &&
