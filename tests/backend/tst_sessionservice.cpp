@@ -48,8 +48,12 @@ class TestSessionService : public QObject {
     Session signOutUnreachable() {
         const Session session = *SupabaseService::client()->currentSession();
         const qsizetype before = SupabaseService::client()->pendingRevokeCount();
-        fx.backend->faults().add({.pathPrefix = "/auth/v1/logout", .resetConnection = true});
+        // Unreachable for the whole sign-out, not for one request: a second logout the
+        // client or its network stack makes on its own must not find the backend again.
+        for (int i = 0; i < 5; ++i)
+            fx.backend->faults().add({.pathPrefix = "/auth/v1/logout", .resetConnection = true});
         test::awaitTask(SupabaseService::signOut());
+        fx.backend->faults().clear();
         [&] {
             QVERIFY(!SupabaseService::hasSession());
             QVERIFY(!QFile::exists(storePath()));
@@ -233,8 +237,14 @@ class TestSessionService : public QObject {
         const Session first = signOutUnreachable();
         // The sign-in's answer sets off a try, which fails too.
         fx.backend->faults().add({.pathPrefix = "/auth/v1/logout", .status = 503});
+        const auto triesFailed = [&] {
+            return std::count_if(log.lines.begin(), log.lines.end(), [](const QString& line) {
+                return line.contains(QLatin1String("could not be ended on the server yet"));
+            });
+        };
+        const auto failedBefore = triesFailed();
         signIn(QStringLiteral("second-of-two@example.test"));
-        QTRY_VERIFY_WITH_TIMEOUT(log.contains("could not be ended on the server yet"), 20000);
+        QTRY_COMPARE_WITH_TIMEOUT(triesFailed(), failedBefore + 1, 20000);
         QCOMPARE(SupabaseService::client()->pendingRevokeCount(), 1);
         const Session second = signOutUnreachable();
         QCOMPARE(SupabaseService::client()->pendingRevokeCount(), 2);

@@ -2,6 +2,7 @@
 #include "tools/devbackend/DevBackend.h"
 
 #include <QAbstractHttpServer>
+#include <QDebug>
 #include <QHttpServerRequest>
 #include <QPointer>
 #include <QTcpServer>
@@ -129,6 +130,9 @@ HttpResponse DevBackend::faultResponse(const HttpRequest& request, const Fault& 
 void DevBackend::dispatch(const HttpRequest& request, QTcpSocket* socket) {
     ++m_requests;
     std::optional<Fault> fault = m_faults.take(request.path);
+    // Which request took a planned fault is what a failing test's trace needs first.
+    if (fault)
+        qInfo().noquote() << "Dev backend: planned fault for" << request.method << request.path;
     if (fault && fault->delayMs > 0) {
         Fault rest = *fault;
         rest.delayMs = 0;
