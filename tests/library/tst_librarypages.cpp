@@ -379,8 +379,27 @@ class TestLibraryPages : public QObject {
         QQuickItem* list = promptList();
         QTRY_VERIFY(list->property("atYBeginning").toBool());
         QVERIFY(!home->property("signedIn").toBool());
+        // Pulled as a user pulls: on until the ring is full, then let go. How far a pointer
+        // must travel before the list takes the drag depends on the events' timing, which
+        // a loaded machine stretches.
+        auto* pull = app.window().contentItem()->findChild<QQuickItem*>(u"pullToSync"_s);
+        QVERIFY(pull);
+        const qreal threshold = pull->property("threshold").toReal();
         const QPoint from = list->mapToScene(QPointF(list->width() / 2, 120)).toPoint();
-        dragInSteps(app, from, from + QPoint(0, 320), 20);
+        QVERIFY(nextFrame(app));
+        QTest::mousePress(&app.window(), Qt::LeftButton, Qt::NoModifier, from);
+        QPoint at = from;
+        for (int step = 0; step < 60 && pull->property("distance").toReal() < threshold; ++step) {
+            at += QPoint(0, 12);
+            QTest::mouseMove(&app.window(), at, 16);
+            QCoreApplication::processEvents();
+        }
+        QVERIFY2(
+            pull->property("distance").toReal() >= threshold,
+            qPrintable(u"the pull reached %1 of %2 after %3 px"_s.arg(pull->property("distance").toReal())
+                           .arg(threshold)
+                           .arg(at.y() - from.y())));
+        QTest::mouseRelease(&app.window(), Qt::LeftButton, Qt::NoModifier, at, 16);
         QTRY_COMPARE(toastText(app), u"Sync is disabled"_s);
         QQuickItem* action = toastAction(app);
         QVERIFY(action);
