@@ -2,10 +2,12 @@
 // A stop ends everything the start made: the state container's holders and services go
 // with stopApp, so that a start after it (in the same process, as a test's restart does)
 // runs on new ones only, and no holder of the first run still follows the database or
-// the settings of the second.
+// the settings of the second. QML's service singletons are the root view's of each start.
 #include "tests/support/RunningApp.h"
 
 #include <QMutex>
+#include <QQmlEngine>
+#include <QQuickView>
 #include <QSet>
 #include <QTest>
 
@@ -51,6 +53,14 @@ void removeObject(QObject* object) {
     l.objects.remove(object);
 }
 
+// Whether `object` was made since tracking began and is alive. (A failing check makes
+// objects, so no check runs under the lock.)
+bool madeSinceTracking(QObject* object) {
+    LiveObjects& l = live();
+    QMutexLocker locker(&l.lock);
+    return l.objects.contains(object);
+}
+
 // The class names of the application's objects (namespace lw) made since tracking began
 // and still alive, each once, sorted.
 QStringList leftOver() {
@@ -90,28 +100,63 @@ class TestRestartOwnership : public QObject {
     // built on their first read during the start, they go in stopApp.
     void aStopLeavesNoObjectOfTheRunBehind() {
         RunningApp app;
+        QVERIFY(restartTracked(app));
+        QVERIFY2(!leftOver().isEmpty(), "the tracker saw none of the application's objects");
+        app.stop();
+        stopTracking();
+        const QStringList remaining = leftOver();
+        QVERIFY2(remaining.isEmpty(), qPrintable(u"alive after stopApp: "_s + remaining.join(u", "_s)));
+    }
+
+    // The services QML reads as singletons are the ones the root view of this start made,
+    // not ones QML made for itself or an earlier start left.
+    void theQmlSingletonsAreTheRootViewsOfThisStart() {
+        RunningApp app;
+        QVERIFY(restartTracked(app));
+        QQmlEngine* engine = app.window().engine();
+        const struct {
+            const char* uri;
+            const char* name;
+        } singletons[] = {
+            {"LanternWise.App", "Toasts"},         {"LanternWise.App", "Theme"},
+            {"LanternWise.App", "Shell"},          {"LanternWise.I18n", "TranslationBackend"},
+            {"LanternWise.Account", "AuthSheets"}, {"LanternWise.SyncImport", "ImportLocalData"},
+        };
+        for (const auto& singleton : singletons) {
+            const int type = qmlTypeId(singleton.uri, 1, 0, singleton.name);
+            QVERIFY2(type >= 0, singleton.name);
+            QObject* instance = engine->singletonInstance<QObject*>(type);
+            QVERIFY2(instance, qPrintable(QString::fromLatin1(singleton.name) + u" has no instance"_s));
+            QVERIFY2(madeSinceTracking(instance),
+                     qPrintable(QString::fromLatin1(singleton.name) + u" was not made by this start"_s));
+            // QML's own instance (made with the type's default constructor) is the
+            // engine's; the root view's, which create() hands out, stays C++'s.
+            QVERIFY2(QJSEngine::objectOwnership(instance) == QJSEngine::CppOwnership,
+                     qPrintable(QString::fromLatin1(singleton.name) + u" was made by QML"_s));
+        }
+        app.stop();
+        stopTracking();
+    }
+
+  private:
+    // The first start makes what is one per process by design (the language settings);
+    // the run that is tracked is the second, on the same profile, as a restart is.
+    static bool restartTracked(RunningApp& app) {
         app.writePreferences({});
-        // The first start makes what is one per process by design (the language settings,
-        // the shell's singletons); the run that is counted is the second, on the same
-        // profile, as a restart is.
-        QVERIFY(app.start());
-        QVERIFY(lw::test::waitUntil([&] { return app.home() != nullptr; }, 20000));
+        if (!app.start() || !lw::test::waitUntil([&] { return app.home() != nullptr; }, 20000))
+            return false;
         app.stop();
         {
             QMutexLocker locker(&live().lock);
             live().objects.clear();
             live().tracking = true;
         }
-        QVERIFY(app.start());
-        QVERIFY(lw::test::waitUntil([&] { return app.home() != nullptr; }, 20000));
-        QVERIFY2(!leftOver().isEmpty(), "the tracker saw none of the application's objects");
-        app.stop();
-        {
-            QMutexLocker locker(&live().lock);
-            live().tracking = false;
-        }
-        const QStringList remaining = leftOver();
-        QVERIFY2(remaining.isEmpty(), qPrintable(u"alive after stopApp: "_s + remaining.join(u", "_s)));
+        return app.start() && lw::test::waitUntil([&] { return app.home() != nullptr; }, 20000);
+    }
+
+    static void stopTracking() {
+        QMutexLocker locker(&live().lock);
+        live().tracking = false;
     }
 };
 
