@@ -2,6 +2,7 @@
 """scripts/check-include-graph on small trees: each kind of include it must refuse, and a
 tree that follows the levels."""
 
+import shutil
 import subprocess
 import sys
 import tempfile
@@ -68,6 +69,49 @@ class CheckIncludeGraph(unittest.TestCase):
                 self.assertEqual(code, 1, out)
                 self.assertIn(message, out)
                 self.assertIn("{}:1:".format(path), out)
+
+
+    # A configured CMake project of three folders: the link graph is read from the build
+    # folder and checked against the levels and the includes.
+    def test_the_link_graph_matches_the_includes(self):
+        if not shutil.which("cmake") or not shutil.which("ninja"):
+            self.skipTest("cmake or ninja is missing")
+        files = {
+            "engine/Log.h": "#pragma once\n",
+            "engine/Log.cpp": '#include "engine/Log.h"\n',
+            "data/Store.h": "#pragma once\n",
+            "data/Store.cpp": '#include "data/Store.h"\n#include "engine/Log.h"\n',
+            "app/Main.cpp": '#include "data/Store.h"\n',
+            "CMakeLists.txt": """cmake_minimum_required(VERSION 3.25)
+project(tree LANGUAGES CXX)
+add_library(lw_engine STATIC engine/Log.cpp engine/Log.h)
+add_library(lw_data STATIC data/Store.cpp data/Store.h)
+add_library(lw_app STATIC app/Main.cpp)
+target_include_directories(lw_engine PUBLIC ${PROJECT_SOURCE_DIR})
+# Upward: engine links the application, and nothing of the engine includes it.
+target_link_libraries(lw_engine PRIVATE lw_app)
+# data includes engine/ without linking it; the application links data.
+target_link_libraries(lw_app PRIVATE lw_data)
+""",
+        }
+        with tempfile.TemporaryDirectory() as root:
+            for path, text in files.items():
+                target = Path(root) / path
+                target.parent.mkdir(parents=True, exist_ok=True)
+                target.write_text(text)
+            build = Path(root) / "build"
+            configure = subprocess.run(["cmake", "-S", root, "-B", str(build), "-G", "Ninja"],
+                                       stdout=subprocess.PIPE, stderr=subprocess.STDOUT, text=True)
+            self.assertEqual(configure.returncode, 0, configure.stdout)
+            run = subprocess.run([sys.executable, str(SCRIPT), "--root=" + root, str(build)],
+                                 stdout=subprocess.PIPE, stderr=subprocess.STDOUT, text=True)
+        self.assertEqual(run.returncode, 1, run.stdout)
+        for message in ["lw_engine -> lw_app: lower level includes a higher one",
+                        "lw_engine -> lw_app: a link edge that no include uses",
+                        "lw_data -> lw_engine: an include without a link edge",
+                        "data/Store.cpp:2: engine/Log.h"]:
+            self.assertIn(message, run.stdout)
+        self.assertNotIn("lw_app -> lw_data", run.stdout)
 
 
 if __name__ == "__main__":
