@@ -35,8 +35,8 @@ build: configure
 	cmake --build $(BUILD_DIR) -j $(JOBS)
 
 # The project's own C++ laid out as .clang-format says, includes and link edges that run
-# one way (design.md's layout), and every QML module through qmllint (the targets
-# qt_add_qml_module makes) without a warning.
+# one way, from the runner down to the engine (scripts/check-include-graph), and every QML
+# module through qmllint (the targets qt_add_qml_module makes) without a warning.
 lint: build
 	./scripts/check-format
 	./scripts/check-include-graph $(BUILD_DIR)
