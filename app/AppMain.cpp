@@ -171,6 +171,11 @@ void stopApp() {
     rt.library.reset();
     rt.settingsPage.reset();
     rt.desktop.reset();
+    // The holders and services the container built, which use the settings follow-ups and
+    // the sync service and persistence of the start-up steps; a start after this builds
+    // new ones.
+    rt.container.reset();
+    rt.settingsEffects.reset();
     rt.steps.reset();
     rt.view = nullptr;
 }

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 #include "library/FirstRunFlow.h"
 
+#include "data/PowerSyncService.h"
 #include "data/state/PromptsProvider.h"
 #include "engine/log/Logger.h"
 #include "library/HomeServices.h"
@@ -8,7 +9,6 @@
 #include "library/LibraryTransfer.h"
 #include "sync/backend/BackendErrors.h"
 #include "sync/backend/SupabaseService.h"
-#include "sync/service/PowerSyncService.h"
 
 #include <QCoro/QCoroSignal>
 #include <QPointer>

@@ -2,13 +2,13 @@
 #include "library/LibraryOperations.h"
 
 #include "data/AppDatabase.h"
+#include "data/PowerSyncService.h"
 #include "data/state/CategoriesProvider.h"
 #include "data/state/PromptListOrdering.h"
 #include "data/state/PromptsProvider.h"
 #include "data/state/StatePreferences.h"
 #include "library/LibraryContext.h"
 #include "library/TrashRules.h"
-#include "sync/service/PowerSyncService.h"
 
 namespace lw {
 

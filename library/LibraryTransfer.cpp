@@ -3,6 +3,7 @@
 
 #include "data/AppDatabase.h"
 #include "data/DatabaseSession.h"
+#include "data/PowerSyncService.h"
 #include "data/state/CategoriesProvider.h"
 #include "data/state/ImportWrite.h"
 #include "data/state/PromptUiPreferences.h"
@@ -18,7 +19,6 @@
 #include "library/LibraryContext.h"
 #include "library/LibraryFiles.h"
 #include "library/WorkerThread.h"
-#include "sync/service/PowerSyncService.h"
 
 #include <QTimer>
 

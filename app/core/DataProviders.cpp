@@ -13,32 +13,31 @@
 
 namespace lw {
 
-// All of these are created once, on their first read, and kept for the rest of the
-// process.
+// All of these are created once, on their first read, and belong to the container: they
+// go when stopApp empties it.
 
 const Slot<AppDatabase*> databaseProvider{
     QStringLiteral("databaseProvider"), {}, {}, [](Container& container) -> AppDatabase* {
-        return new AppDatabase(container.read(powerSyncServiceProvider)->syncDatabase());
+        return container.adopt(new AppDatabase(container.read(powerSyncServiceProvider)->syncDatabase()));
     }};
 
 const Slot<StatePreferences*> statePreferencesProvider{
     QStringLiteral("statePreferencesProvider"), {}, {}, [](Container& container) -> StatePreferences* {
-        return new PersistenceStatePreferences(*container.read(persistenceProvider));
+        return container.adopt(new PersistenceStatePreferences(*container.read(persistenceProvider)));
     }};
 
 const Slot<const SampleCatalog*> sampleCatalogProvider{
-    QStringLiteral("sampleCatalogProvider"), {}, {}, [](Container&) -> const SampleCatalog* {
+    QStringLiteral("sampleCatalogProvider"), {}, {}, [](Container& container) -> const SampleCatalog* {
         // Linked rows show the catalogue in the language current at each look-up.
-        static const TranslatedSampleCatalog catalogue(
-            [] { return TranslationSettings::instance().currentTranslations(); });
-        return &catalogue;
+        return container.adopt(new TranslatedSampleCatalog(
+            [] { return TranslationSettings::instance().currentTranslations(); }));
     }};
 
 const Slot<CategoriesProvider*> categoriesProvider{
     QStringLiteral("categoriesProvider"), {}, {}, [](Container& container) -> CategoriesProvider* {
-        auto* holder = new CategoriesProvider(
+        auto* holder = container.adopt(new CategoriesProvider(
             *container.read(statePreferencesProvider), *container.read(databaseProvider),
-            *container.read(powerSyncServiceProvider), *container.read(sampleCatalogProvider));
+            *container.read(powerSyncServiceProvider), *container.read(sampleCatalogProvider)));
         // Catalogue-linked categories show their names in the new language.
         QObject::connect(container.read(settingsProvider), &SettingsNotifier::changed, holder,
                          [holder](const SettingsState& previous, const SettingsState& next) {
@@ -50,9 +49,9 @@ const Slot<CategoriesProvider*> categoriesProvider{
 
 const Slot<PromptsProvider*> promptsProvider{
     QStringLiteral("promptsProvider"), {}, {}, [](Container& container) -> PromptsProvider* {
-        auto* holder = new PromptsProvider(
+        auto* holder = container.adopt(new PromptsProvider(
             *container.read(statePreferencesProvider), *container.read(databaseProvider),
-            *container.read(powerSyncServiceProvider), *container.read(sampleCatalogProvider));
+            *container.read(powerSyncServiceProvider), *container.read(sampleCatalogProvider)));
         QObject::connect(container.read(settingsProvider), &SettingsNotifier::changed, holder,
                          [holder](const SettingsState& previous, const SettingsState& next) {
                              if (previous.locale != next.locale)
@@ -66,7 +65,7 @@ const Slot<SyncProvider*> syncProvider{
         auto* service = qobject_cast<AccountPowerSyncService*>(container.read(powerSyncServiceProvider));
         if (!service)
             throw StateError(QStringLiteral("syncProvider not initialized"));
-        return new SyncProvider(*service);
+        return container.adopt(new SyncProvider(*service));
     }};
 
 } // namespace lw

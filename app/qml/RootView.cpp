@@ -21,9 +21,11 @@
 #include "i18n/locale/AppLocale.h"
 #include "i18n/locale/ToolkitTranslations.h"
 #include "i18n/locale/TranslationSettings.h"
+#include "i18n/qml/TranslationBackend.h"
 #include "library/CategoryAppearance.h"
 #include "sync/service/AccountPowerSyncService.h"
 #include "sync/staging/StagingAccountSwitch.h"
+#include "sync/ui/AuthSheets.h"
 #include "templates/HostPlatform.h"
 #include "templates/ProcessOpenCommandRunner.h"
 #include "templates/ui/PromptEditorServices.h"
@@ -128,6 +130,10 @@ RootView::RootView(AppHost& host, Container& container) {
     ToastController::setInstance(m_toasts.get());
     ThemeBackend::setInstance(m_theme.get());
     ShellBackend::setInstance(m_shell.get());
+    m_translations = std::make_unique<TranslationBackend>(translations);
+    TranslationBackend::setInstance(m_translations.get());
+    m_authSheets = std::make_unique<AuthSheets>(nullptr);
+    AuthSheets::setInstance(m_authSheets.get());
     auto* accountSync = dynamic_cast<AccountPowerSyncService*>(container.read(powerSyncServiceProvider));
     auto* accountSwitch =
         accountSync ? dynamic_cast<StagingAccountSwitch*>(&accountSync->accountSwitch()) : nullptr;
@@ -240,6 +246,8 @@ void RootView::releaseServices() {
     ShellBackend::setInstance(nullptr);
     ThemeBackend::setInstance(nullptr);
     ToastController::setInstance(nullptr);
+    TranslationBackend::setInstance(nullptr);
+    AuthSheets::setInstance(nullptr);
 }
 
 RootView::~RootView() {

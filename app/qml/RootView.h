@@ -18,6 +18,8 @@ class ShellBackend;
 class ThemeBackend;
 class ToastController;
 class ToolkitTranslations;
+class TranslationBackend;
+class AuthSheets;
 class PromptEditorServices;
 class SendPageServices;
 class PromptClipboard;
@@ -59,6 +61,8 @@ class RootView {
     std::unique_ptr<ToastController> m_toasts;
     std::unique_ptr<ThemeBackend> m_theme;
     std::unique_ptr<ShellBackend> m_shell;
+    std::unique_ptr<TranslationBackend> m_translations;
+    std::unique_ptr<AuthSheets> m_authSheets;
     std::unique_ptr<PromptEditorServices> m_editorServices;
     std::unique_ptr<PromptClipboard> m_clipboard;
     std::unique_ptr<UrlLauncher> m_noBrowser;

@@ -8,8 +8,8 @@ namespace lw {
 // Created once, on the first read, and kept for the rest of the process.
 const Slot<SettingsNotifier*> settingsProvider{
     QStringLiteral("settingsProvider"), {}, {}, [](Container& container) -> SettingsNotifier* {
-        return new SettingsNotifier(*container.read(persistenceProvider),
-                                    *container.read(appSettingsEffectsProvider));
+        return container.adopt(new SettingsNotifier(*container.read(persistenceProvider),
+                                                    *container.read(appSettingsEffectsProvider)));
     }};
 
 } // namespace lw

@@ -9,13 +9,13 @@
 #include "app/window/WindowIntegration.h"
 #include "app/window/WindowService.h"
 #include "app/window/WindowWatcher.h"
+#include "data/PowerSyncService.h"
 #include "data/state/CategoriesProvider.h"
 #include "data/state/PromptsProvider.h"
 #include "engine/log/Logger.h"
 #include "i18n/catalogue/AppTranslations.h"
 #include "i18n/locale/TranslationSettings.h"
 #include "library/TrashPurgeScheduler.h"
-#include "sync/service/PowerSyncService.h"
 
 #include <QCoro/QCoroSignal>
 #include <QElapsedTimer>

@@ -2,6 +2,7 @@
 #include "data/state/CategoriesProvider.h"
 
 #include "data/AppDatabase.h"
+#include "data/PowerSyncService.h"
 #include "data/state/CurrentError.h"
 #include "data/state/HolderRows.h"
 #include "data/state/RowUpdateLog.h"
@@ -9,7 +10,6 @@
 #include "data/state/SampleLink.h"
 #include "data/state/StatePreferences.h"
 #include "engine/Errors.h"
-#include "sync/service/PowerSyncService.h"
 
 #include <QPointer>
 

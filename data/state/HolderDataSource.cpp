@@ -1,8 +1,8 @@
 // SPDX-License-Identifier: MIT
 #include "data/state/HolderDataSource.h"
 
+#include "data/PowerSyncService.h"
 #include "data/state/StatePreferences.h"
-#include "sync/service/PowerSyncService.h"
 
 namespace lw {
 

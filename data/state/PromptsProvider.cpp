@@ -2,6 +2,7 @@
 #include "data/state/PromptsProvider.h"
 
 #include "data/AppDatabase.h"
+#include "data/PowerSyncService.h"
 #include "data/state/CurrentError.h"
 #include "data/state/HolderRows.h"
 #include "data/state/PromptUiPreferences.h"
@@ -9,7 +10,6 @@
 #include "data/state/SampleCatalog.h"
 #include "data/state/SampleLink.h"
 #include "data/state/StatePreferences.h"
-#include "sync/service/PowerSyncService.h"
 
 #include <QPointer>
 

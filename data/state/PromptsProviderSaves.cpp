@@ -3,10 +3,10 @@
 #include "data/state/PromptsProvider.h"
 
 #include "data/AppDatabase.h"
+#include "data/PowerSyncService.h"
 #include "data/state/CurrentError.h"
 #include "data/state/SampleCatalog.h"
 #include "data/state/SampleLink.h"
-#include "sync/service/PowerSyncService.h"
 
 #include <QPointer>
 

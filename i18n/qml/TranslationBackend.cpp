@@ -3,11 +3,16 @@
 
 #include "i18n/locale/TranslationSettings.h"
 
+#include <QCoreApplication>
+#include <QPointer>
 #include <QQmlEngine>
 
 namespace lw {
 
 namespace {
+
+// The root view's, while there is one.
+TranslationBackend* g_registered = nullptr;
 
 MessageArguments toArguments(const QVariantMap& map) {
     MessageArguments arguments;
@@ -25,10 +30,27 @@ TranslationBackend::TranslationBackend(TranslationSettings& settings, QObject* p
     connect(m_settings, &TranslationSettings::translationsChanged, this, &TranslationBackend::bump);
 }
 
+TranslationBackend::~TranslationBackend() {
+    if (g_registered == this)
+        g_registered = nullptr;
+}
+
+void TranslationBackend::setInstance(TranslationBackend* instance) {
+    g_registered = instance;
+}
+
 TranslationBackend* TranslationBackend::create(QQmlEngine* qmlEngine, QJSEngine* jsEngine) {
     Q_UNUSED(qmlEngine);
     Q_UNUSED(jsEngine);
-    static TranslationBackend* backend = new TranslationBackend(TranslationSettings::instance());
+    TranslationBackend* backend = g_registered;
+    // A view loaded without start-up (a page's test) reads the process's language
+    // settings through one of its own, which lives as long as the application object.
+    if (!backend) {
+        static QPointer<TranslationBackend> fallback;
+        if (!fallback)
+            fallback = new TranslationBackend(TranslationSettings::instance(), QCoreApplication::instance());
+        backend = fallback;
+    }
     QJSEngine::setObjectOwnership(backend, QJSEngine::CppOwnership);
     return backend;
 }

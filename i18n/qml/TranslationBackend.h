@@ -26,8 +26,12 @@ class TranslationBackend : public QObject {
 
   public:
     explicit TranslationBackend(TranslationSettings& settings, QObject* parent = nullptr);
+    ~TranslationBackend() override;
 
-    // The singleton over TranslationSettings::instance(), owned by C++.
+    // The root view makes the one QML reads and registers it here (nullptr when it goes).
+    static void setInstance(TranslationBackend* instance);
+    // QML's singleton: the registered one, else (a view without start-up) one over
+    // TranslationSettings::instance(); owned by C++ either way.
     static TranslationBackend* create(QQmlEngine* qmlEngine, QJSEngine* jsEngine);
 
     [[nodiscard]] int revision() const { return m_revision; }

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 #pragma once
 
+#include "data/PowerSyncService.h"
 #include "engine/log/Logger.h"
 #include "sync/backend/BackendClient.h"
 #include "sync/client/AsyncLock.h"
@@ -8,7 +9,6 @@
 #include "sync/client/SyncDatabaseOptions.h"
 #include "sync/client/SyncSchema.h"
 #include "sync/client/SyncStatus.h"
-#include "sync/service/PowerSyncService.h"
 
 #include <QCoro/QCoroTask>
 

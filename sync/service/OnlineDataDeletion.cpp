@@ -1,13 +1,13 @@
 // SPDX-License-Identifier: MIT
 #include "sync/service/OnlineDataDeletion.h"
 
+#include "data/PowerSyncService.h"
 #include "engine/Errors.h"
 #include "engine/log/Logger.h"
 #include "sync/backend/BackendErrors.h"
 #include "sync/backend/SupabaseService.h"
 #include "sync/client/SyncDatabase.h"
 #include "sync/client/SyncTransaction.h"
-#include "sync/service/PowerSyncService.h"
 
 #include <QJsonObject>
 

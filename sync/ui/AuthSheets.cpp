@@ -32,8 +32,27 @@ QString authSheetResultText(AuthSheetResult result) {
     return result == AuthSheetResult::SignedIn ? u"AuthSheetResult.signedIn"_s : u"AuthSheetResult.guest"_s;
 }
 
+namespace {
+
+// The root view's, while there is one.
+AuthSheets* g_registered = nullptr;
+
+} // namespace
+
+AuthSheets::~AuthSheets() {
+    if (g_registered == this)
+        g_registered = nullptr;
+}
+
+void AuthSheets::setInstance(AuthSheets* instance) {
+    g_registered = instance;
+}
+
 AuthSheets* AuthSheets::instance() {
-    static AuthSheets* sheets = new AuthSheets;
+    if (g_registered)
+        return g_registered;
+    // Without a root view (a page's test): one for the rest of the process.
+    static AuthSheets* sheets = new AuthSheets(nullptr);
     return sheets;
 }
 

@@ -31,6 +31,14 @@ class AuthSheets : public QObject {
     QML_SINGLETON
 
   public:
+    // The root view makes the one of its window and registers it (nullptr when it goes).
+    // Not default-constructible, so that QML takes the registered one from create()
+    // instead of making its own.
+    explicit AuthSheets(QObject* parent) : QObject(parent) {}
+    ~AuthSheets() override;
+    static void setInstance(AuthSheets* instance);
+    // The registered one, else (no root view) one for the whole process. QML's singleton
+    // is the same.
     static AuthSheets* instance();
     static AuthSheets* create(QQmlEngine*, QJSEngine*);
 
@@ -50,9 +58,6 @@ class AuthSheets : public QObject {
     void finished(int requestId, const QString& result);
 
   private:
-    // One per process: QML reaches it through create().
-    AuthSheets() = default;
-
     int m_hosts = 0;
     int m_nextId = 1;
     QHash<int, QString> m_answers;

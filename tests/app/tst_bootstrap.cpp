@@ -181,6 +181,49 @@ class TestBootstrap : public QObject {
         QCOMPARE(container.read(counter), 1);
         QCOMPARE(built, 1);
     }
+
+    // What a factory adopts goes when the container is emptied, newest first (so each
+    // before what it was built on); overrides stay their giver's, and an object that
+    // went with its parent is not deleted again.
+    void theContainerDeletesWhatItAdopted() {
+        QStringList gone;
+        const auto track = [&gone](QObject* object, const QString& name) {
+            object->setObjectName(name);
+            QObject::connect(object, &QObject::destroyed, [&gone, name] { gone.append(name); });
+            return object;
+        };
+        QObject given;
+        track(&given, QStringLiteral("given"));
+        std::unique_ptr<QObject> parent(track(new QObject, QStringLiteral("parent")));
+        const Slot<QObject*> givenSlot{QStringLiteral("given"), QStringLiteral("none"), {}, {}};
+        const Slot<QObject*> base{QStringLiteral("base"), {}, {}, [&](Container& c) {
+                                      return c.adopt(track(new QObject, QStringLiteral("base")));
+                                  }};
+        const Slot<QObject*> onBase{QStringLiteral("onBase"), {}, {}, [&](Container& c) {
+                                        (void)c.read(base);
+                                        return c.adopt(track(new QObject, QStringLiteral("onBase")));
+                                    }};
+        const Slot<QObject*> child{QStringLiteral("child"), {}, {}, [&](Container& c) {
+                                       return c.adopt(
+                                           track(new QObject(parent.get()), QStringLiteral("child")));
+                                   }};
+
+        Container container;
+        container.setOverride(givenSlot, &given);
+        (void)container.read(child);
+        (void)container.read(onBase);
+        QCOMPARE(container.read(givenSlot), &given);
+        parent.reset();
+        QCOMPARE(gone, QStringList({QStringLiteral("parent"), QStringLiteral("child")}));
+
+        container.clear();
+        QCOMPARE(gone, QStringList({QStringLiteral("parent"), QStringLiteral("child"),
+                                    QStringLiteral("onBase"), QStringLiteral("base")}));
+        QVERIFY(!container.has(givenSlot));
+        // A read after the clear builds anew.
+        QCOMPARE(container.read(base)->objectName(), QStringLiteral("base"));
+        QCOMPARE(gone.size(), 4);
+    }
 };
 
 QTEST_GUILESS_MAIN(TestBootstrap)

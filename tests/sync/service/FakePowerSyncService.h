@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: MIT
 #pragma once
 
-#include "sync/service/PowerSyncService.h"
+#include "data/PowerSyncService.h"
 
 namespace lw::test {
 

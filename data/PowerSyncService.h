@@ -11,9 +11,10 @@ namespace lw {
 class SyncDatabase;
 
 // The one sync service of the process: it owns the sync database and decides whether
-// the signed-in user's rows are synced. The state holders follow it through its two
-// signals, which reach them asynchronously (queued), and ask isSyncEnabled at every
-// write to choose the table pair.
+// the signed-in user's rows are synced. It is declared here, below the state holders
+// that read it; sync/service implements it and the application hands that in at
+// start-up. The state holders follow it through its two signals, which reach them
+// asynchronously (queued), and ask isSyncEnabled at every write to choose the table pair.
 class PowerSyncService : public QObject {
     Q_OBJECT
 

@@ -1,0 +1,118 @@
+#!/usr/bin/env python3
+"""scripts/check-include-graph on small trees: each kind of include it must refuse, and a
+tree that follows the levels."""
+
+import shutil
+import subprocess
+import sys
+import tempfile
+import unittest
+from pathlib import Path
+
+SCRIPT = Path(__file__).resolve().parents[2] / "scripts" / "check-include-graph"
+
+
+def check(files):
+    """Runs the include check on a tree of {path: text}; returns (exit code, output)."""
+    with tempfile.TemporaryDirectory() as root:
+        for path, text in files.items():
+            target = Path(root) / path
+            target.parent.mkdir(parents=True, exist_ok=True)
+            target.write_text(text)
+        run = subprocess.run([sys.executable, str(SCRIPT), "--no-build", "--root=" + root],
+                             stdout=subprocess.PIPE, stderr=subprocess.STDOUT, text=True)
+        return run.returncode, run.stdout
+
+
+class CheckIncludeGraph(unittest.TestCase):
+    def test_a_tree_that_follows_the_levels_passes(self):
+        code, out = check({
+            "engine/Log.h": "#pragma once\n",
+            "data/Store.h": '#include "engine/Log.h"\n',
+            "data/state/Holder.h": '#include "data/Store.h"\n#include <QObject>\n',
+            "sync/service/Service.cpp": '#include "data/Store.h"\n#include "sync/backend/Client.h"\n',
+            "sync/backend/Client.h": "#pragma once\n",
+            "library/Home.cpp": '#include "data/state/Holder.h"\n#include "Home.h"\n',
+            "library/Home.h": "#pragma once\n",
+            "app/Main.cpp": '#include "library/Home.h"\n#include "sync/service/Service.h"\n',
+            "runner/main.cpp": '#include "app/Main.h"\n',
+            "tests/tst_any.cpp": '#include "tools/devbackend/Dev.h"\n#include "runner/main.cpp"\n',
+            "tools/devbackend/Dev.h": '#include "engine/Log.h"\n',
+            # An include that names no file of the tree (generated, or a system header).
+            "app/Gen.cpp": '#include "moc_Gen.cpp"\n',
+        })
+        self.assertEqual(code, 0, out)
+
+    def test_each_forbidden_include_is_named(self):
+        cases = [
+            # (including file, its text, what the report says)
+            ("data/state/Holder.cpp", '#include "sync/service/Service.h"\n',
+             "data/state -> sync/service: lower level includes a higher one"),
+            ("engine/Log.cpp", '#include "app/Main.h"\n', "engine -> app: lower level includes a higher one"),
+            ("library/Home.cpp", '#include "templates/ui/Send.h"\n',
+             "library -> templates/ui: sideways between subsystems of level 3"),
+            ("templates/Parse.cpp", '#include "i18n/Text.h"\n',
+             "templates -> i18n: sideways between subsystems of level 1"),
+            ("data/Store.cpp", '#include "data/state/Holder.h"\n', "inside data, data is below data/state"),
+            ("app/Main.cpp", '#include "tools/devbackend/Dev.h"\n', "the product includes tools/"),
+            ("app/Main.cpp", '#include "tests/support/Fake.h"\n', "the product includes tests/"),
+            ("newfolder/New.cpp", '#include "engine/Log.h"\n', "folder newfolder has no level"),
+        ]
+        tree = {
+            "sync/service/Service.h": "", "app/Main.h": "", "templates/ui/Send.h": "", "i18n/Text.h": "",
+            "data/state/Holder.h": "", "tools/devbackend/Dev.h": "", "tests/support/Fake.h": "",
+            "engine/Log.h": "",
+        }
+        for path, text, message in cases:
+            with self.subTest(path=path, message=message):
+                code, out = check({**tree, path: text})
+                self.assertEqual(code, 1, out)
+                self.assertIn(message, out)
+                self.assertIn("{}:1:".format(path), out)
+
+
+    # A configured CMake project of three folders: the link graph is read from the build
+    # folder and checked against the levels and the includes.
+    def test_the_link_graph_matches_the_includes(self):
+        if not shutil.which("cmake") or not shutil.which("ninja"):
+            self.skipTest("cmake or ninja is missing")
+        files = {
+            "engine/Log.h": "#pragma once\n",
+            "engine/Log.cpp": '#include "engine/Log.h"\n',
+            "data/Store.h": "#pragma once\n",
+            "data/Store.cpp": '#include "data/Store.h"\n#include "engine/Log.h"\n',
+            "app/Main.cpp": '#include "data/Store.h"\n',
+            "CMakeLists.txt": """cmake_minimum_required(VERSION 3.25)
+project(tree LANGUAGES CXX)
+add_library(lw_engine STATIC engine/Log.cpp engine/Log.h)
+add_library(lw_data STATIC data/Store.cpp data/Store.h)
+add_library(lw_app STATIC app/Main.cpp)
+target_include_directories(lw_engine PUBLIC ${PROJECT_SOURCE_DIR})
+# Upward: engine links the application, and nothing of the engine includes it.
+target_link_libraries(lw_engine PRIVATE lw_app)
+# data includes engine/ without linking it; the application links data.
+target_link_libraries(lw_app PRIVATE lw_data)
+""",
+        }
+        with tempfile.TemporaryDirectory() as root:
+            for path, text in files.items():
+                target = Path(root) / path
+                target.parent.mkdir(parents=True, exist_ok=True)
+                target.write_text(text)
+            build = Path(root) / "build"
+            configure = subprocess.run(["cmake", "-S", root, "-B", str(build), "-G", "Ninja"],
+                                       stdout=subprocess.PIPE, stderr=subprocess.STDOUT, text=True)
+            self.assertEqual(configure.returncode, 0, configure.stdout)
+            run = subprocess.run([sys.executable, str(SCRIPT), "--root=" + root, str(build)],
+                                 stdout=subprocess.PIPE, stderr=subprocess.STDOUT, text=True)
+        self.assertEqual(run.returncode, 1, run.stdout)
+        for message in ["lw_engine -> lw_app: lower level includes a higher one",
+                        "lw_engine -> lw_app: a link edge that no include uses",
+                        "lw_data -> lw_engine: an include without a link edge",
+                        "data/Store.cpp:2: engine/Log.h"]:
+            self.assertIn(message, run.stdout)
+        self.assertNotIn("lw_app -> lw_data", run.stdout)
+
+
+if __name__ == "__main__":
+    unittest.main()
