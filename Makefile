@@ -34,10 +34,12 @@ app: configure-app
 build: configure
 	cmake --build $(BUILD_DIR) -j $(JOBS)
 
-# The project's own C++ laid out as .clang-format says, and every QML module through
-# qmllint (the targets qt_add_qml_module makes) without a warning.
+# The project's own C++ laid out as .clang-format says, no capturing lambda built inside a
+# coroutine (GCC 12 mishandles them), and every QML module through qmllint (the targets
+# qt_add_qml_module makes) without a warning.
 lint: build
 	./scripts/check-format
+	./scripts/check-coroutine-lambdas
 	cmake --build $(BUILD_DIR) --target all_qmllint
 
 test: build lint
