@@ -5,6 +5,7 @@
 #include "data/state/PromptActions.h"
 #include "data/state/PromptsState.h"
 #include "engine/log/Logger.h"
+#include "library/AccountActions.h"
 #include "library/CategoryListModel.h"
 #include "library/HomeModes.h"
 #include "library/HomeServices.h"
@@ -325,6 +326,11 @@ class HomeController : public QObject {
     void leaveReorderState();
     [[nodiscard]] HomeNavigator& navigator() const;
     [[nodiscard]] HomeMessages::Action openTrashAction();
+    // Built outside the coroutines that use them (GCC 12 and capturing lambdas).
+    [[nodiscard]] HomeMessages::Action signInAction();
+    [[nodiscard]] SignOutSteps signOutSteps();
+    [[nodiscard]] std::function<const AccountTexts&()> accountTexts() const;
+    [[nodiscard]] std::function<QCoro::Task<bool>()> environmentSync() const;
     [[nodiscard]] std::function<QCoro::Task<bool>()> shareAction(QString text, QRectF anchor);
     // Bringing a new item into view: wait until it is in its holder, give its card the
     // highlight, and ask the view to scroll to it.

@@ -9,9 +9,9 @@
 #include "i18n/catalogue/AppTranslations.h"
 #include "i18n/sections/AccountTexts.h"
 #include "i18n/sections/ConfirmTexts.h"
+#include "library/AccountActions.h"
 #include "library/LibraryContext.h"
 #include "library/LibraryOperations.h"
-#include "library/SignOutFlow.h"
 #include "library/TrashRules.h"
 
 #include <QCoro/QCoroTimer>
@@ -213,34 +213,49 @@ QCoro::Task<> HomeController::syncNowFromHomeTask() {
                                                  : u"Sync from the list: sync is off"_s);
     if (!context.environment.syncEnabled()) {
         // Signed out (or sync not allowed): the message offers the account item's action.
-        QPointer<HomeController> page(this);
-        HomeMessages::Action signIn{context.texts().account().signIn(), [page] {
-                                        if (page)
-                                            page->toggleAccountFromHome();
-                                    }};
-        context.messages.showErrorToast(context.texts().account().syncStatus().off(), std::move(signIn));
+        context.messages.showErrorToast(context.texts().account().syncStatus().off(), signInAction());
         co_return;
     }
     m_syncing = true;
     publish();
-    bool synced = false;
-    try {
-        synced = co_await context.environment.syncNow();
-    } catch (const std::exception& e) {
-        m_log.warning(u"Sync failed"_s, QString::fromUtf8(e.what()));
-    }
+    co_await syncNowAndReport(self.data(), environmentSync(), context.messages, accountTexts());
+    // The page may have gone while the sync ran: nothing of it is touched before this.
     if (!self)
         co_return;
     m_syncing = false;
     publish();
-    if (synced)
-        context.messages.showToast(context.texts().account().synced());
-    else
-        context.messages.showErrorToast(context.texts().account().syncFailed());
 }
 
 void HomeController::toggleAccountFromHome() {
     start(toggleAccountFromHomeTask());
+}
+
+HomeMessages::Action HomeController::signInAction() {
+    QPointer<HomeController> page(this);
+    return HomeMessages::Action{m_context.texts().account().signIn(), [page] {
+                                    if (page)
+                                        page->toggleAccountFromHome();
+                                }};
+}
+
+std::function<const AccountTexts&()> HomeController::accountTexts() const {
+    LibraryContext& context = m_context;
+    return [&context]() -> const AccountTexts& { return context.texts().account(); };
+}
+
+std::function<QCoro::Task<bool>()> HomeController::environmentSync() const {
+    HomeEnvironment& environment = m_context.environment;
+    return [&environment] { return environment.syncNow(); };
+}
+
+SignOutSteps HomeController::signOutSteps() {
+    HomeEnvironment& environment = m_context.environment;
+    return SignOutSteps{[&environment] { return environment.uploadBeforeSignOut(); },
+                        [this](QString title, QString message) {
+                            return navigator().confirm(std::move(title), std::move(message));
+                        },
+                        [&environment] { return environment.signOutNow(); }, accountTexts(),
+                        [&environment] { return environment.accountText(); }};
 }
 
 QCoro::Task<> HomeController::toggleAccountFromHomeTask() {
@@ -250,17 +265,7 @@ QCoro::Task<> HomeController::toggleAccountFromHomeTask() {
         co_await context.environment.showAuthSheet();
         co_return;
     }
-    HomeEnvironment& environment = context.environment;
-    SignOutSteps steps{[&environment] { return environment.uploadBeforeSignOut(); },
-                       [this](QString title, QString message) {
-                           return navigator().confirm(std::move(title), std::move(message));
-                       },
-                       [&environment] { return environment.signOutNow(); },
-                       [&context]() -> const AccountTexts& { return context.texts().account(); },
-                       [&environment] { return environment.accountText(); }};
-    const bool signedOut = co_await askAndSignOut(self.data(), std::move(steps));
-    if (signedOut && self)
-        context.messages.showToast(context.texts().account().signedOut());
+    co_await signOutAndReport(self.data(), signOutSteps(), context.messages);
 }
 
 void HomeController::openSampleLibrary() {

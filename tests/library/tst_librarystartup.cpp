@@ -127,6 +127,8 @@ class TestLibraryStartup : public QObject {
             << true << u" a@b.example "_s << u"Ann"_s << false << u"a@b.example"_s;
         QTest::newRow("no e-mail: the display name") << true << QString() << u"Ann"_s << false << u"Ann"_s;
         QTest::newRow("neither") << true << QString() << QString() << false << u"@email"_s;
+        QTest::newRow("blank e-mail: the display name") << true << u"  "_s << u"Ann"_s << false << u"Ann"_s;
+        QTest::newRow("blank e-mail, no name") << true << u"  "_s << QString() << false << u"@email"_s;
         QTest::newRow("hidden relay address: the name")
             << true << u"x@privaterelay.example"_s << u"Ann"_s << true << u"Ann"_s;
         QTest::newRow("hidden relay address, no name")
@@ -142,7 +144,7 @@ class TestLibraryStartup : public QObject {
         std::optional<AccountUser> user;
         if (hasUser)
             user = AccountUser{u"u1"_s, email, u"apple"_s, displayName, relay, {}};
-        QCOMPARE(homeAccountText(user, u"Apple account"_s), text);
+        QCOMPARE(accountLabel(accountNameOf(user), u"Apple account"_s), text);
     }
 };
 
