@@ -47,9 +47,6 @@ struct SampleOfferInputs {
 // live).
 QCoro::Task<bool> shouldOfferSamples(const LibraryContext& context, SampleOfferInputs inputs);
 
-// The backend's answer: one row of "prompt_entries" of that user outside the trash.
-QCoro::Task<bool> remoteHasPrompts(QString userId);
-
 // After the welcome page closed (`finished` when the user went through it): the sample
 // library when shouldOfferSamples says so; the gate completes in every case, and a
 // failure is passed on after that.
