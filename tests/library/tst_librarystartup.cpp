@@ -10,6 +10,7 @@
 #include "app/startup/Bootstrap.h"
 #include "app/startup/DesktopStartupSteps.h"
 #include "app/startup/LibraryStartup.h"
+#include "data/BackendSession.h"
 #include "data/DatabaseFile.h"
 #include "data/state/CategoriesProvider.h"
 #include "data/state/PromptsProvider.h"
@@ -72,6 +73,9 @@ class TestLibraryStartup : public QObject {
         // Signed out: the home page's pull offers the sign-in instead of syncing.
         QVERIFY(!library.context().environment.signedIn());
         QVERIFY(!library.context().environment.syncEnabled());
+        // The pages read the backend session the start-up handed in: nobody is signed in.
+        QVERIFY(library.context().backend);
+        QCOMPARE(library.context().backend->currentUserId(), std::nullopt);
 
         CategoriesProvider& categories = *container->read(categoriesProvider);
         PromptsProvider& prompts = *container->read(promptsProvider);
