@@ -36,10 +36,13 @@ struct LibraryContext;
 class HomeController : public QObject {
     Q_OBJECT
     QML_ELEMENT
+    // A HomeTab.
     Q_PROPERTY(int currentTab READ currentTabIndex NOTIFY changed)
     Q_PROPERTY(int previousTab READ previousTabIndex NOTIFY changed)
-    // 0 view, 1 select, 2 reorder, 3 reorderDrag
+    // A HomeMode.
     Q_PROPERTY(int listMode READ listModeIndex NOTIFY listModeChanged)
+    // HomeMode.Reorder or HomeMode.ReorderDrag.
+    Q_PROPERTY(bool reordering READ reordering NOTIFY listModeChanged)
     Q_PROPERTY(bool trashView READ trashView NOTIFY trashViewChanged)
     Q_PROPERTY(QString categoryFilterId READ categoryFilterIdText NOTIFY changed)
     Q_PROPERTY(bool searchOpen READ searchOpen NOTIFY changed)
@@ -216,6 +219,7 @@ class HomeController : public QObject {
     [[nodiscard]] int currentTabIndex() const { return int(m_currentTab); }
     [[nodiscard]] int previousTabIndex() const { return int(m_previousTab); }
     [[nodiscard]] int listModeIndex() const { return int(m_listMode); }
+    [[nodiscard]] bool reordering() const { return isReorderMode(m_listMode); }
     [[nodiscard]] bool trashView() const { return m_trashView; }
     [[nodiscard]] const std::optional<QString>& categoryFilterId() const { return m_categoryFilterId; }
     [[nodiscard]] QString categoryFilterIdText() const { return m_categoryFilterId.value_or(QString()); }
