@@ -26,7 +26,8 @@ using namespace Qt::Literals::StringLiterals;
 HomeController::HomeController(QObject* parent) : HomeController(LibraryContext::require(), parent) {}
 
 HomeController::HomeController(LibraryContext& context, QObject* parent)
-    : QObject(parent), m_context(context), m_promptModel(m_library, [&context] { return context.now(); }) {
+    : QObject(parent), m_context(context), m_query(m_library),
+      m_promptModel(m_library, [&context] { return context.now(); }) {
     connectHolders();
     m_categories = m_context.categories.state();
     m_prompts = m_context.prompts.state();
@@ -65,16 +66,10 @@ void HomeController::rebuild(Rebuild inputs) {
             m_filterEntries = buildFilterEntries();
     }
     if (inputs != Rebuild::State) {
-        QList<int> before = m_library.beforeSearch(PromptFilter{m_trashView, m_categoryFilterId, {}});
-        // The prepared lists are shared: the same list means the search result still holds.
-        if (!before.isSharedWith(m_beforeSearch)) {
-            m_beforeSearch = std::move(before);
-            m_visibleValid = false;
-            m_recentSearches.clear();
-        }
+        m_query.refilter(PromptFilter{m_trashView, m_categoryFilterId, {}});
         m_allCollapsed = computeAllCollapsed();
     }
-    updateVisible();
+    m_query.search(m_searchText);
     if (!m_context.environment.hideBottomBarOnScroll())
         m_bottomBarShown = true;
     checkVanishedFilter();
@@ -85,36 +80,11 @@ void HomeController::rebuild(Rebuild inputs) {
     publish();
 }
 
-void HomeController::updateVisible() {
-    const QString query = searchQuery(m_searchText);
-    if (m_visibleValid && query == m_visibleQuery)
-        return;
-    const bool narrowing = m_visibleValid && !m_visibleQuery.isEmpty() && query.contains(m_visibleQuery);
-    m_visibleQuery = query;
-    m_visibleValid = true;
-    if (query.isEmpty()) {
-        m_visibleKeys = m_beforeSearch;
-        return;
-    }
-    for (const auto& [recent, keys] : std::as_const(m_recentSearches)) {
-        if (recent == query) {
-            m_visibleKeys = keys;
-            return;
-        }
-    }
-    // A text that contains the longer query contains the shorter one.
-    m_visibleKeys = m_library.matching(narrowing ? m_visibleKeys : m_beforeSearch, query);
-    constexpr qsizetype kRecentSearches = 16;
-    if (m_recentSearches.size() == kRecentSearches)
-        m_recentSearches.removeFirst();
-    m_recentSearches.append({query, m_visibleKeys});
-}
-
 bool HomeController::computeAllCollapsed() const {
     const QSet<QString>& collapsed = m_prompts.collapsedIds;
-    if (collapsed.size() < m_beforeSearch.size())
+    if (collapsed.size() < m_query.beforeSearch().size())
         return false;
-    for (const int key : std::as_const(m_beforeSearch)) {
+    for (const int key : m_query.beforeSearch()) {
         if (!collapsed.contains(m_library.entry(key).id))
             return false;
     }
@@ -146,12 +116,12 @@ void HomeController::logTransitions() {
         m_log.fine(u"List mode: "_s + homeTabModeName(m_listMode));
     if (m_searchOpen != m_loggedSearch)
         m_log.fine(m_searchOpen ? u"Search opened"_s : u"Search closed"_s);
-    if (m_visibleKeys.size() != m_loggedListed)
-        m_log.fine(u"Listed prompts: "_s + QString::number(m_visibleKeys.size()));
+    if (m_query.visible().size() != m_loggedListed)
+        m_log.fine(u"Listed prompts: "_s + QString::number(m_query.visible().size()));
     m_loggedTab = m_currentTab;
     m_loggedMode = m_listMode;
     m_loggedSearch = m_searchOpen;
-    m_loggedListed = m_visibleKeys.size();
+    m_loggedListed = m_query.visible().size();
 }
 
 PromptCardMode HomeController::cardMode() const {
@@ -167,7 +137,7 @@ PromptCardRow HomeController::cardRow(const PromptEntry& prompt, const PromptCar
 void HomeController::applyModels() {
     // The cards: a keyed diff of the visible keys (nothing to do when they are the
     // same), then the look of the rows the mode, selection or filter changed.
-    m_promptModel.apply(m_visibleKeys, std::exchange(m_changedKeys, {}));
+    m_promptModel.apply(m_query.visible(), std::exchange(m_changedKeys, {}));
     const PromptCardMode mode = cardMode();
     m_promptModel.setMode(mode);
     if (std::exchange(m_categoriesChanged, false))
@@ -316,7 +286,7 @@ bool HomeController::desktop() const {
 }
 
 QString HomeController::emptyTextKey() const {
-    if (!m_visibleKeys.isEmpty() || !m_prompts.loaded)
+    if (!m_query.visible().isEmpty() || !m_prompts.loaded)
         return {};
     if (m_trashView)
         return u"libraryNoItems"_s;
@@ -341,7 +311,7 @@ QStringList HomeController::selectableItemIds() const {
         for (const PromptCategory& c : std::as_const(m_library.liveCategories()))
             ids.append(c.id);
     } else {
-        ids = m_library.ids(m_visibleKeys);
+        ids = m_library.ids(m_query.visible());
     }
     return ids;
 }

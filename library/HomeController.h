@@ -12,6 +12,7 @@
 #include "library/PreparedPrompts.h"
 #include "library/PromptListModel.h"
 #include "library/PromptListRules.h"
+#include "library/PromptQuery.h"
 #include "library/ReorderGroupModel.h"
 #include "library/ReorderGroups.h"
 
@@ -248,7 +249,7 @@ class HomeController : public QObject {
     [[nodiscard]] int liveCount() const { return m_library.liveCount(); }
     [[nodiscard]] int trashCount() const { return m_library.trashCount(); }
     [[nodiscard]] int liveCategoryCount() const { return int(m_library.liveCategories().size()); }
-    [[nodiscard]] bool listBeforeSearchEmpty() const { return m_beforeSearch.isEmpty(); }
+    [[nodiscard]] bool listBeforeSearchEmpty() const { return m_query.beforeSearch().isEmpty(); }
     [[nodiscard]] bool allCollapsed() const { return m_allCollapsed; }
     [[nodiscard]] bool browsing() const;
     [[nodiscard]] bool bottomBarVisible() const;
@@ -264,8 +265,10 @@ class HomeController : public QObject {
     [[nodiscard]] QString searchHint() const;
     [[nodiscard]] QStringList livePromptIds() const { return m_library.allPromptIds(); }
     // Copies, for flows and tests; the views read the models.
-    [[nodiscard]] QList<PromptEntry> visibleList() const { return m_library.entries(m_visibleKeys); }
-    [[nodiscard]] QList<PromptEntry> listBeforeSearch() const { return m_library.entries(m_beforeSearch); }
+    [[nodiscard]] QList<PromptEntry> visibleList() const { return m_library.entries(m_query.visible()); }
+    [[nodiscard]] QList<PromptEntry> listBeforeSearch() const {
+        return m_library.entries(m_query.beforeSearch());
+    }
     [[nodiscard]] QStringList selectableItemIds() const;
 
     void setNavigator(HomeNavigator* navigator) { m_navigator = navigator; }
@@ -305,7 +308,6 @@ class HomeController : public QObject {
     // Recomputes the derived lists and applies them to the models. `inputs` says which
     // inputs changed, so a keystroke does not regroup 10,000 prompts.
     void rebuild(Rebuild inputs);
-    void updateVisible();
     void applyModels();
     [[nodiscard]] PromptCardMode cardMode() const;
     [[nodiscard]] QVariantList buildFilterEntries() const;
@@ -399,15 +401,7 @@ class HomeController : public QObject {
 
     // Derived from the holders and the state. The lists are keys of m_library.
     PreparedPrompts m_library;
-    QList<int> m_beforeSearch;
-    QList<int> m_visibleKeys;
-    // The query m_visibleKeys was found with; a longer query that contains it only
-    // narrows that list.
-    QString m_visibleQuery;
-    bool m_visibleValid = false;
-    // The last results over m_beforeSearch by query: erasing the search goes back through
-    // the queries just typed.
-    QList<QPair<QString, QList<int>>> m_recentSearches;
+    PromptQuery m_query;
     bool m_allCollapsed = true;
     QVariantList m_filterEntries;
     // Changes of the library not yet handed to the prompt model.

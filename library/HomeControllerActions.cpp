@@ -104,7 +104,7 @@ void HomeController::setVisiblePromptsCollapsed(bool collapsed) {
 
 QCoro::Task<> HomeController::setVisiblePromptsCollapsedTask(bool collapsed) {
     QPointer<HomeController> self(this);
-    SetPromptsCollapsedAction action{m_library.ids(m_beforeSearch), collapsed};
+    SetPromptsCollapsedAction action{m_library.ids(m_query.beforeSearch()), collapsed};
     co_await m_context.prompts.dispatch(std::move(action));
     if (self)
         animateListToTop();
@@ -302,7 +302,7 @@ void HomeController::shareSelectedPrompts(const QRectF& anchor) {
 QCoro::Task<> HomeController::shareSelectedPromptsTask(QRectF anchor) {
     QPointer<HomeController> self(this);
     // The selected prompts of the list before the search, in the order of selection.
-    const QSet<int> listed(m_beforeSearch.begin(), m_beforeSearch.end());
+    const QSet<int> listed(m_query.beforeSearch().begin(), m_query.beforeSearch().end());
     QStringList texts;
     for (const QString& id : std::as_const(m_selectedItemIds)) {
         const int key = m_library.keyOf(id);
