@@ -125,7 +125,7 @@ void HomeController::logTransitions() {
 }
 
 PromptCardMode HomeController::cardMode() const {
-    return PromptCardMode{m_listMode, m_reorderCompact, m_selectedSet, m_prompts.collapsedIds,
+    return PromptCardMode{m_listMode, m_reorderCompact, m_selection.idSet(), m_prompts.collapsedIds,
                           m_categoryFilterId};
 }
 
@@ -148,7 +148,7 @@ void HomeController::applyModels() {
     rows.reserve(m_library.liveCategories().size());
     for (const PromptCategory& c : m_library.liveCategories()) {
         rows.append(CategoryRow{c, m_library.liveCount(c.id), m_library.trashedCount(c.id),
-                                selectingCategories && m_selectedSet.contains(c.id)});
+                                selectingCategories && m_selection.contains(c.id)});
     }
     m_categoryModel.apply(std::move(rows));
 
@@ -164,16 +164,6 @@ void HomeController::applyModels() {
         }
     }
     m_reorderModel.apply(std::move(groups));
-}
-
-void HomeController::setSelection(QStringList ids) {
-    m_selectedSet = QSet<QString>(ids.begin(), ids.end());
-    m_selectedItemIds = std::move(ids);
-}
-
-void HomeController::clearSelection() {
-    m_selectedItemIds.clear();
-    m_selectedSet.clear();
 }
 
 void HomeController::checkVanishedFilter() {
@@ -355,7 +345,7 @@ void HomeController::selectHomeTab(int index, bool resetPreviousToPrompts, bool 
         closeSearch();
     m_currentTab = target;
     m_listMode = HomeTabMode::View;
-    clearSelection();
+    m_selection.clear();
     bool filterChanged = false;
     if (clearPromptFilter) {
         filterChanged = m_trashView || m_categoryFilterId;
@@ -519,7 +509,7 @@ void HomeController::openTrashView() {
     m_trashView = true;
     m_categoryFilterId.reset();
     m_listMode = HomeTabMode::View;
-    clearSelection();
+    m_selection.clear();
     rebuild(Rebuild::Filter);
     scrollListToTopAfterFrame();
 }
@@ -538,7 +528,7 @@ void HomeController::showCategoryPrompts(const QString& categoryId) {
     m_categoryFilterId = categoryId;
     m_trashView = false;
     m_listMode = HomeTabMode::View;
-    clearSelection();
+    m_selection.clear();
     rebuild(Rebuild::Filter);
 }
 
@@ -559,14 +549,14 @@ void HomeController::togglePromptCategoryFilter(const QString& categoryId) {
 void HomeController::enterSelectMode(const QString& id) {
     closeSearch();
     m_listMode = HomeTabMode::Select;
-    setSelection(id.isEmpty() ? QStringList() : QStringList{id});
+    m_selection.set(id.isEmpty() ? QStringList() : QStringList{id});
     rebuild(Rebuild::State);
     scrollListToTopAfterFrame();
 }
 
 void HomeController::onPromptLongPress(const QString& id) {
     if (m_listMode == HomeTabMode::Select) {
-        if (!m_selectedSet.contains(id))
+        if (!m_selection.contains(id))
             selectItem(id);
     } else if (m_listMode == HomeTabMode::View) {
         enterSelectMode(id);
@@ -580,7 +570,7 @@ void HomeController::onCategoryLongPress(const QString& id) {
 void HomeController::onPromptChecked(const QString& id) {
     if (m_listMode != HomeTabMode::Select)
         return;
-    if (m_selectedSet.contains(id))
+    if (m_selection.contains(id))
         deselectItem(id);
     else
         selectItem(id);
@@ -596,40 +586,31 @@ void HomeController::onCategoryRowTap(const QString& id) {
 }
 
 void HomeController::selectItem(const QString& id) {
-    if (m_selectedSet.contains(id))
-        return;
-    m_selectedItemIds.append(id);
-    m_selectedSet.insert(id);
-    rebuild(Rebuild::State);
+    if (m_selection.add(id))
+        rebuild(Rebuild::State);
 }
 
 void HomeController::deselectItem(const QString& id) {
-    m_selectedItemIds.removeAll(id);
-    m_selectedSet.remove(id);
-    if (m_selectedItemIds.isEmpty())
+    m_selection.remove(id);
+    if (m_selection.isEmpty())
         exitSelectMode();
     else
         rebuild(Rebuild::State);
 }
 
 void HomeController::selectAllItems() {
-    setSelection(selectableItemIds());
+    m_selection.set(selectableItemIds());
     rebuild(Rebuild::State);
 }
 
 void HomeController::invertSelection() {
-    QStringList inverted;
-    for (const QString& id : selectableItemIds()) {
-        if (!m_selectedSet.contains(id))
-            inverted.append(id);
-    }
-    setSelection(std::move(inverted));
+    m_selection.set(m_selection.inverted(selectableItemIds()));
     rebuild(Rebuild::State);
 }
 
 void HomeController::exitSelectMode() {
     m_listMode = HomeTabMode::View;
-    clearSelection();
+    m_selection.clear();
     rebuild(Rebuild::State);
 }
 

@@ -9,6 +9,7 @@
 #include "library/CategoryListModel.h"
 #include "library/HomeModes.h"
 #include "library/HomeServices.h"
+#include "library/ItemSelection.h"
 #include "library/PreparedPrompts.h"
 #include "library/PromptListModel.h"
 #include "library/PromptListRules.h"
@@ -226,8 +227,8 @@ class HomeController : public QObject {
     [[nodiscard]] QString categoryFilterIdText() const { return m_categoryFilterId.value_or(QString()); }
     [[nodiscard]] bool searchOpen() const { return m_searchOpen; }
     [[nodiscard]] QString searchText() const { return m_searchText; }
-    [[nodiscard]] QStringList selectedItemIds() const { return m_selectedItemIds; }
-    [[nodiscard]] int selectedCount() const { return int(m_selectedItemIds.size()); }
+    [[nodiscard]] QStringList selectedItemIds() const { return m_selection.ids(); }
+    [[nodiscard]] int selectedCount() const { return int(m_selection.size()); }
     [[nodiscard]] bool bottomBarShown() const { return m_bottomBarShown; }
     [[nodiscard]] bool topBarHidden() const { return m_topBarHidden; }
     [[nodiscard]] bool dropHover() const { return m_dropHover; }
@@ -312,8 +313,6 @@ class HomeController : public QObject {
     [[nodiscard]] PromptCardMode cardMode() const;
     [[nodiscard]] QVariantList buildFilterEntries() const;
     [[nodiscard]] bool computeAllCollapsed() const;
-    void setSelection(QStringList ids);
-    void clearSelection();
     void checkVanishedFilter();
     // FINE records of tab, mode and search changes, for diagnostics ("-v").
     void logTransitions();
@@ -377,9 +376,7 @@ class HomeController : public QObject {
     bool m_dropHover = false;
     bool m_holdingForDrag = false;
     bool m_syncing = false;
-    // In the order the items were selected, and as a set for the look-ups.
-    QStringList m_selectedItemIds;
-    QSet<QString> m_selectedSet;
+    ItemSelection m_selection;
     std::optional<QList<ReorderGroup>> m_pendingGroups;
     QSet<QString> m_collapsedGroupIds;
     bool m_reorderCompact = false;

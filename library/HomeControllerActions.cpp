@@ -281,8 +281,8 @@ void HomeController::trashSelectedPrompts() {
 
 QCoro::Task<> HomeController::trashSelectedPromptsTask() {
     QPointer<HomeController> self(this);
-    const qint64 count = m_selectedItemIds.size();
-    TrashPromptsAction action = trashAction(idIn(m_selectedItemIds), m_context.now());
+    const qint64 count = m_selection.size();
+    TrashPromptsAction action = trashAction(idIn(m_selection.ids()), m_context.now());
     co_await m_context.prompts.dispatch(std::move(action));
     if (!self)
         co_return;
@@ -304,7 +304,7 @@ QCoro::Task<> HomeController::shareSelectedPromptsTask(QRectF anchor) {
     // The selected prompts of the list before the search, in the order of selection.
     const QSet<int> listed(m_query.beforeSearch().begin(), m_query.beforeSearch().end());
     QStringList texts;
-    for (const QString& id : std::as_const(m_selectedItemIds)) {
+    for (const QString& id : std::as_const(m_selection.ids())) {
         const int key = m_library.keyOf(id);
         if (key >= 0 && listed.contains(key))
             texts.append(m_library.entry(key).prompt);
@@ -351,8 +351,8 @@ QCoro::Task<> HomeController::restoreSelectedTask() {
                 page->m_restoring = false;
         }
     } done{self};
-    const qint64 count = m_selectedItemIds.size();
-    const QSet<QString> selected(m_selectedItemIds.begin(), m_selectedItemIds.end());
+    const qint64 count = m_selection.size();
+    const QSet<QString> selected = m_selection.idSet();
     QList<PromptEntry> prompts;
     for (const PromptEntry& p : std::as_const(m_prompts.prompts)) {
         if (selected.contains(p.id))
@@ -361,7 +361,7 @@ QCoro::Task<> HomeController::restoreSelectedTask() {
     co_await restoreTrashedCategoriesOf(m_context, prompts);
     if (!self)
         co_return;
-    TrashPromptsAction action = trashAction(idIn(m_selectedItemIds), std::nullopt);
+    TrashPromptsAction action = trashAction(idIn(m_selection.ids()), std::nullopt);
     co_await m_context.prompts.dispatch(std::move(action));
     if (!self)
         co_return;
@@ -375,8 +375,8 @@ void HomeController::deleteSelectedPermanently() {
 
 QCoro::Task<> HomeController::deleteSelectedPermanentlyTask() {
     QPointer<HomeController> self(this);
-    const qint64 count = m_selectedItemIds.size();
-    const QStringList ids = m_selectedItemIds;
+    const qint64 count = m_selection.size();
+    const QStringList ids = m_selection.ids();
     QString message = m_context.texts().confirm().itemCount(count);
     const bool purged = co_await purgePromptsConfirmed(idIn(ids), count, std::move(message));
     if (purged && self)
@@ -391,7 +391,7 @@ QCoro::Task<> HomeController::emptyTrashTask() {
     // The trash list of a list still loading (or of a failed read) is not the trash.
     if (!listsReady())
         co_return;
-    setSelection(m_library.ids(m_library.trash()));
+    m_selection.set(m_library.ids(m_library.trash()));
     rebuild(Rebuild::State);
     co_await deleteSelectedPermanentlyTask();
 }
@@ -407,7 +407,7 @@ QCoro::Task<> HomeController::trashSelectedCategoriesTask() {
         co_return;
     QList<PromptCategory> chosen;
     for (const PromptCategory& c : m_library.liveCategories()) {
-        if (m_selectedSet.contains(c.id))
+        if (m_selection.contains(c.id))
             chosen.append(c);
     }
     if (chosen.isEmpty()) {
@@ -498,7 +498,7 @@ void HomeController::enterReorderMode() {
     if (groups.isEmpty())
         return;
     m_listMode = HomeTabMode::Reorder;
-    clearSelection();
+    m_selection.clear();
     m_collapsedGroupIds.clear();
     if (m_currentTab == HomeTab::Categories) {
         for (const ReorderGroup& g : groups)
