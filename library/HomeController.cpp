@@ -125,7 +125,7 @@ void HomeController::logTransitions() {
 }
 
 PromptCardMode HomeController::cardMode() const {
-    return PromptCardMode{m_listMode, m_reorderCompact, m_selection.idSet(), m_prompts.collapsedIds,
+    return PromptCardMode{m_listMode, m_reorder.compact(), m_selection.idSet(), m_prompts.collapsedIds,
                           m_categoryFilterId};
 }
 
@@ -153,13 +153,13 @@ void HomeController::applyModels() {
     m_categoryModel.apply(std::move(rows));
 
     QList<ReorderGroupRow> groups;
-    if (m_pendingGroups) {
-        for (const ReorderGroup& g : std::as_const(*m_pendingGroups)) {
+    if (const auto& pending = m_reorder.groups()) {
+        for (const ReorderGroup& g : *pending) {
             ReorderGroupRow row;
             row.category = CategoryRow{g.category, qint64(g.prompts.size()), 0, false};
             for (const PromptEntry& p : g.prompts)
                 row.prompts.append(cardRow(p, mode));
-            row.expanded = !m_collapsedGroupIds.contains(g.category.id);
+            row.expanded = !m_reorder.collapsedIds().contains(g.category.id);
             groups.append(std::move(row));
         }
     }

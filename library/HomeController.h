@@ -16,6 +16,7 @@
 #include "library/PromptQuery.h"
 #include "library/ReorderGroupModel.h"
 #include "library/ReorderGroups.h"
+#include "library/ReorderSession.h"
 
 #include <QCoro/QCoroTask>
 #include <QObject>
@@ -236,10 +237,12 @@ class HomeController : public QObject {
     [[nodiscard]] QString highlightedCategoryId() const {
         return m_highlightedCategoryId.value_or(QString());
     }
-    [[nodiscard]] bool reorderCompact() const { return m_reorderCompact; }
-    [[nodiscard]] const std::optional<QList<ReorderGroup>>& pendingGroups() const { return m_pendingGroups; }
-    [[nodiscard]] const QSet<QString>& collapsedGroupIds() const { return m_collapsedGroupIds; }
-    [[nodiscard]] int reorderGeneration() const { return m_reorderGeneration; }
+    [[nodiscard]] bool reorderCompact() const { return m_reorder.compact(); }
+    [[nodiscard]] const std::optional<QList<ReorderGroup>>& pendingGroups() const {
+        return m_reorder.groups();
+    }
+    [[nodiscard]] const QSet<QString>& collapsedGroupIds() const { return m_reorder.collapsedIds(); }
+    [[nodiscard]] int reorderGeneration() const { return m_reorder.generation(); }
 
     [[nodiscard]] bool promptsLoaded() const;
     [[nodiscard]] bool categoriesLoaded() const;
@@ -377,10 +380,7 @@ class HomeController : public QObject {
     bool m_holdingForDrag = false;
     bool m_syncing = false;
     ItemSelection m_selection;
-    std::optional<QList<ReorderGroup>> m_pendingGroups;
-    QSet<QString> m_collapsedGroupIds;
-    bool m_reorderCompact = false;
-    int m_reorderGeneration = 0;
+    ReorderSession m_reorder;
     std::optional<QString> m_highlightedPromptId;
     std::optional<QString> m_highlightedCategoryId;
     HomeTabMode m_publishedMode = HomeTabMode::View;

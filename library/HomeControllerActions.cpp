@@ -135,13 +135,8 @@ QCoro::Task<> HomeController::trashOnePromptTask(QString promptId) {
     co_await m_context.prompts.dispatch(std::move(action));
     if (!self)
         co_return;
-    if (isReorderMode(m_listMode) && m_pendingGroups) {
-        for (ReorderGroup& g : *m_pendingGroups) {
-            for (qsizetype i = g.prompts.size() - 1; i >= 0; --i) {
-                if (g.prompts[i].id == promptId)
-                    g.prompts.removeAt(i);
-            }
-        }
+    if (isReorderMode(m_listMode) && m_reorder.active()) {
+        m_reorder.removePrompt(promptId);
         rebuild(Rebuild::State);
     }
     m_context.messages.showToast(movedToTrashMessage(1, m_context.texts()), openTrashAction());
@@ -499,51 +494,27 @@ void HomeController::enterReorderMode() {
         return;
     m_listMode = HomeTabMode::Reorder;
     m_selection.clear();
-    m_collapsedGroupIds.clear();
-    if (m_currentTab == HomeTab::Categories) {
-        for (const ReorderGroup& g : groups)
-            m_collapsedGroupIds.insert(g.category.id);
-    }
-    m_pendingGroups = std::move(groups);
-    m_reorderCompact = false;
-    const int generation = ++m_reorderGeneration;
+    const int generation = m_reorder.begin(std::move(groups), m_currentTab == HomeTab::Categories);
     rebuild(Rebuild::State);
     afterFrame([this, generation] {
-        if (isReorderMode(m_listMode) && m_reorderGeneration == generation) {
-            m_reorderCompact = true;
+        if (isReorderMode(m_listMode) && m_reorder.compactAfterFrame(generation))
             rebuild(Rebuild::State);
-        }
     });
     Q_EMIT jumpToTopRequested();
 }
 
 void HomeController::moveReorderGroup(int from, int to) {
-    if (!m_pendingGroups || from == to || from < 0 || to < 0 || from >= m_pendingGroups->size() ||
-        to >= m_pendingGroups->size())
-        return;
-    m_pendingGroups->move(from, to);
-    rebuild(Rebuild::State);
+    if (m_reorder.moveGroup(from, to))
+        rebuild(Rebuild::State);
 }
 
 void HomeController::movePromptInGroup(const QString& categoryId, int from, int to) {
-    if (!m_pendingGroups || from == to)
-        return;
-    for (ReorderGroup& g : *m_pendingGroups) {
-        if (g.category.id != categoryId)
-            continue;
-        if (from < 0 || to < 0 || from >= g.prompts.size() || to >= g.prompts.size())
-            return;
-        g.prompts.move(from, to);
+    if (m_reorder.movePrompt(categoryId, from, to))
         rebuild(Rebuild::State);
-        return;
-    }
 }
 
 void HomeController::toggleReorderGroup(const QString& categoryId) {
-    if (m_collapsedGroupIds.contains(categoryId))
-        m_collapsedGroupIds.remove(categoryId);
-    else
-        m_collapsedGroupIds.insert(categoryId);
+    m_reorder.toggleGroup(categoryId);
     rebuild(Rebuild::State);
 }
 
@@ -563,10 +534,7 @@ void HomeController::reorderDragEnded() {
 
 void HomeController::leaveReorderState() {
     m_listMode = HomeTabMode::View;
-    m_pendingGroups.reset();
-    m_collapsedGroupIds.clear();
-    m_reorderCompact = false;
-    ++m_reorderGeneration;
+    m_reorder.end();
     rebuild(Rebuild::State);
 }
 
@@ -580,12 +548,12 @@ void HomeController::finishReorder() {
 }
 
 QCoro::Task<> HomeController::finishReorderTask() {
-    if (!m_pendingGroups) {
+    if (!m_reorder.active()) {
         cancelReorder();
         co_return;
     }
-    QStringList promptOrder = mergedPromptOrder(m_prompts.prompts, *m_pendingGroups);
-    QStringList categoryOrder = groupCategoryOrder(*m_pendingGroups);
+    QStringList promptOrder = m_reorder.promptOrder(m_prompts.prompts);
+    QStringList categoryOrder = m_reorder.categoryOrder();
     cancelReorder();
     if (categoryOrder.size() > 1) {
         ReorderCategoriesAction categories{std::move(categoryOrder)};
