@@ -26,8 +26,10 @@ using namespace Qt::Literals::StringLiterals;
 HomeController::HomeController(QObject* parent) : HomeController(LibraryContext::require(), parent) {}
 
 HomeController::HomeController(LibraryContext& context, QObject* parent)
-    : QObject(parent), m_context(context), m_query(m_library),
-      m_promptModel(m_library, [&context] { return context.now(); }) {
+    : QObject(parent), m_context(context),
+      m_actions(context, LibraryActions::Page{this, [this]() -> HomeNavigator& { return navigator(); },
+                                              [this] { return openTrashAction(); }}),
+      m_query(m_library), m_promptModel(m_library, [&context] { return context.now(); }) {
     connectHolders();
     m_categories = m_context.categories.state();
     m_prompts = m_context.prompts.state();

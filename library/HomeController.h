@@ -10,6 +10,7 @@
 #include "library/HomeModes.h"
 #include "library/HomeServices.h"
 #include "library/ItemSelection.h"
+#include "library/LibraryActions.h"
 #include "library/PreparedPrompts.h"
 #include "library/PromptListModel.h"
 #include "library/PromptListRules.h"
@@ -381,6 +382,7 @@ class HomeController : public QObject {
     bool m_syncing = false;
     ItemSelection m_selection;
     ReorderSession m_reorder;
+    LibraryActions m_actions;
     std::optional<QString> m_highlightedPromptId;
     std::optional<QString> m_highlightedCategoryId;
     HomeTabMode m_publishedMode = HomeTabMode::View;

@@ -27,21 +27,6 @@ using namespace std::chrono_literals;
 
 namespace {
 
-// Actions are built outside the coroutines: GCC 12 mishandles capturing lambdas created
-// inside a coroutine body.
-PromptPredicate idIs(QString id) {
-    return [id = std::move(id)](const PromptEntry& p) { return p.id == id; };
-}
-
-PromptPredicate idIn(const QStringList& ids) {
-    QSet<QString> set(ids.begin(), ids.end());
-    return [set = std::move(set)](const PromptEntry& p) { return isSelectedItem(p, set); };
-}
-
-TrashPromptsAction trashAction(PromptPredicate predicate, std::optional<DateTime> time) {
-    return TrashPromptsAction{std::move(predicate), time};
-}
-
 QCoro::Task<bool> shareAndReport(HomeNavigator* navigator, QString text, QRectF anchor) {
     const ShareResult result = co_await navigator->shareText(std::move(text), anchor);
     co_return result == ShareResult::Success;
@@ -131,15 +116,15 @@ void HomeController::trashOnePrompt(const QString& promptId) {
 
 QCoro::Task<> HomeController::trashOnePromptTask(QString promptId) {
     QPointer<HomeController> self(this);
-    TrashPromptsAction action = trashAction(idIs(promptId), m_context.now());
-    co_await m_context.prompts.dispatch(std::move(action));
-    if (!self)
+    // Named before the await: GCC 12 rejects a braced list in a co_await expression.
+    QStringList ids{promptId};
+    const bool trashed = co_await m_actions.trashPrompts(std::move(ids));
+    if (!trashed || !self)
         co_return;
     if (isReorderMode(m_listMode) && m_reorder.active()) {
         m_reorder.removePrompt(promptId);
         rebuild(Rebuild::State);
     }
-    m_context.messages.showToast(movedToTrashMessage(1, m_context.texts()), openTrashAction());
 }
 
 void HomeController::restorePrompt(const QString& promptId) {
@@ -147,19 +132,12 @@ void HomeController::restorePrompt(const QString& promptId) {
 }
 
 QCoro::Task<> HomeController::restorePromptTask(QString promptId) {
-    QPointer<HomeController> self(this);
     const PromptEntry* prompt = promptById(promptId);
     if (!prompt)
         co_return;
     QList<PromptEntry> prompts{*prompt};
-    co_await restoreTrashedCategoriesOf(m_context, prompts);
-    if (!self)
-        co_return;
-    TrashPromptsAction action = trashAction(idIs(promptId), std::nullopt);
-    co_await m_context.prompts.dispatch(std::move(action));
-    if (!self)
-        co_return;
-    m_context.messages.showToast(restoredCountMessage(1, m_context.texts()));
+    QStringList ids{promptId};
+    co_await m_actions.restorePrompts(std::move(prompts), std::move(ids));
 }
 
 void HomeController::deletePromptPermanently(const QString& promptId) {
@@ -168,25 +146,12 @@ void HomeController::deletePromptPermanently(const QString& promptId) {
 
 QCoro::Task<> HomeController::deletePromptPermanentlyTask(QString promptId) {
     QString message = m_context.texts().text(u"commonCannotBeUndone"_s);
-    co_await purgePromptsConfirmed(idIs(promptId), 1, std::move(message));
+    co_await purgePromptsConfirmed(promptIdIs(promptId), 1, std::move(message));
 }
 
 QCoro::Task<bool> HomeController::purgePromptsConfirmed(PromptPredicate predicate, qint64 count,
                                                         QString message) {
-    QPointer<HomeController> self(this);
-    QString title = m_context.texts().text(u"trashDeletePermanentlyTitle"_s);
-    const bool confirmed = co_await navigator().confirm(std::move(title), std::move(message));
-    if (!confirmed || !self)
-        co_return false;
-    PurgePromptsAction action{std::move(predicate)};
-    co_await m_context.prompts.dispatch(std::move(action));
-    if (!self)
-        co_return false;
-    co_await purgeOrphanTrashedCategories(m_context);
-    if (!self)
-        co_return false;
-    m_context.messages.showToast(deletedPermanentlyMessage(count, m_context.texts()));
-    co_return true;
+    return m_actions.purgePromptsConfirmed(std::move(predicate), count, std::move(message));
 }
 
 void HomeController::togglePinWindow() {
@@ -276,13 +241,9 @@ void HomeController::trashSelectedPrompts() {
 
 QCoro::Task<> HomeController::trashSelectedPromptsTask() {
     QPointer<HomeController> self(this);
-    const qint64 count = m_selection.size();
-    TrashPromptsAction action = trashAction(idIn(m_selection.ids()), m_context.now());
-    co_await m_context.prompts.dispatch(std::move(action));
-    if (!self)
-        co_return;
-    m_context.messages.showToast(movedToTrashMessage(count, m_context.texts()), openTrashAction());
-    exitSelectMode();
+    const bool trashed = co_await m_actions.trashPrompts(m_selection.ids());
+    if (trashed && self)
+        exitSelectMode();
 }
 
 std::function<QCoro::Task<bool>()> HomeController::shareAction(QString text, QRectF anchor) {
@@ -346,22 +307,14 @@ QCoro::Task<> HomeController::restoreSelectedTask() {
                 page->m_restoring = false;
         }
     } done{self};
-    const qint64 count = m_selection.size();
-    const QSet<QString> selected = m_selection.idSet();
     QList<PromptEntry> prompts;
     for (const PromptEntry& p : std::as_const(m_prompts.prompts)) {
-        if (selected.contains(p.id))
+        if (m_selection.contains(p.id))
             prompts.append(p);
     }
-    co_await restoreTrashedCategoriesOf(m_context, prompts);
-    if (!self)
-        co_return;
-    TrashPromptsAction action = trashAction(idIn(m_selection.ids()), std::nullopt);
-    co_await m_context.prompts.dispatch(std::move(action));
-    if (!self)
-        co_return;
-    m_context.messages.showToast(restoredCountMessage(count, m_context.texts()));
-    exitSelectMode();
+    const bool restored = co_await m_actions.restorePrompts(std::move(prompts), m_selection.ids());
+    if (restored && self)
+        exitSelectMode();
 }
 
 void HomeController::deleteSelectedPermanently() {
@@ -373,7 +326,7 @@ QCoro::Task<> HomeController::deleteSelectedPermanentlyTask() {
     const qint64 count = m_selection.size();
     const QStringList ids = m_selection.ids();
     QString message = m_context.texts().confirm().itemCount(count);
-    const bool purged = co_await purgePromptsConfirmed(idIn(ids), count, std::move(message));
+    const bool purged = co_await purgePromptsConfirmed(promptIdIn(ids), count, std::move(message));
     if (purged && self)
         exitSelectMode();
 }
@@ -417,24 +370,9 @@ QCoro::Task<> HomeController::trashSelectedCategoriesTask() {
         if (isLive(p) && ids.contains(p.categoryId))
             ++live;
     }
-    const AppTranslations& texts = m_context.texts();
-    QString title = chosen.size() == 1 ? deleteCategoryTitle(chosen.first().name, live, texts)
-                                       : deleteCategoriesTitle(chosen.size(), live, texts);
-    QString message =
-        live == 0 ? texts.text(u"commonCannotBeUndone"_s) : trashConfirmMessage(live + chosen.size(), texts);
-    const bool confirmed = co_await navigator().confirm(std::move(title), std::move(message));
-    if (!confirmed || !self)
-        co_return;
-    DeleteCategoriesAction action{ids, m_context.now()};
-    co_await m_context.prompts.dispatch(std::move(action));
-    if (!self)
-        co_return;
-    const qint64 count = chosen.size();
-    if (live == 0)
-        m_context.messages.showToast(deletedPermanentlyMessage(count, m_context.texts()));
-    else
-        m_context.messages.showToast(movedToTrashMessage(count, m_context.texts()), openTrashAction());
-    exitSelectMode();
+    const bool deleted = co_await m_actions.deleteCategoriesConfirmed(std::move(chosen), live);
+    if (deleted && self)
+        exitSelectMode();
 }
 
 void HomeController::editCategory(const QString& categoryId) {
@@ -454,29 +392,7 @@ QCoro::Task<> HomeController::deleteCategoryFromRowTask(QString categoryId) {
     const PromptCategory* category = categoryById(categoryId);
     if (!category || !isLive(*category))
         co_return;
-    const qint64 live = m_library.liveCount(categoryId);
-    const AppTranslations& texts = m_context.texts();
-    QString title = deleteCategoryTitle(category->name, live, texts);
-    QString message = live > 0 ? trashConfirmMessage(live + 1, texts) : texts.text(u"commonCannotBeUndone"_s);
-    const bool confirmed = co_await navigator().confirm(std::move(title), std::move(message));
-    if (!confirmed || !self)
-        co_return;
-    bool hadLive = false;
-    for (const PromptEntry& p : m_context.prompts.state().prompts) {
-        if (isLive(p) && p.categoryId == categoryId) {
-            hadLive = true;
-            break;
-        }
-    }
-    DeleteCategoryAction action{categoryId, m_context.now()};
-    co_await m_context.prompts.dispatch(std::move(action));
-    if (!self)
-        co_return;
-    if (hadLive)
-        m_context.messages.showToast(movedToTrashMessage(live == 0 ? 1 : live, m_context.texts()),
-                                     openTrashAction());
-    else
-        m_context.messages.showToast(deletedPermanentlyMessage(1, m_context.texts()));
+    co_await m_actions.deleteCategoryConfirmed(*category, m_library.liveCount(categoryId));
 }
 
 // ---------------------------------------------------------------- reorder mode
