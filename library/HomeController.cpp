@@ -68,10 +68,10 @@ void HomeController::rebuild(Rebuild inputs) {
             m_filterEntries = buildFilterEntries();
     }
     if (inputs != Rebuild::State) {
-        m_query.refilter(PromptFilter{m_trashView, m_categoryFilterId, {}});
+        m_query.refilter(m_nav.filter());
         m_allCollapsed = computeAllCollapsed();
     }
-    m_query.search(m_searchText);
+    m_query.search(m_nav.searchText);
     if (!m_context.environment.hideBottomBarOnScroll())
         m_bottomBarShown = true;
     checkVanishedFilter();
@@ -112,23 +112,23 @@ QVariantList HomeController::buildFilterEntries() const {
 }
 
 void HomeController::logTransitions() {
-    if (m_currentTab != m_loggedTab)
-        m_log.fine(u"Tab: "_s + homeTabName(m_currentTab));
-    if (m_listMode != m_loggedMode)
-        m_log.fine(u"List mode: "_s + homeTabModeName(m_listMode));
-    if (m_searchOpen != m_loggedSearch)
-        m_log.fine(m_searchOpen ? u"Search opened"_s : u"Search closed"_s);
+    if (m_nav.tab != m_loggedTab)
+        m_log.fine(u"Tab: "_s + homeTabName(m_nav.tab));
+    if (m_nav.mode != m_loggedMode)
+        m_log.fine(u"List mode: "_s + homeTabModeName(m_nav.mode));
+    if (m_nav.searchOpen != m_loggedSearch)
+        m_log.fine(m_nav.searchOpen ? u"Search opened"_s : u"Search closed"_s);
     if (m_query.visible().size() != m_loggedListed)
         m_log.fine(u"Listed prompts: "_s + QString::number(m_query.visible().size()));
-    m_loggedTab = m_currentTab;
-    m_loggedMode = m_listMode;
-    m_loggedSearch = m_searchOpen;
+    m_loggedTab = m_nav.tab;
+    m_loggedMode = m_nav.mode;
+    m_loggedSearch = m_nav.searchOpen;
     m_loggedListed = m_query.visible().size();
 }
 
 PromptCardMode HomeController::cardMode() const {
-    return PromptCardMode{m_listMode, m_reorder.compact(), m_selection.idSet(), m_prompts.collapsedIds,
-                          m_categoryFilterId};
+    return PromptCardMode{m_nav.mode, m_reorder.compact(), m_selection.idSet(), m_prompts.collapsedIds,
+                          m_nav.categoryFilterId};
 }
 
 PromptCardRow HomeController::cardRow(const PromptEntry& prompt, const PromptCardMode& mode) const {
@@ -145,7 +145,7 @@ void HomeController::applyModels() {
     if (std::exchange(m_categoriesChanged, false))
         m_promptModel.categoriesChanged();
 
-    const bool selectingCategories = m_listMode == HomeTabMode::Select && m_currentTab == HomeTab::Categories;
+    const bool selectingCategories = m_nav.mode == HomeTabMode::Select && m_nav.tab == HomeTab::Categories;
     QList<CategoryRow> rows;
     rows.reserve(m_library.liveCategories().size());
     for (const PromptCategory& c : m_library.liveCategories()) {
@@ -169,16 +169,16 @@ void HomeController::applyModels() {
 }
 
 void HomeController::checkVanishedFilter() {
-    if (m_trashView || !m_categoryFilterId || m_filterResetScheduled)
+    if (m_nav.trashView || !m_nav.categoryFilterId || m_filterResetScheduled)
         return;
     for (const PromptCategory& c : std::as_const(m_library.liveCategories())) {
-        if (c.id == *m_categoryFilterId)
+        if (c.id == *m_nav.categoryFilterId)
             return;
     }
     m_filterResetScheduled = true;
     afterFrame([this] {
         m_filterResetScheduled = false;
-        m_categoryFilterId.reset();
+        m_nav.categoryFilterId.reset();
         rebuild(Rebuild::Filter);
     });
 }
@@ -189,16 +189,16 @@ void HomeController::notify() {
 
 void HomeController::publish() {
     Q_EMIT changed();
-    if (m_listMode != m_publishedMode) {
-        m_publishedMode = m_listMode;
+    if (m_nav.mode != m_publishedMode) {
+        m_publishedMode = m_nav.mode;
         Q_EMIT listModeChanged();
     }
-    if (m_trashView != m_publishedTrashView) {
-        m_publishedTrashView = m_trashView;
+    if (m_nav.trashView != m_publishedTrashView) {
+        m_publishedTrashView = m_nav.trashView;
         Q_EMIT trashViewChanged();
     }
-    if (m_searchText != m_publishedSearchText) {
-        m_publishedSearchText = m_searchText;
+    if (m_nav.searchText != m_publishedSearchText) {
+        m_publishedSearchText = m_nav.searchText;
         Q_EMIT searchTextChanged();
     }
 }
@@ -234,7 +234,7 @@ QString HomeController::loadError() const {
 }
 
 int HomeController::filterPositionValue() const {
-    return filterPosition(m_library.liveCategories(), PromptFilter{m_trashView, m_categoryFilterId, {}});
+    return filterPosition(m_library.liveCategories(), m_nav.filter());
 }
 
 QString HomeController::filterCategoryName() const {
@@ -244,8 +244,7 @@ QString HomeController::filterCategoryName() const {
 }
 
 bool HomeController::browsing() const {
-    return m_listMode == HomeTabMode::View && !m_searchOpen && !m_dropHover && m_prompts.loaded &&
-           m_categories.loaded;
+    return m_nav.plainList() && !m_dropHover && m_prompts.loaded && m_categories.loaded;
 }
 
 bool HomeController::bottomBarVisible() const {
@@ -257,15 +256,15 @@ bool HomeController::stripVisible() const {
 }
 
 bool HomeController::floatingTopBar() const {
-    return m_context.environment.hideTopBarOnScroll() && !m_searchOpen;
+    return m_context.environment.hideTopBarOnScroll() && !m_nav.searchOpen;
 }
 
 bool HomeController::closeMode() const {
-    return m_currentTab == HomeTab::Settings || (m_currentTab == HomeTab::Prompts && m_trashView);
+    return m_nav.closeMode();
 }
 
 bool HomeController::pullToSyncEnabled() const {
-    return m_listMode == HomeTabMode::View && !m_searchOpen && !m_dropHover;
+    return m_nav.plainList() && !m_dropHover;
 }
 bool HomeController::keepOnTop() const {
     return m_context.environment.keepOnTop();
@@ -280,11 +279,11 @@ bool HomeController::desktop() const {
 QString HomeController::emptyTextKey() const {
     if (!m_query.visible().isEmpty() || !m_prompts.loaded)
         return {};
-    if (m_trashView)
+    if (m_nav.trashView)
         return u"libraryNoItems"_s;
-    if (m_searchOpen && filterPositionValue() >= 1)
+    if (m_nav.searchOpen && filterPositionValue() >= 1)
         return u"libraryNoMatchingItemsIn"_s;
-    if (m_searchOpen)
+    if (m_nav.searchOpen)
         return u"libraryNoMatchingItems"_s;
     return u"libraryEmptyPrompts"_s;
 }
@@ -299,7 +298,7 @@ QString HomeController::searchHint() const {
 
 QStringList HomeController::selectableItemIds() const {
     QStringList ids;
-    if (m_currentTab == HomeTab::Categories) {
+    if (m_nav.tab == HomeTab::Categories) {
         for (const PromptCategory& c : std::as_const(m_library.liveCategories()))
             ids.append(c.id);
     } else {
@@ -340,19 +339,19 @@ void HomeController::selectHomeTab(int index, bool resetPreviousToPrompts, bool 
     if (index < 0 || index > 2)
         return;
     const auto target = HomeTab(index);
-    if (target == m_currentTab)
+    if (target == m_nav.tab)
         return;
-    m_previousTab = resetPreviousToPrompts ? HomeTab::Prompts : m_currentTab;
+    m_nav.previousTab = resetPreviousToPrompts ? HomeTab::Prompts : m_nav.tab;
     if (target != HomeTab::Prompts)
         closeSearch();
-    m_currentTab = target;
-    m_listMode = HomeTabMode::View;
+    m_nav.tab = target;
+    m_nav.mode = HomeTabMode::View;
     m_selection.clear();
     bool filterChanged = false;
     if (clearPromptFilter) {
-        filterChanged = m_trashView || m_categoryFilterId;
-        m_trashView = false;
-        m_categoryFilterId.reset();
+        filterChanged = m_nav.trashView || m_nav.categoryFilterId;
+        m_nav.trashView = false;
+        m_nav.categoryFilterId.reset();
     }
     rebuild(filterChanged ? Rebuild::Filter : Rebuild::State);
     m_context.messages.hideToast();
@@ -360,8 +359,7 @@ void HomeController::selectHomeTab(int index, bool resetPreviousToPrompts, bool 
 }
 
 bool HomeController::popAllowed() const {
-    return m_currentTab == HomeTab::Prompts && m_listMode == HomeTabMode::View && !m_trashView &&
-           !m_categoryFilterId && !m_searchOpen;
+    return m_nav.popAllowed();
 }
 
 bool HomeController::onPopRequest() {
@@ -372,118 +370,104 @@ bool HomeController::onPopRequest() {
 }
 
 bool HomeController::leaveHomeMode() {
-    if (m_listMode == HomeTabMode::Select) {
+    using Step = HomeNavigation::LeaveStep;
+    switch (m_nav.leaveStep()) {
+    case Step::None:
+        return false;
+    case Step::ExitSelect:
         exitSelectMode();
-        return true;
-    }
-    if (isReorderMode(m_listMode)) {
+        break;
+    case Step::CancelReorder:
         cancelReorder();
-        return true;
-    }
-    if (m_currentTab != m_previousTab) {
-        selectHomeTab(int(m_previousTab), true);
-        return true;
-    }
-    if (m_currentTab != HomeTab::Prompts) {
+        break;
+    case Step::PreviousTab:
+        selectHomeTab(int(m_nav.previousTab), true);
+        break;
+    case Step::PromptsTab:
         selectHomeTab(int(HomeTab::Prompts));
-        return true;
-    }
-    if (m_trashView || m_categoryFilterId) {
+        break;
+    case Step::ClearFilter:
         clearPromptFilter();
-        return true;
-    }
-    if (m_searchOpen) {
+        break;
+    case Step::CloseSearch:
         closeSearch();
-        return true;
+        break;
     }
-    return false;
+    return true;
 }
 
 void HomeController::closeFromFab() {
-    if (m_currentTab == HomeTab::Settings) {
-        const HomeTab back = m_previousTab == HomeTab::Settings ? HomeTab::Prompts : m_previousTab;
-        selectHomeTab(int(back), true);
-    } else if (m_currentTab == HomeTab::Prompts && m_trashView) {
+    if (m_nav.tab == HomeTab::Settings)
+        selectHomeTab(int(m_nav.closeTarget()), true);
+    else if (m_nav.tab == HomeTab::Prompts && m_nav.trashView)
         clearPromptFilter();
-    }
 }
 
 bool HomeController::handleKey(int key, const QString& text, int modifiers, bool isPress, bool isRepeat) {
-    if (modifiers & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier))
+    using Step = HomeNavigation::KeyStep;
+    switch (m_nav.keyStep(key, text, modifiers, isPress, isRepeat)) {
+    case Step::NotHandled:
         return false;
-    if (key == Qt::Key_Escape) {
-        if (m_searchOpen) {
-            if (isPress && !isRepeat)
-                closeSearch();
-            return true;
-        }
-        if (m_listMode == HomeTabMode::View) {
-            if (isPress && !isRepeat)
-                start(m_context.environment.hideWindow());
-            return true;
-        }
-        return false;
-    }
-    if (key == Qt::Key_Backspace && m_searchOpen && m_searchText.isEmpty()) {
-        if (isPress)
-            closeSearch();
-        return true;
-    }
-    const bool excluded = key == Qt::Key_Backspace || key == Qt::Key_Delete || key == Qt::Key_Escape ||
-                          key == Qt::Key_Return || key == Qt::Key_Enter || key == Qt::Key_Tab;
-    if (isPress && !isRepeat && !excluded && m_currentTab == HomeTab::Prompts &&
-        m_listMode == HomeTabMode::View && !m_searchOpen && !text.trimmed().isEmpty()) {
+    case Step::Handled:
+        break;
+    case Step::CloseSearch:
+        closeSearch();
+        break;
+    case Step::HideWindow:
+        start(m_context.environment.hideWindow());
+        break;
+    case Step::OpenSearch:
         openSearch(text);
-        return true;
+        break;
     }
-    return false;
+    return true;
 }
 
 bool HomeController::onItemKey(const QString& id, int key, int modifiers) {
-    if (id.isEmpty() || (modifiers & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier)) ||
-        isReorderMode(m_listMode) || m_currentTab == HomeTab::Settings)
+    using Step = HomeNavigation::ItemKeyStep;
+    const bool category = m_nav.tab == HomeTab::Categories;
+    switch (m_nav.itemKeyStep(id, key, modifiers)) {
+    case Step::NotHandled:
         return false;
-    const bool category = m_currentTab == HomeTab::Categories;
-    if (key == Qt::Key_Space) {
-        if (m_listMode == HomeTabMode::Select)
-            category ? onCategoryRowTap(id) : onPromptChecked(id);
-        else
-            category ? onCategoryLongPress(id) : onPromptLongPress(id);
-        return true;
-    }
-    if (key == Qt::Key_Return || key == Qt::Key_Enter) {
+    case Step::Toggle:
+        category ? onCategoryRowTap(id) : onPromptChecked(id);
+        break;
+    case Step::LongPress:
+        category ? onCategoryLongPress(id) : onPromptLongPress(id);
+        break;
+    case Step::Tap:
         category ? onCategoryRowTap(id) : onCardTap(id);
-        return true;
+        break;
     }
-    return false;
+    return true;
 }
 
 // ---------------------------------------------------------------- search
 
 void HomeController::openSearch(const QString& initialText) {
-    if (m_currentTab != HomeTab::Prompts || m_listMode != HomeTabMode::View)
+    if (m_nav.tab != HomeTab::Prompts || m_nav.mode != HomeTabMode::View)
         return;
-    m_searchOpen = true;
+    m_nav.searchOpen = true;
     if (!initialText.isEmpty())
-        m_searchText = initialText;
+        m_nav.searchText = initialText;
     rebuild(Rebuild::State);
     Q_EMIT searchFocusRequested(true);
     animateListToTop();
 }
 
 void HomeController::closeSearch() {
-    if (!m_searchOpen && m_searchText.isEmpty())
+    if (!m_nav.searchOpen && m_nav.searchText.isEmpty())
         return;
-    m_searchOpen = false;
-    m_searchText.clear();
+    m_nav.searchOpen = false;
+    m_nav.searchText.clear();
     rebuild(Rebuild::State);
     Q_EMIT searchFocusRequested(false);
 }
 
 void HomeController::setSearchText(const QString& text) {
-    if (text == m_searchText)
+    if (text == m_nav.searchText)
         return;
-    m_searchText = text;
+    m_nav.searchText = text;
     rebuild(Rebuild::State);
 }
 
@@ -491,56 +475,56 @@ void HomeController::setSearchText(const QString& text) {
 
 void HomeController::applyPromptFilter(int value) {
     if (value == -1) {
-        m_trashView = true;
-        m_categoryFilterId.reset();
+        m_nav.trashView = true;
+        m_nav.categoryFilterId.reset();
     } else if (value >= 1 && value <= m_library.liveCategories().size()) {
-        m_trashView = false;
-        m_categoryFilterId = m_library.liveCategories()[value - 1].id;
+        m_nav.trashView = false;
+        m_nav.categoryFilterId = m_library.liveCategories()[value - 1].id;
     } else {
-        m_trashView = false;
-        m_categoryFilterId.reset();
+        m_nav.trashView = false;
+        m_nav.categoryFilterId.reset();
     }
-    m_previousTab = m_currentTab;
+    m_nav.previousTab = m_nav.tab;
     rebuild(Rebuild::Filter);
     scrollListToTopAfterFrame();
 }
 
 void HomeController::openTrashView() {
-    m_previousTab = HomeTab::Prompts;
-    m_currentTab = HomeTab::Prompts;
-    m_trashView = true;
-    m_categoryFilterId.reset();
-    m_listMode = HomeTabMode::View;
+    m_nav.previousTab = HomeTab::Prompts;
+    m_nav.tab = HomeTab::Prompts;
+    m_nav.trashView = true;
+    m_nav.categoryFilterId.reset();
+    m_nav.mode = HomeTabMode::View;
     m_selection.clear();
     rebuild(Rebuild::Filter);
     scrollListToTopAfterFrame();
 }
 
 void HomeController::clearPromptFilter() {
-    m_trashView = false;
-    m_categoryFilterId.reset();
+    m_nav.trashView = false;
+    m_nav.categoryFilterId.reset();
     rebuild(Rebuild::Filter);
     animateListToTop();
 }
 
 void HomeController::showCategoryPrompts(const QString& categoryId) {
     Q_EMIT jumpToTopRequested();
-    m_previousTab = m_currentTab;
-    m_currentTab = HomeTab::Prompts;
-    m_categoryFilterId = categoryId;
-    m_trashView = false;
-    m_listMode = HomeTabMode::View;
+    m_nav.previousTab = m_nav.tab;
+    m_nav.tab = HomeTab::Prompts;
+    m_nav.categoryFilterId = categoryId;
+    m_nav.trashView = false;
+    m_nav.mode = HomeTabMode::View;
     m_selection.clear();
     rebuild(Rebuild::Filter);
 }
 
 void HomeController::togglePromptCategoryFilter(const QString& categoryId) {
     afterFrame([this, categoryId] {
-        if (m_categoryFilterId == categoryId)
-            m_categoryFilterId.reset();
+        if (m_nav.categoryFilterId == categoryId)
+            m_nav.categoryFilterId.reset();
         else
-            m_categoryFilterId = categoryId;
-        m_previousTab = HomeTab::Prompts;
+            m_nav.categoryFilterId = categoryId;
+        m_nav.previousTab = HomeTab::Prompts;
         rebuild(Rebuild::Filter);
         Q_EMIT jumpToTopRequested();
     });
@@ -550,17 +534,17 @@ void HomeController::togglePromptCategoryFilter(const QString& categoryId) {
 
 void HomeController::enterSelectMode(const QString& id) {
     closeSearch();
-    m_listMode = HomeTabMode::Select;
+    m_nav.mode = HomeTabMode::Select;
     m_selection.set(id.isEmpty() ? QStringList() : QStringList{id});
     rebuild(Rebuild::State);
     scrollListToTopAfterFrame();
 }
 
 void HomeController::onPromptLongPress(const QString& id) {
-    if (m_listMode == HomeTabMode::Select) {
+    if (m_nav.mode == HomeTabMode::Select) {
         if (!m_selection.contains(id))
             selectItem(id);
-    } else if (m_listMode == HomeTabMode::View) {
+    } else if (m_nav.mode == HomeTabMode::View) {
         enterSelectMode(id);
     }
 }
@@ -570,7 +554,7 @@ void HomeController::onCategoryLongPress(const QString& id) {
 }
 
 void HomeController::onPromptChecked(const QString& id) {
-    if (m_listMode != HomeTabMode::Select)
+    if (m_nav.mode != HomeTabMode::Select)
         return;
     if (m_selection.contains(id))
         deselectItem(id);
@@ -579,9 +563,9 @@ void HomeController::onPromptChecked(const QString& id) {
 }
 
 void HomeController::onCategoryRowTap(const QString& id) {
-    if (isReorderMode(m_listMode))
+    if (isReorderMode(m_nav.mode))
         return;
-    if (m_listMode == HomeTabMode::Select)
+    if (m_nav.mode == HomeTabMode::Select)
         onPromptChecked(id);
     else
         showCategoryPrompts(id);
@@ -611,7 +595,7 @@ void HomeController::invertSelection() {
 }
 
 void HomeController::exitSelectMode() {
-    m_listMode = HomeTabMode::View;
+    m_nav.mode = HomeTabMode::View;
     m_selection.clear();
     rebuild(Rebuild::State);
 }

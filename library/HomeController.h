@@ -8,6 +8,7 @@
 #include "library/AccountActions.h"
 #include "library/CategoryListModel.h"
 #include "library/HomeModes.h"
+#include "library/HomeNavigation.h"
 #include "library/HomeServices.h"
 #include "library/ItemSelection.h"
 #include "library/LibraryActions.h"
@@ -191,7 +192,7 @@ class HomeController : public QObject {
     // The item a list key moves the keyboard to, or -1 (listKeyTarget).
     Q_INVOKABLE [[nodiscard]] static int listKeyTarget(int key, int modifiers, int current, int count,
                                                        int firstInView, int lastInView);
-    Q_INVOKABLE [[nodiscard]] bool hasSearchQuery() const { return !searchQuery(m_searchText).isEmpty(); }
+    Q_INVOKABLE [[nodiscard]] bool hasSearchQuery() const { return !searchQuery(m_nav.searchText).isEmpty(); }
 
     // The awaitable forms, for flows and tests.
     QCoro::Task<> trashOnePromptTask(QString promptId);
@@ -217,18 +218,18 @@ class HomeController : public QObject {
     QCoro::Task<> revealNewCategory(QString categoryId);
 
     // State read by the properties and the tests.
-    [[nodiscard]] HomeTab currentTab() const { return m_currentTab; }
-    [[nodiscard]] HomeTab previousTab() const { return m_previousTab; }
-    [[nodiscard]] HomeTabMode listMode() const { return m_listMode; }
-    [[nodiscard]] int currentTabIndex() const { return int(m_currentTab); }
-    [[nodiscard]] int previousTabIndex() const { return int(m_previousTab); }
-    [[nodiscard]] int listModeIndex() const { return int(m_listMode); }
-    [[nodiscard]] bool reordering() const { return isReorderMode(m_listMode); }
-    [[nodiscard]] bool trashView() const { return m_trashView; }
-    [[nodiscard]] const std::optional<QString>& categoryFilterId() const { return m_categoryFilterId; }
-    [[nodiscard]] QString categoryFilterIdText() const { return m_categoryFilterId.value_or(QString()); }
-    [[nodiscard]] bool searchOpen() const { return m_searchOpen; }
-    [[nodiscard]] QString searchText() const { return m_searchText; }
+    [[nodiscard]] HomeTab currentTab() const { return m_nav.tab; }
+    [[nodiscard]] HomeTab previousTab() const { return m_nav.previousTab; }
+    [[nodiscard]] HomeTabMode listMode() const { return m_nav.mode; }
+    [[nodiscard]] int currentTabIndex() const { return int(m_nav.tab); }
+    [[nodiscard]] int previousTabIndex() const { return int(m_nav.previousTab); }
+    [[nodiscard]] int listModeIndex() const { return int(m_nav.mode); }
+    [[nodiscard]] bool reordering() const { return isReorderMode(m_nav.mode); }
+    [[nodiscard]] bool trashView() const { return m_nav.trashView; }
+    [[nodiscard]] const std::optional<QString>& categoryFilterId() const { return m_nav.categoryFilterId; }
+    [[nodiscard]] QString categoryFilterIdText() const { return m_nav.categoryFilterId.value_or(QString()); }
+    [[nodiscard]] bool searchOpen() const { return m_nav.searchOpen; }
+    [[nodiscard]] QString searchText() const { return m_nav.searchText; }
     [[nodiscard]] QStringList selectedItemIds() const { return m_selection.ids(); }
     [[nodiscard]] int selectedCount() const { return int(m_selection.size()); }
     [[nodiscard]] bool bottomBarShown() const { return m_bottomBarShown; }
@@ -362,16 +363,10 @@ class HomeController : public QObject {
     QPointer<QObject> m_navigatorObject;
     Logger m_log{QStringLiteral("HomePage")};
 
-    HomeTab m_currentTab = HomeTab::Prompts;
-    HomeTab m_previousTab = HomeTab::Prompts;
-    HomeTabMode m_listMode = HomeTabMode::View;
-    std::optional<QString> m_categoryFilterId;
+    HomeNavigation m_nav;
     bool m_filterResetScheduled = false;
-    bool m_trashView = false;
     // A restore of the selection is being written: another click would queue a second pass.
     bool m_restoring = false;
-    bool m_searchOpen = false;
-    QString m_searchText;
     double m_lastScrollOffset = 0;
     // The list starts at its top, where the bar shows (as onListScrolled has it): a bar that
     // hides on scroll would otherwise be missing from the start until the list first moves.

@@ -70,11 +70,11 @@ bool HomeController::listsReady() {
 // ---------------------------------------------------------------- cards
 
 void HomeController::onCardTap(const QString& promptId) {
-    if (m_listMode == HomeTabMode::Select) {
+    if (m_nav.mode == HomeTabMode::Select) {
         onPromptChecked(promptId);
         return;
     }
-    if (isReorderMode(m_listMode))
+    if (isReorderMode(m_nav.mode))
         return;
     setPromptCollapsed(promptId, !m_prompts.collapsedIds.contains(promptId));
 }
@@ -121,7 +121,7 @@ QCoro::Task<> HomeController::trashOnePromptTask(QString promptId) {
     const bool trashed = co_await m_actions.trashPrompts(std::move(ids));
     if (!trashed || !self)
         co_return;
-    if (isReorderMode(m_listMode) && m_reorder.active()) {
+    if (isReorderMode(m_nav.mode) && m_reorder.active()) {
         m_reorder.removePrompt(promptId);
         rebuild(Rebuild::State);
     }
@@ -398,22 +398,22 @@ QCoro::Task<> HomeController::deleteCategoryFromRowTask(QString categoryId) {
 // ---------------------------------------------------------------- reorder mode
 
 void HomeController::enterReorderMode() {
-    if (m_currentTab == HomeTab::Prompts) {
-        if (m_trashView || !searchQuery(m_searchText).isEmpty())
+    if (m_nav.tab == HomeTab::Prompts) {
+        if (m_nav.trashView || !searchQuery(m_nav.searchText).isEmpty())
             return;
         closeSearch();
     }
-    const bool all = !m_categoryFilterId || m_currentTab == HomeTab::Categories;
+    const bool all = !m_nav.categoryFilterId || m_nav.tab == HomeTab::Categories;
     QList<ReorderGroup> groups =
-        buildReorderGroups(m_categories.categories, m_prompts.prompts, all, m_categoryFilterId);
+        buildReorderGroups(m_categories.categories, m_prompts.prompts, all, m_nav.categoryFilterId);
     if (groups.isEmpty())
         return;
-    m_listMode = HomeTabMode::Reorder;
+    m_nav.mode = HomeTabMode::Reorder;
     m_selection.clear();
-    const int generation = m_reorder.begin(std::move(groups), m_currentTab == HomeTab::Categories);
+    const int generation = m_reorder.begin(std::move(groups), m_nav.tab == HomeTab::Categories);
     rebuild(Rebuild::State);
     afterFrame([this, generation] {
-        if (isReorderMode(m_listMode) && m_reorder.compactAfterFrame(generation))
+        if (isReorderMode(m_nav.mode) && m_reorder.compactAfterFrame(generation))
             rebuild(Rebuild::State);
     });
     Q_EMIT jumpToTopRequested();
@@ -435,21 +435,21 @@ void HomeController::toggleReorderGroup(const QString& categoryId) {
 }
 
 void HomeController::reorderDragStarted() {
-    if (m_listMode != HomeTabMode::Reorder)
+    if (m_nav.mode != HomeTabMode::Reorder)
         return;
-    m_listMode = HomeTabMode::ReorderDrag;
+    m_nav.mode = HomeTabMode::ReorderDrag;
     publish();
 }
 
 void HomeController::reorderDragEnded() {
-    if (m_listMode != HomeTabMode::ReorderDrag)
+    if (m_nav.mode != HomeTabMode::ReorderDrag)
         return;
-    m_listMode = HomeTabMode::Reorder;
+    m_nav.mode = HomeTabMode::Reorder;
     publish();
 }
 
 void HomeController::leaveReorderState() {
-    m_listMode = HomeTabMode::View;
+    m_nav.mode = HomeTabMode::View;
     m_reorder.end();
     rebuild(Rebuild::State);
 }
@@ -530,7 +530,7 @@ QCoro::Task<> HomeController::startNewPromptTask() {
     }
     m_context.messages.hideToast();
     std::optional<QString> none;
-    std::optional<QString> initialCategory = m_categoryFilterId;
+    std::optional<QString> initialCategory = m_nav.categoryFilterId;
     std::optional<QString> saved = co_await navigator().openPromptEditor(none, initialCategory);
     if (!self)
         co_return;
@@ -550,13 +550,13 @@ QCoro::Task<> HomeController::revealNewPrompt(QString promptId) {
     return reveal(
         Reveal{livePromptArrived(promptId), HomeTab::Prompts, promptId,
                &HomeController::m_highlightedPromptId, &HomeController::scrollToPromptRequested,
-               [this, promptId] { return m_trashView ? -1 : m_promptModel.indexOfPrompt(promptId); }});
+               [this, promptId] { return m_nav.trashView ? -1 : m_promptModel.indexOfPrompt(promptId); }});
 }
 
 QCoro::Task<> HomeController::reveal(Reveal target) {
     QPointer<HomeController> self(this);
     co_await waitForValue(target.arrived);
-    if (!self || m_currentTab != target.tab)
+    if (!self || m_nav.tab != target.tab)
         co_return;
     const int index = target.index();
     if (index < 0)
