@@ -1,12 +1,20 @@
 // SPDX-License-Identifier: MIT
 #pragma once
 
+#include "engine/Errors.h"
+
 #include <QCoro/QCoroTask>
 #include <QString>
 
 #include <optional>
 
 namespace lw {
+
+// The session has ended (or there is none): the user must sign in again.
+class SessionEndedError : public AppError {
+  public:
+    using AppError::AppError;
+};
 
 // The hosted backend's session as the pages read it: who is signed in, and what the
 // server holds of them. The sync service implements it over its session; the
@@ -21,7 +29,7 @@ class BackendSession {
     // The signed-in user's id; none when nobody is signed in.
     [[nodiscard]] virtual std::optional<QString> currentUserId() const = 0;
     // Whether that user has a prompt outside the trash on the server. Throws on failure,
-    // an AuthError when the session has ended.
+    // a SessionEndedError when the session has ended.
     virtual QCoro::Task<bool> userHasLivePrompts(QString userId) = 0;
 };
 

@@ -7,7 +7,6 @@
 #include "library/HomeServices.h"
 #include "library/LibraryContext.h"
 #include "library/LibraryTransfer.h"
-#include "sync/backend/BackendErrors.h"
 #include "sync/service/PowerSyncService.h"
 
 #include <QCoro/QCoroSignal>
@@ -52,7 +51,7 @@ QCoro::Task<> detachedOffer(const LibraryContext* context, HomeNavigator* naviga
 }
 
 QCoro::Task<bool> noBackendSession() {
-    throw AuthError(u"No backend session"_s);
+    throw SessionEndedError(u"No backend session"_s);
     co_return false;
 }
 
@@ -104,7 +103,7 @@ QCoro::Task<bool> shouldOfferSamples(const LibraryContext& context, SampleOfferI
     try {
         const bool remote = co_await inputs.remoteHasPrompts(*inputs.signedInUserId);
         co_return !remote;
-    } catch (const AuthError&) {
+    } catch (const SessionEndedError&) {
         authFailure = true;
     } catch (const std::exception& e) {
         kLog.info(u"The server's prompts could not be checked: "_s + errorText(e));

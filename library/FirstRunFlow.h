@@ -36,7 +36,7 @@ struct SampleOfferInputs {
     std::optional<QString> signedInUserId;
     bool syncEnabled = false;
     // Whether that user has a prompt outside the trash on the server; throws on failure
-    // (an AuthError when the session is gone).
+    // (a SessionEndedError when the session is gone).
     std::function<QCoro::Task<bool>(QString)> remoteHasPrompts;
     std::function<bool()> pageShown;
 };

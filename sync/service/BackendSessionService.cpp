@@ -15,7 +15,9 @@ std::optional<QString> BackendSessionService::currentUserId() const {
     return SupabaseService::currentUserId();
 }
 
-QCoro::Task<bool> BackendSessionService::userHasLivePrompts(QString userId) {
+namespace {
+
+QCoro::Task<bool> livePromptsOf(QString userId) {
     co_await SupabaseService::requireSession();
     BackendClient* client = SupabaseService::client();
     if (!client)
@@ -27,6 +29,17 @@ QCoro::Task<bool> BackendSessionService::userHasLivePrompts(QString userId) {
     const QJsonArray rows =
         co_await client->select(std::move(table), std::move(columns), std::move(filters), std::nullopt, 1);
     co_return !rows.isEmpty();
+}
+
+} // namespace
+
+QCoro::Task<bool> BackendSessionService::userHasLivePrompts(QString userId) {
+    try {
+        const bool has = co_await livePromptsOf(std::move(userId));
+        co_return has;
+    } catch (const AuthError& e) {
+        throw SessionEndedError(QString::fromUtf8(e.what()));
+    }
 }
 
 } // namespace lw

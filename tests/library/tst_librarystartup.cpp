@@ -76,6 +76,10 @@ class TestLibraryStartup : public QObject {
         // The pages read the backend session the start-up handed in: nobody is signed in.
         QVERIFY(library.context().backend);
         QCOMPARE(library.context().backend->currentUserId(), std::nullopt);
+        // Without a session the server is not asked: the session has ended, as the first
+        // run's sample offer reads it (no offer by the server's prompts).
+        QVERIFY_THROWS_EXCEPTION(SessionEndedError,
+                                 awaitTask(library.context().backend->userHasLivePrompts(u"u1"_s)));
 
         CategoriesProvider& categories = *container->read(categoriesProvider);
         PromptsProvider& prompts = *container->read(promptsProvider);
