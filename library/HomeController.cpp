@@ -50,7 +50,7 @@ void HomeController::connectHolders() {
     });
     connect(&m_context.environment, &HomeEnvironment::changed, this, [this] {
         if (!m_context.environment.hideBottomBarOnScroll())
-            m_bottomBarShown = true;
+            m_bars.showBottom();
         notify();
     });
 }
@@ -325,31 +325,13 @@ void HomeController::exitSelectMode() {
 // ---------------------------------------------------------------- bars
 
 void HomeController::showBottomBar() {
-    if (m_bottomBarShown)
-        return;
-    m_bottomBarShown = true;
-    publish();
+    if (m_bars.showBottom())
+        publish();
 }
 
 void HomeController::onListScrolled(double offset, bool atStart, bool atEnd, int userDirection) {
-    const bool shownBefore = m_bottomBarShown;
-    const bool hiddenBefore = m_topBarHidden;
-    if (m_context.environment.hideBottomBarOnScroll())
-        m_bottomBarShown = atStart || atEnd || offset < m_lastScrollOffset;
-    else
-        m_bottomBarShown = true;
-    m_lastScrollOffset = offset;
-    if (floatingTopBar()) {
-        if (atStart)
-            m_topBarHidden = false;
-        else if (userDirection > 0)
-            m_topBarHidden = true;
-        else if (userDirection < 0)
-            m_topBarHidden = false;
-    } else {
-        m_topBarHidden = false;
-    }
-    if (shownBefore != m_bottomBarShown || hiddenBefore != m_topBarHidden)
+    if (m_bars.scrolled(offset, atStart, atEnd, userDirection, m_context.environment.hideBottomBarOnScroll(),
+                        floatingTopBar()))
         publish();
 }
 

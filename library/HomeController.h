@@ -7,6 +7,7 @@
 #include "engine/log/Logger.h"
 #include "library/AccountActions.h"
 #include "library/CategoryListModel.h"
+#include "library/HomeBars.h"
 #include "library/HomeModes.h"
 #include "library/HomeNavigation.h"
 #include "library/HomeServices.h"
@@ -232,8 +233,8 @@ class HomeController : public QObject {
     [[nodiscard]] QString searchText() const { return m_nav.searchText; }
     [[nodiscard]] QStringList selectedItemIds() const { return m_selection.ids(); }
     [[nodiscard]] int selectedCount() const { return int(m_selection.size()); }
-    [[nodiscard]] bool bottomBarShown() const { return m_bottomBarShown; }
-    [[nodiscard]] bool topBarHidden() const { return m_topBarHidden; }
+    [[nodiscard]] bool bottomBarShown() const { return m_bars.bottomShown(); }
+    [[nodiscard]] bool topBarHidden() const { return m_bars.topHidden(); }
     [[nodiscard]] bool dropHover() const { return m_dropHover; }
     [[nodiscard]] QString highlightedPromptId() const { return m_highlightedPromptId.value_or(QString()); }
     [[nodiscard]] QString highlightedCategoryId() const {
@@ -367,11 +368,7 @@ class HomeController : public QObject {
     bool m_filterResetScheduled = false;
     // A restore of the selection is being written: another click would queue a second pass.
     bool m_restoring = false;
-    double m_lastScrollOffset = 0;
-    // The list starts at its top, where the bar shows (as onListScrolled has it): a bar that
-    // hides on scroll would otherwise be missing from the start until the list first moves.
-    bool m_bottomBarShown = true;
-    bool m_topBarHidden = false;
+    HomeBars m_bars;
     bool m_dropHover = false;
     bool m_holdingForDrag = false;
     bool m_syncing = false;

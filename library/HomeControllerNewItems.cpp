@@ -104,7 +104,7 @@ QCoro::Task<> HomeController::reveal(Reveal target) {
     co_await QCoro::sleepFor(32ms);
     if (self && this->*target.highlighted == target.id) {
         (this->*target.highlighted).reset();
-        m_bottomBarShown = true;
+        m_bars.showBottom();
         publish();
     }
 }

@@ -35,7 +35,7 @@ void HomeController::rebuild(Rebuild inputs) {
     }
     m_query.search(m_nav.searchText);
     if (!m_context.environment.hideBottomBarOnScroll())
-        m_bottomBarShown = true;
+        m_bars.showBottom();
     checkVanishedFilter();
     applyModels();
     logTransitions();
@@ -210,11 +210,11 @@ bool HomeController::browsing() const {
 }
 
 bool HomeController::bottomBarVisible() const {
-    return browsing() && (!m_context.environment.hideBottomBarOnScroll() || m_bottomBarShown);
+    return browsing() && (!m_context.environment.hideBottomBarOnScroll() || m_bars.bottomShown());
 }
 
 bool HomeController::stripVisible() const {
-    return browsing() && m_context.environment.hideBottomBarOnScroll() && !m_bottomBarShown;
+    return browsing() && m_context.environment.hideBottomBarOnScroll() && !m_bars.bottomShown();
 }
 
 bool HomeController::floatingTopBar() const {
