@@ -35,11 +35,13 @@ build: configure
 	cmake --build $(BUILD_DIR) -j $(JOBS)
 
 # The project's own C++ laid out as .clang-format says, includes and link edges that run
-# one way, from the runner down to the engine (scripts/check-include-graph), and every QML
-# module through qmllint (the targets qt_add_qml_module makes) without a warning.
+# one way, from the runner down to the engine (scripts/check-include-graph), no capturing
+# lambda built inside a coroutine (GCC 12 mishandles them), and every QML module through
+# qmllint (the targets qt_add_qml_module makes) without a warning.
 lint: build
 	./scripts/check-format
 	./scripts/check-include-graph $(BUILD_DIR)
+	./scripts/check-coroutine-lambdas
 	cmake --build $(BUILD_DIR) --target all_qmllint
 
 test: build lint

@@ -82,6 +82,12 @@ TerminationHandshake::Disconnect syncDisconnect(PowerSyncService* sync) {
     return [sync]() { return sync->disconnectSyncDatabase(); };
 }
 
+// The shell's Control+Q: the termination handshake of the desktop integration. Built
+// outside runApp: GCC 12 mishandles capturing lambdas created inside a coroutine.
+std::function<void()> quitThrough(DesktopIntegration* desktop) {
+    return [desktop] { desktop->quitApp(); };
+}
+
 // Coming back to the foreground revives a sync connection that may have gone meanwhile.
 void followAppLifecycle(AccountPowerSyncService* sync) {
     if (!sync || !qGuiApp)
@@ -128,7 +134,7 @@ QCoro::Task<void> runApp(AppHost host) {
         followAppLifecycle(rt.steps->syncService());
         rt.rootView = std::make_unique<RootView>(host, *rt.container);
         // The shell's Control+Q quits through the termination handshake.
-        rt.rootView->setQuitHandler([desktop = rt.desktop.get()] { desktop->quitApp(); });
+        rt.rootView->setQuitHandler(quitThrough(rt.desktop.get()));
         // Sign-in callback links: of this start, and of later starts handed over.
         rt.deepLinks = std::make_unique<DeepLinkRouting>(host.facilities.instanceActivation, host.arguments);
         // After the root view: a refused hotkey is shown in its window.

@@ -1,14 +1,13 @@
 // SPDX-License-Identifier: MIT
 #include "library/FirstRunFlow.h"
 
+#include "data/BackendSession.h"
 #include "data/PowerSyncService.h"
 #include "data/state/PromptsProvider.h"
 #include "engine/log/Logger.h"
 #include "library/HomeServices.h"
 #include "library/LibraryContext.h"
 #include "library/LibraryTransfer.h"
-#include "sync/backend/BackendErrors.h"
-#include "sync/backend/SupabaseService.h"
 
 #include <QCoro/QCoroSignal>
 #include <QPointer>
@@ -51,8 +50,15 @@ QCoro::Task<> detachedOffer(const LibraryContext* context, HomeNavigator* naviga
     }
 }
 
-std::function<QCoro::Task<bool>(QString)> backendCheck() {
-    return &remoteHasPrompts;
+QCoro::Task<bool> noBackendSession() {
+    throw SessionEndedError(u"No backend session"_s);
+    co_return false;
+}
+
+std::function<QCoro::Task<bool>(QString)> backendCheck(BackendSession* backend) {
+    return [backend](QString userId) {
+        return backend ? backend->userHasLivePrompts(std::move(userId)) : noBackendSession();
+    };
 }
 
 } // namespace
@@ -97,7 +103,7 @@ QCoro::Task<bool> shouldOfferSamples(const LibraryContext& context, SampleOfferI
     try {
         const bool remote = co_await inputs.remoteHasPrompts(*inputs.signedInUserId);
         co_return !remote;
-    } catch (const AuthError&) {
+    } catch (const SessionEndedError&) {
         authFailure = true;
     } catch (const std::exception& e) {
         kLog.info(u"The server's prompts could not be checked: "_s + errorText(e));
@@ -105,20 +111,6 @@ QCoro::Task<bool> shouldOfferSamples(const LibraryContext& context, SampleOfferI
     if (authFailure || !inputs.pageShown())
         co_return false;
     co_return localRule(context);
-}
-
-QCoro::Task<bool> remoteHasPrompts(QString userId) {
-    co_await SupabaseService::requireSession();
-    BackendClient* client = SupabaseService::client();
-    if (!client)
-        throw AuthError(u"Session not found. Please sign in again."_s);
-    QList<RestFilter> filters{RestFilter{u"user_id"_s, u"eq."_s + userId},
-                              RestFilter{u"deleted_at"_s, u"is.null"_s}};
-    QString table = u"prompt_entries"_s;
-    QString columns = u"id"_s;
-    const QJsonArray rows =
-        co_await client->select(std::move(table), std::move(columns), std::move(filters), std::nullopt, 1);
-    co_return !rows.isEmpty();
 }
 
 QCoro::Task<> offerSamplesAfterWelcome(const LibraryContext& context, HomeNavigator& navigator, bool finished,
@@ -163,9 +155,9 @@ void FirstRunController::welcomeClosed(bool finished) {
         return;
     }
     SampleOfferInputs inputs;
-    inputs.signedInUserId = SupabaseService::currentUserId();
+    inputs.signedInUserId = m_context.backend ? m_context.backend->currentUserId() : std::nullopt;
     inputs.syncEnabled = m_context.sync.isSyncEnabled();
-    inputs.remoteHasPrompts = backendCheck();
+    inputs.remoteHasPrompts = backendCheck(m_context.backend);
     inputs.pageShown = whileAlive(this);
     detachedOffer(&m_context, m_navigator, finished, std::move(inputs));
 }

@@ -36,7 +36,7 @@ struct SampleOfferInputs {
     std::optional<QString> signedInUserId;
     bool syncEnabled = false;
     // Whether that user has a prompt outside the trash on the server; throws on failure
-    // (an AuthError when the session is gone).
+    // (a SessionEndedError when the session is gone).
     std::function<QCoro::Task<bool>(QString)> remoteHasPrompts;
     std::function<bool()> pageShown;
 };
@@ -46,9 +46,6 @@ struct SampleOfferInputs {
 // rule on any other failure); else by the local rule (the prompts have loaded and none is
 // live).
 QCoro::Task<bool> shouldOfferSamples(const LibraryContext& context, SampleOfferInputs inputs);
-
-// The backend's answer: one row of "prompt_entries" of that user outside the trash.
-QCoro::Task<bool> remoteHasPrompts(QString userId);
 
 // After the welcome page closed (`finished` when the user went through it): the sample
 // library when shouldOfferSamples says so; the gate completes in every case, and a

@@ -26,7 +26,10 @@ using namespace Qt::Literals::StringLiterals;
 HomeController::HomeController(QObject* parent) : HomeController(LibraryContext::require(), parent) {}
 
 HomeController::HomeController(LibraryContext& context, QObject* parent)
-    : QObject(parent), m_context(context), m_promptModel(m_library, [&context] { return context.now(); }) {
+    : QObject(parent), m_context(context),
+      m_actions(context, LibraryActions::Page{this, [this]() -> HomeNavigator& { return navigator(); },
+                                              [this] { return openTrashAction(); }}),
+      m_query(m_library), m_promptModel(m_library, [&context] { return context.now(); }) {
     connectHolders();
     m_categories = m_context.categories.state();
     m_prompts = m_context.prompts.state();
@@ -47,329 +50,9 @@ void HomeController::connectHolders() {
     });
     connect(&m_context.environment, &HomeEnvironment::changed, this, [this] {
         if (!m_context.environment.hideBottomBarOnScroll())
-            m_bottomBarShown = true;
+            m_bars.showBottom();
         notify();
     });
-}
-
-// ---------------------------------------------------------------- derived values
-
-void HomeController::rebuild(Rebuild inputs) {
-    bool libraryMoved = false;
-    if (inputs == Rebuild::Categories || inputs == Rebuild::Prompts) {
-        const PreparedPrompts::Update update = m_library.update(m_categories.categories, m_prompts.prompts);
-        m_changedKeys.append(update.changedKeys);
-        m_categoriesChanged = m_categoriesChanged || update.categoriesChanged;
-        libraryMoved = update.categoriesChanged || update.promptsChanged;
-        if (libraryMoved)
-            m_filterEntries = buildFilterEntries();
-    }
-    if (inputs != Rebuild::State) {
-        QList<int> before = m_library.beforeSearch(PromptFilter{m_trashView, m_categoryFilterId, {}});
-        // The prepared lists are shared: the same list means the search result still holds.
-        if (!before.isSharedWith(m_beforeSearch)) {
-            m_beforeSearch = std::move(before);
-            m_visibleValid = false;
-            m_recentSearches.clear();
-        }
-        m_allCollapsed = computeAllCollapsed();
-    }
-    updateVisible();
-    if (!m_context.environment.hideBottomBarOnScroll())
-        m_bottomBarShown = true;
-    checkVanishedFilter();
-    applyModels();
-    logTransitions();
-    if (libraryMoved)
-        Q_EMIT libraryChanged();
-    publish();
-}
-
-void HomeController::updateVisible() {
-    const QString query = searchQuery(m_searchText);
-    if (m_visibleValid && query == m_visibleQuery)
-        return;
-    const bool narrowing = m_visibleValid && !m_visibleQuery.isEmpty() && query.contains(m_visibleQuery);
-    m_visibleQuery = query;
-    m_visibleValid = true;
-    if (query.isEmpty()) {
-        m_visibleKeys = m_beforeSearch;
-        return;
-    }
-    for (const auto& [recent, keys] : std::as_const(m_recentSearches)) {
-        if (recent == query) {
-            m_visibleKeys = keys;
-            return;
-        }
-    }
-    // A text that contains the longer query contains the shorter one.
-    m_visibleKeys = m_library.matching(narrowing ? m_visibleKeys : m_beforeSearch, query);
-    constexpr qsizetype kRecentSearches = 16;
-    if (m_recentSearches.size() == kRecentSearches)
-        m_recentSearches.removeFirst();
-    m_recentSearches.append({query, m_visibleKeys});
-}
-
-bool HomeController::computeAllCollapsed() const {
-    const QSet<QString>& collapsed = m_prompts.collapsedIds;
-    if (collapsed.size() < m_beforeSearch.size())
-        return false;
-    for (const int key : std::as_const(m_beforeSearch)) {
-        if (!collapsed.contains(m_library.entry(key).id))
-            return false;
-    }
-    return true;
-}
-
-QVariantList HomeController::buildFilterEntries() const {
-    QVariantList entries;
-    entries.append(QVariantMap{{u"value"_s, 0}, {u"kind"_s, u"all"_s}, {u"count"_s, m_library.liveCount()}});
-    const QList<PromptCategory>& live = m_library.liveCategories();
-    for (qsizetype i = 0; i < live.size(); ++i) {
-        const PromptCategory& c = live[i];
-        entries.append(QVariantMap{{u"value"_s, int(i) + 1},
-                                   {u"kind"_s, u"category"_s},
-                                   {u"label"_s, cutForCard(c.name, kCategoryNameLimit)},
-                                   {u"color"_s, colorFromRgb(c.color)},
-                                   {u"glyph"_s, categoryIconGlyph(c.icon)},
-                                   {u"count"_s, m_library.liveCount(c.id)}});
-    }
-    entries.append(
-        QVariantMap{{u"value"_s, -1}, {u"kind"_s, u"trash"_s}, {u"count"_s, m_library.trashCount()}});
-    return entries;
-}
-
-void HomeController::logTransitions() {
-    if (m_currentTab != m_loggedTab)
-        m_log.fine(u"Tab: "_s + homeTabName(m_currentTab));
-    if (m_listMode != m_loggedMode)
-        m_log.fine(u"List mode: "_s + homeTabModeName(m_listMode));
-    if (m_searchOpen != m_loggedSearch)
-        m_log.fine(m_searchOpen ? u"Search opened"_s : u"Search closed"_s);
-    if (m_visibleKeys.size() != m_loggedListed)
-        m_log.fine(u"Listed prompts: "_s + QString::number(m_visibleKeys.size()));
-    m_loggedTab = m_currentTab;
-    m_loggedMode = m_listMode;
-    m_loggedSearch = m_searchOpen;
-    m_loggedListed = m_visibleKeys.size();
-}
-
-PromptCardMode HomeController::cardMode() const {
-    return PromptCardMode{m_listMode, m_reorderCompact, m_selectedSet, m_prompts.collapsedIds,
-                          m_categoryFilterId};
-}
-
-PromptCardRow HomeController::cardRow(const PromptEntry& prompt, const PromptCardMode& mode) const {
-    return PromptCardRow{
-        prompt, promptCardLook(prompt, m_library.category(prompt.categoryId), mode, m_context.now())};
-}
-
-void HomeController::applyModels() {
-    // The cards: a keyed diff of the visible keys (nothing to do when they are the
-    // same), then the look of the rows the mode, selection or filter changed.
-    m_promptModel.apply(m_visibleKeys, std::exchange(m_changedKeys, {}));
-    const PromptCardMode mode = cardMode();
-    m_promptModel.setMode(mode);
-    if (std::exchange(m_categoriesChanged, false))
-        m_promptModel.categoriesChanged();
-
-    const bool selectingCategories = m_listMode == HomeTabMode::Select && m_currentTab == HomeTab::Categories;
-    QList<CategoryRow> rows;
-    rows.reserve(m_library.liveCategories().size());
-    for (const PromptCategory& c : m_library.liveCategories()) {
-        rows.append(CategoryRow{c, m_library.liveCount(c.id), m_library.trashedCount(c.id),
-                                selectingCategories && m_selectedSet.contains(c.id)});
-    }
-    m_categoryModel.apply(std::move(rows));
-
-    QList<ReorderGroupRow> groups;
-    if (m_pendingGroups) {
-        for (const ReorderGroup& g : std::as_const(*m_pendingGroups)) {
-            ReorderGroupRow row;
-            row.category = CategoryRow{g.category, qint64(g.prompts.size()), 0, false};
-            for (const PromptEntry& p : g.prompts)
-                row.prompts.append(cardRow(p, mode));
-            row.expanded = !m_collapsedGroupIds.contains(g.category.id);
-            groups.append(std::move(row));
-        }
-    }
-    m_reorderModel.apply(std::move(groups));
-}
-
-void HomeController::setSelection(QStringList ids) {
-    m_selectedSet = QSet<QString>(ids.begin(), ids.end());
-    m_selectedItemIds = std::move(ids);
-}
-
-void HomeController::clearSelection() {
-    m_selectedItemIds.clear();
-    m_selectedSet.clear();
-}
-
-void HomeController::checkVanishedFilter() {
-    if (m_trashView || !m_categoryFilterId || m_filterResetScheduled)
-        return;
-    for (const PromptCategory& c : std::as_const(m_library.liveCategories())) {
-        if (c.id == *m_categoryFilterId)
-            return;
-    }
-    m_filterResetScheduled = true;
-    afterFrame([this] {
-        m_filterResetScheduled = false;
-        m_categoryFilterId.reset();
-        rebuild(Rebuild::Filter);
-    });
-}
-
-void HomeController::notify() {
-    rebuild(Rebuild::State);
-}
-
-void HomeController::publish() {
-    Q_EMIT changed();
-    if (m_listMode != m_publishedMode) {
-        m_publishedMode = m_listMode;
-        Q_EMIT listModeChanged();
-    }
-    if (m_trashView != m_publishedTrashView) {
-        m_publishedTrashView = m_trashView;
-        Q_EMIT trashViewChanged();
-    }
-    if (m_searchText != m_publishedSearchText) {
-        m_publishedSearchText = m_searchText;
-        Q_EMIT searchTextChanged();
-    }
-}
-
-void HomeController::afterFrame(std::function<void()> step) {
-    QTimer::singleShot(0, this, std::move(step));
-}
-
-void HomeController::scrollListToTopAfterFrame() {
-    afterFrame([this] {
-        Q_EMIT jumpToTopRequested();
-        showBottomBar();
-    });
-}
-
-void HomeController::animateListToTop() {
-    Q_EMIT animateToTopRequested();
-}
-
-void HomeController::start(QCoro::Task<> task, std::function<void()> restore) {
-    runUiTask(QPointer<QObject>(this), m_log, m_context.messages, std::move(task), std::move(restore));
-}
-
-bool HomeController::promptsLoaded() const {
-    return m_prompts.loaded;
-}
-bool HomeController::categoriesLoaded() const {
-    return m_categories.loaded;
-}
-
-QString HomeController::loadError() const {
-    return !m_prompts.error.isEmpty() ? m_prompts.error : m_categories.error;
-}
-
-int HomeController::filterPositionValue() const {
-    return filterPosition(m_library.liveCategories(), PromptFilter{m_trashView, m_categoryFilterId, {}});
-}
-
-QString HomeController::filterCategoryName() const {
-    const int position = filterPositionValue();
-    return position >= 1 ? cutForCard(m_library.liveCategories()[position - 1].name, kNameInSentenceLimit)
-                         : QString();
-}
-
-bool HomeController::browsing() const {
-    return m_listMode == HomeTabMode::View && !m_searchOpen && !m_dropHover && m_prompts.loaded &&
-           m_categories.loaded;
-}
-
-bool HomeController::bottomBarVisible() const {
-    return browsing() && (!m_context.environment.hideBottomBarOnScroll() || m_bottomBarShown);
-}
-
-bool HomeController::stripVisible() const {
-    return browsing() && m_context.environment.hideBottomBarOnScroll() && !m_bottomBarShown;
-}
-
-bool HomeController::floatingTopBar() const {
-    return m_context.environment.hideTopBarOnScroll() && !m_searchOpen;
-}
-
-bool HomeController::closeMode() const {
-    return m_currentTab == HomeTab::Settings || (m_currentTab == HomeTab::Prompts && m_trashView);
-}
-
-bool HomeController::pullToSyncEnabled() const {
-    return m_listMode == HomeTabMode::View && !m_searchOpen && !m_dropHover;
-}
-bool HomeController::keepOnTop() const {
-    return m_context.environment.keepOnTop();
-}
-bool HomeController::signedIn() const {
-    return m_context.environment.signedIn();
-}
-bool HomeController::desktop() const {
-    return m_context.environment.isDesktop();
-}
-
-QString HomeController::emptyTextKey() const {
-    if (!m_visibleKeys.isEmpty() || !m_prompts.loaded)
-        return {};
-    if (m_trashView)
-        return u"libraryNoItems"_s;
-    if (m_searchOpen && filterPositionValue() >= 1)
-        return u"libraryNoMatchingItemsIn"_s;
-    if (m_searchOpen)
-        return u"libraryNoMatchingItems"_s;
-    return u"libraryEmptyPrompts"_s;
-}
-
-QString HomeController::searchHint() const {
-    const int position = filterPositionValue();
-    const AppTranslations& texts = m_context.texts();
-    if (position >= 1 && position <= m_library.liveCategories().size())
-        return texts.home().searchInCategory(m_library.liveCategories()[position - 1].name);
-    return texts.text(u"librarySearch"_s);
-}
-
-QStringList HomeController::selectableItemIds() const {
-    QStringList ids;
-    if (m_currentTab == HomeTab::Categories) {
-        for (const PromptCategory& c : std::as_const(m_library.liveCategories()))
-            ids.append(c.id);
-    } else {
-        ids = m_library.ids(m_visibleKeys);
-    }
-    return ids;
-}
-
-const PromptEntry* HomeController::promptById(const QString& id) const {
-    return m_library.find(id);
-}
-
-const PromptCategory* HomeController::categoryById(const QString& id) const {
-    return m_library.category(id);
-}
-
-std::optional<PromptEntry> HomeController::findLivePrompt(const QString& id) const {
-    const PromptEntry* p = promptById(id);
-    if (p && isLive(*p))
-        return *p;
-    return std::nullopt;
-}
-
-QString HomeController::linkText(const QString& text, const QString& linkCss) {
-    return linkRichText(text, linkCss);
-}
-bool HomeController::hasLink(const QString& text) {
-    return hasLinkPart(text);
-}
-int HomeController::listKeyTarget(int key, int modifiers, int current, int count, int firstInView,
-                                  int lastInView) {
-    return lw::listKeyTarget(key, modifiers, current, count, firstInView, lastInView);
 }
 
 // ---------------------------------------------------------------- tabs and Back
@@ -378,19 +61,19 @@ void HomeController::selectHomeTab(int index, bool resetPreviousToPrompts, bool 
     if (index < 0 || index > 2)
         return;
     const auto target = HomeTab(index);
-    if (target == m_currentTab)
+    if (target == m_nav.tab)
         return;
-    m_previousTab = resetPreviousToPrompts ? HomeTab::Prompts : m_currentTab;
+    m_nav.previousTab = resetPreviousToPrompts ? HomeTab::Prompts : m_nav.tab;
     if (target != HomeTab::Prompts)
         closeSearch();
-    m_currentTab = target;
-    m_listMode = HomeTabMode::View;
-    clearSelection();
+    m_nav.tab = target;
+    m_nav.mode = HomeTabMode::View;
+    m_selection.clear();
     bool filterChanged = false;
     if (clearPromptFilter) {
-        filterChanged = m_trashView || m_categoryFilterId;
-        m_trashView = false;
-        m_categoryFilterId.reset();
+        filterChanged = m_nav.trashView || m_nav.categoryFilterId;
+        m_nav.trashView = false;
+        m_nav.categoryFilterId.reset();
     }
     rebuild(filterChanged ? Rebuild::Filter : Rebuild::State);
     m_context.messages.hideToast();
@@ -398,8 +81,7 @@ void HomeController::selectHomeTab(int index, bool resetPreviousToPrompts, bool 
 }
 
 bool HomeController::popAllowed() const {
-    return m_currentTab == HomeTab::Prompts && m_listMode == HomeTabMode::View && !m_trashView &&
-           !m_categoryFilterId && !m_searchOpen;
+    return m_nav.popAllowed();
 }
 
 bool HomeController::onPopRequest() {
@@ -410,118 +92,104 @@ bool HomeController::onPopRequest() {
 }
 
 bool HomeController::leaveHomeMode() {
-    if (m_listMode == HomeTabMode::Select) {
+    using Step = HomeNavigation::LeaveStep;
+    switch (m_nav.leaveStep()) {
+    case Step::None:
+        return false;
+    case Step::ExitSelect:
         exitSelectMode();
-        return true;
-    }
-    if (isReorderMode(m_listMode)) {
+        break;
+    case Step::CancelReorder:
         cancelReorder();
-        return true;
-    }
-    if (m_currentTab != m_previousTab) {
-        selectHomeTab(int(m_previousTab), true);
-        return true;
-    }
-    if (m_currentTab != HomeTab::Prompts) {
+        break;
+    case Step::PreviousTab:
+        selectHomeTab(int(m_nav.previousTab), true);
+        break;
+    case Step::PromptsTab:
         selectHomeTab(int(HomeTab::Prompts));
-        return true;
-    }
-    if (m_trashView || m_categoryFilterId) {
+        break;
+    case Step::ClearFilter:
         clearPromptFilter();
-        return true;
-    }
-    if (m_searchOpen) {
+        break;
+    case Step::CloseSearch:
         closeSearch();
-        return true;
+        break;
     }
-    return false;
+    return true;
 }
 
 void HomeController::closeFromFab() {
-    if (m_currentTab == HomeTab::Settings) {
-        const HomeTab back = m_previousTab == HomeTab::Settings ? HomeTab::Prompts : m_previousTab;
-        selectHomeTab(int(back), true);
-    } else if (m_currentTab == HomeTab::Prompts && m_trashView) {
+    if (m_nav.tab == HomeTab::Settings)
+        selectHomeTab(int(m_nav.closeTarget()), true);
+    else if (m_nav.tab == HomeTab::Prompts && m_nav.trashView)
         clearPromptFilter();
-    }
 }
 
 bool HomeController::handleKey(int key, const QString& text, int modifiers, bool isPress, bool isRepeat) {
-    if (modifiers & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier))
+    using Step = HomeNavigation::KeyStep;
+    switch (m_nav.keyStep(key, text, modifiers, isPress, isRepeat)) {
+    case Step::NotHandled:
         return false;
-    if (key == Qt::Key_Escape) {
-        if (m_searchOpen) {
-            if (isPress && !isRepeat)
-                closeSearch();
-            return true;
-        }
-        if (m_listMode == HomeTabMode::View) {
-            if (isPress && !isRepeat)
-                start(m_context.environment.hideWindow());
-            return true;
-        }
-        return false;
-    }
-    if (key == Qt::Key_Backspace && m_searchOpen && m_searchText.isEmpty()) {
-        if (isPress)
-            closeSearch();
-        return true;
-    }
-    const bool excluded = key == Qt::Key_Backspace || key == Qt::Key_Delete || key == Qt::Key_Escape ||
-                          key == Qt::Key_Return || key == Qt::Key_Enter || key == Qt::Key_Tab;
-    if (isPress && !isRepeat && !excluded && m_currentTab == HomeTab::Prompts &&
-        m_listMode == HomeTabMode::View && !m_searchOpen && !text.trimmed().isEmpty()) {
+    case Step::Handled:
+        break;
+    case Step::CloseSearch:
+        closeSearch();
+        break;
+    case Step::HideWindow:
+        start(m_context.environment.hideWindow());
+        break;
+    case Step::OpenSearch:
         openSearch(text);
-        return true;
+        break;
     }
-    return false;
+    return true;
 }
 
 bool HomeController::onItemKey(const QString& id, int key, int modifiers) {
-    if (id.isEmpty() || (modifiers & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier)) ||
-        isReorderMode(m_listMode) || m_currentTab == HomeTab::Settings)
+    using Step = HomeNavigation::ItemKeyStep;
+    const bool category = m_nav.tab == HomeTab::Categories;
+    switch (m_nav.itemKeyStep(id, key, modifiers)) {
+    case Step::NotHandled:
         return false;
-    const bool category = m_currentTab == HomeTab::Categories;
-    if (key == Qt::Key_Space) {
-        if (m_listMode == HomeTabMode::Select)
-            category ? onCategoryRowTap(id) : onPromptChecked(id);
-        else
-            category ? onCategoryLongPress(id) : onPromptLongPress(id);
-        return true;
-    }
-    if (key == Qt::Key_Return || key == Qt::Key_Enter) {
+    case Step::Toggle:
+        category ? onCategoryRowTap(id) : onPromptChecked(id);
+        break;
+    case Step::LongPress:
+        category ? onCategoryLongPress(id) : onPromptLongPress(id);
+        break;
+    case Step::Tap:
         category ? onCategoryRowTap(id) : onCardTap(id);
-        return true;
+        break;
     }
-    return false;
+    return true;
 }
 
 // ---------------------------------------------------------------- search
 
 void HomeController::openSearch(const QString& initialText) {
-    if (m_currentTab != HomeTab::Prompts || m_listMode != HomeTabMode::View)
+    if (m_nav.tab != HomeTab::Prompts || m_nav.mode != HomeTabMode::View)
         return;
-    m_searchOpen = true;
+    m_nav.searchOpen = true;
     if (!initialText.isEmpty())
-        m_searchText = initialText;
+        m_nav.searchText = initialText;
     rebuild(Rebuild::State);
     Q_EMIT searchFocusRequested(true);
     animateListToTop();
 }
 
 void HomeController::closeSearch() {
-    if (!m_searchOpen && m_searchText.isEmpty())
+    if (!m_nav.searchOpen && m_nav.searchText.isEmpty())
         return;
-    m_searchOpen = false;
-    m_searchText.clear();
+    m_nav.searchOpen = false;
+    m_nav.searchText.clear();
     rebuild(Rebuild::State);
     Q_EMIT searchFocusRequested(false);
 }
 
 void HomeController::setSearchText(const QString& text) {
-    if (text == m_searchText)
+    if (text == m_nav.searchText)
         return;
-    m_searchText = text;
+    m_nav.searchText = text;
     rebuild(Rebuild::State);
 }
 
@@ -529,56 +197,56 @@ void HomeController::setSearchText(const QString& text) {
 
 void HomeController::applyPromptFilter(int value) {
     if (value == -1) {
-        m_trashView = true;
-        m_categoryFilterId.reset();
+        m_nav.trashView = true;
+        m_nav.categoryFilterId.reset();
     } else if (value >= 1 && value <= m_library.liveCategories().size()) {
-        m_trashView = false;
-        m_categoryFilterId = m_library.liveCategories()[value - 1].id;
+        m_nav.trashView = false;
+        m_nav.categoryFilterId = m_library.liveCategories()[value - 1].id;
     } else {
-        m_trashView = false;
-        m_categoryFilterId.reset();
+        m_nav.trashView = false;
+        m_nav.categoryFilterId.reset();
     }
-    m_previousTab = m_currentTab;
+    m_nav.previousTab = m_nav.tab;
     rebuild(Rebuild::Filter);
     scrollListToTopAfterFrame();
 }
 
 void HomeController::openTrashView() {
-    m_previousTab = HomeTab::Prompts;
-    m_currentTab = HomeTab::Prompts;
-    m_trashView = true;
-    m_categoryFilterId.reset();
-    m_listMode = HomeTabMode::View;
-    clearSelection();
+    m_nav.previousTab = HomeTab::Prompts;
+    m_nav.tab = HomeTab::Prompts;
+    m_nav.trashView = true;
+    m_nav.categoryFilterId.reset();
+    m_nav.mode = HomeTabMode::View;
+    m_selection.clear();
     rebuild(Rebuild::Filter);
     scrollListToTopAfterFrame();
 }
 
 void HomeController::clearPromptFilter() {
-    m_trashView = false;
-    m_categoryFilterId.reset();
+    m_nav.trashView = false;
+    m_nav.categoryFilterId.reset();
     rebuild(Rebuild::Filter);
     animateListToTop();
 }
 
 void HomeController::showCategoryPrompts(const QString& categoryId) {
     Q_EMIT jumpToTopRequested();
-    m_previousTab = m_currentTab;
-    m_currentTab = HomeTab::Prompts;
-    m_categoryFilterId = categoryId;
-    m_trashView = false;
-    m_listMode = HomeTabMode::View;
-    clearSelection();
+    m_nav.previousTab = m_nav.tab;
+    m_nav.tab = HomeTab::Prompts;
+    m_nav.categoryFilterId = categoryId;
+    m_nav.trashView = false;
+    m_nav.mode = HomeTabMode::View;
+    m_selection.clear();
     rebuild(Rebuild::Filter);
 }
 
 void HomeController::togglePromptCategoryFilter(const QString& categoryId) {
     afterFrame([this, categoryId] {
-        if (m_categoryFilterId == categoryId)
-            m_categoryFilterId.reset();
+        if (m_nav.categoryFilterId == categoryId)
+            m_nav.categoryFilterId.reset();
         else
-            m_categoryFilterId = categoryId;
-        m_previousTab = HomeTab::Prompts;
+            m_nav.categoryFilterId = categoryId;
+        m_nav.previousTab = HomeTab::Prompts;
         rebuild(Rebuild::Filter);
         Q_EMIT jumpToTopRequested();
     });
@@ -588,17 +256,17 @@ void HomeController::togglePromptCategoryFilter(const QString& categoryId) {
 
 void HomeController::enterSelectMode(const QString& id) {
     closeSearch();
-    m_listMode = HomeTabMode::Select;
-    setSelection(id.isEmpty() ? QStringList() : QStringList{id});
+    m_nav.mode = HomeTabMode::Select;
+    m_selection.set(id.isEmpty() ? QStringList() : QStringList{id});
     rebuild(Rebuild::State);
     scrollListToTopAfterFrame();
 }
 
 void HomeController::onPromptLongPress(const QString& id) {
-    if (m_listMode == HomeTabMode::Select) {
-        if (!m_selectedSet.contains(id))
+    if (m_nav.mode == HomeTabMode::Select) {
+        if (!m_selection.contains(id))
             selectItem(id);
-    } else if (m_listMode == HomeTabMode::View) {
+    } else if (m_nav.mode == HomeTabMode::View) {
         enterSelectMode(id);
     }
 }
@@ -608,89 +276,62 @@ void HomeController::onCategoryLongPress(const QString& id) {
 }
 
 void HomeController::onPromptChecked(const QString& id) {
-    if (m_listMode != HomeTabMode::Select)
+    if (m_nav.mode != HomeTabMode::Select)
         return;
-    if (m_selectedSet.contains(id))
+    if (m_selection.contains(id))
         deselectItem(id);
     else
         selectItem(id);
 }
 
 void HomeController::onCategoryRowTap(const QString& id) {
-    if (isReorderMode(m_listMode))
+    if (isReorderMode(m_nav.mode))
         return;
-    if (m_listMode == HomeTabMode::Select)
+    if (m_nav.mode == HomeTabMode::Select)
         onPromptChecked(id);
     else
         showCategoryPrompts(id);
 }
 
 void HomeController::selectItem(const QString& id) {
-    if (m_selectedSet.contains(id))
-        return;
-    m_selectedItemIds.append(id);
-    m_selectedSet.insert(id);
-    rebuild(Rebuild::State);
+    if (m_selection.add(id))
+        rebuild(Rebuild::State);
 }
 
 void HomeController::deselectItem(const QString& id) {
-    m_selectedItemIds.removeAll(id);
-    m_selectedSet.remove(id);
-    if (m_selectedItemIds.isEmpty())
+    m_selection.remove(id);
+    if (m_selection.isEmpty())
         exitSelectMode();
     else
         rebuild(Rebuild::State);
 }
 
 void HomeController::selectAllItems() {
-    setSelection(selectableItemIds());
+    m_selection.set(selectableItemIds());
     rebuild(Rebuild::State);
 }
 
 void HomeController::invertSelection() {
-    QStringList inverted;
-    for (const QString& id : selectableItemIds()) {
-        if (!m_selectedSet.contains(id))
-            inverted.append(id);
-    }
-    setSelection(std::move(inverted));
+    m_selection.set(m_selection.inverted(selectableItemIds()));
     rebuild(Rebuild::State);
 }
 
 void HomeController::exitSelectMode() {
-    m_listMode = HomeTabMode::View;
-    clearSelection();
+    m_nav.mode = HomeTabMode::View;
+    m_selection.clear();
     rebuild(Rebuild::State);
 }
 
 // ---------------------------------------------------------------- bars
 
 void HomeController::showBottomBar() {
-    if (m_bottomBarShown)
-        return;
-    m_bottomBarShown = true;
-    publish();
+    if (m_bars.showBottom())
+        publish();
 }
 
 void HomeController::onListScrolled(double offset, bool atStart, bool atEnd, int userDirection) {
-    const bool shownBefore = m_bottomBarShown;
-    const bool hiddenBefore = m_topBarHidden;
-    if (m_context.environment.hideBottomBarOnScroll())
-        m_bottomBarShown = atStart || atEnd || offset < m_lastScrollOffset;
-    else
-        m_bottomBarShown = true;
-    m_lastScrollOffset = offset;
-    if (floatingTopBar()) {
-        if (atStart)
-            m_topBarHidden = false;
-        else if (userDirection > 0)
-            m_topBarHidden = true;
-        else if (userDirection < 0)
-            m_topBarHidden = false;
-    } else {
-        m_topBarHidden = false;
-    }
-    if (shownBefore != m_bottomBarShown || hiddenBefore != m_topBarHidden)
+    if (m_bars.scrolled(offset, atStart, atEnd, userDirection, m_context.environment.hideBottomBarOnScroll(),
+                        floatingTopBar()))
         publish();
 }
 

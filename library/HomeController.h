@@ -5,14 +5,21 @@
 #include "data/state/PromptActions.h"
 #include "data/state/PromptsState.h"
 #include "engine/log/Logger.h"
+#include "library/AccountActions.h"
 #include "library/CategoryListModel.h"
+#include "library/HomeBars.h"
 #include "library/HomeModes.h"
+#include "library/HomeNavigation.h"
 #include "library/HomeServices.h"
+#include "library/ItemSelection.h"
+#include "library/LibraryActions.h"
 #include "library/PreparedPrompts.h"
 #include "library/PromptListModel.h"
 #include "library/PromptListRules.h"
+#include "library/PromptQuery.h"
 #include "library/ReorderGroupModel.h"
 #include "library/ReorderGroups.h"
+#include "library/ReorderSession.h"
 
 #include <QCoro/QCoroTask>
 #include <QObject>
@@ -35,10 +42,13 @@ struct LibraryContext;
 class HomeController : public QObject {
     Q_OBJECT
     QML_ELEMENT
+    // A HomeTab.
     Q_PROPERTY(int currentTab READ currentTabIndex NOTIFY changed)
     Q_PROPERTY(int previousTab READ previousTabIndex NOTIFY changed)
-    // 0 view, 1 select, 2 reorder, 3 reorderDrag
+    // A HomeMode.
     Q_PROPERTY(int listMode READ listModeIndex NOTIFY listModeChanged)
+    // HomeMode.Reorder or HomeMode.ReorderDrag.
+    Q_PROPERTY(bool reordering READ reordering NOTIFY listModeChanged)
     Q_PROPERTY(bool trashView READ trashView NOTIFY trashViewChanged)
     Q_PROPERTY(QString categoryFilterId READ categoryFilterIdText NOTIFY changed)
     Q_PROPERTY(bool searchOpen READ searchOpen NOTIFY changed)
@@ -183,7 +193,7 @@ class HomeController : public QObject {
     // The item a list key moves the keyboard to, or -1 (listKeyTarget).
     Q_INVOKABLE [[nodiscard]] static int listKeyTarget(int key, int modifiers, int current, int count,
                                                        int firstInView, int lastInView);
-    Q_INVOKABLE [[nodiscard]] bool hasSearchQuery() const { return !searchQuery(m_searchText).isEmpty(); }
+    Q_INVOKABLE [[nodiscard]] bool hasSearchQuery() const { return !searchQuery(m_nav.searchText).isEmpty(); }
 
     // The awaitable forms, for flows and tests.
     QCoro::Task<> trashOnePromptTask(QString promptId);
@@ -209,30 +219,33 @@ class HomeController : public QObject {
     QCoro::Task<> revealNewCategory(QString categoryId);
 
     // State read by the properties and the tests.
-    [[nodiscard]] HomeTab currentTab() const { return m_currentTab; }
-    [[nodiscard]] HomeTab previousTab() const { return m_previousTab; }
-    [[nodiscard]] HomeTabMode listMode() const { return m_listMode; }
-    [[nodiscard]] int currentTabIndex() const { return int(m_currentTab); }
-    [[nodiscard]] int previousTabIndex() const { return int(m_previousTab); }
-    [[nodiscard]] int listModeIndex() const { return int(m_listMode); }
-    [[nodiscard]] bool trashView() const { return m_trashView; }
-    [[nodiscard]] const std::optional<QString>& categoryFilterId() const { return m_categoryFilterId; }
-    [[nodiscard]] QString categoryFilterIdText() const { return m_categoryFilterId.value_or(QString()); }
-    [[nodiscard]] bool searchOpen() const { return m_searchOpen; }
-    [[nodiscard]] QString searchText() const { return m_searchText; }
-    [[nodiscard]] QStringList selectedItemIds() const { return m_selectedItemIds; }
-    [[nodiscard]] int selectedCount() const { return int(m_selectedItemIds.size()); }
-    [[nodiscard]] bool bottomBarShown() const { return m_bottomBarShown; }
-    [[nodiscard]] bool topBarHidden() const { return m_topBarHidden; }
+    [[nodiscard]] HomeTab currentTab() const { return m_nav.tab; }
+    [[nodiscard]] HomeTab previousTab() const { return m_nav.previousTab; }
+    [[nodiscard]] HomeTabMode listMode() const { return m_nav.mode; }
+    [[nodiscard]] int currentTabIndex() const { return int(m_nav.tab); }
+    [[nodiscard]] int previousTabIndex() const { return int(m_nav.previousTab); }
+    [[nodiscard]] int listModeIndex() const { return int(m_nav.mode); }
+    [[nodiscard]] bool reordering() const { return isReorderMode(m_nav.mode); }
+    [[nodiscard]] bool trashView() const { return m_nav.trashView; }
+    [[nodiscard]] const std::optional<QString>& categoryFilterId() const { return m_nav.categoryFilterId; }
+    [[nodiscard]] QString categoryFilterIdText() const { return m_nav.categoryFilterId.value_or(QString()); }
+    [[nodiscard]] bool searchOpen() const { return m_nav.searchOpen; }
+    [[nodiscard]] QString searchText() const { return m_nav.searchText; }
+    [[nodiscard]] QStringList selectedItemIds() const { return m_selection.ids(); }
+    [[nodiscard]] int selectedCount() const { return int(m_selection.size()); }
+    [[nodiscard]] bool bottomBarShown() const { return m_bars.bottomShown(); }
+    [[nodiscard]] bool topBarHidden() const { return m_bars.topHidden(); }
     [[nodiscard]] bool dropHover() const { return m_dropHover; }
     [[nodiscard]] QString highlightedPromptId() const { return m_highlightedPromptId.value_or(QString()); }
     [[nodiscard]] QString highlightedCategoryId() const {
         return m_highlightedCategoryId.value_or(QString());
     }
-    [[nodiscard]] bool reorderCompact() const { return m_reorderCompact; }
-    [[nodiscard]] const std::optional<QList<ReorderGroup>>& pendingGroups() const { return m_pendingGroups; }
-    [[nodiscard]] const QSet<QString>& collapsedGroupIds() const { return m_collapsedGroupIds; }
-    [[nodiscard]] int reorderGeneration() const { return m_reorderGeneration; }
+    [[nodiscard]] bool reorderCompact() const { return m_reorder.compact(); }
+    [[nodiscard]] const std::optional<QList<ReorderGroup>>& pendingGroups() const {
+        return m_reorder.groups();
+    }
+    [[nodiscard]] const QSet<QString>& collapsedGroupIds() const { return m_reorder.collapsedIds(); }
+    [[nodiscard]] int reorderGeneration() const { return m_reorder.generation(); }
 
     [[nodiscard]] bool promptsLoaded() const;
     [[nodiscard]] bool categoriesLoaded() const;
@@ -243,7 +256,7 @@ class HomeController : public QObject {
     [[nodiscard]] int liveCount() const { return m_library.liveCount(); }
     [[nodiscard]] int trashCount() const { return m_library.trashCount(); }
     [[nodiscard]] int liveCategoryCount() const { return int(m_library.liveCategories().size()); }
-    [[nodiscard]] bool listBeforeSearchEmpty() const { return m_beforeSearch.isEmpty(); }
+    [[nodiscard]] bool listBeforeSearchEmpty() const { return m_query.beforeSearch().isEmpty(); }
     [[nodiscard]] bool allCollapsed() const { return m_allCollapsed; }
     [[nodiscard]] bool browsing() const;
     [[nodiscard]] bool bottomBarVisible() const;
@@ -259,8 +272,10 @@ class HomeController : public QObject {
     [[nodiscard]] QString searchHint() const;
     [[nodiscard]] QStringList livePromptIds() const { return m_library.allPromptIds(); }
     // Copies, for flows and tests; the views read the models.
-    [[nodiscard]] QList<PromptEntry> visibleList() const { return m_library.entries(m_visibleKeys); }
-    [[nodiscard]] QList<PromptEntry> listBeforeSearch() const { return m_library.entries(m_beforeSearch); }
+    [[nodiscard]] QList<PromptEntry> visibleList() const { return m_library.entries(m_query.visible()); }
+    [[nodiscard]] QList<PromptEntry> listBeforeSearch() const {
+        return m_library.entries(m_query.beforeSearch());
+    }
     [[nodiscard]] QStringList selectableItemIds() const;
 
     void setNavigator(HomeNavigator* navigator) { m_navigator = navigator; }
@@ -300,13 +315,10 @@ class HomeController : public QObject {
     // Recomputes the derived lists and applies them to the models. `inputs` says which
     // inputs changed, so a keystroke does not regroup 10,000 prompts.
     void rebuild(Rebuild inputs);
-    void updateVisible();
     void applyModels();
     [[nodiscard]] PromptCardMode cardMode() const;
     [[nodiscard]] QVariantList buildFilterEntries() const;
     [[nodiscard]] bool computeAllCollapsed() const;
-    void setSelection(QStringList ids);
-    void clearSelection();
     void checkVanishedFilter();
     // FINE records of tab, mode and search changes, for diagnostics ("-v").
     void logTransitions();
@@ -325,6 +337,11 @@ class HomeController : public QObject {
     void leaveReorderState();
     [[nodiscard]] HomeNavigator& navigator() const;
     [[nodiscard]] HomeMessages::Action openTrashAction();
+    // Built outside the coroutines that use them (GCC 12 and capturing lambdas).
+    [[nodiscard]] HomeMessages::Action signInAction();
+    [[nodiscard]] SignOutSteps signOutSteps();
+    [[nodiscard]] std::function<const AccountTexts&()> accountTexts() const;
+    [[nodiscard]] std::function<QCoro::Task<bool>()> environmentSync() const;
     [[nodiscard]] std::function<QCoro::Task<bool>()> shareAction(QString text, QRectF anchor);
     // Bringing a new item into view: wait until it is in its holder, give its card the
     // highlight, and ask the view to scroll to it.
@@ -347,31 +364,17 @@ class HomeController : public QObject {
     QPointer<QObject> m_navigatorObject;
     Logger m_log{QStringLiteral("HomePage")};
 
-    HomeTab m_currentTab = HomeTab::Prompts;
-    HomeTab m_previousTab = HomeTab::Prompts;
-    HomeTabMode m_listMode = HomeTabMode::View;
-    std::optional<QString> m_categoryFilterId;
+    HomeNavigation m_nav;
     bool m_filterResetScheduled = false;
-    bool m_trashView = false;
     // A restore of the selection is being written: another click would queue a second pass.
     bool m_restoring = false;
-    bool m_searchOpen = false;
-    QString m_searchText;
-    double m_lastScrollOffset = 0;
-    // The list starts at its top, where the bar shows (as onListScrolled has it): a bar that
-    // hides on scroll would otherwise be missing from the start until the list first moves.
-    bool m_bottomBarShown = true;
-    bool m_topBarHidden = false;
+    HomeBars m_bars;
     bool m_dropHover = false;
     bool m_holdingForDrag = false;
     bool m_syncing = false;
-    // In the order the items were selected, and as a set for the look-ups.
-    QStringList m_selectedItemIds;
-    QSet<QString> m_selectedSet;
-    std::optional<QList<ReorderGroup>> m_pendingGroups;
-    QSet<QString> m_collapsedGroupIds;
-    bool m_reorderCompact = false;
-    int m_reorderGeneration = 0;
+    ItemSelection m_selection;
+    ReorderSession m_reorder;
+    LibraryActions m_actions;
     std::optional<QString> m_highlightedPromptId;
     std::optional<QString> m_highlightedCategoryId;
     HomeTabMode m_publishedMode = HomeTabMode::View;
@@ -389,15 +392,7 @@ class HomeController : public QObject {
 
     // Derived from the holders and the state. The lists are keys of m_library.
     PreparedPrompts m_library;
-    QList<int> m_beforeSearch;
-    QList<int> m_visibleKeys;
-    // The query m_visibleKeys was found with; a longer query that contains it only
-    // narrows that list.
-    QString m_visibleQuery;
-    bool m_visibleValid = false;
-    // The last results over m_beforeSearch by query: erasing the search goes back through
-    // the queries just typed.
-    QList<QPair<QString, QList<int>>> m_recentSearches;
+    PromptQuery m_query;
     bool m_allCollapsed = true;
     QVariantList m_filterEntries;
     // Changes of the library not yet handed to the prompt model.

@@ -9,9 +9,9 @@
 #include "i18n/catalogue/AppTranslations.h"
 #include "i18n/sections/AccountTexts.h"
 #include "i18n/sections/ConfirmTexts.h"
+#include "library/AccountActions.h"
 #include "library/LibraryContext.h"
 #include "library/LibraryOperations.h"
-#include "library/SignOutFlow.h"
 #include "library/TrashRules.h"
 
 #include <QCoro/QCoroTimer>
@@ -26,21 +26,6 @@ using namespace Qt::Literals::StringLiterals;
 using namespace std::chrono_literals;
 
 namespace {
-
-// Actions are built outside the coroutines: GCC 12 mishandles capturing lambdas created
-// inside a coroutine body.
-PromptPredicate idIs(QString id) {
-    return [id = std::move(id)](const PromptEntry& p) { return p.id == id; };
-}
-
-PromptPredicate idIn(const QStringList& ids) {
-    QSet<QString> set(ids.begin(), ids.end());
-    return [set = std::move(set)](const PromptEntry& p) { return isSelectedItem(p, set); };
-}
-
-TrashPromptsAction trashAction(PromptPredicate predicate, std::optional<DateTime> time) {
-    return TrashPromptsAction{std::move(predicate), time};
-}
 
 QCoro::Task<bool> shareAndReport(HomeNavigator* navigator, QString text, QRectF anchor) {
     const ShareResult result = co_await navigator->shareText(std::move(text), anchor);
@@ -85,11 +70,11 @@ bool HomeController::listsReady() {
 // ---------------------------------------------------------------- cards
 
 void HomeController::onCardTap(const QString& promptId) {
-    if (m_listMode == HomeTabMode::Select) {
+    if (m_nav.mode == HomeTabMode::Select) {
         onPromptChecked(promptId);
         return;
     }
-    if (isReorderMode(m_listMode))
+    if (isReorderMode(m_nav.mode))
         return;
     setPromptCollapsed(promptId, !m_prompts.collapsedIds.contains(promptId));
 }
@@ -104,7 +89,7 @@ void HomeController::setVisiblePromptsCollapsed(bool collapsed) {
 
 QCoro::Task<> HomeController::setVisiblePromptsCollapsedTask(bool collapsed) {
     QPointer<HomeController> self(this);
-    SetPromptsCollapsedAction action{m_library.ids(m_beforeSearch), collapsed};
+    SetPromptsCollapsedAction action{m_library.ids(m_query.beforeSearch()), collapsed};
     co_await m_context.prompts.dispatch(std::move(action));
     if (self)
         animateListToTop();
@@ -131,20 +116,15 @@ void HomeController::trashOnePrompt(const QString& promptId) {
 
 QCoro::Task<> HomeController::trashOnePromptTask(QString promptId) {
     QPointer<HomeController> self(this);
-    TrashPromptsAction action = trashAction(idIs(promptId), m_context.now());
-    co_await m_context.prompts.dispatch(std::move(action));
-    if (!self)
+    // Named before the await: GCC 12 rejects a braced list in a co_await expression.
+    QStringList ids{promptId};
+    const bool trashed = co_await m_actions.trashPrompts(std::move(ids));
+    if (!trashed || !self)
         co_return;
-    if (isReorderMode(m_listMode) && m_pendingGroups) {
-        for (ReorderGroup& g : *m_pendingGroups) {
-            for (qsizetype i = g.prompts.size() - 1; i >= 0; --i) {
-                if (g.prompts[i].id == promptId)
-                    g.prompts.removeAt(i);
-            }
-        }
+    if (isReorderMode(m_nav.mode) && m_reorder.active()) {
+        m_reorder.removePrompt(promptId);
         rebuild(Rebuild::State);
     }
-    m_context.messages.showToast(movedToTrashMessage(1, m_context.texts()), openTrashAction());
 }
 
 void HomeController::restorePrompt(const QString& promptId) {
@@ -152,19 +132,12 @@ void HomeController::restorePrompt(const QString& promptId) {
 }
 
 QCoro::Task<> HomeController::restorePromptTask(QString promptId) {
-    QPointer<HomeController> self(this);
     const PromptEntry* prompt = promptById(promptId);
     if (!prompt)
         co_return;
     QList<PromptEntry> prompts{*prompt};
-    co_await restoreTrashedCategoriesOf(m_context, prompts);
-    if (!self)
-        co_return;
-    TrashPromptsAction action = trashAction(idIs(promptId), std::nullopt);
-    co_await m_context.prompts.dispatch(std::move(action));
-    if (!self)
-        co_return;
-    m_context.messages.showToast(restoredCountMessage(1, m_context.texts()));
+    QStringList ids{promptId};
+    co_await m_actions.restorePrompts(std::move(prompts), std::move(ids));
 }
 
 void HomeController::deletePromptPermanently(const QString& promptId) {
@@ -173,25 +146,12 @@ void HomeController::deletePromptPermanently(const QString& promptId) {
 
 QCoro::Task<> HomeController::deletePromptPermanentlyTask(QString promptId) {
     QString message = m_context.texts().text(u"commonCannotBeUndone"_s);
-    co_await purgePromptsConfirmed(idIs(promptId), 1, std::move(message));
+    co_await purgePromptsConfirmed(promptIdIs(promptId), 1, std::move(message));
 }
 
 QCoro::Task<bool> HomeController::purgePromptsConfirmed(PromptPredicate predicate, qint64 count,
                                                         QString message) {
-    QPointer<HomeController> self(this);
-    QString title = m_context.texts().text(u"trashDeletePermanentlyTitle"_s);
-    const bool confirmed = co_await navigator().confirm(std::move(title), std::move(message));
-    if (!confirmed || !self)
-        co_return false;
-    PurgePromptsAction action{std::move(predicate)};
-    co_await m_context.prompts.dispatch(std::move(action));
-    if (!self)
-        co_return false;
-    co_await purgeOrphanTrashedCategories(m_context);
-    if (!self)
-        co_return false;
-    m_context.messages.showToast(deletedPermanentlyMessage(count, m_context.texts()));
-    co_return true;
+    return m_actions.purgePromptsConfirmed(std::move(predicate), count, std::move(message));
 }
 
 void HomeController::togglePinWindow() {
@@ -213,34 +173,49 @@ QCoro::Task<> HomeController::syncNowFromHomeTask() {
                                                  : u"Sync from the list: sync is off"_s);
     if (!context.environment.syncEnabled()) {
         // Signed out (or sync not allowed): the message offers the account item's action.
-        QPointer<HomeController> page(this);
-        HomeMessages::Action signIn{context.texts().account().signIn(), [page] {
-                                        if (page)
-                                            page->toggleAccountFromHome();
-                                    }};
-        context.messages.showErrorToast(context.texts().account().syncStatus().off(), std::move(signIn));
+        context.messages.showErrorToast(context.texts().account().syncStatus().off(), signInAction());
         co_return;
     }
     m_syncing = true;
     publish();
-    bool synced = false;
-    try {
-        synced = co_await context.environment.syncNow();
-    } catch (const std::exception& e) {
-        m_log.warning(u"Sync failed"_s, QString::fromUtf8(e.what()));
-    }
+    co_await syncNowAndReport(self.data(), environmentSync(), context.messages, accountTexts());
+    // The page may have gone while the sync ran: nothing of it is touched before this.
     if (!self)
         co_return;
     m_syncing = false;
     publish();
-    if (synced)
-        context.messages.showToast(context.texts().account().synced());
-    else
-        context.messages.showErrorToast(context.texts().account().syncFailed());
 }
 
 void HomeController::toggleAccountFromHome() {
     start(toggleAccountFromHomeTask());
+}
+
+HomeMessages::Action HomeController::signInAction() {
+    QPointer<HomeController> page(this);
+    return HomeMessages::Action{m_context.texts().account().signIn(), [page] {
+                                    if (page)
+                                        page->toggleAccountFromHome();
+                                }};
+}
+
+std::function<const AccountTexts&()> HomeController::accountTexts() const {
+    LibraryContext& context = m_context;
+    return [&context]() -> const AccountTexts& { return context.texts().account(); };
+}
+
+std::function<QCoro::Task<bool>()> HomeController::environmentSync() const {
+    HomeEnvironment& environment = m_context.environment;
+    return [&environment] { return environment.syncNow(); };
+}
+
+SignOutSteps HomeController::signOutSteps() {
+    HomeEnvironment& environment = m_context.environment;
+    return SignOutSteps{[&environment] { return environment.uploadBeforeSignOut(); },
+                        [this](QString title, QString message) {
+                            return navigator().confirm(std::move(title), std::move(message));
+                        },
+                        [&environment] { return environment.signOutNow(); }, accountTexts(),
+                        [&environment] { return environment.accountText(); }};
 }
 
 QCoro::Task<> HomeController::toggleAccountFromHomeTask() {
@@ -250,17 +225,7 @@ QCoro::Task<> HomeController::toggleAccountFromHomeTask() {
         co_await context.environment.showAuthSheet();
         co_return;
     }
-    HomeEnvironment& environment = context.environment;
-    SignOutSteps steps{[&environment] { return environment.uploadBeforeSignOut(); },
-                       [this](QString title, QString message) {
-                           return navigator().confirm(std::move(title), std::move(message));
-                       },
-                       [&environment] { return environment.signOutNow(); },
-                       [&context]() -> const AccountTexts& { return context.texts().account(); },
-                       [&environment] { return environment.accountText(); }};
-    const bool signedOut = co_await askAndSignOut(self.data(), std::move(steps));
-    if (signedOut && self)
-        context.messages.showToast(context.texts().account().signedOut());
+    co_await signOutAndReport(self.data(), signOutSteps(), context.messages);
 }
 
 void HomeController::openSampleLibrary() {
@@ -276,13 +241,9 @@ void HomeController::trashSelectedPrompts() {
 
 QCoro::Task<> HomeController::trashSelectedPromptsTask() {
     QPointer<HomeController> self(this);
-    const qint64 count = m_selectedItemIds.size();
-    TrashPromptsAction action = trashAction(idIn(m_selectedItemIds), m_context.now());
-    co_await m_context.prompts.dispatch(std::move(action));
-    if (!self)
-        co_return;
-    m_context.messages.showToast(movedToTrashMessage(count, m_context.texts()), openTrashAction());
-    exitSelectMode();
+    const bool trashed = co_await m_actions.trashPrompts(m_selection.ids());
+    if (trashed && self)
+        exitSelectMode();
 }
 
 std::function<QCoro::Task<bool>()> HomeController::shareAction(QString text, QRectF anchor) {
@@ -297,9 +258,9 @@ void HomeController::shareSelectedPrompts(const QRectF& anchor) {
 QCoro::Task<> HomeController::shareSelectedPromptsTask(QRectF anchor) {
     QPointer<HomeController> self(this);
     // The selected prompts of the list before the search, in the order of selection.
-    const QSet<int> listed(m_beforeSearch.begin(), m_beforeSearch.end());
+    const QSet<int> listed(m_query.beforeSearch().begin(), m_query.beforeSearch().end());
     QStringList texts;
-    for (const QString& id : std::as_const(m_selectedItemIds)) {
+    for (const QString& id : std::as_const(m_selection.ids())) {
         const int key = m_library.keyOf(id);
         if (key >= 0 && listed.contains(key))
             texts.append(m_library.entry(key).prompt);
@@ -346,22 +307,14 @@ QCoro::Task<> HomeController::restoreSelectedTask() {
                 page->m_restoring = false;
         }
     } done{self};
-    const qint64 count = m_selectedItemIds.size();
-    const QSet<QString> selected(m_selectedItemIds.begin(), m_selectedItemIds.end());
     QList<PromptEntry> prompts;
     for (const PromptEntry& p : std::as_const(m_prompts.prompts)) {
-        if (selected.contains(p.id))
+        if (m_selection.contains(p.id))
             prompts.append(p);
     }
-    co_await restoreTrashedCategoriesOf(m_context, prompts);
-    if (!self)
-        co_return;
-    TrashPromptsAction action = trashAction(idIn(m_selectedItemIds), std::nullopt);
-    co_await m_context.prompts.dispatch(std::move(action));
-    if (!self)
-        co_return;
-    m_context.messages.showToast(restoredCountMessage(count, m_context.texts()));
-    exitSelectMode();
+    const bool restored = co_await m_actions.restorePrompts(std::move(prompts), m_selection.ids());
+    if (restored && self)
+        exitSelectMode();
 }
 
 void HomeController::deleteSelectedPermanently() {
@@ -370,10 +323,10 @@ void HomeController::deleteSelectedPermanently() {
 
 QCoro::Task<> HomeController::deleteSelectedPermanentlyTask() {
     QPointer<HomeController> self(this);
-    const qint64 count = m_selectedItemIds.size();
-    const QStringList ids = m_selectedItemIds;
+    const qint64 count = m_selection.size();
+    const QStringList ids = m_selection.ids();
     QString message = m_context.texts().confirm().itemCount(count);
-    const bool purged = co_await purgePromptsConfirmed(idIn(ids), count, std::move(message));
+    const bool purged = co_await purgePromptsConfirmed(promptIdIn(ids), count, std::move(message));
     if (purged && self)
         exitSelectMode();
 }
@@ -386,7 +339,7 @@ QCoro::Task<> HomeController::emptyTrashTask() {
     // The trash list of a list still loading (or of a failed read) is not the trash.
     if (!listsReady())
         co_return;
-    setSelection(m_library.ids(m_library.trash()));
+    m_selection.set(m_library.ids(m_library.trash()));
     rebuild(Rebuild::State);
     co_await deleteSelectedPermanentlyTask();
 }
@@ -402,7 +355,7 @@ QCoro::Task<> HomeController::trashSelectedCategoriesTask() {
         co_return;
     QList<PromptCategory> chosen;
     for (const PromptCategory& c : m_library.liveCategories()) {
-        if (m_selectedSet.contains(c.id))
+        if (m_selection.contains(c.id))
             chosen.append(c);
     }
     if (chosen.isEmpty()) {
@@ -417,24 +370,9 @@ QCoro::Task<> HomeController::trashSelectedCategoriesTask() {
         if (isLive(p) && ids.contains(p.categoryId))
             ++live;
     }
-    const AppTranslations& texts = m_context.texts();
-    QString title = chosen.size() == 1 ? deleteCategoryTitle(chosen.first().name, live, texts)
-                                       : deleteCategoriesTitle(chosen.size(), live, texts);
-    QString message =
-        live == 0 ? texts.text(u"commonCannotBeUndone"_s) : trashConfirmMessage(live + chosen.size(), texts);
-    const bool confirmed = co_await navigator().confirm(std::move(title), std::move(message));
-    if (!confirmed || !self)
-        co_return;
-    DeleteCategoriesAction action{ids, m_context.now()};
-    co_await m_context.prompts.dispatch(std::move(action));
-    if (!self)
-        co_return;
-    const qint64 count = chosen.size();
-    if (live == 0)
-        m_context.messages.showToast(deletedPermanentlyMessage(count, m_context.texts()));
-    else
-        m_context.messages.showToast(movedToTrashMessage(count, m_context.texts()), openTrashAction());
-    exitSelectMode();
+    const bool deleted = co_await m_actions.deleteCategoriesConfirmed(std::move(chosen), live);
+    if (deleted && self)
+        exitSelectMode();
 }
 
 void HomeController::editCategory(const QString& categoryId) {
@@ -454,114 +392,65 @@ QCoro::Task<> HomeController::deleteCategoryFromRowTask(QString categoryId) {
     const PromptCategory* category = categoryById(categoryId);
     if (!category || !isLive(*category))
         co_return;
-    const qint64 live = m_library.liveCount(categoryId);
-    const AppTranslations& texts = m_context.texts();
-    QString title = deleteCategoryTitle(category->name, live, texts);
-    QString message = live > 0 ? trashConfirmMessage(live + 1, texts) : texts.text(u"commonCannotBeUndone"_s);
-    const bool confirmed = co_await navigator().confirm(std::move(title), std::move(message));
-    if (!confirmed || !self)
-        co_return;
-    bool hadLive = false;
-    for (const PromptEntry& p : m_context.prompts.state().prompts) {
-        if (isLive(p) && p.categoryId == categoryId) {
-            hadLive = true;
-            break;
-        }
-    }
-    DeleteCategoryAction action{categoryId, m_context.now()};
-    co_await m_context.prompts.dispatch(std::move(action));
-    if (!self)
-        co_return;
-    if (hadLive)
-        m_context.messages.showToast(movedToTrashMessage(live == 0 ? 1 : live, m_context.texts()),
-                                     openTrashAction());
-    else
-        m_context.messages.showToast(deletedPermanentlyMessage(1, m_context.texts()));
+    co_await m_actions.deleteCategoryConfirmed(*category, m_library.liveCount(categoryId));
 }
 
 // ---------------------------------------------------------------- reorder mode
 
 void HomeController::enterReorderMode() {
-    if (m_currentTab == HomeTab::Prompts) {
-        if (m_trashView || !searchQuery(m_searchText).isEmpty())
+    if (m_nav.tab == HomeTab::Prompts) {
+        if (m_nav.trashView || !searchQuery(m_nav.searchText).isEmpty())
             return;
         closeSearch();
     }
-    const bool all = !m_categoryFilterId || m_currentTab == HomeTab::Categories;
+    const bool all = !m_nav.categoryFilterId || m_nav.tab == HomeTab::Categories;
     QList<ReorderGroup> groups =
-        buildReorderGroups(m_categories.categories, m_prompts.prompts, all, m_categoryFilterId);
+        buildReorderGroups(m_categories.categories, m_prompts.prompts, all, m_nav.categoryFilterId);
     if (groups.isEmpty())
         return;
-    m_listMode = HomeTabMode::Reorder;
-    clearSelection();
-    m_collapsedGroupIds.clear();
-    if (m_currentTab == HomeTab::Categories) {
-        for (const ReorderGroup& g : groups)
-            m_collapsedGroupIds.insert(g.category.id);
-    }
-    m_pendingGroups = std::move(groups);
-    m_reorderCompact = false;
-    const int generation = ++m_reorderGeneration;
+    m_nav.mode = HomeTabMode::Reorder;
+    m_selection.clear();
+    const int generation = m_reorder.begin(std::move(groups), m_nav.tab == HomeTab::Categories);
     rebuild(Rebuild::State);
     afterFrame([this, generation] {
-        if (isReorderMode(m_listMode) && m_reorderGeneration == generation) {
-            m_reorderCompact = true;
+        if (isReorderMode(m_nav.mode) && m_reorder.compactAfterFrame(generation))
             rebuild(Rebuild::State);
-        }
     });
     Q_EMIT jumpToTopRequested();
 }
 
 void HomeController::moveReorderGroup(int from, int to) {
-    if (!m_pendingGroups || from == to || from < 0 || to < 0 || from >= m_pendingGroups->size() ||
-        to >= m_pendingGroups->size())
-        return;
-    m_pendingGroups->move(from, to);
-    rebuild(Rebuild::State);
+    if (m_reorder.moveGroup(from, to))
+        rebuild(Rebuild::State);
 }
 
 void HomeController::movePromptInGroup(const QString& categoryId, int from, int to) {
-    if (!m_pendingGroups || from == to)
-        return;
-    for (ReorderGroup& g : *m_pendingGroups) {
-        if (g.category.id != categoryId)
-            continue;
-        if (from < 0 || to < 0 || from >= g.prompts.size() || to >= g.prompts.size())
-            return;
-        g.prompts.move(from, to);
+    if (m_reorder.movePrompt(categoryId, from, to))
         rebuild(Rebuild::State);
-        return;
-    }
 }
 
 void HomeController::toggleReorderGroup(const QString& categoryId) {
-    if (m_collapsedGroupIds.contains(categoryId))
-        m_collapsedGroupIds.remove(categoryId);
-    else
-        m_collapsedGroupIds.insert(categoryId);
+    m_reorder.toggleGroup(categoryId);
     rebuild(Rebuild::State);
 }
 
 void HomeController::reorderDragStarted() {
-    if (m_listMode != HomeTabMode::Reorder)
+    if (m_nav.mode != HomeTabMode::Reorder)
         return;
-    m_listMode = HomeTabMode::ReorderDrag;
+    m_nav.mode = HomeTabMode::ReorderDrag;
     publish();
 }
 
 void HomeController::reorderDragEnded() {
-    if (m_listMode != HomeTabMode::ReorderDrag)
+    if (m_nav.mode != HomeTabMode::ReorderDrag)
         return;
-    m_listMode = HomeTabMode::Reorder;
+    m_nav.mode = HomeTabMode::Reorder;
     publish();
 }
 
 void HomeController::leaveReorderState() {
-    m_listMode = HomeTabMode::View;
-    m_pendingGroups.reset();
-    m_collapsedGroupIds.clear();
-    m_reorderCompact = false;
-    ++m_reorderGeneration;
+    m_nav.mode = HomeTabMode::View;
+    m_reorder.end();
     rebuild(Rebuild::State);
 }
 
@@ -575,12 +464,12 @@ void HomeController::finishReorder() {
 }
 
 QCoro::Task<> HomeController::finishReorderTask() {
-    if (!m_pendingGroups) {
+    if (!m_reorder.active()) {
         cancelReorder();
         co_return;
     }
-    QStringList promptOrder = mergedPromptOrder(m_prompts.prompts, *m_pendingGroups);
-    QStringList categoryOrder = groupCategoryOrder(*m_pendingGroups);
+    QStringList promptOrder = m_reorder.promptOrder(m_prompts.prompts);
+    QStringList categoryOrder = m_reorder.categoryOrder();
     cancelReorder();
     if (categoryOrder.size() > 1) {
         ReorderCategoriesAction categories{std::move(categoryOrder)};
@@ -588,136 +477,6 @@ QCoro::Task<> HomeController::finishReorderTask() {
     }
     ReorderPromptsAction prompts{std::move(promptOrder)};
     co_await m_context.prompts.dispatch(std::move(prompts));
-}
-
-// ---------------------------------------------------------------- new items
-
-std::function<bool()> HomeController::livePromptArrived(QString id) const {
-    QPointer<const HomeController> self(this);
-    return [self, id = std::move(id)] { return self && self->findLivePrompt(id).has_value(); };
-}
-
-std::function<bool()> HomeController::liveCategoryArrived(QString id) const {
-    QPointer<const HomeController> self(this);
-    return [self, id = std::move(id)] {
-        if (!self)
-            return false;
-        const PromptCategory* c = self->categoryById(id);
-        return c && isLive(*c);
-    };
-}
-
-QCoro::Task<bool> HomeController::waitForValue(std::function<bool()> getter) {
-    QPointer<HomeController> self(this);
-    QElapsedTimer clock;
-    clock.start();
-    while (self) {
-        if (getter())
-            co_return true;
-        if (clock.nsecsElapsed() >= 2'000'000'000LL)
-            co_return false;
-        co_await QCoro::sleepFor(16ms);
-    }
-    co_return false;
-}
-
-void HomeController::startNewPrompt() {
-    start(startNewPromptTask());
-}
-
-QCoro::Task<> HomeController::startNewPromptTask() {
-    QPointer<HomeController> self(this);
-    if (m_library.liveCategories().isEmpty()) {
-        const std::optional<QString> created = co_await startNewCategoryTask(false, true);
-        if (!self)
-            co_return;
-        if (!created && m_library.liveCategories().isEmpty())
-            co_return;
-    }
-    QSet<QString> before;
-    for (const PromptEntry& p : std::as_const(m_prompts.prompts)) {
-        if (isLive(p))
-            before.insert(p.id);
-    }
-    m_context.messages.hideToast();
-    std::optional<QString> none;
-    std::optional<QString> initialCategory = m_categoryFilterId;
-    std::optional<QString> saved = co_await navigator().openPromptEditor(none, initialCategory);
-    if (!self)
-        co_return;
-    if (!saved) {
-        for (const PromptEntry& p : std::as_const(m_prompts.prompts)) {
-            if (isLive(p) && !before.contains(p.id)) {
-                saved = p.id;
-                break;
-            }
-        }
-    }
-    if (saved)
-        co_await revealNewPrompt(*saved);
-}
-
-QCoro::Task<> HomeController::revealNewPrompt(QString promptId) {
-    return reveal(
-        Reveal{livePromptArrived(promptId), HomeTab::Prompts, promptId,
-               &HomeController::m_highlightedPromptId, &HomeController::scrollToPromptRequested,
-               [this, promptId] { return m_trashView ? -1 : m_promptModel.indexOfPrompt(promptId); }});
-}
-
-QCoro::Task<> HomeController::reveal(Reveal target) {
-    QPointer<HomeController> self(this);
-    co_await waitForValue(target.arrived);
-    if (!self || m_currentTab != target.tab)
-        co_return;
-    const int index = target.index();
-    if (index < 0)
-        co_return;
-    std::optional<QString>& highlighted = this->*target.highlighted;
-    if (highlighted != target.id) {
-        highlighted = target.id;
-        publish();
-    }
-    Q_EMIT(this->*target.scroll)(index);
-    co_await QCoro::sleepFor(32ms);
-    if (self && this->*target.highlighted == target.id) {
-        (this->*target.highlighted).reset();
-        m_bottomBarShown = true;
-        publish();
-    }
-}
-
-void HomeController::startNewCategory() {
-    start([](HomeController* self) -> QCoro::Task<> {
-        co_await self->startNewCategoryTask(true, false);
-    }(this));
-}
-
-QCoro::Task<std::optional<QString>> HomeController::startNewCategoryTask(bool reveal, bool showHint) {
-    QPointer<HomeController> self(this);
-    QSet<QString> before;
-    for (const PromptCategory& c : m_library.liveCategories())
-        before.insert(c.id);
-    std::optional<QString> none;
-    std::optional<QString> id = co_await navigator().openCategoryDialog(none, showHint);
-    if (!self)
-        co_return id;
-    if (!id) {
-        for (const PromptCategory& c : m_library.liveCategories()) {
-            if (!before.contains(c.id)) {
-                id = c.id;
-                break;
-            }
-        }
-    }
-    if (reveal && id)
-        co_await revealNewCategory(*id);
-    co_return id;
-}
-
-QCoro::Task<> HomeController::revealNewCategory(QString categoryId) {
-    return reveal(Reveal{liveCategoryArrived(categoryId), HomeTab::Categories, categoryId,
-                         &HomeController::m_highlightedCategoryId, &HomeController::scrollToCategoryRequested,
-                         [this, categoryId] { return m_categoryModel.indexOfCategory(categoryId); }});
 }
 
 } // namespace lw

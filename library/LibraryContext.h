@@ -10,6 +10,7 @@ namespace lw {
 
 class AppDatabase;
 class AppTranslations;
+class BackendSession;
 class CategoriesProvider;
 class PowerSyncService;
 class PromptsProvider;
@@ -17,7 +18,7 @@ class StatePreferences;
 
 // Everything the library pages read and write through. The application builds one at
 // start-up (the holders of the state container, its database, sync service and
-// preferences, and its shell adapters) and publishes it with setCurrent(); the pages
+// preferences, its backend session, and its shell adapters) and publishes it with setCurrent(); the pages
 // created by the view take it from there. Tests build their own.
 struct LibraryContext {
     CategoriesProvider& categories;
@@ -31,6 +32,8 @@ struct LibraryContext {
     std::function<const AppTranslations&()> texts;
     // Now in UTC.
     std::function<DateTime()> now = [] { return nowUtc(); };
+    // The backend session; none reads as nobody signed in.
+    BackendSession* backend = nullptr;
 
     static void setCurrent(LibraryContext* context);
     [[nodiscard]] static LibraryContext* current();

@@ -92,12 +92,21 @@ QCoro::Task<> PromptInputs::storePromptInputs(RememberedInputsStore& store, cons
     co_await store.writeString(promptInputsKey(id), json);
 }
 
+namespace {
+
+// Built outside the coroutine: GCC 12 mishandles capturing lambdas created inside one.
+std::function<bool(const QString&)> keyIdIs(QString id) {
+    return [id = std::move(id)](const QString& keyId) { return keyId == id; };
+}
+
+} // namespace
+
 QCoro::Task<> PromptInputs::removePromptInputs(RememberedInputsStore& store, const QString& id) {
     if (id.isEmpty())
         co_return;
     // Tasks start eagerly: every removal is under way before the first is awaited.
     std::vector<QCoro::Task<>> removals;
-    for (const QString& key : promptInputKeys(store, [&id](const QString& keyId) { return keyId == id; }))
+    for (const QString& key : promptInputKeys(store, keyIdIs(id)))
         removals.push_back(store.remove(key));
     // Wait for all of them even when one fails, then report the first failure.
     std::exception_ptr failure;

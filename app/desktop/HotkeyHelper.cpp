@@ -188,20 +188,25 @@ QCoro::Task<bool> HotkeyHelper::registerToggleHotkey(std::optional<HotKeyCombina
     co_return true;
 }
 
+HotkeyHelper::Action HotkeyHelper::toggleThroughAction() {
+    return [this] {
+        if (m_toggle)
+            m_toggle();
+    };
+}
+
+HotkeyHelper::SetCurrent HotkeyHelper::rememberRegistered() {
+    return [this](std::optional<HotKeyCombination> current) {
+        m_registered = std::move(current);
+        Q_EMIT desktopTriggerChanged();
+    };
+}
+
 QCoro::Task<bool> HotkeyHelper::applyHotkeySetting(QString storedText, std::function<bool()> isMounted) {
     co_await resetHotkeysOnce();
     const HotKeyCombination hotkey = parseHotkey(storedText, defaultToggleHotkey());
-    const bool ok = co_await registerToggleHotkey(
-        m_registered,
-        [this] {
-            if (m_toggle)
-                m_toggle();
-        },
-        hotkey,
-        [this](std::optional<HotKeyCombination> current) {
-            m_registered = std::move(current);
-            Q_EMIT desktopTriggerChanged();
-        });
+    const bool ok =
+        co_await registerToggleHotkey(m_registered, toggleThroughAction(), hotkey, rememberRegistered());
     if (!ok && !m_unavailable && (!isMounted || isMounted()) && m_showError) {
         const auto texts = m_translations.currentTranslations();
         const QString label = hotkeyLabel(hotkey);

@@ -72,6 +72,11 @@ class HotkeyHelper final : public QObject {
     void desktopTriggerChanged();
 
   private:
+    // The actions applyHotkeySetting hands on, built outside it (GCC 12 and capturing
+    // lambdas in coroutines).
+    [[nodiscard]] Action toggleThroughAction();
+    [[nodiscard]] SetCurrent rememberRegistered();
+
     HotKeys& m_facility;
     TranslationSettings& m_translations;
     Action m_toggle;

@@ -15,6 +15,11 @@ namespace lw {
 
 namespace {
 const Logger kInitPreferencesLog{QStringLiteral("PersistenceService")};
+
+// Built outside the coroutine: GCC 12 mishandles capturing lambdas created inside one.
+std::function<bool()> leftToRightOf(const LanguageControl& language) {
+    return [&language] { return language.isLeftToRightLocale(); };
+}
 } // namespace
 
 PreferencePaths defaultPreferencePaths() {
@@ -53,8 +58,8 @@ QCoro::Task<std::unique_ptr<PersistenceService>> initPreferences(LanguageControl
         throw StateError(QStringLiteral("Failed to initialize the preference store: ") + errorText(e));
     }
 
-    auto service = std::make_unique<PersistenceService>(
-        std::move(store), [&language] { return language.isLeftToRightLocale(); }, paths.deviceIdBackup);
+    auto service =
+        std::make_unique<PersistenceService>(std::move(store), leftToRightOf(language), paths.deviceIdBackup);
     PreferenceStore& prefs = service->store();
 
     if (const auto tag = prefs.getString(prefkeys::locale))

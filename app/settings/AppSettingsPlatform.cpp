@@ -129,10 +129,6 @@ std::optional<AccountUser> SyncSettingsAccount::currentUser() const {
     shown.email = user->email().value_or(QString());
     shown.provider = authProviderOf(user).value_or(QString());
     shown.displayName = displayNameFromMetadata(user).value_or(QString());
-    shown.label =
-        accountLabel(user,
-                     TranslationSettings::instance().currentTranslations()->text(u"accountAppleAccount"_s))
-            .value_or(QString());
     shown.applePrivateRelay = isApplePrivateRelayUser(user);
     shown.avatarUrl = accountAvatarUrl(true, user).value_or(QString());
     return shown;

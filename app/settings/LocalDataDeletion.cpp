@@ -29,12 +29,15 @@ QCoro::Task<> deleteUserRows(DatabaseSession& session, QString userId) {
     co_await session.deleteWhere<PromptCategoriesLocalTable>(userIdEquals(userId));
 }
 
+// Built outside the coroutine: GCC 12 mishandles capturing lambdas created inside one.
+auto deleteUserRowsOf(QString userId) {
+    return [userId = std::move(userId)](DatabaseSession& session) { return deleteUserRows(session, userId); };
+}
+
 } // namespace
 
 QCoro::Task<> LocalDataDeletion::deleteLocalData() {
-    const QString deviceId = m_persistence.getOrCreateDeviceId();
-    auto body = [deviceId](DatabaseSession& session) { return deleteUserRows(session, deviceId); };
-    co_await m_database.transaction(std::move(body));
+    co_await m_database.transaction(deleteUserRowsOf(m_persistence.getOrCreateDeviceId()));
     // Each removal is awaited before the next: a failure leaves that key and the later ones.
     for (const QString& key : stagingSnapshotKeys())
         co_await m_persistence.store().remove(key);

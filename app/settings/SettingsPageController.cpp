@@ -16,8 +16,8 @@
 #include "i18n/sections/CommonTexts.h"
 #include "i18n/sections/ErrorTexts.h"
 #include "i18n/sections/SettingsTexts.h"
+#include "library/AccountActions.h"
 #include "library/HomeServices.h"
-#include "library/SignOutFlow.h"
 #include "library/UiTask.h"
 #include "sync/backend/BackendErrors.h"
 #include "sync/service/OnlineDataDeletion.h"
@@ -587,16 +587,7 @@ void SettingsPageController::avatarFailed(const QString& url) {
 }
 
 QString SettingsPageController::identityLabel() const {
-    const std::optional<AccountUser> user = m_context->account.currentUser();
-    if (!user)
-        return u"@email"_s;
-    if (!user->label.isEmpty())
-        return user->label;
-    if (!user->displayName.isEmpty())
-        return user->displayName;
-    if (user->provider == "apple"_L1)
-        return tr().text(u"accountAppleAccount"_s);
-    return user->email.isEmpty() ? u"@email"_s : user->email;
+    return accountLabel(accountNameOf(m_context->account.currentUser()), tr().text(u"accountAppleAccount"_s));
 }
 
 QCoro::Task<bool> SettingsPageController::requireSignedInForSync() {
@@ -619,14 +610,28 @@ QCoro::Task<> SettingsPageController::syncNowFromSettings() {
         co_return;
     m_spin.start();
     Q_EMIT changed();
-    const bool synced = co_await context->account.syncNow();
-    if (!self)
-        co_return;
-    const AccountTexts& texts = tr().account();
-    if (synced)
-        context->messages.showToast(texts.synced());
-    else
-        context->messages.showErrorToast(texts.syncFailed());
+    co_await syncNowAndReport(self.data(), accountSync(), context->messages, accountTexts());
+}
+
+// Built outside the coroutine that runs them: GCC 12 mishandles capturing lambdas created
+// inside one.
+SignOutSteps SettingsPageController::signOutSteps() {
+    SettingsAccount& account = m_context->account;
+    return SignOutSteps{[&account] { return account.uploadBeforeSignOut(); },
+                        [this](QString title, QString message) {
+                            return m_requests->confirm(std::move(title), std::move(message));
+                        },
+                        [&account] { return account.signOutNow(); }, accountTexts(),
+                        [this] { return identityLabel(); }};
+}
+
+std::function<const AccountTexts&()> SettingsPageController::accountTexts() {
+    return [this]() -> const AccountTexts& { return tr().account(); };
+}
+
+std::function<QCoro::Task<bool>()> SettingsPageController::accountSync() {
+    SettingsAccount& account = m_context->account;
+    return [&account] { return account.syncNow(); };
 }
 
 QCoro::Task<> SettingsPageController::signOutFromSettings() {
@@ -634,17 +639,7 @@ QCoro::Task<> SettingsPageController::signOutFromSettings() {
         co_return;
     QPointer<SettingsPageController> self(this);
     SettingsPageContext* context = m_context;
-    SettingsAccount& account = context->account;
-    SignOutSteps steps{[&account] { return account.uploadBeforeSignOut(); },
-                       [this](QString title, QString message) {
-                           return m_requests->confirm(std::move(title), std::move(message));
-                       },
-                       [&account] { return account.signOutNow(); },
-                       [this]() -> const AccountTexts& { return tr().account(); },
-                       [this] { return identityLabel(); }};
-    const bool signedOut = co_await askAndSignOut(self.data(), std::move(steps));
-    if (signedOut && self)
-        context->messages.showToast(self->tr().account().signedOut());
+    co_await signOutAndReport(self.data(), signOutSteps(), context->messages);
 }
 
 QCoro::Task<> SettingsPageController::deleteAllData() {

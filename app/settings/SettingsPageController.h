@@ -25,6 +25,8 @@ namespace lw {
 
 class AppTranslations;
 struct SettingsState;
+class AccountTexts;
+struct SignOutSteps;
 
 // The settings page: its sections and rows built from the current settings, sync state
 // and texts, and every row's action. The view shows `sections` and calls back with the
@@ -112,6 +114,10 @@ class SettingsPageController : public QObject {
     QCoro::Task<> deleteAllData();
     QCoro::Task<> syncNowFromSettings();
     QCoro::Task<> signOutFromSettings();
+    // Built outside the coroutines that use them (GCC 12 and capturing lambdas).
+    [[nodiscard]] SignOutSteps signOutSteps();
+    [[nodiscard]] std::function<const AccountTexts&()> accountTexts();
+    [[nodiscard]] std::function<QCoro::Task<bool>()> accountSync();
     QCoro::Task<bool> requireSignedInForSync();
     QCoro::Task<> languageChosen(std::optional<AppLocale> locale);
     QCoro::Task<> exportTranslationFile();

@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: MIT
 #pragma once
 
+#include "library/AccountActions.h"
+
 #include <QByteArray>
 #include <QObject>
 #include <QString>
@@ -37,10 +39,14 @@ struct AccountUser {
     bool applePrivateRelay = false;
     // Only https addresses are kept (see accountAvatarUrl).
     QString avatarUrl;
-    // What names the account in questions: the e-mail address, or the name for a user
-    // behind Apple's relay ("Apple account" without one); empty when there is neither.
-    QString label;
 };
+
+// What names the user in questions (accountLabel).
+[[nodiscard]] inline std::optional<AccountName> accountNameOf(const std::optional<AccountUser>& user) {
+    if (!user)
+        return std::nullopt;
+    return AccountName{user->email, user->displayName, user->applePrivateRelay};
+}
 
 // The account and sync subsystem as the settings page uses it. The application gives the
 // signed-out implementation until accounts exist; tests give fakes.

@@ -91,6 +91,15 @@ bool DesktopStartupSteps::isDesktop() const {
     return true;
 }
 
+namespace {
+
+// Built outside the coroutine: GCC 12 mishandles capturing lambdas created inside one.
+std::function<void()> rebuildMenuOf(TrayHelper* tray) {
+    return [tray] { tray->initTray(); };
+}
+
+} // namespace
+
 QCoro::Task<void> DesktopStartupSteps::initTray() {
     if (!m_tray) {
         static NullTray noTray;
@@ -103,7 +112,7 @@ QCoro::Task<void> DesktopStartupSteps::initTray() {
         // The menu follows the interface language. Loading other languages' texts (the
         // language picker loads all of them) does not change the menu.
         QObject::connect(&m_translations, &TranslationSettings::localeChanged, m_tray.get(),
-                         [tray = m_tray.get()] { tray->initTray(); });
+                         rebuildMenuOf(m_tray.get()));
     }
     co_await m_tray->initTray();
 }

@@ -16,6 +16,7 @@
 #include "i18n/catalogue/AppTranslations.h"
 #include "i18n/locale/TranslationSettings.h"
 #include "library/TrashPurgeScheduler.h"
+#include "sync/service/BackendSessionService.h"
 
 #include <QCoro/QCoroSignal>
 #include <QElapsedTimer>
@@ -41,8 +42,8 @@ bool AppHomeEnvironment::syncEnabled() const {
 }
 
 QString AppHomeEnvironment::accountText() const {
-    return homeAccountText(
-        m_account.currentUser(),
+    return accountLabel(
+        accountNameOf(m_account.currentUser()),
         TranslationSettings::instance().currentTranslations()->text(QStringLiteral("accountAppleAccount")));
 }
 
@@ -62,16 +63,6 @@ QCoro::Task<qint64> AppHomeEnvironment::uploadBeforeSignOut() {
 
 QCoro::Task<> AppHomeEnvironment::signOutNow() {
     co_await m_account.signOutNow();
-}
-
-QString homeAccountText(const std::optional<AccountUser>& user, const QString& relayFallback) {
-    if (!user)
-        return QStringLiteral("@email");
-    if (user->applePrivateRelay)
-        return user->displayName.isEmpty() ? relayFallback : user->displayName;
-    if (const QString email = user->email.trimmed(); !email.isEmpty())
-        return email;
-    return user->displayName.isEmpty() ? QStringLiteral("@email") : user->displayName;
 }
 
 bool AppHomeEnvironment::keepOnTop() const {
@@ -158,6 +149,8 @@ LibraryStartup::LibraryStartup(Container& container, SettingsAccount& account, W
                                            // The settings keep every loaded root for the process.
                                            return *TranslationSettings::instance().currentTranslations();
                                        }});
+    m_backend = std::make_unique<BackendSessionService>();
+    m_context->backend = m_backend.get();
     m_purge = std::make_unique<TrashPurgeScheduler>(*m_context);
     LibraryContext::setCurrent(m_context.get());
 }

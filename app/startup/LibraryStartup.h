@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 #pragma once
 
+#include "data/BackendSession.h"
 #include "library/HomeServices.h"
 #include "library/LibraryContext.h"
 
@@ -59,11 +60,6 @@ class AppHomeEnvironment final : public HomeEnvironment {
     ExternalOpener* m_opener;
 };
 
-// How the home page's sign-out question names an account: the display name for a hidden
-// relay address (or `relayFallback`), else the trimmed e-mail address, else the display
-// name, else "@email" (also when there is no user).
-[[nodiscard]] QString homeAccountText(const std::optional<AccountUser>& user, const QString& relayFallback);
-
 // Start-up of the library: builds the category and prompt holders of the container
 // (which opens the library file through the table layer), the context the pages read
 // and write through, and the trash purge; publishes the context for the pages.
@@ -84,6 +80,7 @@ class LibraryStartup {
                                            std::chrono::milliseconds limit = std::chrono::milliseconds(2000));
 
   private:
+    std::unique_ptr<BackendSession> m_backend;
     std::unique_ptr<AppHomeEnvironment> m_environment;
     std::unique_ptr<LibraryContext> m_context;
     std::unique_ptr<TrashPurgeScheduler> m_purge;

@@ -65,6 +65,18 @@ double median(QList<double> values) {
     return values[values.size() / 2];
 }
 
+// The watch's callback: counts the deliveries, keeps the last list's length and leaves
+// the loop. Built outside the coroutine: GCC 12 mishandles capturing lambdas created
+// inside one.
+template <typename Row>
+std::function<void(QList<Row>)> countDeliveries(int* deliveries, qsizetype* size, QEventLoop* loop) {
+    return [deliveries, size, loop](QList<Row> list) {
+        ++*deliveries;
+        *size = list.size();
+        loop->quit();
+    };
+}
+
 // The times from the start of `change(i)` until the watch of the user's rows has
 // delivered its new list, one per round; `size` gets the length of the last list.
 template <typename Table>
@@ -74,11 +86,7 @@ QCoro::Task<QList<double>> watchReruns(AppDatabase* db, qsizetype* size,
     QEventLoop loop;
     auto subscription = db->watch<Table>(userIdEquals(u"user"_s),
                                          {OrderingTerm::asc(u"sort_order"_s), OrderingTerm::asc(u"id"_s)},
-                                         [&](QList<typename Table::Row> list) {
-                                             ++deliveries;
-                                             *size = list.size();
-                                             loop.quit();
-                                         });
+                                         countDeliveries<typename Table::Row>(&deliveries, size, &loop));
     loop.exec();
     QList<double> times;
     QElapsedTimer timer;
@@ -128,6 +136,28 @@ QCoro::Task<> applyDownloaded(SyncDatabase& sync, const QString& id, const QVari
         SqlExecutor::Work::Write);
 }
 
+// Round i's change: the stored row with a new title arrives from the account. Not a
+// coroutine (the checkpoint's JSON is made before anything is awaited), and built outside
+// the coroutine that runs it: GCC 12 mishandles capturing lambdas created inside one.
+std::function<QCoro::Task<>(int)> downloadedChange(SyncDatabase& sync, QVariantMap stored, QString id) {
+    return [&sync, stored = std::move(stored), id = std::move(id)](int i) {
+        QVariantMap values = stored;
+        values.remove(u"id"_s);
+        values.insert(u"title"_s, u"Downloaded "_s + QString::number(i));
+        return applyDownloaded(sync, id, values, i + 1);
+    };
+}
+
+// Round i's change: this device changes one row's title.
+template <typename Companion>
+std::function<QCoro::Task<>(int)> localChange(AppDatabase* db, const char* label) {
+    return [db, label](int i) -> QCoro::Task<> {
+        Companion change;
+        change.title = u"Changed "_s + QString::number(i);
+        co_await db->update(idEquals(QString::fromLatin1(label) + u"42"_s), change);
+    };
+}
+
 // A receiving device: one row of the synced table arrives from the account (a changed
 // title in a completed checkpoint), as the sync client applies it.
 QCoro::Task<> measureDownload(AppDatabase* db) {
@@ -143,14 +173,8 @@ QCoro::Task<> measureDownload(AppDatabase* db) {
     if (!stored)
         throw std::runtime_error("bench row missing");
     qsizetype lastSize = 0;
-    // Not a coroutine: the checkpoint's JSON is made before anything is awaited.
     const QList<double> times =
-        co_await watchReruns<PromptEntriesTable>(db, &lastSize, [&sync, &stored, &id](int i) {
-            QVariantMap values = *stored;
-            values.remove(u"id"_s);
-            values.insert(u"title"_s, u"Downloaded "_s + QString::number(i));
-            return applyDownloaded(sync, id, values, i + 1);
-        });
+        co_await watchReruns<PromptEntriesTable>(db, &lastSize, downloadedChange(sync, *stored, id));
     report("prompt_entries", lastSize, times);
 }
 
@@ -171,11 +195,7 @@ template <typename Table, typename Companion> QCoro::Task<> measure(AppDatabase*
 
     qsizetype lastSize = 0;
     const QList<double> rerunMs =
-        co_await watchReruns<Table>(db, &lastSize, [db, label](int i) -> QCoro::Task<> {
-            Companion change;
-            change.title = u"Changed "_s + QString::number(i);
-            co_await db->update(idEquals(QString::fromLatin1(label) + u"42"_s), change);
-        });
+        co_await watchReruns<Table>(db, &lastSize, localChange<Companion>(db, label));
     const Filter filter = userIdEquals(u"user"_s);
     const QList<OrderingTerm> order{OrderingTerm::asc(u"sort_order"_s), OrderingTerm::asc(u"id"_s)};
     QList<double> selectMs;

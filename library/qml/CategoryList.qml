@@ -99,7 +99,7 @@ ListView {
         selected: model.selected
         // Outer ids, see the note at the top.
         // qmllint disable unqualified
-        selectMode: list.home.listMode === 1
+        selectMode: list.home.listMode === HomeMode.Select
         onTapped: list.home.onCategoryRowTap(model.categoryId)
         onLongPressed: list.home.onCategoryLongPress(model.categoryId)
         // qmllint enable unqualified

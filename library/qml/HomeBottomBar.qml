@@ -79,7 +79,7 @@ Item {
         TabItem {
             home: bar.home
             objectName: "promptsTab"
-            tab: 0
+            tab: HomeTab.Prompts
             codePoint: HomeIcons.promptsTab
             selectedCodePoint: HomeIcons.promptsTabSelected
             label: Tr.text("libraryPrompts")
@@ -87,7 +87,7 @@ Item {
         TabItem {
             home: bar.home
             objectName: "categoriesTab"
-            tab: 1
+            tab: HomeTab.Categories
             codePoint: HomeIcons.categoriesTab
             selectedCodePoint: HomeIcons.categoriesTabSelected
             label: Tr.text("libraryCategories")
@@ -96,7 +96,7 @@ Item {
         TabItem {
             home: bar.home
             objectName: "settingsTab"
-            tab: 2
+            tab: HomeTab.Settings
             codePoint: HomeIcons.settingsTab
             selectedCodePoint: HomeIcons.settingsTabSelected
             label: Tr.text("settingsTitle")

@@ -20,7 +20,7 @@ RoundButton {
     radius: 16
     ToolTip.visible: hovered
     ToolTip.delay: 600
-    ToolTip.text: closeMode ? Tr.text("commonClose") : home.currentTab === 1 ? Tr.text("categoryDialogNewTitle") : Tr.text("editorNewPrompt")
+    ToolTip.text: closeMode ? Tr.text("commonClose") : home.currentTab === HomeTab.Categories ? Tr.text("categoryDialogNewTitle") : Tr.text("editorNewPrompt")
     Accessible.name: ToolTip.text
     background: Rectangle {
         radius: 16
@@ -45,7 +45,7 @@ RoundButton {
     onClicked: {
         if (closeMode)
             home.closeFromFab()
-        else if (home.currentTab === 1)
+        else if (home.currentTab === HomeTab.Categories)
             home.startNewCategory()
         else
             home.startNewPrompt()

@@ -29,7 +29,7 @@ AppPage {
     // Room below the lists' last items for the bottom bar and the floating button. It
     // does not follow the bar's showing and hiding: the bar follows the scrolling, which
     // would follow the room.
-    readonly property real bottomRoom: controller.listMode === 0 && !controller.searchOpen ? 56 + 8 + 28 : 8
+    readonly property real bottomRoom: controller.listMode === HomeMode.View && !controller.searchOpen ? 56 + 8 + 28 : 8
     // What the toasts keep clear of while this page shows: the bar with the floating
     // button docked in it, or the strip that stands in for the bar.
     readonly property real toastRoom: controller.bottomBarVisible ? 56 + 28 : controller.stripVisible ? 48 : 0
@@ -62,7 +62,7 @@ AppPage {
     LibraryTransferController {
         id: transfer
         navigator: requests
-        settingsShown: controller.currentTab === 2
+        settingsShown: controller.currentTab === HomeTab.Settings
     }
     FirstRunController {
         id: firstRun
@@ -157,8 +157,8 @@ AppPage {
     // Up, Down, Page Up, Page Down, Home and End move the keyboard through the cards or
     // rows; Space, Return and the menu key act on the one it is on.
     function listKey(event) {
-        const list = controller.currentTab === 0 ? promptList : controller.currentTab === 1 ? categoryTab.item : null
-        if (!list || controller.listMode >= 2 || controller.searchOpen)
+        const list = controller.currentTab === HomeTab.Prompts ? promptList : controller.currentTab === HomeTab.Categories ? categoryTab.item : null
+        if (!list || controller.reordering || controller.searchOpen)
             return false
         const target = controller.listKeyTarget(event.key, event.modifiers, list.keyboardCurrent ? list.currentIndex : -1,
                                                 list.count, list.firstInView(), list.lastInView())
@@ -179,9 +179,9 @@ AppPage {
     }
 
     function currentList() {
-        if (controller.listMode >= 2)
+        if (controller.reordering)
             return reorderTab.item
-        return controller.currentTab === 1 && categoryTab.item ? categoryTab.item : controller.currentTab === 2 && settingsList.item ? settingsList.item : promptList
+        return controller.currentTab === HomeTab.Categories && categoryTab.item ? categoryTab.item : controller.currentTab === HomeTab.Settings && settingsList.item ? settingsList.item : promptList
     }
 
     Connections {
@@ -273,7 +273,7 @@ AppPage {
             PromptList {
                 id: promptList
                 anchors.fill: parent
-                visible: controller.currentTab === 0 && controller.listMode < 2
+                visible: controller.currentTab === HomeTab.Prompts && !controller.reordering
                 home: controller
                 body: page.body
                 bottomRoom: page.bottomRoom
@@ -284,7 +284,7 @@ AppPage {
                 id: categoryTab
                 property bool wanted: false
                 anchors.fill: parent
-                visible: controller.currentTab === 1 && controller.listMode < 2
+                visible: controller.currentTab === HomeTab.Categories && !controller.reordering
                 onVisibleChanged: if (visible) wanted = true
                 active: wanted || visible
                 onActiveChanged: if (active && !item) setSource(Qt.resolvedUrl("CategoryList.qml"),
@@ -301,7 +301,7 @@ AppPage {
                 anchors.fill: parent
                 anchors.leftMargin: page.body.left
                 anchors.rightMargin: page.body.right
-                visible: controller.listMode >= 2
+                visible: controller.reordering
                 onVisibleChanged: if (visible) wanted = true
                 active: wanted || visible
                 onActiveChanged: if (active && !item) setSource(Qt.resolvedUrl("ReorderList.qml"),
@@ -313,18 +313,18 @@ AppPage {
                 y: 8
                 z: 1
                 home: controller
-                list: controller.currentTab === 0 ? promptList : controller.currentTab === 1 ? categoryTab.item as Flickable : null
+                list: controller.currentTab === HomeTab.Prompts ? promptList : controller.currentTab === HomeTab.Categories ? categoryTab.item as Flickable : null
             }
             SettingsTab {
                 id: settingsList
                 anchors.fill: parent
-                selected: controller.currentTab === 2
+                selected: controller.currentTab === HomeTab.Settings
                 body: page.body
                 bottomRoom: page.bottomRoom
                 onAboutClicked: Navigator.pushPage(Qt.createComponent(page.aboutPageUrl), {}, Navigator.slideUpTransition)
                 // After the settings changed the library: all live prompts, filter and trash
                 // view cleared.
-                onShowPrompts: controller.selectHomeTab(0, false, true)
+                onShowPrompts: controller.selectHomeTab(HomeTab.Prompts, false, true)
                 openSampleLibrary: done => page.openSampleLibrary(done)
                 exportData: () => transfer.exportData()
                 importData: () => transfer.importData()

@@ -32,10 +32,10 @@ Item {
 
         BarButton {
             objectName: "closeModeButton"
-            visible: bar.mode === 1 || bar.mode === 2
+            visible: bar.mode === HomeMode.Select || bar.mode === HomeMode.Reorder
             codePoint: HomeIcons.close
             tip: Tr.text("commonCancel")
-            onClicked: bar.mode === 1 ? bar.home.exitSelectMode() : bar.home.cancelReorder()
+            onClicked: bar.mode === HomeMode.Select ? bar.home.exitSelectMode() : bar.home.cancelReorder()
         }
 
         // Title
@@ -46,12 +46,12 @@ Item {
             PromptFilterChooser {
                 anchors.verticalCenter: parent.verticalCenter
                 width: parent.width
-                visible: bar.home.currentTab === 0 && bar.mode === 0 && !bar.home.searchOpen
+                visible: bar.home.currentTab === HomeTab.Prompts && bar.mode === HomeMode.View && !bar.home.searchOpen
                 home: bar.home
             }
             RowLayout {
                 anchors.fill: parent
-                visible: bar.home.currentTab === 0 && bar.mode === 0 && bar.home.searchOpen
+                visible: bar.home.currentTab === HomeTab.Prompts && bar.mode === HomeMode.View && bar.home.searchOpen
                 Icon { codePoint: HomeIcons.search; size: 32; color: Theme.onSurfaceVariant }
                 TextField {
                     id: field
@@ -93,10 +93,10 @@ Item {
                 anchors.fill: parent
                 anchors.leftMargin: 12
                 verticalAlignment: Text.AlignVCenter
-                visible: bar.mode === 1 || bar.mode === 2 || (bar.mode === 0 && bar.home.currentTab !== 0)
-                text: bar.mode === 1 ? String(bar.home.selectedCount)
-                    : bar.mode === 2 ? Tr.text("libraryReorder")
-                    : bar.home.currentTab === 1 ? Tr.text("libraryCategories") : Tr.text("settingsTitle")
+                visible: bar.mode === HomeMode.Select || bar.mode === HomeMode.Reorder || (bar.mode === HomeMode.View && bar.home.currentTab !== HomeTab.Prompts)
+                text: bar.mode === HomeMode.Select ? String(bar.home.selectedCount)
+                    : bar.mode === HomeMode.Reorder ? Tr.text("libraryReorder")
+                    : bar.home.currentTab === HomeTab.Categories ? Tr.text("libraryCategories") : Tr.text("settingsTitle")
                 font: Theme.titleLarge
                 color: Theme.onSurface
                 elide: Text.ElideRight
@@ -104,7 +104,7 @@ Item {
             RowLayout {
                 anchors.fill: parent
                 anchors.leftMargin: 12
-                visible: bar.mode === 3
+                visible: bar.mode === HomeMode.ReorderDrag
                 spacing: 12
                 Icon { codePoint: HomeIcons.drag; color: Theme.onSurfaceVariant }
                 Label {
@@ -120,7 +120,7 @@ Item {
         // Prompts tab, view mode, search closed.
         BarButton {
             objectName: "pinButton"
-            visible: bar.home.currentTab === 0 && bar.mode === 0 && !bar.home.searchOpen && bar.home.desktop
+            visible: bar.home.currentTab === HomeTab.Prompts && bar.mode === HomeMode.View && !bar.home.searchOpen && bar.home.desktop
             codePoint: HomeIcons.pin
             iconColor: bar.home.keepOnTop ? Theme.primary : Theme.onSurfaceVariant
             tip: Tr.text(bar.home.keepOnTop ? "windowUnpin" : "windowPin")
@@ -136,7 +136,7 @@ Item {
         }
         BarButton {
             objectName: "collapseAllButton"
-            visible: bar.home.currentTab === 0 && bar.mode === 0 && !bar.home.searchOpen
+            visible: bar.home.currentTab === HomeTab.Prompts && bar.mode === HomeMode.View && !bar.home.searchOpen
             enabled: !bar.home.listBeforeSearchEmpty
             codePoint: bar.home.allCollapsed ? HomeIcons.unfold : HomeIcons.fold
             tip: Tr.text(bar.home.allCollapsed ? "libraryExpandAll" : "libraryCollapseAll")
@@ -144,7 +144,7 @@ Item {
         }
         BarButton {
             objectName: "searchButton"
-            visible: bar.home.currentTab === 0 && bar.mode === 0 && !bar.home.searchOpen
+            visible: bar.home.currentTab === HomeTab.Prompts && bar.mode === HomeMode.View && !bar.home.searchOpen
             enabled: !bar.home.listBeforeSearchEmpty
             codePoint: HomeIcons.search
             iconSize: 32
@@ -154,7 +154,7 @@ Item {
         // Categories tab, view mode.
         Button {
             objectName: "reorderCategoriesButton"
-            visible: bar.home.currentTab === 1 && bar.mode === 0
+            visible: bar.home.currentTab === HomeTab.Categories && bar.mode === HomeMode.View
             enabled: bar.home.liveCategoryCount > 0
             flat: true
             text: Tr.text("libraryReorder")
@@ -163,7 +163,7 @@ Item {
         // Reorder: finish.
         Button {
             objectName: "finishReorderButton"
-            visible: bar.mode === 2
+            visible: bar.mode === HomeMode.Reorder
             flat: true
             text: Tr.text("commonSave")
             onClicked: bar.home.finishReorder()
@@ -172,7 +172,7 @@ Item {
         BarButton {
             id: shareButton
             objectName: "shareButton"
-            visible: bar.mode === 1 && bar.home.currentTab === 0 && !bar.home.trashView
+            visible: bar.mode === HomeMode.Select && bar.home.currentTab === HomeTab.Prompts && !bar.home.trashView
             enabled: bar.home.selectedCount > 0
             codePoint: HomeIcons.share
             tip: Tr.text("commonShare")
@@ -183,15 +183,15 @@ Item {
         }
         BarButton {
             objectName: "trashSelectedButton"
-            visible: bar.mode === 1 && !(bar.home.currentTab === 0 && bar.home.trashView)
+            visible: bar.mode === HomeMode.Select && !(bar.home.currentTab === HomeTab.Prompts && bar.home.trashView)
             enabled: bar.home.selectedCount > 0
             codePoint: HomeIcons.trashCan
             tip: Tr.text("commonDelete")
-            onClicked: bar.home.currentTab === 1 ? bar.home.trashSelectedCategories() : bar.home.trashSelectedPrompts()
+            onClicked: bar.home.currentTab === HomeTab.Categories ? bar.home.trashSelectedCategories() : bar.home.trashSelectedPrompts()
         }
         BarButton {
             objectName: "restoreSelectedButton"
-            visible: bar.mode === 1 && bar.home.currentTab === 0 && bar.home.trashView
+            visible: bar.mode === HomeMode.Select && bar.home.currentTab === HomeTab.Prompts && bar.home.trashView
             enabled: bar.home.selectedCount > 0
             codePoint: HomeIcons.restore
             tip: Tr.text("trashRestore")
@@ -199,7 +199,7 @@ Item {
         }
         BarButton {
             objectName: "deleteSelectedButton"
-            visible: bar.mode === 1 && bar.home.currentTab === 0 && bar.home.trashView
+            visible: bar.mode === HomeMode.Select && bar.home.currentTab === HomeTab.Prompts && bar.home.trashView
             enabled: bar.home.selectedCount > 0
             codePoint: HomeIcons.deleteForever
             iconColor: Theme.error
@@ -209,7 +209,7 @@ Item {
         BarButton {
             id: selectMenuButton
             objectName: "selectMenuButton"
-            visible: bar.mode === 1
+            visible: bar.mode === HomeMode.Select
             codePoint: HomeIcons.menu
             tip: Tr.text("libraryMenu")
             onClicked: {

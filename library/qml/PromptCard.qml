@@ -19,8 +19,8 @@ Item {
     required property var home
     required property var row
     property int index: 0
-    property bool reorderMode: home.listMode >= 2
-    readonly property bool selectMode: home.listMode === 1
+    property bool reorderMode: home.reordering
+    readonly property bool selectMode: home.listMode === HomeMode.Select
     readonly property bool trashed: row.trashed
     readonly property bool collapsed: row.collapsed
     readonly property color categoryColor: row.categoryColor !== undefined && row.categoryColor !== null ? row.categoryColor : Theme.primary

@@ -19,7 +19,7 @@ ListView {
 
     model: home.reorderGroups
     boundsBehavior: Flickable.StopAtBounds
-    interactive: home.listMode !== 3
+    interactive: home.listMode !== HomeMode.ReorderDrag
     // Outer ids, see the note at the top.
     // qmllint disable unqualified
     footer: Item { width: 1; height: list.bottomRoom }

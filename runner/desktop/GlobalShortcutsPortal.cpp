@@ -131,6 +131,11 @@ QCoro::Task<bool> GlobalShortcutsPortal::isOffered() {
     co_return self&& reply.type() == QDBusMessage::ReplyMessage;
 }
 
+void GlobalShortcutsPortal::listenForResponse(const QString& path, QObject* pending) {
+    m_bus.connect(kService, path, u"org.freedesktop.portal.Request"_s, u"Response"_s, pending,
+                  SLOT(onResponse(uint, QVariantMap)));
+}
+
 QCoro::Task<QVariantMap> GlobalShortcutsPortal::request(QString method, QVariantList arguments) {
     const QString token = u"lanternwise_%1_%2"_s.arg(QCoreApplication::applicationPid()).arg(++m_nextToken);
     QString sender = m_bus.baseService().mid(1);
@@ -143,11 +148,7 @@ QCoro::Task<QVariantMap> GlobalShortcutsPortal::request(QString method, QVariant
     const std::unique_ptr<PortalRequest, void (*)(PortalRequest*)> owner(
         new PortalRequest(), [](PortalRequest* r) { r->deleteLater(); });
     PortalRequest* pending = owner.get();
-    auto listen = [this, pending](const QString& path) {
-        m_bus.connect(kService, path, u"org.freedesktop.portal.Request"_s, u"Response"_s, pending,
-                      SLOT(onResponse(uint, QVariantMap)));
-    };
-    listen(expected);
+    listenForResponse(expected, pending);
 
     QVariantMap options = arguments.isEmpty() ? QVariantMap() : arguments.takeLast().toMap();
     options.insert(u"handle_token"_s, token);
@@ -167,7 +168,7 @@ QCoro::Task<QVariantMap> GlobalShortcutsPortal::request(QString method, QVariant
     const QString handle =
         reply.arguments().isEmpty() ? QString() : objectPathText(reply.arguments().first());
     if (!handle.isEmpty() && handle != expected)
-        listen(handle);
+        listenForResponse(handle, pending);
     if (!pending->answer)
         co_await qCoro(pending, &PortalRequest::answered, kResponseTimeout);
     if (!self)

@@ -70,6 +70,8 @@ class GlobalShortcutsPortal final : public QObject {
     // handle token) and waits for the Response; its results, or throws.
     QCoro::Task<QVariantMap> request(QString method, QVariantList arguments);
     [[nodiscard]] bool isOurSession(const QDBusMessage& message) const;
+    // Connects the portal's Response of the request at `path` to `pending`'s onResponse.
+    void listenForResponse(const QString& path, QObject* pending);
 
     QDBusConnection m_bus;
     QString m_session;

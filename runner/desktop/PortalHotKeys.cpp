@@ -107,7 +107,10 @@ QCoro::Task<void> PortalHotKeys::registerHotKeyAsync(QString id, GlobalKeyChord 
         for (const Binding& b : std::as_const(m_bindings))
             if (b.shortcut.id == name)
                 replaced.append(b);
-        m_bindings.removeIf([&name](const Binding& b) { return b.shortcut.id == name; });
+        // Loops, not removeIf with a lambda: GCC 12 mishandles capturing lambdas in coroutines.
+        for (qsizetype i = m_bindings.size() - 1; i >= 0; --i)
+            if (m_bindings[i].shortcut.id == name)
+                m_bindings.removeAt(i);
         m_bindings.append({id, {name, purpose.description, preferredTrigger(chord), {}}});
         try {
             co_await bindAll();
@@ -117,7 +120,9 @@ QCoro::Task<void> PortalHotKeys::registerHotKeyAsync(QString id, GlobalKeyChord 
                 co_return;
             kPortalHotKeysLog.warning(
                 u"The desktop portal did not bind the hotkey; trying the X11 key grab"_s, errorText(e));
-            m_bindings.removeIf([&id](const Binding& b) { return b.id == id; });
+            for (qsizetype i = m_bindings.size() - 1; i >= 0; --i)
+                if (m_bindings[i].id == id)
+                    m_bindings.removeAt(i);
             m_bindings.append(replaced);
             if (m_bindings.isEmpty())
                 m_portal.closeSession();

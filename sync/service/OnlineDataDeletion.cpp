@@ -19,6 +19,13 @@ using namespace Qt::Literals::StringLiterals;
 
 const Logger kLog{u"PowerSyncService"_s};
 
+QCoro::Task<> deleteRows(SyncTransaction& tx, QString userId);
+
+// Built outside the coroutine: GCC 12 mishandles capturing lambdas created inside one.
+auto deleteRowsOf(QString userId) {
+    return [userId = std::move(userId)](SyncTransaction& tx) { return deleteRows(tx, userId); };
+}
+
 QCoro::Task<> deleteRows(SyncTransaction& tx, QString userId) {
     // Prompts go before categories, as in every write that changes both tables.
     const QString entries = u"DELETE FROM prompt_entries WHERE user_id = ?"_s;
@@ -58,8 +65,7 @@ OnlineDataDeletion::OnlineDataDeletion(PowerSyncService& service, Steps steps)
     : m_service(service), m_steps(std::move(steps)) {}
 
 QCoro::Task<> OnlineDataDeletion::deleteSyncedRowsOfUser(QString userId) {
-    auto body = [userId](SyncTransaction& tx) { return deleteRows(tx, userId); };
-    co_await m_service.syncDatabase().writeTransaction(std::move(body));
+    co_await m_service.syncDatabase().writeTransaction(deleteRowsOf(std::move(userId)));
 }
 
 QCoro::Task<> OnlineDataDeletion::deleteOnlineData(bool deleteAccount) {

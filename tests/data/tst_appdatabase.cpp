@@ -56,6 +56,13 @@ QByteArray fileHash(const QString& path) {
     return QCryptographicHash::hash(file.readAll(), QCryptographicHash::Sha256);
 }
 
+// Built outside the coroutine that runs it: GCC 12 mishandles capturing lambdas created
+// inside one.
+std::function<void(Batch&)> importRows(const QList<PromptCategoriesLocalCompanion>& categories,
+                                       const QList<PromptEntriesLocalCompanion>& prompts) {
+    return [&categories, &prompts](Batch& batch) { insertImportRows(batch, categories, prompts); };
+}
+
 } // namespace
 
 class TestAppDatabase : public QObject {
@@ -646,7 +653,7 @@ class TestAppDatabase : public QObject {
         awaitTask(m_db->transaction([&](DatabaseSession& tx) -> QCoro::Task<> {
             co_await tx.deleteWhere<PromptEntriesLocalTable>(userIdEquals(u"device"_s));
             co_await tx.deleteWhere<PromptCategoriesLocalTable>(userIdEquals(u"device"_s));
-            co_await tx.batch([&](Batch& batch) { insertImportRows(batch, categories, prompts); });
+            co_await tx.batch(importRows(categories, prompts));
         }));
         QCOMPARE(rows<PromptCategoriesLocalTable>().size(), 1);
         const auto stored = rows<PromptEntriesLocalTable>();

@@ -29,6 +29,8 @@ class FakeHomeEnvironment final : public HomeEnvironment {
     [[nodiscard]] bool isDesktop() const override { return true; }
     QCoro::Task<bool> syncNow() override {
         ++syncRuns;
+        if (beforeSyncEnds)
+            co_await beforeSyncEnds();
         if (syncThrows)
             throw std::runtime_error("sync service crashed");
         co_return syncSucceeds;
@@ -91,6 +93,8 @@ class FakeHomeEnvironment final : public HomeEnvironment {
     bool syncOn = true;
     bool syncSucceeds = true;
     bool syncThrows = false;
+    // Awaited by a sync run before it ends (with its failure when syncThrows).
+    std::function<QCoro::Task<>()> beforeSyncEnds;
     QString account = QStringLiteral("@email");
     int syncRuns = 0;
     int authSheets = 0;

@@ -13,8 +13,16 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QScopeGuard>
 #include <QSignalSpy>
 #include <QTest>
+#include <QTimer>
+
+#include <QCoro/QCoroSignal>
+
+#include <algorithm>
+#include <cstring>
+#include <new>
 
 using namespace Qt::Literals::StringLiterals;
 using namespace lw;
@@ -608,6 +616,37 @@ class TestHomeController : public QObject {
         QCOMPARE(f->environment.signOuts, 1);
         QCOMPARE(f->messages.lastText(), u"Signed out"_s);
         QVERIFY(!home->signedIn());
+    }
+
+    // The page goes while a sync it started runs, and the sync then fails: the failure
+    // is logged and nothing of the gone page is touched. The page lives in storage of the
+    // test's own, overwritten once it is destroyed, so a use of any member after that
+    // reads garbage and crashes instead of passing by luck.
+    void pageDestroyedDuringAFailingSync() {
+        startLibrary();
+        f->environment.signedInUser = true;
+        f->environment.syncThrows = true;
+        QTimer release;
+        release.setSingleShot(true);
+        f->environment.beforeSyncEnds = [&release]() -> QCoro::Task<> {
+            co_await qCoro(&release, &QTimer::timeout);
+        };
+        QList<LogRecord> records;
+        LogRoot::setSink([&records](const LogRecord& r) { records.append(r); });
+        const auto unhook = qScopeGuard([] { LogRoot::setSink({}); });
+        alignas(HomeController) std::byte storage[sizeof(HomeController)];
+        auto* page = new (storage) HomeController(*f->context);
+        page->setNavigator(&f->navigator);
+        page->syncNowFromHome();
+        QVERIFY(page->syncing());
+        const qsizetype shownBefore = f->messages.shown.size();
+        page->~HomeController();
+        std::memset(storage, 0xA5, sizeof storage);
+        release.start(0);
+        QTRY_VERIFY(std::any_of(records.begin(), records.end(),
+                                [](const LogRecord& r) { return r.message == u"Sync failed"_s; }));
+        QCOMPARE(f->messages.shown.size(), shownBefore);
+        QCOMPARE(f->environment.syncRuns, 1);
     }
 
     void signOutQuestionComesAfterTheUpload_data() {

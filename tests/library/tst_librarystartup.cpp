@@ -10,6 +10,7 @@
 #include "app/startup/Bootstrap.h"
 #include "app/startup/DesktopStartupSteps.h"
 #include "app/startup/LibraryStartup.h"
+#include "data/BackendSession.h"
 #include "data/DatabaseFile.h"
 #include "data/state/CategoriesProvider.h"
 #include "data/state/PromptsProvider.h"
@@ -72,6 +73,13 @@ class TestLibraryStartup : public QObject {
         // Signed out: the home page's pull offers the sign-in instead of syncing.
         QVERIFY(!library.context().environment.signedIn());
         QVERIFY(!library.context().environment.syncEnabled());
+        // The pages read the backend session the start-up handed in: nobody is signed in.
+        QVERIFY(library.context().backend);
+        QCOMPARE(library.context().backend->currentUserId(), std::nullopt);
+        // Without a session the server is not asked: the session has ended, as the first
+        // run's sample offer reads it (no offer by the server's prompts).
+        QVERIFY_THROWS_EXCEPTION(SessionEndedError,
+                                 awaitTask(library.context().backend->userHasLivePrompts(u"u1"_s)));
 
         CategoriesProvider& categories = *container->read(categoriesProvider);
         PromptsProvider& prompts = *container->read(promptsProvider);
@@ -127,6 +135,8 @@ class TestLibraryStartup : public QObject {
             << true << u" a@b.example "_s << u"Ann"_s << false << u"a@b.example"_s;
         QTest::newRow("no e-mail: the display name") << true << QString() << u"Ann"_s << false << u"Ann"_s;
         QTest::newRow("neither") << true << QString() << QString() << false << u"@email"_s;
+        QTest::newRow("blank e-mail: the display name") << true << u"  "_s << u"Ann"_s << false << u"Ann"_s;
+        QTest::newRow("blank e-mail, no name") << true << u"  "_s << QString() << false << u"@email"_s;
         QTest::newRow("hidden relay address: the name")
             << true << u"x@privaterelay.example"_s << u"Ann"_s << true << u"Ann"_s;
         QTest::newRow("hidden relay address, no name")
@@ -142,7 +152,7 @@ class TestLibraryStartup : public QObject {
         std::optional<AccountUser> user;
         if (hasUser)
             user = AccountUser{u"u1"_s, email, u"apple"_s, displayName, relay, {}};
-        QCOMPARE(homeAccountText(user, u"Apple account"_s), text);
+        QCOMPARE(accountLabel(accountNameOf(user), u"Apple account"_s), text);
     }
 };
 

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 // The sample catalogue, the sample library page's selection and writing plan over real
 // holders, and the decision of the first-run offer.
+#include "data/BackendSession.h"
 #include "i18n/catalogue/AppTranslations.h"
 #include "i18n/sections/SampleLibraryTexts.h"
 #include "library/CategoryAppearance.h"
@@ -31,7 +32,7 @@ QCoro::Task<bool> answers(bool value) {
     co_return value;
 }
 QCoro::Task<bool> failsWithAuth() {
-    throw AuthError(u"Session not found. Please sign in again."_s);
+    throw SessionEndedError(u"Session not found. Please sign in again."_s);
     co_return false;
 }
 QCoro::Task<bool> failsOffline() {

@@ -14,6 +14,7 @@
 #include "tests/library/LibraryFixture.h"
 
 #include <deque>
+#include <stdexcept>
 
 namespace lw::test {
 
@@ -31,6 +32,8 @@ class FakeSettingsAccount final : public SettingsAccount {
     }
     QCoro::Task<bool> syncNow() override {
         ++syncs;
+        if (syncThrows)
+            throw std::runtime_error("sync service crashed");
         co_return syncResult;
     }
     QCoro::Task<qint64> uploadBeforeSignOut() override {
@@ -56,6 +59,7 @@ class FakeSettingsAccount final : public SettingsAccount {
     std::optional<AccountUser> user;
     std::optional<AccountUser> signInOnSheet;
     bool syncResult = true;
+    bool syncThrows = false;
     QString onlineError;
     int authSheets = 0;
     int syncs = 0;

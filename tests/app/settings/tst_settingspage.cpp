@@ -150,8 +150,9 @@ class TestSettingsPage : public QObject {
         QTest::addColumn<QString>("title");
         QTest::addColumn<QString>("subtitle");
         QTest::addColumn<QString>("signOutMessage");
-        QTest::newRow("google with name") << u"google"_s << u"Ann"_s << u"ann@example.com"_s << false
-                                          << u"Ann"_s << u"ann@example.com"_s << u"Account: Ann"_s;
+        QTest::newRow("google with name")
+            << u"google"_s << u"Ann"_s << u"ann@example.com"_s << false << u"Ann"_s << u"ann@example.com"_s
+            << u"Account: ann@example.com"_s;
         QTest::newRow("apple relay") << u"apple"_s << QString() << u"x@privaterelay.appleid.com"_s << true
                                      << u"Apple account"_s << u"Email hidden by Apple"_s
                                      << u"Account: Apple account"_s;
@@ -186,13 +187,13 @@ class TestSettingsPage : public QObject {
     void signOutQuestionCountsUnsentChanges_data() {
         QTest::addColumn<qint64>("unsent");
         QTest::addColumn<QString>("message");
-        QTest::newRow("all uploaded") << qint64(0) << u"Account: Ann"_s;
+        QTest::newRow("all uploaded") << qint64(0) << u"Account: ann@example.com"_s;
         QTest::newRow("one left")
             << qint64(1)
-            << u"Account: Ann\n\n1 change has not reached the account yet. It stays on this device, outside the account."_s;
+            << u"Account: ann@example.com\n\n1 change has not reached the account yet. It stays on this device, outside the account."_s;
         QTest::newRow("several left")
             << qint64(7)
-            << u"Account: Ann\n\n7 changes have not reached the account yet. They stay on this device, outside the account."_s;
+            << u"Account: ann@example.com\n\n7 changes have not reached the account yet. They stay on this device, outside the account."_s;
     }
     void signOutQuestionCountsUnsentChanges() {
         SettingsPageFixture f;
@@ -297,12 +298,15 @@ class TestSettingsPage : public QObject {
         QTest::addColumn<bool>("error");
         QTest::newRow("synced") << true << u"Synced successfully"_s << false;
         QTest::newRow("failed") << false << u"Sync failed"_s << true;
+        // As from the home page: a run that throws is a failed run, not the error's text.
+        QTest::newRow("threw") << false << u"Sync failed"_s << true;
     }
     void syncNowShowsTheOutcome() {
         SettingsPageFixture f;
         f.account.status = {.configured = true, .signedIn = true, .enabled = true};
         f.account.user = AccountUser{u"user-1"_s};
         f.account.syncResult = FETCHED(bool, result);
+        f.account.syncThrows = QByteArray(QTest::currentDataTag()) == "threw";
         awaitTask(f.page->syncNowFromSettings());
         QVERIFY(f.page->syncSpinning());
         QCOMPARE(f.subtitle(u"sync"_s), u"Syncing"_s);

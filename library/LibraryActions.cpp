@@ -1,0 +1,142 @@
+// SPDX-License-Identifier: MIT
+#include "library/LibraryActions.h"
+
+#include "data/state/PromptListOrdering.h"
+#include "data/state/PromptsProvider.h"
+#include "data/state/RestoredCountMessage.h"
+#include "i18n/catalogue/AppTranslations.h"
+#include "library/LibraryContext.h"
+#include "library/LibraryOperations.h"
+#include "library/PromptListRules.h"
+#include "library/TrashRules.h"
+
+namespace lw {
+
+using namespace Qt::Literals::StringLiterals;
+
+PromptPredicate promptIdIs(QString id) {
+    return [id = std::move(id)](const PromptEntry& p) { return p.id == id; };
+}
+
+PromptPredicate promptIdIn(const QStringList& ids) {
+    QSet<QString> set(ids.begin(), ids.end());
+    return [set = std::move(set)](const PromptEntry& p) { return isSelectedItem(p, set); };
+}
+
+namespace {
+
+TrashPromptsAction trashAction(PromptPredicate predicate, std::optional<DateTime> time) {
+    return TrashPromptsAction{std::move(predicate), time};
+}
+
+} // namespace
+
+LibraryActions::LibraryActions(LibraryContext& context, Page page)
+    : m_context(context), m_page(std::move(page)) {}
+
+// Every coroutine below keeps what it needs in its frame: the actions are a member of the
+// page and go with it, so after an await only the frame's copies are read until the owner
+// has been seen alive.
+
+QCoro::Task<bool> LibraryActions::trashPrompts(QStringList ids) {
+    const QPointer<QObject> owner = m_page.owner;
+    LibraryContext& context = m_context;
+    const qint64 count = ids.size();
+    TrashPromptsAction action = trashAction(promptIdIn(ids), context.now());
+    co_await context.prompts.dispatch(std::move(action));
+    if (!owner)
+        co_return false;
+    context.messages.showToast(movedToTrashMessage(count, context.texts()), m_page.openTrash());
+    co_return true;
+}
+
+QCoro::Task<bool> LibraryActions::restorePrompts(QList<PromptEntry> prompts, QStringList ids) {
+    const QPointer<QObject> owner = m_page.owner;
+    LibraryContext& context = m_context;
+    const qint64 count = ids.size();
+    co_await restoreTrashedCategoriesOf(context, std::move(prompts));
+    if (!owner)
+        co_return false;
+    TrashPromptsAction action = trashAction(promptIdIn(ids), std::nullopt);
+    co_await context.prompts.dispatch(std::move(action));
+    if (!owner)
+        co_return false;
+    context.messages.showToast(restoredCountMessage(count, context.texts()));
+    co_return true;
+}
+
+QCoro::Task<bool> LibraryActions::purgePromptsConfirmed(PromptPredicate predicate, qint64 count,
+                                                        QString message) {
+    const QPointer<QObject> owner = m_page.owner;
+    LibraryContext& context = m_context;
+    QString title = context.texts().text(u"trashDeletePermanentlyTitle"_s);
+    const bool confirmed = co_await m_page.navigator().confirm(std::move(title), std::move(message));
+    if (!confirmed || !owner)
+        co_return false;
+    PurgePromptsAction action{std::move(predicate)};
+    co_await context.prompts.dispatch(std::move(action));
+    if (!owner)
+        co_return false;
+    co_await purgeOrphanTrashedCategories(context);
+    if (!owner)
+        co_return false;
+    context.messages.showToast(deletedPermanentlyMessage(count, context.texts()));
+    co_return true;
+}
+
+QCoro::Task<bool> LibraryActions::deleteCategoriesConfirmed(QList<PromptCategory> chosen, qint64 live) {
+    const QPointer<QObject> owner = m_page.owner;
+    LibraryContext& context = m_context;
+    QSet<QString> ids;
+    for (const PromptCategory& c : std::as_const(chosen))
+        ids.insert(c.id);
+    const AppTranslations& texts = context.texts();
+    QString title = chosen.size() == 1 ? deleteCategoryTitle(chosen.first().name, live, texts)
+                                       : deleteCategoriesTitle(chosen.size(), live, texts);
+    QString message =
+        live == 0 ? texts.text(u"commonCannotBeUndone"_s) : trashConfirmMessage(live + chosen.size(), texts);
+    const bool confirmed = co_await m_page.navigator().confirm(std::move(title), std::move(message));
+    if (!confirmed || !owner)
+        co_return false;
+    DeleteCategoriesAction action{ids, context.now()};
+    co_await context.prompts.dispatch(std::move(action));
+    if (!owner)
+        co_return false;
+    const qint64 count = chosen.size();
+    if (live == 0)
+        context.messages.showToast(deletedPermanentlyMessage(count, context.texts()));
+    else
+        context.messages.showToast(movedToTrashMessage(count, context.texts()), m_page.openTrash());
+    co_return true;
+}
+
+QCoro::Task<bool> LibraryActions::deleteCategoryConfirmed(PromptCategory category, qint64 live) {
+    const QPointer<QObject> owner = m_page.owner;
+    LibraryContext& context = m_context;
+    const AppTranslations& texts = context.texts();
+    QString title = deleteCategoryTitle(category.name, live, texts);
+    QString message = live > 0 ? trashConfirmMessage(live + 1, texts) : texts.text(u"commonCannotBeUndone"_s);
+    const bool confirmed = co_await m_page.navigator().confirm(std::move(title), std::move(message));
+    if (!confirmed || !owner)
+        co_return false;
+    // Read again: the prompts may have changed while the question was up.
+    bool hadLive = false;
+    for (const PromptEntry& p : context.prompts.state().prompts) {
+        if (isLive(p) && p.categoryId == category.id) {
+            hadLive = true;
+            break;
+        }
+    }
+    DeleteCategoryAction action{category.id, context.now()};
+    co_await context.prompts.dispatch(std::move(action));
+    if (!owner)
+        co_return false;
+    if (hadLive)
+        context.messages.showToast(movedToTrashMessage(live == 0 ? 1 : live, context.texts()),
+                                   m_page.openTrash());
+    else
+        context.messages.showToast(deletedPermanentlyMessage(1, context.texts()));
+    co_return true;
+}
+
+} // namespace lw
