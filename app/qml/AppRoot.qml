@@ -131,7 +131,13 @@ Item {
     Connections {
         target: root.Window.window
         function onActiveFocusItemChanged() { focusReturn.restart() }
-        function onActiveChanged() { focusReturn.restart() }
+        function onActiveChanged() {
+            // The window's tool tips are one shared popup: it goes with the window's focus
+            // (to another application), whether the mouse or the keys had brought it.
+            if (!root.Window.window.active)
+                root.ToolTip.toolTip.close()
+            focusReturn.restart()
+        }
     }
     Connections {
         target: stack

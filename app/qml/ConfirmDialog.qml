@@ -6,7 +6,8 @@ import QtQuick.Layouts
 import LanternWise.App
 import LanternWise.I18n
 
-// A modal confirmation: "Cancel" and "OK". finished(true) only for "OK".
+// A modal confirmation: "Cancel" and "OK", which has the keys as it opens (Return and
+// Space answer at once). finished(true) only for "OK". Opened by Navigator.showConfirmDialog.
 Dialog {
     id: dialog
     objectName: "confirmDialog"
@@ -14,6 +15,7 @@ Dialog {
     property string message
     property bool barrierDismissible: true
     property bool confirmed: false
+    readonly property Item defaultFocus: okButton
 
     signal finished(bool confirmed)
 

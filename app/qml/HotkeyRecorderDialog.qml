@@ -16,6 +16,8 @@ Dialog {
     property string initialHotkey
     // What finished() reports: set by "OK" only.
     property var answer: null
+    // The recorder has the keys from the moment the dialog opens.
+    readonly property Item defaultFocus: recorderView
 
     signal finished(var hotkey)
 

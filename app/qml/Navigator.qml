@@ -4,9 +4,10 @@ import QtQuick
 import QtQuick.Controls
 import LanternWise.App
 
-// Page navigation of the single application view, and the confirmation dialog.
+// Page navigation of the single application view, and every popup of its window.
 //   Navigator.pushPage(aboutPage, {}, Navigator.slideUpTransition, result => …)
 //   Navigator.openPage(editor, { promptId: id })          // hides the toast first
+//   Navigator.openDialog(sheet, result => …)              // any dialog, sheet or menu
 //   Navigator.showConfirmDialog(title, message, ok => …)
 //   Navigator.showHotkeyRecorder(title, storedText, hotkey => …)
 QtObject {
@@ -81,12 +82,90 @@ QtObject {
         return true
     }
 
-    // The dialogs too are made from components this file does not name.
-    function openDialog(dialog, onResult) {
-        if (onResult)
-            dialog.finished.connect(onResult)
-        dialog.open()
+    // The popups opened here that are still open, the newest last, each with where the keys
+    // go back to: { popup, returnTo, reason }.
+    property var openPopups: []
+
+    // Every dialog, sheet and menu of the window opens here, so that the keys are always
+    // where the user sees them. From the first frame of its opening animation they are
+    // with its `defaultFocus` item (the popup itself when it names none): a key typed at
+    // once is not lost. When it has closed they go back to the item that had them; when
+    // that item has gone or no longer shows, to the popup below or the page on top. A popup
+    // opened from another (a menu entry that asks a question) takes over where the keys go
+    // back to when the other closes first. Then `onResult` runs with what the popup's
+    // finished() reported, so that what it does (a field filled in, the next dialog, a page
+    // closed) decides where the keys go next. `show` opens it where open() would not (a
+    // menu at its button). The popups are made from components this file does not name:
+    // read untyped.
+    function openDialog(dialog, onResult, show) {
+        if (!dialog)
+            return null
+        const window = dialogParent ? dialogParent.Window.window : null
+        const returnTo = window ? window.activeFocusItem : null
+        const entry = {
+            popup: dialog,
+            returnTo: returnTo,
+            // A control the keyboard had reached gets its focus ring back with the keys.
+            reason: returnTo && returnTo.focusReason !== undefined ? returnTo.focusReason : Qt.PopupFocusReason,
+            page: stack ? stack.currentItem : null
+        }
+        let answer = []
+        const keepAnswer = function() { answer = Array.prototype.slice.call(arguments) }
+        if (onResult && dialog.finished)
+            dialog.finished.connect(keepAnswer)
+        const onClosed = function() {
+            if (dialog.closed)
+                dialog.closed.disconnect(onClosed)
+            if (onResult && dialog.finished)
+                dialog.finished.disconnect(keepAnswer)
+            nav.popupClosed(entry)
+            if (onResult)
+                onResult.apply(null, answer)
+        }
+        dialog.closed.connect(onClosed)
+        openPopups = openPopups.filter(e => e.popup !== dialog).concat([entry])
+        if (show)
+            show()
+        else
+            dialog.open()
+        const target = dialog.defaultFocus
+        // As from the keyboard: the default control shows that it has the keys.
+        if (target && target.visible && target.enabled)
+            target.forceActiveFocus(Qt.TabFocusReason)
+        else
+            dialog.forceActiveFocus(Qt.PopupFocusReason)
         return dialog
+    }
+
+    // Whether `item` still shows where the user can reach it with the keys.
+    function reachable(item) {
+        return !!item && item.visible && item.enabled && !!item.Window.window
+    }
+
+    function popupClosed(entry) {
+        const index = openPopups.indexOf(entry)
+        const newer = index >= 0 ? openPopups.slice(index + 1).filter(e => e.popup && e.popup.visible) : []
+        openPopups = openPopups.filter(e => e !== entry && e.popup && e.popup.visible)
+        // A popup opened from this one has the keys; they go back where this one's would.
+        if (newer.length > 0) {
+            for (const e of newer) {
+                if (!reachable(e.returnTo)) {
+                    e.returnTo = entry.returnTo
+                    e.reason = entry.reason
+                }
+            }
+            return
+        }
+        // A page moving in or out: the page stack gives the keys to the page on top.
+        if (stack && (stack.busy || (entry.page && stack.currentItem !== entry.page)))
+            return
+        const older = openPopups.length > 0 ? openPopups[openPopups.length - 1].popup : null
+        if (reachable(entry.returnTo))
+            entry.returnTo.forceActiveFocus(entry.reason)
+        else if (older)
+            older.forceActiveFocus(Qt.PopupFocusReason)
+        else if (stack && stack.currentItem)
+            stack.currentItem.forceActiveFocus(Qt.PopupFocusReason)
     }
 
     // `onResult(confirmed)`: true only for "OK"; "Cancel", Escape and a tap outside

@@ -8,6 +8,8 @@ import LanternWise.App
 // The frame of the bottom sheets: a modal panel at the bottom edge, at most maxWidth
 // wide, with an optional centred header. A tap outside closes it with no result;
 // done(result) closes it with one. The content scrolls when taller than the window.
+// Opened by Navigator.openDialog, which gives the keys to `defaultFocus` (the sheet itself
+// when unset) and back to what had them once it has closed.
 Popup {
     id: sheet
 
@@ -17,6 +19,7 @@ Popup {
     property real contentPadding: 16
     property var headerTapped: null
     property var result: undefined
+    property Item defaultFocus: null
     default property alias content: body.data
 
     readonly property bool hasHeader: title.length > 0 || subtitle.length > 0

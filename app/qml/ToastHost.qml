@@ -59,8 +59,11 @@ Item {
                 font: Theme.bodyMedium
                 color: bar.textColor
             }
+            // A click on the message's buttons leaves the keys with the page: the message
+            // goes by itself, and keys given to it would reach no page.
             Button {
                 visible: Toasts.actionLabel.length > 0
+                focusPolicy: Qt.NoFocus
                 flat: true
                 font: Theme.labelLarge
                 text: Toasts.actionLabel
@@ -69,6 +72,7 @@ Item {
             }
             ToolButton {
                 visible: Toasts.showCloseIcon
+                focusPolicy: Qt.NoFocus
                 implicitWidth: 40
                 implicitHeight: 40
                 contentItem: Icon { codePoint: Icons.close; size: 20; color: bar.textColor }

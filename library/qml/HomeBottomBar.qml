@@ -72,6 +72,8 @@ Item {
 
     RowLayout {
         y: 0
+        // Hidden (it hides on scroll), none of its items is a Tab stop.
+        visible: bar.height > 0
         width: parent.width - bar.body.left - bar.body.right
         x: bar.body.left
         height: bar.fullHeight

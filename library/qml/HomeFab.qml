@@ -18,6 +18,9 @@ RoundButton {
     width: 56
     height: 56
     radius: 16
+    // A Tab stop; a click leaves the keys with the page, so that Down and Space after the
+    // page it opened has closed act on the cards, not on this button again.
+    focusPolicy: Qt.TabFocus
     ToolTip.visible: hovered
     ToolTip.delay: 600
     ToolTip.text: closeMode ? Tr.text("commonClose") : home.currentTab === HomeTab.Categories ? Tr.text("categoryDialogNewTitle") : Tr.text("editorNewPrompt")

@@ -191,7 +191,10 @@ AppPage {
             const list = page.currentList()
             toTop.target = list
             toTop.from = list.contentY
-            toTop.to = list.originY
+            // A list still at its beginning (above its first item by its top margin, as a
+            // list just shown is) stays there: a move down to its first item would read as
+            // a scroll down, which hides the bottom bar.
+            toTop.to = Math.max(list.originY - list.topMargin, Math.min(list.contentY, list.originY))
             toTop.restart()
         }
         function onScrollToPromptRequested(index) { promptList.positionViewAtIndex(index, ListView.Beginning) }

@@ -214,8 +214,8 @@ Item {
             tip: Tr.text("libraryMenu")
             onClicked: {
                 const menu = selectMenu.createObject(bar)
+                Navigator.openDialog(menu, null, () => menu.popup(selectMenuButton, 0, selectMenuButton.height))
                 menu.closed.connect(() => menu.destroy())
-                menu.popup(selectMenuButton, 0, selectMenuButton.height)
             }
         }
     }

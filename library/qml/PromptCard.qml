@@ -42,8 +42,8 @@ Item {
         if (!menuButton.visible)
             return
         const menu = Qt.createComponent(Qt.resolvedUrl("PromptCardMenu.qml")).createObject(card, { card: card })
+        Navigator.openDialog(menu, null, () => menu.popup(menuButton, 0, menuButton.height))
         menu.closed.connect(() => menu.destroy())
-        menu.popup(menuButton, 0, menuButton.height)
     }
 
     Rectangle {

@@ -26,6 +26,16 @@ ComboBox {
     currentIndex: entryIndex()
     flat: true
     FocusRing { control: chooser; shapeRadius: 8; anchors.margins: 0 }
+    // Opened by a click, the chooser takes the keys for its entries while it is open; once
+    // it has closed they go back to the page, so that Down and Space act on the cards
+    // rather than open it again. Reached by Tab, it keeps them.
+    Connections {
+        target: chooser.popup
+        function onClosed() {
+            if (chooser.focusReason === Qt.MouseFocusReason)
+                chooser.focus = false
+        }
+    }
     onActivated: index => {
         home.applyPromptFilter(home.filterEntries[index].value)
         // The combo box set its index itself; the filter decides it again.

@@ -10,7 +10,7 @@ import LanternWise.Templates
 
 // The accent colour dialog: the palette and the wheel of the colour pickers, each pick
 // applied at once; "Cancel" puts the colour of the opening back, "OK", Escape and a tap
-// outside keep the colour last applied. On closing, the keys go back to what had them.
+// outside keep the colour last applied. The palette tab has the keys as it opens.
 Dialog {
     id: dialog
     objectName: "accentColorDialog"
@@ -18,8 +18,7 @@ Dialog {
     property var controller
     readonly property var texts: controller ? controller.texts : ({})
     readonly property ColorPickerModel picker: controller ? controller.accentPicker : null
-    // The item that had the keys when the dialog opened (the settings row).
-    property Item returnFocus: null
+    readonly property Item defaultFocus: paletteTab
 
     parent: Overlay.overlay
     anchors.centerIn: parent
@@ -34,12 +33,7 @@ Dialog {
     padding: 16
     bottomPadding: 8
     height: Math.min(implicitHeight, parent ? parent.height - 24 : implicitHeight)
-    onOpened: paletteTab.forceActiveFocus(Qt.TabFocusReason)
-    onClosed: {
-        if (returnFocus)
-            returnFocus.forceActiveFocus(Qt.OtherFocusReason)
-        destroy()
-    }
+    onClosed: destroy()
 
     // Ctrl+C copies the colour's code, Ctrl+V applies the colour on the clipboard — also
     // while the code field has the keys, which would otherwise paste into its text.

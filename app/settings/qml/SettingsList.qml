@@ -80,11 +80,10 @@ ListView {
             const importData = list.importData
             importData()
         }
-        onAccentDialogRequested: (accentDialog.createObject(list, { controller: page, returnFocus: list.Window.activeFocusItem }) as AccentColorDialog).open()
+        onAccentDialogRequested: Navigator.openDialog(accentDialog.createObject(list, { controller: page }))
         onLanguageDialogRequested: {
             page.loadLanguageNames()
-            const dialog = languageDialog.createObject(list)
-            dialog.open()
+            Navigator.openDialog(languageDialog.createObject(list))
         }
         onLanguageDialogDone: list.languageDialogClosed()
         onHotkeyRecorderRequested: (title, stored) => Navigator.showHotkeyRecorder(title, stored, hotkey => {
@@ -106,8 +105,7 @@ ListView {
             break
         case "deleteChoice": {
             const sheet = deleteSheet.createObject(list, { hasUser: args.hasUser, texts: page.texts })
-            sheet.finished.connect(result => { requests.finish(id, result); sheet.destroy() })
-            sheet.open()
+            Navigator.openDialog(sheet, result => { requests.finish(id, result); sheet.destroy() })
             break
         }
         case "sampleLibrary":

@@ -25,8 +25,7 @@ SheetPanel {
         onCloseRequested: result => sheet.done(result)
         onEmailPageRequested: {
             const page = emailPage.createObject(sheet.parent)
-            page.finished.connect(result => { auth.emailPageClosed(result); page.destroy() })
-            page.open()
+            Navigator.openDialog(page, result => { auth.emailPageClosed(result); page.destroy() })
         }
     }
 

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 import QtQuick
 import LanternWise.Account
+import LanternWise.App
 
 // Shows a sign-in sheet for every request of AuthSheets and answers it when the sheet
 // has closed. The root view loads it once.
@@ -14,11 +15,10 @@ Item {
             // start-up.
             const sheet = Qt.createComponent(Qt.resolvedUrl("AuthSheet.qml"))
                             .createObject(host, { allowGuest: allowGuest, toastBottomMargin: toastBottomMargin })
-            sheet.finished.connect(result => {
+            Navigator.openDialog(sheet, result => {
                 AuthSheets.finish(requestId, typeof result === "string" ? result : "")
                 sheet.destroy()
             })
-            sheet.open()
         }
     }
 

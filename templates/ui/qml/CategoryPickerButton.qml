@@ -29,7 +29,7 @@ ToolButton {
     ToolTip.text: picker.selected && picker.selected.name ? picker.selected.name : Tr.text("libraryCategories")
     Accessible.name: ToolTip.text
     enabled: categories.length > 0
-    onClicked: menu.open()
+    onClicked: Navigator.openDialog(menu)
 
     Menu {
         id: menu

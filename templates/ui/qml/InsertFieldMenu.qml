@@ -21,7 +21,7 @@ SheetPanel {
 
     InsertFieldMenuModel { id: entries }
 
-    onOpened: list.forceActiveFocus()
+    defaultFocus: list
 
     ColumnLayout {
         width: parent ? parent.width : 0
@@ -51,6 +51,13 @@ SheetPanel {
             ScrollBar.vertical: ScrollBar { policy: ScrollBar.AlwaysOn }
             footer: Item { width: 1; height: 16 }
 
+            // Home and End: the first and the last field kind.
+            Keys.onPressed: event => {
+                if (event.modifiers !== Qt.NoModifier || (event.key !== Qt.Key_Home && event.key !== Qt.Key_End))
+                    return
+                currentIndex = event.key === Qt.Key_Home ? 0 : count - 1
+                event.accepted = true
+            }
             Keys.onReturnPressed: sheet.done(currentIndex)
             Keys.onEnterPressed: sheet.done(currentIndex)
 

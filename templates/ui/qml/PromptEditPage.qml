@@ -62,17 +62,12 @@ AppPage {
     }
 
     function showInsertFieldMenu() {
-        // Closed without a choice, the menu gives the keys back to where they were.
-        const focused = Window.activeFocusItem
         const sheet = insertMenuComponent.createObject(Overlay.overlay)
-        sheet.finished.connect(row => {
+        Navigator.openDialog(sheet, row => {
             if (row !== undefined && row !== null)
                 page.insertField(row)
-            else if (focused)
-                focused.forceActiveFocus()
             sheet.destroy()
         })
-        sheet.open()
     }
 
     Component {

@@ -90,7 +90,7 @@ class TestAccountFlows : public QObject {
     }
     // Clicks the item once it stands still: sheets slide in and grow as their choices
     // change, and a click at a place the item is leaving lands on its neighbour.
-    bool click(QQuickItem* target) {
+    bool click(QQuickItem* target, std::optional<QPointF> point = std::nullopt) {
         if (!target)
             return false;
         QPointer<QQuickItem> item(target);
@@ -122,7 +122,7 @@ class TestAccountFlows : public QObject {
             qWarning("a message stayed over %s", qPrintable(item->objectName()));
             return false;
         }
-        app->click(item);
+        app->click(item, point);
         return true;
     }
     bool clickItem(const QString& name) { return click(waitForItem(name)); }
@@ -159,7 +159,11 @@ class TestAccountFlows : public QObject {
         const int sections = list->property("count").toInt();
         const auto inView = [&](QQuickItem* row) {
             const QRectF r = row->mapRectToItem(list, QRectF(0, 0, row->width(), row->height()));
-            return r.top() >= 0 && r.bottom() <= list->height();
+            // Above the bottom bar too, while it shows: a click there would land on the bar.
+            QQuickItem* tab = app->item(u"settingsTab"_s);
+            const qreal limit =
+                tab ? std::min(list->height(), tab->mapToItem(list, QPointF(0, 0)).y()) : list->height();
+            return r.top() >= 0 && r.bottom() <= limit;
         };
         for (int index = -1; index < sections; ++index) {
             if (index >= 0) {
@@ -464,7 +468,8 @@ class TestAccountFlows : public QObject {
         const bool account = choice == u"deleteUserAccount"_s;
         QVERIFY(openSettings());
         QQuickItem* row = settingsRow(u"deleteAllData"_s);
-        QVERIFY(click(row));
+        // On its title: the floating button docked in the bar stands over the row's middle.
+        QVERIFY(click(row, QPointF(48, row->height() / 2)));
         QVERIFY(clickItem(choice));
         QVERIFY(clickItem(u"confirmOk"_s));
         // The deletion ends on the prompts tab.
