@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: MIT
 #include "library/LibraryContext.h"
 
-#include <stdexcept>
+#include <QtGlobal>
 
 namespace lw {
 
@@ -18,8 +18,10 @@ LibraryContext* LibraryContext::current() {
 }
 
 LibraryContext& LibraryContext::require() {
+    // Called from constructors QML runs: an exception would unwind through the engine's
+    // frames, so a page made before the start-up is stopped here, with the reason.
     if (!gCurrent)
-        throw std::logic_error("libraryContext not initialized");
+        qFatal("A library page was made before the library start-up set its context");
     return *gCurrent;
 }
 

@@ -37,7 +37,8 @@ struct LibraryContext {
 
     static void setCurrent(LibraryContext* context);
     [[nodiscard]] static LibraryContext* current();
-    // The current context; throws when the application has published none.
+    // The current context; stops the application (qFatal) when it has published none:
+    // only constructors that QML runs ask, and nothing may unwind through the engine.
     [[nodiscard]] static LibraryContext& require();
 };
 
