@@ -202,6 +202,7 @@ AppPage {
     SendPageShortcuts {
         id: shortcuts
         scope: shortcutScope
+        firstStop: templateBody
         onCopyRequested: send.copyPrompt()
         onMoveRequested: direction => page.move(direction)
     }
