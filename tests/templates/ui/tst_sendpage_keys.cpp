@@ -21,12 +21,32 @@ const QString kNoTextKinds = u"Steps: [Steps|stepper(0,10,2)::4]\nDue: [Due|date
 const QString kNoTextComposed =
     u"Steps: 4\nDue: 2024-03-01\nAt: 14:30\nWhen: 2024-03-01 09:15\nAccent: #2196F3\nNotes: hello"_s;
 
-// A body taller than the window: forty text fields, each on its own line between prose.
+// A body many screens tall: forty text fields, each with a paragraph of wide letters after
+// it. The page guesses a paragraph's height before it makes it (from an average letter's
+// width), and these come out taller once they are made.
 QString longBody() {
     QString body;
+    const QString wide =
+        u"MMMM WWWW MMMM WWWW MMMM WWWW MMMM WWWW MMMM WWWW MMMM WWWW MMMM WWWW MMMM WWWW "_s;
     for (int i = 1; i <= 40; ++i)
-        body += u"Line %1 of a long prompt [Item %1] that wraps, so that the page scrolls.\n"_s.arg(i);
+        body += u"Field %1: [Item %1]\n\n%2\n\n"_s.arg(i).arg(wide.repeated(3));
     return body;
+}
+
+// True once every row of the body that is to be made is made: no row's loader is still at
+// work (rows further down are made in the frames' spare time).
+bool bodySettled(const RunningApp& app) {
+    QQuickItem* body = app.item(u"templateBody"_s);
+    if (!body)
+        return false;
+    for (QQuickItem* place : body->childItems()) {
+        for (QQuickItem* child : place->childItems()) {
+            if (child->inherits("QQuickLoader") && child->property("active").toBool() &&
+                child->property("status").toInt() != 1)
+                return false;
+        }
+    }
+    return true;
 }
 
 QJsonObject barPreferences() {
@@ -152,10 +172,14 @@ class TestSendPageKeys : public QObject {
         QVERIFY(openPrompt(u"long"_s));
         QObject* send = sendController(m_app);
         QVERIFY(send);
-        QVERIFY(waitUntil([&] { return controlsInViewMade(m_app); }));
-        // From the first field, its control given the keys as Tab gives them.
-        QQuickItem* control = fieldPlaces(m_app).value(0)->property("item").value<QQuickItem*>();
-        QVERIFY(control);
+        // From the first field at the top, its control given the keys as Tab gives them.
+        QVERIFY(keysToPage());
+        m_app.item(u"sendScroller"_s)->setProperty("contentY", 0);
+        QQuickItem* control = nullptr;
+        QVERIFY(waitUntil([&] {
+            control = fieldPlaces(m_app).value(0)->property("item").value<QQuickItem*>();
+            return control && controlsInViewMade(m_app);
+        }));
         QQuickItem* first = control->findChild<QQuickItem*>(u"fieldText"_s);
         QVERIFY(first);
         first->forceActiveFocus(Qt::TabFocusReason);
@@ -171,7 +195,7 @@ class TestSendPageKeys : public QObject {
             reached += burst;
             QVERIFY2(waitUntil([&] {
                          QQuickItem* focus = m_app.focusItem();
-                         return focus && m_app.focusName() == u"fieldText"_s &&
+                         return focus && bodySettled(m_app) && m_app.focusName() == u"fieldText"_s &&
                                 focus->property("placeholderText").toString() ==
                                     u"Item %1"_s.arg(reached + 1) &&
                                 focusedAboveBar(m_app, &why);
