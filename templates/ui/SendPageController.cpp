@@ -100,7 +100,7 @@ SendPageController::SendPageController(QObject* parent)
 
 SendPageController::SendPageController(SendPageServices& services, QObject* parent)
     : QObject(parent), m_services(&services),
-      m_remembered(std::make_unique<RememberedInputs>(services.inputs())) {
+      m_remembered(std::make_unique<RememberedInputs>(services.inputs())), m_bar(new SendBarModel(this)) {
     ClosedPageMemory::pageOpened();
     SteadyCaret::pageOpened();
     m_remembered->setEnabled(services.rememberInputs());
@@ -128,6 +128,8 @@ SendPageController::SendPageController(SendPageServices& services, QObject* pare
         m_remembered->setEnabled(m_services->rememberInputs());
         Q_EMIT servicesChanged();
     });
+    connect(this, &SendPageController::servicesChanged, this, &SendPageController::updateBar);
+    updateBar();
 }
 
 SendPageController::~SendPageController() {
@@ -227,6 +229,16 @@ QVariantList SendPageController::chooserServices() const {
         out.append(row);
     }
     return out;
+}
+
+void SendPageController::updateBar() {
+    const QStringList chosen = m_services->aiEngines();
+    QList<SendBarModel::Service> services;
+    for (const AiService& service : AiService::all()) {
+        if (chosen.contains(service.name))
+            services.append({service.name, serviceMark(service)});
+    }
+    m_bar->setTiles(SendBarModel::tilesFor(shareAvailable(), services));
 }
 
 void SendPageController::setBottomMargin(qreal margin) {

@@ -8,6 +8,7 @@
 #include "templates/FieldValueNormalizer.h"
 #include "templates/TemplateSegment.h"
 #include "templates/ui/DoubleTapTracker.h"
+#include "templates/ui/SendBarModel.h"
 
 #include <QCoro/QCoroTask>
 #include <QObject>
@@ -67,6 +68,8 @@ class SendPageController : public QObject, public QQmlParserStatus {
     Q_PROPERTY(QVariantList chooserServices READ chooserServices NOTIFY chooserChanged)
     // No share sheet on this desktop.
     Q_PROPERTY(bool shareAvailable READ shareAvailable CONSTANT)
+    // The bottom bar's tiles: Copy, Share where there is one, the chosen services, More.
+    Q_PROPERTY(lw::SendBarModel* barModel READ barModel CONSTANT)
     Q_PROPERTY(int slideDuration READ slideDuration CONSTANT)
     // Bottom clearance of the page's messages, set by the layout.
     Q_PROPERTY(qreal bottomMargin READ bottomMargin WRITE setBottomMargin NOTIFY bottomMarginChanged)
@@ -117,6 +120,7 @@ class SendPageController : public QObject, public QQmlParserStatus {
     [[nodiscard]] QVariantList enabledServices() const;
     [[nodiscard]] QVariantList chooserServices() const;
     [[nodiscard]] bool shareAvailable() const { return false; }
+    [[nodiscard]] SendBarModel* barModel() const { return m_bar; }
     [[nodiscard]] int slideDuration() const { return kSlideMs; }
     [[nodiscard]] qreal bottomMargin() const { return m_bottomMargin; }
     void setBottomMargin(qreal margin);
@@ -214,6 +218,7 @@ class SendPageController : public QObject, public QQmlParserStatus {
     void runQueuedNavigation();
     void setMissing(QList<TemplateFieldPtr> missing);
     void startDetached(QCoro::Task<> task, const QString& failure);
+    void updateBar();
 
     SendPageServices* m_services = nullptr;
     Logger m_log{QStringLiteral("PromptSendPage")};
@@ -235,6 +240,7 @@ class SendPageController : public QObject, public QQmlParserStatus {
     QList<TemplateFieldPtr> m_missing;
     qreal m_bottomMargin = 100.0;
     std::optional<QStringList> m_chooserEnabled;
+    SendBarModel* m_bar;
 
     std::map<int, PreparedPrompt> m_prepared;
     QList<int> m_preparseQueue;

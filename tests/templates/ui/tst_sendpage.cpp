@@ -509,9 +509,23 @@ class TestSendPage : public QObject {
         auto page = pageFor(u"p1"_s, {u"p1"_s});
         // Table order, not the order of the setting.
         QCOMPARE(page->enabledServices().at(0).toMap().value(u"name"_s).toString(), u"ChatGPT"_s);
+        // The bar: Copy, a separator, the services in table order, More.
+        const auto barTiles = [&] {
+            QStringList tiles;
+            SendBarModel* bar = page->barModel();
+            for (int row = 0; row < bar->rowCount(); ++row) {
+                const QModelIndex at = bar->index(row);
+                const QString name = bar->data(at, SendBarModel::NameRole).toString();
+                tiles.append(name.isEmpty() ? bar->data(at, SendBarModel::KindRole).toString() : name);
+            }
+            return tiles;
+        };
+        QCOMPARE(barTiles(),
+                 QStringList({u"copy"_s, u"separator"_s, u"ChatGPT"_s, u"Perplexity"_s, u"more"_s}));
         page->openChooser();
         page->setServiceEnabled(u"ChatGPT"_s, false);
         QCOMPARE(page->enabledServices().size(), 1);
+        QCOMPARE(barTiles(), QStringList({u"copy"_s, u"separator"_s, u"Perplexity"_s, u"more"_s}));
         QCOMPARE(page->chooserServices().size(), 6);
         // Each tile tells its service apart: ChatGPT, Claude and Copilot do not share a "C".
         QStringList marks;
