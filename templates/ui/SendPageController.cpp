@@ -101,7 +101,7 @@ SendPageController::SendPageController(QObject* parent)
 SendPageController::SendPageController(SendPageServices& services, QObject* parent)
     : QObject(parent), m_services(&services),
       m_remembered(std::make_unique<RememberedInputs>(services.inputs())), m_bar(new SendBarModel(this)) {
-    ClosedPageMemory::pageOpened();
+    ClosedPageMemory::pageOpened(this);
     SteadyCaret::pageOpened();
     m_remembered->setEnabled(services.rememberInputs());
     m_remembered->setShownPromptSource([this] {
@@ -133,12 +133,11 @@ SendPageController::SendPageController(SendPageServices& services, QObject* pare
 }
 
 SendPageController::~SendPageController() {
-    finish();
+    saveOnce();
     for (auto& [direction, prepared] : m_prepared)
         releaseSegments(prepared.segments);
     releaseSegments(m_segments);
     SteadyCaret::pageClosed();
-    ClosedPageMemory::pageClosed(qmlEngine(this));
 }
 
 void SendPageController::componentComplete() {
@@ -505,6 +504,15 @@ void SendPageController::contentPointerCancel(int pointer) {
 }
 
 void SendPageController::finish() {
+    if (!m_closed) {
+        m_closed = true;
+        // The memory the page took goes back once it is gone.
+        ClosedPageMemory::closeWhenGone(this, qmlEngine(this));
+    }
+    saveOnce();
+}
+
+void SendPageController::saveOnce() {
     m_preparseTimer.stop();
     if (!m_started || m_finished)
         return;

@@ -177,7 +177,8 @@ class SendPageController : public QObject, public QQmlParserStatus {
     Q_INVOKABLE void contentPointerUp(int pointer, qint64 timeMs);
     Q_INVOKABLE void contentPointerCancel(int pointer);
 
-    // Closing: a pending save is written now.
+    // Closing, called by the page's owner when it pops the page: a pending save is written
+    // now, and the page's memory goes back to the system once the page is gone.
     Q_INVOKABLE void finish();
 
   Q_SIGNALS:
@@ -219,6 +220,8 @@ class SendPageController : public QObject, public QQmlParserStatus {
     void setMissing(QList<TemplateFieldPtr> missing);
     void startDetached(QCoro::Task<> task, const QString& failure);
     void updateBar();
+    // A pending save written now, once (the destructor does it too).
+    void saveOnce();
 
     SendPageServices* m_services = nullptr;
     Logger m_log{QStringLiteral("PromptSendPage")};
@@ -230,6 +233,7 @@ class SendPageController : public QObject, public QQmlParserStatus {
     QStringList m_promptIds;
     bool m_started = false;
     bool m_finished = false;
+    bool m_closed = false;
 
     PromptEntry m_shownEntry;
     PromptCategory m_shownCategory;
