@@ -631,24 +631,27 @@ QCoro::Task<> SendPageController::switchSendPagePrompt(PromptEntry entry, bool s
     schedulePreparse(direction != 0 ? QList<int>{direction} : QList<int>{-1, 1});
 }
 
+int SendPageController::moveDirection() const {
+    const PromptMoveMachine::State state = m_move.state();
+    return state == PromptMoveMachine::State::Switching || state == PromptMoveMachine::State::Sliding
+               ? m_move.direction()
+               : 0;
+}
+
 void SendPageController::showAdjacentPrompt(int direction) {
-    if (m_moving) {
-        if (m_moveQueue.size() >= kMoveQueueCapacity)
-            m_moveQueue.removeFirst();
-        m_moveQueue.append(direction < 0 ? -1 : 1);
+    if (m_move.moving()) {
+        m_move.enqueue(direction);
         return;
     }
     const std::optional<QString> id = adjacentPromptId(direction);
     const std::optional<PromptEntry> target = id ? findPromptById(*id) : std::nullopt;
-    if (!target)
+    if (!target || !m_move.handle(PromptMoveMachine::Event::Start, direction))
         return;
-    m_moving = true;
     m_moveTarget = target;
     m_moveCategory = categoryOfPrompt(*target);
-    m_pendingDirection = direction < 0 ? -1 : 1;
     Q_EMIT hideMessage();
     m_snapshotTimer.start();
-    Q_EMIT snapshotRequested(m_pendingDirection);
+    Q_EMIT snapshotRequested(m_move.direction());
 }
 
 void SendPageController::snapshotTaken() {
@@ -659,13 +662,12 @@ void SendPageController::snapshotTaken() {
 }
 
 void SendPageController::continueMove() {
-    if (!m_moveTarget)
+    if (!m_moveTarget || !m_move.handle(PromptMoveMachine::Event::SnapshotTaken))
         return;
     const PromptEntry target = *m_moveTarget;
     m_moveTarget.reset();
-    m_moveDirection = m_pendingDirection;
     Q_EMIT movingChanged();
-    startDetached(runMove(target, m_moveCategory, m_pendingDirection), u"Moving to another prompt failed"_s);
+    startDetached(runMove(target, m_moveCategory, m_move.direction()), u"Moving to another prompt failed"_s);
 }
 
 QCoro::Task<> SendPageController::runMove(PromptEntry target, PromptCategory category, int direction) {
@@ -673,11 +675,11 @@ QCoro::Task<> SendPageController::runMove(PromptEntry target, PromptCategory cat
     try {
         co_await switchSendPagePrompt(target, true, category, direction);
     } catch (...) {
-        if (self)
-            self->endMove();
+        if (self && self->m_move.handle(PromptMoveMachine::Event::Failed))
+            self->moveEnded();
         throw;
     }
-    if (!self)
+    if (!self || !m_move.handle(PromptMoveMachine::Event::Switched))
         co_return;
     m_slideTimer.start();
     Q_EMIT slideStarted(direction);
@@ -685,23 +687,25 @@ QCoro::Task<> SendPageController::runMove(PromptEntry target, PromptCategory cat
 
 void SendPageController::endMove() {
     m_slideTimer.stop();
-    m_moving = false;
-    m_moveDirection = 0;
+    if (m_move.handle(PromptMoveMachine::Event::SlideEnded))
+        moveEnded();
+}
+
+void SendPageController::moveEnded() {
     Q_EMIT movingChanged();
     runQueuedNavigation();
 }
 
 void SendPageController::runQueuedNavigation() {
-    if (m_moving)
+    if (m_move.moving())
         return;
     const QStringList order = navigablePromptIds();
-    while (!m_moveQueue.isEmpty()) {
-        const int entry = m_moveQueue.takeFirst();
+    while (const std::optional<int> entry = m_move.takeQueued()) {
         const qsizetype i = order.indexOf(m_shownEntry.id);
         if (i < 0)
             continue;
-        if (i + entry >= 0 && i + entry < order.size()) {
-            showAdjacentPrompt(entry);
+        if (i + *entry >= 0 && i + *entry < order.size()) {
+            showAdjacentPrompt(*entry);
             return;
         }
     }

@@ -8,6 +8,7 @@
 #include "templates/FieldValueNormalizer.h"
 #include "templates/TemplateSegment.h"
 #include "templates/ui/DoubleTapTracker.h"
+#include "templates/ui/PromptMoveMachine.h"
 #include "templates/ui/SendBarModel.h"
 
 #include <QCoro/QCoroTask>
@@ -77,7 +78,7 @@ class SendPageController : public QObject, public QQmlParserStatus {
   public:
     static constexpr int kSlideMs = 700;
     static constexpr int kPrepareDelayMs = 120;
-    static constexpr int kMoveQueueCapacity = 8;
+    static constexpr int kMoveQueueCapacity = PromptMoveMachine::kQueueCapacity;
 
     // A neighbour parsed ahead with its remembered inputs; its fields belong to it until shown.
     struct PreparedPrompt {
@@ -115,8 +116,10 @@ class SendPageController : public QObject, public QQmlParserStatus {
     [[nodiscard]] QVariantList missingFieldList() const;
     [[nodiscard]] bool previousAvailable() const { return hasAdjacentPrompt(-1); }
     [[nodiscard]] bool nextAvailable() const { return hasAdjacentPrompt(1); }
-    [[nodiscard]] bool moving() const { return m_moving; }
-    [[nodiscard]] int moveDirection() const { return m_moveDirection; }
+    [[nodiscard]] bool moving() const { return m_move.moving(); }
+    // Set once the page has its picture, until the move ends.
+    [[nodiscard]] int moveDirection() const;
+    [[nodiscard]] PromptMoveMachine::State moveState() const { return m_move.state(); }
     [[nodiscard]] QVariantList enabledServices() const;
     [[nodiscard]] QVariantList chooserServices() const;
     [[nodiscard]] bool shareAvailable() const { return false; }
@@ -127,7 +130,7 @@ class SendPageController : public QObject, public QQmlParserStatus {
 
     [[nodiscard]] const TemplateSegments& shownSegments() const { return m_segments; }
     [[nodiscard]] const QList<TemplateFieldPtr>& shownFields() const { return m_fields; }
-    [[nodiscard]] QList<int> moveQueue() const { return m_moveQueue; }
+    [[nodiscard]] QList<int> moveQueue() const { return m_move.queue(); }
     [[nodiscard]] const PreparedPrompt* preparedNeighbour(int direction) const;
     [[nodiscard]] RememberedInputs& rememberedInputs() const { return *m_remembered; }
     [[nodiscard]] SendPageServices& services() const { return *m_services; }
@@ -216,6 +219,8 @@ class SendPageController : public QObject, public QQmlParserStatus {
     void continueMove();
     QCoro::Task<> runMove(PromptEntry target, PromptCategory category, int direction);
     void endMove();
+    // Back at idle: the page is told, and a queued move runs.
+    void moveEnded();
     void runQueuedNavigation();
     void setMissing(QList<TemplateFieldPtr> missing);
     void startDetached(QCoro::Task<> task, const QString& failure);
@@ -250,12 +255,9 @@ class SendPageController : public QObject, public QQmlParserStatus {
     QList<int> m_preparseQueue;
     QTimer m_preparseTimer;
 
-    bool m_moving = false;
-    int m_moveDirection = 0;
-    QList<int> m_moveQueue;
+    PromptMoveMachine m_move;
     std::optional<PromptEntry> m_moveTarget;
     PromptCategory m_moveCategory;
-    int m_pendingDirection = 0;
     QTimer m_snapshotTimer;
     QTimer m_slideTimer;
     DoubleTapTracker m_taps;
