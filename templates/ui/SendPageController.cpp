@@ -13,6 +13,7 @@
 #include "templates/TemplateParser.h"
 #include "templates/ui/ClosedPageMemory.h"
 #include "templates/ui/PromptEditorServices.h"
+#include "templates/ui/SendNeighbourCache.h"
 #include "templates/ui/SendPageServices.h"
 #include "templates/ui/SteadyCaret.h"
 #include "templates/ui/TemplateLayoutPlan.h"
@@ -33,17 +34,6 @@ namespace {
 
 std::shared_ptr<const AppTranslations> sendPageTexts() {
     return TranslationSettings::instance().currentTranslations();
-}
-
-// Content equality of the page: the origin id does not count.
-bool samePromptContent(const PromptEntry& a, const PromptEntry& b) {
-    return a.id == b.id && a.title == b.title && a.prompt == b.prompt && a.categoryId == b.categoryId &&
-           a.timestamp == b.timestamp && a.whenDeleted == b.whenDeleted;
-}
-
-bool sameCategoryContent(const PromptCategory& a, const PromptCategory& b) {
-    return a.id == b.id && a.name == b.name && a.color == b.color && a.icon == b.icon &&
-           a.whenDeleted == b.whenDeleted;
 }
 
 QString errorText(const std::exception_ptr& error) {
@@ -100,7 +90,17 @@ SendPageController::SendPageController(QObject* parent)
 
 SendPageController::SendPageController(SendPageServices& services, QObject* parent)
     : QObject(parent), m_services(&services),
-      m_remembered(std::make_unique<RememberedInputs>(services.inputs())), m_bar(new SendBarModel(this)) {
+      m_remembered(std::make_unique<RememberedInputs>(services.inputs())), m_bar(new SendBarModel(this)),
+      m_neighbours(new SendNeighbourCache(
+          {[this](int direction) -> std::optional<std::pair<PromptEntry, PromptCategory>> {
+               const std::optional<QString> id = adjacentPromptId(direction);
+               const std::optional<PromptEntry> entry = id ? findPromptById(*id) : std::nullopt;
+               if (!entry)
+                   return std::nullopt;
+               return std::pair{*entry, categoryOfPrompt(*entry)};
+           },
+           [this](const PromptEntry& entry) { return prepareSegments(entry); }},
+          this)) {
     ClosedPageMemory::pageOpened(this);
     SteadyCaret::pageOpened();
     m_remembered->setEnabled(services.rememberInputs());
@@ -109,9 +109,6 @@ SendPageController::SendPageController(SendPageServices& services, QObject* pare
     });
     connect(m_remembered.get(), &RememberedInputs::saveFailed, this,
             [this](const QString& error) { m_log.warning(u"Saving the prompt inputs failed"_s, error); });
-    m_preparseTimer.setSingleShot(true);
-    m_preparseTimer.setInterval(kPrepareDelayMs);
-    connect(&m_preparseTimer, &QTimer::timeout, this, &SendPageController::prepareNext);
     // Without a picture within this time the move runs without the outgoing image.
     m_snapshotTimer.setSingleShot(true);
     m_snapshotTimer.setInterval(250);
@@ -134,9 +131,8 @@ SendPageController::SendPageController(SendPageServices& services, QObject* pare
 
 SendPageController::~SendPageController() {
     saveOnce();
-    for (auto& [direction, prepared] : m_prepared)
-        releaseSegments(prepared.segments);
-    releaseSegments(m_segments);
+    delete m_neighbours;
+    releaseFieldControls(m_segments);
     SteadyCaret::pageClosed();
 }
 
@@ -176,7 +172,7 @@ bool SendPageController::start(const QString& promptId, const QStringList& promp
     m_log.fine(u"Prompt shown: "_s + m_shownEntry.id);
     Q_EMIT shownChanged();
     Q_EMIT navigationChanged();
-    schedulePreparse();
+    m_neighbours->schedule();
     return true;
 }
 
@@ -248,8 +244,7 @@ void SendPageController::setBottomMargin(qreal margin) {
 }
 
 const SendPageController::PreparedPrompt* SendPageController::preparedNeighbour(int direction) const {
-    const auto it = m_prepared.find(direction);
-    return it == m_prepared.end() ? nullptr : &it->second;
+    return m_neighbours->prepared(direction);
 }
 
 // --- store lookups and navigation
@@ -322,14 +317,6 @@ void SendPageController::showSegments(TemplateSegments segments) {
     ++m_bodyGeneration;
     Q_EMIT bodyChanged();
     Q_EMIT missingFieldsChanged();
-}
-
-void SendPageController::releaseSegments(TemplateSegments& segments) {
-    for (TemplateSegment& segment : segments) {
-        if (segment.isField() && segment.fieldPtr()->controller)
-            segment.fieldPtr()->controller.reset();
-    }
-    segments.clear();
 }
 
 QString SendPageController::fieldText(int index) const {
@@ -441,7 +428,7 @@ void SendPageController::resetInputs() {
     TemplateSegments old = std::move(m_segments);
     m_values.clear();
     showSegments(TemplateParser::parseTemplate(m_shownEntry.prompt, m_formats));
-    releaseSegments(old);
+    releaseFieldControls(old);
     // The defaults replace the remembered inputs 800 ms from now.
     m_remembered->scheduleSavePromptInputs();
     Q_EMIT infoMessage(sendPageTexts()->text(u"sendInputsReset"_s));
@@ -513,7 +500,7 @@ void SendPageController::finish() {
 }
 
 void SendPageController::saveOnce() {
-    m_preparseTimer.stop();
+    m_neighbours->stop();
     if (!m_started || m_finished)
         return;
     m_finished = true;
@@ -524,54 +511,11 @@ void SendPageController::saveOnce() {
 
 // --- preparing the neighbours
 
-void SendPageController::schedulePreparse(QList<int> directions) {
-    QList<int> queue;
-    for (int d : directions) {
-        if ((d == -1 || d == 1) && !queue.contains(d))
-            queue.append(d);
-    }
-    if (queue.isEmpty())
-        return;
-    m_preparseQueue = queue;
-    m_preparseTimer.start();
-}
-
-void SendPageController::prepareNext() {
-    if (m_preparseQueue.isEmpty())
-        return;
-    const int d = m_preparseQueue.takeFirst();
-    const std::optional<QString> id = adjacentPromptId(d);
-    const std::optional<PromptEntry> neighbour = id ? findPromptById(*id) : std::nullopt;
-    const auto it = m_prepared.find(d);
-    if (!neighbour) {
-        if (it != m_prepared.end()) {
-            releaseSegments(it->second.segments);
-            m_prepared.erase(it);
-        }
-    } else {
-        const PromptCategory category = categoryOfPrompt(*neighbour);
-        if (it == m_prepared.end() || !preparedIsCurrent(it->second, *neighbour, category)) {
-            PreparedPrompt fresh = preparePrompt(*neighbour);
-            if (it != m_prepared.end())
-                releaseSegments(it->second.segments);
-            m_prepared[d] = std::move(fresh);
-        }
-    }
-    if (!m_preparseQueue.isEmpty())
-        m_preparseTimer.start();
-}
-
-SendPageController::PreparedPrompt SendPageController::preparePrompt(const PromptEntry& entry) {
-    PreparedPrompt prepared{entry, categoryOfPrompt(entry),
-                            TemplateParser::parseTemplate(entry.prompt, m_formats)};
-    m_remembered->restorePromptInputs(TemplateParser::templateFields(prepared.segments), entry.id,
-                                      entry.prompt, m_values, false);
-    return prepared;
-}
-
-bool SendPageController::preparedIsCurrent(const PreparedPrompt& prepared, const PromptEntry& entry,
-                                           const PromptCategory& category) const {
-    return samePromptContent(prepared.entry, entry) && sameCategoryContent(prepared.category, category);
+TemplateSegments SendPageController::prepareSegments(const PromptEntry& entry) {
+    TemplateSegments segments = TemplateParser::parseTemplate(entry.prompt, m_formats);
+    m_remembered->restorePromptInputs(TemplateParser::templateFields(segments), entry.id, entry.prompt,
+                                      m_values, false);
+    return segments;
 }
 
 // --- switching and moving
@@ -591,20 +535,12 @@ QCoro::Task<> SendPageController::switchSendPagePrompt(PromptEntry entry, bool s
         setMissing({});
         Q_EMIT shownChanged();
         Q_EMIT navigationChanged();
-        schedulePreparse(direction != 0 ? QList<int>{direction} : QList<int>{-1, 1});
+        m_neighbours->schedule(direction != 0 ? QList<int>{direction} : QList<int>{-1, 1});
         co_return;
     }
     std::optional<TemplateSegments> reused;
-    if (different && direction != 0) {
-        const auto it = m_prepared.find(direction);
-        if (it != m_prepared.end()) {
-            if (preparedIsCurrent(it->second, entry, category))
-                reused = std::move(it->second.segments);
-            else
-                releaseSegments(it->second.segments);
-            m_prepared.erase(it);
-        }
-    }
+    if (different && direction != 0)
+        reused = m_neighbours->take(direction, entry, category);
     TemplateSegments segments =
         reused ? std::move(*reused) : TemplateParser::parseTemplate(entry.prompt, m_formats);
     m_values.clear();
@@ -618,17 +554,14 @@ QCoro::Task<> SendPageController::switchSendPagePrompt(PromptEntry entry, bool s
     showSegments(std::move(segments));
     if (different && direction != 0) {
         // The prompt just left becomes the neighbour on the other side, inputs as left.
-        const auto other = m_prepared.find(-direction);
-        if (other != m_prepared.end())
-            releaseSegments(other->second.segments);
-        m_prepared[-direction] = PreparedPrompt{previousEntry, previousCategory, std::move(previous)};
+        m_neighbours->put(-direction, PreparedPrompt{previousEntry, previousCategory, std::move(previous)});
     } else {
-        releaseSegments(previous);
+        releaseFieldControls(previous);
     }
     m_log.fine(u"Prompt shown: "_s + m_shownEntry.id);
     Q_EMIT shownChanged();
     Q_EMIT navigationChanged();
-    schedulePreparse(direction != 0 ? QList<int>{direction} : QList<int>{-1, 1});
+    m_neighbours->schedule(direction != 0 ? QList<int>{direction} : QList<int>{-1, 1});
 }
 
 int SendPageController::moveDirection() const {

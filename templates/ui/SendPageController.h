@@ -10,6 +10,7 @@
 #include "templates/ui/DoubleTapTracker.h"
 #include "templates/ui/PromptMoveMachine.h"
 #include "templates/ui/SendBarModel.h"
+#include "templates/ui/SendNeighbourCache.h"
 
 #include <QCoro/QCoroTask>
 #include <QObject>
@@ -77,15 +78,11 @@ class SendPageController : public QObject, public QQmlParserStatus {
 
   public:
     static constexpr int kSlideMs = 700;
-    static constexpr int kPrepareDelayMs = 120;
+    static constexpr int kPrepareDelayMs = SendNeighbourCache::kPrepareDelayMs;
     static constexpr int kMoveQueueCapacity = PromptMoveMachine::kQueueCapacity;
 
     // A neighbour parsed ahead with its remembered inputs; its fields belong to it until shown.
-    struct PreparedPrompt {
-        PromptEntry entry;
-        PromptCategory category;
-        TemplateSegments segments;
-    };
+    using PreparedPrompt = SendNeighbourCache::Prepared;
 
     explicit SendPageController(QObject* parent = nullptr);
     // Tests hand the services in; the page's instance takes the application's.
@@ -208,12 +205,6 @@ class SendPageController : public QObject, public QQmlParserStatus {
   private:
     void onStoresChanged();
     void showSegments(TemplateSegments segments);
-    void releaseSegments(TemplateSegments& segments);
-    void schedulePreparse(QList<int> directions = {-1, 1});
-    void prepareNext();
-    PreparedPrompt preparePrompt(const PromptEntry& entry);
-    [[nodiscard]] bool preparedIsCurrent(const PreparedPrompt& prepared, const PromptEntry& entry,
-                                         const PromptCategory& category) const;
     [[nodiscard]] std::optional<PromptEntry> findPromptById(const QString& id) const;
     [[nodiscard]] PromptCategory categoryOfPrompt(const PromptEntry& entry) const;
     void continueMove();
@@ -225,6 +216,8 @@ class SendPageController : public QObject, public QQmlParserStatus {
     void setMissing(QList<TemplateFieldPtr> missing);
     void startDetached(QCoro::Task<> task, const QString& failure);
     void updateBar();
+    // A neighbour parsed with its remembered inputs restored.
+    TemplateSegments prepareSegments(const PromptEntry& entry);
     // A pending save written now, once (the destructor does it too).
     void saveOnce();
 
@@ -250,10 +243,7 @@ class SendPageController : public QObject, public QQmlParserStatus {
     qreal m_bottomMargin = 100.0;
     std::optional<QStringList> m_chooserEnabled;
     SendBarModel* m_bar;
-
-    std::map<int, PreparedPrompt> m_prepared;
-    QList<int> m_preparseQueue;
-    QTimer m_preparseTimer;
+    SendNeighbourCache* m_neighbours;
 
     PromptMoveMachine m_move;
     std::optional<PromptEntry> m_moveTarget;
