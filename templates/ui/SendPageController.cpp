@@ -8,15 +8,14 @@
 #include "templates/AiService.h"
 #include "templates/AiServiceDelivery.h"
 #include "templates/PromptClipboard.h"
-#include "templates/PromptComposer.h"
 #include "templates/RememberedInputs.h"
 #include "templates/TemplateParser.h"
 #include "templates/ui/ClosedPageMemory.h"
 #include "templates/ui/PromptEditorServices.h"
+#include "templates/ui/SendFieldsSession.h"
 #include "templates/ui/SendNeighbourCache.h"
 #include "templates/ui/SendPageServices.h"
 #include "templates/ui/SteadyCaret.h"
-#include "templates/ui/TemplateLayoutPlan.h"
 
 #include <QCoreApplication>
 #include <QDateTime>
@@ -44,15 +43,6 @@ QString errorText(const std::exception_ptr& error) {
     } catch (...) {
         return u"unknown error"_s;
     }
-}
-
-// What the view needs to pick a field's control; the control reads the rest from the field.
-QVariantMap fieldDescriptor(int index, const TemplateField& field) {
-    // The bare type word ("text", "slider", …); a block field has a row of its own (a text
-    // field's is a text area).
-    return {{u"index"_s, index},
-            {u"type"_s, printedName(field.type).section(u'.', -1)},
-            {u"block"_s, field.block}};
 }
 
 // The service's mark on its tile: the shortest start of its name that no other service's
@@ -90,7 +80,8 @@ SendPageController::SendPageController(QObject* parent)
 
 SendPageController::SendPageController(SendPageServices& services, QObject* parent)
     : QObject(parent), m_services(&services),
-      m_remembered(std::make_unique<RememberedInputs>(services.inputs())), m_bar(new SendBarModel(this)),
+      m_remembered(std::make_unique<RememberedInputs>(services.inputs())),
+      m_session(new SendFieldsSession(*m_remembered, this)), m_bar(new SendBarModel(this)),
       m_neighbours(new SendNeighbourCache(
           {[this](int direction) -> std::optional<std::pair<PromptEntry, PromptCategory>> {
                const std::optional<QString> id = adjacentPromptId(direction);
@@ -105,7 +96,7 @@ SendPageController::SendPageController(SendPageServices& services, QObject* pare
     SteadyCaret::pageOpened();
     m_remembered->setEnabled(services.rememberInputs());
     m_remembered->setShownPromptSource([this] {
-        return ShownPromptInputs{m_shownEntry.id, m_shownEntry.prompt, m_fields};
+        return ShownPromptInputs{m_shownEntry.id, m_shownEntry.prompt, m_session->fields()};
     });
     connect(m_remembered.get(), &RememberedInputs::saveFailed, this,
             [this](const QString& error) { m_log.warning(u"Saving the prompt inputs failed"_s, error); });
@@ -126,13 +117,17 @@ SendPageController::SendPageController(SendPageServices& services, QObject* pare
         Q_EMIT servicesChanged();
     });
     connect(this, &SendPageController::servicesChanged, this, &SendPageController::updateBar);
+    connect(m_session, &SendFieldsSession::bodyChanged, this, &SendPageController::bodyChanged);
+    connect(m_session, &SendFieldsSession::missingFieldsChanged, this,
+            &SendPageController::missingFieldsChanged);
+    connect(m_session, &SendFieldsSession::allFilled, this, &SendPageController::hideMessage);
     updateBar();
 }
 
 SendPageController::~SendPageController() {
     saveOnce();
     delete m_neighbours;
-    releaseFieldControls(m_segments);
+    delete m_session;
     SteadyCaret::pageClosed();
 }
 
@@ -165,10 +160,11 @@ bool SendPageController::start(const QString& promptId, const QStringList& promp
     m_shownEntry = *entry;
     // A prompt without a known category shows a placeholder category.
     m_shownCategory = categoryOfPrompt(*entry);
-    TemplateSegments segments = TemplateParser::parseTemplate(m_shownEntry.prompt, m_formats);
+    TemplateSegments segments = m_session->parse(m_shownEntry.prompt);
     const QList<TemplateFieldPtr> fields = TemplateParser::templateFields(segments);
-    m_remembered->restorePromptInputs(fields, m_shownEntry.id, m_shownEntry.prompt, m_values, true);
-    showSegments(std::move(segments));
+    m_remembered->restorePromptInputs(fields, m_shownEntry.id, m_shownEntry.prompt, m_session->values(),
+                                      true);
+    m_session->show(std::move(segments));
     m_log.fine(u"Prompt shown: "_s + m_shownEntry.id);
     Q_EMIT shownChanged();
     Q_EMIT navigationChanged();
@@ -186,23 +182,6 @@ QVariantMap SendPageController::category() const {
             {u"icon"_s, m_shownCategory.icon},
             {u"glyph"_s, m_services->library().categoryGlyph(m_shownCategory.icon)},
             {u"color"_s, m_shownCategory.color}};
-}
-
-QVariantList SendPageController::fields() const {
-    QVariantList out;
-    out.reserve(m_fields.size());
-    for (int i = 0; i < m_fields.size(); ++i)
-        out.append(fieldDescriptor(i, *m_fields[i]));
-    return out;
-}
-
-QVariantList SendPageController::missingFieldList() const {
-    QVariantList out;
-    for (int i = 0; i < m_fields.size(); ++i) {
-        if (m_missing.contains(m_fields[i]))
-            out.append(i);
-    }
-    return out;
 }
 
 QVariantList SendPageController::enabledServices() const {
@@ -309,62 +288,19 @@ void SendPageController::onStoresChanged() {
 
 // --- the body
 
-void SendPageController::showSegments(TemplateSegments segments) {
-    m_segments = std::move(segments);
-    m_fields = TemplateParser::templateFields(m_segments);
-    m_layoutRows = TemplateLayoutPlan::build(m_segments).toVariant();
-    m_missing.clear();
-    ++m_bodyGeneration;
-    Q_EMIT bodyChanged();
-    Q_EMIT missingFieldsChanged();
-}
-
-QString SendPageController::fieldText(int index) const {
-    if (index < 0 || index >= m_fields.size())
-        return {};
-    const TemplateField& field = *m_fields[index];
-    return field.controller ? field.controller->text() : field.defaultValue;
-}
-
 void SendPageController::setFieldText(int index, const QString& text) {
-    if (index < 0 || index >= m_fields.size())
-        return;
-    const TemplateFieldPtr& field = m_fields[index];
-    if (field->controller && field->controller->text() == text)
-        return;
-    if (field->controller)
-        field->controller->setTextCursorAtEnd(text);
-    fieldChanged(index, text);
+    m_session->setFieldText(index, text);
 }
 
 void SendPageController::fieldChanged(int index, const QString& text) {
-    if (index < 0 || index >= m_fields.size())
-        return;
-    const TemplateFieldPtr& field = m_fields[index];
-    m_remembered->scheduleSavePromptInputs();
-    if (m_missing.contains(field) && PromptComposer::fieldHasValue(field, m_values, text)) {
-        m_missing.removeAll(field);
-        Q_EMIT missingFieldsChanged();
-        if (m_missing.isEmpty())
-            Q_EMIT hideMessage();
-    }
-}
-
-void SendPageController::setMissing(QList<TemplateFieldPtr> missing) {
-    if (missing == m_missing)
-        return;
-    m_missing = std::move(missing);
-    Q_EMIT missingFieldsChanged();
+    m_session->fieldChanged(index, text);
 }
 
 std::optional<QString> SendPageController::composePromptText() {
-    PromptComposer::Result result = PromptComposer::composePromptText(m_segments, m_values);
-    setMissing(result.missingFields);
-    if (!result.text) {
+    std::optional<QString> text = m_session->compose();
+    if (!text)
         Q_EMIT errorMessage(sendPageTexts()->text(u"sendFillAllFields"_s));
-        return std::nullopt;
-    }
-    return result.text;
+    return text;
 }
 
 // --- actions
@@ -425,9 +361,8 @@ QCoro::Task<> SendPageController::sendToAiService(const AiService& service) {
 }
 
 void SendPageController::resetInputs() {
-    TemplateSegments old = std::move(m_segments);
-    m_values.clear();
-    showSegments(TemplateParser::parseTemplate(m_shownEntry.prompt, m_formats));
+    m_session->values().clear();
+    TemplateSegments old = m_session->show(m_session->parse(m_shownEntry.prompt));
     releaseFieldControls(old);
     // The defaults replace the remembered inputs 800 ms from now.
     m_remembered->scheduleSavePromptInputs();
@@ -512,9 +447,9 @@ void SendPageController::saveOnce() {
 // --- preparing the neighbours
 
 TemplateSegments SendPageController::prepareSegments(const PromptEntry& entry) {
-    TemplateSegments segments = TemplateParser::parseTemplate(entry.prompt, m_formats);
+    TemplateSegments segments = m_session->parse(entry.prompt);
     m_remembered->restorePromptInputs(TemplateParser::templateFields(segments), entry.id, entry.prompt,
-                                      m_values, false);
+                                      m_session->values(), false);
     return segments;
 }
 
@@ -532,7 +467,7 @@ QCoro::Task<> SendPageController::switchSendPagePrompt(PromptEntry entry, bool s
     if (!different && entry.prompt == m_shownEntry.prompt) {
         m_shownEntry = entry;
         m_shownCategory = category;
-        setMissing({});
+        m_session->setMissing({});
         Q_EMIT shownChanged();
         Q_EMIT navigationChanged();
         m_neighbours->schedule(direction != 0 ? QList<int>{direction} : QList<int>{-1, 1});
@@ -541,17 +476,15 @@ QCoro::Task<> SendPageController::switchSendPagePrompt(PromptEntry entry, bool s
     std::optional<TemplateSegments> reused;
     if (different && direction != 0)
         reused = m_neighbours->take(direction, entry, category);
-    TemplateSegments segments =
-        reused ? std::move(*reused) : TemplateParser::parseTemplate(entry.prompt, m_formats);
-    m_values.clear();
+    TemplateSegments segments = reused ? std::move(*reused) : m_session->parse(entry.prompt);
+    m_session->values().clear();
     m_remembered->restorePromptInputs(TemplateParser::templateFields(segments), entry.id, entry.prompt,
-                                      m_values, true);
+                                      m_session->values(), true);
     const PromptEntry previousEntry = m_shownEntry;
     const PromptCategory previousCategory = m_shownCategory;
-    TemplateSegments previous = std::move(m_segments);
     m_shownEntry = entry;
     m_shownCategory = category;
-    showSegments(std::move(segments));
+    TemplateSegments previous = m_session->show(std::move(segments));
     if (different && direction != 0) {
         // The prompt just left becomes the neighbour on the other side, inputs as left.
         m_neighbours->put(-direction, PreparedPrompt{previousEntry, previousCategory, std::move(previous)});

@@ -4,12 +4,11 @@
 #include "data/state/PromptCategory.h"
 #include "data/state/PromptEntry.h"
 #include "engine/log/Logger.h"
-#include "templates/DateTimeFormats.h"
-#include "templates/FieldValueNormalizer.h"
 #include "templates/TemplateSegment.h"
 #include "templates/ui/DoubleTapTracker.h"
 #include "templates/ui/PromptMoveMachine.h"
 #include "templates/ui/SendBarModel.h"
+#include "templates/ui/SendFieldsSession.h"
 #include "templates/ui/SendNeighbourCache.h"
 
 #include <QCoro/QCoroTask>
@@ -21,7 +20,6 @@
 #include <QVariantMap>
 #include <QtQml/qqmlregistration.h>
 
-#include <map>
 #include <memory>
 #include <optional>
 
@@ -107,10 +105,10 @@ class SendPageController : public QObject, public QQmlParserStatus {
     [[nodiscard]] QString displayTitle() const;
     [[nodiscard]] bool titleBlank() const { return m_shownEntry.title.trimmed().isEmpty(); }
     [[nodiscard]] QVariantMap category() const;
-    [[nodiscard]] QVariantList layoutRows() const { return m_layoutRows; }
-    [[nodiscard]] QVariantList fields() const;
-    [[nodiscard]] int bodyGeneration() const { return m_bodyGeneration; }
-    [[nodiscard]] QVariantList missingFieldList() const;
+    [[nodiscard]] QVariantList layoutRows() const { return m_session->layoutRows(); }
+    [[nodiscard]] QVariantList fields() const { return m_session->fieldDescriptors(); }
+    [[nodiscard]] int bodyGeneration() const { return m_session->generation(); }
+    [[nodiscard]] QVariantList missingFieldList() const { return m_session->missingFieldList(); }
     [[nodiscard]] bool previousAvailable() const { return hasAdjacentPrompt(-1); }
     [[nodiscard]] bool nextAvailable() const { return hasAdjacentPrompt(1); }
     [[nodiscard]] bool moving() const { return m_move.moving(); }
@@ -125,8 +123,8 @@ class SendPageController : public QObject, public QQmlParserStatus {
     [[nodiscard]] qreal bottomMargin() const { return m_bottomMargin; }
     void setBottomMargin(qreal margin);
 
-    [[nodiscard]] const TemplateSegments& shownSegments() const { return m_segments; }
-    [[nodiscard]] const QList<TemplateFieldPtr>& shownFields() const { return m_fields; }
+    [[nodiscard]] const TemplateSegments& shownSegments() const { return m_session->segments(); }
+    [[nodiscard]] const QList<TemplateFieldPtr>& shownFields() const { return m_session->fields(); }
     [[nodiscard]] QList<int> moveQueue() const { return m_move.queue(); }
     [[nodiscard]] const PreparedPrompt* preparedNeighbour(int direction) const;
     [[nodiscard]] RememberedInputs& rememberedInputs() const { return *m_remembered; }
@@ -138,7 +136,7 @@ class SendPageController : public QObject, public QQmlParserStatus {
     [[nodiscard]] bool hasAdjacentPrompt(int n) const { return adjacentPromptId(n).has_value(); }
 
     // --- fields
-    Q_INVOKABLE [[nodiscard]] QString fieldText(int index) const;
+    Q_INVOKABLE [[nodiscard]] QString fieldText(int index) const { return m_session->fieldText(index); }
     // Writes a field's raw text as a user change (see fieldChanged); nothing when it is unchanged.
     Q_INVOKABLE void setFieldText(int index, const QString& text);
     // An input control reports a user change of a field it has written already: schedules
@@ -204,7 +202,6 @@ class SendPageController : public QObject, public QQmlParserStatus {
 
   private:
     void onStoresChanged();
-    void showSegments(TemplateSegments segments);
     [[nodiscard]] std::optional<PromptEntry> findPromptById(const QString& id) const;
     [[nodiscard]] PromptCategory categoryOfPrompt(const PromptEntry& entry) const;
     void continueMove();
@@ -213,7 +210,6 @@ class SendPageController : public QObject, public QQmlParserStatus {
     // Back at idle: the page is told, and a queued move runs.
     void moveEnded();
     void runQueuedNavigation();
-    void setMissing(QList<TemplateFieldPtr> missing);
     void startDetached(QCoro::Task<> task, const QString& failure);
     void updateBar();
     // A neighbour parsed with its remembered inputs restored.
@@ -224,8 +220,6 @@ class SendPageController : public QObject, public QQmlParserStatus {
     SendPageServices* m_services = nullptr;
     Logger m_log{QStringLiteral("PromptSendPage")};
     std::unique_ptr<RememberedInputs> m_remembered;
-    DateTimeFormats m_formats;
-    FieldValueNormalizer m_values{m_formats};
 
     QString m_promptId;
     QStringList m_promptIds;
@@ -235,13 +229,9 @@ class SendPageController : public QObject, public QQmlParserStatus {
 
     PromptEntry m_shownEntry;
     PromptCategory m_shownCategory;
-    TemplateSegments m_segments;
-    QList<TemplateFieldPtr> m_fields;
-    QVariantList m_layoutRows;
-    int m_bodyGeneration = 0;
-    QList<TemplateFieldPtr> m_missing;
     qreal m_bottomMargin = 100.0;
     std::optional<QStringList> m_chooserEnabled;
+    SendFieldsSession* m_session;
     SendBarModel* m_bar;
     SendNeighbourCache* m_neighbours;
 
