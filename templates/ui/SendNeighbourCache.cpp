@@ -3,6 +3,8 @@
 
 #include "templates/TemplateField.h"
 
+#include <QSet>
+
 namespace lw {
 
 bool samePromptContent(const PromptEntry& a, const PromptEntry& b) {
@@ -13,6 +15,46 @@ bool samePromptContent(const PromptEntry& a, const PromptEntry& b) {
 bool sameCategoryContent(const PromptCategory& a, const PromptCategory& b) {
     return a.id == b.id && a.name == b.name && a.color == b.color && a.icon == b.icon &&
            a.whenDeleted == b.whenDeleted;
+}
+
+QStringList navigationOrder(const QList<PromptEntry>& prompts, const QStringList& openerIds,
+                            const QString& shownId) {
+    QSet<QString> live;
+    for (const PromptEntry& p : prompts) {
+        if (!p.whenDeleted)
+            live.insert(p.id);
+    }
+    QStringList order;
+    for (const QString& id : openerIds) {
+        if (live.contains(id))
+            order.append(id);
+    }
+    if (live.contains(shownId) && !order.contains(shownId))
+        order.append(shownId);
+    return order;
+}
+
+std::optional<QString> stepInOrder(const QStringList& order, const QString& shownId, int n) {
+    const qsizetype i = order.indexOf(shownId);
+    if (i < 0 || i + n < 0 || i + n >= order.size())
+        return std::nullopt;
+    return order.at(i + n);
+}
+
+std::optional<PromptEntry> promptById(const QList<PromptEntry>& prompts, const QString& id) {
+    for (const PromptEntry& p : prompts) {
+        if (p.id == id)
+            return p;
+    }
+    return std::nullopt;
+}
+
+std::optional<PromptCategory> categoryById(const QList<PromptCategory>& categories, const QString& id) {
+    for (const PromptCategory& c : categories) {
+        if (c.id == id)
+            return c;
+    }
+    return std::nullopt;
 }
 
 void releaseFieldControls(TemplateSegments& segments) {

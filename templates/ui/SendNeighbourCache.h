@@ -7,6 +7,7 @@
 
 #include <QList>
 #include <QObject>
+#include <QStringList>
 #include <QTimer>
 
 #include <functional>
@@ -18,6 +19,14 @@ namespace lw {
 // Content equality of the send page: the origin id does not count.
 [[nodiscard]] bool samePromptContent(const PromptEntry& a, const PromptEntry& b);
 [[nodiscard]] bool sameCategoryContent(const PromptCategory& a, const PromptCategory& b);
+// The navigation order: the opener's ids that are live, the shown prompt appended when missing.
+[[nodiscard]] QStringList navigationOrder(const QList<PromptEntry>& prompts, const QStringList& openerIds,
+                                          const QString& shownId);
+// The id `n` places from `shownId` in `order`; none past an end or when it is not there.
+[[nodiscard]] std::optional<QString> stepInOrder(const QStringList& order, const QString& shownId, int n);
+[[nodiscard]] std::optional<PromptEntry> promptById(const QList<PromptEntry>& prompts, const QString& id);
+[[nodiscard]] std::optional<PromptCategory> categoryById(const QList<PromptCategory>& categories,
+                                                         const QString& id);
 // The fields' controls of `segments` let go (they hold the inputs' views), and the
 // segments emptied.
 void releaseFieldControls(TemplateSegments& segments);

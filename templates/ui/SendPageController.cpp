@@ -45,26 +45,6 @@ QString errorText(const std::exception_ptr& error) {
     }
 }
 
-// The service's mark on its tile: the shortest start of its name that no other service's
-// name shares ("Ch", "Cl" and "Co" rather than three "C").
-QString serviceMark(const AiService& service) {
-    for (qsizetype length = 1; length < service.name.size(); ++length) {
-        const QString start = service.name.left(length);
-        bool shared = false;
-        for (const AiService& other : AiService::all())
-            shared = shared || (other.name != service.name && other.name.startsWith(start));
-        if (!shared)
-            return start;
-    }
-    return service.name;
-}
-
-QVariantMap serviceDescriptor(const AiService& service) {
-    return {{u"name"_s, service.name},
-            {u"icon"_s, QString(QChar(static_cast<char16_t>(service.icon)))},
-            {u"mark"_s, serviceMark(service)}};
-}
-
 } // namespace
 
 QString fieldHintText(const TemplateField& field) {
@@ -81,7 +61,8 @@ SendPageController::SendPageController(QObject* parent)
 SendPageController::SendPageController(SendPageServices& services, QObject* parent)
     : QObject(parent), m_services(&services),
       m_remembered(std::make_unique<RememberedInputs>(services.inputs())),
-      m_session(new SendFieldsSession(*m_remembered, this)), m_bar(new SendBarModel(this)),
+      m_session(new SendFieldsSession(*m_remembered, this)), m_serviceChoice(services),
+      m_bar(new SendBarModel(this)),
       m_neighbours(new SendNeighbourCache(
           {[this](int direction) -> std::optional<std::pair<PromptEntry, PromptCategory>> {
                const std::optional<QString> id = adjacentPromptId(direction);
@@ -185,34 +166,15 @@ QVariantMap SendPageController::category() const {
 }
 
 QVariantList SendPageController::enabledServices() const {
-    const QStringList chosen = m_services->aiEngines();
-    QVariantList out;
-    for (const AiService& service : AiService::all()) {
-        if (chosen.contains(service.name))
-            out.append(serviceDescriptor(service));
-    }
-    return out;
+    return m_serviceChoice.enabled();
 }
 
 QVariantList SendPageController::chooserServices() const {
-    const QStringList enabled = m_chooserEnabled.value_or(m_services->aiEngines());
-    QVariantList out;
-    for (const AiService& service : AiService::all()) {
-        QVariantMap row = serviceDescriptor(service);
-        row.insert(u"enabled"_s, enabled.contains(service.name));
-        out.append(row);
-    }
-    return out;
+    return m_serviceChoice.chooser();
 }
 
 void SendPageController::updateBar() {
-    const QStringList chosen = m_services->aiEngines();
-    QList<SendBarModel::Service> services;
-    for (const AiService& service : AiService::all()) {
-        if (chosen.contains(service.name))
-            services.append({service.name, serviceMark(service)});
-    }
-    m_bar->setTiles(SendBarModel::tilesFor(shareAvailable(), services));
+    m_bar->setTiles(m_serviceChoice.barTiles(shareAvailable()));
 }
 
 void SendPageController::setBottomMargin(qreal margin) {
@@ -229,43 +191,20 @@ const SendPageController::PreparedPrompt* SendPageController::preparedNeighbour(
 // --- store lookups and navigation
 
 std::optional<PromptEntry> SendPageController::findPromptById(const QString& id) const {
-    for (const PromptEntry& p : m_services->library().prompts().state().prompts) {
-        if (p.id == id)
-            return p;
-    }
-    return std::nullopt;
+    return promptById(m_services->library().prompts().state().prompts, id);
 }
 
 PromptCategory SendPageController::categoryOfPrompt(const PromptEntry& entry) const {
-    for (const PromptCategory& c : m_services->library().categories().state().categories) {
-        if (c.id == entry.categoryId)
-            return c;
-    }
-    return m_shownCategory;
+    return categoryById(m_services->library().categories().state().categories, entry.categoryId)
+        .value_or(m_shownCategory);
 }
 
 QStringList SendPageController::navigablePromptIds() const {
-    QSet<QString> live;
-    for (const PromptEntry& p : m_services->library().prompts().state().prompts) {
-        if (!p.whenDeleted)
-            live.insert(p.id);
-    }
-    QStringList order;
-    for (const QString& id : m_promptIds) {
-        if (live.contains(id))
-            order.append(id);
-    }
-    if (live.contains(m_shownEntry.id) && !order.contains(m_shownEntry.id))
-        order.append(m_shownEntry.id);
-    return order;
+    return navigationOrder(m_services->library().prompts().state().prompts, m_promptIds, m_shownEntry.id);
 }
 
 std::optional<QString> SendPageController::adjacentPromptId(int n) const {
-    const QStringList order = navigablePromptIds();
-    const qsizetype i = order.indexOf(m_shownEntry.id);
-    if (i < 0 || i + n < 0 || i + n >= order.size())
-        return std::nullopt;
-    return order.at(i + n);
+    return stepInOrder(navigablePromptIds(), m_shownEntry.id, n);
 }
 
 void SendPageController::onStoresChanged() {
@@ -371,18 +310,13 @@ void SendPageController::resetInputs() {
 
 void SendPageController::openChooser() {
     m_log.fine(u"Service chooser opened"_s);
-    m_chooserEnabled = m_services->aiEngines();
+    m_serviceChoice.openChooser();
     Q_EMIT chooserChanged();
 }
 
 void SendPageController::setServiceEnabled(const QString& name, bool enabled) {
-    QStringList set = m_chooserEnabled.value_or(m_services->aiEngines());
-    set.removeAll(name);
-    if (enabled)
-        set.append(name);
-    m_chooserEnabled = set;
+    m_serviceChoice.setEnabled(name, enabled);
     Q_EMIT chooserChanged();
-    m_services->setAiEngineEnabled(name, enabled);
     Q_EMIT servicesChanged();
 }
 
@@ -406,23 +340,6 @@ void SendPageController::moveShownPromptToTrash() {
     TrashPromptsAction action{[id](const PromptEntry& p) { return p.id == id; }, std::nullopt};
     startDetached(m_services->library().prompts().dispatch(std::move(action)),
                   u"Moving the prompt to the trash failed"_s);
-}
-
-void SendPageController::contentPointerDown(int pointer, bool primaryOnly, qint64 timeMs, QPointF position) {
-    m_taps.pointerDown(pointer, primaryOnly, false, timeMs, position);
-}
-
-void SendPageController::contentPointerMove(int pointer, QPointF position) {
-    m_taps.pointerMove(pointer, position);
-}
-
-void SendPageController::contentPointerUp(int pointer, qint64 timeMs) {
-    if (m_taps.pointerUp(pointer, timeMs))
-        Q_EMIT editRequested();
-}
-
-void SendPageController::contentPointerCancel(int pointer) {
-    m_taps.pointerCancel(pointer);
 }
 
 void SendPageController::finish() {

@@ -10,6 +10,7 @@
 #include "templates/ui/SendBarModel.h"
 #include "templates/ui/SendFieldsSession.h"
 #include "templates/ui/SendNeighbourCache.h"
+#include "templates/ui/SendServiceChoice.h"
 
 #include <QCoro/QCoroTask>
 #include <QObject>
@@ -170,10 +171,17 @@ class SendPageController : public QObject, public QQmlParserStatus {
 
     // Pointer events on the content outside controls and buttons (times in ms); a completed
     // double click asks the page to open the editor.
-    Q_INVOKABLE void contentPointerDown(int pointer, bool primaryOnly, qint64 timeMs, QPointF position);
-    Q_INVOKABLE void contentPointerMove(int pointer, QPointF position);
-    Q_INVOKABLE void contentPointerUp(int pointer, qint64 timeMs);
-    Q_INVOKABLE void contentPointerCancel(int pointer);
+    Q_INVOKABLE void contentPointerDown(int pointer, bool primaryOnly, qint64 timeMs, QPointF position) {
+        m_taps.pointerDown(pointer, primaryOnly, false, timeMs, position);
+    }
+    Q_INVOKABLE void contentPointerMove(int pointer, QPointF position) {
+        m_taps.pointerMove(pointer, position);
+    }
+    Q_INVOKABLE void contentPointerUp(int pointer, qint64 timeMs) {
+        if (m_taps.pointerUp(pointer, timeMs))
+            Q_EMIT editRequested();
+    }
+    Q_INVOKABLE void contentPointerCancel(int pointer) { m_taps.pointerCancel(pointer); }
 
     // Closing, called by the page's owner when it pops the page: a pending save is written
     // now, and the page's memory goes back to the system once the page is gone.
@@ -230,8 +238,8 @@ class SendPageController : public QObject, public QQmlParserStatus {
     PromptEntry m_shownEntry;
     PromptCategory m_shownCategory;
     qreal m_bottomMargin = 100.0;
-    std::optional<QStringList> m_chooserEnabled;
     SendFieldsSession* m_session;
+    SendServiceChoice m_serviceChoice;
     SendBarModel* m_bar;
     SendNeighbourCache* m_neighbours;
 
