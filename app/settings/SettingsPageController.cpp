@@ -7,6 +7,7 @@
 #include "app/settings/SettingsNotifier.h"
 #include "app/settings/SettingsPageServices.h"
 #include "app/settings/SettingsRows.h"
+#include "app/settings/SettingsSwitchRows.h"
 #include "engine/log/Logger.h"
 #include "engine/platform/Keyboard.h"
 #include "i18n/catalogue/AppTranslations.h"
@@ -52,9 +53,11 @@ QVariantMap row(const QString& key, const QString& kind, const QString& title, c
             {u"subtitle"_s, subtitle}, {u"value"_s, false}, {u"danger"_s, false}};
 }
 
-QVariantMap switchRow(const QString& key, const QString& title, bool value) {
-    QVariantMap r = row(key, u"switch"_s, title);
-    r.insert(u"value"_s, value);
+// A switch row as the table describes it, with its value in `state`.
+QVariantMap switchRow(const QString& key, const SettingsTexts& texts, const SettingsState& state) {
+    const SettingsSwitchRow* spec = settingsSwitchRow(key);
+    QVariantMap r = row(key, u"switch"_s, (texts.*spec->title)());
+    r.insert(u"value"_s, state.*spec->value);
     return r;
 }
 
@@ -110,7 +113,7 @@ SettingsPageController::SettingsPageController(SettingsPageContext& context, QOb
     m_sectionModel->apply(sections());
     connect(this, &SettingsPageController::changed, this, &SettingsPageController::followAccentColor);
     connect(m_accentPicker, &ColorPickerModel::picked, this,
-            [this] { start(storePickedAccent(m_accentPicker->currentColor()), u"accentColor"_s); });
+            [this] { start(storePickedAccent(m_accentPicker->currentColor())); });
     followAccentColor();
 }
 
@@ -263,9 +266,8 @@ QVariantList SettingsPageController::sections() const {
     result.append(section(u"account"_s, groups.account(), accountRows));
 
     result.append(section(u"prompts"_s, groups.prompts(),
-                          {switchRow(u"rememberInputs"_s, texts.rememberInputs(), s.rememberInputs),
-                           switchRow(u"newOnTop"_s, texts.newItemsAtTop(), s.newOnTop),
-                           switchRow(u"expandDef"_s, texts.expandByDefault(), s.expandDef),
+                          {switchRow(u"rememberInputs"_s, texts, s), switchRow(u"newOnTop"_s, texts, s),
+                           switchRow(u"expandDef"_s, texts, s),
                            row(u"samplePrompts"_s, u"plain"_s, texts.samplePrompts())}));
 
     QVariantList backup;
@@ -293,11 +295,11 @@ QVariantList SettingsPageController::sections() const {
             row(u"position"_s, u"side"_s, texts.position(), texts.windowSide().label(s.windowOnRight));
         side.insert(u"value"_s, s.windowOnRight);
         appearance.append(side);
-        appearance.append(switchRow(u"slideAnimation"_s, texts.animateSliding(), s.slideAnimation));
-        appearance.append(switchRow(u"edgeTrigger"_s, texts.showAtScreenEdge(), s.edgeTrigger));
+        appearance.append(switchRow(u"slideAnimation"_s, texts, s));
+        appearance.append(switchRow(u"edgeTrigger"_s, texts, s));
     }
-    appearance.append(switchRow(u"hideTopBarOnScroll"_s, texts.hideTopBar(), s.hideTopBarOnScroll));
-    appearance.append(switchRow(u"hideBottomBarOnScroll"_s, texts.hideBottomBar(), s.hideBottomBarOnScroll));
+    appearance.append(switchRow(u"hideTopBarOnScroll"_s, texts, s));
+    appearance.append(switchRow(u"hideBottomBarOnScroll"_s, texts, s));
     result.append(section(u"appearance"_s, groups.appearance(), appearance));
 
     if (desktop)
@@ -306,7 +308,7 @@ QVariantList SettingsPageController::sections() const {
 
     QVariantList application;
     if (desktop)
-        application.append(switchRow(u"autostart"_s, texts.startAutomatically(), s.autostart));
+        application.append(switchRow(u"autostart"_s, texts, s));
     application.append(row(u"sendFeedback"_s, u"plain"_s, texts.sendFeedback()));
     application.append(row(u"homepage"_s, u"plain"_s, texts.homepage()));
     application.append(row(u"about"_s, u"plain"_s, texts.about(), m_context->platform.appVersion()));
@@ -314,8 +316,7 @@ QVariantList SettingsPageController::sections() const {
     return result;
 }
 
-void SettingsPageController::start(QCoro::Task<> task, const QString& failure) {
-    Q_UNUSED(failure);
+void SettingsPageController::start(QCoro::Task<> task) {
     runUiTask(this, kLog, m_context->messages, std::move(task));
 }
 
@@ -344,63 +345,39 @@ QVariant SettingsPageController::rowValue(const QString& key, const QVariant& cu
 }
 
 void SettingsPageController::setSwitch(const QString& key, bool value) {
-    SettingsNotifier& n = m_context->settings;
-    const auto store = [&](QCoro::Task<> task) { start(storeRow(key, value, std::move(task)), key); };
-    if (key == "rememberInputs"_L1)
-        store(n.setRememberInputs(value));
-    else if (key == "newOnTop"_L1)
-        store(n.setNewOnTop(value));
-    else if (key == "expandDef"_L1)
-        store(n.setExpandDef(value));
-    else if (key == "slideAnimation"_L1)
-        store(n.setSlideAnimation(value));
-    else if (key == "edgeTrigger"_L1)
-        store(n.setEdgeTrigger(value));
-    else if (key == "hideTopBarOnScroll"_L1)
-        store(n.setHideTopBarOnScroll(value));
-    else if (key == "hideBottomBarOnScroll"_L1)
-        store(n.setHideBottomBarOnScroll(value));
-    else if (key == "autostart"_L1)
-        store(autostartToggled(value));
-    else if (key == "position"_L1)
+    if (key == "position"_L1) {
         chooseWindowSide(value);
+        return;
+    }
+    const SettingsSwitchRow* spec = settingsSwitchRow(key);
+    if (!spec)
+        return;
+    QCoro::Task<> store = spec->store ? (m_context->settings.*spec->store)(value) : autostartToggled(value);
+    start(storeRow(key, value, std::move(store)));
 }
 
 void SettingsPageController::activate(const QString& key) {
     const SettingsState& s = state();
-    static const QStringList switches{u"rememberInputs"_s,        u"newOnTop"_s,    u"expandDef"_s,
-                                      u"slideAnimation"_s,        u"edgeTrigger"_s, u"hideTopBarOnScroll"_s,
-                                      u"hideBottomBarOnScroll"_s, u"autostart"_s};
-    if (switches.contains(key)) {
-        const QVariantMap values{{u"rememberInputs"_s, s.rememberInputs},
-                                 {u"newOnTop"_s, s.newOnTop},
-                                 {u"expandDef"_s, s.expandDef},
-                                 {u"slideAnimation"_s, s.slideAnimation},
-                                 {u"edgeTrigger"_s, s.edgeTrigger},
-                                 {u"hideTopBarOnScroll"_s, s.hideTopBarOnScroll},
-                                 {u"hideBottomBarOnScroll"_s, s.hideBottomBarOnScroll},
-                                 {u"autostart"_s, s.autostart}};
-        setSwitch(key, !rowValue(key, values.value(key)).toBool());
+    if (const SettingsSwitchRow* spec = settingsSwitchRow(key)) {
+        setSwitch(key, !rowValue(key, s.*spec->value).toBool());
     } else if (key == "theme"_L1) {
         const auto current = static_cast<ThemeMode>(rowValue(key, int(s.themeMode)).toInt());
-        start(themeModeChosen(nextThemeMode(current)), key);
+        start(themeModeChosen(nextThemeMode(current)));
     } else if (key == "position"_L1) {
         chooseWindowSide(!rowValue(key, s.windowOnRight).toBool());
     } else if (key == "samplePrompts"_L1) {
-        start(openSampleLibrary(), key);
+        start(openSampleLibrary());
     } else if (key == "deleteAllData"_L1) {
-        start(deleteAllData(), key);
+        start(deleteAllData());
     } else if (key == "account"_L1) {
         if (m_context->account.syncStatus().signedIn)
-            start(signOutFromSettings(), key);
+            start(signOutFromSettings());
         else
-            start(
-                [](SettingsPageController* self) -> QCoro::Task<> {
-                    co_await self->requireSignedInForSync();
-                }(this),
-                key);
+            start([](SettingsPageController* self) -> QCoro::Task<> {
+                co_await self->requireSignedInForSync();
+            }(this));
     } else if (key == "sync"_L1) {
-        start(syncNowFromSettings(), key);
+        start(syncNowFromSettings());
     } else if (key == "language"_L1) {
         Q_EMIT languageDialogRequested();
     } else if (key == "accentColor"_L1) {
@@ -418,9 +395,9 @@ void SettingsPageController::activate(const QString& key) {
         // The App Store page on Apple's platforms, the Google Play page everywhere else.
         const QUrl url(m_context->platform.isApplePlatform() ? QStringLiteral(LW_APP_STORE_URL)
                                                              : QStringLiteral(LW_GOOGLE_PLAY_URL));
-        start(openPage(url), key);
+        start(openPage(url));
     } else if (key == "homepage"_L1) {
-        start(openPage(QUrl(QStringLiteral(LW_PRODUCT_URL))), key);
+        start(openPage(QUrl(QStringLiteral(LW_PRODUCT_URL))));
     }
 }
 
@@ -431,11 +408,11 @@ QCoro::Task<> SettingsPageController::openPage(QUrl url) {
 
 void SettingsPageController::chooseThemeMode(int mode) {
     if (const std::optional<ThemeMode> chosen = themeModeOfIndex(mode))
-        start(themeModeChosen(*chosen), u"theme"_s);
+        start(themeModeChosen(*chosen));
 }
 
 void SettingsPageController::chooseWindowSide(bool right) {
-    start(storeRow(u"position"_s, right, m_context->settings.setWindowOnRight(right)), u"position"_s);
+    start(storeRow(u"position"_s, right, m_context->settings.setWindowOnRight(right)));
 }
 
 void SettingsPageController::applyRecordedHotkey(const QString& storedText) {
@@ -444,7 +421,7 @@ void SettingsPageController::applyRecordedHotkey(const QString& storedText) {
     const HotKeyCombination hotkey =
         HotkeyHelper::parseHotkey(storedText, HotkeyHelper::defaultToggleHotkey());
     QPointer<SettingsPageController> self(this);
-    start(m_context->settings.setShowHideHotkey(hotkey, [self] { return !self.isNull(); }), u"hotkey"_s);
+    start(m_context->settings.setShowHideHotkey(hotkey, [self] { return !self.isNull(); }));
 }
 
 QCoro::Task<> SettingsPageController::themeModeChosen(ThemeMode mode) {
@@ -489,7 +466,7 @@ void SettingsPageController::pickAccentColor(const QColor& color) {
         return;
     const quint32 argb = color.rgba() | 0xFF000000u;
     m_accentPicker->showColor(argb);
-    start(m_context->settings.setPrimaryColor(argb), u"accentColor"_s);
+    start(m_context->settings.setPrimaryColor(argb));
 }
 
 QCoro::Task<> SettingsPageController::storePickedAccent(quint32 argb) {
@@ -513,11 +490,11 @@ void SettingsPageController::followAccentColor() {
 }
 
 void SettingsPageController::toggleDynamicColor() {
-    start(m_context->settings.toggleDynamicColor(), u"accentColor"_s);
+    start(m_context->settings.toggleDynamicColor());
 }
 
 void SettingsPageController::cancelAccentDialog() {
-    start(cancelAccent(), u"accentColor"_s);
+    start(cancelAccent());
 }
 
 QCoro::Task<> SettingsPageController::cancelAccent() {
@@ -533,7 +510,7 @@ void SettingsPageController::chooseLanguage(const QString& tag) {
         // The dialog offers the 22 tags only; anything else reads as English.
         locale = parseAppLocaleTag(tag);
     }
-    start(languageChosen(locale), u"language"_s);
+    start(languageChosen(locale));
 }
 
 QCoro::Task<> SettingsPageController::languageChosen(std::optional<AppLocale> locale) {
@@ -547,17 +524,15 @@ QCoro::Task<> SettingsPageController::languageChosen(std::optional<AppLocale> lo
 
 void SettingsPageController::loadLanguageNames() {
     QPointer<SettingsPageController> self(this);
-    start(
-        [](TranslationSettings* translations, QPointer<SettingsPageController> page) -> QCoro::Task<> {
-            co_await translations->loadAllTranslations();
-            if (page)
-                Q_EMIT page->changed();
-        }(&m_context->translations, self),
-        u"language"_s);
+    start([](TranslationSettings* translations, QPointer<SettingsPageController> page) -> QCoro::Task<> {
+        co_await translations->loadAllTranslations();
+        if (page)
+            Q_EMIT page->changed();
+    }(&m_context->translations, self));
 }
 
 void SettingsPageController::exportTranslation() {
-    start(exportTranslationFile(), u"editTranslation"_s);
+    start(exportTranslationFile());
 }
 
 QCoro::Task<> SettingsPageController::exportTranslationFile() {

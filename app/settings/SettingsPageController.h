@@ -32,7 +32,6 @@ struct SettingsState;
 class SettingsPageController : public QObject {
     Q_OBJECT
     QML_ELEMENT
-    Q_PROPERTY(QVariantList sections READ sections NOTIFY changed)
     // The sections as a keyed model: a change updates only the rows it touches.
     Q_PROPERTY(QAbstractItemModel* sectionModel READ sectionModel CONSTANT)
     Q_PROPERTY(lw::SettingsRequests* requests READ requests WRITE setRequests NOTIFY requestsChanged)
@@ -61,6 +60,7 @@ class SettingsPageController : public QObject {
     SettingsPageController(SettingsPageContext& context, QObject* parent = nullptr);
     ~SettingsPageController() override;
 
+    // The sections and their rows as the model shows them (read by the tests).
     [[nodiscard]] QVariantList sections() const;
     [[nodiscard]] SettingsSectionModel* sectionModel() const { return m_sectionModel; }
     [[nodiscard]] SettingsRequests* requests() const { return m_requests; }
@@ -141,7 +141,7 @@ class SettingsPageController : public QObject {
     [[nodiscard]] const SettingsState& state() const;
     [[nodiscard]] const AppTranslations& tr() const;
     [[nodiscard]] QString identityLabel() const;
-    void start(QCoro::Task<> task, const QString& failure);
+    void start(QCoro::Task<> task);
     QCoro::Task<> openPage(QUrl url);
     QCoro::Task<> deleteLocalBranch();
     QCoro::Task<> deleteOnlineBranch(DeleteDataAction choice);
