@@ -3,6 +3,8 @@
 
 #include "app/desktop/HotkeyHelper.h"
 #include "app/desktop/HotkeyRecorder.h"
+#include "app/settings/AccentColorDialogController.h"
+#include "app/settings/LanguageDialogController.h"
 #include "app/settings/LocalDataDeletion.h"
 #include "app/settings/SettingsNotifier.h"
 #include "app/settings/SettingsPageServices.h"
@@ -92,7 +94,8 @@ SettingsPageController::SettingsPageController(QObject* parent)
 
 SettingsPageController::SettingsPageController(SettingsPageContext& context, QObject* parent)
     : QObject(parent), m_context(&context), m_sectionModel(new SettingsSectionModel(this)),
-      m_accentPicker(new ColorPickerModel(this)) {
+      m_accentDialog(new AccentColorDialogController(context, this)),
+      m_languageDialog(new LanguageDialogController(context, this)) {
     m_spin.setSingleShot(true);
     // Every rebuild goes to the model as keyed changes (declared first: it runs before
     // the view's own bindings on `changed`).
@@ -111,10 +114,12 @@ SettingsPageController::SettingsPageController(SettingsPageContext& context, QOb
         connect(context.hotkeys, &HotkeyHelper::desktopTriggerChanged, this,
                 &SettingsPageController::changed);
     m_sectionModel->apply(sections());
-    connect(this, &SettingsPageController::changed, this, &SettingsPageController::followAccentColor);
-    connect(m_accentPicker, &ColorPickerModel::picked, this,
-            [this] { start(storePickedAccent(m_accentPicker->currentColor())); });
-    followAccentColor();
+    // The dialogs show what the page shows; the languages' names loaded rename the row too.
+    connect(this, &SettingsPageController::changed, m_accentDialog, &AccentColorDialogController::changed);
+    connect(this, &SettingsPageController::changed, m_languageDialog, &LanguageDialogController::changed);
+    connect(m_languageDialog, &LanguageDialogController::namesLoaded, this, &SettingsPageController::changed);
+    connect(m_languageDialog, &LanguageDialogController::done, this,
+            &SettingsPageController::languageDialogDone);
 }
 
 SettingsPageController::~SettingsPageController() = default;
@@ -159,12 +164,7 @@ bool SettingsPageController::windowOnRight() const {
 }
 
 QColor SettingsPageController::accentColor() const {
-    return QColor::fromRgba(
-        accentColorInEffect(state().primaryColor, m_context->platform.systemAccentColor()));
-}
-
-bool SettingsPageController::dynamicColor() const {
-    return !state().primaryColor.has_value();
+    return QColor::fromRgba(m_accentDialog->colorInEffect());
 }
 
 QString SettingsPageController::hotkeyText() const {
@@ -183,19 +183,6 @@ QStringList SettingsPageController::hotkeyCaps() const {
     }
     return HotkeyRecorder::keyCapsOf(
         HotkeyHelper::parseHotkey(state().showHideHotkey, HotkeyHelper::defaultToggleHotkey()));
-}
-
-QString SettingsPageController::languageTag() const {
-    return state().locale ? appLocaleTag(*state().locale) : QString();
-}
-
-QVariantList SettingsPageController::languages() const {
-    QVariantList items{
-        QVariantMap{{u"tag"_s, QString()}, {u"title"_s, tr().settings().languageSetting().system()}}};
-    for (AppLocale locale : allAppLocales())
-        items.append(QVariantMap{{u"tag"_s, appLocaleTag(locale)},
-                                 {u"title"_s, m_context->translations.languageDisplayName(locale)}});
-    return items;
 }
 
 QVariantMap SettingsPageController::texts() const {
@@ -379,9 +366,10 @@ void SettingsPageController::activate(const QString& key) {
     } else if (key == "sync"_L1) {
         start(syncNowFromSettings());
     } else if (key == "language"_L1) {
+        m_languageDialog->loadNames();
         Q_EMIT languageDialogRequested();
     } else if (key == "accentColor"_L1) {
-        openAccentDialog();
+        m_accentDialog->open();
         Q_EMIT accentDialogRequested();
     } else if (key == "hotkey"_L1) {
         Q_EMIT hotkeyRecorderRequested(tr().settings().showApp(), hotkeyText());
@@ -452,104 +440,6 @@ QCoro::Task<> SettingsPageController::openSampleLibrary() {
     const bool added = co_await m_requests->openSampleLibrary();
     if (added && self)
         Q_EMIT self->showPromptsRequested();
-}
-
-// --- accent colour dialog ---
-
-void SettingsPageController::openAccentDialog() {
-    m_restoreColor = state().primaryColor;
-    followAccentColor();
-}
-
-void SettingsPageController::pickAccentColor(const QColor& color) {
-    if (!color.isValid())
-        return;
-    const quint32 argb = color.rgba() | 0xFF000000u;
-    m_accentPicker->showColor(argb);
-    start(m_context->settings.setPrimaryColor(argb));
-}
-
-QCoro::Task<> SettingsPageController::storePickedAccent(quint32 argb) {
-    QPointer<SettingsPageController> self(this);
-    ++m_picksInFlight;
-    // Counted down however the write ends; a failed one leaves the picker on the colour
-    // still in effect.
-    struct Settle {
-        QPointer<SettingsPageController> page;
-        ~Settle() {
-            if (page && --page->m_picksInFlight == 0)
-                page->followAccentColor();
-        }
-    } settle{self};
-    co_await m_context->settings.setPrimaryColor(argb | 0xFF000000u);
-}
-
-void SettingsPageController::followAccentColor() {
-    if (m_picksInFlight == 0)
-        m_accentPicker->showColor(accentColor().rgba());
-}
-
-void SettingsPageController::toggleDynamicColor() {
-    start(m_context->settings.toggleDynamicColor());
-}
-
-void SettingsPageController::cancelAccentDialog() {
-    start(cancelAccent());
-}
-
-QCoro::Task<> SettingsPageController::cancelAccent() {
-    const std::optional<quint32> restore = m_restoreColor;
-    co_await m_context->settings.setPrimaryColor(restore);
-}
-
-// --- language dialog ---
-
-void SettingsPageController::chooseLanguage(const QString& tag) {
-    std::optional<AppLocale> locale;
-    if (!tag.isEmpty()) {
-        // The dialog offers the 22 tags only; anything else reads as English.
-        locale = parseAppLocaleTag(tag);
-    }
-    start(languageChosen(locale));
-}
-
-QCoro::Task<> SettingsPageController::languageChosen(std::optional<AppLocale> locale) {
-    QPointer<SettingsPageController> self(this);
-    SettingsPageContext* context = m_context;
-    // The tray follows the language change itself (its menu is rebuilt in the new texts).
-    co_await context->settings.changeLocaleSetting(locale);
-    if (self)
-        Q_EMIT self->languageDialogDone();
-}
-
-void SettingsPageController::loadLanguageNames() {
-    QPointer<SettingsPageController> self(this);
-    start([](TranslationSettings* translations, QPointer<SettingsPageController> page) -> QCoro::Task<> {
-        co_await translations->loadAllTranslations();
-        if (page)
-            Q_EMIT page->changed();
-    }(&m_context->translations, self));
-}
-
-void SettingsPageController::exportTranslation() {
-    start(exportTranslationFile());
-}
-
-QCoro::Task<> SettingsPageController::exportTranslationFile() {
-    QPointer<SettingsPageController> self(this);
-    SettingsPageContext* context = m_context;
-    const std::optional<AppLocale> setting = state().locale;
-    QString name = TranslationFileExport::suggestedFileName(tr().appName(), setting);
-    const std::optional<QString> path = co_await context->platform.chooseSavePath(std::move(name));
-    if (!path)
-        co_return;
-    try {
-        TranslationFileExport::exportTo(context->translationFiles, setting, *path);
-    } catch (const TranslationExportError& e) {
-        kLog.warning(u"Translation export failed"_s, QString::fromUtf8(e.what()));
-        if (self)
-            context->messages.showErrorToast(QString::fromUtf8(e.what()));
-    }
 }
 
 // --- account, sync and deletion ---
