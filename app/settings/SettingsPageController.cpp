@@ -201,17 +201,18 @@ void SettingsPageController::setSwitch(const QString& key, bool value) {
         chooseWindowSide(value);
         return;
     }
-    const SettingsSwitchRow* spec = settingsSwitchRow(key);
-    if (!spec)
+    const SettingsSwitchRow* described = settingsSwitchRow(key);
+    if (!described)
         return;
-    QCoro::Task<> store = spec->store ? (m_context->settings.*spec->store)(value) : autostartToggled(value);
+    QCoro::Task<> store =
+        described->store ? (m_context->settings.*described->store)(value) : autostartToggled(value);
     start(storeRow(key, value, std::move(store)));
 }
 
 void SettingsPageController::activate(const QString& key) {
     const SettingsState& s = state();
-    if (const SettingsSwitchRow* spec = settingsSwitchRow(key)) {
-        setSwitch(key, !rowValue(key, s.*spec->value).toBool());
+    if (const SettingsSwitchRow* described = settingsSwitchRow(key)) {
+        setSwitch(key, !rowValue(key, s.*described->value).toBool());
     } else if (key == "theme"_L1) {
         const auto current = static_cast<ThemeMode>(rowValue(key, int(s.themeMode)).toInt());
         start(themeModeChosen(nextThemeMode(current)));

@@ -26,9 +26,9 @@ QVariantMap row(const QString& key, const QString& kind, const QString& title, c
 
 // A switch row as the table describes it, with its value in `state`.
 QVariantMap switchRow(const QString& key, const SettingsTexts& texts, const SettingsState& state) {
-    const SettingsSwitchRow* spec = settingsSwitchRow(key);
-    QVariantMap r = row(key, u"switch"_s, (texts.*spec->title)());
-    r.insert(u"value"_s, state.*spec->value);
+    const SettingsSwitchRow* described = settingsSwitchRow(key);
+    QVariantMap r = row(key, u"switch"_s, (texts.*described->title)());
+    r.insert(u"value"_s, state.*described->value);
     return r;
 }
 

@@ -53,7 +53,7 @@ QJsonObject barPreferences() {
     return {{u"theme_mode"_s, u"light"_s}, {u"ai_engines"_s, QJsonArray{u"ChatGPT"_s, u"Claude"_s}}};
 }
 
-// The focused item's rectangle in the scroller, and the part of the scroller the bottom
+// The focused item's rectangle in the scroller, and how much of the scroller the bottom
 // bar leaves free.
 bool focusedAboveBar(const RunningApp& app, QString* why) {
     QQuickItem* scroller = app.item(u"sendScroller"_s);
@@ -165,6 +165,7 @@ class TestSendPageKeys : public QObject {
         QTest::newRow("three at once") << 3 << false;
         QTest::newRow("seven at once") << 7 << false;
         QTest::newRow("as a held key repeats") << 7 << true;
+        QTest::newRow("past the controls made near the view") << 15 << false;
     }
     void tabbedControlShowsAboveBar() {
         QFETCH(int, burst);
