@@ -173,10 +173,35 @@ AppPage {
             scroller.contentY = Math.max(0, top)
         else if (bottom > scroller.contentY + scroller.height)
             scroller.contentY = Math.max(0, Math.min(scroller.contentHeight - scroller.height, bottom - scroller.height))
+        page.revealed = item
+        page.revealedAt = scroller.contentY
     }
     Connections {
         target: page.Window.window
         function onActiveFocusItemChanged() { page.revealFocused() }
+    }
+    // The control revealed last can still grow or move (a text area made taller than the
+    // place that stood in for it, paragraphs above it made at their real height): it is
+    // revealed again once the body has laid itself out, until the user scrolls elsewhere.
+    property Item revealed: null
+    property real revealedAt: -1
+    function revealAgain() {
+        if (page.revealed && page.revealed === Window.activeFocusItem && scroller.contentY === page.revealedAt
+                && !scroller.moving)
+            page.revealFocused()
+    }
+    Connections {
+        target: column
+        // Qt 6.4's qmllint takes Qt.callLater for a property that may not be a method.
+        // qmllint disable type
+        function onImplicitHeightChanged() { Qt.callLater(page.revealAgain) }
+        // qmllint enable type
+    }
+    Connections {
+        target: page.revealed
+        // qmllint disable type
+        function onHeightChanged() { Qt.callLater(page.revealAgain) }
+        // qmllint enable type
     }
 
     function move(direction) {

@@ -21,15 +21,16 @@ const QString kNoTextKinds = u"Steps: [Steps|stepper(0,10,2)::4]\nDue: [Due|date
 const QString kNoTextComposed =
     u"Steps: 4\nDue: 2024-03-01\nAt: 14:30\nWhen: 2024-03-01 09:15\nAccent: #2196F3\nNotes: hello"_s;
 
-// A body many screens tall: forty text fields, each with a paragraph of wide letters after
-// it. The page guesses a paragraph's height before it makes it (from an average letter's
-// width), and these come out taller once they are made.
+// A body many screens tall: forty text areas, each with a paragraph of wide letters after
+// it. A text area far from the view has a lower place standing in for it until it is made,
+// and the page guesses a paragraph's height before it makes it (from an average letter's
+// width): both come out taller once they are made.
 QString longBody() {
     QString body;
     const QString wide =
         u"MMMM WWWW MMMM WWWW MMMM WWWW MMMM WWWW MMMM WWWW MMMM WWWW MMMM WWWW MMMM WWWW "_s;
     for (int i = 1; i <= 40; ++i)
-        body += u"Field %1: [Item %1]\n\n%2\n\n"_s.arg(i).arg(wide.repeated(3));
+        body += u"Field %1:\n[Item %1|textarea(5,8)]\n\n%2\n\n"_s.arg(i).arg(wide.repeated(3));
     return body;
 }
 
