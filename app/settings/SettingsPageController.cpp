@@ -3,10 +3,13 @@
 
 #include "app/desktop/HotkeyHelper.h"
 #include "app/desktop/HotkeyRecorder.h"
+#include "app/settings/AccentColorDialogController.h"
+#include "app/settings/LanguageDialogController.h"
 #include "app/settings/LocalDataDeletion.h"
 #include "app/settings/SettingsNotifier.h"
 #include "app/settings/SettingsPageServices.h"
 #include "app/settings/SettingsRows.h"
+#include "app/settings/SettingsSwitchRows.h"
 #include "engine/log/Logger.h"
 #include "engine/platform/Keyboard.h"
 #include "i18n/catalogue/AppTranslations.h"
@@ -47,21 +50,6 @@ SettingsPageContext& requireContext() {
     return *context;
 }
 
-QVariantMap row(const QString& key, const QString& kind, const QString& title, const QString& subtitle = {}) {
-    return {{u"key"_s, key},           {u"kind"_s, kind},   {u"title"_s, title},
-            {u"subtitle"_s, subtitle}, {u"value"_s, false}, {u"danger"_s, false}};
-}
-
-QVariantMap switchRow(const QString& key, const QString& title, bool value) {
-    QVariantMap r = row(key, u"switch"_s, title);
-    r.insert(u"value"_s, value);
-    return r;
-}
-
-QVariantMap section(const QString& key, const QString& title, const QVariantList& rows) {
-    return {{u"key"_s, key}, {u"title"_s, title}, {u"rows"_s, rows}};
-}
-
 std::optional<ThemeMode> themeModeOfIndex(int index) {
     switch (index) {
     case 0:
@@ -89,7 +77,8 @@ SettingsPageController::SettingsPageController(QObject* parent)
 
 SettingsPageController::SettingsPageController(SettingsPageContext& context, QObject* parent)
     : QObject(parent), m_context(&context), m_sectionModel(new SettingsSectionModel(this)),
-      m_accentPicker(new ColorPickerModel(this)) {
+      m_accentDialog(new AccentColorDialogController(context, this)),
+      m_languageDialog(new LanguageDialogController(context, this)) {
     m_spin.setSingleShot(true);
     // Every rebuild goes to the model as keyed changes (declared first: it runs before
     // the view's own bindings on `changed`).
@@ -108,10 +97,12 @@ SettingsPageController::SettingsPageController(SettingsPageContext& context, QOb
         connect(context.hotkeys, &HotkeyHelper::desktopTriggerChanged, this,
                 &SettingsPageController::changed);
     m_sectionModel->apply(sections());
-    connect(this, &SettingsPageController::changed, this, &SettingsPageController::followAccentColor);
-    connect(m_accentPicker, &ColorPickerModel::picked, this,
-            [this] { start(storePickedAccent(m_accentPicker->currentColor()), u"accentColor"_s); });
-    followAccentColor();
+    // The dialogs show what the page shows; the languages' names loaded rename the row too.
+    connect(this, &SettingsPageController::changed, m_accentDialog, &AccentColorDialogController::changed);
+    connect(this, &SettingsPageController::changed, m_languageDialog, &LanguageDialogController::changed);
+    connect(m_languageDialog, &LanguageDialogController::namesLoaded, this, &SettingsPageController::changed);
+    connect(m_languageDialog, &LanguageDialogController::done, this,
+            &SettingsPageController::languageDialogDone);
 }
 
 SettingsPageController::~SettingsPageController() = default;
@@ -156,12 +147,7 @@ bool SettingsPageController::windowOnRight() const {
 }
 
 QColor SettingsPageController::accentColor() const {
-    return QColor::fromRgba(
-        accentColorInEffect(state().primaryColor, m_context->platform.systemAccentColor()));
-}
-
-bool SettingsPageController::dynamicColor() const {
-    return !state().primaryColor.has_value();
+    return QColor::fromRgba(m_accentDialog->colorInEffect());
 }
 
 QString SettingsPageController::hotkeyText() const {
@@ -182,140 +168,7 @@ QStringList SettingsPageController::hotkeyCaps() const {
         HotkeyHelper::parseHotkey(state().showHideHotkey, HotkeyHelper::defaultToggleHotkey()));
 }
 
-QString SettingsPageController::languageTag() const {
-    return state().locale ? appLocaleTag(*state().locale) : QString();
-}
-
-QVariantList SettingsPageController::languages() const {
-    QVariantList items{
-        QVariantMap{{u"tag"_s, QString()}, {u"title"_s, tr().settings().languageSetting().system()}}};
-    for (AppLocale locale : allAppLocales())
-        items.append(QVariantMap{{u"tag"_s, appLocaleTag(locale)},
-                                 {u"title"_s, m_context->translations.languageDisplayName(locale)}});
-    return items;
-}
-
-QVariantMap SettingsPageController::texts() const {
-    const SettingsTexts& settings = tr().settings();
-    const AccountTexts& account = tr().account();
-    return {{u"language"_s, settings.language()},
-            {u"editTranslation"_s, settings.editTranslation()},
-            {u"accentColor"_s, settings.accentColor()},
-            {u"dynamicColor"_s, settings.dynamicColor()},
-            {u"palette"_s, tr().text(u"settingsPickerPalette"_s)},
-            {u"custom"_s, tr().text(u"settingsPickerCustom"_s)},
-            {u"left"_s, settings.windowSide().left()},
-            {u"right"_s, settings.windowSide().right()},
-            {u"light"_s, settings.themeMode().light()},
-            {u"system"_s, settings.themeMode().system()},
-            {u"dark"_s, settings.themeMode().dark()},
-            {u"hotkeyTitle"_s, settings.showApp()},
-            {u"cancel"_s, tr().common().text(u"commonCancel"_s)},
-            {u"ok"_s, tr().common().ok()},
-            {u"copy"_s, tr().common().text(u"commonCopy"_s)},
-            {u"deleteChoose"_s, tr().text(u"accountDeleteChoose"_s)},
-            {u"deleteDataOnly"_s, tr().text(u"accountDeleteDataOnly"_s)},
-            {u"deleteDataOnlyHint"_s, tr().text(u"accountDeleteDataOnlyHint"_s)},
-            {u"deleteUserAccount"_s, tr().text(u"accountDeleteUserAccount"_s)},
-            {u"deleteAccountHint"_s, tr().text(u"accountDeleteAccountHint"_s)},
-            {u"deleteSignInHint"_s, tr().text(u"accountDeleteSignInHint"_s)},
-            {u"syncNow"_s, account.syncNow()}};
-}
-
-QVariantList SettingsPageController::sections() const {
-    const SettingsState& s = state();
-    const SettingsTexts& texts = tr().settings();
-    const AccountTexts& account = tr().account();
-    const SettingsGroupTexts& groups = texts.group();
-    const bool desktop = m_context->platform.isDesktop();
-    const SyncStatusView sync = m_context->account.syncStatus();
-    const bool spinning = syncSpinning();
-    QVariantList result;
-
-    QVariantList accountRows;
-    if (sync.configured) {
-        const std::optional<AccountUser> user = m_context->account.currentUser();
-        QVariantMap r = row(u"account"_s, u"account"_s, account.localUser(), account.thisDeviceOnly());
-        r.insert(u"button"_s, account.signIn());
-        r.insert(u"signedIn"_s, sync.signedIn && user.has_value());
-        if (sync.signedIn && user) {
-            const QString title = !user->displayName.isEmpty()    ? user->displayName
-                                  : user->provider == "apple"_L1  ? tr().text(u"accountAppleAccount"_s)
-                                  : user->provider == "google"_L1 ? tr().text(u"accountGoogleAccount"_s)
-                                                                  : tr().text(u"accountEmailSignIn"_s);
-            const QString subtitle = user->applePrivateRelay ? tr().text(u"accountEmailHiddenByApple"_s)
-                                     : user->email.isEmpty() ? tr().text(u"accountEmailUnavailable"_s)
-                                                             : user->email;
-            r.insert(u"title"_s, title);
-            r.insert(u"subtitle"_s, subtitle);
-            r.insert(u"button"_s, account.signOut());
-            const std::optional<QUrl> avatar = accountAvatarUrl(user->avatarUrl);
-            if (avatar && !m_failedAvatars.contains(avatar->toString()))
-                r.insert(u"avatar"_s, avatar->toString());
-        }
-        accountRows.append(r);
-    }
-    QVariantMap syncRow = row(u"sync"_s, u"sync"_s, account.syncStatusTitle(),
-                              syncStatusText(account.syncStatus(), sync, spinning));
-    syncRow.insert(u"icon"_s, syncIconName(syncStatusIcon(sync, spinning)));
-    syncRow.insert(u"button"_s, sync.configured ? account.syncNow() : QString());
-    accountRows.append(syncRow);
-    result.append(section(u"account"_s, groups.account(), accountRows));
-
-    result.append(section(u"prompts"_s, groups.prompts(),
-                          {switchRow(u"rememberInputs"_s, texts.rememberInputs(), s.rememberInputs),
-                           switchRow(u"newOnTop"_s, texts.newItemsAtTop(), s.newOnTop),
-                           switchRow(u"expandDef"_s, texts.expandByDefault(), s.expandDef),
-                           row(u"samplePrompts"_s, u"plain"_s, texts.samplePrompts())}));
-
-    QVariantList backup;
-    if (m_dataTransfer) {
-        backup.append(row(u"exportData"_s, u"plain"_s, texts.exportData(), texts.exportDataHint()));
-        backup.append(row(u"importData"_s, u"plain"_s, texts.importData(), texts.importDataHint()));
-    }
-    QVariantMap deleteRow = row(u"deleteAllData"_s, u"plain"_s, account.deleteAllData());
-    deleteRow.insert(u"danger"_s, true);
-    backup.append(deleteRow);
-    result.append(section(u"backup"_s, groups.backupRestore(), backup));
-
-    const QString language =
-        s.locale ? m_context->translations.languageDisplayName(*s.locale) : texts.languageSetting().system();
-    result.append(
-        section(u"colorsUi"_s, groups.colorsUi(),
-                {row(u"language"_s, u"plain"_s, texts.language(), language),
-                 row(u"theme"_s, u"theme"_s, texts.theme(), themeModeLabel(texts.themeMode(), s.themeMode)),
-                 row(u"accentColor"_s, u"accent"_s, texts.accentColor(),
-                     accentColorLabel(texts.themeColor(), s.primaryColor))}));
-
-    QVariantList appearance;
-    if (desktop) {
-        QVariantMap side =
-            row(u"position"_s, u"side"_s, texts.position(), texts.windowSide().label(s.windowOnRight));
-        side.insert(u"value"_s, s.windowOnRight);
-        appearance.append(side);
-        appearance.append(switchRow(u"slideAnimation"_s, texts.animateSliding(), s.slideAnimation));
-        appearance.append(switchRow(u"edgeTrigger"_s, texts.showAtScreenEdge(), s.edgeTrigger));
-    }
-    appearance.append(switchRow(u"hideTopBarOnScroll"_s, texts.hideTopBar(), s.hideTopBarOnScroll));
-    appearance.append(switchRow(u"hideBottomBarOnScroll"_s, texts.hideBottomBar(), s.hideBottomBarOnScroll));
-    result.append(section(u"appearance"_s, groups.appearance(), appearance));
-
-    if (desktop)
-        result.append(
-            section(u"hotkeys"_s, groups.hotkeys(), {row(u"hotkey"_s, u"hotkey"_s, texts.showApp())}));
-
-    QVariantList application;
-    if (desktop)
-        application.append(switchRow(u"autostart"_s, texts.startAutomatically(), s.autostart));
-    application.append(row(u"sendFeedback"_s, u"plain"_s, texts.sendFeedback()));
-    application.append(row(u"homepage"_s, u"plain"_s, texts.homepage()));
-    application.append(row(u"about"_s, u"plain"_s, texts.about(), m_context->platform.appVersion()));
-    result.append(section(u"application"_s, groups.application(), application));
-    return result;
-}
-
-void SettingsPageController::start(QCoro::Task<> task, const QString& failure) {
-    Q_UNUSED(failure);
+void SettingsPageController::start(QCoro::Task<> task) {
     runUiTask(this, kLog, m_context->messages, std::move(task));
 }
 
@@ -344,67 +197,45 @@ QVariant SettingsPageController::rowValue(const QString& key, const QVariant& cu
 }
 
 void SettingsPageController::setSwitch(const QString& key, bool value) {
-    SettingsNotifier& n = m_context->settings;
-    const auto store = [&](QCoro::Task<> task) { start(storeRow(key, value, std::move(task)), key); };
-    if (key == "rememberInputs"_L1)
-        store(n.setRememberInputs(value));
-    else if (key == "newOnTop"_L1)
-        store(n.setNewOnTop(value));
-    else if (key == "expandDef"_L1)
-        store(n.setExpandDef(value));
-    else if (key == "slideAnimation"_L1)
-        store(n.setSlideAnimation(value));
-    else if (key == "edgeTrigger"_L1)
-        store(n.setEdgeTrigger(value));
-    else if (key == "hideTopBarOnScroll"_L1)
-        store(n.setHideTopBarOnScroll(value));
-    else if (key == "hideBottomBarOnScroll"_L1)
-        store(n.setHideBottomBarOnScroll(value));
-    else if (key == "autostart"_L1)
-        store(autostartToggled(value));
-    else if (key == "position"_L1)
+    if (key == "position"_L1) {
         chooseWindowSide(value);
+        return;
+    }
+    const SettingsSwitchRow* described = settingsSwitchRow(key);
+    if (!described)
+        return;
+    QCoro::Task<> store =
+        described->store ? (m_context->settings.*described->store)(value) : autostartToggled(value);
+    start(storeRow(key, value, std::move(store)));
 }
 
 void SettingsPageController::activate(const QString& key) {
     const SettingsState& s = state();
-    static const QStringList switches{u"rememberInputs"_s,        u"newOnTop"_s,    u"expandDef"_s,
-                                      u"slideAnimation"_s,        u"edgeTrigger"_s, u"hideTopBarOnScroll"_s,
-                                      u"hideBottomBarOnScroll"_s, u"autostart"_s};
-    if (switches.contains(key)) {
-        const QVariantMap values{{u"rememberInputs"_s, s.rememberInputs},
-                                 {u"newOnTop"_s, s.newOnTop},
-                                 {u"expandDef"_s, s.expandDef},
-                                 {u"slideAnimation"_s, s.slideAnimation},
-                                 {u"edgeTrigger"_s, s.edgeTrigger},
-                                 {u"hideTopBarOnScroll"_s, s.hideTopBarOnScroll},
-                                 {u"hideBottomBarOnScroll"_s, s.hideBottomBarOnScroll},
-                                 {u"autostart"_s, s.autostart}};
-        setSwitch(key, !rowValue(key, values.value(key)).toBool());
+    if (const SettingsSwitchRow* described = settingsSwitchRow(key)) {
+        setSwitch(key, !rowValue(key, s.*described->value).toBool());
     } else if (key == "theme"_L1) {
         const auto current = static_cast<ThemeMode>(rowValue(key, int(s.themeMode)).toInt());
-        start(themeModeChosen(nextThemeMode(current)), key);
+        start(themeModeChosen(nextThemeMode(current)));
     } else if (key == "position"_L1) {
         chooseWindowSide(!rowValue(key, s.windowOnRight).toBool());
     } else if (key == "samplePrompts"_L1) {
-        start(openSampleLibrary(), key);
+        start(openSampleLibrary());
     } else if (key == "deleteAllData"_L1) {
-        start(deleteAllData(), key);
+        start(deleteAllData());
     } else if (key == "account"_L1) {
         if (m_context->account.syncStatus().signedIn)
-            start(signOutFromSettings(), key);
+            start(signOutFromSettings());
         else
-            start(
-                [](SettingsPageController* self) -> QCoro::Task<> {
-                    co_await self->requireSignedInForSync();
-                }(this),
-                key);
+            start([](SettingsPageController* self) -> QCoro::Task<> {
+                co_await self->requireSignedInForSync();
+            }(this));
     } else if (key == "sync"_L1) {
-        start(syncNowFromSettings(), key);
+        start(syncNowFromSettings());
     } else if (key == "language"_L1) {
+        m_languageDialog->loadNames();
         Q_EMIT languageDialogRequested();
     } else if (key == "accentColor"_L1) {
-        openAccentDialog();
+        m_accentDialog->open();
         Q_EMIT accentDialogRequested();
     } else if (key == "hotkey"_L1) {
         Q_EMIT hotkeyRecorderRequested(tr().settings().showApp(), hotkeyText());
@@ -418,9 +249,9 @@ void SettingsPageController::activate(const QString& key) {
         // The App Store page on Apple's platforms, the Google Play page everywhere else.
         const QUrl url(m_context->platform.isApplePlatform() ? QStringLiteral(LW_APP_STORE_URL)
                                                              : QStringLiteral(LW_GOOGLE_PLAY_URL));
-        start(openPage(url), key);
+        start(openPage(url));
     } else if (key == "homepage"_L1) {
-        start(openPage(QUrl(QStringLiteral(LW_PRODUCT_URL))), key);
+        start(openPage(QUrl(QStringLiteral(LW_PRODUCT_URL))));
     }
 }
 
@@ -431,11 +262,11 @@ QCoro::Task<> SettingsPageController::openPage(QUrl url) {
 
 void SettingsPageController::chooseThemeMode(int mode) {
     if (const std::optional<ThemeMode> chosen = themeModeOfIndex(mode))
-        start(themeModeChosen(*chosen), u"theme"_s);
+        start(themeModeChosen(*chosen));
 }
 
 void SettingsPageController::chooseWindowSide(bool right) {
-    start(storeRow(u"position"_s, right, m_context->settings.setWindowOnRight(right)), u"position"_s);
+    start(storeRow(u"position"_s, right, m_context->settings.setWindowOnRight(right)));
 }
 
 void SettingsPageController::applyRecordedHotkey(const QString& storedText) {
@@ -444,7 +275,7 @@ void SettingsPageController::applyRecordedHotkey(const QString& storedText) {
     const HotKeyCombination hotkey =
         HotkeyHelper::parseHotkey(storedText, HotkeyHelper::defaultToggleHotkey());
     QPointer<SettingsPageController> self(this);
-    start(m_context->settings.setShowHideHotkey(hotkey, [self] { return !self.isNull(); }), u"hotkey"_s);
+    start(m_context->settings.setShowHideHotkey(hotkey, [self] { return !self.isNull(); }));
 }
 
 QCoro::Task<> SettingsPageController::themeModeChosen(ThemeMode mode) {
@@ -475,106 +306,6 @@ QCoro::Task<> SettingsPageController::openSampleLibrary() {
     const bool added = co_await m_requests->openSampleLibrary();
     if (added && self)
         Q_EMIT self->showPromptsRequested();
-}
-
-// --- accent colour dialog ---
-
-void SettingsPageController::openAccentDialog() {
-    m_restoreColor = state().primaryColor;
-    followAccentColor();
-}
-
-void SettingsPageController::pickAccentColor(const QColor& color) {
-    if (!color.isValid())
-        return;
-    const quint32 argb = color.rgba() | 0xFF000000u;
-    m_accentPicker->showColor(argb);
-    start(m_context->settings.setPrimaryColor(argb), u"accentColor"_s);
-}
-
-QCoro::Task<> SettingsPageController::storePickedAccent(quint32 argb) {
-    QPointer<SettingsPageController> self(this);
-    ++m_picksInFlight;
-    // Counted down however the write ends; a failed one leaves the picker on the colour
-    // still in effect.
-    struct Settle {
-        QPointer<SettingsPageController> page;
-        ~Settle() {
-            if (page && --page->m_picksInFlight == 0)
-                page->followAccentColor();
-        }
-    } settle{self};
-    co_await m_context->settings.setPrimaryColor(argb | 0xFF000000u);
-}
-
-void SettingsPageController::followAccentColor() {
-    if (m_picksInFlight == 0)
-        m_accentPicker->showColor(accentColor().rgba());
-}
-
-void SettingsPageController::toggleDynamicColor() {
-    start(m_context->settings.toggleDynamicColor(), u"accentColor"_s);
-}
-
-void SettingsPageController::cancelAccentDialog() {
-    start(cancelAccent(), u"accentColor"_s);
-}
-
-QCoro::Task<> SettingsPageController::cancelAccent() {
-    const std::optional<quint32> restore = m_restoreColor;
-    co_await m_context->settings.setPrimaryColor(restore);
-}
-
-// --- language dialog ---
-
-void SettingsPageController::chooseLanguage(const QString& tag) {
-    std::optional<AppLocale> locale;
-    if (!tag.isEmpty()) {
-        // The dialog offers the 22 tags only; anything else reads as English.
-        locale = parseAppLocaleTag(tag);
-    }
-    start(languageChosen(locale), u"language"_s);
-}
-
-QCoro::Task<> SettingsPageController::languageChosen(std::optional<AppLocale> locale) {
-    QPointer<SettingsPageController> self(this);
-    SettingsPageContext* context = m_context;
-    // The tray follows the language change itself (its menu is rebuilt in the new texts).
-    co_await context->settings.changeLocaleSetting(locale);
-    if (self)
-        Q_EMIT self->languageDialogDone();
-}
-
-void SettingsPageController::loadLanguageNames() {
-    QPointer<SettingsPageController> self(this);
-    start(
-        [](TranslationSettings* translations, QPointer<SettingsPageController> page) -> QCoro::Task<> {
-            co_await translations->loadAllTranslations();
-            if (page)
-                Q_EMIT page->changed();
-        }(&m_context->translations, self),
-        u"language"_s);
-}
-
-void SettingsPageController::exportTranslation() {
-    start(exportTranslationFile(), u"editTranslation"_s);
-}
-
-QCoro::Task<> SettingsPageController::exportTranslationFile() {
-    QPointer<SettingsPageController> self(this);
-    SettingsPageContext* context = m_context;
-    const std::optional<AppLocale> setting = state().locale;
-    QString name = TranslationFileExport::suggestedFileName(tr().appName(), setting);
-    const std::optional<QString> path = co_await context->platform.chooseSavePath(std::move(name));
-    if (!path)
-        co_return;
-    try {
-        TranslationFileExport::exportTo(context->translationFiles, setting, *path);
-    } catch (const TranslationExportError& e) {
-        kLog.warning(u"Translation export failed"_s, QString::fromUtf8(e.what()));
-        if (self)
-            context->messages.showErrorToast(QString::fromUtf8(e.what()));
-    }
 }
 
 // --- account, sync and deletion ---

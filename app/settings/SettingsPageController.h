@@ -1,12 +1,13 @@
 // SPDX-License-Identifier: MIT
 #pragma once
 
+#include "app/settings/AccentColorDialogController.h"
+#include "app/settings/LanguageDialogController.h"
 #include "app/settings/SettingsPageContext.h"
 #include "app/settings/SettingsRequests.h"
 #include "app/settings/SettingsSectionModel.h"
 #include "app/settings/ThemeMode.h"
 #include "i18n/locale/AppLocale.h"
-#include "templates/ui/inputs/ColorPickerModel.h"
 
 #include <QColor>
 #include <QElapsedTimer>
@@ -34,22 +35,18 @@ struct SignOutSteps;
 class SettingsPageController : public QObject {
     Q_OBJECT
     QML_ELEMENT
-    Q_PROPERTY(QVariantList sections READ sections NOTIFY changed)
     // The sections as a keyed model: a change updates only the rows it touches.
     Q_PROPERTY(QAbstractItemModel* sectionModel READ sectionModel CONSTANT)
     Q_PROPERTY(lw::SettingsRequests* requests READ requests WRITE setRequests NOTIFY requestsChanged)
     Q_PROPERTY(int themeMode READ themeMode NOTIFY changed)
     Q_PROPERTY(bool windowOnRight READ windowOnRight NOTIFY changed)
     Q_PROPERTY(QColor accentColor READ accentColor NOTIFY changed)
-    Q_PROPERTY(bool dynamicColor READ dynamicColor NOTIFY changed)
-    // The accent dialog's palette and wheel: it shows the colour in effect, and each pick on
-    // it is stored at once.
-    Q_PROPERTY(lw::ColorPickerModel* accentPicker READ accentPicker CONSTANT)
+    // The page's dialogs, each bound to its own controller.
+    Q_PROPERTY(lw::AccentColorDialogController* accentDialog READ accentDialog CONSTANT)
+    Q_PROPERTY(lw::LanguageDialogController* languageDialog READ languageDialog CONSTANT)
     Q_PROPERTY(QString hotkeyText READ hotkeyText NOTIFY changed)
     Q_PROPERTY(QStringList hotkeyCaps READ hotkeyCaps NOTIFY changed)
     Q_PROPERTY(bool syncSpinning READ syncSpinning NOTIFY changed)
-    Q_PROPERTY(QString languageTag READ languageTag NOTIFY changed)
-    Q_PROPERTY(QVariantList languages READ languages NOTIFY changed)
     Q_PROPERTY(QVariantMap texts READ texts NOTIFY changed)
     // Whether the view has the JSON export and import to offer; their rows show only then.
     Q_PROPERTY(bool dataTransfer READ dataTransfer WRITE setDataTransfer NOTIFY changed)
@@ -63,6 +60,7 @@ class SettingsPageController : public QObject {
     SettingsPageController(SettingsPageContext& context, QObject* parent = nullptr);
     ~SettingsPageController() override;
 
+    // The sections and their rows as the model shows them (read by the tests).
     [[nodiscard]] QVariantList sections() const;
     [[nodiscard]] SettingsSectionModel* sectionModel() const { return m_sectionModel; }
     [[nodiscard]] SettingsRequests* requests() const { return m_requests; }
@@ -71,16 +69,12 @@ class SettingsPageController : public QObject {
     [[nodiscard]] int themeMode() const;
     [[nodiscard]] bool windowOnRight() const;
     [[nodiscard]] QColor accentColor() const;
-    [[nodiscard]] bool dynamicColor() const;
-    [[nodiscard]] ColorPickerModel* accentPicker() const { return m_accentPicker; }
+    [[nodiscard]] AccentColorDialogController* accentDialog() const { return m_accentDialog; }
+    [[nodiscard]] LanguageDialogController* languageDialog() const { return m_languageDialog; }
     // The stored text of the hotkey in effect (the default for a missing or broken text).
     [[nodiscard]] QString hotkeyText() const;
     [[nodiscard]] QStringList hotkeyCaps() const;
     [[nodiscard]] bool syncSpinning() const { return m_spin.isActive(); }
-    // "" while the device language is followed.
-    [[nodiscard]] QString languageTag() const;
-    // The language dialog's items: {tag: "", title: "System"}, then the 22 languages.
-    [[nodiscard]] QVariantList languages() const;
     // The texts of the page's dialogs, from the section tree.
     [[nodiscard]] QVariantMap texts() const;
     [[nodiscard]] bool dataTransfer() const { return m_dataTransfer; }
@@ -95,18 +89,6 @@ class SettingsPageController : public QObject {
     // The recorder dialog closed with a hotkey (its stored text).
     Q_INVOKABLE void applyRecordedHotkey(const QString& storedText);
 
-    // The accent colour dialog. open → the restore colour is fixed for the dialog's life.
-    Q_INVOKABLE void openAccentDialog();
-    Q_INVOKABLE void pickAccentColor(const QColor& color);
-    Q_INVOKABLE void toggleDynamicColor();
-    Q_INVOKABLE void cancelAccentDialog();
-
-    // The language dialog: "" follows the device language.
-    Q_INVOKABLE void chooseLanguage(const QString& tag);
-    Q_INVOKABLE void exportTranslation();
-    // Loads every language's texts so that each item shows its own name.
-    Q_INVOKABLE void loadLanguageNames();
-
     // The row actions as tasks, awaited by the tests.
     QCoro::Task<> themeModeChosen(ThemeMode mode);
     QCoro::Task<> autostartToggled(bool value);
@@ -119,11 +101,6 @@ class SettingsPageController : public QObject {
     [[nodiscard]] std::function<const AccountTexts&()> accountTexts();
     [[nodiscard]] std::function<QCoro::Task<bool>()> accountSync();
     QCoro::Task<bool> requireSignedInForSync();
-    QCoro::Task<> languageChosen(std::optional<AppLocale> locale);
-    QCoro::Task<> exportTranslationFile();
-    QCoro::Task<> cancelAccent();
-    // A pick on the accent picker, stored as the accent colour.
-    QCoro::Task<> storePickedAccent(quint32 argb);
 
     // The avatar image failed to load: the row shows the icon from then on.
     Q_INVOKABLE void avatarFailed(const QString& url);
@@ -147,13 +124,10 @@ class SettingsPageController : public QObject {
     [[nodiscard]] const SettingsState& state() const;
     [[nodiscard]] const AppTranslations& tr() const;
     [[nodiscard]] QString identityLabel() const;
-    void start(QCoro::Task<> task, const QString& failure);
+    void start(QCoro::Task<> task);
     QCoro::Task<> openPage(QUrl url);
     QCoro::Task<> deleteLocalBranch();
     QCoro::Task<> deleteOnlineBranch(DeleteDataAction choice);
-    // The accent picker shows the colour in effect, except while its own picks are being
-    // stored: a colour published for an earlier pick would pull it back mid-drag.
-    void followAccentColor();
     // A row's store of `value` (a switch's, the theme's, the window side's), counted as under
     // way until `store` ends. A tap on the row meanwhile goes on from that value: the state
     // still holds the one the store is about to replace, and a tap computed from it would
@@ -167,9 +141,8 @@ class SettingsPageController : public QObject {
     QPointer<SettingsRequests> m_requests;
     QTimer m_spin;
     QSet<QString> m_failedAvatars;
-    std::optional<quint32> m_restoreColor;
-    ColorPickerModel* m_accentPicker;
-    int m_picksInFlight = 0;
+    AccentColorDialogController* m_accentDialog;
+    LanguageDialogController* m_languageDialog;
     struct RowStore {
         QVariant value;
         int underWay = 0;

@@ -53,6 +53,26 @@ void releaseWindowsAndTrim(const QPointer<QQmlEngine>& engine) {
 
 } // namespace
 
+void ClosedPageMemory::pageOpened(QObject* page) {
+    ++livePages;
+    QObject::connect(page, &QObject::destroyed, QCoreApplication::instance(), [] { --livePages; });
+}
+
+void ClosedPageMemory::closeWhenGone(QObject* page, QQmlEngine* engine) {
+    const QPointer<QQmlEngine> guarded(engine);
+    // Queued: the trims run from the event loop once the page and its items are deleted.
+    QObject::connect(
+        page, &QObject::destroyed, QCoreApplication::instance(),
+        [guarded] {
+            collectAndTrim(guarded);
+            QTimer::singleShot(kSettledMs, QCoreApplication::instance(), [guarded] {
+                if (livePages == 0)
+                    releaseWindowsAndTrim(guarded);
+            });
+        },
+        Qt::QueuedConnection);
+}
+
 void ClosedPageMemory::pageOpened() {
     ++livePages;
 }

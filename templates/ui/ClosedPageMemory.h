@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 #pragma once
 
+class QObject;
 class QQmlEngine;
 
 namespace lw {
@@ -17,6 +18,12 @@ class ClosedPageMemory {
     static void pageOpened();
     // `engine`: the page's, whose script objects are collected first (may be null).
     static void pageClosed(QQmlEngine* engine);
+
+    // The same for a page whose owner says when it closes: `page` (its controller) counts
+    // as open until it is destroyed, and closeWhenGone(), called by the page's close step,
+    // gives the memory back once `page` is gone. Nothing of this runs in a destructor.
+    static void pageOpened(QObject* page);
+    static void closeWhenGone(QObject* page, QQmlEngine* engine);
 };
 
 } // namespace lw

@@ -8,14 +8,14 @@
 #include "templates/AiService.h"
 #include "templates/AiServiceDelivery.h"
 #include "templates/PromptClipboard.h"
-#include "templates/PromptComposer.h"
 #include "templates/RememberedInputs.h"
 #include "templates/TemplateParser.h"
 #include "templates/ui/ClosedPageMemory.h"
 #include "templates/ui/PromptEditorServices.h"
+#include "templates/ui/SendFieldsSession.h"
+#include "templates/ui/SendNeighbourCache.h"
 #include "templates/ui/SendPageServices.h"
 #include "templates/ui/SteadyCaret.h"
-#include "templates/ui/TemplateLayoutPlan.h"
 
 #include <QCoreApplication>
 #include <QDateTime>
@@ -35,17 +35,6 @@ std::shared_ptr<const AppTranslations> sendPageTexts() {
     return TranslationSettings::instance().currentTranslations();
 }
 
-// Content equality of the page: the origin id does not count.
-bool samePromptContent(const PromptEntry& a, const PromptEntry& b) {
-    return a.id == b.id && a.title == b.title && a.prompt == b.prompt && a.categoryId == b.categoryId &&
-           a.timestamp == b.timestamp && a.whenDeleted == b.whenDeleted;
-}
-
-bool sameCategoryContent(const PromptCategory& a, const PromptCategory& b) {
-    return a.id == b.id && a.name == b.name && a.color == b.color && a.icon == b.icon &&
-           a.whenDeleted == b.whenDeleted;
-}
-
 QString errorText(const std::exception_ptr& error) {
     try {
         std::rethrow_exception(error);
@@ -54,35 +43,6 @@ QString errorText(const std::exception_ptr& error) {
     } catch (...) {
         return u"unknown error"_s;
     }
-}
-
-// What the view needs to pick a field's control; the control reads the rest from the field.
-QVariantMap fieldDescriptor(int index, const TemplateField& field) {
-    // The bare type word ("text", "slider", …); a block field has a row of its own (a text
-    // field's is a text area).
-    return {{u"index"_s, index},
-            {u"type"_s, printedName(field.type).section(u'.', -1)},
-            {u"block"_s, field.block}};
-}
-
-// The service's mark on its tile: the shortest start of its name that no other service's
-// name shares ("Ch", "Cl" and "Co" rather than three "C").
-QString serviceMark(const AiService& service) {
-    for (qsizetype length = 1; length < service.name.size(); ++length) {
-        const QString start = service.name.left(length);
-        bool shared = false;
-        for (const AiService& other : AiService::all())
-            shared = shared || (other.name != service.name && other.name.startsWith(start));
-        if (!shared)
-            return start;
-    }
-    return service.name;
-}
-
-QVariantMap serviceDescriptor(const AiService& service) {
-    return {{u"name"_s, service.name},
-            {u"icon"_s, QString(QChar(static_cast<char16_t>(service.icon)))},
-            {u"mark"_s, serviceMark(service)}};
 }
 
 } // namespace
@@ -100,18 +60,27 @@ SendPageController::SendPageController(QObject* parent)
 
 SendPageController::SendPageController(SendPageServices& services, QObject* parent)
     : QObject(parent), m_services(&services),
-      m_remembered(std::make_unique<RememberedInputs>(services.inputs())) {
-    ClosedPageMemory::pageOpened();
+      m_remembered(std::make_unique<RememberedInputs>(services.inputs())),
+      m_session(new SendFieldsSession(*m_remembered, this)), m_serviceChoice(services),
+      m_bar(new SendBarModel(this)),
+      m_neighbours(new SendNeighbourCache(
+          {[this](int direction) -> std::optional<std::pair<PromptEntry, PromptCategory>> {
+               const std::optional<QString> id = adjacentPromptId(direction);
+               const std::optional<PromptEntry> entry = id ? findPromptById(*id) : std::nullopt;
+               if (!entry)
+                   return std::nullopt;
+               return std::pair{*entry, categoryOfPrompt(*entry)};
+           },
+           [this](const PromptEntry& entry) { return prepareSegments(entry); }},
+          this)) {
+    ClosedPageMemory::pageOpened(this);
     SteadyCaret::pageOpened();
     m_remembered->setEnabled(services.rememberInputs());
     m_remembered->setShownPromptSource([this] {
-        return ShownPromptInputs{m_shownEntry.id, m_shownEntry.prompt, m_fields};
+        return ShownPromptInputs{m_shownEntry.id, m_shownEntry.prompt, m_session->fields()};
     });
     connect(m_remembered.get(), &RememberedInputs::saveFailed, this,
             [this](const QString& error) { m_log.warning(u"Saving the prompt inputs failed"_s, error); });
-    m_preparseTimer.setSingleShot(true);
-    m_preparseTimer.setInterval(kPrepareDelayMs);
-    connect(&m_preparseTimer, &QTimer::timeout, this, &SendPageController::prepareNext);
     // Without a picture within this time the move runs without the outgoing image.
     m_snapshotTimer.setSingleShot(true);
     m_snapshotTimer.setInterval(250);
@@ -128,15 +97,19 @@ SendPageController::SendPageController(SendPageServices& services, QObject* pare
         m_remembered->setEnabled(m_services->rememberInputs());
         Q_EMIT servicesChanged();
     });
+    connect(this, &SendPageController::servicesChanged, this, &SendPageController::updateBar);
+    connect(m_session, &SendFieldsSession::bodyChanged, this, &SendPageController::bodyChanged);
+    connect(m_session, &SendFieldsSession::missingFieldsChanged, this,
+            &SendPageController::missingFieldsChanged);
+    connect(m_session, &SendFieldsSession::allFilled, this, &SendPageController::hideMessage);
+    updateBar();
 }
 
 SendPageController::~SendPageController() {
-    finish();
-    for (auto& [direction, prepared] : m_prepared)
-        releaseSegments(prepared.segments);
-    releaseSegments(m_segments);
+    saveOnce();
+    delete m_neighbours;
+    delete m_session;
     SteadyCaret::pageClosed();
-    ClosedPageMemory::pageClosed(qmlEngine(this));
 }
 
 void SendPageController::componentComplete() {
@@ -168,14 +141,15 @@ bool SendPageController::start(const QString& promptId, const QStringList& promp
     m_shownEntry = *entry;
     // A prompt without a known category shows a placeholder category.
     m_shownCategory = categoryOfPrompt(*entry);
-    TemplateSegments segments = TemplateParser::parseTemplate(m_shownEntry.prompt, m_formats);
+    TemplateSegments segments = m_session->parse(m_shownEntry.prompt);
     const QList<TemplateFieldPtr> fields = TemplateParser::templateFields(segments);
-    m_remembered->restorePromptInputs(fields, m_shownEntry.id, m_shownEntry.prompt, m_values, true);
-    showSegments(std::move(segments));
+    m_remembered->restorePromptInputs(fields, m_shownEntry.id, m_shownEntry.prompt, m_session->values(),
+                                      true);
+    m_session->show(std::move(segments));
     m_log.fine(u"Prompt shown: "_s + m_shownEntry.id);
     Q_EMIT shownChanged();
     Q_EMIT navigationChanged();
-    schedulePreparse();
+    m_neighbours->schedule();
     return true;
 }
 
@@ -191,42 +165,16 @@ QVariantMap SendPageController::category() const {
             {u"color"_s, m_shownCategory.color}};
 }
 
-QVariantList SendPageController::fields() const {
-    QVariantList out;
-    out.reserve(m_fields.size());
-    for (int i = 0; i < m_fields.size(); ++i)
-        out.append(fieldDescriptor(i, *m_fields[i]));
-    return out;
-}
-
-QVariantList SendPageController::missingFieldList() const {
-    QVariantList out;
-    for (int i = 0; i < m_fields.size(); ++i) {
-        if (m_missing.contains(m_fields[i]))
-            out.append(i);
-    }
-    return out;
-}
-
 QVariantList SendPageController::enabledServices() const {
-    const QStringList chosen = m_services->aiEngines();
-    QVariantList out;
-    for (const AiService& service : AiService::all()) {
-        if (chosen.contains(service.name))
-            out.append(serviceDescriptor(service));
-    }
-    return out;
+    return m_serviceChoice.enabled();
 }
 
 QVariantList SendPageController::chooserServices() const {
-    const QStringList enabled = m_chooserEnabled.value_or(m_services->aiEngines());
-    QVariantList out;
-    for (const AiService& service : AiService::all()) {
-        QVariantMap row = serviceDescriptor(service);
-        row.insert(u"enabled"_s, enabled.contains(service.name));
-        out.append(row);
-    }
-    return out;
+    return m_serviceChoice.chooser();
+}
+
+void SendPageController::updateBar() {
+    m_bar->setTiles(m_serviceChoice.barTiles(shareAvailable()));
 }
 
 void SendPageController::setBottomMargin(qreal margin) {
@@ -237,50 +185,26 @@ void SendPageController::setBottomMargin(qreal margin) {
 }
 
 const SendPageController::PreparedPrompt* SendPageController::preparedNeighbour(int direction) const {
-    const auto it = m_prepared.find(direction);
-    return it == m_prepared.end() ? nullptr : &it->second;
+    return m_neighbours->prepared(direction);
 }
 
 // --- store lookups and navigation
 
 std::optional<PromptEntry> SendPageController::findPromptById(const QString& id) const {
-    for (const PromptEntry& p : m_services->library().prompts().state().prompts) {
-        if (p.id == id)
-            return p;
-    }
-    return std::nullopt;
+    return promptById(m_services->library().prompts().state().prompts, id);
 }
 
 PromptCategory SendPageController::categoryOfPrompt(const PromptEntry& entry) const {
-    for (const PromptCategory& c : m_services->library().categories().state().categories) {
-        if (c.id == entry.categoryId)
-            return c;
-    }
-    return m_shownCategory;
+    return categoryById(m_services->library().categories().state().categories, entry.categoryId)
+        .value_or(m_shownCategory);
 }
 
 QStringList SendPageController::navigablePromptIds() const {
-    QSet<QString> live;
-    for (const PromptEntry& p : m_services->library().prompts().state().prompts) {
-        if (!p.whenDeleted)
-            live.insert(p.id);
-    }
-    QStringList order;
-    for (const QString& id : m_promptIds) {
-        if (live.contains(id))
-            order.append(id);
-    }
-    if (live.contains(m_shownEntry.id) && !order.contains(m_shownEntry.id))
-        order.append(m_shownEntry.id);
-    return order;
+    return navigationOrder(m_services->library().prompts().state().prompts, m_promptIds, m_shownEntry.id);
 }
 
 std::optional<QString> SendPageController::adjacentPromptId(int n) const {
-    const QStringList order = navigablePromptIds();
-    const qsizetype i = order.indexOf(m_shownEntry.id);
-    if (i < 0 || i + n < 0 || i + n >= order.size())
-        return std::nullopt;
-    return order.at(i + n);
+    return stepInOrder(navigablePromptIds(), m_shownEntry.id, n);
 }
 
 void SendPageController::onStoresChanged() {
@@ -303,70 +227,19 @@ void SendPageController::onStoresChanged() {
 
 // --- the body
 
-void SendPageController::showSegments(TemplateSegments segments) {
-    m_segments = std::move(segments);
-    m_fields = TemplateParser::templateFields(m_segments);
-    m_layoutRows = TemplateLayoutPlan::build(m_segments).toVariant();
-    m_missing.clear();
-    ++m_bodyGeneration;
-    Q_EMIT bodyChanged();
-    Q_EMIT missingFieldsChanged();
-}
-
-void SendPageController::releaseSegments(TemplateSegments& segments) {
-    for (TemplateSegment& segment : segments) {
-        if (segment.isField() && segment.fieldPtr()->controller)
-            segment.fieldPtr()->controller.reset();
-    }
-    segments.clear();
-}
-
-QString SendPageController::fieldText(int index) const {
-    if (index < 0 || index >= m_fields.size())
-        return {};
-    const TemplateField& field = *m_fields[index];
-    return field.controller ? field.controller->text() : field.defaultValue;
-}
-
 void SendPageController::setFieldText(int index, const QString& text) {
-    if (index < 0 || index >= m_fields.size())
-        return;
-    const TemplateFieldPtr& field = m_fields[index];
-    if (field->controller && field->controller->text() == text)
-        return;
-    if (field->controller)
-        field->controller->setTextCursorAtEnd(text);
-    fieldChanged(index, text);
+    m_session->setFieldText(index, text);
 }
 
 void SendPageController::fieldChanged(int index, const QString& text) {
-    if (index < 0 || index >= m_fields.size())
-        return;
-    const TemplateFieldPtr& field = m_fields[index];
-    m_remembered->scheduleSavePromptInputs();
-    if (m_missing.contains(field) && PromptComposer::fieldHasValue(field, m_values, text)) {
-        m_missing.removeAll(field);
-        Q_EMIT missingFieldsChanged();
-        if (m_missing.isEmpty())
-            Q_EMIT hideMessage();
-    }
-}
-
-void SendPageController::setMissing(QList<TemplateFieldPtr> missing) {
-    if (missing == m_missing)
-        return;
-    m_missing = std::move(missing);
-    Q_EMIT missingFieldsChanged();
+    m_session->fieldChanged(index, text);
 }
 
 std::optional<QString> SendPageController::composePromptText() {
-    PromptComposer::Result result = PromptComposer::composePromptText(m_segments, m_values);
-    setMissing(result.missingFields);
-    if (!result.text) {
+    std::optional<QString> text = m_session->compose();
+    if (!text)
         Q_EMIT errorMessage(sendPageTexts()->text(u"sendFillAllFields"_s));
-        return std::nullopt;
-    }
-    return result.text;
+    return text;
 }
 
 // --- actions
@@ -427,10 +300,9 @@ QCoro::Task<> SendPageController::sendToAiService(const AiService& service) {
 }
 
 void SendPageController::resetInputs() {
-    TemplateSegments old = std::move(m_segments);
-    m_values.clear();
-    showSegments(TemplateParser::parseTemplate(m_shownEntry.prompt, m_formats));
-    releaseSegments(old);
+    m_session->values().clear();
+    TemplateSegments old = m_session->show(m_session->parse(m_shownEntry.prompt));
+    releaseFieldControls(old);
     // The defaults replace the remembered inputs 800 ms from now.
     m_remembered->scheduleSavePromptInputs();
     Q_EMIT infoMessage(sendPageTexts()->text(u"sendInputsReset"_s));
@@ -438,18 +310,13 @@ void SendPageController::resetInputs() {
 
 void SendPageController::openChooser() {
     m_log.fine(u"Service chooser opened"_s);
-    m_chooserEnabled = m_services->aiEngines();
+    m_serviceChoice.openChooser();
     Q_EMIT chooserChanged();
 }
 
 void SendPageController::setServiceEnabled(const QString& name, bool enabled) {
-    QStringList set = m_chooserEnabled.value_or(m_services->aiEngines());
-    set.removeAll(name);
-    if (enabled)
-        set.append(name);
-    m_chooserEnabled = set;
+    m_serviceChoice.setEnabled(name, enabled);
     Q_EMIT chooserChanged();
-    m_services->setAiEngineEnabled(name, enabled);
     Q_EMIT servicesChanged();
 }
 
@@ -475,25 +342,17 @@ void SendPageController::moveShownPromptToTrash() {
                   u"Moving the prompt to the trash failed"_s);
 }
 
-void SendPageController::contentPointerDown(int pointer, bool primaryOnly, qint64 timeMs, QPointF position) {
-    m_taps.pointerDown(pointer, primaryOnly, false, timeMs, position);
-}
-
-void SendPageController::contentPointerMove(int pointer, QPointF position) {
-    m_taps.pointerMove(pointer, position);
-}
-
-void SendPageController::contentPointerUp(int pointer, qint64 timeMs) {
-    if (m_taps.pointerUp(pointer, timeMs))
-        Q_EMIT editRequested();
-}
-
-void SendPageController::contentPointerCancel(int pointer) {
-    m_taps.pointerCancel(pointer);
-}
-
 void SendPageController::finish() {
-    m_preparseTimer.stop();
+    if (!m_closed) {
+        m_closed = true;
+        // The memory the page took goes back once it is gone.
+        ClosedPageMemory::closeWhenGone(this, qmlEngine(this));
+    }
+    saveOnce();
+}
+
+void SendPageController::saveOnce() {
+    m_neighbours->stop();
     if (!m_started || m_finished)
         return;
     m_finished = true;
@@ -504,54 +363,11 @@ void SendPageController::finish() {
 
 // --- preparing the neighbours
 
-void SendPageController::schedulePreparse(QList<int> directions) {
-    QList<int> queue;
-    for (int d : directions) {
-        if ((d == -1 || d == 1) && !queue.contains(d))
-            queue.append(d);
-    }
-    if (queue.isEmpty())
-        return;
-    m_preparseQueue = queue;
-    m_preparseTimer.start();
-}
-
-void SendPageController::prepareNext() {
-    if (m_preparseQueue.isEmpty())
-        return;
-    const int d = m_preparseQueue.takeFirst();
-    const std::optional<QString> id = adjacentPromptId(d);
-    const std::optional<PromptEntry> neighbour = id ? findPromptById(*id) : std::nullopt;
-    const auto it = m_prepared.find(d);
-    if (!neighbour) {
-        if (it != m_prepared.end()) {
-            releaseSegments(it->second.segments);
-            m_prepared.erase(it);
-        }
-    } else {
-        const PromptCategory category = categoryOfPrompt(*neighbour);
-        if (it == m_prepared.end() || !preparedIsCurrent(it->second, *neighbour, category)) {
-            PreparedPrompt fresh = preparePrompt(*neighbour);
-            if (it != m_prepared.end())
-                releaseSegments(it->second.segments);
-            m_prepared[d] = std::move(fresh);
-        }
-    }
-    if (!m_preparseQueue.isEmpty())
-        m_preparseTimer.start();
-}
-
-SendPageController::PreparedPrompt SendPageController::preparePrompt(const PromptEntry& entry) {
-    PreparedPrompt prepared{entry, categoryOfPrompt(entry),
-                            TemplateParser::parseTemplate(entry.prompt, m_formats)};
-    m_remembered->restorePromptInputs(TemplateParser::templateFields(prepared.segments), entry.id,
-                                      entry.prompt, m_values, false);
-    return prepared;
-}
-
-bool SendPageController::preparedIsCurrent(const PreparedPrompt& prepared, const PromptEntry& entry,
-                                           const PromptCategory& category) const {
-    return samePromptContent(prepared.entry, entry) && sameCategoryContent(prepared.category, category);
+TemplateSegments SendPageController::prepareSegments(const PromptEntry& entry) {
+    TemplateSegments segments = m_session->parse(entry.prompt);
+    m_remembered->restorePromptInputs(TemplateParser::templateFields(segments), entry.id, entry.prompt,
+                                      m_session->values(), false);
+    return segments;
 }
 
 // --- switching and moving
@@ -568,67 +384,57 @@ QCoro::Task<> SendPageController::switchSendPagePrompt(PromptEntry entry, bool s
     if (!different && entry.prompt == m_shownEntry.prompt) {
         m_shownEntry = entry;
         m_shownCategory = category;
-        setMissing({});
+        m_session->setMissing({});
         Q_EMIT shownChanged();
         Q_EMIT navigationChanged();
-        schedulePreparse(direction != 0 ? QList<int>{direction} : QList<int>{-1, 1});
+        m_neighbours->schedule(direction != 0 ? QList<int>{direction} : QList<int>{-1, 1});
         co_return;
     }
     std::optional<TemplateSegments> reused;
-    if (different && direction != 0) {
-        const auto it = m_prepared.find(direction);
-        if (it != m_prepared.end()) {
-            if (preparedIsCurrent(it->second, entry, category))
-                reused = std::move(it->second.segments);
-            else
-                releaseSegments(it->second.segments);
-            m_prepared.erase(it);
-        }
-    }
-    TemplateSegments segments =
-        reused ? std::move(*reused) : TemplateParser::parseTemplate(entry.prompt, m_formats);
-    m_values.clear();
+    if (different && direction != 0)
+        reused = m_neighbours->take(direction, entry, category);
+    TemplateSegments segments = reused ? std::move(*reused) : m_session->parse(entry.prompt);
+    m_session->values().clear();
     m_remembered->restorePromptInputs(TemplateParser::templateFields(segments), entry.id, entry.prompt,
-                                      m_values, true);
+                                      m_session->values(), true);
     const PromptEntry previousEntry = m_shownEntry;
     const PromptCategory previousCategory = m_shownCategory;
-    TemplateSegments previous = std::move(m_segments);
     m_shownEntry = entry;
     m_shownCategory = category;
-    showSegments(std::move(segments));
+    TemplateSegments previous = m_session->show(std::move(segments));
     if (different && direction != 0) {
         // The prompt just left becomes the neighbour on the other side, inputs as left.
-        const auto other = m_prepared.find(-direction);
-        if (other != m_prepared.end())
-            releaseSegments(other->second.segments);
-        m_prepared[-direction] = PreparedPrompt{previousEntry, previousCategory, std::move(previous)};
+        m_neighbours->put(-direction, PreparedPrompt{previousEntry, previousCategory, std::move(previous)});
     } else {
-        releaseSegments(previous);
+        releaseFieldControls(previous);
     }
     m_log.fine(u"Prompt shown: "_s + m_shownEntry.id);
     Q_EMIT shownChanged();
     Q_EMIT navigationChanged();
-    schedulePreparse(direction != 0 ? QList<int>{direction} : QList<int>{-1, 1});
+    m_neighbours->schedule(direction != 0 ? QList<int>{direction} : QList<int>{-1, 1});
+}
+
+int SendPageController::moveDirection() const {
+    const PromptMoveMachine::State state = m_move.state();
+    return state == PromptMoveMachine::State::Switching || state == PromptMoveMachine::State::Sliding
+               ? m_move.direction()
+               : 0;
 }
 
 void SendPageController::showAdjacentPrompt(int direction) {
-    if (m_moving) {
-        if (m_moveQueue.size() >= kMoveQueueCapacity)
-            m_moveQueue.removeFirst();
-        m_moveQueue.append(direction < 0 ? -1 : 1);
+    if (m_move.moving()) {
+        m_move.enqueue(direction);
         return;
     }
     const std::optional<QString> id = adjacentPromptId(direction);
     const std::optional<PromptEntry> target = id ? findPromptById(*id) : std::nullopt;
-    if (!target)
+    if (!target || !m_move.handle(PromptMoveMachine::Event::Start, direction))
         return;
-    m_moving = true;
     m_moveTarget = target;
     m_moveCategory = categoryOfPrompt(*target);
-    m_pendingDirection = direction < 0 ? -1 : 1;
     Q_EMIT hideMessage();
     m_snapshotTimer.start();
-    Q_EMIT snapshotRequested(m_pendingDirection);
+    Q_EMIT snapshotRequested(m_move.direction());
 }
 
 void SendPageController::snapshotTaken() {
@@ -639,13 +445,12 @@ void SendPageController::snapshotTaken() {
 }
 
 void SendPageController::continueMove() {
-    if (!m_moveTarget)
+    if (!m_moveTarget || !m_move.handle(PromptMoveMachine::Event::SnapshotTaken))
         return;
     const PromptEntry target = *m_moveTarget;
     m_moveTarget.reset();
-    m_moveDirection = m_pendingDirection;
     Q_EMIT movingChanged();
-    startDetached(runMove(target, m_moveCategory, m_pendingDirection), u"Moving to another prompt failed"_s);
+    startDetached(runMove(target, m_moveCategory, m_move.direction()), u"Moving to another prompt failed"_s);
 }
 
 QCoro::Task<> SendPageController::runMove(PromptEntry target, PromptCategory category, int direction) {
@@ -653,11 +458,11 @@ QCoro::Task<> SendPageController::runMove(PromptEntry target, PromptCategory cat
     try {
         co_await switchSendPagePrompt(target, true, category, direction);
     } catch (...) {
-        if (self)
-            self->endMove();
+        if (self && self->m_move.handle(PromptMoveMachine::Event::Failed))
+            self->moveEnded();
         throw;
     }
-    if (!self)
+    if (!self || !m_move.handle(PromptMoveMachine::Event::Switched))
         co_return;
     m_slideTimer.start();
     Q_EMIT slideStarted(direction);
@@ -665,23 +470,25 @@ QCoro::Task<> SendPageController::runMove(PromptEntry target, PromptCategory cat
 
 void SendPageController::endMove() {
     m_slideTimer.stop();
-    m_moving = false;
-    m_moveDirection = 0;
+    if (m_move.handle(PromptMoveMachine::Event::SlideEnded))
+        moveEnded();
+}
+
+void SendPageController::moveEnded() {
     Q_EMIT movingChanged();
     runQueuedNavigation();
 }
 
 void SendPageController::runQueuedNavigation() {
-    if (m_moving)
+    if (m_move.moving())
         return;
     const QStringList order = navigablePromptIds();
-    while (!m_moveQueue.isEmpty()) {
-        const int entry = m_moveQueue.takeFirst();
+    while (const std::optional<int> entry = m_move.takeQueued()) {
         const qsizetype i = order.indexOf(m_shownEntry.id);
         if (i < 0)
             continue;
-        if (i + entry >= 0 && i + entry < order.size()) {
-            showAdjacentPrompt(entry);
+        if (i + *entry >= 0 && i + *entry < order.size()) {
+            showAdjacentPrompt(*entry);
             return;
         }
     }

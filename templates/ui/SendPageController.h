@@ -4,10 +4,13 @@
 #include "data/state/PromptCategory.h"
 #include "data/state/PromptEntry.h"
 #include "engine/log/Logger.h"
-#include "templates/DateTimeFormats.h"
-#include "templates/FieldValueNormalizer.h"
 #include "templates/TemplateSegment.h"
 #include "templates/ui/DoubleTapTracker.h"
+#include "templates/ui/PromptMoveMachine.h"
+#include "templates/ui/SendBarModel.h"
+#include "templates/ui/SendFieldsSession.h"
+#include "templates/ui/SendNeighbourCache.h"
+#include "templates/ui/SendServiceChoice.h"
 
 #include <QCoro/QCoroTask>
 #include <QObject>
@@ -18,7 +21,6 @@
 #include <QVariantMap>
 #include <QtQml/qqmlregistration.h>
 
-#include <map>
 #include <memory>
 #include <optional>
 
@@ -67,21 +69,19 @@ class SendPageController : public QObject, public QQmlParserStatus {
     Q_PROPERTY(QVariantList chooserServices READ chooserServices NOTIFY chooserChanged)
     // No share sheet on this desktop.
     Q_PROPERTY(bool shareAvailable READ shareAvailable CONSTANT)
+    // The bottom bar's tiles: Copy, Share where there is one, the chosen services, More.
+    Q_PROPERTY(lw::SendBarModel* barModel READ barModel CONSTANT)
     Q_PROPERTY(int slideDuration READ slideDuration CONSTANT)
     // Bottom clearance of the page's messages, set by the layout.
     Q_PROPERTY(qreal bottomMargin READ bottomMargin WRITE setBottomMargin NOTIFY bottomMarginChanged)
 
   public:
     static constexpr int kSlideMs = 700;
-    static constexpr int kPrepareDelayMs = 120;
-    static constexpr int kMoveQueueCapacity = 8;
+    static constexpr int kPrepareDelayMs = SendNeighbourCache::kPrepareDelayMs;
+    static constexpr int kMoveQueueCapacity = PromptMoveMachine::kQueueCapacity;
 
     // A neighbour parsed ahead with its remembered inputs; its fields belong to it until shown.
-    struct PreparedPrompt {
-        PromptEntry entry;
-        PromptCategory category;
-        TemplateSegments segments;
-    };
+    using PreparedPrompt = SendNeighbourCache::Prepared;
 
     explicit SendPageController(QObject* parent = nullptr);
     // Tests hand the services in; the page's instance takes the application's.
@@ -106,24 +106,27 @@ class SendPageController : public QObject, public QQmlParserStatus {
     [[nodiscard]] QString displayTitle() const;
     [[nodiscard]] bool titleBlank() const { return m_shownEntry.title.trimmed().isEmpty(); }
     [[nodiscard]] QVariantMap category() const;
-    [[nodiscard]] QVariantList layoutRows() const { return m_layoutRows; }
-    [[nodiscard]] QVariantList fields() const;
-    [[nodiscard]] int bodyGeneration() const { return m_bodyGeneration; }
-    [[nodiscard]] QVariantList missingFieldList() const;
+    [[nodiscard]] QVariantList layoutRows() const { return m_session->layoutRows(); }
+    [[nodiscard]] QVariantList fields() const { return m_session->fieldDescriptors(); }
+    [[nodiscard]] int bodyGeneration() const { return m_session->generation(); }
+    [[nodiscard]] QVariantList missingFieldList() const { return m_session->missingFieldList(); }
     [[nodiscard]] bool previousAvailable() const { return hasAdjacentPrompt(-1); }
     [[nodiscard]] bool nextAvailable() const { return hasAdjacentPrompt(1); }
-    [[nodiscard]] bool moving() const { return m_moving; }
-    [[nodiscard]] int moveDirection() const { return m_moveDirection; }
+    [[nodiscard]] bool moving() const { return m_move.moving(); }
+    // Set once the page has its picture, until the move ends.
+    [[nodiscard]] int moveDirection() const;
+    [[nodiscard]] PromptMoveMachine::State moveState() const { return m_move.state(); }
     [[nodiscard]] QVariantList enabledServices() const;
     [[nodiscard]] QVariantList chooserServices() const;
     [[nodiscard]] bool shareAvailable() const { return false; }
+    [[nodiscard]] SendBarModel* barModel() const { return m_bar; }
     [[nodiscard]] int slideDuration() const { return kSlideMs; }
     [[nodiscard]] qreal bottomMargin() const { return m_bottomMargin; }
     void setBottomMargin(qreal margin);
 
-    [[nodiscard]] const TemplateSegments& shownSegments() const { return m_segments; }
-    [[nodiscard]] const QList<TemplateFieldPtr>& shownFields() const { return m_fields; }
-    [[nodiscard]] QList<int> moveQueue() const { return m_moveQueue; }
+    [[nodiscard]] const TemplateSegments& shownSegments() const { return m_session->segments(); }
+    [[nodiscard]] const QList<TemplateFieldPtr>& shownFields() const { return m_session->fields(); }
+    [[nodiscard]] QList<int> moveQueue() const { return m_move.queue(); }
     [[nodiscard]] const PreparedPrompt* preparedNeighbour(int direction) const;
     [[nodiscard]] RememberedInputs& rememberedInputs() const { return *m_remembered; }
     [[nodiscard]] SendPageServices& services() const { return *m_services; }
@@ -134,7 +137,7 @@ class SendPageController : public QObject, public QQmlParserStatus {
     [[nodiscard]] bool hasAdjacentPrompt(int n) const { return adjacentPromptId(n).has_value(); }
 
     // --- fields
-    Q_INVOKABLE [[nodiscard]] QString fieldText(int index) const;
+    Q_INVOKABLE [[nodiscard]] QString fieldText(int index) const { return m_session->fieldText(index); }
     // Writes a field's raw text as a user change (see fieldChanged); nothing when it is unchanged.
     Q_INVOKABLE void setFieldText(int index, const QString& text);
     // An input control reports a user change of a field it has written already: schedules
@@ -168,12 +171,20 @@ class SendPageController : public QObject, public QQmlParserStatus {
 
     // Pointer events on the content outside controls and buttons (times in ms); a completed
     // double click asks the page to open the editor.
-    Q_INVOKABLE void contentPointerDown(int pointer, bool primaryOnly, qint64 timeMs, QPointF position);
-    Q_INVOKABLE void contentPointerMove(int pointer, QPointF position);
-    Q_INVOKABLE void contentPointerUp(int pointer, qint64 timeMs);
-    Q_INVOKABLE void contentPointerCancel(int pointer);
+    Q_INVOKABLE void contentPointerDown(int pointer, bool primaryOnly, qint64 timeMs, QPointF position) {
+        m_taps.pointerDown(pointer, primaryOnly, false, timeMs, position);
+    }
+    Q_INVOKABLE void contentPointerMove(int pointer, QPointF position) {
+        m_taps.pointerMove(pointer, position);
+    }
+    Q_INVOKABLE void contentPointerUp(int pointer, qint64 timeMs) {
+        if (m_taps.pointerUp(pointer, timeMs))
+            Q_EMIT editRequested();
+    }
+    Q_INVOKABLE void contentPointerCancel(int pointer) { m_taps.pointerCancel(pointer); }
 
-    // Closing: a pending save is written now.
+    // Closing, called by the page's owner when it pops the page: a pending save is written
+    // now, and the page's memory goes back to the system once the page is gone.
     Q_INVOKABLE void finish();
 
   Q_SIGNALS:
@@ -199,53 +210,42 @@ class SendPageController : public QObject, public QQmlParserStatus {
 
   private:
     void onStoresChanged();
-    void showSegments(TemplateSegments segments);
-    void releaseSegments(TemplateSegments& segments);
-    void schedulePreparse(QList<int> directions = {-1, 1});
-    void prepareNext();
-    PreparedPrompt preparePrompt(const PromptEntry& entry);
-    [[nodiscard]] bool preparedIsCurrent(const PreparedPrompt& prepared, const PromptEntry& entry,
-                                         const PromptCategory& category) const;
     [[nodiscard]] std::optional<PromptEntry> findPromptById(const QString& id) const;
     [[nodiscard]] PromptCategory categoryOfPrompt(const PromptEntry& entry) const;
     void continueMove();
     QCoro::Task<> runMove(PromptEntry target, PromptCategory category, int direction);
     void endMove();
+    // Back at idle: the page is told, and a queued move runs.
+    void moveEnded();
     void runQueuedNavigation();
-    void setMissing(QList<TemplateFieldPtr> missing);
     void startDetached(QCoro::Task<> task, const QString& failure);
+    void updateBar();
+    // A neighbour parsed with its remembered inputs restored.
+    TemplateSegments prepareSegments(const PromptEntry& entry);
+    // A pending save written now, once (the destructor does it too).
+    void saveOnce();
 
     SendPageServices* m_services = nullptr;
     Logger m_log{QStringLiteral("PromptSendPage")};
     std::unique_ptr<RememberedInputs> m_remembered;
-    DateTimeFormats m_formats;
-    FieldValueNormalizer m_values{m_formats};
 
     QString m_promptId;
     QStringList m_promptIds;
     bool m_started = false;
     bool m_finished = false;
+    bool m_closed = false;
 
     PromptEntry m_shownEntry;
     PromptCategory m_shownCategory;
-    TemplateSegments m_segments;
-    QList<TemplateFieldPtr> m_fields;
-    QVariantList m_layoutRows;
-    int m_bodyGeneration = 0;
-    QList<TemplateFieldPtr> m_missing;
     qreal m_bottomMargin = 100.0;
-    std::optional<QStringList> m_chooserEnabled;
+    SendFieldsSession* m_session;
+    SendServiceChoice m_serviceChoice;
+    SendBarModel* m_bar;
+    SendNeighbourCache* m_neighbours;
 
-    std::map<int, PreparedPrompt> m_prepared;
-    QList<int> m_preparseQueue;
-    QTimer m_preparseTimer;
-
-    bool m_moving = false;
-    int m_moveDirection = 0;
-    QList<int> m_moveQueue;
+    PromptMoveMachine m_move;
     std::optional<PromptEntry> m_moveTarget;
     PromptCategory m_moveCategory;
-    int m_pendingDirection = 0;
     QTimer m_snapshotTimer;
     QTimer m_slideTimer;
     DoubleTapTracker m_taps;

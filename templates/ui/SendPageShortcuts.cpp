@@ -62,6 +62,13 @@ void SendPageShortcuts::setScope(QQuickItem* scope) {
     Q_EMIT scopeChanged();
 }
 
+void SendPageShortcuts::setFirstStop(QQuickItem* item) {
+    if (m_firstStop == item)
+        return;
+    m_firstStop = item;
+    Q_EMIT firstStopChanged();
+}
+
 void SendPageShortcuts::watchWindow(QQuickWindow* window) {
     if (m_window == window)
         return;
@@ -79,13 +86,42 @@ bool SendPageShortcuts::focusInside() const {
     return focus && (focus == m_scope || m_scope->isAncestorOf(focus));
 }
 
+bool SendPageShortcuts::takesNoText(const QQuickItem* item) {
+    if (!item || !(item->inherits("QQuickTextInput") || item->inherits("QQuickTextEdit")))
+        return false;
+    return item->property("readOnly").toBool() && item->property("selectedText").toString().isEmpty();
+}
+
+bool SendPageShortcuts::tabToFirstStop(const QKeyEvent& key) {
+    if (key.key() != Qt::Key_Tab || (key.modifiers() & ~Qt::KeypadModifier) != Qt::NoModifier ||
+        !m_firstStop || !m_scope || !m_window || m_window->activeFocusItem() != m_scope)
+        return false;
+    // The chain from the item goes into its children first; past them it goes on after it.
+    QQuickItem* next = m_firstStop->nextItemInFocusChain(true);
+    if (!next || next == m_scope)
+        return false;
+    next->forceActiveFocus(Qt::TabFocusReason);
+    return true;
+}
+
 bool SendPageShortcuts::eventFilter(QObject* watched, QEvent* event) {
     if (watched != m_window || event->type() != QEvent::KeyPress)
         return false;
     auto* key = static_cast<QKeyEvent*>(event);
+    if (tabToFirstStop(*key))
+        return true;
     // Repeats of a forced shortcut are taken too (holding Alt+Right moves once, and the
     // text cursor stays), so the check ignores the repeat flag.
     const Intent intent = intentFor(key->key(), key->modifiers(), false);
+    // A read-only line (a stepper's number, a date, a colour code) would take the plain copy
+    // and copy nothing: with nothing selected there it is the page's copy.
+    const bool pageCopy = intent.action == Action::Copy && !intent.forced && focusInside() &&
+                          takesNoText(m_window->activeFocusItem());
+    if (pageCopy) {
+        if (!key->isAutoRepeat())
+            Q_EMIT copyRequested();
+        return true;
+    }
     if (!intent.forced || !focusInside())
         return false;
     if (!key->isAutoRepeat()) {

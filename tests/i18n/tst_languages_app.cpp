@@ -187,7 +187,11 @@ class TestLanguagesApp : public QObject {
             QVERIFY2(waitForPopup(app, u"languageDialog"_s), qPrintable(tag));
             QQuickItem* list = app.waitForItem(u"languageList"_s);
             QVERIFY(list);
-            const QVariantList items = settings.controller()->property("languages").toList();
+            const QVariantList items = settings.controller()
+                                           ->property("languageDialog")
+                                           .value<QObject*>()
+                                           ->property("languages")
+                                           .toList();
             int index = -1;
             for (int i = 0; i < items.size(); ++i)
                 if (items.at(i).toMap().value(u"tag"_s).toString() == tag)
@@ -282,7 +286,11 @@ class TestLanguagesApp : public QObject {
         QQuickItem* list = app.waitForItem(u"languageList"_s);
         QVERIFY(list);
         QVERIFY(rightToLeft(list) == mirrored);
-        const QVariantList items = settings.controller()->property("languages").toList();
+        const QVariantList items = settings.controller()
+                                       ->property("languageDialog")
+                                       .value<QObject*>()
+                                       ->property("languages")
+                                       .toList();
         for (int i = 0; i < items.size(); ++i)
             if (items.at(i).toMap().value(u"tag"_s).toString() == tag)
                 QMetaObject::invokeMethod(list, "positionViewAtIndex", Q_ARG(int, i), Q_ARG(int, 4));

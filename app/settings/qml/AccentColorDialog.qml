@@ -17,7 +17,9 @@ Dialog {
 
     property var controller
     readonly property var texts: controller ? controller.texts : ({})
-    readonly property ColorPickerModel picker: controller ? controller.accentPicker : null
+    // The dialog's own controller, made by the page's.
+    readonly property AccentColorDialogController accent: controller ? controller.accentDialog : null
+    readonly property ColorPickerModel picker: accent ? accent.picker : null
     readonly property Item defaultFocus: paletteTab
 
     parent: Overlay.overlay
@@ -169,10 +171,10 @@ Dialog {
                 icon.width: 0
                 contentItem: Row {
                     spacing: 8
-                    Icon { codePoint: dialog.controller && dialog.controller.dynamicColor ? SettingsIcons.boxChecked : SettingsIcons.boxUnchecked; color: Theme.primary }
+                    Icon { codePoint: dialog.accent && dialog.accent.dynamicColor ? SettingsIcons.boxChecked : SettingsIcons.boxUnchecked; color: Theme.primary }
                     Label { text: dialog.texts.dynamicColor || ""; color: Theme.primary; anchors.verticalCenter: parent.verticalCenter }
                 }
-                onClicked: dialog.controller.toggleDynamicColor()
+                onClicked: dialog.accent.toggleDynamic()
             }
         }
     }
@@ -186,7 +188,7 @@ Dialog {
             objectName: "accentCancel"
             flat: true
             text: dialog.texts.cancel || ""
-            onClicked: { dialog.controller.cancelAccentDialog(); dialog.close() }
+            onClicked: { dialog.accent.cancel(); dialog.close() }
         }
         Button {
             objectName: "accentOk"

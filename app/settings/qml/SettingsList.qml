@@ -82,7 +82,6 @@ ListView {
         }
         onAccentDialogRequested: Navigator.openDialog(accentDialog.createObject(list, { controller: page }))
         onLanguageDialogRequested: {
-            page.loadLanguageNames()
             Navigator.openDialog(languageDialog.createObject(list))
         }
         onLanguageDialogDone: list.languageDialogClosed()
@@ -126,8 +125,8 @@ ListView {
         LanguageDialog {
             // The controller's texts by key (a map: read untyped).
             readonly property var texts: page.texts
-            items: page.languages
-            selectedTag: page.languageTag
+            items: page.languageDialog.languages
+            selectedTag: page.languageDialog.tag
             title: texts.language
             exportTooltip: texts.editTranslation
             cancelText: texts.cancel
@@ -136,8 +135,8 @@ ListView {
             dark: Theme.dark
             accent: Theme.primary
             surfaceColor: Theme.surfaceContainerHigh
-            onChosen: tag => page.chooseLanguage(tag)
-            onExportClicked: page.exportTranslation()
+            onChosen: tag => page.languageDialog.choose(tag)
+            onExportClicked: page.languageDialog.exportTranslation()
             Component.onCompleted: list.languageDialogClosed.connect(close)
         }
     }

@@ -173,10 +173,35 @@ AppPage {
             scroller.contentY = Math.max(0, top)
         else if (bottom > scroller.contentY + scroller.height)
             scroller.contentY = Math.max(0, Math.min(scroller.contentHeight - scroller.height, bottom - scroller.height))
+        page.revealed = item
+        page.revealedAt = scroller.contentY
     }
     Connections {
         target: page.Window.window
         function onActiveFocusItemChanged() { page.revealFocused() }
+    }
+    // The control revealed last can still grow or move (a text area made taller than the
+    // place that stood in for it, paragraphs above it made at their real height): it is
+    // revealed again once the body has laid itself out, until the user scrolls elsewhere.
+    property Item revealed: null
+    property real revealedAt: -1
+    function revealAgain() {
+        if (page.revealed && page.revealed === Window.activeFocusItem && scroller.contentY === page.revealedAt
+                && !scroller.moving)
+            page.revealFocused()
+    }
+    Connections {
+        target: column
+        // Qt 6.4's qmllint takes Qt.callLater for a property that may not be a method.
+        // qmllint disable type
+        function onImplicitHeightChanged() { Qt.callLater(page.revealAgain) }
+        // qmllint enable type
+    }
+    Connections {
+        target: page.revealed
+        // qmllint disable type
+        function onHeightChanged() { Qt.callLater(page.revealAgain) }
+        // qmllint enable type
     }
 
     function move(direction) {
@@ -202,6 +227,7 @@ AppPage {
     SendPageShortcuts {
         id: shortcuts
         scope: shortcutScope
+        firstStop: templateBody
         onCopyRequested: send.copyPrompt()
         onMoveRequested: direction => page.move(direction)
     }
@@ -392,122 +418,16 @@ AppPage {
         }
 
         // Bottom bar: Copy, the chosen services and More.
-        Item {
-            id: bar
-            objectName: "sendBar"
-            // Nothing of the page takes input while it slides to another prompt.
-            enabled: !send.moving
+        SendBottomBar {
+            controller: send
             anchors.left: parent.left
             anchors.right: parent.right
             anchors.bottom: parent.bottom
             height: page.barHeight
-
-            Rectangle {
-                anchors.fill: parent
-                gradient: Gradient {
-                    GradientStop { position: 0.0; color: "transparent" }
-                    GradientStop { position: 0.5; color: page.barColor }
-                    GradientStop { position: 1.0; color: page.barColor }
-                }
-            }
-
-            ListView {
-                id: barList
-                anchors.top: parent.top
-                anchors.topMargin: 8
-                anchors.bottom: parent.bottom
-                anchors.bottomMargin: page.barInset
-                anchors.horizontalCenter: parent.horizontalCenter
-                // As wide as its tiles, up to the page's width. Taken over once the tiles'
-                // width has settled rather than bound to it: a right-to-left list lays its
-                // tiles out again from its own width, which moves its content width while
-                // the width is being set.
-                property real tilesWidth: 0
-                // Qt 6.4's qmllint takes Qt.callLater for a property that may not be a method.
-                // qmllint disable type
-                onContentWidthChanged: Qt.callLater(() => tilesWidth = contentWidth)
-                // qmllint enable type
-                width: Math.min(parent.width, tilesWidth)
-                orientation: ListView.Horizontal
-                boundsBehavior: Flickable.StopAtBounds
-                clip: true
-                header: Item { width: 8; height: 1 }
-                footer: Item { width: 8; height: 1 }
-                model: {
-                    const tiles = [{ kind: "copy" }]
-                    if (send.shareAvailable)
-                        tiles.push({ kind: "share" })
-                    tiles.push({ kind: "separator" })
-                    for (const service of send.enabledServices)
-                        tiles.push({ kind: "service", name: service.name, mark: service.mark })
-                    tiles.push({ kind: "more" })
-                    return tiles
-                }
-                delegate: Loader {
-                    id: tileLoader
-                    required property var modelData
-                    required property int index
-                    sourceComponent: modelData.kind === "separator" ? separator : tile
-                    Component {
-                        id: separator
-                        Item {
-                            width: 19
-                            // Outer ids, see the note at the top.
-                            // qmllint disable unqualified
-                            height: barList.height
-                            // qmllint enable unqualified
-                            Rectangle {
-                                anchors.horizontalCenter: parent.horizontalCenter
-                                y: 8
-                                width: 3
-                                // Outer ids, see the note at the top.
-                                // qmllint disable unqualified
-                                height: Math.max(0, barList.height - page.labelLine - 12 - 8)
-                                // qmllint enable unqualified
-                                radius: 1.5
-                                color: Theme.outlineVariant
-                            }
-                        }
-                    }
-                    Component {
-                        id: tile
-                        SendBarButton {
-                            // Outer ids, see the note at the top.
-                            // qmllint disable unqualified
-                            objectName: "sendTile_" + (modelData.name || modelData.kind)
-                            codePoint: modelData.kind === "copy" ? 0xE14D : (modelData.kind === "more" ? 0xE5D3 : 0)
-                            glyph: modelData.kind === "service" ? modelData.mark : ""
-                            label: modelData.kind === "copy" ? Tr.text("commonCopy")
-                            // qmllint enable unqualified
-                                 : modelData.kind === "more" ? Tr.text("commonMore") : modelData.name
-                            // A tile reached by Tab scrolls into the bar's view.
-                            // Outer ids, see the note at the top.
-                            // qmllint disable unqualified
-                            onActiveFocusChanged: if (activeFocus) barList.positionViewAtIndex(tileLoader.index, ListView.Contain)
-                            onActivated: {
-                                if (modelData.kind === "copy")
-                            // qmllint enable unqualified
-                                    send.copyPrompt()
-                                else if (modelData.kind === "more")
-                                    page.showChooser()
-                                else
-                                    send.sendToService(modelData.name)
-                            }
-                        }
-                    }
-                }
-
-                WheelHandler {
-                    target: null
-                    onWheel: event => {
-                        const limit = Math.max(0, barList.contentWidth - barList.width)
-                        if (limit <= 0)
-                            return
-                        barList.contentX = Math.max(barList.originX, Math.min(barList.originX + limit,
-                                                    barList.contentX - event.angleDelta.y))
-                    }
-                }
-            }
+            labelLine: page.labelLine
+            inset: page.barInset
+            color: page.barColor
+            onMoreRequested: page.showChooser()
         }
     }
 

@@ -6,6 +6,7 @@
 // overlay: found by the objectName of the Popup itself).
 #include "tests/support/RunningApp.h"
 
+#include <QAbstractItemModel>
 #include <QGuiApplication>
 #include <QJsonValue>
 #include <QQuickView>
@@ -167,11 +168,20 @@ class SettingsTabDriver {
         QObject* page = controller();
         if (!page)
             return -1;
-        const QVariantList sections = page->property("sections").toList();
-        for (int i = 0; i < sections.size(); ++i)
-            for (const QVariant& row : sections.at(i).toMap().value(QStringLiteral("rows")).toList())
-                if (row.toMap().value(QStringLiteral("key")).toString() == key)
+        // The page's section model: each section's rows are a model of their own.
+        const auto* sections = page->property("sectionModel").value<QAbstractItemModel*>();
+        if (!sections)
+            return -1;
+        const auto roleOf = [](const QAbstractItemModel* model, const QByteArray& name) {
+            return model->roleNames().key(name, -1);
+        };
+        for (int i = 0; i < sections->rowCount(); ++i) {
+            const auto* rows =
+                sections->data(sections->index(i, 0), roleOf(sections, "rows")).value<QAbstractItemModel*>();
+            for (int r = 0; rows && r < rows->rowCount(); ++r)
+                if (rows->data(rows->index(r, 0), roleOf(rows, "rowKey")).toString() == key)
                     return i;
+        }
         return -1;
     }
 

@@ -375,13 +375,13 @@ class TestSettingsPage : public QObject {
         for (const QString& step : FETCHED(QString, steps).split(u' ')) {
             const std::optional<quint32> before = f.settings->state().primaryColor;
             if (step == "pick"_L1) {
-                f.page->pickAccentColor(QColor(u"#E91E63"_s));
+                f.page->accentDialog()->pick(QColor(u"#E91E63"_s));
                 QTRY_COMPARE(f.settings->state().primaryColor, std::optional<quint32>(0xFFE91E63u));
             } else if (step == "dynamic"_L1) {
-                f.page->toggleDynamicColor();
+                f.page->accentDialog()->toggleDynamic();
                 QTRY_VERIFY(f.settings->state().primaryColor != before);
             } else {
-                awaitTask(f.page->cancelAccent());
+                awaitTask(f.page->accentDialog()->cancelTask());
             }
         }
         QCOMPARE(f.settings->state().primaryColor, FETCHED(std::optional<quint32>, result));
@@ -429,7 +429,7 @@ class TestSettingsPage : public QObject {
         SettingsPageFixture f;
         awaitTask(f.settings->setPrimaryColor(FETCHED(std::optional<quint32>, opening)));
         f.page->activate(u"accentColor"_s);
-        ColorPickerModel* picker = f.page->accentPicker();
+        ColorPickerModel* picker = f.page->accentDialog()->picker();
         const QRectF square = ColorWheelGeometry::squareRect();
         // Every step is dispatched without waiting for the one before to be stored, as
         // held-down arrow keys and a drag do: the stores of earlier steps finish between
@@ -475,14 +475,14 @@ class TestSettingsPage : public QObject {
         f.platform.systemAccent = 0xFF112233u;
         awaitTask(f.settings->setPrimaryColor(std::nullopt));
         f.page->activate(u"accentColor"_s);
-        ColorPickerModel* picker = f.page->accentPicker();
+        ColorPickerModel* picker = f.page->accentDialog()->picker();
         QCOMPARE(picker->codeText(), u"112233"_s);
-        f.page->toggleDynamicColor();
+        f.page->accentDialog()->toggleDynamic();
         QTRY_COMPARE(picker->codeText(), u"0097A7"_s);
-        f.page->pickAccentColor(QColor(u"#E91E63"_s));
+        f.page->accentDialog()->pick(QColor(u"#E91E63"_s));
         QCOMPARE(picker->codeText(), u"E91E63"_s);
         QTRY_COMPARE(f.settings->state().primaryColor, std::optional<quint32>(0xFFE91E63u));
-        awaitTask(f.page->cancelAccent());
+        awaitTask(f.page->accentDialog()->cancelTask());
         QCOMPARE(f.settings->state().primaryColor, std::optional<quint32>());
         QCOMPARE(picker->codeText(), u"112233"_s);
     }
@@ -541,7 +541,7 @@ class TestSettingsPage : public QObject {
             if (step == "tap"_L1)
                 f.page->activate(key);
             else if (step == "dynamic"_L1)
-                f.page->toggleDynamicColor();
+                f.page->accentDialog()->toggleDynamic();
             else
                 f.page->chooseThemeMode(step.section(u':', 1).toInt());
         }
@@ -770,20 +770,20 @@ class TestSettingsPage : public QObject {
     void languageRowAndChoice() {
         SettingsPageFixture f;
         QCOMPARE(f.subtitle(u"language"_s), u"System"_s);
-        const QVariantList items = f.page->languages();
+        const QVariantList items = f.page->languageDialog()->languages();
         QCOMPARE(items.size(), 23);
         QCOMPARE(items.first().toMap().value(u"title"_s).toString(), u"System"_s);
 
         QSignalSpy done(f.page.get(), &SettingsPageController::languageDialogDone);
         awaitTask(f.library.translations.loadLocaleTexts(AppLocale::de));
-        f.page->chooseLanguage(u"de"_s);
+        f.page->languageDialog()->choose(u"de"_s);
         QTRY_COMPARE(done.count(), 1);
         QCOMPARE(f.settings->state().locale, std::optional<AppLocale>(AppLocale::de));
         QCOMPARE(f.persistence->store().contains(u"locale"_s), true);
         QCOMPARE(f.subtitle(u"language"_s), u"Deutsch"_s);
-        QCOMPARE(f.page->languageTag(), u"de"_s);
+        QCOMPARE(f.page->languageDialog()->tag(), u"de"_s);
 
-        f.page->chooseLanguage(QString());
+        f.page->languageDialog()->choose(QString());
         QTRY_COMPARE(done.count(), 2);
         QCOMPARE(f.settings->state().locale, std::optional<AppLocale>());
         QCOMPARE(f.persistence->store().contains(u"locale"_s), false);
@@ -804,10 +804,10 @@ class TestSettingsPage : public QObject {
         if (!tag.isEmpty())
             awaitTask(f.settings->changeLocaleSetting(parseAppLocaleTag(tag)));
         const QString path = f.library.state.dir.filePath(u"out.json"_s);
-        awaitTask(f.page->exportTranslationFile());
+        awaitTask(f.page->languageDialog()->exportFile());
         QVERIFY(!QFile::exists(path));
         f.platform.savePath = path;
-        awaitTask(f.page->exportTranslationFile());
+        awaitTask(f.page->languageDialog()->exportFile());
         QCOMPARE(f.platform.suggestedNames.last(), FETCHED(QString, suggested));
         QFile shipped(u":/assets/i18n/"_s + FETCHED(QString, file) + u".json"_s);
         QVERIFY(shipped.open(QIODevice::ReadOnly));

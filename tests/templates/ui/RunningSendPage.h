@@ -206,4 +206,70 @@ inline QString toastText(const RunningApp& app) {
     return text ? text->property("text").toString() : QString();
 }
 
+// True once the send page shows the prompt `id` and no move runs.
+inline bool settled(const RunningApp& app, const QString& id) {
+    QObject* send = sendController(app);
+    return send && send->property("shownPromptId").toString() == id && !send->property("moving").toBool();
+}
+
+// What the send page shows and does now, for a failure's message.
+inline QString sendState(const RunningApp& app) {
+    QObject* send = sendController(app);
+    if (!send) {
+        QQuickItem* page = app.currentPage();
+        return QStringLiteral("no send page on top (%1)")
+            .arg(page ? page->objectName() : QStringLiteral("the stack is moving"));
+    }
+    return QStringLiteral("shows %1, moving %2, next %3, keys at %4")
+        .arg(send->property("shownPromptId").toString())
+        .arg(send->property("moving").toBool())
+        .arg(send->property("nextAvailable").toBool())
+        .arg(app.focusName());
+}
+
+// The run button of the card titled `title` on the home page.
+inline QQuickItem* runButtonOf(const RunningApp& app, const QString& title) {
+    for (QQuickItem* card : app.items(QStringLiteral("promptCard"))) {
+        QList<QQuickItem*> found;
+        const std::function<void(QQuickItem*)> walk = [&](QQuickItem* item) {
+            if (!item->isVisible())
+                return;
+            if (item->objectName() == QStringLiteral("cardTitle") &&
+                item->property("text").toString() == title) {
+                found.append(item);
+            }
+            for (QQuickItem* child : item->childItems())
+                walk(child);
+        };
+        walk(card);
+        if (found.isEmpty())
+            continue;
+        const std::function<QQuickItem*(QQuickItem*)> runIn = [&](QQuickItem* item) -> QQuickItem* {
+            if (item->isVisible() && item->objectName() == QStringLiteral("runButton"))
+                return item;
+            for (QQuickItem* child : item->childItems())
+                if (QQuickItem* hit = runIn(child))
+                    return hit;
+            return nullptr;
+        };
+        return runIn(card);
+    }
+    return nullptr;
+}
+
+// Opens the send page of the prompt titled `title` from its card.
+inline bool openFromCard(RunningApp& app, const QString& title, const QString& id) {
+    if (!app.waitForPage(QStringLiteral("homePage"))) {
+        qWarning("not on the home page");
+        return false;
+    }
+    QQuickItem* run = nullptr;
+    if (!waitUntil([&] { return (run = runButtonOf(app, title)) != nullptr; })) {
+        qWarning("no card titled %s", qPrintable(title));
+        return false;
+    }
+    app.click(run);
+    return app.waitForPage(QStringLiteral("promptSendPage")) && waitUntil([&] { return settled(app, id); });
+}
+
 } // namespace lw::test

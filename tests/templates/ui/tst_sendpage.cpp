@@ -4,6 +4,7 @@
 #include "templates/RememberedInputs.h"
 #include "templates/TemplateParser.h"
 #include "templates/ui/DoubleTapTracker.h"
+#include "templates/ui/PromptMoveMachine.h"
 #include "templates/ui/SendPageController.h"
 #include "templates/ui/SendPageShortcuts.h"
 #include "templates/ui/TemplateLayoutPlan.h"
@@ -13,8 +14,10 @@
 #include "templates/ui/inputs/MultiSelectInputModel.h"
 #include "tests/templates/ui/SendPageFixture.h"
 
+#include <QMetaEnum>
 #include <QSignalSpy>
 #include <QTest>
+#include <map>
 
 using namespace Qt::Literals::StringLiterals;
 using namespace lw;
@@ -373,6 +376,55 @@ class TestSendPage : public QObject {
         QCOMPARE(page->fieldText(0), u"typed"_s);
     }
 
+    // Every state with every event: the moves the table allows, and nothing else.
+    void moveTransitions_data() {
+        using S = PromptMoveMachine::State;
+        using E = PromptMoveMachine::Event;
+        QTest::addColumn<S>("state");
+        QTest::addColumn<E>("event");
+        QTest::addColumn<std::optional<S>>("next");
+        const std::map<std::pair<S, E>, S> allowed{{{S::Idle, E::Start}, S::TakingSnapshot},
+                                                   {{S::TakingSnapshot, E::SnapshotTaken}, S::Switching},
+                                                   {{S::Switching, E::Switched}, S::Sliding},
+                                                   {{S::Switching, E::Failed}, S::Idle},
+                                                   {{S::Sliding, E::SlideEnded}, S::Idle}};
+        const QMetaEnum states = QMetaEnum::fromType<S>();
+        const QMetaEnum events = QMetaEnum::fromType<E>();
+        for (int si = 0; si < states.keyCount(); ++si) {
+            for (int ei = 0; ei < events.keyCount(); ++ei) {
+                const auto state = S(states.value(si));
+                const auto event = E(events.value(ei));
+                const auto it = allowed.find({state, event});
+                QTest::addRow("%s %s", states.key(si), events.key(ei))
+                    << state << event
+                    << (it == allowed.end() ? std::optional<S>() : std::optional(it->second));
+            }
+        }
+    }
+    void moveTransitions() {
+        using S = PromptMoveMachine::State;
+        QFETCH(S, state);
+        QFETCH(PromptMoveMachine::Event, event);
+        QFETCH(std::optional<S>, next);
+        QCOMPARE(PromptMoveMachine::transition(state, event), next);
+    }
+
+    // A move's direction holds from its start until the machine is idle again.
+    void moveKeepsItsDirection() {
+        using E = PromptMoveMachine::Event;
+        PromptMoveMachine move;
+        QVERIFY(!move.handle(E::SnapshotTaken));
+        QVERIFY(move.handle(E::Start, -3));
+        QCOMPARE(move.direction(), -1);
+        QVERIFY(!move.handle(E::Start, 1));
+        QVERIFY(move.handle(E::SnapshotTaken));
+        QVERIFY(move.handle(E::Switched));
+        QCOMPARE(move.direction(), -1);
+        QVERIFY(move.handle(E::SlideEnded));
+        QVERIFY(!move.moving());
+        QCOMPARE(move.direction(), 0);
+    }
+
     void moveQueueDropsTheOldestPastEight() {
         for (int i = 0; i < 4; ++i)
             fx->addPrompt(u"p%1"_s.arg(i), u"Prompt %1"_s.arg(i), i);
@@ -509,9 +561,23 @@ class TestSendPage : public QObject {
         auto page = pageFor(u"p1"_s, {u"p1"_s});
         // Table order, not the order of the setting.
         QCOMPARE(page->enabledServices().at(0).toMap().value(u"name"_s).toString(), u"ChatGPT"_s);
+        // The bar: Copy, a separator, the services in table order, More.
+        const auto barTiles = [&] {
+            QStringList tiles;
+            SendBarModel* bar = page->barModel();
+            for (int row = 0; row < bar->rowCount(); ++row) {
+                const QModelIndex at = bar->index(row);
+                const QString name = bar->data(at, SendBarModel::NameRole).toString();
+                tiles.append(name.isEmpty() ? bar->data(at, SendBarModel::KindRole).toString() : name);
+            }
+            return tiles;
+        };
+        QCOMPARE(barTiles(),
+                 QStringList({u"copy"_s, u"separator"_s, u"ChatGPT"_s, u"Perplexity"_s, u"more"_s}));
         page->openChooser();
         page->setServiceEnabled(u"ChatGPT"_s, false);
         QCOMPARE(page->enabledServices().size(), 1);
+        QCOMPARE(barTiles(), QStringList({u"copy"_s, u"separator"_s, u"Perplexity"_s, u"more"_s}));
         QCOMPARE(page->chooserServices().size(), 6);
         // Each tile tells its service apart: ChatGPT, Claude and Copilot do not share a "C".
         QStringList marks;

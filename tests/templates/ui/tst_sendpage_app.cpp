@@ -29,8 +29,8 @@ constexpr int kBrowserMs = 20000;
 
 // A prompt of the first pass: the Tab presses from the page (whose shortcuts hold the keys)
 // to its one typed field, what is typed there, and the text it composes to with the other
-// fields at their defaults. Tab passes the header's enabled buttons (previous, next, close)
-// and then the fields in template order.
+// fields at their defaults. The first Tab goes to the first field, the next ones through the
+// fields in template order.
 struct Filled {
     SeedPrompt prompt;
     int tabs;
@@ -64,14 +64,14 @@ QList<Filled> samplePrompts() {
         "parameters for advanced image generation models. "_s;
     return {
         {{u"quick_proofread"_s, u"Quick Proofread"_s, proofread + u"\n\n[PASTE TEXT HERE]"_s},
-         3,
+         1,
          u"Their going too the store tomorow."_s,
          proofread + u"\n\nTheir going too the store tomorow."_s},
         {{u"structured_expansion"_s, u"Structured Expansion"_s,
           expansion +
               u"[Words|stepper(200,800,50)::400] words.\n\n"
               "Format: [Format|radio:paragraphs|bullet points|numbered list]\nNotes: [*PASTE NOTES HERE]"_s},
-         6,
+         3,
          u"cats, dogs & a parrot"_s,
          expansion + u"400 words.\n\nFormat: paragraphs\nNotes: cats, dogs & a parrot"_s},
         {{u"executive_summary"_s, u"Executive Summary"_s,
@@ -79,7 +79,7 @@ QList<Filled> samplePrompts() {
               u"\n\nTarget audience: [Audience|radio:executives|general public|technical team]\n"
               "Include: [Elements|multiselect:key metrics|recommendations|risks|timeline::#1,#2]\n"
               "Max words: [*Max words|slider(100,500,50)::250]\n\nHere is the text:\n[PASTE CONTENT HERE]"_s},
-         7,
+         4,
          u"Revenue grew 12% in Q3 #growth"_s,
          summary + u"\n\nTarget audience: executives\nInclude: key metrics, recommendations\n"
                    "Max words: 250\n\nHere is the text:\nRevenue grew 12% in Q3 #growth"_s},
@@ -89,7 +89,7 @@ QList<Filled> samplePrompts() {
               "Content type: [>Type|cycler:marketing|technical|legal|casual]\n"
               "Market: [>Market|dropdown:Latin America|Spain|France|Germany|Brazil|Japan|China|Middle East]\n"
               "[PASTE CONTENT TO LOCALIZE]"_s},
-         8,
+         5,
          u"Summer sale: 20% off all shoes"_s,
          localize + u"Maintain brand voice consistency. \n\nContent type: marketing\nMarket: Latin America\n"
                     "Summer sale: 20% off all shoes"_s},
@@ -105,7 +105,7 @@ QList<Filled> samplePrompts() {
               "Depth of field: [DOF|radio:deep (all sharp)|shallow (blurred BG)|tilt-shift]\n"
               "Aspect ratio: [>Ratio|cycler:1:1|4:3|16:9|9:16|2:3]\n"
               "[?DESCRIBE YOUR COMPLETE VISION]"_s},
-         6,
+         3,
          u"a lighthouse at dusk, #moody & calm"_s,
          // The optional last field stays empty: its line goes, with the line break before it.
          composition +
@@ -117,7 +117,7 @@ QList<Filled> samplePrompts() {
           u"Notes: [Notes]\nCount: [Count|number(0,10)::3] Steps: [Steps|stepper(0,10,2)::4]\n"
           "Accent: [Accent|color(hex)::#2196F3]\nDue: [Due|date::2024-03-01] At: [At|time::14:30]\n"
           "Level: [Level|slider(0,100,10)::42]"_s},
-         3,
+         1,
          u"hello world"_s,
          u"Notes: hello world\nCount: 3 Steps: 4\nAccent: #2196F3\nDue: 2024-03-01 At: 14:30\nLevel: 40"_s},
     };
@@ -128,74 +128,12 @@ QJsonObject barPreferences(const QString& theme) {
     return {{u"theme_mode"_s, theme}, {u"ai_engines"_s, QJsonArray{u"ChatGPT"_s, u"Claude"_s}}};
 }
 
-bool settled(const RunningApp& app, const QString& id) {
-    QObject* send = sendController(app);
-    return send && send->property("shownPromptId").toString() == id && !send->property("moving").toBool();
-}
-
-// What the send page shows and does now, for a failure's message.
-QString sendState(const RunningApp& app) {
-    QObject* send = sendController(app);
-    if (!send) {
-        QQuickItem* page = app.currentPage();
-        return u"no send page on top (%1)"_s.arg(page ? page->objectName() : u"the stack is moving"_s);
-    }
-    return u"shows %1, moving %2, next %3, keys at %4"_s.arg(send->property("shownPromptId").toString())
-        .arg(send->property("moving").toBool())
-        .arg(send->property("nextAvailable").toBool())
-        .arg(app.focusName());
-}
-
-// The run button of the card titled `title` on the home page.
-QQuickItem* runButtonOf(const RunningApp& app, const QString& title) {
-    for (QQuickItem* card : app.items(u"promptCard"_s)) {
-        QList<QQuickItem*> found;
-        const std::function<void(QQuickItem*)> walk = [&](QQuickItem* item) {
-            if (!item->isVisible())
-                return;
-            if (item->objectName() == u"cardTitle"_s && item->property("text").toString() == title) {
-                found.append(item);
-            }
-            for (QQuickItem* child : item->childItems())
-                walk(child);
-        };
-        walk(card);
-        if (found.isEmpty())
-            continue;
-        const std::function<QQuickItem*(QQuickItem*)> runIn = [&](QQuickItem* item) -> QQuickItem* {
-            if (item->isVisible() && item->objectName() == u"runButton"_s)
-                return item;
-            for (QQuickItem* child : item->childItems())
-                if (QQuickItem* hit = runIn(child))
-                    return hit;
-            return nullptr;
-        };
-        return runIn(card);
-    }
-    return nullptr;
-}
-
 } // namespace
 
 class TestSendPageApp : public QObject {
     Q_OBJECT
 
   private:
-    // Opens the send page of the prompt titled `title` from its card.
-    static bool openFromCard(RunningApp& app, const QString& title, const QString& id) {
-        if (!app.waitForPage(u"homePage"_s)) {
-            qWarning("not on the home page");
-            return false;
-        }
-        QQuickItem* run = nullptr;
-        if (!waitUntil([&] { return (run = runButtonOf(app, title)) != nullptr; })) {
-            qWarning("no card titled %s", qPrintable(title));
-            return false;
-        }
-        app.click(run);
-        return app.waitForPage(u"promptSendPage"_s) && waitUntil([&] { return settled(app, id); });
-    }
-
     // The keys back at the page: a click on the page's background, below its buttons. Two
     // clicks less than 300 ms apart at one place are a double click, which opens the editor:
     // each click lands at the other side of the page from the one before.
@@ -348,8 +286,8 @@ class TestSendPageApp : public QObject {
         QSignalSpy info(send, SIGNAL(infoMessage(QString)));
         QSignalSpy errors(send, SIGNAL(errorMessage(QString)));
 
-        // The first prompt: Tab passes Next and Close (Previous is disabled).
-        fillAndCopy(app, 3, {u"cats"_s, u"kids"_s}, u"Write about cats for kids in a calm tone."_s);
+        // The first Tab goes to the first field, past the header's Next and Close.
+        fillAndCopy(app, 1, {u"cats"_s, u"kids"_s}, u"Write about cats for kids in a calm tone."_s);
         if (QTest::currentTestFailed())
             return;
 
@@ -362,7 +300,7 @@ class TestSendPageApp : public QObject {
         QCOMPARE(info.first().first().toString(), u"Prompt inputs reset"_s);
         QCOMPARE(fieldText(send, 0), QString());
         QCOMPARE(fieldText(send, 1), QString());
-        fillAndCopy(app, 3, {u"dogs"_s, u"vets"_s}, u"Write about dogs for vets in a calm tone."_s);
+        fillAndCopy(app, 1, {u"dogs"_s, u"vets"_s}, u"Write about dogs for vets in a calm tone."_s);
         if (QTest::currentTestFailed())
             return;
 
@@ -408,15 +346,15 @@ class TestSendPageApp : public QObject {
         // The next prompt has the same text: its controls are those of the page already.
         app.key(Qt::Key_Right, Qt::AltModifier);
         QVERIFY2(waitUntil([&] { return settled(app, u"same_b"_s); }), qPrintable(sendState(app)));
-        // Previous, Next and Close come first now.
-        fillAndCopy(app, 4, {u"owls"_s, u"kids"_s}, u"Write about owls for kids in a calm tone."_s);
+        // Previous, Next and Close are passed over by the first Tab here too.
+        fillAndCopy(app, 1, {u"owls"_s, u"kids"_s}, u"Write about owls for kids in a calm tone."_s);
         if (QTest::currentTestFailed())
             return;
 
         // Edit, an option changed, Save: the same layout comes back with working controls.
         app.key(Qt::Key_Right, Qt::AltModifier);
         QVERIFY2(waitUntil([&] { return settled(app, u"edit_me"_s); }), qPrintable(sendState(app)));
-        fillAndCopy(app, 3, {u"a trip"_s}, u"Plan a trip in a short form."_s);
+        fillAndCopy(app, 1, {u"a trip"_s}, u"Plan a trip in a short form."_s);
         if (QTest::currentTestFailed())
             return;
         tabTo(app, u"fieldCombo"_s);
@@ -438,7 +376,7 @@ class TestSendPageApp : public QObject {
         QVERIFY2(waitUntil([&] { return settled(app, u"edit_me"_s); }), qPrintable(sendState(app)));
         QCOMPARE(libraryValue(app, u"SELECT prompt FROM prompt_entries_local WHERE id = 'edit_me'"_s),
                  edited);
-        fillAndCopy(app, 3, {u"a walk"_s}, u"Plan a walk in a short form."_s);
+        fillAndCopy(app, 1, {u"a walk"_s}, u"Plan a walk in a short form."_s);
         if (QTest::currentTestFailed())
             return;
 

@@ -81,7 +81,7 @@ int main(int argc, char* argv[]) {
     QMetaObject::invokeMethod(list(), "positionViewAtIndex", Q_ARG(int, 3), Q_ARG(int, 1));
     controller()->activate(u"language"_s);
     shot(u"language-before"_s);
-    controller()->chooseLanguage(u"de"_s);
+    controller()->languageDialog()->choose(u"de"_s);
     settle(800);
     shot(u"language-after"_s);
     return session.finish();
