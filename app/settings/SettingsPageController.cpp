@@ -45,8 +45,10 @@ SettingsPageContext*& currentContext() {
 
 SettingsPageContext& requireContext() {
     SettingsPageContext* context = SettingsPageContext::current();
+    // Called from the constructor QML runs: an exception would unwind through the
+    // engine's frames, so a page made before the start-up is stopped here, with the reason.
     if (!context)
-        throw std::logic_error("the settings page context is not set");
+        qFatal("The settings page was made before the start-up set its context");
     return *context;
 }
 

@@ -56,7 +56,7 @@ QString fieldHintText(const TemplateField& field) {
 }
 
 SendPageController::SendPageController(QObject* parent)
-    : SendPageController(*SendPageServices::instance(), parent) {}
+    : SendPageController(SendPageServices::require(), parent) {}
 
 SendPageController::SendPageController(SendPageServices& services, QObject* parent)
     : QObject(parent), m_services(&services),

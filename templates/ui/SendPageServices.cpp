@@ -44,4 +44,14 @@ SendPageServices* SendPageServices::instance() {
     return g_sendPageServices.data();
 }
 
+SendPageServices& SendPageServices::require() {
+    // Asked by the constructor QML runs: a page made before the start-up is stopped here
+    // with the reason (nothing may unwind through the engine; a null reference would
+    // crash without one).
+    SendPageServices* services = instance();
+    if (!services)
+        qFatal("A send page was made before the start-up set its services");
+    return *services;
+}
+
 } // namespace lw

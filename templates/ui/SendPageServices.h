@@ -53,6 +53,8 @@ class SendPageServices : public QObject {
 
     // The instance of the running application; null until start-up gave one.
     static SendPageServices* instance();
+    // The same, for the page QML makes: stops the application with the reason when none.
+    static SendPageServices& require();
 
   Q_SIGNALS:
     // The application calls it when the settings changed.
