@@ -118,10 +118,12 @@ class TestDialogFocus : public QObject {
         QVERIFY(settings.open());
         QVERIFY(settings.tapRow(u"language"_s));
         QVERIFY(waitForShownPopup(app, u"languageDialog"_s));
-        const QVariantList items = settings.controller()->property("languages").toList();
+        QObject* languages = settings.controller()->property("languageDialog").value<QObject*>();
+        QVERIFY(languages);
+        const QVariantList items = languages->property("languages").toList();
         QVERIFY(items.size() > 2);
         // On the language in use (the row before chose one: the profile stays).
-        const QString current = settings.controller()->property("languageTag").toString();
+        const QString current = languages->property("tag").toString();
         qsizetype at = 0;
         while (at < items.size() && items.at(at).toMap().value(u"tag"_s).toString() != current)
             ++at;
@@ -143,7 +145,7 @@ class TestDialogFocus : public QObject {
         QTRY_COMPARE(app.focusName(), u"language_"_s + next);
         app.key(Qt::Key(key));
         QVERIFY(waitForPopupGone(app, u"languageDialog"_s));
-        QTRY_COMPARE(settings.controller()->property("languageTag").toString(), next);
+        QTRY_COMPARE(languages->property("tag").toString(), next);
     }
 
     // The insert-field menu, opened by Control+I in the text: Home and End go to the
