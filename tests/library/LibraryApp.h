@@ -16,6 +16,8 @@
 
 #include <sqlite3.h>
 
+#include <functional>
+
 namespace lw::test {
 
 // The library file of a profile. Each query opens it read-only and closes it again, so
@@ -88,6 +90,33 @@ inline QString sqlText(const QString& text) {
 inline QString deviceIdOf(const RunningApp& app) {
     QFile file(app.profilePath() + QStringLiteral("/data/LanternWise/device_id"));
     return file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll()).trimmed() : QString();
+}
+
+// A first start past the welcome page makes the library file and the device id; then,
+// with the application stopped, the rows `seed` gives for that device are written in.
+inline bool seedAfterFirstStart(RunningApp& app, const std::function<QString(const QString&)>& seed) {
+    app.writePreferences({});
+    if (!app.start() || !app.waitForPage(QStringLiteral("homePage")))
+        return false;
+    app.stop();
+    const QString device = deviceIdOf(app);
+    return !device.isEmpty() && LibraryFile(app.databasePath()).write(seed(device));
+}
+
+// The home controller once the home page is on top with both lists loaded and the bottom
+// bar shown (the application started first when it is not running); null if it never is.
+inline QObject* settledHome(RunningApp& app) {
+    if (!app.running() && !app.start())
+        return nullptr;
+    if (!app.waitForPage(QStringLiteral("homePage")))
+        return nullptr;
+    QObject* home = app.home();
+    const bool settled = home && waitUntil([home] {
+                             return home->property("promptsLoaded").toBool() &&
+                                    home->property("categoriesLoaded").toBool() &&
+                                    home->property("bottomBarShown").toBool();
+                         });
+    return settled ? home : nullptr;
 }
 
 // Rows of this device's user, as an earlier run would have written them.

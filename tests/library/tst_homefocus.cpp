@@ -49,29 +49,10 @@ class TestHomeFocus : public QObject {
     RunningApp app;
     QObject* home = nullptr;
 
-    bool startHome() {
-        if (!app.running() && !app.start())
-            return false;
-        if (!app.waitForPage(u"homePage"_s))
-            return false;
-        home = app.home();
-        return home && waitUntil([this] {
-                   return home->property("promptsLoaded").toBool() &&
-                          home->property("categoriesLoaded").toBool() &&
-                          home->property("bottomBarShown").toBool();
-               });
-    }
+    bool startHome() { return (home = settledHome(app)) != nullptr; }
 
   private Q_SLOTS:
-    void initTestCase() {
-        app.writePreferences({});
-        QVERIFY(app.start());
-        QVERIFY(app.waitForPage(u"homePage"_s));
-        app.stop();
-        const QString device = deviceIdOf(app);
-        QVERIFY(!device.isEmpty());
-        QVERIFY(LibraryFile(app.databasePath()).write(homeFocusSeed(device)));
-    }
+    void initTestCase() { QVERIFY(seedAfterFirstStart(app, homeFocusSeed)); }
     void init() { QVERIFY(startHome()); }
     void cleanup() { app.stop(); }
 

@@ -86,12 +86,8 @@ class TestLibraryLimits : public QObject {
     void initTestCase() {
         // A first start (past the welcome page) makes the file and the device id; the rows
         // follow.
-        app.writePreferences({});
-        QVERIFY(app.start());
-        QVERIFY(app.waitForPage(u"homePage"_s));
-        app.stop();
+        QVERIFY(seedAfterFirstStart(app, limitsSeedSql));
         file = std::make_unique<LibraryFile>(app.databasePath());
-        QVERIFY(file->write(limitsSeedSql(deviceIdOf(app))));
         QVERIFY(app.start());
         QVERIFY(app.waitForPage(u"homePage"_s));
         home = app.home();

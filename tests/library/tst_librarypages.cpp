@@ -71,18 +71,7 @@ class TestLibraryPages : public QObject {
 
     // The application started (when it is not running) with the home page settled and the
     // lists loaded, in view mode on the prompts tab.
-    bool startHome() {
-        if (!app.running() && !app.start())
-            return false;
-        if (!app.waitForPage(u"homePage"_s))
-            return false;
-        home = app.home();
-        return home && waitUntil([this] {
-                   return home->property("promptsLoaded").toBool() &&
-                          home->property("categoriesLoaded").toBool() &&
-                          home->property("bottomBarShown").toBool();
-               });
-    }
+    bool startHome() { return (home = settledHome(app)) != nullptr; }
     QQuickItem* promptList() const {
         QQuickItem* list = app.item(u"promptList"_s);
         if (!list)

@@ -42,14 +42,7 @@ class TestDialogFocus : public QObject {
 
     bool startHome(const QJsonObject& preferences = {}) {
         app.writePreferences(preferences);
-        if (!app.start() || !app.waitForPage(u"homePage"_s))
-            return false;
-        QObject* home = app.home();
-        return home && waitUntil([home] {
-                   return home->property("promptsLoaded").toBool() &&
-                          home->property("categoriesLoaded").toBool() &&
-                          home->property("bottomBarShown").toBool();
-               });
+        return app.start() && settledHome(app);
     }
     // The editor of a new prompt, opened by the floating button, with "draft" typed into its
     // text.
@@ -67,13 +60,7 @@ class TestDialogFocus : public QObject {
     }
 
   private Q_SLOTS:
-    void initTestCase() {
-        app.writePreferences({});
-        QVERIFY(app.start());
-        QVERIFY(app.waitForPage(u"homePage"_s));
-        app.stop();
-        QVERIFY(LibraryFile(app.databasePath()).write(seedSql(deviceIdOf(app))));
-    }
+    void initTestCase() { QVERIFY(seedAfterFirstStart(app, seedSql)); }
     void cleanup() { app.stop(); }
 
     // "Discard changes?": OK has the keys as the dialog opens. Return discards; Escape keeps
