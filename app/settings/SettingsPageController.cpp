@@ -9,7 +9,6 @@
 #include "app/settings/SettingsNotifier.h"
 #include "app/settings/SettingsPageServices.h"
 #include "app/settings/SettingsRows.h"
-#include "app/settings/SettingsSwitchRows.h"
 #include "engine/log/Logger.h"
 #include "engine/platform/Keyboard.h"
 #include "i18n/catalogue/AppTranslations.h"
@@ -199,62 +198,33 @@ QVariant SettingsPageController::rowValue(const QString& key, const QVariant& cu
 }
 
 void SettingsPageController::setSwitch(const QString& key, bool value) {
-    if (key == "position"_L1) {
-        chooseWindowSide(value);
-        return;
-    }
-    const SettingsSwitchRow* described = settingsSwitchRow(key);
-    if (!described)
-        return;
-    QCoro::Task<> store =
-        described->store ? (m_context->settings.*described->store)(value) : autostartToggled(value);
-    start(storeRow(key, value, std::move(store)));
+    if (const SettingsRowDescription* row = rowOf(key); row && row->moved)
+        row->moved(*this, *row, value);
 }
 
 void SettingsPageController::activate(const QString& key) {
-    const SettingsState& s = state();
-    if (const SettingsSwitchRow* described = settingsSwitchRow(key)) {
-        setSwitch(key, !rowValue(key, s.*described->value).toBool());
-    } else if (key == "theme"_L1) {
-        const auto current = static_cast<ThemeMode>(rowValue(key, int(s.themeMode)).toInt());
-        start(themeModeChosen(nextThemeMode(current)));
-    } else if (key == "position"_L1) {
-        chooseWindowSide(!rowValue(key, s.windowOnRight).toBool());
-    } else if (key == "samplePrompts"_L1) {
-        start(openSampleLibrary());
-    } else if (key == "deleteAllData"_L1) {
-        start(deleteAllData());
-    } else if (key == "account"_L1) {
-        if (m_context->account.syncStatus().signedIn)
-            start(signOutFromSettings());
-        else
-            start([](SettingsPageController* self) -> QCoro::Task<> {
-                co_await self->requireSignedInForSync();
-            }(this));
-    } else if (key == "sync"_L1) {
-        start(syncNowFromSettings());
-    } else if (key == "language"_L1) {
-        m_languageDialog->loadNames();
-        Q_EMIT languageDialogRequested();
-    } else if (key == "accentColor"_L1) {
-        m_accentDialog->open();
-        Q_EMIT accentDialogRequested();
-    } else if (key == "hotkey"_L1) {
-        Q_EMIT hotkeyRecorderRequested(tr().settings().showApp(), hotkeyText());
-    } else if (key == "about"_L1) {
-        Q_EMIT aboutRequested();
-    } else if (key == "exportData"_L1) {
-        Q_EMIT exportRequested();
-    } else if (key == "importData"_L1) {
-        Q_EMIT importRequested();
-    } else if (key == "sendFeedback"_L1) {
-        // The App Store page on Apple's platforms, the Google Play page everywhere else.
-        const QUrl url(m_context->platform.isApplePlatform() ? QStringLiteral(LW_APP_STORE_URL)
-                                                             : QStringLiteral(LW_GOOGLE_PLAY_URL));
-        start(openPage(url));
-    } else if (key == "homepage"_L1) {
-        start(openPage(QUrl(QStringLiteral(LW_PRODUCT_URL))));
-    }
+    if (const SettingsRowDescription* row = rowOf(key); row && row->activate)
+        row->activate(*this, *row);
+}
+
+void SettingsPageController::storeSwitch(const SettingsRowDescription& row, bool value) {
+    QCoro::Task<> store = row.store ? (m_context->settings.*row.store)(value) : autostartToggled(value);
+    start(storeRow(row.key, value, std::move(store)));
+}
+
+void SettingsPageController::accountRowTapped() {
+    if (m_context->account.syncStatus().signedIn)
+        start(signOutFromSettings());
+    else
+        start([](SettingsPageController* self) -> QCoro::Task<> {
+            co_await self->requireSignedInForSync();
+        }(this));
+}
+
+QUrl SettingsPageController::feedbackUrl() const {
+    // The App Store page on Apple's platforms, the Google Play page everywhere else.
+    return QUrl(m_context->platform.isApplePlatform() ? QStringLiteral(LW_APP_STORE_URL)
+                                                      : QStringLiteral(LW_GOOGLE_PLAY_URL));
 }
 
 QCoro::Task<> SettingsPageController::openPage(QUrl url) {
@@ -268,7 +238,7 @@ void SettingsPageController::chooseThemeMode(int mode) {
 }
 
 void SettingsPageController::chooseWindowSide(bool right) {
-    start(storeRow(u"position"_s, right, m_context->settings.setWindowOnRight(right)));
+    start(storeRow(kPositionRowKey, right, m_context->settings.setWindowOnRight(right)));
 }
 
 void SettingsPageController::applyRecordedHotkey(const QString& storedText) {
@@ -283,7 +253,7 @@ void SettingsPageController::applyRecordedHotkey(const QString& storedText) {
 QCoro::Task<> SettingsPageController::themeModeChosen(ThemeMode mode) {
     QPointer<SettingsPageController> self(this);
     SettingsPlatform* platform = &m_context->platform;
-    co_await storeRow(u"theme"_s, int(mode), m_context->settings.setThemeMode(mode));
+    co_await storeRow(kThemeRowKey, int(mode), m_context->settings.setThemeMode(mode));
     QTimer wait;
     wait.setSingleShot(true);
     wait.start(kBrightnessDelayMs);

@@ -5,6 +5,7 @@
 #include "app/settings/LanguageDialogController.h"
 #include "app/settings/SettingsPageContext.h"
 #include "app/settings/SettingsRequests.h"
+#include "app/settings/SettingsRowTable.h"
 #include "app/settings/SettingsSectionModel.h"
 #include "app/settings/ThemeMode.h"
 #include "i18n/locale/AppLocale.h"
@@ -121,6 +122,19 @@ class SettingsPageController : public QObject {
     void showPromptsRequested();
 
   private:
+    // The one table of the page's rows (SettingsRowTable.cpp): its entries reach the page's
+    // own state and actions.
+    static const QList<SettingsRowDescription>& rowTable();
+    // The row of `key`; null for a key that is no row.
+    static const SettingsRowDescription* rowOf(const QString& key);
+    [[nodiscard]] bool rowShown(SettingsRowShown shown) const;
+    void fillAccountRow(QVariantMap& row) const;
+    void fillSyncRow(QVariantMap& row) const;
+    [[nodiscard]] QString languageLabel() const;
+    [[nodiscard]] QUrl feedbackUrl() const;
+    void accountRowTapped();
+    void storeSwitch(const SettingsRowDescription& row, bool value);
+
     [[nodiscard]] const SettingsState& state() const;
     [[nodiscard]] const AppTranslations& tr() const;
     [[nodiscard]] QString identityLabel() const;

@@ -14,6 +14,8 @@ Dialog {
     objectName: "importLocalDataDialog"
 
     property bool answered: false
+    // The emphasised answer has the keys: Return imports, Escape leaves the choice open.
+    readonly property Item defaultFocus: importButton
 
     parent: Overlay.overlay
     anchors.centerIn: Overlay.overlay
@@ -58,6 +60,7 @@ Dialog {
             onClicked: dialog.answer("discard")
         }
         Button {
+            id: importButton
             objectName: "importLocalDataImport"
             text: ImportLocalData.importLabel
             highlighted: true
@@ -73,8 +76,9 @@ Dialog {
     }
 
     function follow() {
+        // The navigator gives the keys to Import as it opens, and back once it has closed.
         if (ImportLocalData.open && !visible)
-            open()
+            Navigator.openDialog(dialog)
         else if (!ImportLocalData.open && visible)
             close()
     }

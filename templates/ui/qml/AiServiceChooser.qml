@@ -17,12 +17,15 @@ SheetPanel {
     contentPadding: 0
 
     property var controller: null
+    // The keys start on the first service.
+    defaultFocus: services.count > 0 ? services.itemAt(0) : null
 
     ColumnLayout {
         width: parent ? parent.width : 0
         spacing: 0
         Item { Layout.preferredHeight: 16 }
         Repeater {
+            id: services
             model: sheet.controller ? sheet.controller.chooserServices : []
             delegate: ItemDelegate {
                 id: row

@@ -433,20 +433,16 @@ AppPage {
 
     function showChooser() {
         send.openChooser()
-        // The keys come back to where they were (the More tile) when the sheet closes.
-        const focused = Window.activeFocusItem
         const sheet = chooserComponent.createObject(Overlay.overlay, { controller: send })
-        sheet.finished.connect(name => {
+        // The navigator gives the keys back to where they were (the More tile) as it closes.
+        Navigator.openDialog(sheet, name => {
             sheet.destroy()
-            if (focused)
-                focused.forceActiveFocus()
             if (name !== undefined && name !== null)
                 // Qt 6.4's qmllint takes Qt.callLater for a property that may not be a method.
                 // qmllint disable type
                 Qt.callLater(() => send.sendToService(name))
                 // qmllint enable type
         })
-        sheet.open()
     }
 
     // Previous and next: the chevrons point the other way in right-to-left layouts.

@@ -15,6 +15,7 @@
 #include "tests/support/FakeHotKeys.h"
 
 #include <QFile>
+#include <QSet>
 #include <QSignalSpy>
 #include <QTest>
 
@@ -76,6 +77,20 @@ class TestSettingsPage : public QObject {
         QCOMPARE(f.row(u"deleteAllData"_s).value(u"danger"_s).toBool(), true);
         QCOMPARE(f.subtitle(u"about"_s), u"1.2.3"_s);
         QCOMPARE(f.subtitle(u"exportData"_s), u"Save prompts and categories to a JSON file"_s);
+        // Every row but the sync row (whose icon shows its state) has an icon of its own.
+        QSet<int> glyphs;
+        int rows = 0;
+        for (const QVariant& section : f.page->sections()) {
+            for (const QVariant& row : section.toMap().value(u"rows"_s).toList()) {
+                const QVariantMap r = row.toMap();
+                if (r.value(u"kind"_s) == u"sync"_s)
+                    continue;
+                ++rows;
+                QVERIFY2(r.value(u"glyph"_s).toInt() > 0, qPrintable(r.value(u"key"_s).toString()));
+                glyphs.insert(r.value(u"glyph"_s).toInt());
+            }
+        }
+        QCOMPARE(glyphs.size(), rows);
     }
 
     // The view's model follows every change with keyed updates: a switch changes its one
@@ -569,9 +584,12 @@ class TestSettingsPage : public QObject {
         SettingsPageFixture f;
         awaitTask(f.settings->setWindowOnRight(true));
         QCOMPARE(f.subtitle(u"position"_s), u"Right"_s);
+        // The row's arrow points to the window's side.
+        const int right = f.row(u"position"_s).value(u"glyph"_s).toInt();
         f.page->activate(u"position"_s);
         QTRY_COMPARE(f.settings->state().windowOnRight, false);
         QCOMPARE(f.subtitle(u"position"_s), u"Left"_s);
+        QVERIFY(f.row(u"position"_s).value(u"glyph"_s).toInt() != right);
         f.page->chooseWindowSide(true);
         QTRY_COMPARE(f.settings->state().windowOnRight, true);
     }

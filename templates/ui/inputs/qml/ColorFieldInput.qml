@@ -36,8 +36,6 @@ FieldControl {
     }
 
     function openPicker() {
-        // The keys come back to where they were when the dialog closes.
-        const focused = Window.activeFocusItem
         // The dialog's file is loaded by name when a picker is first wanted, not with the
         // field: a page of colour fields loads none of the picker's parts.
         const dialog = Qt.createComponent("ColorPickerDialog.qml").createObject(control, {
@@ -45,17 +43,16 @@ FieldControl {
             showAlpha: model.pickerShowAlpha
         })
         dialog.chosen.connect(argb => model.choose(argb))
-        dialog.closed.connect(() => {
-            // The control may be gone by now (the page went away under the dialog).
-            if (model)
-                model.pickerClosed()
-            control.pickerDialog = null
-            dialog.destroy()
-            if (focused)
-                focused.forceActiveFocus()
-        })
         control.pickerDialog = dialog
-        dialog.open()
+        // The navigator gives the keys to the dialog and, once it has closed, back to the field.
+        Navigator.openDialog(dialog, () => {
+            // The control may be gone by now (the page went away under the dialog).
+            if (control && control.model)
+                control.model.pickerClosed()
+            if (control)
+                control.pickerDialog = null
+            dialog.destroy()
+        })
     }
 
     InputBox {

@@ -47,10 +47,9 @@ Dialog {
 
     ColorPickerModel { id: picker }
 
-    // The keyboard starts on the page switch, whatever opened the dialog, from the moment the
-    // dialog shows: a popup gets the keys only once its opening has run, and a key pressed
-    // before (Escape at once) would reach the control beneath.
-    onVisibleChanged: if (visible) paletteTab.forceActiveFocus(Qt.TabFocusReason)
+    // The keyboard starts on the page switch, whatever opened the dialog (opened by
+    // Navigator.openDialog, which gives it the keys from the first frame).
+    readonly property Item defaultFocus: paletteTab
 
     function confirm() {
         // Qt 6.4's qmllint knows no quint32 property (the colour's 0xAARRGGBB value).

@@ -28,9 +28,8 @@ Popup {
     Material.accent: Theme.primary
     background: Rectangle { radius: 28; color: Theme.surfaceContainerHigh }
 
-    // The keys from the moment the dialog shows, not once its opening has run: a key pressed
-    // before (Escape at once) would reach the control beneath.
-    onVisibleChanged: if (visible) grid.forceActiveFocus()
+    // The days have the keys from the first frame (opened by Navigator.openDialog).
+    readonly property Item defaultFocus: grid
 
     function confirm() {
         if (dialog.picker)

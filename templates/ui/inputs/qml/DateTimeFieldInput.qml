@@ -37,9 +37,6 @@ FieldControl {
         onPickerStageChanged: {
             control.showPicker(dateDialog, pickerStage === "date")
             control.showPicker(timeDialog, pickerStage === "time")
-            // The keyboard goes back to the field the sequence started from.
-            if (pickerStage === "")
-                field.forceActiveFocus()
         }
     }
 
@@ -132,10 +129,13 @@ FieldControl {
         function onClosed() { if (model.pickerStage === "time") model.cancelPicker() }
     }
 
+    // The navigator gives each picker the keys as it opens and, once the sequence is over,
+    // back to the field it started from (the time picker, opened from the date picker,
+    // takes over where the keys go back to).
     function showPicker(loader, shown) {
         if (shown) {
             loader.active = true
-            loader.item.open()
+            Navigator.openDialog(loader.item)
         } else if (loader.item && (loader.item.opened || loader.item.visible)) {
             loader.item.close()
         }

@@ -33,14 +33,9 @@ Popup {
         hourEntry.field.text = dialog.picker.hourText
         minuteEntry.field.text = dialog.picker.minuteText
     }
-    // The keys from the moment the dialog shows, not once its opening has run: a key pressed
-    // before (Escape at once) would reach the control beneath.
-    onVisibleChanged: {
-        if (!visible)
-            return
-        hourEntry.field.forceActiveFocus()
-        hourEntry.field.selectAll()
-    }
+    // The hour has the keys from the first frame (opened by Navigator.openDialog), all of it
+    // selected, so that a typed hour replaces it.
+    readonly property Item defaultFocus: hourEntry.field
 
     Connections {
         target: dialog.picker

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 import QtQuick
 import QtTest
+import LanternWise.App
 import LanternWise.SyncImport
 
 // The question's host: the dialog is made only once the question is asked, opens with
@@ -14,6 +15,17 @@ TestCase {
     when: windowShown
 
     Component { id: hostComponent; ImportLocalDataHost { anchors.fill: parent } }
+
+    // What has the keys before the question, as a page's control would; the dialog opens
+    // through the navigator, mounted here as the root view mounts it.
+    Item {
+        id: opener
+        objectName: "opener"
+        width: 10
+        height: 10
+        activeFocusOnTab: true
+    }
+    Component.onCompleted: Navigator.dialogParent = opener
 
     // The dialog is a loader's object and its buttons live in a popup: search those too.
     function findNamed(object, name) {
@@ -62,5 +74,22 @@ TestCase {
         tryVerify(() => dialog.opened)
         mouseClick(findNamed(dialog, "importLocalDataDiscard"))
         tryCompare(asker, "calls", ["import", "discard"])
+    }
+
+    // The keys start on Import, and Space imports; then the keys are back where they were.
+    function test_keyboardAnswer() {
+        const host = createTemporaryObject(hostComponent, testCase)
+        verify(host)
+        const before = asker.calls.length
+        opener.forceActiveFocus(Qt.TabFocusReason)
+        asker.ask()
+        let dialog = null
+        tryVerify(() => (dialog = findNamed(host, "importLocalDataDialog")) !== null && dialog.visible)
+        const importButton = findNamed(dialog, "importLocalDataImport")
+        verify(importButton.activeFocus, "Import has the keys as the question shows")
+        keyClick(Qt.Key_Space)
+        tryCompare(asker, "calls", asker.calls.slice(0, before).concat(["import"]))
+        tryVerify(() => !dialog.visible)
+        tryVerify(() => opener.activeFocus)
     }
 }

@@ -11,6 +11,10 @@ Item {
     width: 640
     height: 600
 
+    // The pickers open through the navigator, mounted here as the root view mounts it: the
+    // keys go back to the field once a picker has closed.
+    Component.onCompleted: Navigator.dialogParent = root
+
     Component { id: pageComponent; SendPageController {} }
     Component { id: inputComponent; FieldInput { windowWidth: 640 } }
 
