@@ -1,5 +1,6 @@
 // SPDX-License-Identifier: MIT
 import QtQuick
+import LanternWise.Controls
 
 // The settings tab of the main page. The settings list and its page state (the sync
 // spin, the pictures that failed, the scroll position) exist while the tab is the
