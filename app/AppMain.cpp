@@ -1,15 +1,15 @@
 // SPDX-License-Identifier: MIT
 #include "app/AppMain.h"
 
+#include "app/controls/IconFont.h"
+#include "app/controls/ToastController.h"
 #include "app/core/Container.h"
 #include "app/core/ProcessFlags.h"
 #include "app/core/Providers.h"
 #include "app/desktop/DesktopIntegration.h"
 #include "app/desktop/TerminationHandshake.h"
-#include "app/qml/IconFont.h"
 #include "app/qml/RootView.h"
 #include "app/qml/StartupFailureView.h"
-#include "app/qml/ToastController.h"
 #include "app/qml/ToastHomeMessages.h"
 #include "app/settings/AppSettingsEffects.h"
 #include "app/settings/SettingsPageContext.h"

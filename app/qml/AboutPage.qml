@@ -4,6 +4,7 @@ import QtQuick.Controls
 import QtQuick.Controls.Material
 import QtQuick.Layouts
 import LanternWise.App
+import LanternWise.Controls
 import LanternWise.I18n
 
 // Which application this is, its version and publisher, and the legal links.

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 import QtQuick
 import LanternWise.App
+import LanternWise.Controls
 
 // The application icon in a 256-pixel box, from the asset that suits the screen.
 Item {

@@ -3,6 +3,7 @@ import QtQuick
 import QtQuick.Controls
 import QtQuick.Controls.Material
 import LanternWise.App
+import LanternWise.Controls
 import LanternWise.I18n
 
 // The root view: theme, text direction, the keyboard shell, the navigator with the
@@ -92,7 +93,7 @@ Item {
     }
 
     // The sign-in sheet and its e-mail page, for whichever page asks for them. By its
-    // address: the account screens' module builds on this one.
+    // address, like the routes below: the shell alone knows the page modules.
     Loader {
         anchors.fill: parent
         source: "qrc:/qt/qml/LanternWise/Account/qml/AuthSheetHost.qml"
@@ -144,7 +145,18 @@ Item {
         function onBusyChanged() { focusReturn.restart() }
     }
 
+    // The pages that a page module opens in another module, by the names it asks the
+    // navigator for. By address, so that a page is compiled when it first opens.
+    readonly property var routes: ({
+        editorPage: "qrc:/qt/qml/LanternWise/Templates/qml/PromptEditPage.qml",
+        sendPage: "qrc:/qt/qml/LanternWise/Templates/qml/PromptSendPage.qml",
+        settingsList: "qrc:/qt/qml/LanternWise/Settings/qml/SettingsList.qml",
+        welcomePage: Qt.resolvedUrl("WelcomePage.qml"),
+        aboutPage: Qt.resolvedUrl("AboutPage.qml")
+    })
+
     Component.onCompleted: {
+        Navigator.registerRoutes(routes)
         Navigator.stack = stack
         Navigator.dialogParent = root
     }

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 import QtQuick
 import LanternWise.App
+import LanternWise.Controls
 
 // The application-wide keys. Inner views see Escape first; only what they leave
 // unhandled arrives here.

@@ -4,6 +4,7 @@ import QtQuick
 import QtQuick.Controls
 import QtQuick.Controls.Material
 import LanternWise.App
+import LanternWise.Controls
 import LanternWise.I18n
 
 // The first-run language picker. With no stored language it shows the language in use.

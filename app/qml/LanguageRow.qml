@@ -3,6 +3,7 @@ import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts
 import LanternWise.App
+import LanternWise.Controls
 import LanternWise.I18n
 
 // One entry of the language picker: the badge and the language's own name.

@@ -3,6 +3,7 @@ import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts
 import LanternWise.App
+import LanternWise.Controls
 import LanternWise.I18n
 
 // The software packages inside the application and their licences.

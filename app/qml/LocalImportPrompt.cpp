@@ -1,8 +1,8 @@
 // SPDX-License-Identifier: MIT
 #include "app/qml/LocalImportPrompt.h"
 
-#include "app/qml/ShellBackend.h"
-#include "app/qml/ToastController.h"
+#include "app/controls/ShellBackend.h"
+#include "app/controls/ToastController.h"
 #include "i18n/locale/TranslationSettings.h"
 #include "sync/importchoice/ImportLocalDataController.h"
 #include "sync/service/AccountPowerSyncService.h"

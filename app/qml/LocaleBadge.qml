@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 import QtQuick
 import LanternWise.App
+import LanternWise.Controls
 
 // The short mark of a language, always written left to right.
 Rectangle {

@@ -3,6 +3,7 @@ import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts
 import LanternWise.App
+import LanternWise.Controls
 import LanternWise.I18n
 
 // The home page until the library pages exist. On the first run it opens the welcome

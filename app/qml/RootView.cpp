@@ -1,15 +1,15 @@
 // SPDX-License-Identifier: MIT
 #include "app/qml/RootView.h"
 
-#include "app/qml/ButtonEnterKeys.h"
-#include "app/qml/ControlsStyle.h"
+#include "app/controls/ButtonEnterKeys.h"
+#include "app/controls/ControlsStyle.h"
 #include "app/qml/LocalImportPrompt.h"
 
+#include "app/controls/ShellBackend.h"
+#include "app/controls/ThemeBackend.h"
+#include "app/controls/ToastController.h"
 #include "app/core/Container.h"
 #include "app/core/Providers.h"
-#include "app/qml/ShellBackend.h"
-#include "app/qml/ThemeBackend.h"
-#include "app/qml/ToastController.h"
 #include "app/settings/SettingsNotifier.h"
 #include "app/window/ExternalOpener.h"
 #include "data/state/CategoriesProvider.h"
@@ -44,6 +44,7 @@
 #include <utility>
 
 Q_IMPORT_QML_PLUGIN(LanternWise_AppPlugin)
+Q_IMPORT_QML_PLUGIN(LanternWise_ControlsPlugin)
 Q_IMPORT_QML_PLUGIN(LanternWise_I18nPlugin)
 Q_IMPORT_QML_PLUGIN(LanternWise_TemplatesPlugin)
 Q_IMPORT_QML_PLUGIN(LanternWise_LibraryPlugin)

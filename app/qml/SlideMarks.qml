@@ -2,6 +2,7 @@
 pragma ComponentBehavior: Bound
 import QtQuick
 import LanternWise.App
+import LanternWise.Controls
 
 // One mark per slide: the current one a wide primary pill, the others small dots.
 Row {

@@ -4,6 +4,7 @@ import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts
 import LanternWise.App
+import LanternWise.Controls
 import LanternWise.I18n
 
 // The first-run page: the language picker, the introduction in slides and the button

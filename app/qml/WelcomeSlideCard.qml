@@ -3,6 +3,7 @@ import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts
 import LanternWise.App
+import LanternWise.Controls
 
 // One slide: a raised card with a thin primary border, the icon on a tile, flexible
 // space, the bold title and the muted text.

@@ -1,12 +1,12 @@
 // SPDX-License-Identifier: MIT
 #include "app/settings/AppSettingsPlatform.h"
 
+#include "app/controls/ThemeBackend.h"
+#include "app/controls/ToastController.h"
 #include "app/core/Container.h"
 #include "app/core/Providers.h"
 #include "app/desktop/AutoStartHelper.h"
 #include "app/desktop/PlatformCheck.h"
-#include "app/qml/ThemeBackend.h"
-#include "app/qml/ToastController.h"
 #include "app/window/ExternalOpener.h"
 #include "app/window/WindowService.h"
 #include "data/state/PromptUiPreferences.h"

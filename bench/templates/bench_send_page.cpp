@@ -44,6 +44,7 @@
 #include <vector>
 
 Q_IMPORT_QML_PLUGIN(LanternWise_AppPlugin)
+Q_IMPORT_QML_PLUGIN(LanternWise_ControlsPlugin)
 Q_IMPORT_QML_PLUGIN(LanternWise_I18nPlugin)
 Q_IMPORT_QML_PLUGIN(LanternWise_TemplatesPlugin)
 
@@ -123,6 +124,7 @@ QString plainText100K() {
 const char* kRootView = R"(
 import QtQuick
 import LanternWise.App
+import LanternWise.Controls
 AppRoot {
     home: Component { Item {} }
     property Component sendPage: Qt.createComponent("qrc:/qt/qml/LanternWise/Templates/qml/PromptSendPage.qml")

@@ -4,7 +4,7 @@ import QtQuick.Controls
 import QtQuick.Controls.Material
 import QtQuick.Controls.Material.impl
 import QtQuick.Layouts
-import LanternWise.App
+import LanternWise.Controls
 import LanternWise.I18n
 import LanternWise.Library
 

@@ -3,7 +3,7 @@ import QtQuick
 import QtQuick.Controls
 import QtQuick.Controls.Material
 import QtQuick.Layouts
-import LanternWise.App
+import LanternWise.Controls
 import LanternWise.I18n
 import LanternWise.Library
 
@@ -15,13 +15,9 @@ AppPage {
     canDismiss: false
 
     // The pages opened from here: the editor, the send page and the sample library.
-    property url editorPageUrl: "qrc:/qt/qml/LanternWise/Templates/qml/PromptEditPage.qml"
-    property url sendPageUrl: "qrc:/qt/qml/LanternWise/Templates/qml/PromptSendPage.qml"
     property url sampleLibraryPageUrl: Qt.resolvedUrl("SampleLibraryPage.qml")
     // Opened by their addresses, so that their files are compiled when they first open
     // rather than with the home page at start-up.
-    readonly property url welcomePageUrl: "qrc:/qt/qml/LanternWise/App/WelcomePage.qml"
-    readonly property url aboutPageUrl: "qrc:/qt/qml/LanternWise/App/AboutPage.qml"
     readonly property url categoryDialogUrl: Qt.resolvedUrl("CategoryEditDialog.qml")
 
     readonly property alias home: controller
@@ -69,8 +65,8 @@ AppPage {
         navigator: requests
     }
 
-    function openByUrl(url, properties, requestId, transition) {
-        const component = Qt.createComponent(url)
+    function openRoute(name, properties, requestId, transition) {
+        const component = Navigator.route(name)
         const opened = Navigator.openPage(component, properties, transition || Navigator.defaultTransition,
                                           result => requests.finish(requestId, result))
         if (!opened)
@@ -91,12 +87,12 @@ AppPage {
             Navigator.showConfirmDialog(args.title, args.message, ok => requests.finish(id, ok))
             break
         case "editor":
-            openByUrl(editorPageUrl, { promptId: args.promptId || "",
+            openRoute("editorPage", { promptId: args.promptId || "",
                                        initialCategoryId: args.initialCategoryId ? args.initialCategoryId : undefined,
                                        toastBottomMargin: page.bottomRoom }, id)
             break
         case "send":
-            openByUrl(sendPageUrl, { promptId: args.promptId, promptIds: args.promptIds,
+            openRoute("sendPage", { promptId: args.promptId, promptIds: args.promptIds,
                                      deleteAction: promptId => controller.trashOnePrompt(promptId) }, id)
             break
         case "sampleLibrary":
@@ -124,7 +120,7 @@ AppPage {
     }
 
     function openWelcome() {
-        const welcome = Navigator.pushPage(Qt.createComponent(welcomePageUrl), {}, Navigator.defaultTransition)
+        const welcome = Navigator.pushPage(Navigator.route("welcomePage"), {}, Navigator.defaultTransition)
         if (!welcome)
             return
         welcome.onDone = function() {
@@ -324,7 +320,7 @@ AppPage {
                 selected: controller.currentTab === HomeTab.Settings
                 body: page.body
                 bottomRoom: page.bottomRoom
-                onAboutClicked: Navigator.pushPage(Qt.createComponent(page.aboutPageUrl), {}, Navigator.slideUpTransition)
+                onAboutClicked: Navigator.pushPage(Navigator.route("aboutPage"), {}, Navigator.slideUpTransition)
                 // After the settings changed the library: all live prompts, filter and trash
                 // view cleared.
                 onShowPrompts: controller.selectHomeTab(HomeTab.Prompts, false, true)

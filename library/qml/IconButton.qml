@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: MIT
 import QtQuick
 import QtQuick.Controls
-import LanternWise.App
+import LanternWise.Controls
 
 // A 48 px icon button with a tooltip.
 ToolButton {

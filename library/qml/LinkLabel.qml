@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: MIT
 import QtQuick
 import QtQuick.Controls
-import LanternWise.App
+import LanternWise.Controls
 import LanternWise.Library
 
 // Centred muted text whose part between double asterisks is a link.

@@ -2,7 +2,7 @@
 import QtQuick
 import QtQuick.Controls
 import QtQuick.Shapes
-import LanternWise.App
+import LanternWise.Controls
 
 // A one-line text field with an outline (radius 8; 1 px in the outline-variant colour,
 // 1.5 px in the primary colour while focused) and its label: inside the outline, as a

@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: MIT
 import QtQuick
 import QtQuick.Controls
-import LanternWise.App
+import LanternWise.Controls
 
 // A page that shows only its title: what opens where a page of a later part of the
 // application (editor, send page, sample library) will go.

@@ -6,7 +6,7 @@ import QtQuick.Controls.Material
 import QtQuick.Controls.Material.impl
 import QtQuick.Layouts
 import QtQuick.Templates as T
-import LanternWise.App
+import LanternWise.Controls
 import LanternWise.I18n
 import LanternWise.Library
 

@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: MIT
 import QtQuick
-import LanternWise.App
+import LanternWise.Controls
 import LanternWise.Library
 
 // Pull-to-sync over the page's list: dragging the list down past its top shows a ring

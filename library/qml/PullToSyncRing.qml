@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: MIT
 import QtQuick
 import QtQuick.Shapes
-import LanternWise.App
+import LanternWise.Controls
 
 // The ring of pull-to-sync: it fills up with the pull and spins while the sync runs.
 Shape {

@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: MIT
 import QtQuick
 import QtQuick.Controls
-import LanternWise.App
+import LanternWise.Controls
 import LanternWise.Library
 
 // Outer ids are read inside the components of this list. Qt 6.4's qmllint sees them only in

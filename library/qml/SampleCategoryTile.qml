@@ -2,7 +2,7 @@
 import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts
-import LanternWise.App
+import LanternWise.Controls
 import LanternWise.Library
 
 // One catalogue category: its icon in its colour, the name with the number of its

@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: MIT
 import QtQuick
 import QtQuick.Controls
-import LanternWise.App
+import LanternWise.Controls
 
 // A counter of the sample library's header: the figure in bold, then its noun.
 Rectangle {

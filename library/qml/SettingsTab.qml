@@ -1,5 +1,6 @@
 // SPDX-License-Identifier: MIT
 import QtQuick
+import LanternWise.Controls
 
 // The settings tab of the main page. The settings list and its page state (the sync
 // spin, the pictures that failed, the scroll position) exist while the tab is the
@@ -22,10 +23,10 @@ Loader {
     signal showPrompts()
 
     visible: selected
-    // By its address: the list's files are compiled when the tab first shows, not with
-    // the home page at start-up. Not by `visible`: that turns false whenever a page
-    // covers the main page.
-    source: selected ? "qrc:/qt/qml/LanternWise/Settings/qml/SettingsList.qml" : ""
+    // By the address the shell registered: the list's files are compiled when the tab first
+    // shows, not with the home page at start-up. Not by `visible`: that turns false
+    // whenever a page covers the main page.
+    source: selected ? Navigator.routeUrl("settingsList") : ""
     onLoaded: {
         item.body = Qt.binding(() => tab.body)
         item.bottomRoom = Qt.binding(() => tab.bottomRoom)

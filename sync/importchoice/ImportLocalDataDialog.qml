@@ -3,7 +3,7 @@ import QtQuick
 import QtQuick.Controls
 import QtQuick.Controls.Material
 import QtQuick.Layouts
-import LanternWise.App
+import LanternWise.Controls
 import LanternWise.SyncImport
 
 // Asks whether another account's data left on this device goes into the signed-in

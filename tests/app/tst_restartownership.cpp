@@ -118,8 +118,8 @@ class TestRestartOwnership : public QObject {
             const char* uri;
             const char* name;
         } singletons[] = {
-            {"LanternWise.App", "Toasts"},         {"LanternWise.App", "Theme"},
-            {"LanternWise.App", "Shell"},          {"LanternWise.I18n", "TranslationBackend"},
+            {"LanternWise.Controls", "Toasts"},    {"LanternWise.Controls", "Theme"},
+            {"LanternWise.Controls", "Shell"},     {"LanternWise.I18n", "TranslationBackend"},
             {"LanternWise.Account", "AuthSheets"}, {"LanternWise.SyncImport", "ImportLocalData"},
         };
         for (const auto& singleton : singletons) {

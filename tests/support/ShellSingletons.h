@@ -1,9 +1,9 @@
 // SPDX-License-Identifier: MIT
 #pragma once
 
-#include "app/qml/ShellBackend.h"
-#include "app/qml/ThemeBackend.h"
-#include "app/qml/ToastController.h"
+#include "app/controls/ShellBackend.h"
+#include "app/controls/ThemeBackend.h"
+#include "app/controls/ToastController.h"
 #include "i18n/locale/TranslationSettings.h"
 
 #include <QQmlEngine>

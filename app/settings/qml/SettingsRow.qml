@@ -4,7 +4,7 @@ import QtQuick
 import QtQuick.Controls
 import QtQuick.Controls.Material
 import QtQuick.Layouts
-import LanternWise.App
+import LanternWise.Controls
 
 // One row of the settings list: leading icon, title, optional subtitle and the trailing
 // part of its kind. Taps and switch moves go to the controller by the row's key.

@@ -3,7 +3,7 @@ pragma ComponentBehavior: Bound
 import QtQuick
 import QtQuick.Controls
 import QtQuick.Controls.Material
-import LanternWise.App
+import LanternWise.Controls
 
 // A card with the section title and its rows, aligned to the start edge.
 Pane {

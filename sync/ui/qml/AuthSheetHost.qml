@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: MIT
 import QtQuick
 import LanternWise.Account
-import LanternWise.App
+import LanternWise.Controls
 
 // Shows a sign-in sheet for every request of AuthSheets and answers it when the sheet
 // has closed. The root view loads it once.

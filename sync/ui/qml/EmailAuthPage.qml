@@ -3,7 +3,7 @@ import QtQuick
 import QtQuick.Controls
 import QtQuick.Controls.Material
 import QtQuick.Layouts
-import LanternWise.App
+import LanternWise.Controls
 import LanternWise.Account
 
 // The e-mail page, over the sign-in sheet: it covers the window and slides up from the

@@ -4,7 +4,7 @@ import QtQuick
 import QtQuick.Controls
 import QtQuick.Controls.Material
 import QtQuick.Layouts
-import LanternWise.App
+import LanternWise.Controls
 import LanternWise.I18n
 
 // The AI service chooser: every service with a check box that puts it on the bottom bar; a

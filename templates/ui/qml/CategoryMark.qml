@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: MIT
 pragma ComponentBehavior: Bound
 import QtQuick
-import LanternWise.App
+import LanternWise.Controls
 
 // A category's icon in its colour, with a thin outline that keeps light colours visible
 // on a light page and dark ones on a dark page; empty without a category.

@@ -4,10 +4,10 @@
 // hotkey is shown at start and after a change of the setting, and every action that hands
 // the focus to another window (the about page's links, file panels) goes through the
 // container's external opener, so the docked window does not hide meanwhile.
+#include "app/controls/ShellBackend.h"
+#include "app/controls/ToastController.h"
 #include "app/core/Providers.h"
 #include "app/desktop/DesktopIntegration.h"
-#include "app/qml/ShellBackend.h"
-#include "app/qml/ToastController.h"
 #include "app/settings/AppSettingsEffects.h"
 #include "app/window/ExternalOpener.h"
 #include "app/window/WindowWatcher.h"

@@ -3,7 +3,7 @@
 // window drop its fonts and lay out all of its text again, so neither a second request nor
 // the views reading the family may touch it again. A system font of the icons' original
 // family (run a second time with such a twin) must not be drawn in their place.
-#include "app/qml/IconFont.h"
+#include "app/controls/IconFont.h"
 
 #include <QFontDatabase>
 #include <QFontMetrics>
@@ -19,6 +19,7 @@
 #include <memory>
 
 Q_IMPORT_QML_PLUGIN(LanternWise_AppPlugin)
+Q_IMPORT_QML_PLUGIN(LanternWise_ControlsPlugin)
 Q_IMPORT_QML_PLUGIN(LanternWise_I18nPlugin)
 
 using namespace lw;
@@ -47,7 +48,7 @@ class TestIconFont : public QObject {
         QQmlEngine engine;
         engine.addImportPath(QStringLiteral("qrc:/qt/qml"));
         QQmlComponent component(&engine);
-        component.setData("import QtQuick\nimport LanternWise.App\n"
+        component.setData("import QtQuick\nimport LanternWise.Controls\n"
                           "Item { property string family: IconFont.family; Icon { codePoint: 0xE5D4 } }",
                           QUrl());
         const std::unique_ptr<QObject> item(component.create());

@@ -2,8 +2,8 @@
 // The licences page against the build: every shared library the executable and its libraries
 // link is covered by exactly one entry, every entry covers something linked (or compiled in), and
 // every entry carries its licence text in the resources.
-#include "app/qml/BundledLicenses.h"
-#include "app/qml/ShellBackend.h"
+#include "app/controls/BundledLicenses.h"
+#include "app/controls/ShellBackend.h"
 
 #include <QFile>
 #include <QSet>
@@ -81,7 +81,7 @@ class TestLicenses : public QObject {
                               [&](const BundledLicense& entry) { return entry.coversLibrary(library); });
             QVERIFY2(covering == 1,
                      qPrintable(QStringLiteral("%1 is linked and covered by %2 entries of the licences "
-                                               "page (app/qml/BundledLicenses.cpp)")
+                                               "page (app/controls/BundledLicenses.cpp)")
                                     .arg(library)
                                     .arg(covering)));
         }
@@ -102,7 +102,8 @@ class TestLicenses : public QObject {
             std::count_if(bundledLicenses().cbegin(), bundledLicenses().cend(),
                           [](const BundledLicense& entry) { return entry.libraries.isEmpty(); });
         QCOMPARE(unlinked, qsizetype{1});
-        QVERIFY(QFile::exists(QStringLiteral(":/qt/qml/LanternWise/App/fonts/MaterialIcons-Regular.ttf")));
+        QVERIFY(
+            QFile::exists(QStringLiteral(":/qt/qml/LanternWise/Controls/fonts/MaterialIcons-Regular.ttf")));
     }
 
     void everyEntryCarriesItsLicenceText() {

@@ -1,11 +1,11 @@
 // SPDX-License-Identifier: MIT
 // The shell's app-wide facts and actions: the first-run flag, the language picker of the
 // welcome page, the version, the about page's links and icon.
+#include "app/controls/ShellBackend.h"
+#include "app/controls/ToastController.h"
 #include "app/core/ProcessFlags.h"
 #include "app/preferences/InitPreferences.h"
 #include "app/preferences/PersistenceService.h"
-#include "app/qml/ShellBackend.h"
-#include "app/qml/ToastController.h"
 #include "app/settings/SettingsEffects.h"
 #include "app/settings/SettingsNotifier.h"
 #include "i18n/locale/TranslationSettings.h"

@@ -11,6 +11,7 @@
 #include <QtQuickTest>
 
 Q_IMPORT_QML_PLUGIN(LanternWise_AppPlugin)
+Q_IMPORT_QML_PLUGIN(LanternWise_ControlsPlugin)
 Q_IMPORT_QML_PLUGIN(LanternWise_I18nPlugin)
 Q_IMPORT_QML_PLUGIN(LanternWise_SyncImportPlugin)
 

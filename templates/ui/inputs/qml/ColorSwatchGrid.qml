@@ -2,7 +2,7 @@
 pragma ComponentBehavior: Bound
 import QtQuick
 import QtQuick.Controls
-import LanternWise.App
+import LanternWise.Controls
 import LanternWise.I18n
 import LanternWise.Templates
 

@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: MIT
 import QtQuick
 import QtQuick.Shapes
-import LanternWise.App
+import LanternWise.Controls
 import LanternWise.Templates
 
 // The colour picker's free-choice page: a hue ring around a saturation/value square, each a

@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: MIT
 import QtQuick
 import QtQuick.Controls
-import LanternWise.App
+import LanternWise.Controls
 import LanternWise.Templates
 
 // A cycler field: previous, the value, next, in one box; the ends do not wrap around.

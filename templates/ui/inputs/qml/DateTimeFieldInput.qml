@@ -2,7 +2,7 @@
 import QtQuick
 import QtQuick.Controls
 import QtQuick.Controls.Material
-import LanternWise.App
+import LanternWise.Controls
 import LanternWise.Templates
 
 // Date, time and datetime fields: a read-only box that shows the value in the field's pattern

@@ -3,7 +3,7 @@ pragma ComponentBehavior: Bound
 import QtQuick
 import QtQuick.Controls
 import QtQuick.Controls.Material
-import LanternWise.App
+import LanternWise.Controls
 import LanternWise.Templates
 
 // A drop-down field: a standard combo box over the options. It is the Tab stop; Up and

@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: MIT
 import QtQuick
-import LanternWise.App
+import LanternWise.Controls
 
 // The outlined box of the template inputs: radius 8, a 1 px border in the outline-variant
 // colour, 1.5 px in the primary colour while focused, the error colours while the field is

@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: MIT
 import QtQuick
 import QtQuick.Controls
-import LanternWise.App
+import LanternWise.Controls
 
 // The compact icon buttons inside the template inputs: 40 px square, a Material Icons glyph
 // and a tooltip. An unavailable button is drawn muted and ignores presses, but keeps its

@@ -2,7 +2,7 @@
 pragma ComponentBehavior: Bound
 import QtQuick
 import QtQuick.Controls
-import LanternWise.App
+import LanternWise.Controls
 import LanternWise.Templates
 
 // A multi-select field: one filter chip per option. One Tab stop; Up and Down move the

@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: MIT
 import QtQuick
 import QtQuick.Controls
-import LanternWise.App
+import LanternWise.Controls
 
 // One chip of a select or multi-select field: filled in the primary colour when selected,
 // a muted label on an outline otherwise; the app's focus ring while it holds the keyboard

@@ -2,7 +2,7 @@
 pragma ComponentBehavior: Bound
 import QtQuick
 import QtQuick.Controls
-import LanternWise.App
+import LanternWise.Controls
 import LanternWise.Templates
 
 // A select field: one chip per option, exactly one selected. One Tab stop; Up and Down

@@ -2,7 +2,7 @@
 import QtQuick
 import QtQuick.Controls
 import QtQuick.Controls.Material
-import LanternWise.App
+import LanternWise.Controls
 import LanternWise.Templates
 
 // A slider field: the slider and its printed value in a box wide enough for the widest

@@ -2,7 +2,7 @@
 import QtQuick
 import QtQuick.Controls
 import QtQuick.Controls.Material
-import LanternWise.App
+import LanternWise.Controls
 import LanternWise.Templates
 
 // A text field on a row of its own: an outlined text area of a few lines, with the paste or

@@ -2,7 +2,7 @@
 import QtQuick
 import QtQuick.Controls
 import QtQuick.Controls.Material
-import LanternWise.App
+import LanternWise.Controls
 import LanternWise.Templates
 
 // Outer ids are read inside the component its Loader makes. Qt 6.4's qmllint sees them only

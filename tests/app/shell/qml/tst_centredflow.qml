@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: MIT
 import QtQuick
 import QtTest
-import LanternWise.App
+import LanternWise.Controls
 
 // The About page's link row: every line centred, also after a wrap, in both directions.
 Item {

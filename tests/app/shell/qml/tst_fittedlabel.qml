@@ -2,7 +2,7 @@
 import QtQuick
 import QtQuick.Controls
 import QtTest
-import LanternWise.App
+import LanternWise.Controls
 
 // The captions of bars and tiles: the long single words and the two-word captions of the
 // shipped languages, at the narrowest room they get (a bottom-bar tab of a 360-wide

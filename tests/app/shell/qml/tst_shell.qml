@@ -3,6 +3,7 @@ import QtQuick
 import QtQuick.Controls
 import QtTest
 import LanternWise.App
+import LanternWise.Controls
 
 Item {
     id: window

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 import QtQuick
 import LanternWise.App
+import LanternWise.Controls
 
 // The root view with one page as its home, for screenshots of that page.
 AppRoot {

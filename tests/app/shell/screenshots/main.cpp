@@ -2,9 +2,9 @@
 // Development tool: renders the shell pages in every theme mode and in a left-to-right
 // and a right-to-left language, and writes one PNG per combination.
 //   lw_screenshots <output directory> [width height]
-#include "app/qml/ShellBackend.h"
-#include "app/qml/ThemeBackend.h"
-#include "app/qml/ToastController.h"
+#include "app/controls/ShellBackend.h"
+#include "app/controls/ThemeBackend.h"
+#include "app/controls/ToastController.h"
 #include "app/settings/ThemeMode.h"
 #include "i18n/locale/AppLocale.h"
 #include "i18n/locale/TranslationSettings.h"
@@ -22,6 +22,7 @@
 #include <cstdio>
 
 Q_IMPORT_QML_PLUGIN(LanternWise_AppPlugin)
+Q_IMPORT_QML_PLUGIN(LanternWise_ControlsPlugin)
 Q_IMPORT_QML_PLUGIN(LanternWise_I18nPlugin)
 
 namespace {

@@ -2,6 +2,7 @@
 pragma ComponentBehavior: Bound
 import QtQuick
 import LanternWise.App
+import LanternWise.Controls
 import LanternWise.Templates
 
 // The root view with the send page of one prompt as its home.

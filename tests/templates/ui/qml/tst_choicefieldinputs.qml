@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: MIT
 import QtQuick
 import QtTest
-import LanternWise.App
+import LanternWise.Controls
 import LanternWise.Templates
 
 // The choice, multi-select, slider and boolean controls on a real send page: choosing with

@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: MIT
 import QtQuick
 import QtTest
-import LanternWise.App
+import LanternWise.Controls
 import LanternWise.Templates
 
 // The colour control on a real send page: what is chosen in its picker dialog ends up in

@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: MIT
 import QtQuick
 import QtTest
-import LanternWise.App
+import LanternWise.Controls
 import LanternWise.Templates
 
 // The date, time and datetime control on a real send page, driven from the keyboard: what

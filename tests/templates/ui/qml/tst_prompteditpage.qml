@@ -2,7 +2,7 @@
 import QtQuick
 import QtQuick.Controls
 import QtTest
-import LanternWise.App
+import LanternWise.Controls
 import LanternWise.Templates
 
 Item {

@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: MIT
 import QtQuick
 import QtTest
-import LanternWise.App
+import LanternWise.Controls
 import LanternWise.Templates
 
 // The text, text-area, number and stepper control on a real send page: what the user types

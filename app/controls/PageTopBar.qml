@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: MIT
 import QtQuick
 import QtQuick.Layouts
-import LanternWise.App
+import LanternWise.Controls
 
 // The pinned top bar of full pages: an optional title view across the body and the
 // close button at its end; its background is the page wash.

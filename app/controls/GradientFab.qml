@@ -2,7 +2,7 @@
 import QtQuick
 import QtQuick.Controls
 import QtQuick.Controls.Material
-import LanternWise.App
+import LanternWise.Controls
 
 // The full-width main action of a page, docked at the bottom above a fading backdrop.
 Item {

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: MIT
-#include "app/qml/BundledLicenses.h"
+#include "app/controls/BundledLicenses.h"
 
 #include <QFile>
 
@@ -8,7 +8,7 @@ namespace lw {
 namespace {
 
 QString textFile(const char* name) {
-    return QStringLiteral(":/qt/qml/LanternWise/App/licenses/") + QLatin1String(name);
+    return QStringLiteral(":/qt/qml/LanternWise/Controls/licenses/") + QLatin1String(name);
 }
 
 QList<BundledLicense> makeLicenses() {

@@ -3,7 +3,7 @@ import QtQuick
 import QtQuick.Controls
 import QtQuick.Controls.Material
 import QtQuick.Layouts
-import LanternWise.App
+import LanternWise.Controls
 
 // The frame of the bottom sheets: a modal panel at the bottom edge, at most maxWidth
 // wide, with an optional centred header. A tap outside closes it with no result;

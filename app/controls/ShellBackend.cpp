@@ -1,9 +1,9 @@
 // SPDX-License-Identifier: MIT
-#include "app/qml/ShellBackend.h"
+#include "app/controls/ShellBackend.h"
 
+#include "app/controls/BundledLicenses.h"
+#include "app/controls/ToastController.h"
 #include "app/core/ProcessFlags.h"
-#include "app/qml/BundledLicenses.h"
-#include "app/qml/ToastController.h"
 #include "app/settings/SettingsNotifier.h"
 #include "app/window/ExternalOpener.h"
 #include "engine/Errors.h"
@@ -176,7 +176,7 @@ QString ShellBackend::ownLanguageName(const QString& tag) const {
 QString ShellBackend::appIconSource(double devicePixelRatio) {
     const double x = devicePixelRatio * 256.0;
     const int size = x <= 256.0 ? 256 : (x > 512.0 ? 1024 : 512);
-    return QStringLiteral("qrc:/qt/qml/LanternWise/App/img/app_icon-%1.png").arg(size);
+    return QStringLiteral("qrc:/qt/qml/LanternWise/Controls/img/app_icon-%1.png").arg(size);
 }
 
 void ShellBackend::finishFirstRun() {

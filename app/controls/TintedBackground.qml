@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: MIT
 import QtQuick
-import LanternWise.App
+import LanternWise.Controls
 
 // A nearly opaque piece of the page wash, for pinned bars over scrolling content.
 GradientFill {

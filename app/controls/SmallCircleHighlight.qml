@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: MIT
 import QtQuick
-import LanternWise.App
+import LanternWise.Controls
 
 // Its child centred, with a 40-pixel neutral circle behind it while highlighted. The
 // circle takes no input; the child handles its own taps.

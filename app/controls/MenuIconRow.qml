@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: MIT
 import QtQuick
 import QtQuick.Controls
-import LanternWise.App
+import LanternWise.Controls
 
 // The content of a menu entry: a 24-pixel icon box, 12 pixels, the label. With a
 // colour both take it; otherwise they keep the menu's own colours.

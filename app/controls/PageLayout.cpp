@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: MIT
-#include "app/qml/PageLayout.h"
+#include "app/controls/PageLayout.h"
 
 #include <algorithm>
 #include <cmath>

@@ -3,7 +3,7 @@ import QtQuick
 import QtQuick.Controls
 import QtQuick.Controls.Material
 import QtQuick.Layouts
-import LanternWise.App
+import LanternWise.Controls
 import LanternWise.I18n
 
 // A modal confirmation: "Cancel" and "OK", which has the keys as it opens (Return and

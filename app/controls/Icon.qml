@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: MIT
 import QtQuick
-import LanternWise.App
+import LanternWise.Controls
 
 // One glyph of the icon font.
 Text {

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: MIT
-#include "app/qml/KeyboardHold.h"
+#include "app/controls/KeyboardHold.h"
 
 namespace lw {
 

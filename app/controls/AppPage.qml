@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: MIT
 import QtQuick
 import QtQuick.Controls
-import LanternWise.App
+import LanternWise.Controls
 
 // A full page on the navigator. Close it with close(result); Escape closes it without
 // a result unless canDismiss is false.

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: MIT
-#include "app/qml/ControlsStyle.h"
+#include "app/controls/ControlsStyle.h"
 
 #include <QQuickStyle>
 

@@ -3,7 +3,7 @@ import QtQuick
 import QtQuick.Controls
 import QtQuick.Controls.Material
 import QtQuick.Layouts
-import LanternWise.App
+import LanternWise.Controls
 
 // Shows the toast of the Toasts singleton as a floating bar lined up with the page body.
 Item {

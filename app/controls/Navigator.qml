@@ -2,10 +2,11 @@
 pragma Singleton
 import QtQuick
 import QtQuick.Controls
-import LanternWise.App
+import LanternWise.Controls
 
 // Page navigation of the single application view, and every popup of its window.
 //   Navigator.pushPage(aboutPage, {}, Navigator.slideUpTransition, result => …)
+//   Navigator.pushPage(Navigator.route("aboutPage"), …)   // a page of another module
 //   Navigator.openPage(editor, { promptId: id })          // hides the toast first
 //   Navigator.openDialog(sheet, result => …)              // any dialog, sheet or menu
 //   Navigator.showConfirmDialog(title, message, ok => …)
@@ -21,6 +22,36 @@ QtObject {
     readonly property var slideUpTransition: ({ kind: "slide", direction: "bottomToTop", duration: 300 })
     readonly property int depth: stack ? stack.depth : 0
 
+    // Route name -> address of a page that another module's page opens ("sendPage",
+    // "settingsList" …). The shell registers them at start-up: it alone knows every page
+    // module, so a page opens another module's page by name and this module knows none.
+    property var routes: ({})
+
+    function registerRoutes(table) {
+        routes = Object.assign({}, routes, table)
+    }
+
+    // The component of the page registered as `name`, compiled on first use; null (with a
+    // warning) for a name nobody registered.
+    function route(name) {
+        const address = routes[name]
+        if (address === undefined) {
+            console.warn("Navigator: no page registered as " + name)
+            return null
+        }
+        return Qt.createComponent(address)
+    }
+
+    // The address registered as `name`, for a Loader's source; "" for an unknown name.
+    function routeUrl(name) {
+        const address = routes[name]
+        if (address === undefined) {
+            console.warn("Navigator: no page registered as " + name)
+            return ""
+        }
+        return address
+    }
+
     // Loaded on first use: naming the dialog's type here would make the two files
     // depend on each other.
     property Component confirmDialog: null
@@ -33,6 +64,8 @@ QtObject {
             console.warn("Navigator: no navigator mounted")
             return null
         }
+        if (!component)
+            return null
         const t = transition || defaultTransition
         stack.transitionKind = t.kind
         const props = Object.assign({}, properties || {})
@@ -172,7 +205,7 @@ QtObject {
     // (when `barrierDismissible`, the default) give false.
     function showConfirmDialog(title, message, onResult, barrierDismissible) {
         if (!confirmDialog)
-            confirmDialog = Qt.createComponent("qrc:/qt/qml/LanternWise/App/ConfirmDialog.qml")
+            confirmDialog = Qt.createComponent(Qt.resolvedUrl("ConfirmDialog.qml"))
         const dialog = confirmDialog.createObject(dialogParent, {
             title: title,
             message: message,
@@ -185,7 +218,7 @@ QtObject {
     // "Cancel", Escape and a tap outside. `initial` is the stored text to start from.
     function showHotkeyRecorder(title, initial, onResult) {
         if (!hotkeyRecorderDialog)
-            hotkeyRecorderDialog = Qt.createComponent("qrc:/qt/qml/LanternWise/App/HotkeyRecorderDialog.qml")
+            hotkeyRecorderDialog = Qt.createComponent(Qt.resolvedUrl("HotkeyRecorderDialog.qml"))
         const dialog = hotkeyRecorderDialog.createObject(dialogParent, { title: title, initialHotkey: initial || "" })
         return openDialog(dialog, onResult)
     }

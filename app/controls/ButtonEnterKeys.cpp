@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: MIT
-#include "app/qml/ButtonEnterKeys.h"
+#include "app/controls/ButtonEnterKeys.h"
 
 #include <QCoreApplication>
 #include <QKeyEvent>

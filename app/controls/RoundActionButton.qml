@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: MIT
 import QtQuick
 import QtQuick.Controls
-import LanternWise.App
+import LanternWise.Controls
 
 // A captioned circular action: a 56-pixel filled button over a two-line label, in a
 // column 72 pixels wide. The button and the label both run the action, once per tap.

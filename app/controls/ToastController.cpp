@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: MIT
-#include "app/qml/ToastController.h"
+#include "app/controls/ToastController.h"
 
 #include "engine/log/EmailMasking.h"
 #include "engine/log/Logger.h"

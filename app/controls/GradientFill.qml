@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: MIT
 import QtQuick
-import LanternWise.App
+import LanternWise.Controls
 
 // The tinted page background: a soft vertical wash from the primary colour through the
 // surface to the secondary colour, tilted a little and mirrored right to left.

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: MIT
-#include "app/qml/IconFont.h"
+#include "app/controls/IconFont.h"
 
 #include "engine/log/Logger.h"
 
@@ -10,7 +10,7 @@ namespace lw {
 QString IconFont::registeredFamily() {
     static const QString family = [] {
         const int id = QFontDatabase::addApplicationFont(
-            QStringLiteral(":/qt/qml/LanternWise/App/fonts/MaterialIcons-Regular.ttf"));
+            QStringLiteral(":/qt/qml/LanternWise/Controls/fonts/MaterialIcons-Regular.ttf"));
         const QStringList families = QFontDatabase::applicationFontFamilies(id);
         if (families.isEmpty())
             Logger(QStringLiteral("IconFont")).warning(QStringLiteral("The icon font could not be loaded"));

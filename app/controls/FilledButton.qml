@@ -2,7 +2,7 @@
 import QtQuick
 import QtQuick.Controls
 import QtQuick.Controls.Material
-import LanternWise.App
+import LanternWise.Controls
 
 // A dialog's main action: filled with the primary colour, its text in the colour the theme
 // makes to read on it (the style's own choice for a highlighted button is dark text on a

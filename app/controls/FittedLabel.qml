@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: MIT
 import QtQuick
 import QtQuick.Controls
-import LanternWise.App
+import LanternWise.Controls
 
 // The caption under an icon in a bar or on a tile, where the room is narrow and the words
 // of some languages are long: wrapped between words onto at most two lines, and drawn

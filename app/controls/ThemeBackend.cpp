@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: MIT
-#include "app/qml/ThemeBackend.h"
+#include "app/controls/ThemeBackend.h"
 
 #include "app/theme/ColorMath.h"
 #include "app/theme/ColorSchemeBuilder.h"

@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: MIT
 import QtQuick
 import QtQuick.Controls
-import LanternWise.App
+import LanternWise.Controls
 
 // A hotkey as a row of key caps. The caps come from the recorder (HotkeyRecorder.keyCaps
 // or settingKeyCaps), which names the modifiers the way the platform does.

@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: MIT
 import QtQuick
 import QtQuick.Templates as T
-import LanternWise.App
+import LanternWise.Controls
 
 // The keyboard focus of a custom-drawn control: a 2-pixel ring in the theme's primary
 // colour, a 2-pixel gap outside the control's shape (so it reads on a filled button as on
