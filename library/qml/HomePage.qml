@@ -14,10 +14,11 @@ AppPage {
     objectName: "homePage"
     canDismiss: false
 
-    // The pages opened from here: the editor, the send page and the sample library.
+    // This module's pages opened from here, by their addresses, so that their files are
+    // compiled when they first open rather than with the home page at start-up. The
+    // editor, send, welcome and about pages belong to other modules: the navigator gives
+    // them by their route names.
     property url sampleLibraryPageUrl: Qt.resolvedUrl("SampleLibraryPage.qml")
-    // Opened by their addresses, so that their files are compiled when they first open
-    // rather than with the home page at start-up.
     readonly property url categoryDialogUrl: Qt.resolvedUrl("CategoryEditDialog.qml")
 
     readonly property alias home: controller
@@ -88,12 +89,12 @@ AppPage {
             break
         case "editor":
             openRoute("editorPage", { promptId: args.promptId || "",
-                                       initialCategoryId: args.initialCategoryId ? args.initialCategoryId : undefined,
-                                       toastBottomMargin: page.bottomRoom }, id)
+                                      initialCategoryId: args.initialCategoryId ? args.initialCategoryId : undefined,
+                                      toastBottomMargin: page.bottomRoom }, id)
             break
         case "send":
             openRoute("sendPage", { promptId: args.promptId, promptIds: args.promptIds,
-                                     deleteAction: promptId => controller.trashOnePrompt(promptId) }, id)
+                                    deleteAction: promptId => controller.trashOnePrompt(promptId) }, id)
             break
         case "sampleLibrary":
             openSampleLibrary(added => requests.finish(id, added))
