@@ -86,18 +86,6 @@ QQuickItem* namedChild(QQuickItem* item, const QString& name) {
     return nullptr;
 }
 
-// The texts shown below `item` (the label of a tab).
-QStringList textsBelow(QQuickItem* item) {
-    QStringList out;
-    if (!item || !item->isVisible())
-        return out;
-    if (item->inherits("QQuickText"))
-        out.append(item->property("text").toString());
-    for (QQuickItem* child : item->childItems())
-        out.append(textsBelow(child));
-    return out;
-}
-
 // The nearest ancestor that clips what it holds, else the window's content item.
 QQuickItem* clipOf(QQuickItem* item) {
     for (QQuickItem* it = item->parentItem(); it; it = it->parentItem())
@@ -212,8 +200,8 @@ class TestLanguagesApp : public QObject {
             for (const auto& [name, key] : kTabLabels) {
                 QQuickItem* tab = app.item(name);
                 QVERIFY2(tab, qPrintable(name));
-                QVERIFY2(textsBelow(tab).contains(expected(key)),
-                         qPrintable(u"%1, %2: %3"_s.arg(tag, name, textsBelow(tab).join(u'|'))));
+                QVERIFY2(visibleTextsBelow(tab).contains(expected(key)),
+                         qPrintable(u"%1, %2: %3"_s.arg(tag, name, visibleTextsBelow(tab).join(u'|'))));
             }
             QStringList wrong = misfits(app.item(u"promptsTab"_s)->parentItem());
             QVERIFY2(wrong.isEmpty(), qPrintable(tag + u", the bottom bar: "_s + wrong.join(u"; "_s)));

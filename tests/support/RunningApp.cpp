@@ -237,11 +237,14 @@ void RunningApp::click(QQuickItem* target, std::optional<QPointF> at) {
     QTest::mouseClick(m_window, Qt::LeftButton, Qt::NoModifier, target->mapToScene(local).toPoint());
 }
 
-QStringList RunningApp::visibleTexts() const {
+QStringList visibleTextsBelow(QQuickItem* item) {
     QStringList out;
-    if (m_window)
-        collectTexts(m_window->contentItem(), out);
+    collectTexts(item, out);
     return out;
+}
+
+QStringList RunningApp::visibleTexts() const {
+    return m_window ? visibleTextsBelow(m_window->contentItem()) : QStringList();
 }
 
 } // namespace lw::test

@@ -90,6 +90,10 @@ class RunningApp {
     QQuickView* m_window = nullptr;
 };
 
+// Every visible text below `item` (labels, fields, buttons' texts), as visibleTexts() reads
+// the whole window.
+[[nodiscard]] QStringList visibleTextsBelow(QQuickItem* item);
+
 // Waits until `condition` holds, up to `ms`, running the event loop meanwhile.
 [[nodiscard]] bool waitUntil(const std::function<bool()>& condition, int ms = 10000);
 

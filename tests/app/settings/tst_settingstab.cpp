@@ -89,18 +89,6 @@ bool clearlyGreen(const QColor& c) {
     return c.green() > c.red() + 25 && c.green() > c.blue() + 25;
 }
 
-// Every text shown below `item`.
-QStringList textsBelow(QQuickItem* item) {
-    QStringList out;
-    if (!item || !item->isVisible())
-        return out;
-    if (item->inherits("QQuickText"))
-        out.append(item->property("text").toString());
-    for (QQuickItem* child : item->childItems())
-        out.append(textsBelow(child));
-    return out;
-}
-
 // The QML engine's warnings while it lives (script errors of the views).
 struct QmlWarnings {
     QStringList lines;
@@ -304,8 +292,8 @@ class TestSettingsTab : public QObject {
         QVERIFY(recorder);
         QVERIFY(waitUntil([&] { return recorder->hasActiveFocus(); }));
         app.key(Qt::Key_A);
-        QVERIFY2(waitUntil([&] { return textsBelow(recorder).contains(u"A"_s); }),
-                 qPrintable(u"the recorder shows "_s + textsBelow(recorder).join(u' ')));
+        QVERIFY2(waitUntil([&] { return visibleTextsBelow(recorder).contains(u"A"_s); }),
+                 qPrintable(u"the recorder shows "_s + visibleTextsBelow(recorder).join(u' ')));
         QQuickItem* ok = app.item(u"hotkeyOk"_s);
         QVERIFY(ok);
         QVERIFY2(!ok->isEnabled(), "OK is enabled for a bare letter");
