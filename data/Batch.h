@@ -5,6 +5,8 @@
 
 #include <QList>
 
+#include <functional>
+
 namespace lw {
 
 // The statements of one batch, run in the order added as one unit: all apply or none.
@@ -27,8 +29,14 @@ class Batch {
 
     [[nodiscard]] const QList<SqlStatement>& statements() const { return m_statements; }
 
+    // Told, on the database's thread, how many statements each step of the run has
+    // carried out: for a progress bar over a long batch.
+    void followRuns(std::function<void(qsizetype)> ran) { m_ran = std::move(ran); }
+    [[nodiscard]] const std::function<void(qsizetype)>& runsFollower() const { return m_ran; }
+
   private:
     QList<SqlStatement> m_statements;
+    std::function<void(qsizetype)> m_ran;
 };
 
 } // namespace lw

@@ -98,8 +98,9 @@ void runJoinedInserts(SqliteConnection& c, const QList<SqlStatement>& statements
 // whatever the batch changed, a dropped trigger included, to the rollback of its
 // transaction or savepoint.
 std::function<void(SqliteConnection&)> batchJob(const QList<SqlStatement>& statements,
-                                                const QHash<QString, SyncTable>& synced) {
-    return [statements, synced](SqliteConnection& c) {
+                                                const QHash<QString, SyncTable>& synced,
+                                                std::function<void(qsizetype)> ran) {
+    return [statements, synced, ran = std::move(ran)](SqliteConnection& c) {
         for (qsizetype i = 0; i < statements.size();) {
             const SqlStatement& statement = statements.at(i);
             qsizetype same = 1;
@@ -112,6 +113,8 @@ std::function<void(SqliteConnection&)> batchJob(const QList<SqlStatement>& state
             if (same == 1) {
                 c.execute(statement.sql, statement.params);
                 ++i;
+                if (ran)
+                    ran(1);
                 continue;
             }
             const auto table = synced.constFind(statement.table);
@@ -127,6 +130,8 @@ std::function<void(SqliteConnection&)> batchJob(const QList<SqlStatement>& state
                 }
                 i += rows;
                 same -= rows;
+                if (ran)
+                    ran(rows);
             }
             trigger.restore();
         }
@@ -172,7 +177,8 @@ QCoro::Task<> DatabaseSession::batch(std::function<void(Batch&)> build) {
         if (const SyncTable* table = m_executor.schema().table(statement.table); table && !table->localOnly)
             synced.insert(table->name, *table);
     }
-    co_await m_executor.runOnConnection(batchJob(batch.statements(), synced), SqlExecutor::Work::Write);
+    co_await m_executor.runOnConnection(batchJob(batch.statements(), synced, batch.runsFollower()),
+                                        SqlExecutor::Work::Write);
 }
 
 QCoro::Task<QList<QVariantMap>> DatabaseSession::customSelect(QString sql, QVariantList params) {

@@ -81,6 +81,9 @@ class HomeMessages {
     virtual void showToast(const QString& text, std::optional<Action> action = std::nullopt) = 0;
     // 10 s error message; never fails.
     virtual void showErrorToast(const QString& text, std::optional<Action> action = std::nullopt) = 0;
+    // An information message with a progress bar filled to `fraction` (0 … 1). Shown again
+    // with the same text, it is the same message moving on (and its 4 s start again).
+    virtual void showProgressToast(const QString& text, double fraction) = 0;
     virtual void hideToast() = 0;
 };
 

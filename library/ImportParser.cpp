@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 #include "library/ImportParser.h"
 
+#include "data/state/ImportProgress.h"
 #include "engine/Errors.h"
 
 #include <QHash>
@@ -56,7 +57,9 @@ void record(QList<Record>& list, QHash<QString, qsizetype>& positions, const QSt
 
 } // namespace
 
-ImportData parseImportData(QByteArrayView utf8) {
+ImportData parseImportData(QByteArrayView utf8, ImportProgress* progress) {
+    if (progress)
+        progress->begin(ImportProgress::Step::Decoding);
     requireUtf8(utf8);
     const QJsonValue root = decodeJsonValue(utf8);
     if (root.isNull())
@@ -70,6 +73,8 @@ ImportData parseImportData(QByteArrayView utf8) {
         throw FormatError(u"File must include categories and prompts lists."_s);
     const QJsonArray categories = categoriesValue.toArray();
     const QJsonArray prompts = promptsValue.toArray();
+    if (progress)
+        progress->begin(ImportProgress::Step::Checking, categories.size() + prompts.size());
 
     ImportData data;
     data.categories.reserve(categories.size());
@@ -88,11 +93,15 @@ ImportData parseImportData(QByteArrayView utf8) {
             throw FormatError(u"Category at index %1 has an empty id."_s.arg(i));
         const QString id = category.id;
         record(data.categories, categoryAt, id, std::move(category));
+        if (progress)
+            progress->advance();
     }
 
     QHash<QString, qsizetype> promptAt;
     promptAt.reserve(prompts.size());
     for (qsizetype i = 0; i < prompts.size(); ++i) {
+        if (progress)
+            progress->advance();
         const QJsonValue element = prompts.at(i);
         if (!element.isObject())
             throw FormatError(u"Invalid prompt at index %1."_s.arg(i));

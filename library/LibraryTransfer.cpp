@@ -5,6 +5,7 @@
 #include "data/DatabaseSession.h"
 #include "data/PowerSyncService.h"
 #include "data/state/CategoriesProvider.h"
+#include "data/state/ImportProgress.h"
 #include "data/state/ImportWrite.h"
 #include "data/state/PromptUiPreferences.h"
 #include "data/state/PromptsProvider.h"
@@ -20,7 +21,10 @@
 #include "library/LibraryFiles.h"
 #include "library/WorkerThread.h"
 
+#include <QElapsedTimer>
 #include <QTimer>
+
+#include <algorithm>
 
 using namespace Qt::Literals::StringLiterals;
 
@@ -42,10 +46,12 @@ struct ImportTarget {
 
 // Built outside the coroutine: GCC 12 mishandles capturing lambdas created inside one.
 std::function<QCoro::Task<>(DatabaseSession&)> importBody(const SampleCatalog* catalog, ImportData data,
-                                                          ImportTarget target, DateTime now) {
-    return [catalog, data = std::move(data), target = std::move(target), now](DatabaseSession& session) {
+                                                          ImportTarget target, DateTime now,
+                                                          std::shared_ptr<ImportProgress> progress) {
+    return [catalog, data = std::move(data), target = std::move(target), now,
+            progress = std::move(progress)](DatabaseSession& session) {
         return writeImportedRows(session, *catalog, data.categories, data.prompts, target.synced,
-                                 target.deviceId, target.userId, now);
+                                 target.deviceId, target.userId, now, progress);
     };
 }
 
@@ -75,6 +81,15 @@ bool isFormatError() {
     }
 }
 
+// The worker's steps hold the progress themselves: they may outlive the flow that started them.
+std::function<QByteArray()> readingFollowed(std::function<QByteArray()> read,
+                                            std::shared_ptr<ImportProgress> progress) {
+    return [read = std::move(read), progress = std::move(progress)] {
+        progress->begin(ImportProgress::Step::Reading);
+        return read();
+    };
+}
+
 std::function<QByteArray()> fileReader(QString path) {
     return [path = std::move(path)] { return readImportFile(path); };
 }
@@ -83,26 +98,45 @@ std::function<QByteArray()> bytesReader(QByteArray bytes) {
     return [bytes = std::move(bytes)] { return bytes; };
 }
 
-std::function<ImportData()> importParser(QByteArray text) {
-    return [text = std::move(text)] { return parseImportData(text); };
+std::function<ImportData()> importParser(QByteArray text, std::shared_ptr<ImportProgress> progress) {
+    return [text = std::move(text), progress = std::move(progress)] {
+        return parseImportData(text, progress.get());
+    };
 }
 
-// "Importing…" once the import has taken a second, and again before each 4 s message
-// would go, for as long as the work goes on off the window's thread; the outcome's
-// message replaces it.
+// "Importing…" with a progress bar once the import has taken a second, for as long as
+// the work goes on off the window's thread; the outcome's message replaces it. The bar
+// never goes back, and the message is shown anew before its 4 s would run out.
 class ImportProgressNotice {
   public:
-    explicit ImportProgressNotice(const LibraryContext& context) {
-        QObject::connect(&m_timer, &QTimer::timeout, [this, &context] {
-            context.messages.showToast(context.texts().text(u"libraryImporting"_s));
-            m_timer.setInterval(3500);
-        });
-        m_timer.start(1000);
+    static constexpr int kDelayMs = 1000;
+    static constexpr int kStepMs = 100;
+    static constexpr int kRenewMs = 3000;
+
+    ImportProgressNotice(const LibraryContext& context, std::shared_ptr<const ImportProgress> progress)
+        : m_progress(std::move(progress)) {
+        QObject::connect(&m_timer, &QTimer::timeout, [this, &context] { update(context); });
+        m_timer.start(kDelayMs);
     }
     ImportProgressNotice(const ImportProgressNotice&) = delete;
     ImportProgressNotice& operator=(const ImportProgressNotice&) = delete;
 
   private:
+    void update(const LibraryContext& context) {
+        const double fraction = std::max(m_shown, m_progress->fraction());
+        // Whole percents: the bar cannot show less, and each message redraws the window.
+        const bool moved = fraction - m_shown >= 0.01;
+        if (m_shown < 0 || moved || !m_sinceShown.isValid() || m_sinceShown.elapsed() >= kRenewMs) {
+            m_shown = fraction;
+            m_sinceShown.start();
+            context.messages.showProgressToast(context.texts().text(u"libraryImporting"_s), fraction);
+        }
+        m_timer.setInterval(kStepMs);
+    }
+
+    std::shared_ptr<const ImportProgress> m_progress;
+    double m_shown = -1;
+    QElapsedTimer m_sinceShown;
     QTimer m_timer;
 };
 
@@ -136,14 +170,17 @@ bool checkLibraryLoaded(const LibraryContext& context) {
     return false;
 }
 
-QCoro::Task<> replaceLibraryWithImport(const LibraryContext& context, ImportData data) {
+QCoro::Task<> replaceLibraryWithImport(const LibraryContext& context, ImportData data,
+                                       std::shared_ptr<ImportProgress> progress) {
     ImportTarget target;
     target.synced = context.sync.isSyncEnabled();
     target.deviceId = context.preferences.getOrCreateDeviceId();
     target.userId = target.synced ? context.preferences.getOrCreateActiveUserId() : target.deviceId;
     const DateTime now = context.now().toUtc();
-    auto body = importBody(&context.categories.catalog(), std::move(data), std::move(target), now);
+    auto body = importBody(&context.categories.catalog(), std::move(data), std::move(target), now, progress);
     co_await context.database.transaction(std::move(body));
+    if (progress)
+        progress->begin(ImportProgress::Step::Written);
     // The library has been replaced: what follows only tidies the prompts' preferences.
     try {
         co_await promptui::clearPromptUiPreferences(context.preferences);
@@ -153,11 +190,12 @@ QCoro::Task<> replaceLibraryWithImport(const LibraryContext& context, ImportData
     }
 }
 
-QCoro::Task<ImportCounts> importAndCount(const LibraryContext& context, QByteArray text) {
+QCoro::Task<ImportCounts> importAndCount(const LibraryContext& context, QByteArray text,
+                                         std::shared_ptr<ImportProgress> progress) {
     // Checking tens of thousands of prompts takes seconds: not on the window's thread.
-    ImportData data = co_await onWorkerThread<ImportData>(importParser(std::move(text)));
+    ImportData data = co_await onWorkerThread<ImportData>(importParser(std::move(text), progress));
     const ImportCounts counts{data.prompts.size(), data.categories.size()};
-    co_await replaceLibraryWithImport(context, std::move(data));
+    co_await replaceLibraryWithImport(context, std::move(data), std::move(progress));
     co_return counts;
 }
 
@@ -174,9 +212,11 @@ QCoro::Task<> importDataText(const LibraryContext& context, HomeNavigator& navig
     QString stackTrace;
     bool formatError = false;
     try {
-        const ImportProgressNotice progress(context);
-        QByteArray text = co_await onWorkerThread<QByteArray>(std::move(readImportText));
-        const ImportCounts counts = co_await importAndCount(context, std::move(text));
+        auto progress = std::make_shared<ImportProgress>();
+        const ImportProgressNotice notice(context, progress);
+        QByteArray text =
+            co_await onWorkerThread<QByteArray>(readingFollowed(std::move(readImportText), progress));
+        const ImportCounts counts = co_await importAndCount(context, std::move(text), progress);
         if (!shown())
             co_return;
         context.messages.showToast(countsText(context.texts(), counts, &ToastTexts::importedCounts));

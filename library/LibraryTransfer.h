@@ -11,10 +11,12 @@
 #include <QStringView>
 
 #include <functional>
+#include <memory>
 
 namespace lw {
 
 class HomeNavigator;
+class ImportProgress;
 class Logger;
 struct LibraryContext;
 
@@ -53,9 +55,12 @@ struct ImportCounts {
 // transaction (nothing changes when it fails), then clears the collapsed prompts and
 // remembered inputs. The library is replaced once the transaction has committed: a
 // failure of that clean-up is logged as a warning and does not fail the import.
-QCoro::Task<> replaceLibraryWithImport(const LibraryContext& context, ImportData data);
-// parseImportData, then replaceLibraryWithImport.
-QCoro::Task<ImportCounts> importAndCount(const LibraryContext& context, QByteArray text);
+// `progress`, when given, counts the rows written.
+QCoro::Task<> replaceLibraryWithImport(const LibraryContext& context, ImportData data,
+                                       std::shared_ptr<ImportProgress> progress = nullptr);
+// parseImportData, then replaceLibraryWithImport; `progress` follows both.
+QCoro::Task<ImportCounts> importAndCount(const LibraryContext& context, QByteArray text,
+                                         std::shared_ptr<ImportProgress> progress = nullptr);
 
 // The flow both ways in share: asks to replace the library, reads the text, imports it
 // and reports "Imported …", "Invalid import file" or "Import failed" (the latter logged

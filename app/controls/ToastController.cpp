@@ -70,10 +70,20 @@ void ToastController::present(const QString& message, bool error, const QString&
     m_action = action;
     m_nativeAction = nullptr;
     m_bottomMargin = bottomMargin < 0 ? -1 : bottomMargin;
+    m_progress = -1;
     ++m_serial;
     m_timer.start(durationMs());
     kToastControllerLog.fine((error ? QStringLiteral("Error toast: ") : QStringLiteral("Toast: ")) +
                              withEmailAddressesMasked(message));
+    emit changed();
+}
+
+void ToastController::showProgress(const QString& message, double fraction) {
+    fraction = std::clamp(fraction, 0.0, 1.0);
+    if (!(m_visible && m_progress >= 0 && m_message == message))
+        present(message, false, {}, QJSValue(), -1);
+    m_progress = fraction;
+    m_timer.start(durationMs());
     emit changed();
 }
 

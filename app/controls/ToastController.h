@@ -25,6 +25,8 @@ class ToastController : public QObject {
     Q_PROPERTY(bool error READ error NOTIFY changed)
     Q_PROPERTY(QString actionLabel READ actionLabel NOTIFY changed)
     Q_PROPERTY(bool showCloseIcon READ showCloseIcon NOTIFY changed)
+    // The fill of the message's progress bar, 0 … 1; negative: the message has none.
+    Q_PROPERTY(double progress READ progress NOTIFY changed)
     Q_PROPERTY(int durationMs READ durationMs NOTIFY changed)
     Q_PROPERTY(double bottomMargin READ bottomMargin NOTIFY changed)
     // The room the shown page keeps at its bottom for its own bars (the home page's bottom
@@ -57,6 +59,10 @@ class ToastController : public QObject {
     // The same for C++ callers, whose action is a function.
     void showNative(const QString& message, bool error, const QString& actionLabel = {},
                     std::function<void()> action = {}, double bottomMargin = -1);
+    // An information toast with a progress bar. While it shows, the same message with a
+    // new fraction moves the bar on (the same toast: its time starts again, its serial
+    // stays); any other message replaces it.
+    void showProgress(const QString& message, double fraction);
     Q_INVOKABLE void hide();
     Q_INVOKABLE void triggerAction();
 
@@ -65,6 +71,7 @@ class ToastController : public QObject {
     [[nodiscard]] bool error() const { return m_error; }
     [[nodiscard]] QString actionLabel() const { return m_actionLabel; }
     [[nodiscard]] bool showCloseIcon() const { return m_desktop && m_actionLabel.isEmpty(); }
+    [[nodiscard]] double progress() const { return m_progress; }
     [[nodiscard]] int durationMs() const { return m_error ? kErrorMs : kInfoMs; }
     [[nodiscard]] double bottomMargin() const {
         return m_bottomMargin < 0 ? kDefaultBottomMargin + m_pageBottomRoom : m_bottomMargin;
@@ -91,6 +98,7 @@ class ToastController : public QObject {
     // Negative: the default, which follows the page's bottom room.
     double m_bottomMargin = -1;
     double m_pageBottomRoom = 0;
+    double m_progress = -1;
     int m_serial = 0;
     QTimer m_timer;
 };

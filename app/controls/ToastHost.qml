@@ -25,7 +25,7 @@ Item {
         x: host.body.left + 8
         width: host.width - host.body.left - host.body.right - 16
         y: host.height - height - Toasts.bottomMargin + drag.translation.y
-        height: row.implicitHeight + 12
+        height: row.implicitHeight + 12 + (progress.visible ? progress.height + 6 : 0)
         radius: 4
         color: Toasts.error ? Theme.error : Theme.inverseSurface
         opacity: visible ? 1 : 0
@@ -35,11 +35,12 @@ Item {
 
         RowLayout {
             id: row
-            anchors.fill: parent
+            anchors.left: parent.left
+            anchors.right: parent.right
+            anchors.top: parent.top
             anchors.leftMargin: 16
             anchors.rightMargin: Toasts.showCloseIcon || Toasts.actionLabel.length > 0 ? 4 : 16
             anchors.topMargin: 6
-            anchors.bottomMargin: 6
             spacing: 10
 
             Icon {
@@ -78,6 +79,24 @@ Item {
                 contentItem: Icon { codePoint: Icons.close; size: 20; color: bar.textColor }
                 onClicked: Toasts.hide()
             }
+        }
+
+        // How far a long piece of work has come (an import), under its message.
+        ProgressBar {
+            id: progress
+            objectName: "toastProgress"
+            visible: Toasts.progress >= 0
+            anchors.left: parent.left
+            anchors.right: parent.right
+            anchors.bottom: parent.bottom
+            anchors.leftMargin: 16
+            anchors.rightMargin: 16
+            anchors.bottomMargin: 8
+            from: 0
+            to: 1
+            value: Math.max(0, Toasts.progress)
+            Material.accent: Toasts.error ? Theme.onError : Theme.inversePrimary
+            Accessible.name: Toasts.message
         }
 
         // Swiping the toast up or down dismisses it.

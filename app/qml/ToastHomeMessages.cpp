@@ -27,6 +27,11 @@ void ToastHomeMessages::showErrorToast(const QString& text, std::optional<Action
     present(text, true, std::move(action));
 }
 
+void ToastHomeMessages::showProgressToast(const QString& text, double fraction) {
+    if (ToastController* toasts = ToastController::instance())
+        toasts->showProgress(text, fraction);
+}
+
 void ToastHomeMessages::hideToast() {
     if (ToastController* toasts = ToastController::instance())
         toasts->hide();

@@ -11,6 +11,7 @@ class ToastHomeMessages final : public HomeMessages {
   public:
     void showToast(const QString& text, std::optional<Action> action) override;
     void showErrorToast(const QString& text, std::optional<Action> action) override;
+    void showProgressToast(const QString& text, double fraction) override;
     void hideToast() override;
 };
 

@@ -37,12 +37,12 @@ std::function<QCoro::Task<>(DatabaseSession&)> restoreBody(bool useLocal, QStrin
     };
 }
 
-QCoro::Task<> purgeInSession(DatabaseSession& session, bool useLocal, QStringList ids) {
+QCoro::Task<> purgeCategoriesInSession(DatabaseSession& session, bool useLocal, QStringList ids) {
     co_await CategoryStore::deleteCategoriesByIds(session, useLocal, std::move(ids));
 }
 
-std::function<QCoro::Task<>(DatabaseSession&)> purgeBody(bool useLocal, QStringList ids) {
-    return [=](DatabaseSession& session) { return purgeInSession(session, useLocal, ids); };
+std::function<QCoro::Task<>(DatabaseSession&)> purgeCategoriesBody(bool useLocal, QStringList ids) {
+    return [=](DatabaseSession& session) { return purgeCategoriesInSession(session, useLocal, ids); };
 }
 
 } // namespace
@@ -173,7 +173,7 @@ QCoro::Task<> CategoriesProvider::dispatch(PurgeCategoriesAction action) {
     if (ids.isEmpty())
         co_return;
     const WriteTarget target = writeTarget();
-    auto body = purgeBody(target.useLocal, ids);
+    auto body = purgeCategoriesBody(target.useLocal, ids);
     co_await m_database.transaction(std::move(body));
 }
 

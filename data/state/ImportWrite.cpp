@@ -5,6 +5,7 @@
 #include "data/DatabaseSession.h"
 #include "data/IdGenerator.h"
 #include "data/state/CategoryStore.h"
+#include "data/state/ImportProgress.h"
 #include "data/state/PromptStore.h"
 #include "data/state/SampleCatalog.h"
 #include "data/state/SampleLink.h"
@@ -60,6 +61,10 @@ Companion promptCompanion(const ImportStamp& stamp, const PromptEntry& p, qsizet
     return v;
 }
 
+std::function<void(qsizetype)> rowsWrittenInto(std::shared_ptr<ImportProgress> progress) {
+    return [progress = std::move(progress)](qsizetype rows) { progress->advance(rows); };
+}
+
 // One insert per category, in list order, then one per prompt, in list order. Each
 // companion is made just before its statement and dropped after it: ten thousand rows
 // held whole twice over (as values, then as companions) would cost megabytes of fresh
@@ -68,14 +73,18 @@ template <typename CategoryCompanion, typename EntryCompanion>
 requires(CategoryCompanion::TableTraits::isCategory && !EntryCompanion::TableTraits::isCategory &&
          CategoryCompanion::TableTraits::localOnly == EntryCompanion::TableTraits::localOnly)
     std::function<void(Batch&)> insertBatch(QList<PromptCategory> categories, QList<PromptEntry> prompts,
-                                            ImportStamp stamp) {
-    return [categories = std::move(categories), prompts = std::move(prompts),
-            stamp = std::move(stamp)](Batch& batch) {
+                                            ImportStamp stamp, std::shared_ptr<ImportProgress> progress) {
+    return [categories = std::move(categories), prompts = std::move(prompts), stamp = std::move(stamp),
+            progress = std::move(progress)](Batch& batch) {
         batch.reserve(categories.size() + prompts.size());
         for (qsizetype i = 0; i < categories.size(); ++i)
             batch.insert(categoryCompanion<CategoryCompanion>(stamp, categories[i], i));
         for (qsizetype j = 0; j < prompts.size(); ++j)
             batch.insert(promptCompanion<EntryCompanion>(stamp, prompts[j], j));
+        if (progress) {
+            progress->begin(ImportProgress::Step::Writing, batch.statements().size());
+            batch.followRuns(rowsWrittenInto(progress));
+        }
     };
 }
 
@@ -134,20 +143,21 @@ QCoro::Task<> giveForeignRowsFreshIds(DatabaseSession& session, QList<PromptCate
 
 QCoro::Task<> writeImportedRows(DatabaseSession& session, const SampleCatalog& catalog,
                                 QList<PromptCategory> categories, QList<PromptEntry> prompts, bool useSync,
-                                QString deviceId, QString userId, DateTime now) {
+                                QString deviceId, QString userId, DateTime now,
+                                std::shared_ptr<ImportProgress> progress) {
     const Filter ofUser = userIdEquals(userId);
     ImportStamp stamp{&catalog, std::move(deviceId), std::move(userId), now.toUtc()};
     if (useSync) {
         co_await giveForeignRowsFreshIds(session, categories, prompts, stamp.userId);
         std::function<void(Batch&)> build = insertBatch<PromptCategoriesCompanion, PromptEntriesCompanion>(
-            std::move(categories), std::move(prompts), std::move(stamp));
+            std::move(categories), std::move(prompts), std::move(stamp), std::move(progress));
         co_await session.deleteWhere<PromptEntriesTable>(ofUser);
         co_await session.deleteWhere<PromptCategoriesTable>(ofUser);
         co_await session.batch(std::move(build));
     } else {
         std::function<void(Batch&)> build =
             insertBatch<PromptCategoriesLocalCompanion, PromptEntriesLocalCompanion>(
-                std::move(categories), std::move(prompts), std::move(stamp));
+                std::move(categories), std::move(prompts), std::move(stamp), std::move(progress));
         co_await session.deleteWhere<PromptEntriesLocalTable>(ofUser);
         co_await session.deleteWhere<PromptCategoriesLocalTable>(ofUser);
         co_await session.batch(std::move(build));

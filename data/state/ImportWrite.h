@@ -8,9 +8,12 @@
 #include <QCoro/QCoroTask>
 #include <QList>
 
+#include <memory>
+
 namespace lw {
 
 class DatabaseSession;
+class ImportProgress;
 class SampleCatalog;
 
 // The body of the import transaction: deletes the user's prompt rows and then category
@@ -19,9 +22,11 @@ class SampleCatalog;
 // ids the user's synced rows do not hold get fresh ids (another account may hold them on
 // the backend), and prompts follow their category's new id. Must run inside a transaction the
 // caller opened; a failing statement (such as an id given twice) throws, and the caller's
-// transaction then leaves the previous rows in place.
+// transaction then leaves the previous rows in place. `progress`, when given, enters the
+// writing step and counts each row written.
 QCoro::Task<> writeImportedRows(DatabaseSession& session, const SampleCatalog& catalog,
                                 QList<PromptCategory> categories, QList<PromptEntry> prompts, bool useSync,
-                                QString deviceId, QString userId, DateTime now);
+                                QString deviceId, QString userId, DateTime now,
+                                std::shared_ptr<ImportProgress> progress = nullptr);
 
 } // namespace lw

@@ -49,12 +49,12 @@ std::function<QCoro::Task<>(DatabaseSession&)> trashBody(bool useLocal, QStringL
     };
 }
 
-QCoro::Task<> purgeInSession(DatabaseSession& session, bool useLocal, QStringList ids) {
+QCoro::Task<> purgePromptsInSession(DatabaseSession& session, bool useLocal, QStringList ids) {
     co_await PromptStore::deletePromptsByIds(session, useLocal, std::move(ids));
 }
 
-std::function<QCoro::Task<>(DatabaseSession&)> purgeBody(bool useLocal, QStringList ids) {
-    return [=](DatabaseSession& session) { return purgeInSession(session, useLocal, ids); };
+std::function<QCoro::Task<>(DatabaseSession&)> purgePromptsBody(bool useLocal, QStringList ids) {
+    return [=](DatabaseSession& session) { return purgePromptsInSession(session, useLocal, ids); };
 }
 
 struct CategoryDeletion {
@@ -145,7 +145,7 @@ QCoro::Task<> PromptsProvider::dispatch(PurgePromptsAction action) {
         co_return;
     QPointer<PromptsProvider> self(this);
     const WriteTarget target = writeTarget();
-    auto body = purgeBody(target.useLocal, matched.ids);
+    auto body = purgePromptsBody(target.useLocal, matched.ids);
     co_await m_database.transaction(std::move(body));
     if (!self)
         co_return;

@@ -115,6 +115,8 @@ class FakeHomeMessages final : public HomeMessages {
         QString text;
         bool error = false;
         QString actionLabel;
+        // The progress bar's fill; negative for a message without one.
+        double progress = -1;
     };
     void showToast(const QString& text, std::optional<Action> action) override {
         shown.append(Shown{text, false, action ? action->label : QString()});
@@ -123,6 +125,10 @@ class FakeHomeMessages final : public HomeMessages {
     void showErrorToast(const QString& text, std::optional<Action> action) override {
         shown.append(Shown{text, true, action ? action->label : QString()});
         lastAction = action;
+    }
+    void showProgressToast(const QString& text, double fraction) override {
+        shown.append(Shown{text, false, QString(), fraction});
+        lastAction.reset();
     }
     void hideToast() override { ++hidden; }
     [[nodiscard]] QString lastText() const { return shown.isEmpty() ? QString() : shown.last().text; }

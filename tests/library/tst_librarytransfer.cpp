@@ -2,6 +2,7 @@
 // The JSON export and import over a real library file: the file format against a
 // golden file, the import's checks and messages, the drop rules, and what the import
 // leaves behind when it fails.
+#include "data/state/ImportProgress.h"
 #include "engine/Errors.h"
 #include "library/ExportFormat.h"
 #include "library/ImportParser.h"
@@ -425,7 +426,8 @@ class TestLibraryTransfer : public QObject {
         QSemaphore noticed;
         QTimer watch;
         QObject::connect(&watch, &QTimer::timeout, [&] {
-            if (f->messages.lastText() == u"Importing…"_s && noticed.available() == 0)
+            if (f->messages.lastText() == u"Importing…"_s && f->messages.shown.last().progress >= 0 &&
+                noticed.available() == 0)
                 noticed.release();
         });
         watch.start(10);
@@ -437,11 +439,42 @@ class TestLibraryTransfer : public QObject {
         };
         awaitTask(
             importDataText(*f->context, f->navigator, std::move(slowRead), nullptr, [] { return true; }));
-        // The notice may come again (every 3.5 s on a slow machine) until the result.
+        // The notice moves on (or is renewed on a slow machine) until the result; its bar
+        // never goes back.
         QVERIFY(f->messages.shown.size() >= 2);
-        for (qsizetype i = 0; i + 1 < f->messages.shown.size(); ++i)
+        double bar = 0;
+        for (qsizetype i = 0; i + 1 < f->messages.shown.size(); ++i) {
             QCOMPARE(f->messages.shown[i].text, u"Importing…"_s);
+            QVERIFY(f->messages.shown[i].progress >= bar);
+            bar = f->messages.shown[i].progress;
+        }
+        QVERIFY(bar < 1);
         QCOMPARE(f->messages.lastText(), u"Imported 1 prompt and 1 category"_s);
+        QCOMPARE(f->messages.shown.last().progress, -1.0);
+    }
+
+    // The bar's steps in the order they run: the checks end where the writing starts,
+    // and a finished transaction leaves only the lists' share.
+    void progressFollowsTheChecksAndTheWrite() {
+        QString prompts;
+        for (int i = 0; i < 300; ++i)
+            prompts += (i ? u","_s : QString()) + QString(kPrompt).replace(u"p1"_s, u"p%1"_s.arg(i));
+        const QByteArray file = fileWith(kCategory, prompts);
+
+        ImportProgress checked;
+        const ImportData data = parseImportData(file, &checked);
+        QCOMPARE(data.prompts.size(), 300);
+        ImportProgress writing;
+        writing.begin(ImportProgress::Step::Writing, 1);
+        QCOMPARE(checked.fraction(), writing.fraction());
+
+        auto progress = std::make_shared<ImportProgress>();
+        const ImportCounts counts = awaitTask(importAndCount(*f->context, file, progress));
+        QCOMPARE(counts.prompts, 300);
+        ImportProgress written;
+        written.begin(ImportProgress::Step::Written);
+        QCOMPARE(progress->fraction(), written.fraction());
+        QVERIFY(written.fraction() > writing.fraction() && written.fraction() < 1);
     }
 
     void dropRules_data() {

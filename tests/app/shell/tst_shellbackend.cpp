@@ -22,6 +22,7 @@
 #include <stdexcept>
 
 using namespace lw;
+using namespace Qt::Literals::StringLiterals;
 using lw::test::awaitTask;
 
 namespace {
@@ -97,6 +98,28 @@ class TestShellBackend : public QObject {
         QVERIFY(!processFlags().isFirstRun);
         m_shell->finishFirstRun();
         QCOMPARE(changed.count(), 1);
+    }
+
+    // A progress message moves its bar on in place (the same toast, its time started
+    // again); another message replaces it and has no bar.
+    void progressToastMovesOnInPlace() {
+        m_toasts->showProgress(u"Importing…"_s, 0.2);
+        const int serial = m_toasts->serial();
+        QVERIFY(m_toasts->visible());
+        QCOMPARE(m_toasts->progress(), 0.2);
+        m_toasts->showProgress(u"Importing…"_s, 0.6);
+        QCOMPARE(m_toasts->serial(), serial);
+        QCOMPARE(m_toasts->progress(), 0.6);
+        QVERIFY(m_toasts->remainingMs() > ToastController::kInfoMs - 1000);
+        m_toasts->showProgress(u"Importing…"_s, 7);
+        QCOMPARE(m_toasts->progress(), 1.0);
+        m_toasts->show(u"Imported 1 prompt and 1 category"_s);
+        QVERIFY(m_toasts->serial() > serial);
+        QCOMPARE(m_toasts->progress(), -1.0);
+        // A bar after a plain message is a new toast.
+        m_toasts->showProgress(u"Importing…"_s, 0);
+        QCOMPARE(m_toasts->serial(), serial + 2);
+        QCOMPARE(m_toasts->progress(), 0.0);
     }
 
     // The picker: choosing the device's own language follows the device and removes the

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 #include "data/Filter.h"
 #include "data/state/CategoryStore.h"
+#include "data/state/ImportProgress.h"
 #include "data/state/ImportWrite.h"
 #include "data/state/PromptStore.h"
 #include "data/state/RestorableRows.h"
@@ -16,16 +17,17 @@ using lw::test::StateFixture;
 namespace {
 
 QCoro::Task<> importInSession(DatabaseSession& session, const SampleCatalog* catalog,
-                              QList<PromptCategory> categories, QList<PromptEntry> prompts, DateTime now) {
+                              QList<PromptCategory> categories, QList<PromptEntry> prompts, DateTime now,
+                              std::shared_ptr<ImportProgress> progress) {
     co_await writeImportedRows(session, *catalog, std::move(categories), std::move(prompts), false,
-                               u"device-1"_s, u"device-1"_s, now);
+                               u"device-1"_s, u"device-1"_s, now, std::move(progress));
 }
 
-std::function<QCoro::Task<>(DatabaseSession&)> importBody(const SampleCatalog& catalog,
-                                                          QList<PromptCategory> categories,
-                                                          QList<PromptEntry> prompts, DateTime now) {
+std::function<QCoro::Task<>(DatabaseSession&)>
+importBody(const SampleCatalog& catalog, QList<PromptCategory> categories, QList<PromptEntry> prompts,
+           DateTime now, std::shared_ptr<ImportProgress> progress = nullptr) {
     return [=, catalog = &catalog](DatabaseSession& s) {
-        return importInSession(s, catalog, categories, prompts, now);
+        return importInSession(s, catalog, categories, prompts, now, progress);
     };
 }
 
@@ -119,6 +121,29 @@ class TestStateStores : public QObject {
             std::exception, awaitTask(f->db->transaction(importBody(f->catalog, {}, prompts, nowUtc()))));
         QCOMPARE(f->rows<PromptCategoriesLocalTable>(), categoriesBefore);
         QCOMPARE(f->rows<PromptEntriesLocalTable>(), promptsBefore);
+    }
+
+    // The progress bar of an import reaches the end of the writing step once every row is
+    // in: single inserts and inserts joined into one statement are both counted, by row.
+    void importCountsEveryRowWritten_data() {
+        QTest::addColumn<int>("prompts");
+        QTest::newRow("one of each") << 1;
+        QTest::newRow("joined inserts") << 1500;
+    }
+    void importCountsEveryRowWritten() {
+        QFETCH(int, prompts);
+        QList<PromptEntry> entries;
+        for (int i = 0; i < prompts; ++i)
+            entries.append(entry(u"p%1"_s.arg(i)));
+        const QList<PromptCategory> categories{{u"c1"_s, u"c1"_s, u"One"_s, 1, 2, std::nullopt}};
+        auto progress = std::make_shared<ImportProgress>();
+        awaitTask(f->db->transaction(importBody(f->catalog, categories, entries, nowUtc(), progress)));
+        QCOMPARE(f->rows<PromptEntriesLocalTable>().size(), prompts);
+        ImportProgress writtenInFull;
+        writtenInFull.begin(ImportProgress::Step::Writing, 1);
+        writtenInFull.advance();
+        QCOMPARE(progress->fraction(), writtenInFull.fraction());
+        QVERIFY(progress->fraction() > 0.5 && progress->fraction() < 1);
     }
 
     // The test for a live row of the same origin looks that origin up instead of reading

@@ -51,6 +51,7 @@ class ShownToasts final : public HomeMessages {
   public:
     void showToast(const QString& text, std::optional<Action>) override { shown.append(text); }
     void showErrorToast(const QString& text, std::optional<Action>) override { shown.append(text); }
+    void showProgressToast(const QString& text, double) override { shown.append(text); }
     void hideToast() override {}
     QStringList shown;
 };
