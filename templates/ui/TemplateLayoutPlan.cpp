@@ -143,10 +143,11 @@ class RowBuilder {
   public:
     QList<Row> rows;
 
+    // A very long line comes in rows of a few kilobytes, as a long single paragraph does.
     void endLine() {
         if (m_line.isEmpty())
             return;
-        rows.append(Row{RowKind::Paragraph, std::move(m_line), -1});
+        rows.append(cutIntoRows(Row{RowKind::Paragraph, std::move(m_line), -1}));
         m_line = {};
         m_lineEnded = true;
     }
@@ -180,8 +181,12 @@ class RowBuilder {
         m_line.append(fieldItem(field));
         m_lineEnded = false;
     }
+    // The control ends the line's last row.
     void trailingField(int field) {
-        rows.append(Row{RowKind::TrailingField, std::move(m_line), field});
+        QList<Row> pieces = cutIntoRows(Row{RowKind::Paragraph, std::move(m_line), -1});
+        Row last = pieces.takeLast();
+        rows.append(std::move(pieces));
+        rows.append(Row{RowKind::TrailingField, std::move(last.items), field});
         m_line = {};
         m_lineEnded = true;
     }

@@ -170,6 +170,46 @@ class TestSendPage : public QObject {
         QVERIFY(read == text);
     }
 
+    // The same with a trailing control at the end of the long line and a line after it:
+    // the line comes in rows of a few kilobytes, the last of them ends with the control.
+    void longLineBeforeATrailingField() {
+        QString line;
+        while (line.size() < (1 << 20))
+            line += u"Quick brown foxes jump over lazy dogs [Tone|dropdown:calm|bold] again. "_s;
+        const QString text = line + u"[>End|dropdown:a|b]\nnext"_s;
+        const TemplateLayoutPlan plan = TemplateLayoutPlan::build(TemplateParser::parseTemplate(text));
+        QVERIFY(!plan.singleParagraph);
+        QVERIFY2(plan.rows.size() > 100, qPrintable(QString::number(plan.rows.size())));
+        qsizetype inlineFields = 0;
+        QString read;
+        for (qsizetype r = 0; r + 1 < plan.rows.size(); ++r) {
+            const TemplateLayoutPlan::Row& row = plan.rows.at(r);
+            const bool last = r + 2 == plan.rows.size();
+            QCOMPARE(row.kind, last ? TemplateLayoutPlan::RowKind::TrailingField
+                                    : TemplateLayoutPlan::RowKind::Paragraph);
+            qsizetype size = 0;
+            for (const TemplateLayoutPlan::Item& item : row.items) {
+                if (item.kind == TemplateLayoutPlan::ItemKind::Text) {
+                    read += item.text;
+                    size += item.text.size();
+                } else {
+                    QCOMPARE(item.kind, TemplateLayoutPlan::ItemKind::Field);
+                    QCOMPARE(item.field, int(inlineFields++));
+                    read += u"[Tone|dropdown:calm|bold]"_s;
+                    size += 1;
+                }
+            }
+            QVERIFY2(size > 0 && size <= 4096, qPrintable(QString::number(size)));
+            if (last)
+                QCOMPARE(row.field, int(inlineFields));
+        }
+        QVERIFY(read == line);
+        const TemplateLayoutPlan::Row& after = plan.rows.last();
+        QCOMPARE(after.kind, TemplateLayoutPlan::RowKind::Paragraph);
+        QCOMPARE(after.items.size(), 1);
+        QCOMPARE(after.items.first().text, u"next"_s);
+    }
+
     void doubleClickToEdit_data() {
         QTest::addColumn<qint64>("gapMs");
         QTest::addColumn<double>("distance");
