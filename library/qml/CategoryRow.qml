@@ -74,7 +74,9 @@ Item {
                     objectName: "categoryRowName"
                     anchors.left: parent.left
                     anchors.verticalCenter: parent.verticalCenter
-                    width: Math.min(implicitWidth, parent.width - countLabel.implicitWidth - 4)
+                    // The name's width on one line, measured apart: a wrapping label's own
+                    // implicit width follows the width it is given.
+                    width: Math.min(Math.ceil(nameWidth.advanceWidth) + 1, parent.width - countLabel.implicitWidth - 4)
                     text: row.name
                     textFormat: Text.PlainText
                     font: Theme.titleLarge
@@ -82,6 +84,11 @@ Item {
                     maximumLineCount: 2
                     elide: Text.ElideRight
                     wrapMode: Text.Wrap
+                }
+                TextMetrics {
+                    id: nameWidth
+                    font: nameLabel.font
+                    text: row.name
                 }
                 Label {
                     id: countLabel

@@ -10,6 +10,7 @@
 #include "data/state/CategoriesProvider.h"
 #include "data/state/PromptsProvider.h"
 #include "tests/support/AwaitTask.h"
+#include "tests/support/CapturedLog.h"
 #include "tests/support/ResidentMemory.h"
 #include "tests/support/ScreenshotSession.h"
 
@@ -203,6 +204,9 @@ class TestHomePageUi : public QObject {
         char* args[] = {program, dir.data(), nullptr};
         screenshots::ScreenshotSession session(2, args, "tst_homepage_ui");
         QVERIFY(session.usable());
+        // A name this long once sized its row's label in a loop (the start-up has set the
+        // log's sink by now).
+        const test::CapturedLog log;
         Container& container = *session.container;
         SyncSettingsAccount account(*container.read(syncProvider), *container.read(statePreferencesProvider));
         LibraryStartup library(container, account, nullptr, session.messages);
@@ -282,6 +286,7 @@ class TestHomePageUi : public QObject {
         expectPlain("categories tab", 1);
         if (QTest::currentTestFailed())
             return;
+        QVERIFY2(!log.contains(u"Binding loop"_s), qPrintable(log.all().right(600)));
         home->deleteCategoryFromRow(u"c1"_s);
         QTRY_VERIFY(findItem(window, u"confirmMessage"_s) &&
                     findItem(window, u"confirmMessage"_s)->isVisible());
