@@ -94,13 +94,29 @@ void runJoinedInserts(SqliteConnection& c, const QList<SqlStatement>& statements
         queue->queue(c, params, inserted);
 }
 
-// `synced`: the synced tables the batch inserts into, by name. A failure leaves
-// whatever the batch changed, a dropped trigger included, to the rollback of its
-// transaction or savepoint.
-std::function<void(SqliteConnection&)> batchJob(const QList<SqlStatement>& statements,
-                                                const QHash<QString, SyncTable>& synced,
-                                                std::function<void(qsizetype)> ran) {
-    return [statements, synced, ran = std::move(ran)](SqliteConnection& c) {
+// The synced tables the batch inserts into, by name: their inserts are queued for upload.
+QHash<QString, SyncTable> syncedTablesOf(const QList<SqlStatement>& statements, const SyncSchema& schema) {
+    QHash<QString, SyncTable> synced;
+    for (const SqlStatement& statement : statements) {
+        if (statement.insertValueCount == 0 || synced.contains(statement.table))
+            continue;
+        if (const SyncTable* table = schema.table(statement.table); table && !table->localOnly)
+            synced.insert(table->name, *table);
+    }
+    return synced;
+}
+
+// Builds the batch and runs it, both on the database's thread: the statements of a large
+// import take the window's thread half a second to build. A failure leaves whatever the
+// batch changed, a dropped trigger included, to the rollback of its transaction or
+// savepoint; a companion refused while the batch is built fails it before anything runs.
+std::function<void(SqliteConnection&)> batchJob(std::function<void(Batch&)> build, const SyncSchema* schema) {
+    return [build = std::move(build), schema](SqliteConnection& c) {
+        Batch batch;
+        build(batch);
+        const QList<SqlStatement>& statements = batch.statements();
+        const std::function<void(qsizetype)>& ran = batch.runsFollower();
+        const QHash<QString, SyncTable> synced = syncedTablesOf(statements, *schema);
         for (qsizetype i = 0; i < statements.size();) {
             const SqlStatement& statement = statements.at(i);
             qsizetype same = 1;
@@ -165,19 +181,8 @@ QCoro::Task<qint64> DatabaseSession::run(SqlStatement statement) {
 }
 
 QCoro::Task<> DatabaseSession::batch(std::function<void(Batch&)> build) {
-    Batch batch;
-    build(batch);
-    if (batch.statements().isEmpty())
-        co_return;
     co_await prepare();
-    QHash<QString, SyncTable> synced;
-    for (const SqlStatement& statement : batch.statements()) {
-        if (statement.insertValueCount == 0 || synced.contains(statement.table))
-            continue;
-        if (const SyncTable* table = m_executor.schema().table(statement.table); table && !table->localOnly)
-            synced.insert(table->name, *table);
-    }
-    co_await m_executor.runOnConnection(batchJob(batch.statements(), synced, batch.runsFollower()),
+    co_await m_executor.runOnConnection(batchJob(std::move(build), &m_executor.schema()),
                                         SqlExecutor::Work::Write);
 }
 

@@ -67,6 +67,8 @@ class DatabaseSession {
     }
 
     // Builds a batch and runs it as one unit: its own transaction, or inside the open one.
+    // `build` runs on the database's thread (so it must not touch what the window's thread
+    // changes meanwhile); an empty batch changes nothing.
     QCoro::Task<> batch(std::function<void(Batch&)> build);
 
     // Any read with positional `?` parameters; rows as column-name maps.
