@@ -12,6 +12,7 @@
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QThread>
 
 #include <sqlite3.h>
 
@@ -301,6 +302,24 @@ class TestAppDatabase : public QObject {
         QCOMPARE(stored.size(), 1);
         QCOMPARE(stored[0].name, u"Category taken"_s);
         QCOMPARE(awaitTask(m_sync->uploadQueueStats()).count, 1);
+    }
+
+    // A batch's statements are made where they run, off the window's thread (a large
+    // import's once held it for half a second); a companion refused while they are made
+    // fails the batch before anything runs.
+    void batchIsBuiltOnTheDatabasesThread() {
+        QThread* builtOn = nullptr;
+        awaitTask(m_db->batch([&builtOn](Batch& batch) {
+            builtOn = QThread::currentThread();
+            batch.insert(category(u"one"_s, u"u"_s, 0));
+        }));
+        QVERIFY(builtOn && builtOn != QThread::currentThread());
+        QCOMPARE(rows<PromptCategoriesTable>().size(), 1);
+        QVERIFY_THROWS_EXCEPTION(std::exception, awaitTask(m_db->batch([](Batch& batch) {
+                                     batch.insert(category(u"two"_s, u"u"_s, 1));
+                                     throw std::runtime_error("refused");
+                                 })));
+        QCOMPARE(rows<PromptCategoriesTable>().size(), 1);
     }
 
     // Large batches of inserts run as multi-row statements; rows, queue entries and
