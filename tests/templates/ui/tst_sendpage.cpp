@@ -63,6 +63,34 @@ QString describe(const TemplateLayoutPlan& plan) {
     return (plan.singleParagraph ? u"1:"_s : u"rows:"_s) + rows.join(u" | "_s);
 }
 
+// A row of the plan read back as the text it shows: a line break as its line feeds, a
+// field as `fieldMarkup`. `size` is the row's length as the plan counts it (a field is one).
+struct RowRead {
+    QString text;
+    qsizetype size = 0;
+    QList<int> fields;
+};
+RowRead readRow(const TemplateLayoutPlan::Row& row, const QString& fieldMarkup = {}) {
+    RowRead read;
+    for (const TemplateLayoutPlan::Item& item : row.items) {
+        switch (item.kind) {
+        case TemplateLayoutPlan::ItemKind::Text:
+            read.text += item.text;
+            read.size += item.text.size();
+            break;
+        case TemplateLayoutPlan::ItemKind::LineBreak:
+            read.text += QString(1 + item.blankLines, u'\n');
+            break;
+        case TemplateLayoutPlan::ItemKind::Field:
+            read.fields.append(item.field);
+            read.text += fieldMarkup;
+            read.size += 1;
+            break;
+        }
+    }
+    return read;
+}
+
 } // namespace
 
 class TestSendPage : public QObject {
@@ -149,17 +177,10 @@ class TestSendPage : public QObject {
             // A row ends its line: the next starts on a line of its own.
             if (!oneLine && r > 0)
                 read += u'\n';
-            qsizetype size = 0;
-            for (const TemplateLayoutPlan::Item& item : row.items) {
-                if (item.kind == TemplateLayoutPlan::ItemKind::Text) {
-                    read += item.text;
-                    size += item.text.size();
-                } else {
-                    QCOMPARE(item.kind, TemplateLayoutPlan::ItemKind::LineBreak);
-                    read += QString(1 + item.blankLines, u'\n');
-                }
-            }
-            QVERIFY2(size > 0 && size <= 4096, qPrintable(QString::number(size)));
+            const RowRead piece = readRow(row);
+            QVERIFY(piece.fields.isEmpty());
+            read += piece.text;
+            QVERIFY2(piece.size > 0 && piece.size <= 4096, qPrintable(QString::number(piece.size)));
             // Cut where a word or a letter ends, never inside one.
             if (!read.isEmpty() && read.size() < text.size()) {
                 QVERIFY(!read.back().isHighSurrogate());
@@ -187,19 +208,11 @@ class TestSendPage : public QObject {
             const bool last = r + 2 == plan.rows.size();
             QCOMPARE(row.kind, last ? TemplateLayoutPlan::RowKind::TrailingField
                                     : TemplateLayoutPlan::RowKind::Paragraph);
-            qsizetype size = 0;
-            for (const TemplateLayoutPlan::Item& item : row.items) {
-                if (item.kind == TemplateLayoutPlan::ItemKind::Text) {
-                    read += item.text;
-                    size += item.text.size();
-                } else {
-                    QCOMPARE(item.kind, TemplateLayoutPlan::ItemKind::Field);
-                    QCOMPARE(item.field, int(inlineFields++));
-                    read += u"[Tone|dropdown:calm|bold]"_s;
-                    size += 1;
-                }
-            }
-            QVERIFY2(size > 0 && size <= 4096, qPrintable(QString::number(size)));
+            const RowRead piece = readRow(row, u"[Tone|dropdown:calm|bold]"_s);
+            for (const int field : piece.fields)
+                QCOMPARE(field, int(inlineFields++));
+            read += piece.text;
+            QVERIFY2(piece.size > 0 && piece.size <= 4096, qPrintable(QString::number(piece.size)));
             if (last)
                 QCOMPARE(row.field, int(inlineFields));
         }
