@@ -25,9 +25,26 @@ PreparedPrompts::Update PreparedPrompts::update(const QList<PromptCategory>& cat
             m_rows.reserve(size_t(prompts.size()));
         QList<int> stored;
         stored.reserve(prompts.size());
+        // Prompts mostly come in the order they had: the key at the place after the last
+        // prompt found is tried before a lookup by id. Its place is the record's place
+        // while no id was listed twice.
+        const bool placesAreKeys = m_storedKeys.size() == m_prompts.size();
+        // Read only: m_prompts is shared with the holder, and a write access would copy it.
+        const QList<PromptEntry>& last = m_prompts;
+        qsizetype next = 0;
         for (qsizetype at = 0; at < prompts.size(); ++at) {
             const PromptEntry& p = prompts[at];
-            int key = m_keyById.value(p.id, -1);
+            int key = -1;
+            if (placesAreKeys && next < m_storedKeys.size()) {
+                const int candidate = m_storedKeys[next];
+                const Row& row = m_rows[size_t(candidate)];
+                if (row.seen != generation && last[row.at].id == p.id)
+                    key = candidate;
+            }
+            if (key < 0)
+                key = m_keyById.value(p.id, -1);
+            if (placesAreKeys && key >= 0 && m_rows[size_t(key)].seen != generation)
+                next = m_rows[size_t(key)].at + 1;
             if (key < 0) {
                 key = int(m_rows.size());
                 Row row;
@@ -48,7 +65,7 @@ PreparedPrompts::Update PreparedPrompts::update(const QList<PromptCategory>& cat
             row.seen = generation;
             stored.append(key);
             // The record as the last list had it (m_prompts is still that list).
-            const PromptEntry& before = m_prompts[row.at];
+            const PromptEntry& before = last[row.at];
             row.at = at;
             if (before == p)
                 continue;
@@ -66,7 +83,7 @@ PreparedPrompts::Update PreparedPrompts::update(const QList<PromptCategory>& cat
             Row& row = m_rows[size_t(key)];
             if (row.seen == generation || !row.present)
                 continue;
-            m_keyById.remove(m_prompts[row.at].id);
+            m_keyById.remove(last[row.at].id);
             row = Row{};
             result.promptsChanged = true;
         }
