@@ -351,9 +351,15 @@ QList<int> PreparedPrompts::matching(const QList<int>& keys, const QString& quer
         while (index + 1 < m_arenaStarts.size() && m_arenaStarts[index + 1] <= at)
             ++index;
         const Row& row = m_rows[size_t(m_arenaKeys[index])];
-        const qsizetype titleEnd = m_arenaStarts[index] + row.titleLength;
+        const qsizetype start = m_arenaStarts[index];
+        const qsizetype titleEnd = start + row.titleLength;
         const qsizetype textEnd = titleEnd + 1 + row.textLength;
-        if (at + length <= titleEnd || (at > titleEnd && at + length <= textEnd)) {
+        if (at < start || at > textEnd) {
+            // In the texts of prompts that went: go on at the next prompt's.
+            from = at < start                         ? start
+                   : index + 1 < m_arenaStarts.size() ? m_arenaStarts[index + 1]
+                                                      : arena.size();
+        } else if (at + length <= titleEnd || (at > titleEnd && at + length <= textEnd)) {
             hit[size_t(m_arenaKeys[index])] = true;
             from = textEnd + 1;
         } else {
