@@ -247,6 +247,20 @@ class TestPromptsProvider : public QObject {
         QCOMPARE(synced.last().userId, u"user-a"_s);
     }
 
+    // Prompts merged from this device come first in sync mode, also when the records are
+    // made again for a new interface language.
+    void mergedPromptsStayFirstWhenRemapped() {
+        f->insertPrompt<PromptEntriesCompanion>(u"s2"_s, u"user-a"_s, 1);
+        f->insertPrompt<PromptEntriesCompanion>(u"s3"_s, u"user-a"_s, 2);
+        f->service->mergedPrompts = {u"s3"_s};
+        f->service->enabled = true;
+        build();
+        const QStringList merged{u"s3"_s, u"s1"_s, u"s2"_s};
+        QCOMPARE(idsOf(holder->state().prompts), merged);
+        holder->remapPromptRows();
+        QCOMPARE(idsOf(holder->state().prompts), merged);
+    }
+
     void quickSavesGetConsecutiveSortOrders() {
         build();
         auto first = holder->dispatch(SavePromptAction{newPrompt(u"a"_s), false, true});
