@@ -25,9 +25,26 @@ PreparedPrompts::Update PreparedPrompts::update(const QList<PromptCategory>& cat
             m_rows.reserve(size_t(prompts.size()));
         QList<int> stored;
         stored.reserve(prompts.size());
+        // Prompts mostly come in the order they had: the key at the place after the last
+        // prompt found is tried before a lookup by id. Its place is the record's place
+        // while no id was listed twice.
+        const bool placesAreKeys = m_storedKeys.size() == m_prompts.size();
+        // Read only: m_prompts is shared with the holder, and a write access would copy it.
+        const QList<PromptEntry>& last = m_prompts;
+        qsizetype next = 0;
         for (qsizetype at = 0; at < prompts.size(); ++at) {
             const PromptEntry& p = prompts[at];
-            int key = m_keyById.value(p.id, -1);
+            int key = -1;
+            if (placesAreKeys && next < m_storedKeys.size()) {
+                const int candidate = m_storedKeys[next];
+                const Row& row = m_rows[size_t(candidate)];
+                if (row.seen != generation && last[row.at].id == p.id)
+                    key = candidate;
+            }
+            if (key < 0)
+                key = m_keyById.value(p.id, -1);
+            if (placesAreKeys && key >= 0 && m_rows[size_t(key)].seen != generation)
+                next = m_rows[size_t(key)].at + 1;
             if (key < 0) {
                 key = int(m_rows.size());
                 Row row;
@@ -48,7 +65,7 @@ PreparedPrompts::Update PreparedPrompts::update(const QList<PromptCategory>& cat
             row.seen = generation;
             stored.append(key);
             // The record as the last list had it (m_prompts is still that list).
-            const PromptEntry& before = m_prompts[row.at];
+            const PromptEntry& before = last[row.at];
             row.at = at;
             if (before == p)
                 continue;
@@ -66,7 +83,7 @@ PreparedPrompts::Update PreparedPrompts::update(const QList<PromptCategory>& cat
             Row& row = m_rows[size_t(key)];
             if (row.seen == generation || !row.present)
                 continue;
-            m_keyById.remove(m_prompts[row.at].id);
+            m_keyById.remove(last[row.at].id);
             row = Row{};
             result.promptsChanged = true;
         }
@@ -106,21 +123,52 @@ void PreparedPrompts::updateSequences() {
     m_liveByCategory.clear();
     m_trashedByCategory.clear();
     m_liveCount = 0;
-    QStringList orphanGroups;
     QSet<QString> liveCategoryIds;
     for (const PromptCategory& c : std::as_const(m_liveCategories))
         liveCategoryIds.insert(c.id);
+    // The prompts by category id: a prompt's category slot names its group without a
+    // lookup by text; the ids no category has get groups after the slots.
+    struct Group {
+        QString categoryId;
+        bool liveCategory = false;
+        QList<int> live;
+        qint64 trashed = 0;
+    };
+    std::vector<Group> groups;
+    groups.reserve(size_t(m_categories.size()));
+    for (const PromptCategory& c : std::as_const(m_categories))
+        groups.push_back(Group{c.id, liveCategoryIds.contains(c.id), {}, 0});
+    QHash<QString, size_t> unknownGroups;
+    std::vector<size_t> orphanGroups;
     for (const int key : std::as_const(m_storedKeys)) {
         const PromptEntry& p = entry(key);
+        size_t slot = size_t(m_rows[size_t(key)].categorySlot);
+        if (m_rows[size_t(key)].categorySlot < 0) {
+            auto it = unknownGroups.constFind(p.categoryId);
+            if (it == unknownGroups.cend()) {
+                it = unknownGroups.insert(p.categoryId, groups.size());
+                groups.push_back(Group{p.categoryId, false, {}, 0});
+            }
+            slot = *it;
+        }
+        Group& group = groups[slot];
         if (!isLive(p)) {
-            ++m_trashedByCategory[p.categoryId];
+            ++group.trashed;
             continue;
         }
         ++m_liveCount;
-        QList<int>& group = m_liveByCategory[p.categoryId];
-        if (group.isEmpty() && !liveCategoryIds.contains(p.categoryId))
-            orphanGroups.append(p.categoryId);
-        group.append(key);
+        if (group.live.isEmpty() && !group.liveCategory)
+            orphanGroups.push_back(slot);
+        group.live.append(key);
+    }
+    QStringList orphanIds;
+    for (const size_t slot : orphanGroups)
+        orphanIds.append(groups[slot].categoryId);
+    for (Group& group : groups) {
+        if (group.trashed > 0)
+            m_trashedByCategory.insert(group.categoryId, group.trashed);
+        if (!group.live.isEmpty())
+            m_liveByCategory.insert(group.categoryId, std::move(group.live));
     }
 
     // Each live category's prompts, then those of trashed or missing categories grouped
@@ -134,7 +182,7 @@ void PreparedPrompts::updateSequences() {
         placed.insert(c.id);
         m_allPrompts.append(m_liveByCategory.value(c.id));
     }
-    for (const QString& id : std::as_const(orphanGroups))
+    for (const QString& id : std::as_const(orphanIds))
         m_allPrompts.append(m_liveByCategory.value(id));
     m_allPromptIds = ids(m_allPrompts);
 
@@ -179,7 +227,34 @@ QList<int> PreparedPrompts::beforeSearch(const PromptFilter& filter) const {
     return m_allPrompts;
 }
 
+bool PreparedPrompts::keepArena() {
+    if (!m_unfolded.isEmpty())
+        return false;
+    // Nothing to fold: the prompts that went leave their texts behind as unused runs, while
+    // those are no more than a quarter of the arena.
+    std::vector<qsizetype> starts;
+    std::vector<int> keys;
+    starts.reserve(m_arenaStarts.size());
+    keys.reserve(m_arenaKeys.size());
+    qsizetype used = 0;
+    for (size_t i = 0; i < m_arenaKeys.size(); ++i) {
+        const Row& row = m_rows[size_t(m_arenaKeys[i])];
+        if (!row.present || row.foldedAt != m_arenaStarts[i])
+            continue;
+        starts.push_back(m_arenaStarts[i]);
+        keys.push_back(m_arenaKeys[i]);
+        used += row.titleLength + row.textLength + 2;
+    }
+    if (qsizetype(keys.size()) != m_storedKeys.size() || (m_arena.size() - used) * 4 > m_arena.size())
+        return false;
+    m_arenaStarts = std::move(starts);
+    m_arenaKeys = std::move(keys);
+    return true;
+}
+
 void PreparedPrompts::updateArena() {
+    if (keepArena())
+        return;
     // Unchanged rows copy their folded texts from the old arena; new and changed ones are
     // lower-cased straight into the new one (a temporary at a time, so a first load of
     // 50,000 prompts leaves no freed copies behind).
@@ -196,27 +271,39 @@ void PreparedPrompts::updateArena() {
     m_arenaKeys.clear();
     m_arenaStarts.reserve(size_t(m_storedKeys.size()));
     m_arenaKeys.reserve(size_t(m_storedKeys.size()));
+    // Rows that follow each other in the old arena as they do now are copied as one run.
+    qsizetype runFrom = 0;
+    qsizetype runTo = 0;
+    const auto copyRun = [&] {
+        arena += old.sliced(runFrom, runTo - runFrom);
+        runFrom = runTo = 0;
+    };
+    const bool anyUnfolded = !m_unfolded.isEmpty();
     for (const int key : std::as_const(m_storedKeys)) {
         Row& row = m_rows[size_t(key)];
-        const qsizetype at = arena.size();
+        const qsizetype at = arena.size() + (runTo - runFrom);
         m_arenaStarts.push_back(at);
         m_arenaKeys.push_back(key);
-        if (m_unfolded.contains(key)) {
+        if (anyUnfolded && m_unfolded.contains(key)) {
+            copyRun();
             arena += entry(key).title.toLower();
             row.titleLength = arena.size() - at;
             arena += QChar(0);
             const qsizetype textAt = arena.size();
             arena += entry(key).prompt.toLower();
             row.textLength = arena.size() - textAt;
-        } else {
-            arena += old.mid(row.foldedAt, row.titleLength);
             arena += QChar(0);
-            arena += old.mid(row.foldedAt + row.titleLength + 1, row.textLength);
+        } else {
+            if (row.foldedAt != runTo || runFrom == runTo) {
+                copyRun();
+                runFrom = runTo = row.foldedAt;
+            }
+            runTo += row.titleLength + row.textLength + 2;
         }
-        arena += QChar(0);
         // The old arena is read at the old offset above; each key comes once.
         row.foldedAt = at;
     }
+    copyRun();
     m_arena = std::move(arena);
     m_unfolded.clear();
 }
@@ -264,9 +351,15 @@ QList<int> PreparedPrompts::matching(const QList<int>& keys, const QString& quer
         while (index + 1 < m_arenaStarts.size() && m_arenaStarts[index + 1] <= at)
             ++index;
         const Row& row = m_rows[size_t(m_arenaKeys[index])];
-        const qsizetype titleEnd = m_arenaStarts[index] + row.titleLength;
+        const qsizetype start = m_arenaStarts[index];
+        const qsizetype titleEnd = start + row.titleLength;
         const qsizetype textEnd = titleEnd + 1 + row.textLength;
-        if (at + length <= titleEnd || (at > titleEnd && at + length <= textEnd)) {
+        if (at < start || at > textEnd) {
+            // In the texts of prompts that went: go on at the next prompt's.
+            from = at < start                         ? start
+                   : index + 1 < m_arenaStarts.size() ? m_arenaStarts[index + 1]
+                                                      : arena.size();
+        } else if (at + length <= titleEnd || (at > titleEnd && at + length <= textEnd)) {
             hit[size_t(m_arenaKeys[index])] = true;
             from = textEnd + 1;
         } else {

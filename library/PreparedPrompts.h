@@ -88,6 +88,8 @@ class PreparedPrompts {
     void updateCategories(const QList<PromptCategory>& categories);
     void updateSequences();
     void updateArena();
+    // Whether the arena can stay as it is; then drops the places of the prompts that went.
+    [[nodiscard]] bool keepArena();
     [[nodiscard]] bool rowMatches(const Row& row, QStringView query) const;
 
     std::vector<Row> m_rows;
@@ -109,10 +111,11 @@ class PreparedPrompts {
     QHash<QString, qint64> m_trashedByCategory;
     QList<int> m_trash;
 
-    // The lower-cased titles and texts of all prompts in stored order, each as title, NUL,
-    // text, NUL, so that a search over many prompts is one scan of one text.
+    // The lower-cased titles and texts of all prompts, each as title, NUL, text, NUL, so
+    // that a search over many prompts is one scan of one text. Built in stored order; a
+    // later order or prompts that went leave it as it is (see keepArena()).
     QString m_arena;
-    // Per stored position: where its title starts in m_arena, and its key.
+    // In arena order: where each prompt's title starts in m_arena, and its key.
     std::vector<qsizetype> m_arenaStarts;
     std::vector<int> m_arenaKeys;
     // New and changed rows, whose texts the next arena build lower-cases.

@@ -115,8 +115,7 @@ void CategoriesProvider::onCategoryRows(QList<Row> previous, const QList<Row>& d
     RowUpdateLog log;
     log.source = synced ? u"sync"_s : u"local"_s;
     log.userId = m_source.logUserId();
-    log.previousIds = holderrows::idsOf(previous);
-    log.nextIds = holderrows::idsOf(ordered);
+    log.setIds(holderrows::idsOf(previous), holderrows::idsOf(ordered));
     if (synced)
         log.mergeLocalCount = merged.size();
     log.dispatched = publishCategories(std::move(records));

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <optional>
+#include <vector>
 
 namespace lw {
 
@@ -32,42 +33,61 @@ int compareAscending(const std::optional<qsizetype>& a, const std::optional<qsiz
 
 QList<PromptEntry> trashedPromptsInOrder(const QList<PromptCategory>& categories,
                                          const QList<PromptEntry>& prompts) {
-    QHash<QString, const PromptCategory*> categoryById;
-    QHash<QString, qsizetype> categoryPosition;
-    for (qsizetype i = 0; i < categories.size(); ++i) {
-        categoryById.insert(categories[i].id, &categories[i]);
-        categoryPosition.insert(categories[i].id, i);
+    // Each trashed prompt with the keys it sorts by, read once, so that a list of 50,000
+    // costs one pass when nothing is trashed and the sort looks nothing up.
+    struct Trashed {
+        qsizetype at = 0;
+        std::optional<DateTime> categoryDeleted;
+        std::optional<qsizetype> categoryPosition;
+        qsizetype position = 0;
+    };
+    std::vector<Trashed> trashed;
+    for (qsizetype i = 0; i < prompts.size(); ++i) {
+        if (prompts[i].whenDeleted)
+            trashed.push_back(Trashed{i, std::nullopt, std::nullopt, i});
     }
-    QHash<QString, qsizetype> promptPosition;
-    for (qsizetype i = 0; i < prompts.size(); ++i)
-        promptPosition.insert(prompts[i].id, i);
+    if (trashed.empty())
+        return {};
 
-    QList<PromptEntry> trashed;
-    for (const PromptEntry& prompt : prompts) {
-        if (prompt.whenDeleted)
-            trashed.append(prompt);
+    // Of two categories (or prompts) with one id the later one counts.
+    QHash<QString, qsizetype> categoryPosition;
+    for (qsizetype i = 0; i < categories.size(); ++i)
+        categoryPosition.insert(categories[i].id, i);
+    QHash<QString, qsizetype> promptPosition;
+    promptPosition.reserve(qsizetype(trashed.size()));
+    for (const Trashed& t : trashed)
+        promptPosition.insert(prompts[t.at].id, t.at);
+    // A later prompt with a trashed one's id gives the place (lookups in the small table).
+    for (qsizetype i = trashed.front().at + 1; i < prompts.size(); ++i) {
+        if (const auto it = promptPosition.find(prompts[i].id); it != promptPosition.end())
+            *it = i;
     }
-    auto categoryDeleted = [&](const PromptEntry& p) -> std::optional<DateTime> {
-        const PromptCategory* c = categoryById.value(p.categoryId, nullptr);
-        return c ? c->whenDeleted : std::nullopt;
-    };
-    auto position = [](const QHash<QString, qsizetype>& map, const QString& id) -> std::optional<qsizetype> {
-        const auto it = map.constFind(id);
-        return it == map.cend() ? std::nullopt : std::optional<qsizetype>(*it);
-    };
-    std::stable_sort(trashed.begin(), trashed.end(), [&](const PromptEntry& a, const PromptEntry& b) {
-        if (const int c = compareNewestFirst(a.whenDeleted, b.whenDeleted))
+    for (Trashed& t : trashed) {
+        const PromptEntry& p = prompts[t.at];
+        if (const auto it = categoryPosition.constFind(p.categoryId); it != categoryPosition.cend()) {
+            t.categoryPosition = *it;
+            t.categoryDeleted = categories[*it].whenDeleted;
+        }
+        t.position = promptPosition.value(p.id);
+    }
+    std::stable_sort(trashed.begin(), trashed.end(), [&prompts](const Trashed& a, const Trashed& b) {
+        const PromptEntry& pa = prompts[a.at];
+        const PromptEntry& pb = prompts[b.at];
+        if (const int c = compareNewestFirst(pa.whenDeleted, pb.whenDeleted))
             return c < 0;
-        if (const int c = compareNewestFirst(categoryDeleted(a), categoryDeleted(b)))
+        if (const int c = compareNewestFirst(a.categoryDeleted, b.categoryDeleted))
             return c < 0;
-        if (const int c = compareAscending(position(categoryPosition, a.categoryId),
-                                           position(categoryPosition, b.categoryId)))
+        if (const int c = compareAscending(a.categoryPosition, b.categoryPosition))
             return c < 0;
-        if (const int c = compareAscending(position(promptPosition, a.id), position(promptPosition, b.id)))
+        if (const int c = compareAscending(a.position, b.position))
             return c < 0;
-        return a.id < b.id;
+        return pa.id < pb.id;
     });
-    return trashed;
+    QList<PromptEntry> list;
+    list.reserve(qsizetype(trashed.size()));
+    for (const Trashed& t : trashed)
+        list.append(prompts[t.at]);
+    return list;
 }
 
 QList<PromptEntry> groupPromptsByCategoryOrder(const QList<PromptCategory>& categories,

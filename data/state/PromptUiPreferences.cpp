@@ -68,6 +68,15 @@ QCoro::Task<> removeRememberedInputs(StatePreferences& preferences, QSet<QString
     co_await removePreferenceKeys(preferences.keyStore(), keys);
 }
 
+QSet<QString> rememberedInputIds(StatePreferences& preferences) {
+    QSet<QString> ids;
+    PromptInputs::promptInputKeys(preferences.keyStore(), [&ids](const QString& id) {
+        ids.insert(id);
+        return false;
+    });
+    return ids;
+}
+
 QCoro::Task<> pruneRememberedInputs(StatePreferences& preferences, QSet<QString> keep) {
     const QStringList keys = PromptInputs::promptInputKeys(preferences.keyStore(), notInSet(std::move(keep)));
     co_await removePreferenceKeys(preferences.keyStore(), keys);

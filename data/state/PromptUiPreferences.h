@@ -27,6 +27,8 @@ QCoro::Task<> removePreferenceKeys(RememberedInputsStore& store, QStringList key
 
 // Removes the remembered inputs of the given prompts (empty ids ignored).
 QCoro::Task<> removeRememberedInputs(StatePreferences& preferences, QSet<QString> ids);
+// The prompts that have remembered inputs.
+[[nodiscard]] QSet<QString> rememberedInputIds(StatePreferences& preferences);
 // Removes the remembered inputs of every prompt not among `keep`.
 QCoro::Task<> pruneRememberedInputs(StatePreferences& preferences, QSet<QString> keep);
 

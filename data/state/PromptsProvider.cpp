@@ -123,6 +123,7 @@ QCoro::Task<> PromptsProvider::switchPromptDataSource(QString reason) {
     m_collapsedIds = collapsed;
     m_syncedRows.clear();
     m_localRows.clear();
+    m_rowRecords.clear();
     m_sortOrders.clear();
     m_log.info(change.logText(u"Prompt"_s, reason));
     m_source.enter(change);
@@ -131,55 +132,93 @@ QCoro::Task<> PromptsProvider::switchPromptDataSource(QString reason) {
 }
 
 void PromptsProvider::onSyncedPromptRows(QList<PromptEntryRow> rows) {
-    QList<PromptEntryRow> previous = std::exchange(m_syncedRows, rows);
     m_localRows.clear();
-    onPromptRows(std::move(previous), rows, true);
+    onPromptRows(m_syncedRows, std::move(rows), true);
 }
 
 void PromptsProvider::onLocalPromptRows(QList<PromptEntryLocal> rows) {
-    QList<PromptEntryLocal> previous = std::exchange(m_localRows, rows);
     m_syncedRows.clear();
-    onPromptRows(std::move(previous), rows, false);
+    onPromptRows(m_localRows, std::move(rows), false);
 }
 
+// A write changes a few rows of a list that may hold 50,000, and the reads hand back the
+// unchanged rows with the strings they had: a row equal to the previous row of its id
+// keeps the previous record, so the lists published share their records and the pages
+// that compare them against what they have find the unchanged ones at once.
 template <typename Row>
-void PromptsProvider::onPromptRows(QList<Row> previous, const QList<Row>& delivered, bool synced) {
+void PromptsProvider::onPromptRows(QList<Row>& kept, QList<Row> delivered, bool synced) {
     const QSet<QString> merged = synced ? m_syncService.mergedPromptIds() : QSet<QString>();
-    const QList<Row> ordered = merged.isEmpty() ? delivered : holderrows::mergedFirst(delivered, merged);
+    if (!merged.isEmpty())
+        delivered = holderrows::mergedFirst(std::move(delivered), merged);
+    const QList<Row> previous = std::exchange(kept, delivered);
+    const QList<Row>& ordered = kept;
+    const QList<PromptEntry> previousRecords = std::exchange(m_rowRecords, {});
+    const bool reusable = previousRecords.size() == previous.size();
+    const holderrows::RowMatch match = holderrows::matchRows(previous, ordered);
 
+    // Sort orders too go in as changes, unless there is no list to change.
+    const bool wholeOrders = previous.isEmpty();
     QHash<QString, double> stored;
-    stored.reserve(ordered.size());
-    QSet<QString> liveIds;
+    if (wholeOrders)
+        stored.reserve(ordered.size());
+    QList<std::pair<QString, double>> changedOrders;
+    const QSet<QString>& entered = m_sortOrders.entered();
     QList<PromptEntry> records;
     records.reserve(ordered.size());
-    for (const Row& row : ordered) {
-        stored.insert(row.id, row.sortOrder);
-        if (!row.deletedAt && !row.id.isEmpty())
-            liveIds.insert(row.id);
-        records.append(promptRowToRecord(m_catalog, row));
+    QStringList added;
+    // Every record the previous one at the same place: the previous list is published as it was.
+    bool unchanged = reusable && ordered.size() == previous.size();
+    for (qsizetype i = 0; i < ordered.size(); ++i) {
+        const Row& row = ordered[i];
+        const qsizetype at = match.previousAt[size_t(i)];
+        if (wholeOrders)
+            stored.insert(row.id, row.sortOrder);
+        else if (at < 0 || previous[at].sortOrder != row.sortOrder || entered.contains(row.id))
+            changedOrders.append({row.id, row.sortOrder});
+        if (at < 0)
+            added.append(row.id);
+        if (reusable && at >= 0 && previous[at] == row) {
+            records.append(previousRecords[at]);
+            unchanged = unchanged && at == i;
+        } else {
+            records.append(promptRowToRecord(m_catalog, row));
+            unchanged = false;
+        }
     }
-    m_sortOrders.replaceStored(std::move(stored));
-    const QStringList nextIds = holderrows::idsOf(ordered);
-    pruneCollapsedPromptIds(nextIds);
-    startDetached(promptui::pruneRememberedInputs(m_preferences, liveIds),
-                  u"Failed to prune remembered inputs"_s);
+    if (unchanged)
+        records = previousRecords;
+    QStringList gone;
+    gone.reserve(qsizetype(match.gone.size()));
+    for (const qsizetype at : match.gone)
+        gone.append(previous[at].id);
+    if (wholeOrders)
+        m_sortOrders.replaceStored(std::move(stored));
+    else
+        m_sortOrders.updateStored(changedOrders, gone);
+    if (!m_collapsedIds.isEmpty())
+        pruneCollapsedPromptIds(holderrows::presentIds(ordered, toSet(m_collapsedIds), false));
+    // Only prompts that have remembered inputs are looked for among the live rows.
+    if (const QSet<QString> remembered = promptui::rememberedInputIds(m_preferences); !remembered.isEmpty())
+        startDetached(
+            promptui::pruneRememberedInputs(m_preferences, holderrows::presentIds(ordered, remembered, true)),
+            u"Failed to prune remembered inputs"_s);
 
     RowUpdateLog log;
     log.source = synced ? u"sync"_s : u"local"_s;
     log.userId = m_source.logUserId();
-    log.previousIds = holderrows::idsOf(previous);
-    log.nextIds = nextIds;
+    log.previousCount = previous.size();
+    log.nextCount = ordered.size();
+    log.added = std::move(added);
+    log.removed = std::move(gone);
     if (synced)
         log.mergeLocalCount = merged.size();
+    m_rowRecords = records;
     log.dispatched = publishPrompts(std::move(records));
     if (const auto message = log.message(u"Prompt rows update: "_s))
         m_log.info(*message);
 }
 
-void PromptsProvider::pruneCollapsedPromptIds(const QStringList& ids) {
-    if (m_collapsedIds.isEmpty())
-        return;
-    const QSet<QString> present = toSet(ids);
+void PromptsProvider::pruneCollapsedPromptIds(const QSet<QString>& present) {
     QStringList kept;
     for (const QString& id : std::as_const(m_collapsedIds)) {
         if (present.contains(id))
@@ -194,9 +233,16 @@ void PromptsProvider::pruneCollapsedPromptIds(const QStringList& ids) {
 
 bool PromptsProvider::publishPrompts(QList<PromptEntry> prompts) {
     const QSet<QString> collapsed = toSet(m_collapsedIds);
-    if (m_state.loaded && prompts == m_state.prompts && collapsed == m_state.collapsedIds)
+    if (m_state.loaded && prompts == m_state.prompts && collapsed == m_state.collapsedIds) {
+        // Keep one list of the equal two.
+        if (m_rowRecords.size() == m_state.prompts.size())
+            m_rowRecords = m_state.prompts;
         return false;
-    setState(PromptsState{std::move(prompts), true, collapsed});
+    }
+    // Past the test above the state differs (a state not yet loaded differs in `loaded`),
+    // so it goes out without setState's second comparison of every record.
+    m_state = PromptsState{std::move(prompts), true, collapsed};
+    Q_EMIT stateChanged(m_state);
     return true;
 }
 
@@ -209,6 +255,7 @@ void PromptsProvider::remapPromptRows() {
         for (const auto& row : std::as_const(m_syncedRows))
             records.append(promptRowToRecord(m_catalog, row));
     }
+    m_rowRecords = records;
     publishPrompts(std::move(records));
 }
 

@@ -70,8 +70,10 @@ class PromptsProvider : public QObject {
     void onSyncedPromptRows(QList<PromptEntryRow> rows);
     void onLocalPromptRows(QList<PromptEntryLocal> rows);
     void onPromptRowsFailed(std::exception_ptr error);
-    template <typename Row> void onPromptRows(QList<Row> previous, const QList<Row>& rows, bool synced);
-    void pruneCollapsedPromptIds(const QStringList& ids);
+    // `kept` is the member that holds the previous list of this table and then the new one.
+    template <typename Row> void onPromptRows(QList<Row>& kept, QList<Row> delivered, bool synced);
+    // Keeps the collapsed ids among `present`.
+    void pruneCollapsedPromptIds(const QSet<QString>& present);
     bool publishPrompts(QList<PromptEntry> prompts);
     void setState(PromptsState state);
     [[nodiscard]] PromptsState stateWithCurrentCollapsed() const;
@@ -94,8 +96,11 @@ class PromptsProvider : public QObject {
     // Insertion order kept; each id once.
     QStringList m_collapsedIds;
     SortOrderBook m_sortOrders;
+    // The rows last delivered in published order (of the table in use; the other list is
+    // empty), and their records, position by position.
     QList<PromptEntryRow> m_syncedRows;
     QList<PromptEntryLocal> m_localRows;
+    QList<PromptEntry> m_rowRecords;
     std::optional<QString> m_lastSyncedUserId;
 };
 

@@ -9,27 +9,32 @@ namespace lw {
 
 using namespace Qt::Literals::StringLiterals;
 
-std::optional<QString> RowUpdateLog::message(const QString& prefix) const {
+void RowUpdateLog::setIds(const QStringList& previousIds, const QStringList& nextIds) {
+    previousCount = previousIds.size();
+    nextCount = nextIds.size();
     const QSet<QString> before(previousIds.begin(), previousIds.end());
     const QSet<QString> after(nextIds.begin(), nextIds.end());
-    QStringList added;
+    added.clear();
     for (const QString& id : nextIds) {
         if (!before.contains(id))
             added.append(id);
     }
-    QStringList removed;
+    removed.clear();
     for (const QString& id : previousIds) {
         if (!after.contains(id))
             removed.append(id);
     }
+}
+
+std::optional<QString> RowUpdateLog::message(const QString& prefix) const {
     if (!dispatched && added.isEmpty() && removed.isEmpty())
         return std::nullopt;
 
     Diagnostics diagnostics;
     diagnostics.add(u"source"_s, source)
         .add(u"userId"_s, userId)
-        .add(u"prevRowCount"_s, qint64(previousIds.size()))
-        .add(u"nextRowCount"_s, qint64(nextIds.size()))
+        .add(u"prevRowCount"_s, qint64(previousCount))
+        .add(u"nextRowCount"_s, qint64(nextCount))
         .add(u"addedCount"_s, qint64(added.size()))
         .add(u"removedCount"_s, qint64(removed.size()));
     if (mergeLocalCount)

@@ -38,6 +38,25 @@ void SortOrderBook::restorePending(const QString& id, const std::optional<double
 
 void SortOrderBook::replaceStored(QHash<QString, double> stored) {
     m_stored = std::move(stored);
+    m_entered.clear();
+    dropArrivedPending();
+}
+
+void SortOrderBook::updateStored(const QList<std::pair<QString, double>>& changed, const QStringList& gone) {
+    for (const QString& id : gone)
+        m_stored.remove(id);
+    QSet<QString> entered = std::exchange(m_entered, {});
+    for (const auto& [id, sortOrder] : changed) {
+        m_stored.insert(id, sortOrder);
+        entered.remove(id);
+    }
+    // Entered for rows that are not in the list.
+    for (const QString& id : std::as_const(entered))
+        m_stored.remove(id);
+    dropArrivedPending();
+}
+
+void SortOrderBook::dropArrivedPending() {
     for (auto it = m_pending.begin(); it != m_pending.end();) {
         if (m_stored.contains(it.key()))
             it = m_pending.erase(it);
@@ -51,13 +70,16 @@ std::optional<SortOrderChanges> SortOrderBook::enterReorder(const QStringList& c
     std::optional<SortOrderChanges> changes = sortorder::reorderChanges(current, ids, m_stored);
     if (!changes || changes->empty())
         return std::nullopt;
-    for (const auto& [id, position] : *changes)
+    for (const auto& [id, position] : *changes) {
         m_stored.insert(id, position);
+        m_entered.insert(id);
+    }
     return changes;
 }
 
 void SortOrderBook::clear() {
     m_stored.clear();
+    m_entered.clear();
     m_pending.clear();
 }
 

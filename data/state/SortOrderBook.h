@@ -4,10 +4,13 @@
 #include "data/state/SortOrderChanges.h"
 
 #include <QHash>
+#include <QList>
+#include <QSet>
 #include <QString>
 #include <QStringList>
 
 #include <optional>
+#include <utility>
 
 namespace lw {
 
@@ -33,6 +36,13 @@ class SortOrderBook {
 
     // The sort orders of a new row list; a pending value whose row has arrived is done.
     void replaceStored(QHash<QString, double> stored);
+    // The same for a list given as its changes from the last one: `changed` holds the rows
+    // whose value differs from the last list's and every row of an id in entered(),
+    // `gone` the ids the last list had and this one lacks. For a large list with a few
+    // changes this costs the changes, not the list.
+    void updateStored(const QList<std::pair<QString, double>>& changed, const QStringList& gone);
+    // The ids enterReorder() stored since the last row list.
+    [[nodiscard]] const QSet<QString>& entered() const { return m_entered; }
     // The changes of a reorder of `current` to `ids`, none when nothing moves. They are
     // entered as stored at once, so a place computed before the write's rows arrive
     // already sees the new order.
@@ -45,6 +55,9 @@ class SortOrderBook {
   private:
     QHash<QString, double> m_stored;
     QHash<QString, double> m_pending;
+    QSet<QString> m_entered;
+
+    void dropArrivedPending();
 };
 
 } // namespace lw

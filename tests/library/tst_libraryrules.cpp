@@ -368,6 +368,62 @@ class TestLibraryRules : public QObject {
         }
     }
 
+    // Prompts that went, moved or changed only their category leave the folded texts as
+    // they are, until a text edit or enough unused texts fold them anew: at every step the
+    // search finds what the plain rule finds, by one scan over all and prompt by prompt.
+    void preparedSearchFollowsRemovalsAndMoves() {
+        const QList<PromptCategory> categories{category(u"A"_s, u"Writing"_s), category(u"B"_s, u"Coding"_s)};
+        QList<PromptEntry> prompts{promptEntry(u"a1"_s, u"A"_s, u"Alpha"_s, u"old words"_s),
+                                   promptEntry(u"a2"_s, u"A"_s, u"Kept"_s, u"steady words"_s)};
+        for (int i = 0; i < 14; ++i)
+            prompts.append(promptEntry(u"b"_s + QString::number(i), u"B"_s, u"Beta "_s + QString::number(i),
+                                       u"text "_s + QString::number(i)));
+        const auto drop = [&prompts](const QStringList& ids) {
+            prompts.removeIf([&ids](const PromptEntry& p) { return ids.contains(p.id); });
+        };
+        const auto edit = [&prompts](const QString& id, const auto& change) {
+            for (PromptEntry& p : prompts) {
+                if (p.id == id)
+                    change(p);
+            }
+        };
+        const QList<std::pair<const char*, std::function<void()>>> steps{
+            {"two go",
+             [&] {
+                 drop({u"a1"_s, u"b3"_s});
+             }},
+            {"the order turns round", [&] { std::reverse(prompts.begin(), prompts.end()); }},
+            {"one changes category", [&] { edit(u"b5"_s, [](PromptEntry& p) { p.categoryId = u"A"_s; }); }},
+            {"many go",
+             [&] {
+                 drop({u"b0"_s, u"b1"_s, u"b2"_s, u"b4"_s, u"b6"_s, u"b8"_s});
+             }},
+            {"a text changes", [&] { edit(u"b7"_s, [](PromptEntry& p) { p.prompt = u"NEW words"_s; }); }},
+            {"one comes, one goes",
+             [&] {
+                 drop({u"b9"_s});
+                 prompts.prepend(promptEntry(u"a3"_s, u"A"_s, u"Added"_s, u"fresh words"_s));
+             }},
+        };
+        PreparedPrompts prepared;
+        prepared.update(categories, prompts);
+        for (const auto& [name, step] : steps) {
+            step();
+            prepared.update(categories, prompts);
+            for (const PromptFilter& before :
+                 {PromptFilter{false, std::nullopt, {}}, PromptFilter{false, u"A"_s, {}}}) {
+                const QList<int> keys = prepared.beforeSearch(before);
+                for (const QString& search : {u"words"_s, u"new words"_s, u"old"_s, u"alpha"_s, u"steady"_s,
+                                              u"fresh"_s, u"beta 1"_s, u"text 1"_s, u"beta"_s}) {
+                    const PromptFilter rule{false, before.categoryId, search};
+                    QVERIFY2(prepared.ids(prepared.matching(keys, searchQuery(search))) ==
+                                 idsOf(visiblePrompts(categories, prompts, rule)),
+                             qPrintable(QString::fromLatin1(name) + u": "_s + search));
+                }
+            }
+        }
+    }
+
     void secondSaveWhileSavingWritesOneCategory() {
         LibraryFixture f;
         f.start();

@@ -6,6 +6,9 @@
 #include <QSignalSpy>
 #include <QTest>
 
+#include <functional>
+#include <vector>
+
 using namespace Qt::Literals::StringLiterals;
 using namespace lw;
 using lw::test::awaitTask;
@@ -22,6 +25,73 @@ PromptEntry newPrompt(const QString& id, const QString& categoryId = u"c1"_s) {
                        categoryId,
                        StateFixture::at(u"2024-05-01T10:00:00Z"_s),
                        std::nullopt};
+}
+
+// A change made straight in the table, as another writer would make it.
+struct RowChange {
+    const char* name;
+    std::function<void(StateFixture&)> apply;
+    // Whether the records change (and a new state goes out).
+    bool publishes;
+    // What the row list's log line tells of ids that came and went.
+    QString logged;
+};
+
+template <typename Set> void updatePrompt(StateFixture& f, const QString& id, Set set) {
+    PromptEntriesLocalCompanion c;
+    set(c);
+    awaitTask(f.db->update(idEquals(id), c));
+}
+
+const std::vector<RowChange>& rowChanges() {
+    using C = PromptEntriesLocalCompanion;
+    static const std::vector<RowChange> changes{
+        {"title", [](StateFixture& f) { updatePrompt(f, u"p3"_s, [](C& c) { c.title = u"New title"_s; }); },
+         true, u"addedCount: 0, removedCount: 0"_s},
+        {"text", [](StateFixture& f) { updatePrompt(f, u"p2"_s, [](C& c) { c.prompt = u"New text"_s; }); },
+         true, u"addedCount: 0, removedCount: 0"_s},
+        {"category", [](StateFixture& f) { updatePrompt(f, u"p4"_s, [](C& c) { c.categoryId = u"c2"_s; }); },
+         true, u"addedCount: 0, removedCount: 0"_s},
+        {"trashed",
+         [](StateFixture& f) {
+             updatePrompt(f, u"p2"_s,
+                          [](C& c) { c.deletedAt = StateFixture::at(u"2024-06-01T00:00:00Z"_s); });
+         },
+         true, u"addedCount: 0, removedCount: 0"_s},
+        {"sort order only, and the row moves",
+         [](StateFixture& f) { updatePrompt(f, u"p1"_s, [](C& c) { c.sortOrder = 10.0; }); }, true,
+         u"addedCount: 0, removedCount: 0"_s},
+        {"sort order only, and the row stays",
+         [](StateFixture& f) { updatePrompt(f, u"p5"_s, [](C& c) { c.sortOrder = 4.5; }); },
+         false,
+         {}},
+        {"update time only",
+         [](StateFixture& f) {
+             updatePrompt(f, u"p3"_s,
+                          [](C& c) { c.updatedAt = StateFixture::at(u"2024-07-01T00:00:00Z"_s); });
+         },
+         false,
+         {}},
+        {"two rows swap places in one write",
+         [](StateFixture& f) {
+             awaitTask(f.db->transaction([](DatabaseSession& tx) -> QCoro::Task<> {
+                 C later;
+                 later.sortOrder = 3.5;
+                 co_await tx.update(idEquals(u"p2"_s), later);
+                 C first;
+                 first.sortOrder = 0.5;
+                 co_await tx.update(idEquals(u"p4"_s), first);
+             }));
+         },
+         true, u"addedCount: 0, removedCount: 0"_s},
+        {"a row goes from the middle",
+         [](StateFixture& f) { awaitTask(f.db->deleteWhere<PromptEntriesLocalTable>(idEquals(u"p3"_s))); },
+         true, u"addedCount: 0, removedCount: 1, replaceDispatched: true, removedPreview: [p3]"_s},
+        {"a row comes in the middle",
+         [](StateFixture& f) { f.insertPrompt<PromptEntriesLocalCompanion>(u"p6"_s, u"device-1"_s, 1.5); },
+         true, u"addedCount: 1, removedCount: 0, replaceDispatched: true, addedPreview: [p6]"_s},
+    };
+    return changes;
 }
 
 } // namespace
@@ -177,6 +247,20 @@ class TestPromptsProvider : public QObject {
         QCOMPARE(synced.last().userId, u"user-a"_s);
     }
 
+    // Prompts merged from this device come first in sync mode, also when the records are
+    // made again for a new interface language.
+    void mergedPromptsStayFirstWhenRemapped() {
+        f->insertPrompt<PromptEntriesCompanion>(u"s2"_s, u"user-a"_s, 1);
+        f->insertPrompt<PromptEntriesCompanion>(u"s3"_s, u"user-a"_s, 2);
+        f->service->mergedPrompts = {u"s3"_s};
+        f->service->enabled = true;
+        build();
+        const QStringList merged{u"s3"_s, u"s1"_s, u"s2"_s};
+        QCOMPARE(idsOf(holder->state().prompts), merged);
+        holder->remapPromptRows();
+        QCOMPARE(idsOf(holder->state().prompts), merged);
+    }
+
     void quickSavesGetConsecutiveSortOrders() {
         build();
         auto first = holder->dispatch(SavePromptAction{newPrompt(u"a"_s), false, true});
@@ -297,6 +381,52 @@ class TestPromptsProvider : public QObject {
         // of o0 the later row (t1500) came back
         QCOMPARE(liveByOrigin.value(u"o0"_s), QStringList{u"t1500"_s});
         QVERIFY(!f->rows<PromptCategoriesLocalTable>().first().deletedAt);
+    }
+
+    // A new row list keeps the records of the rows that did not change: what changed in a
+    // row still reaches its record, the list's order and the known sort orders, as a holder
+    // started afresh on the same rows has them.
+    void rowChangesReachTheRecords_data() {
+        QTest::addColumn<int>("change");
+        for (size_t i = 0; i < rowChanges().size(); ++i)
+            QTest::newRow(rowChanges()[i].name) << int(i);
+    }
+
+    void rowChangesReachTheRecords() {
+        QFETCH(int, change);
+        const RowChange& c = rowChanges()[size_t(change)];
+        f->insertPrompt<PromptEntriesLocalCompanion>(u"p4"_s, u"device-1"_s, 3);
+        f->insertPrompt<PromptEntriesLocalCompanion>(u"p5"_s, u"device-1"_s, 4);
+        build();
+        const QStringList before = idsOf(holder->state().prompts);
+        spy->clear();
+        f->logs.clear();
+        c.apply(*f);
+        f->drain();
+        QCOMPARE(spy->count(), c.publishes ? 1 : 0);
+
+        const QStringList messages = f->messages(u"PromptsProvider"_s);
+        if (c.publishes) {
+            QCOMPARE(messages.size(), 1);
+            QVERIFY2(messages.first().contains(c.logged), qPrintable(messages.first()));
+        } else {
+            QCOMPARE(messages, QStringList());
+        }
+
+        PromptsProvider fresh(f->preferences, *f->db, *f->service, f->catalog);
+        QTRY_VERIFY(fresh.state().loaded);
+        QCOMPARE(idsOf(holder->state().prompts), idsOf(fresh.state().prompts));
+        for (qsizetype i = 0; i < fresh.state().prompts.size(); ++i)
+            QCOMPARE(holder->state().prompts[i].toString(), fresh.state().prompts[i].toString());
+        QStringList known;
+        for (const auto& row : f->rows<PromptEntriesLocalTable>()) {
+            QCOMPARE(holder->knownPromptSortOrder(row.id), std::optional<double>(row.sortOrder));
+            known.append(row.id);
+        }
+        for (const QString& id : before) {
+            if (!known.contains(id))
+                QVERIFY(!holder->hasKnownPromptSortOrder(id));
+        }
     }
 
     void collapseActionsPublishAtOnce() {
