@@ -229,7 +229,7 @@ void leaveEditor(App& app, QQuickItem* page) {
     app.waitForHome();
 }
 
-// With LW_BENCH_MEMORY_DETAIL set: where this process's memory is at a point of a part (the
+// With LW_BENCH_MEMORY_DETAIL set (the send part): where this process's memory is at a point of a part (the
 // allocator's heap in use and free, mapped blocks, and the resident anonymous and file-backed
 // pages), on the error stream, to tell memory still held from memory freed but kept.
 void memoryDetail(const char* point) {
@@ -352,6 +352,20 @@ int runSendPage() {
     settle(afterSeconds * 1000);
     const double after = bench::residentMb();
     memoryDetail("after");
+    // In detail, after the figures: the page opened and left twice more, to tell a cost paid
+    // once (caches, pools) from one paid at every opening.
+    if (!qEnvironmentVariableIsEmpty("LW_BENCH_MEMORY_DETAIL")) {
+        for (int i = 0; i < 2; ++i) {
+            app.home->runPrompt(kBody1M);
+            app.waitForPage(u"promptSendPage"_s);
+            settle(2000);
+            memoryDetail("open-again");
+            app.keyToFrame(Qt::Key_Escape);
+            app.waitForHome();
+            settle(afterSeconds * 1000);
+            memoryDetail("after-again");
+        }
+    }
     std::printf("send_before %.1f\nsend_open %.1f\nsend_after %.1f\n", before, open, after);
     return app.finish();
 }
