@@ -9,7 +9,8 @@
 //     a text area holding 200 KB of remembered input: memory when the page opens with it,
 //     CPU time and memory growth while the area has the keys and nothing is typed, and
 //     memory a minute after leaving.
-// Options: --after-seconds N (the wait after leaving, 60), --idle-seconds N (20).
+// Options: --after-seconds N (the wait after leaving, 60), --idle-seconds N (20), --part NAME
+// (only that part's lines: editor, editor-one-paragraph, send or area; may be repeated).
 #include "app/core/Providers.h"
 #include "app/settings/AppSettingsPlatform.h"
 #include "app/startup/LibraryStartup.h"
@@ -24,12 +25,18 @@
 #include <QClipboard>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QFileInfo>
 #include <QGuiApplication>
 #include <QKeyEvent>
 #include <QQuickWindow>
 #include <QTemporaryDir>
 
 #include <sys/resource.h>
+#include <unistd.h>
+
+#if defined(__GLIBC__)
+#include <malloc.h>
+#endif
 
 #include <algorithm>
 #include <cstdio>
@@ -222,6 +229,52 @@ void leaveEditor(App& app, QQuickItem* page) {
     app.waitForHome();
 }
 
+// With LW_BENCH_MEMORY_DETAIL set (the send part): where this process's memory is at a point of a part (the
+// allocator's heap in use and free, mapped blocks, and the resident anonymous and file-backed
+// pages), on the error stream, to tell memory still held from memory freed but kept.
+void memoryDetail(const char* point) {
+    if (qEnvironmentVariableIsEmpty("LW_BENCH_MEMORY_DETAIL"))
+        return;
+    // A folder as the value: the whole map of the process is copied there at each point too.
+    const QString folder = qEnvironmentVariable("LW_BENCH_MEMORY_DETAIL");
+    if (QFileInfo(folder).isDir()) {
+        QFile map(u"/proc/self/smaps"_s);
+        QFile copy(folder + u'/' + QString::fromLatin1(point) + u".smaps"_s);
+        if (map.open(QIODevice::ReadOnly) && copy.open(QIODevice::WriteOnly))
+            copy.write(map.readAll());
+    }
+    QByteArray rollup;
+    QFile file(u"/proc/self/smaps_rollup"_s);
+    if (file.open(QIODevice::ReadOnly))
+        rollup = file.readAll();
+    const auto kb = [&rollup](const QByteArray& key) {
+        for (const QByteArray& line : rollup.split('\n')) {
+            if (line.startsWith(key + ':'))
+                return line.mid(key.size() + 1).trimmed().split(' ').first().toDouble() / 1024;
+        }
+        return 0.0;
+    };
+#if defined(__GLIBC__)
+    const struct mallinfo2 heap = mallinfo2();
+    const double inUse = double(heap.uordblks) / (1 << 20);
+    const double freeKept = double(heap.fordblks) / (1 << 20);
+    const double mapped = double(heap.hblkhd) / (1 << 20);
+#else
+    const double inUse = 0, freeKept = 0, mapped = 0;
+#endif
+    std::fprintf(stderr,
+                 "memory %-8s rss %.1f anon %.1f file %.1f shmem %.1f | heap in use %.1f free %.1f "
+                 "mmapped %.1f\n",
+                 point, kb("Rss"), kb("Anonymous"), kb("Rss") - kb("Anonymous") - kb("Shmem"), kb("Shmem"),
+                 inUse, freeKept, mapped);
+    // LW_BENCH_EXIT_AT=point ends the process there at once, so that a heap profiler's list of
+    // what was not freed is what was held at that point.
+    if (qEnvironmentVariable("LW_BENCH_EXIT_AT") == QLatin1String(point)) {
+        std::fflush(nullptr);
+        _exit(0);
+    }
+}
+
 int fail(const char* what) {
     std::fprintf(stderr, "bench_editor: %s\n", what);
     return 1;
@@ -229,6 +282,8 @@ int fail(const char* what) {
 
 int afterSeconds = 60;
 int idleSeconds = 20;
+// The parts to run; all of them when empty.
+QStringList onlyParts;
 
 int runEditor(bool oneParagraph) {
     // Keystrokes in one long paragraph take long: fewer of them.
@@ -284,16 +339,33 @@ int runSendPage() {
         return fail("the application did not start");
     // The 1 MB prompt on the send page.
     const double before = bench::residentMb();
+    memoryDetail("before");
     app.home->runPrompt(kBody1M);
     QQuickItem* page = app.waitForPage(u"promptSendPage"_s);
     if (!page)
         return fail("the send page with the 1 MB prompt did not open");
     settle(2000);
     const double open = bench::residentMb();
+    memoryDetail("open");
     app.keyToFrame(Qt::Key_Escape);
     app.waitForHome();
     settle(afterSeconds * 1000);
     const double after = bench::residentMb();
+    memoryDetail("after");
+    // In detail, after the figures: the page opened and left twice more, to tell a cost paid
+    // once (caches, pools) from one paid at every opening.
+    if (!qEnvironmentVariableIsEmpty("LW_BENCH_MEMORY_DETAIL")) {
+        for (int i = 0; i < 2; ++i) {
+            app.home->runPrompt(kBody1M);
+            app.waitForPage(u"promptSendPage"_s);
+            settle(2000);
+            memoryDetail("open-again");
+            app.keyToFrame(Qt::Key_Escape);
+            app.waitForHome();
+            settle(afterSeconds * 1000);
+            memoryDetail("after-again");
+        }
+    }
     std::printf("send_before %.1f\nsend_open %.1f\nsend_after %.1f\n", before, open, after);
     return app.finish();
 }
@@ -372,14 +444,26 @@ int main(int argc, char** argv) {
             afterSeconds = std::atoi(argv[i + 1]);
         else if (QByteArray(argv[i]) == "--idle-seconds")
             idleSeconds = std::max(1, std::atoi(argv[i + 1]));
+        else if (QByteArray(argv[i]) == "--part")
+            onlyParts.append(QString::fromLocal8Bit(argv[i + 1]));
     }
     bench::ensurePrivateX(argv, LW_RUN_WITH_XVFB);
     QCoreApplication app(argc, argv);
-    const QHash<QString, double> editor = runPart(u"editor"_s);
-    const QHash<QString, double> long1 = runPart(u"editor-one-paragraph"_s);
-    QHash<QString, double> send = runPart(u"send"_s);
-    send.insert(runPart(u"area"_s));
-    if (editor.isEmpty() || long1.isEmpty() || send.isEmpty())
+    const auto wanted = [](const QString& part) { return onlyParts.isEmpty() || onlyParts.contains(part); };
+    // A part left out has no figures and prints no lines.
+    const auto runIfWanted = [&](const QString& part, bool& failed) {
+        if (!wanted(part))
+            return QHash<QString, double>{};
+        QHash<QString, double> figures = runPart(part);
+        failed = failed || figures.isEmpty();
+        return figures;
+    };
+    bool failed = false;
+    const QHash<QString, double> editor = runIfWanted(u"editor"_s, failed);
+    const QHash<QString, double> long1 = runIfWanted(u"editor-one-paragraph"_s, failed);
+    const QHash<QString, double> send = runIfWanted(u"send"_s, failed);
+    const QHash<QString, double> area = runIfWanted(u"area"_s, failed);
+    if (failed)
         return 1;
 
     const auto line = [](const char* what, double value, const char* unit, const char* target, bool met) {
@@ -417,39 +501,46 @@ int main(int argc, char** argv) {
                   "<= 10 MB", after <= afterMemoryTargetMb) &&
              ok;
     };
-    editorLines(editor, "paragraphs");
-    editorLines(long1, "one paragraph");
-    const double sendOpen = send.value(u"send_open"_s) - send.value(u"send_before"_s);
-    const double sendAfter = send.value(u"send_after"_s) - send.value(u"send_before"_s);
-    std::printf("send page, 1 MB prompt: resident %.0f MB before, %.0f MB open, %.0f MB %d s after leaving\n",
-                send.value(u"send_before"_s), send.value(u"send_open"_s), send.value(u"send_after"_s),
-                afterSeconds);
-    ok = line("send page, 1 MB prompt open: resident above before", sendOpen, "MB", "<= 60 MB",
-              sendOpen <= openMemoryTargetMb) &&
-         ok;
-    ok = line("send page, 1 MB prompt, after leaving: above before", sendAfter, "MB", "<= 10 MB",
-              sendAfter <= afterMemoryTargetMb) &&
-         ok;
-    const double areaOpen = send.value(u"area_open"_s) - send.value(u"area_before"_s);
-    const double areaAfter = send.value(u"area_after"_s) - send.value(u"area_before"_s);
-    std::printf("send page, 200 KB restored into a text area (%s): resident %.0f MB before, %.0f MB open, "
-                "%.0f MB %d s "
-                "after leaving\n",
-                send.value(u"area_restored"_s) > 0 ? "restored" : "NOT restored",
-                send.value(u"area_before"_s), send.value(u"area_open"_s), send.value(u"area_after"_s),
-                afterSeconds);
-    ok = line("send page, 200 KB text area open: resident above before", areaOpen, "MB", "<= 60 MB",
-              areaOpen <= openMemoryTargetMb) &&
-         ok;
-    const double idle = send.value(u"idle_cpu_percent"_s);
-    ok = line("send page, focused 200 KB text area, idle: CPU of one core", idle, "%", "<= 1 %",
-              idle <= idleCpuTargetPercent) &&
-         ok;
-    std::printf("  over %d s: %.0f frames drawn, resident %+.1f MB\n", idleSeconds,
-                send.value(u"idle_frames"_s), send.value(u"idle_growth"_s));
-    ok = line("send page, 200 KB text area, after leaving: above before", areaAfter, "MB", "<= 10 MB",
-              areaAfter <= afterMemoryTargetMb) &&
-         ok;
+    if (wanted(u"editor"_s))
+        editorLines(editor, "paragraphs");
+    if (wanted(u"editor-one-paragraph"_s))
+        editorLines(long1, "one paragraph");
+    if (wanted(u"send"_s)) {
+        const double sendOpen = send.value(u"send_open"_s) - send.value(u"send_before"_s);
+        const double sendAfter = send.value(u"send_after"_s) - send.value(u"send_before"_s);
+        std::printf(
+            "send page, 1 MB prompt: resident %.0f MB before, %.0f MB open, %.0f MB %d s after leaving\n",
+            send.value(u"send_before"_s), send.value(u"send_open"_s), send.value(u"send_after"_s),
+            afterSeconds);
+        ok = line("send page, 1 MB prompt open: resident above before", sendOpen, "MB", "<= 60 MB",
+                  sendOpen <= openMemoryTargetMb) &&
+             ok;
+        ok = line("send page, 1 MB prompt, after leaving: above before", sendAfter, "MB", "<= 10 MB",
+                  sendAfter <= afterMemoryTargetMb) &&
+             ok;
+    }
+    if (wanted(u"area"_s)) {
+        const double areaOpen = area.value(u"area_open"_s) - area.value(u"area_before"_s);
+        const double areaAfter = area.value(u"area_after"_s) - area.value(u"area_before"_s);
+        std::printf(
+            "send page, 200 KB restored into a text area (%s): resident %.0f MB before, %.0f MB open, "
+            "%.0f MB %d s "
+            "after leaving\n",
+            area.value(u"area_restored"_s) > 0 ? "restored" : "NOT restored", area.value(u"area_before"_s),
+            area.value(u"area_open"_s), area.value(u"area_after"_s), afterSeconds);
+        ok = line("send page, 200 KB text area open: resident above before", areaOpen, "MB", "<= 60 MB",
+                  areaOpen <= openMemoryTargetMb) &&
+             ok;
+        const double idle = area.value(u"idle_cpu_percent"_s);
+        ok = line("send page, focused 200 KB text area, idle: CPU of one core", idle, "%", "<= 1 %",
+                  idle <= idleCpuTargetPercent) &&
+             ok;
+        std::printf("  over %d s: %.0f frames drawn, resident %+.1f MB\n", idleSeconds,
+                    area.value(u"idle_frames"_s), area.value(u"idle_growth"_s));
+        ok = line("send page, 200 KB text area, after leaving: above before", areaAfter, "MB", "<= 10 MB",
+                  areaAfter <= afterMemoryTargetMb) &&
+             ok;
+    }
     // The figures were measured; whether they met their targets is in the lines above.
     std::printf("%s\n", ok ? "all targets met" : "some targets NOT MET");
     return 0;
