@@ -220,9 +220,10 @@ template <typename Traits> class TableDefinition {
         }
     }
 
-    // `id`: the row's id, read already when column > 0.
+    // `id`: the row's id, read already when column > 0. Only a text of the id's length
+    // in bytes is compared with it (ids are ASCII), so a long prompt text is not scanned.
     static QString readText(int column, const SqlCursor& cursor, const QString& id, SharedTexts* shared) {
-        if (column > 0 && cursor.textEquals(column, id))
+        if (column > 0 && cursor.utf8(column).size() == id.size() && cursor.textEquals(column, id))
             return id;
         return shared ? shared->text(cursor, column) : cursor.text(column);
     }
