@@ -47,6 +47,10 @@ template <template <typename> class W> struct CategoryFields {
         {"last_modified_by", "lastModifiedBy", SqlType::Text, true, false, false, false},
     }};
 
+    // Columns whose texts repeat from row to row (the owner, the device that
+    // wrote last): a read hands out one string per distinct text (see SharedTexts).
+    static constexpr std::array<const char*, 2> repeatedTextColumns{"user_id", "last_modified_by"};
+
     // Index name and columns; user_origin as for the prompts (the restore's test).
     static constexpr std::array<std::pair<const char*, std::array<const char*, 2>>, 3> indexSpecs{{
         {"sort_order", {"sort_order", nullptr}},

@@ -2,6 +2,7 @@
 #pragma once
 
 #include "data/Batch.h"
+#include "data/SharedTexts.h"
 #include "data/SqlStatement.h"
 #include "data/Tables.h"
 #include "data/WatchedRows.h"
@@ -14,7 +15,6 @@
 #include <QVariantList>
 #include <QVariantMap>
 
-#include <atomic>
 #include <functional>
 #include <memory>
 
@@ -105,9 +105,10 @@ class DatabaseSession {
                   std::shared_ptr<WatchedRows<typename Table::Row>> watched) {
         SqlStatement full = SqlStatement::select<Table>(filter, order, QStringLiteral("rowid"));
         SqlStatement changed = SqlStatement::selectByRowid<Table>(filter);
+        SqlStatement count = SqlStatement::count<Table>(filter);
         co_await prepare();
         auto coResult = co_await m_executor.run<QList<typename Table::Row>>(
-            watchReader<Table>(std::move(full), std::move(changed), std::move(watched)),
+            watchReader<Table>(std::move(full), std::move(changed), std::move(count), std::move(watched)),
             SqlExecutor::Work::Read);
         co_return coResult;
     }
@@ -120,18 +121,21 @@ class DatabaseSession {
     static std::function<QList<typename Table::Row>(SqliteConnection&)> rowReader(SqlStatement statement) {
         return [statement = std::move(statement)](SqliteConnection& c) {
             QList<typename Table::Row> rows;
-            c.forEachRow(statement.sql, statement.params,
-                         [&](const SqlCursor& cursor) { rows.append(Table::mapCursor(cursor)); });
+            SharedTexts shared;
+            c.forEachRow(statement.sql, statement.params, [&](const SqlCursor& cursor) {
+                rows.append(Table::mapCursor(cursor, nullptr, &shared));
+            });
             return rows;
         };
     }
 
-    // `full` selects the rows and their rowid; `changed` is selectByRowid().
+    // `full` selects the rows and their rowid; `changed` is selectByRowid(), `count`
+    // count().
     template <typename Table>
     static std::function<QList<typename Table::Row>(SqliteConnection&)>
-    watchReader(SqlStatement full, SqlStatement changed,
+    watchReader(SqlStatement full, SqlStatement changed, SqlStatement count,
                 std::shared_ptr<WatchedRows<typename Table::Row>> watched) {
-        return [full = std::move(full), changed = std::move(changed),
+        return [full = std::move(full), changed = std::move(changed), count = std::move(count),
                 watched = std::move(watched)](SqliteConnection& c) {
             using Row = typename Table::Row;
             const RowChangeLog& log = c.rowChanges();
@@ -160,19 +164,22 @@ class DatabaseSession {
                 if (keysRead && watched->patch(*rowids, std::move(fetched), log.sequence()))
                     return watched->rows();
             }
-            // Large lists are read again and again by watches; reserving what the last
-            // read of the table found avoids regrowing them row by row.
-            static std::atomic<qsizetype> lastSize{0};
+            // Lists grown row by row end up with room for up to twice their rows (for
+            // 50,000 prompts some 10 MB); the list is reserved at the size the last
+            // read found, or on a first read at the count of its rows.
+            qsizetype expected = watched->rows().size();
+            if (expected == 0)
+                expected = qsizetype(c.select(count.sql, count.params).rows.value(0).value(0).toLongLong());
             watched->restart();
-            watched->reserve(lastSize.load(std::memory_order_relaxed));
+            watched->reserve(expected);
+            SharedTexts shared;
             c.forEachRow(full.sql, full.params, [&](const SqlCursor& cursor) {
                 qsizetype previous = -1;
                 // The id is the first column selected.
-                Row row = Table::mapCursor(cursor, watched->find(cursor, 0, &previous));
+                Row row = Table::mapCursor(cursor, watched->find(cursor, 0, &previous), &shared);
                 watched->append(std::move(row), cursor, rowidColumn, previous);
             });
             watched->finish(log.sequence());
-            lastSize.store(watched->rows().size(), std::memory_order_relaxed);
             return watched->rows();
         };
     }

@@ -47,6 +47,11 @@ template <template <typename> class W> struct EntryFields {
         {"last_modified_by", "lastModifiedBy", SqlType::Text, true, false, false, false},
     }};
 
+    // Columns whose texts repeat from row to row (the owner, the category, the device that
+    // wrote last): a read hands out one string per distinct text (see SharedTexts).
+    static constexpr std::array<const char*, 3> repeatedTextColumns{"user_id", "category_id",
+                                                                    "last_modified_by"};
+
     // user_origin serves the restore's test for a live row of the same origin; without
     // it each restored row scans all rows of its user. The sync client creates missing
     // indexes whenever it opens a file, so older files get it without a schema change.

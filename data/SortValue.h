@@ -106,8 +106,12 @@ class SortValue {
     }
 
     Kind m_kind = Kind::Null;
-    qint64 m_integer = 0;
-    double m_real = 0;
+    // A watch keeps one value per ORDER BY column of each row (three for 50,000
+    // prompts make 150,000), so a number takes the room of one.
+    union {
+        qint64 m_integer = 0;
+        double m_real;
+    };
     QString m_text;
 };
 

@@ -105,6 +105,13 @@ struct SqlStatement {
         return {sql, filter.params(), 0};
     }
 
+    // The number of rows of Table that match `filter`.
+    template <typename Table> static SqlStatement count(const Filter& filter) {
+        checkColumns<Table>(filter);
+        return {QStringLiteral("SELECT count(*) FROM %1").arg(Table::tableName()) + where(filter),
+                filter.params(), 0};
+    }
+
     template <typename Table> static QString selectedColumns(const QString& extraColumns) {
         const QString columns = Table::columnNames().join(QStringLiteral(", "));
         return extraColumns.isEmpty() ? columns : columns + QStringLiteral(", ") + extraColumns;

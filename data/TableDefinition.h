@@ -4,6 +4,7 @@
 #include "data/ColumnDefinition.h"
 #include "data/InvalidDataError.h"
 #include "data/RowMappingError.h"
+#include "data/SharedTexts.h"
 #include "data/TableCompanion.h"
 #include "data/TableRow.h"
 #include "sync/client/SqlCursor.h"
@@ -15,6 +16,7 @@
 #include <QVariantMap>
 
 #include <optional>
+#include <string_view>
 #include <tuple>
 #include <type_traits>
 #include <utility>
@@ -140,13 +142,17 @@ template <typename Traits> class TableDefinition {
     // Reads the current row of a statement that selected columnNames() in order. With
     // `previous` (a row read before, usually of the same id), a text column whose
     // stored text equals the previous row's value shares that string instead of
-    // allocating a new one; the row read is the same either way.
-    [[nodiscard]] static Row mapCursor(const SqlCursor& cursor, const Row* previous = nullptr) {
+    // allocating a new one; a text equal to the row's id (a new row's origin) shares the
+    // id's string; with `shared`, the columns the fields name in repeatedTextColumns
+    // take their strings from it. The row read is the same either way.
+    [[nodiscard]] static Row mapCursor(const SqlCursor& cursor, const Row* previous = nullptr,
+                                       SharedTexts* shared = nullptr) {
         Row row;
         constexpr auto members = Row::members;
         [&]<std::size_t... I>(std::index_sequence<I...>) {
             (readColumn(row.*std::get<I>(members), int(I), cursor,
-                        previous ? &(previous->*std::get<I>(members)) : nullptr),
+                        previous ? &(previous->*std::get<I>(members)) : nullptr, row.id,
+                        std::bool_constant<repeatsTexts(I)>::value ? shared : nullptr),
              ...);
         }
         (std::make_index_sequence<std::tuple_size_v<decltype(members)>>{});
@@ -164,8 +170,20 @@ template <typename Traits> class TableDefinition {
                                   .arg(tableName(), QLatin1StringView(spec.name), what));
     }
 
+    // Whether the fields name `column` among the columns whose texts repeat across rows.
+    [[nodiscard]] static constexpr bool repeatsTexts(std::size_t column) {
+        if constexpr (requires { Fields::repeatedTextColumns; }) {
+            for (const char* name : Fields::repeatedTextColumns) {
+                if (std::string_view(name) == Fields::columnSpecs[column].name)
+                    return true;
+            }
+        }
+        return false;
+    }
+
     template <typename Field>
-    static void readColumn(Field& field, int column, const SqlCursor& cursor, const Field* previous) {
+    static void readColumn(Field& field, int column, const SqlCursor& cursor, const Field* previous,
+                           const QString& id, SharedTexts* shared) {
         const ColumnSpec& spec = Fields::columnSpecs[std::size_t(column)];
         if constexpr (std::is_same_v<Field, DateTime> || std::is_same_v<Field, std::optional<DateTime>>) {
             // Times are parsed straight from SQLite's UTF-8 text.
@@ -187,19 +205,27 @@ template <typename Traits> class TableDefinition {
             if (previous && cursor.textEquals(column, *previous))
                 field = *previous;
             else
-                field = cursor.text(column);
+                field = readText(column, cursor, id, shared);
         } else if constexpr (std::is_same_v<Field, std::optional<QString>>) {
             if (cursor.isNull(column))
                 field.reset();
             else if (previous && *previous && cursor.textEquals(column, **previous))
                 field = *previous;
             else
-                field = cursor.text(column);
+                field = readText(column, cursor, id, shared);
         } else {
             read(
                 field, spec, cursor.isNull(column), [&] { return cursor.text(column); },
                 [&] { return cursor.integer(column); }, [&] { return cursor.real(column); });
         }
+    }
+
+    // `id`: the row's id, read already when column > 0. Only a text of the id's length
+    // in bytes is compared with it (ids are ASCII), so a long prompt text is not scanned.
+    static QString readText(int column, const SqlCursor& cursor, const QString& id, SharedTexts* shared) {
+        if (column > 0 && cursor.utf8(column).size() == id.size() && cursor.textEquals(column, id))
+            return id;
+        return shared ? shared->text(cursor, column) : cursor.text(column);
     }
 
     static DateTime parseTime(const ColumnSpec& spec, const QString& text) {

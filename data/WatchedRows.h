@@ -113,9 +113,12 @@ template <typename Row> class WatchedRows {
     // `rowidColumn`) to the read in progress; `previousIndex` is what find() gave.
     void append(Row row, const SqlCursor& cursor, int rowidColumn, qsizetype previousIndex) {
         if (m_newKeysValid) {
+            // The kept row's keys, else those of the row read before this one: rows
+            // written together (an import, a download) often share a time.
             const SortValue* previous = previousIndex >= 0 && m_keysValid
                                             ? &m_keys[std::size_t(previousIndex) * keyCount()]
-                                            : nullptr;
+                                        : m_newKeys.empty() ? nullptr
+                                                            : &m_newKeys[m_newKeys.size() - keyCount()];
             if (auto keys = readKeys(cursor, row, previous)) {
                 for (auto& key : *keys)
                     m_newKeys.push_back(std::move(key));
@@ -128,7 +131,12 @@ template <typename Row> class WatchedRows {
         m_newRows.append(std::move(row));
     }
 
-    void reserve(qsizetype rows) { m_newRows.reserve(rows); }
+    // Room for `rows` rows in the read in progress, their rowids and keys included.
+    void reserve(qsizetype rows) {
+        m_newRows.reserve(rows);
+        m_newRowids.reserve(std::size_t(rows));
+        m_newKeys.reserve(std::size_t(rows) * keyCount());
+    }
 
     // Ends the full read: its rows replace the kept ones.
     void finish(quint64 sequence) {

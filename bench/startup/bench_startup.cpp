@@ -13,8 +13,9 @@
 //  - hidden for a minute after use: memory, then the next summon's first frame;
 //  - started at login and never shown: whether the OpenGL driver is loaded, and memory.
 // Then the same start with 50,000 prompts in 200 categories, against absolute targets.
-// Usage: bench_startup [--rounds N] [--presses N] [--idle-seconds N] [--runner PATH]
-// (--runner: another build's LanternWise, to compare builds in one run.)
+// Usage: bench_startup [--rounds N] [--presses N] [--idle-seconds N] [--runner PATH] [--big-only 1]
+// (--runner: another build's LanternWise, to compare builds in one run; --big-only 1: only
+// the start with 50,000 prompts.)
 #include "bench/PrivateX.h"
 #include "bench/startup/BenchProfile.h"
 #include "bench/startup/ChildProcess.h"
@@ -58,6 +59,7 @@ struct Options {
     int rounds = 7;
     int presses = 20;
     int idleSeconds = 60;
+    bool bigOnly = false;
     QString runner = QStringLiteral(LW_RUNNER_PATH);
 };
 
@@ -281,6 +283,37 @@ void printMemoryTarget(const char* what, const std::optional<ProcessMemory>& mem
                 anonymousTarget, verdict(memory->anonymousMiB <= anonymousTarget));
 }
 
+// A big library: the same start with 50,000 prompts in 200 categories, against absolute
+// targets (the minimal application has nothing to compare it with). False when no start
+// gave a first frame.
+bool measureBigStart(const QString& runner, const QString& display, int rounds) {
+    const BenchProfile big(50000, 200);
+    const QStringList bigEnvironment = big.environment(display);
+    (void)measureStart(runner, {}, bigEnvironment);
+    std::vector<double> bigMs, bigMiB;
+    for (int round = 0; round < std::min(rounds, 3); ++round) {
+        if (const std::optional<StartFigures> f = measureStart(runner, {}, bigEnvironment)) {
+            bigMs.push_back(f->startMs);
+            bigMiB.push_back(f->memory.residentMiB);
+            std::printf("  50,000 prompts, round %d: first frame %7.1f ms, %6.1f MiB resident, %5.1f MiB "
+                        "anonymous\n",
+                        round + 1, f->startMs, f->memory.residentMiB, f->memory.anonymousMiB);
+            std::fflush(stdout);
+        }
+    }
+    if (bigMs.empty()) {
+        std::printf("start-up with 50,000 prompts: no first frame\n");
+        return false;
+    }
+    const double ms = median(bigMs), mib = median(bigMiB);
+    std::printf(
+        "start-up with 50,000 prompts in 200 categories: first frame %.1f ms (target <= %.0f ms: %s), "
+        "resident %.1f MiB (target <= %.0f MiB: %s), medians of %zu\n",
+        ms, kBigStartTargetMs, verdict(ms <= kBigStartTargetMs), mib, kBigMemoryTargetMiB,
+        verdict(mib <= kBigMemoryTargetMiB), bigMs.size());
+    return true;
+}
+
 Options parse(const QStringList& args) {
     Options o;
     for (qsizetype i = 1; i + 1 < args.size(); i += 2) {
@@ -291,6 +324,8 @@ Options parse(const QStringList& args) {
             o.presses = std::max(1, value);
         else if (args[i] == u"--idle-seconds"_s)
             o.idleSeconds = std::max(1, value);
+        else if (args[i] == u"--big-only"_s)
+            o.bigOnly = value != 0;
         else if (args[i] == u"--runner"_s)
             o.runner = args[i + 1];
     }
@@ -310,6 +345,8 @@ int main(int argc, char** argv) {
     }
     const QString display = qEnvironmentVariable("DISPLAY");
     const QString runner = options.runner;
+    if (options.bigOnly)
+        return measureBigStart(runner, display, options.rounds) ? 0 : 1;
     const QString minimal = QStringLiteral(LW_MINIMAL_APP_PATH);
     BenchProfile profile(1000, 20);
     const QStringList environment = profile.environment(display);
@@ -421,31 +458,7 @@ int main(int argc, char** argv) {
         }
     }
 
-    // A big library: the same start with 50,000 prompts in 200 categories, against
-    // absolute targets (the minimal application has nothing to compare it with).
-    {
-        const BenchProfile big(50000, 200);
-        const QStringList bigEnvironment = big.environment(display);
-        (void)measureStart(runner, {}, bigEnvironment);
-        std::vector<double> bigMs, bigMiB;
-        for (int round = 0; round < std::min(options.rounds, 3); ++round) {
-            if (const std::optional<StartFigures> f = measureStart(runner, {}, bigEnvironment)) {
-                bigMs.push_back(f->startMs);
-                bigMiB.push_back(f->memory.residentMiB);
-            }
-        }
-        if (bigMs.empty()) {
-            std::printf("start-up with 50,000 prompts: no first frame\n");
-            complete = false;
-        } else {
-            const double ms = median(bigMs), mib = median(bigMiB);
-            std::printf("start-up with 50,000 prompts in 200 categories: first frame %.1f ms (target <= %.0f "
-                        "ms: %s), "
-                        "resident %.1f MiB (target <= %.0f MiB: %s), medians of %zu\n",
-                        ms, kBigStartTargetMs, verdict(ms <= kBigStartTargetMs), mib, kBigMemoryTargetMiB,
-                        verdict(mib <= kBigMemoryTargetMiB), bigMs.size());
-        }
-    }
+    complete = measureBigStart(runner, display, options.rounds) && complete;
 
     const double appStart = median(appMs), minimalStart = median(minimalMs);
     const double appRes = median(appResident), minimalRes = median(minimalResident);

@@ -64,6 +64,9 @@ bool isAsciiUtf8(QByteArrayView bytes) {
 
 bool SqlCursor::textEquals(int column, QStringView text) const {
     const QByteArrayView bytes = utf8(column);
+    // Decoding never makes more UTF-16 units than there are bytes.
+    if (bytes.size() < text.size())
+        return false;
     // ASCII text decodes to one UTF-16 unit per byte, so it compares as Latin-1 (which
     // Qt does with SIMD); anything else is decoded exactly as text() would decode it.
     if (isAsciiUtf8(bytes))

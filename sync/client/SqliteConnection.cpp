@@ -265,20 +265,41 @@ bool SqliteConnection::inTransaction() const {
     return !sqlite3_get_autocommit(m_db);
 }
 
+void SqliteConnection::setCacheSizes(int restingKiB, int writingKiB) {
+    m_restingCacheKiB = restingKiB;
+    m_writingCacheKiB = writingKiB;
+    if (!inTransaction())
+        setCacheKiB(m_restingCacheKiB);
+}
+
+void SqliteConnection::setCacheKiB(int kib) {
+    // A negative size counts KiB instead of pages.
+    if (kib > 0)
+        exec(u"PRAGMA cache_size = -"_s + QString::number(kib));
+}
+
 void SqliteConnection::begin() {
-    execute(u"BEGIN IMMEDIATE"_s);
+    setCacheKiB(m_writingCacheKiB);
+    try {
+        execute(u"BEGIN IMMEDIATE"_s);
+    } catch (...) {
+        setCacheKiB(m_restingCacheKiB);
+        throw;
+    }
 }
 
 void SqliteConnection::commit() {
     if (m_beforeCommit)
         m_beforeCommit(*this);
     execute(u"COMMIT"_s);
+    setCacheKiB(m_restingCacheKiB);
 }
 
 void SqliteConnection::rollback() {
     m_rowChanges.discard();
     if (inTransaction())
         execute(u"ROLLBACK"_s);
+    setCacheKiB(m_restingCacheKiB);
 }
 
 void SqliteConnection::savepoint(const QString& name) {

@@ -77,6 +77,12 @@ class SqliteConnection {
                     const std::function<void(const SqlCursor&)>& onRow);
 
     [[nodiscard]] bool inTransaction() const;
+    // The page cache's limit in KiB: `restingKiB` outside transactions, `writingKiB`
+    // from begin() to the end of its transaction. A write transaction that changes more
+    // pages than its cache holds writes them to the log before COMMIT, which slows a
+    // large batch; between transactions the pages the cache held past the resting limit
+    // are freed. 0 leaves the limit alone.
+    void setCacheSizes(int restingKiB, int writingKiB);
     // BEGIN IMMEDIATE; COMMIT runs the pre-commit hook first.
     void begin();
     void commit();
@@ -114,6 +120,7 @@ class SqliteConnection {
              const std::function<void(const SqlCursor&)>* onRow);
     [[noreturn]] void fail(const QString& context, int code) const;
     void commitPendingChanges();
+    void setCacheKiB(int kib);
 
     static void updateHook(void* self, int op, const char* database, const char* table, long long rowid);
     static int walHook(void* self, sqlite3* db, const char* database, int pages);
@@ -123,6 +130,8 @@ class SqliteConnection {
 
     QString m_path;
     sqlite3* m_db = nullptr;
+    int m_restingCacheKiB = 0;
+    int m_writingCacheKiB = 0;
     QHash<QString, std::shared_ptr<Statement>> m_statements;
     RowChangeLog m_rowChanges;
     QSet<QString> m_committedChanges;

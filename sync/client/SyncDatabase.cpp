@@ -21,6 +21,9 @@ namespace lw {
 
 namespace {
 
+constexpr int kRestingCacheKiB = 2048;
+constexpr int kWritingCacheKiB = 32768;
+
 const QString resetTransactionId =
     u"UPDATE ps_tx SET current_tx = NULL WHERE id = 1 AND current_tx IS NOT NULL"_s;
 
@@ -145,10 +148,14 @@ void SyncDatabase::applySchema(SqliteConnection& c) {
     // it far past the checkpoint threshold; once the log starts over it is cut back to
     // about that threshold (4 MiB) instead of keeping the burst's size on disk.
     c.exec(u"PRAGMA journal_size_limit = 4194304"_s);
-    // Watches read whole tables again after every write; a page cache larger than
-    // SQLite's 2 MiB default keeps a few ten thousand rows (and their indexes) in
-    // memory instead of copying them from the OS on every read.
-    c.exec(u"PRAGMA cache_size = -32768"_s);
+    // A watch reads only the rows a write changed, and whole tables again only after
+    // large changes, so between transactions SQLite's default page cache (2 MiB) does:
+    // one that kept the tables (some 19 MiB for 50,000 prompts) saved copying their
+    // pages from the OS's cache then, and held that memory for as long as the
+    // application ran. A write transaction gets 32 MiB, so that a batch of ten thousand
+    // rows keeps the pages it changed in memory until COMMIT (a batch of 10,000 synced
+    // rows took some 7 % less than with 2 MiB).
+    c.setCacheSizes(kRestingCacheKiB, kWritingCacheKiB);
 
     c.begin();
     try {

@@ -484,6 +484,40 @@ class TestAppDatabase : public QObject {
         QCOMPARE(deliveries.size(), 3);
     }
 
+    // Reads hand out one string per distinct user, category and last writer, and an
+    // origin equal to the id shares the id's string; the values are those written.
+    void readsShareRepeatedTexts() {
+        const QString user = u"user-\u00fc"_s;
+        auto first = entry<PromptEntriesLocalCompanion>(u"a"_s, user, u"K\u00fcche"_s);
+        auto second = entry<PromptEntriesLocalCompanion>(u"b"_s, user, u"work"_s);
+        auto third = entry<PromptEntriesLocalCompanion>(u"c"_s, user, u"K\u00fcche"_s);
+        third.originId = u"catalogue-7"_s;
+        for (auto* row : {&first, &second, &third}) {
+            row->lastModifiedBy = u"device"_s;
+            awaitTask(m_db->insert(*row));
+        }
+        QList<PromptEntryLocal> watched;
+        auto subscription = m_db->watch<PromptEntriesLocalTable>(
+            userIdEquals(user), {OrderingTerm::asc(u"id"_s)},
+            [&](QList<PromptEntryLocal> rows) { watched = std::move(rows); });
+        QTRY_COMPARE(watched.size(), 3);
+        const QList<PromptEntryLocal> selected = rows<PromptEntriesLocalTable>();
+        for (const QList<PromptEntryLocal>& list : {watched, selected}) {
+            QCOMPARE(list.size(), 3);
+            QCOMPARE((QStringList{list[0].originId, list[1].originId, list[2].originId}),
+                     (QStringList{u"a"_s, u"b"_s, u"catalogue-7"_s}));
+            QCOMPARE((QStringList{list[0].categoryId, list[1].categoryId, list[2].categoryId}),
+                     (QStringList{u"K\u00fcche"_s, u"work"_s, u"K\u00fcche"_s}));
+            QCOMPARE(list[2].userId, user);
+            QCOMPARE(list[2].lastModifiedBy, std::optional<QString>(u"device"_s));
+            QVERIFY(list[0].userId.isSharedWith(list[1].userId));
+            QVERIFY(list[0].userId.isSharedWith(list[2].userId));
+            QVERIFY(list[0].categoryId.isSharedWith(list[2].categoryId));
+            QVERIFY(list[0].lastModifiedBy->isSharedWith(*list[2].lastModifiedBy));
+            QVERIFY(list[0].originId.isSharedWith(list[0].id));
+        }
+    }
+
     // A watch's re-run shares the strings of rows it read before; every list it delivers
     // must still equal a fresh read, whatever changed: texts (ASCII or not, longer,
     // shorter), NULL and back, order, removed and added rows.

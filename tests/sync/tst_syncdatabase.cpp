@@ -156,6 +156,30 @@ class TestSyncDatabase : public QObject {
         QCOMPARE(queue().size(), 1);
     }
 
+    // Between transactions the page cache is SQLite's small default (2 MiB); a write
+    // transaction has 32 MiB until it commits or rolls back.
+    void onlyAWriteTransactionHasTheLargePageCache() {
+        const auto cacheSize = [this](SqlExecutor::Work kind, bool fail = false) {
+            int size = 0;
+            try {
+                awaitTask(m_db->runOnConnection(
+                    [&](SqliteConnection& c) {
+                        size = c.select(u"PRAGMA cache_size"_s).rows.value(0).value(0).toInt();
+                        if (fail)
+                            throw std::runtime_error("roll back");
+                    },
+                    kind));
+            } catch (const std::runtime_error&) {
+            }
+            return size;
+        };
+        QCOMPARE(cacheSize(SqlExecutor::Work::Read), -2048);
+        QCOMPARE(cacheSize(SqlExecutor::Work::Write), -32768);
+        QCOMPARE(cacheSize(SqlExecutor::Work::Read), -2048);
+        QCOMPARE(cacheSize(SqlExecutor::Work::Write, true), -32768);
+        QCOMPARE(cacheSize(SqlExecutor::Work::Read), -2048);
+    }
+
     // Reopening must neither change the schema nor rewrite the triggers.
     void reopenCreatesNothing() {
         const qint64 before = awaitTask(m_db->get(u"PRAGMA schema_version"_s)).first().toLongLong();
