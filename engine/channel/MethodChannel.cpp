@@ -72,9 +72,11 @@ MethodResult MethodChannel::decodeResult(const QByteArray& bytes) {
 
 QCoro::Task<QVariant> MethodChannel::invokeMethod(QString method, QVariant arguments) {
     const QByteArray message = encodeCall(MethodCall{method, std::move(arguments)});
-    const std::optional<QByteArray> reply = co_await m_messenger.send(m_name, message);
+    // Nothing of the channel is read after the reply: the caller may have let it go.
+    const QString name = m_name;
+    const std::optional<QByteArray> reply = co_await m_messenger.send(name, message);
     if (!reply)
-        throw MissingPluginException(method, m_name);
+        throw MissingPluginException(method, name);
     const MethodResult result = decodeResult(*reply);
     switch (result.kind()) {
     case MethodResult::Kind::Success:
@@ -84,7 +86,7 @@ QCoro::Task<QVariant> MethodChannel::invokeMethod(QString method, QVariant argum
     case MethodResult::Kind::NotImplemented:
         break;
     }
-    throw MissingPluginException(method, m_name);
+    throw MissingPluginException(method, name);
 }
 
 void MethodChannel::setMethodCallHandler(CallHandler handler) {

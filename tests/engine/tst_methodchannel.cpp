@@ -123,6 +123,22 @@ class TestMethodChannel : public QObject {
         QVERIFY_THROWS_EXCEPTION(MissingPluginException, run(other.invokeMethod(QStringLiteral("echo"))));
     }
 
+    // A send still on its way when the pipe is torn down (a restart in one process) never
+    // resumes into the freed ends: it once read them and crashed.
+    void aSendOnItsWayEndsWithThePipe() {
+        auto pair = std::make_unique<MessengerPair>();
+        pair->hostSide().setMessageHandler(QStringLiteral("c"), [](QByteArray) -> QCoro::Task<QByteArray> {
+            co_return QByteArray("reply");
+        });
+        bool resumed = false;
+        auto sent = pair->appSide().send(QStringLiteral("c"), QByteArray("x"));
+        auto watched = sent.then([&resumed](std::optional<QByteArray>) { resumed = true; });
+        pair.reset();
+        for (int i = 0; i < 5; ++i)
+            QCoreApplication::processEvents();
+        QVERIFY(!resumed);
+    }
+
     void repliesNeverArriveSynchronously() {
         MessengerPair pair;
         MethodChannel app(QStringLiteral("c"), pair.appSide());
