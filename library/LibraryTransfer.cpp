@@ -126,7 +126,7 @@ class ImportProgressNotice {
         const double fraction = std::max(m_shown, m_progress->fraction());
         // Whole percents: the bar cannot show less, and each message redraws the window.
         const bool moved = fraction - m_shown >= 0.01;
-        if (m_shown < 0 || moved || !m_sinceShown.isValid() || m_sinceShown.elapsed() >= kRenewMs) {
+        if (m_shown < 0 || moved || m_sinceShown.elapsed() >= kRenewMs) {
             m_shown = fraction;
             m_sinceShown.start();
             context.messages.showProgressToast(context.texts().text(u"libraryImporting"_s), fraction);

@@ -178,7 +178,7 @@ class TestLoginCallback : public QObject {
         QVERIFY(!test::awaitTask(LoginCallbackHandler::handle(client(), link)));
         QVERIFY(!SupabaseService::hasSession());
         const QString code = QUrlQuery(QUrl(link)).queryItemValue("code");
-        for (const QString& line : log.lines) {
+        for (const QString& line : log.lines()) {
             QVERIFY2(!line.contains(code), qPrintable(line));
             QVERIFY2(!line.contains("secret-token-xyz") && !line.contains("secret-host-abc"),
                      qPrintable(line));

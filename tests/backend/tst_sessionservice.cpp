@@ -144,8 +144,8 @@ class TestSessionService : public QObject {
         QVERIFY(log.contains("Startup sanity [powersync.listenToAuth]: host=1***.0.0.1 sessionPresent=true"));
         QVERIFY(log.contains("sub=" + refreshed->user.id().left(3) + "***" + refreshed->user.id().right(2)));
         QVERIFY(log.contains("delete_user_data RPC succeeded"));
-        QVERIFY(log.lines.size() >= 6);
-        for (const QString& line : log.lines) {
+        QVERIFY(log.lines().size() >= 6);
+        for (const QString& line : log.lines()) {
             for (const QString& secret : secrets)
                 QVERIFY2(!line.contains(secret), qPrintable("secret in log line: " + line.left(80)));
             QVERIFY2(!line.contains(refreshed->user.id()), "unmasked subject in the log");
@@ -238,7 +238,8 @@ class TestSessionService : public QObject {
         // The sign-in's answer sets off a try, which fails too.
         fx.backend->faults().add({.pathPrefix = "/auth/v1/logout", .status = 503});
         const auto triesFailed = [&] {
-            return std::count_if(log.lines.begin(), log.lines.end(), [](const QString& line) {
+            const QStringList lines = log.lines();
+            return std::count_if(lines.begin(), lines.end(), [](const QString& line) {
                 return line.contains(QLatin1String("could not be ended on the server yet"));
             });
         };
