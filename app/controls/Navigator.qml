@@ -170,6 +170,19 @@ QtObject {
         return dialog
     }
 
+    // The file panels are windows of their own in front of this one, not popups of ours:
+    // while one is open the window has lost the keys, and when it closes they come back to
+    // the page below. The popup on top, still open, takes them again.
+    property Connections windowKeysBack: Connections {
+        target: nav.dialogParent ? nav.dialogParent.Window.window : null
+        function onActiveChanged() {
+            const window = nav.dialogParent ? nav.dialogParent.Window.window : null
+            const top = nav.openPopups.length > 0 ? nav.openPopups[nav.openPopups.length - 1].popup : null
+            if (window && window.active && top && top.visible && !top.activeFocus)
+                top.forceActiveFocus(Qt.ActiveWindowFocusReason)
+        }
+    }
+
     // Whether `item` still shows where the user can reach it with the keys.
     function reachable(item) {
         return !!item && item.visible && item.enabled && !!item.Window.window
