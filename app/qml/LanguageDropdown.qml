@@ -56,6 +56,7 @@ ComboBox {
         id: entry
         required property string modelData
         required property int index
+        objectName: "languageEntry_" + modelData
         width: ListView.view ? ListView.view.width : implicitWidth
         highlighted: picker.highlightedIndex === index
         contentItem: LanguageRow { tag: entry.modelData }

@@ -30,7 +30,9 @@ WelcomeController::WelcomeController(QObject* parent) : QObject(parent) {
     TranslationSettings& translations = TranslationSettings::instance();
     connect(&translations, &TranslationSettings::localeChanged, this, &WelcomeController::textsChanged);
     connect(&translations, &TranslationSettings::translationsChanged, this, &WelcomeController::textsChanged);
-    connect(this, &WelcomeController::currentIndexChanged, this, &WelcomeController::textsChanged);
+    // The label follows the slide; the slides themselves only the language.
+    connect(this, &WelcomeController::textsChanged, this, &WelcomeController::buttonLabelChanged);
+    connect(this, &WelcomeController::currentIndexChanged, this, &WelcomeController::buttonLabelChanged);
 }
 
 // The first slide of the tree is the introduction above the cards; the cards show the

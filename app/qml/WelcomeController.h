@@ -18,7 +18,7 @@ class WelcomeController : public QObject {
     // The introduction above the slides and the button's label.
     Q_PROPERTY(QString headline READ headline NOTIFY textsChanged)
     Q_PROPERTY(QString subtitle READ subtitle NOTIFY textsChanged)
-    Q_PROPERTY(QString buttonLabel READ buttonLabel NOTIFY textsChanged)
+    Q_PROPERTY(QString buttonLabel READ buttonLabel NOTIFY buttonLabelChanged)
     Q_PROPERTY(int count READ count CONSTANT)
     Q_PROPERTY(int currentIndex READ currentIndex WRITE setCurrentIndex NOTIFY currentIndexChanged)
     Q_PROPERTY(bool onLastSlide READ onLastSlide NOTIFY currentIndexChanged)
@@ -80,6 +80,7 @@ class WelcomeController : public QObject {
   signals:
     void currentIndexChanged();
     void textsChanged();
+    void buttonLabelChanged();
     void animatingChanged();
     void finishingChanged();
     void signInStepDone();

@@ -18,6 +18,7 @@ AppPage {
 
     readonly property var body: PageLayout.computeBodyInsets(width)
     readonly property real cardWidth: welcome.cardWidth(body.width)
+    onCardWidthChanged: placeLater.restart()
     readonly property real slidesHeight: {
         let h = 0
         for (let i = 0; i < measures.count; ++i) {
@@ -31,11 +32,37 @@ AppPage {
     function showSlide(target, scrollToEnd) {
         if (!welcome.beginSlideChange(target))
             return
-        slideMove.to = target * page.cardWidth - slides.preferredHighlightBegin
+        slideMove.to = page.slideContentX(target)
+        slideAnimation.toSlide = target
+        slideAnimation.direction = slides.effectiveLayoutDirection
         const maxY = Math.max(0, scroll.contentHeight - scroll.height)
         pageMove.to = maxY
         pageMove.enabled = scrollToEnd && Math.abs(scroll.contentY - maxY) >= 1
         slideAnimation.restart()
+    }
+
+    // The slides' position with slide `index` in the middle. Right to left the view lays
+    // the slides out leftwards from 0, so that the first one stands at -cardWidth.
+    function slideContentX(index) {
+        const start = slides.effectiveLayoutDirection === Qt.RightToLeft ? -(index + 1) * page.cardWidth
+                                                                         : index * page.cardWidth
+        return start - slides.preferredHighlightBegin
+    }
+
+    // Puts the view on the current slide at once, after a change of its size, its slides
+    // or the direction of writing.
+    function placeSlides() {
+        if (welcome.animating || slides.movedByUser || slides.width <= 0)
+            return
+        slides.currentIndex = welcome.currentIndex
+        slides.contentX = page.slideContentX(welcome.currentIndex)
+    }
+
+    // Once the view has laid itself out after the change.
+    Timer {
+        id: placeLater
+        interval: 0
+        onTriggered: page.placeSlides()
     }
 
     // "Get started": the sign-in sheet first when nobody is signed in (the controller
@@ -141,7 +168,7 @@ AppPage {
                 highlightRangeMode: ListView.StrictlyEnforceRange
                 preferredHighlightBegin: (width - page.cardWidth) / 2
                 preferredHighlightEnd: (width + page.cardWidth) / 2
-                highlightMoveDuration: 700
+                highlightMoveDuration: 0
                 boundsBehavior: Flickable.StopAtBounds
                 interactive: !welcome.animating
                 delegate: WelcomeSlideCard {
@@ -152,13 +179,39 @@ AppPage {
                     title: modelData.title
                     body: modelData.body
                 }
-                onCurrentIndexChanged: welcome.currentIndex = currentIndex
+                // The slide changes when the user drags the slides (until they come to rest)
+                // or a slide change moves them. The view also picks a slide of its own while
+                // it is laid out or turns its direction (right to left it starts from the
+                // other end), and snaps to it: then it is put back on the page's slide.
+                property bool movedByUser: false
+                onDraggingChanged: if (dragging) movedByUser = true
+                onMovementEnded: {
+                    movedByUser = false
+                    placeLater.restart()
+                }
+                onCurrentIndexChanged: {
+                    if (movedByUser || (welcome.animating && effectiveLayoutDirection === slideAnimation.direction))
+                        welcome.currentIndex = currentIndex
+                    else
+                        placeLater.restart()
+                }
+                onWidthChanged: placeLater.restart()
+                onModelChanged: placeLater.restart()
+                // A change under way was aimed for the other direction: it ends on its slide.
+                onEffectiveLayoutDirectionChanged: {
+                    if (welcome.animating) {
+                        slideAnimation.stop()
+                        welcome.currentIndex = slideAnimation.toSlide
+                    }
+                    placeLater.restart()
+                }
 
                 HoverHandler {
                     onHoveredChanged: welcome.pointerOverSlides = hovered
                 }
             }
             SlideMarks {
+                objectName: "slideMarks"
                 Layout.alignment: Qt.AlignHCenter
                 count: welcome.count
                 current: welcome.currentIndex
@@ -185,6 +238,9 @@ AppPage {
 
     ParallelAnimation {
         id: slideAnimation
+        // The slide it moves to, and the direction of the view it was aimed for.
+        property int toSlide: 0
+        property int direction: Qt.LeftToRight
         NumberAnimation {
             id: slideMove
             target: slides
@@ -203,7 +259,11 @@ AppPage {
             easing.bezierCurve: [0.4, 0.0, 0.2, 1.0, 1.0, 1.0]
         }
         onFinished: welcome.endSlideChange()
-        onStopped: welcome.endSlideChange()
+        // The window may have changed its size meanwhile.
+        onStopped: {
+            welcome.endSlideChange()
+            placeLater.restart()
+        }
     }
 
     PageTopBar {
@@ -215,6 +275,9 @@ AppPage {
         onCloseClicked: page.close(undefined)
 
         LanguageDropdown {
+            objectName: "languagePicker"
+            // At the start edge of the bar, also right to left.
+            anchors.left: parent.left
             anchors.verticalCenter: parent.verticalCenter
             width: Math.min(parent.width, 280)
             onChosen: tag => Shell.changeWelcomeLanguage(tag)
