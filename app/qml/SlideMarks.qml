@@ -18,7 +18,6 @@ Row {
         Rectangle {
             required property int index
             readonly property bool active: index === marks.current
-            anchors.verticalCenter: parent.verticalCenter
             width: active ? 24 : 8
             height: 8
             radius: 4

@@ -178,7 +178,8 @@ AppPage {
     }
     Connections {
         target: page.Window.window
-        function onActiveFocusItemChanged() { page.revealFocused() }
+        // At quit the window's focus moves while the page is taken down, its id already gone.
+        function onActiveFocusItemChanged() { if (page) page.revealFocused() }
     }
     // The control revealed last can still grow or move (a text area made taller than the
     // place that stood in for it, paragraphs above it made at their real height): it is

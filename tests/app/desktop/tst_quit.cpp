@@ -13,8 +13,11 @@
 //     picker, the editor with unsaved changes, the delete confirmation, the sign-in sheet,
 //     the sample library), and nothing of the library changes on the way.
 //   - the same with the export's save panel open (a window and an event loop of its own).
+//   - quitting from the welcome page, the home page, the editor, the send page and the
+//     settings logs nothing at WARNING or above, the views' teardown included.
 // The exit code of the real process is tst_real_desktop_x11's.
 #include "tests/app/desktop/QuitRun.h"
+#include "tests/support/CapturedLog.h"
 #include "tests/support/RunningApp.h"
 
 #include <QApplication>
@@ -235,6 +238,10 @@ class TestQuit : public QObject {
             app.click(target);
             return app.waitForItem(u"confirmOk"_s) != nullptr;
         }
+        if (state == u"settings"_s) {
+            app.click(app.waitForItem(u"settingsTab"_s));
+            return app.waitForItem(u"settingsList"_s) != nullptr;
+        }
         if (state == u"signin"_s) {
             app.click(app.waitForItem(u"accountItem"_s));
             return app.waitForItem(u"auth_google"_s) != nullptr;
@@ -393,6 +400,39 @@ class TestQuit : public QObject {
         field = m_app->waitForItem(u"fieldText"_s);
         QVERIFY(field);
         QCOMPARE(field->property("text").toString(), value);
+    }
+
+    // A quit takes the pages down with the window: none of them may then run into an item
+    // or an id already gone (a QML error is a warning record), nor may anything else on the
+    // way out warn.
+    void quitLogsNoWarning_data() {
+        QTest::addColumn<QString>("state");
+        // The welcome page last: its profile of its own is the process's from then on.
+        for (const char* state : {"home", "editor", "send", "settings", "welcome"})
+            QTest::newRow(state) << QString::fromLatin1(state);
+    }
+    void quitLogsNoWarning() {
+        QFETCH(QString, state);
+        // The welcome page shows only in a profile of its own, at its first start.
+        std::unique_ptr<RunningApp> firstRun;
+        if (state == u"welcome"_s)
+            firstRun = std::make_unique<RunningApp>();
+        RunningApp& app = firstRun ? *firstRun : *m_app;
+        QVERIFY(app.start());
+        if (state == u"welcome"_s)
+            QVERIFY(app.waitForPage(u"welcomePage"_s));
+        else
+            QVERIFY2(reach(state), "the state was not reached");
+        // The start has set the log's sink: the capture takes its place from here.
+        const lw::test::CapturedLog log;
+        QCOMPARE(exitCodeAfter([&] { app.key(Qt::Key_Q, Qt::ControlModifier); }), 0);
+        app.stop();
+        QStringList warnings;
+        for (const QString& line : log.lines()) {
+            if (line.contains(u"[WARNING]"_s) || line.contains(u"[SEVERE]"_s) || line.contains(u"[SHOUT]"_s))
+                warnings.append(line);
+        }
+        QVERIFY2(warnings.isEmpty(), qPrintable(warnings.join(u'\n')));
     }
 };
 
