@@ -89,7 +89,8 @@ QCoro::Task<> logFailure(QCoro::Task<> task) {
 class NoBrowserLauncher final : public UrlLauncher {
   public:
     QCoro::Task<bool> openExternal(const QString& address) override {
-        kRootViewLog.warning(QStringLiteral("No browser launcher: not opened"), address);
+        kRootViewLog.warning(QStringLiteral("No browser launcher: not opened"),
+                             ExternalOpener::loggedAddress(address));
         co_return false;
     }
 };

@@ -28,9 +28,26 @@ QCoro::Task<void> openLogged(ExternalOpener* opener, QString address) {
     try {
         const bool opened = co_await opener->openUrl(address);
         if (!opened)
-            kExternalOpenerLog.warning(u"Nothing could open "_s + address);
+            kExternalOpenerLog.warning(u"Nothing could open "_s + ExternalOpener::loggedAddress(address));
     } catch (const std::exception& e) {
-        kExternalOpenerLog.warning(u"Failed to open "_s + address, errorText(e));
+        kExternalOpenerLog.warning(u"Failed to open "_s + ExternalOpener::loggedAddress(address),
+                                   errorText(e));
+    }
+}
+
+// What xdg-open's exit codes mean.
+QString openCommandFailure(int exitCode) {
+    switch (exitCode) {
+    case 1:
+        return u"exit code 1: the arguments were refused"_s;
+    case 2:
+        return u"exit code 2: the file does not exist"_s;
+    case 3:
+        return u"exit code 3: no application handles the address"_s;
+    case 4:
+        return u"exit code 4: the application failed to open it"_s;
+    default:
+        return u"exit code "_s + QString::number(exitCode);
     }
 }
 
@@ -58,7 +75,11 @@ QCoro::Task<bool> runOpenCommand(QString program, QString address) {
     auto process = std::make_unique<QProcess>();
     process->setProgram(program);
     process->setArguments({address});
-    process->setProcessChannelMode(QProcess::ForwardedChannels);
+    // Its messages (and those of the browser it starts, which inherits them) quote the
+    // address, and a service's address holds the user's prompt: none of it reaches the
+    // log. The exit code says what failed.
+    process->setStandardOutputFile(QProcess::nullDevice());
+    process->setStandardErrorFile(QProcess::nullDevice());
     if (!co_await startProcess(*process))
         co_return false;
     if (!co_await qCoro(*process).waitForFinished(5s)) {
@@ -68,12 +89,21 @@ QCoro::Task<bool> runOpenCommand(QString program, QString address) {
     }
     const bool opened = process->exitStatus() == QProcess::NormalExit && process->exitCode() == 0;
     if (!opened)
-        kExternalOpenerLog.warning(program + u" failed to open "_s + address,
-                                   u"exit code "_s + QString::number(process->exitCode()));
+        kExternalOpenerLog.warning(program + u" failed to open "_s + ExternalOpener::loggedAddress(address),
+                                   process->exitStatus() == QProcess::NormalExit
+                                       ? openCommandFailure(process->exitCode())
+                                       : u"it crashed"_s);
     co_return opened;
 }
 
 } // namespace
+
+QString ExternalOpener::loggedAddress(const QString& address) {
+    const QUrl url(address);
+    if (!url.isValid())
+        return u"an address that is not valid"_s;
+    return url.adjusted(QUrl::RemoveUserInfo | QUrl::RemoveQuery | QUrl::RemoveFragment).toDisplayString();
+}
 
 ExternalOpener::ExternalOpener(WindowWatcher& watcher, MethodChannel* channel, QObject* parent)
     : QObject(parent), m_watcher(watcher), m_channel(channel) {}

@@ -39,6 +39,10 @@ class ExternalOpener final : public QObject, public UrlLauncher {
     // For views: opens without waiting; a refusal or failure is logged.
     void openUrlDetached(const QString& address);
 
+    // The address as the log may name it: where it leads, without its query, fragment and
+    // user part (a service's address carries the composed prompt in its query).
+    [[nodiscard]] static QString loggedAddress(const QString& address);
+
     // The runner's save and open panels with their arguments (suggestedName,
     // confirmButtonText, directoryPath, allowedExtensions); the chosen path, or none
     // when the user cancelled.

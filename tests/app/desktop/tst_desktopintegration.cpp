@@ -14,7 +14,9 @@
 #include "engine/channel/BinaryMessenger.h"
 #include "engine/channel/MethodChannel.h"
 #include "i18n/locale/TranslationSettings.h"
+#include "templates/AiService.h"
 #include "tests/app/window/WindowFixture.h"
+#include "tests/support/CapturedLog.h"
 #include "tests/support/FakeHotKeys.h"
 
 #include <QDesktopServices>
@@ -22,8 +24,12 @@
 #include <QFile>
 #include <QScopeGuard>
 #include <QTemporaryDir>
+#include <QTemporaryFile>
 #include <QTest>
 #include <QUrl>
+
+#include <fcntl.h>
+#include <unistd.h>
 
 using namespace lw;
 using lw::test::awaitTask;
@@ -59,6 +65,46 @@ auto putXdgOpenFirst(const QTemporaryDir& bin, const QByteArray& script) {
     qputenv("PATH", bin.path().toUtf8() + ':' + path);
     return qScopeGuard([path] { qputenv("PATH", path); });
 }
+
+// Everything written to this process's standard output and error (the log's and the
+// streams programs it starts inherit) while it lives goes into a file instead.
+class CapturedOutput {
+  public:
+    CapturedOutput() {
+        std::fflush(nullptr);
+        m_file.open();
+        m_out = ::dup(STDOUT_FILENO);
+        m_err = ::dup(STDERR_FILENO);
+        ::dup2(m_file.handle(), STDOUT_FILENO);
+        ::dup2(m_file.handle(), STDERR_FILENO);
+    }
+    ~CapturedOutput() { restore(); }
+    CapturedOutput(const CapturedOutput&) = delete;
+    CapturedOutput& operator=(const CapturedOutput&) = delete;
+
+    // Ends the capture; what was written.
+    QString text() {
+        restore();
+        QFile file(m_file.fileName());
+        return file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll()) : QString();
+    }
+
+  private:
+    void restore() {
+        if (m_out < 0)
+            return;
+        std::fflush(nullptr);
+        ::dup2(m_out, STDOUT_FILENO);
+        ::dup2(m_err, STDERR_FILENO);
+        ::close(m_out);
+        ::close(m_err);
+        m_out = m_err = -1;
+    }
+
+    QTemporaryFile m_file;
+    int m_out = -1;
+    int m_err = -1;
+};
 
 } // namespace
 
@@ -242,6 +288,48 @@ class TestDesktopIntegration : public QObject {
         QFile written(bin.filePath(QStringLiteral("address")));
         QVERIFY(written.open(QIODevice::ReadOnly));
         QCOMPARE(QString::fromUtf8(written.readAll()), address);
+    }
+
+    // A service's address carries the composed prompt in its query. When it cannot be
+    // opened, the log names the service's page and the failure, and nothing of the prompt:
+    // neither the opener's own line nor what xdg-open (or a browser it starts) prints.
+    void failedOpenLogsNoPartOfThePrompt_data() {
+        QTest::addColumn<int>("exitCode");
+        QTest::newRow("no browser") << 3;
+        QTest::newRow("the browser failed") << 4;
+    }
+    void failedOpenLogsNoPartOfThePrompt() {
+        QFETCH(int, exitCode);
+        QTemporaryDir bin;
+        // As xdg-open does, it names the address on both streams.
+        const auto restorePath = putXdgOpenFirst(
+            bin, QStringLiteral("#!/bin/sh\necho \"xdg-open: no method available for opening '$1'\"\n"
+                                "echo \"opening $1\" >&2\nexit %1\n")
+                     .arg(exitCode)
+                     .toUtf8());
+        startUp(true);
+        ExternalOpener* opener = container->read(externalOpenerProvider);
+        // Words found nowhere else, so that any of them in the log is the prompt's.
+        const QString prompt = QStringLiteral("Quayle's zorblax wombat7 quuxify: ünïcode fnord");
+        const QString address = AiService::byName(QStringLiteral("ChatGPT"))->webUri(prompt);
+        QVERIFY(address.contains(QStringLiteral("wombat7")));
+
+        test::CapturedLog log;
+        CapturedOutput output;
+        // As the send page opens it.
+        QCoro::Task<bool> task = opener->openExternal(address);
+        // The answer comes after the window's grace, which runs on the fixture's clock.
+        QTRY_VERIFY_WITH_TIMEOUT((f->run(600), task.isReady()), 10000);
+        QCOMPARE(awaitTask(std::move(task)), false);
+        const QString written = output.text() + u'\n' + log.all();
+        QVERIFY2(log.contains(QStringLiteral("https://chatgpt.com/")), qPrintable(log.all()));
+        QVERIFY2(log.contains(QStringLiteral("exit code %1").arg(exitCode)), qPrintable(log.all()));
+        for (const QString& part : prompt.split(u' ')) {
+            for (const QString& form : {part, AiService::formEncode(part)})
+                QVERIFY2(!written.contains(form, Qt::CaseInsensitive),
+                         qPrintable(QStringLiteral("\"%1\" in the log:\n%2").arg(form, written)));
+        }
+        QVERIFY2(!written.contains(QStringLiteral("?q=")), qPrintable(written));
     }
 
     // An xdg-open that cannot be started answers at once, not after a time-out: one whose
