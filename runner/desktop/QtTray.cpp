@@ -15,6 +15,8 @@
 #include <QImageReader>
 #include <QPixmap>
 
+#include <utility>
+
 namespace lw {
 
 using namespace Qt::Literals::StringLiterals;
@@ -62,7 +64,7 @@ void QtTray::setIcon(const QString& imagePath, bool isTemplate) {
     if (!m_icon) {
         // Created and shown also while no tray host runs (a start at login often comes
         // before the panel): the icon appears as soon as a host starts.
-        if (!isAvailable())
+        if (!isAvailable() && !std::exchange(m_toldNoHost, true))
             kQtTrayLog.info(u"No tray host yet; the tray icon appears when one starts"_s);
         m_icon = std::make_unique<QSystemTrayIcon>();
         connect(m_icon.get(), &QSystemTrayIcon::activated, this,

@@ -43,6 +43,9 @@ class QtTray final : public Tray {
     std::unique_ptr<QSystemTrayIcon> m_icon;
     std::unique_ptr<QMenu> m_menu;
     QString m_toolTip;
+    // The missing tray host is told once: the icon is made again at every change of
+    // the language.
+    bool m_toldNoHost = false;
 };
 
 } // namespace lw

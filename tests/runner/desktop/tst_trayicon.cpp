@@ -4,6 +4,7 @@
 // most of its shape) on light, mid-grey, dark and coloured panels alike.
 #include "runner/desktop/QtTray.h"
 #include "runner/desktop/TrayIconArtwork.h"
+#include "tests/support/CapturedLog.h"
 
 #include <QFile>
 #include <QGuiApplication>
@@ -89,6 +90,20 @@ class TestTrayIcon : public QObject {
         const QImage shape(QStringLiteral(":/") + kIcon);
         const QImage shown = QtTray::iconFor(kIcon, false).pixmap(shape.size()).toImage();
         QCOMPARE(shown.convertToFormat(QImage::Format_ARGB32), shape.convertToFormat(QImage::Format_ARGB32));
+    }
+
+    // The icon is made again at every change of the language: a missing tray host is
+    // told once, not at each of them.
+    void missingHostIsToldOnce() {
+        QtTray tray;
+        if (tray.isAvailable())
+            QSKIP("a tray host runs here");
+        const test::CapturedLog log;
+        for (int i = 0; i < 3; ++i) {
+            tray.remove();
+            tray.setIcon(kIcon, true);
+        }
+        QCOMPARE(log.all().count(QStringLiteral("No tray host yet")), 1);
     }
 
     void missingImageThrows() {
