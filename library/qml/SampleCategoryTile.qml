@@ -75,15 +75,32 @@ AbstractButton {
             ColumnLayout {
                 Layout.fillWidth: true
                 spacing: 4
-                Label {
+                // The name, and the number of its prompts as a small raised figure after it
+                // (styled text has no superscript). Plain text: a name is not markup.
+                RowLayout {
                     Layout.fillWidth: true
-                    textFormat: Text.StyledText
-                    text: tile.name + " <sup>" + tile.promptCount + "</sup>"
-                    font: Theme.titleMedium
-                    color: Theme.onSurface
-                    wrapMode: Text.Wrap
-                    maximumLineCount: 2
-                    elide: Text.ElideRight
+                    spacing: 4
+                    Label {
+                        objectName: "sampleTileName"
+                        // Its own width while there is room, less (wrapped) when there is not.
+                        Layout.fillWidth: true
+                        Layout.maximumWidth: implicitWidth
+                        text: tile.name
+                        textFormat: Text.PlainText
+                        font: Theme.titleMedium
+                        color: Theme.onSurface
+                        wrapMode: Text.Wrap
+                        maximumLineCount: 2
+                        elide: Text.ElideRight
+                    }
+                    Label {
+                        objectName: "sampleTileCount"
+                        Layout.alignment: Qt.AlignTop
+                        text: tile.promptCount
+                        textFormat: Text.PlainText
+                        font: Theme.labelSmall
+                        color: Theme.onSurfaceVariant
+                    }
                 }
                 Label {
                     Layout.fillWidth: true

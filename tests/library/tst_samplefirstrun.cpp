@@ -6,6 +6,8 @@
 // on the home page; a second start offers nothing.
 #include "tests/library/LibraryApp.h"
 
+#include <QFont>
+#include <QFontMetricsF>
 #include <QTest>
 
 using namespace Qt::Literals::StringLiterals;
@@ -73,10 +75,33 @@ class TestSampleFirstRun : public QObject {
         tap(app, selectAll);
         QTRY_COMPARE(samples->property("selectedCount").toInt(), 0);
 
-        // Tab goes over the select-all toggle and the close button to the first tile, which
-        // shows its ring; Space and Return toggle it.
         const QList<QQuickItem*> tiles = tilesOf(page, categories);
         QVERIFY(!tiles.contains(nullptr));
+        // A tile's name is its category's alone; the number of its prompts follows it as a
+        // small figure, raised to the name's first line.
+        {
+            QQuickItem* name = itemIn(tiles.first(), u"sampleTileName"_s);
+            QQuickItem* count = itemIn(tiles.first(), u"sampleTileCount"_s);
+            QVERIFY(name && count);
+            QCOMPARE(name->property("text").toString(),
+                     categories.first().toMap().value(u"name"_s).toString());
+            QCOMPARE(count->property("text").toString(), u"6"_s);
+            const QFontMetricsF nameFont(name->property("font").value<QFont>());
+            const QFontMetricsF countFont(count->property("font").value<QFont>());
+            QVERIFY2(countFont.height() < nameFont.height(),
+                     qPrintable(
+                         u"figure %1 px high, name %2 px"_s.arg(countFont.height()).arg(nameFont.height())));
+            const QRectF nameBox = name->mapRectToScene(QRectF(0, 0, name->width(), name->height()));
+            const QRectF countBox = count->mapRectToScene(QRectF(0, 0, count->width(), count->height()));
+            QVERIFY2(countBox.left() >= nameBox.left() + name->property("contentWidth").toReal() - 1,
+                     "the figure does not follow the name");
+            // Its baseline above the name's.
+            QVERIFY2(countBox.top() + countFont.ascent() < nameBox.top() + nameFont.ascent() - 1,
+                     "the figure is not raised");
+        }
+
+        // Tab goes over the select-all toggle and the close button to the first tile, which
+        // shows its ring; Space and Return toggle it.
         const QString firstId = categories.first().toMap().value(u"id"_s).toString();
         app.key(Qt::Key_Tab, Qt::NoModifier, 3);
         QTRY_VERIFY2(tiles.first()->property("visualFocus").toBool(),
