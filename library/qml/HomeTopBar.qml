@@ -84,9 +84,23 @@ Item {
                     }
                 }
                 BarButton {
+                    id: clearButton
+                    objectName: "searchClearButton"
                     codePoint: HomeIcons.clear
                     tip: Tr.text("commonCancel")
                     onClicked: bar.home.closeSearch()
+                    // Its tip beside it, within the bar: the shared one would flip below it,
+                    // over the first card's menu button, and the pointer that opened the
+                    // search rests on this button.
+                    ToolTip.visible: false
+                    ToolTip {
+                        objectName: "searchClearTip"
+                        visible: (clearButton.hovered || clearButton.visualFocus) && clearButton.tip !== ""
+                        delay: 600
+                        text: clearButton.tip
+                        x: clearButton.mirrored ? clearButton.width + 4 : -implicitWidth - 4
+                        y: (clearButton.height - implicitHeight) / 2
+                    }
                 }
             }
             Label {

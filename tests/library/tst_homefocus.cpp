@@ -2,7 +2,8 @@
 // Where the keys are on the home page after a mouse user opened and closed something:
 // a click on the floating button or on the filter chooser leaves the keys with the page,
 // so Down and Space then act on the cards; the bottom bar stays up when the keyboard picks
-// the categories tab, and Tab never reaches a control the window does not show.
+// the categories tab, and Tab never reaches a control the window does not show; the tip of
+// the search's clear button, under the pointer that opened the search, covers no card.
 #include "tests/library/LibraryApp.h"
 
 #include <QTest>
@@ -52,7 +53,11 @@ class TestHomeFocus : public QObject {
     bool startHome() { return (home = settledHome(app)) != nullptr; }
 
   private Q_SLOTS:
-    void initTestCase() { QVERIFY(seedAfterFirstStart(app, homeFocusSeed)); }
+    void initTestCase() {
+        // Tool tips show on hover, as on a desktop with a mouse.
+        qputenv("QT_QUICK_CONTROLS_HOVER_ENABLED", "1");
+        QVERIFY(seedAfterFirstStart(app, homeFocusSeed));
+    }
     void init() { QVERIFY(startHome()); }
     void cleanup() { app.stop(); }
 
@@ -126,6 +131,46 @@ class TestHomeFocus : public QObject {
                      qPrintable(u"Tab reached the hidden "_s + app.focusName() + u" after "_s +
                                 stops.join(u", "_s)));
         }
+    }
+
+    // The search's clear button comes under the pointer that opened the search: its tip
+    // shows beside it, in the top bar, and leaves the first card's menu button free.
+    void theClearButtonsTipLeavesTheFirstCardFree() {
+        QQuickItem* search = app.item(u"searchButton"_s);
+        QVERIFY(search);
+        tap(app, search);
+        QTRY_VERIFY(home->property("searchOpen").toBool());
+        QQuickItem* clear = app.waitForItem(u"searchClearButton"_s);
+        QVERIFY(clear);
+        // The bar lays its buttons out anew for the search: the pointer comes once the
+        // button stands still (three frames in the same place).
+        QPointF last(-1, -1);
+        int same = 0;
+        for (int frame = 0; frame < 600 && same < 3; ++frame) {
+            QVERIFY(nextFrame(app));
+            const QPointF at = clear->mapToScene(QPointF());
+            same = at == last ? same + 1 : 0;
+            last = at;
+        }
+        QTest::mouseMove(&app.window(), middleOf(clear, QPointF(1, 1)));
+        QTRY_VERIFY(clear->property("hovered").toBool());
+        auto* tip = clear->findChild<QObject*>(u"searchClearTip"_s);
+        QVERIFY(tip);
+        QTRY_VERIFY_WITH_TIMEOUT(tip->property("opened").toBool(), 5000);
+        const QRectF tipBox =
+            clear->mapRectToScene(QRectF(tip->property("x").toReal(), tip->property("y").toReal(),
+                                         tip->property("width").toReal(), tip->property("height").toReal()));
+        QQuickItem* menu = nullptr;
+        for (QQuickItem* button : app.items(u"cardMenuButton"_s)) {
+            if (!menu || button->mapToScene(QPointF()).y() < menu->mapToScene(QPointF()).y())
+                menu = button;
+        }
+        QVERIFY(menu);
+        const QRectF menuBox = menu->mapRectToScene(QRectF(0, 0, menu->width(), menu->height()));
+        QVERIFY2(!tipBox.intersects(menuBox), "the tip covers the first card's menu button");
+        const QRectF clearBox = clear->mapRectToScene(QRectF(0, 0, clear->width(), clear->height()));
+        QVERIFY2(tipBox.top() >= clearBox.top() - 8 && tipBox.bottom() <= clearBox.bottom() + 8,
+                 "the tip is not beside the button");
     }
 
   private:
