@@ -7,8 +7,10 @@ import QtQuick.Layouts
 import LanternWise.Controls
 import LanternWise.I18n
 
-// The editor's category choice: the chosen category's mark, opening a menu of the live
-// categories. `categories` holds {id, name, icon, color} items.
+// The editor's category choice: the chosen category's mark, opening a list of the live
+// categories. `categories` holds {id, name, icon, color} items. The list makes rows only
+// for what it shows, and only while it is open: a library may hold thousands of
+// categories, and the page opens with the picker closed.
 ToolButton {
     id: picker
 
@@ -31,17 +33,39 @@ ToolButton {
     enabled: categories.length > 0
     onClicked: Navigator.openDialog(menu)
 
-    Menu {
+    function pick(index) {
+        menu.close()
+        picker.chosen(picker.categories[index].id)
+    }
+
+    Popup {
         id: menu
         objectName: "categoryMenu"
         y: picker.height
         width: Math.min(Math.max(200, widest.width + 32 + 8 + 64), (picker.Window.window ? picker.Window.window.width : 400) - 48)
+        height: Math.min(list.contentHeight + topPadding + bottomPadding,
+                         (picker.Window.window ? picker.Window.window.height : 600) - picker.height - 24)
+        margins: 8
+        topPadding: 8
+        bottomPadding: 8
+        leftPadding: 0
+        rightPadding: 0
+        focus: true
 
-        // The widest name, laid out once per change of the names.
+        background: Rectangle {
+            radius: 12
+            color: Theme.surfaceContainer
+            border.width: 1
+            border.color: Theme.outlineVariant
+        }
+
+        // The widest name, laid out while the list shows.
         TextMetrics {
             id: widest
             font: Theme.titleLarge
             text: {
+                if (!menu.visible)
+                    return ""
                 let longest = ""
                 for (const c of picker.categories)
                     if (c.name.length > longest.length)
@@ -50,14 +74,39 @@ ToolButton {
             }
         }
 
-        Repeater {
-            model: picker.categories
-            MenuItem {
+        // The list is named by id, so Qt builds it at once rather than deferred.
+        // qmllint disable deferred-property-id
+        contentItem: ListView {
+            // qmllint enable deferred-property-id
+            id: list
+            objectName: "categoryList"
+            clip: true
+            focus: true
+            model: menu.visible ? picker.categories : null
+            boundsBehavior: Flickable.StopAtBounds
+            highlightMoveDuration: 0
+            ScrollIndicator.vertical: ScrollIndicator {}
+            // It opens on the chosen category, the keys on it too.
+            onModelChanged: {
+                currentIndex = picker.selectedIndex
+                positionViewAtIndex(Math.max(0, currentIndex), ListView.Center)
+            }
+            Keys.onPressed: event => {
+                const choose = event.key === Qt.Key_Return || event.key === Qt.Key_Enter || event.key === Qt.Key_Space
+                if (choose && currentIndex >= 0) {
+                    picker.pick(currentIndex)
+                    event.accepted = true
+                }
+            }
+
+            delegate: ItemDelegate {
                 id: categoryItem
                 required property var modelData
                 required property int index
                 objectName: "categoryMenuItem" + index
-                highlighted: index === picker.selectedIndex
+                width: ListView.view.width
+                highlighted: ListView.isCurrentItem
+                focusPolicy: Qt.NoFocus
                 contentItem: RowLayout {
                     spacing: 8
                     CategoryMark { category: categoryItem.modelData; size: 32 }
@@ -71,7 +120,7 @@ ToolButton {
                         color: Theme.onSurface
                     }
                 }
-                onTriggered: picker.chosen(modelData.id)
+                onClicked: picker.pick(index)
             }
         }
     }
