@@ -10,11 +10,15 @@ JOBS ?= $(shell nproc)
 # the waiting tests no longer mostly wait.
 TEST_SLOTS ?= $(shell echo $$(($(JOBS) + 2)))
 
-.PHONY: deps test-deps configure configure-app app build lint test run package install bench fuzz devbackend clean
+.PHONY: deps package-deps test-deps configure configure-app app build lint test run package install bench fuzz devbackend clean
 
 # What building and running the application needs.
 deps:
 	./scripts/install-deps
+
+# That, and what CPack needs to make the Debian package.
+package-deps:
+	./scripts/install-deps --package
 
 # That, and the tools of the tests.
 test-deps:
@@ -52,9 +56,12 @@ test: build lint
 run: app
 	./$(BUILD_DIR)/runner/LanternWise $(ARGS)
 
-# The Debian package, $(BUILD_DIR)/lanternwise_<version>-<revision>_<arch>.deb.
-package: build
-	cmake --build $(BUILD_DIR) --target package
+# The Debian package, $(BUILD_DIR)/lanternwise_<version>-<revision>_<arch>.deb, from a build of
+# the application alone, as `make run` configures it: without the tests the default target
+# is what the package holds (the executable, its two libraries, the gzipped manual page and
+# changelog).
+package: package-deps configure-app
+	cmake --build $(BUILD_DIR) --target package -j $(JOBS)
 
 # Installs below PREFIX (as root for /usr/local; DESTDIR for a staging folder).
 PREFIX ?= /usr/local
