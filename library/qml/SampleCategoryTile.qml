@@ -82,9 +82,10 @@ AbstractButton {
                     spacing: 4
                     Label {
                         objectName: "sampleTileName"
-                        // Its own width while there is room, less (wrapped) when there is not.
+                        // Its own width while there is room, less (wrapped) when there is not;
+                        // rounded up, as a line a fraction of a pixel too wide would wrap.
                         Layout.fillWidth: true
-                        Layout.maximumWidth: implicitWidth
+                        Layout.maximumWidth: Math.ceil(implicitWidth) + 1
                         text: tile.name
                         textFormat: Text.PlainText
                         font: Theme.titleMedium

@@ -99,6 +99,14 @@ class TestSampleFirstRun : public QObject {
             QVERIFY2(countBox.top() + countFont.ascent() < nameBox.top() + nameFont.ascent() - 1,
                      "the figure is not raised");
         }
+        // Names that fit stay on one line: the name's box is not cut to a hair less than
+        // its text.
+        for (QQuickItem* tile : tiles) {
+            QQuickItem* name = itemIn(tile, u"sampleTileName"_s, false);
+            QVERIFY(name);
+            QVERIFY2(name->property("lineCount").toInt() == 1,
+                     qPrintable(name->property("text").toString() + u" wraps"_s));
+        }
 
         // Tab goes over the select-all toggle and the close button to the first tile, which
         // shows its ring; Space and Return toggle it.
