@@ -89,8 +89,11 @@ QCoro::Task<std::optional<SyncCredentials>> PowerSyncSupabase::fetchCredentials(
     credentials.endpoint = m_syncEndpoint;
     credentials.token = session->accessToken;
     credentials.userId = session->user.id();
-    if (session->expiresAt > 0)
-        credentials.expiresAt = QDateTime::fromSecsSinceEpoch(session->expiresAt);
+    // On this device's clock, which the sync client compares with: the time left as the
+    // server counts it.
+    if (session->expiresAt > 0 && SupabaseService::client())
+        credentials.expiresAt =
+            QDateTime::currentDateTime().addSecs(SupabaseService::client()->secondsLeft(*session));
     checkEndpoint(credentials.endpoint);
     co_return credentials;
 }

@@ -3,7 +3,8 @@
 // application instance (lw_sync_instance, with the settings' start-up as the application
 // makes it) against the dev backend in this process. A change the backend refuses for
 // good is named in a toast; an account deleted elsewhere signs the device out with a
-// toast that says so.
+// toast that says so; a device whose clock is far off stays signed in and is told to
+// check its clock.
 #include "tests/backend/DevBackendFixture.h"
 #include "tests/sync/e2e/SyncInstanceProcess.h"
 
@@ -20,11 +21,17 @@ class TestSyncAccountNotices : public QObject {
     test::DevBackendFixture fx;
     QTemporaryDir homes;
 
-    std::unique_ptr<test::SyncInstanceProcess> signedInInstance(const QString& name, const QString& email) {
-        fx.signUp(email);
+    std::unique_ptr<test::SyncInstanceProcess> startInstance(const QString& name,
+                                                             qint64 clockOffsetSeconds = 0) {
         QDir(homes.path()).mkpath(name);
-        auto instance = std::make_unique<test::SyncInstanceProcess>(
-            homes.filePath(name), fx.backend->baseUrl(), fx.backend->settings().publishableKey);
+        return std::make_unique<test::SyncInstanceProcess>(homes.filePath(name), fx.backend->baseUrl(),
+                                                           fx.backend->settings().publishableKey,
+                                                           clockOffsetSeconds);
+    }
+    std::unique_ptr<test::SyncInstanceProcess> signedInInstance(const QString& name, const QString& email,
+                                                                qint64 clockOffsetSeconds = 0) {
+        fx.signUp(email);
+        auto instance = startInstance(name, clockOffsetSeconds);
         if (!instance->ready() || !instance->command(u"signin %1 secret-pass"_s.arg(email)).isEmpty() ||
             !instance->waitFor(u"status"_s, test::settled, 20000))
             return nullptr;
@@ -72,6 +79,27 @@ class TestSyncAccountNotices : public QObject {
             },
             10000));
         QVERIFY(device->command(u"status"_s).contains(u"enabled=0"_s));
+    }
+
+    // A device whose clock is far ahead stays signed in and syncs, and says its clock is
+    // off; so it does after a restart.
+    void farOffClockStaysSignedIn() {
+        const qint64 offset = 31 * 86400;
+        const auto toldToCheck = [](const QString& t) {
+            return t.contains(u"Check this device's date and time."_s);
+        };
+        auto device = signedInInstance(u"ahead"_s, u"ahead@example.test"_s, offset);
+        QVERIFY(device);
+        QVERIFY(device->waitFor(u"toasts"_s, toldToCheck, 10000));
+        QCOMPARE(device->command(u"save a1 Ahead one"_s), QString());
+        QVERIFY(device->waitFor(u"status"_s, test::settled, 20000));
+        device.reset();
+        device = startInstance(u"ahead"_s, offset);
+        QVERIFY(device->ready());
+        QVERIFY(device->waitFor(u"status"_s, test::settled, 20000));
+        QVERIFY(device->waitFor(u"toasts"_s, toldToCheck, 10000));
+        QCOMPARE(device->command(u"titles"_s), u"a1=Ahead one"_s);
+        QVERIFY(!device->log().contains(u"Signed out"_s));
     }
 };
 
