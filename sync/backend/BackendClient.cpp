@@ -541,6 +541,18 @@ QCoro::Task<> BackendClient::endForGoneAccount() {
     Q_EMIT accountDeleted();
 }
 
+QCoro::Task<bool> BackendClient::endSessionIfAccountGone() {
+    if (!m_session)
+        co_return false;
+    const QString user = m_session->user.id();
+    const bool gone = co_await accountIsGone();
+    // Asked for the session that was current then: one that came meanwhile is not ended.
+    if (!gone || !m_session || m_session->user.id() != user)
+        co_return false;
+    co_await endForGoneAccount();
+    co_return true;
+}
+
 QCoro::Task<BackendUser> BackendClient::getUser() {
     if (!m_session)
         throw AuthError(QStringLiteral("Auth session missing!"));

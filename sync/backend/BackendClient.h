@@ -82,6 +82,12 @@ class BackendClient : public QObject {
     // refresh timer with a growing wait.
     QCoro::Task<> revokePendingSessions();
     [[nodiscard]] qsizetype pendingRevokeCount() const { return m_pendingRevokes.size(); }
+    // Asked when the backend refused a write in a way that a deleted account explains:
+    // when the auth service no longer knows the session's user, the session ends here as
+    // it does when its refresh is refused for that reason (signed out, then
+    // accountDeleted), and true. False while the account exists, or when the auth
+    // service cannot be asked now.
+    QCoro::Task<bool> endSessionIfAccountGone();
     QCoro::Task<BackendUser> getUser();
     QCoro::Task<> resetPasswordForEmail(QString email);
     // The address to open in the browser for an OAuth sign-in with PKCE; the verifier

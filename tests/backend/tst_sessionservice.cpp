@@ -302,6 +302,27 @@ class TestSessionService : public QObject {
         QVERIFY(!QFile::exists(storePath()));
     }
 
+    // A write refused in a way a deleted account explains is checked with the auth
+    // service: only a gone account ends the session (and is reported as deleted).
+    void refusedWriteEndsTheSessionOnlyWhenTheAccountIsGone_data() {
+        QTest::addColumn<bool>("accountDeleted");
+        QTest::newRow("account still there") << false;
+        QTest::newRow("account deleted elsewhere") << true;
+    }
+    void refusedWriteEndsTheSessionOnlyWhenTheAccountIsGone() {
+        QFETCH(bool, accountDeleted);
+        signIn(accountDeleted ? QStringLiteral("gone-write@example.test")
+                              : QStringLiteral("kept-write@example.test"));
+        QSignalSpy deletedSpy(SupabaseService::client(), &BackendClient::accountDeleted);
+        if (accountDeleted)
+            fx.db->connection().exec(QStringLiteral("DELETE FROM auth.users WHERE id::text = $1"),
+                                     {SupabaseService::client()->currentSession()->user.id()});
+        QCOMPARE(test::awaitTask(SupabaseService::client()->endSessionIfAccountGone()), accountDeleted);
+        QCOMPARE(SupabaseService::hasSession(), !accountDeleted);
+        QCOMPARE(deletedSpy.count(), accountDeleted ? 1 : 0);
+        QCOMPARE(QFile::exists(storePath()), !accountDeleted);
+    }
+
     void requireAndForceWithoutSession() {
         for (auto call : {&SupabaseService::requireSession, &SupabaseService::forceRefreshSession}) {
             try {

@@ -3,8 +3,8 @@
 // application instance (lw_sync_instance, with the settings' start-up as the application
 // makes it) against the dev backend in this process. A change the backend refuses for
 // good is named in a toast; an account deleted elsewhere signs the device out with a
-// toast that says so; a device whose clock is far off stays signed in and is told to
-// check its clock.
+// toast that says so (also while it runs with changes to send); a device whose clock is
+// far off stays signed in and is told to check its clock.
 #include "tests/backend/DevBackendFixture.h"
 #include "tests/sync/e2e/SyncInstanceProcess.h"
 
@@ -79,6 +79,34 @@ class TestSyncAccountNotices : public QObject {
             },
             10000));
         QVERIFY(device->command(u"status"_s).contains(u"enabled=0"_s));
+    }
+
+    // The account is deleted elsewhere while this device runs with a change still to
+    // send: the backend refuses the change (its owner is gone), and the device signs out
+    // as one started after the deletion does: its rows, the unsent one too, stay as
+    // local data, and it says why. Nothing is dropped as refused.
+    void deletedWhileRunningKeepsTheRows() {
+        auto device = signedInInstance(u"running"_s, u"running@example.test"_s);
+        QVERIFY(device);
+        QCOMPARE(device->command(u"save e1 Erin one"_s), QString());
+        QVERIFY(device->waitFor(u"status"_s, test::settled, 20000));
+        // Offline meanwhile, so that the change is still to send when it comes back.
+        QCOMPARE(device->command(u"offline"_s), QString());
+        fx.db->connection().exec(u"DELETE FROM auth.users WHERE email = 'running@example.test'"_s);
+        QCOMPARE(device->command(u"save e2 Erin two"_s), QString());
+        device->command(u"syncnow"_s);
+        QVERIFY(device->waitFor(
+            u"toasts"_s,
+            [](const QString& t) {
+                return t.contains(
+                    u"Signed out: this account no longer exists. It was deleted on another device or online."_s);
+            },
+            20000));
+        QVERIFY(device->waitFor(
+            u"titles"_s, [](const QString& t) { return t == u"e1=Erin one|e2=Erin two"_s; }, 10000));
+        QVERIFY(device->command(u"status"_s).contains(u"enabled=0"_s));
+        QVERIFY(!device->command(u"toasts"_s).contains(u"The account refused the change"_s));
+        QVERIFY(!device->log().contains(u"discarding"_s));
     }
 
     // A device whose clock is far ahead stays signed in and syncs, and says its clock is
