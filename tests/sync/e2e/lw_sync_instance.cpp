@@ -352,12 +352,16 @@ void drainInput() {
     }
 }
 
+// This device's own clock, as far off the right time as the test says.
+SessionClock deviceClock(qint64 offsetSeconds) {
+    return SessionClock(
+        [offsetSeconds] { return QDateTime::currentMSecsSinceEpoch() + offsetSeconds * 1000; });
+}
+
 QCoro::Task<> start(BackendSettings settings, qint64 clockOffsetSeconds) {
     Instance& in = instance();
     try {
-        // This device's own clock, as far off the right time as the test says.
-        SessionClock clock(
-            [clockOffsetSeconds] { return QDateTime::currentMSecsSinceEpoch() + clockOffsetSeconds * 1000; });
+        SessionClock clock = deviceClock(clockOffsetSeconds);
         co_await SupabaseService::initialiseBackend(settings, createDefaultSessionStore(), std::move(clock));
         in.steps =
             std::make_unique<DesktopStartupSteps>(TranslationSettings::instance(), defaultPreferencePaths());
