@@ -75,6 +75,11 @@ class TestSessionService : public QObject {
         return SessionClock(
             [offsetSeconds] { return QDateTime::currentMSecsSinceEpoch() + offsetSeconds * 1000; });
     }
+    // What another device's account deletion leaves: the user gone on the server.
+    void deleteSignedInUser() {
+        fx.db->connection().exec(QStringLiteral("DELETE FROM auth.users WHERE id::text = $1"),
+                                 {SupabaseService::client()->currentSession()->user.id()});
+    }
     void signIn(const QString& email) {
         test::awaitTask(SupabaseService::client()->signUp(email, QStringLiteral("secret-pass")));
         QVERIFY(SupabaseService::hasSession());
@@ -281,8 +286,7 @@ class TestSessionService : public QObject {
         QSignalSpy deletedSpy(SupabaseService::client(), &BackendClient::accountDeleted);
         CapturedLog log;
         if (accountDeleted) {
-            fx.db->connection().exec(QStringLiteral("DELETE FROM auth.users WHERE id::text = $1"),
-                                     {SupabaseService::client()->currentSession()->user.id()});
+            deleteSignedInUser();
         } else {
             QCOMPARE(
                 fx.http
@@ -315,8 +319,7 @@ class TestSessionService : public QObject {
                               : QStringLiteral("kept-write@example.test"));
         QSignalSpy deletedSpy(SupabaseService::client(), &BackendClient::accountDeleted);
         if (accountDeleted)
-            fx.db->connection().exec(QStringLiteral("DELETE FROM auth.users WHERE id::text = $1"),
-                                     {SupabaseService::client()->currentSession()->user.id()});
+            deleteSignedInUser();
         QCOMPARE(test::awaitTask(SupabaseService::client()->endSessionIfAccountGone()), accountDeleted);
         QCOMPARE(SupabaseService::hasSession(), !accountDeleted);
         QCOMPARE(deletedSpy.count(), accountDeleted ? 1 : 0);

@@ -38,6 +38,11 @@ class TestSyncAccountNotices : public QObject {
         return instance;
     }
 
+    static bool toastShown(test::SyncInstanceProcess& device, const QString& text, int ms) {
+        return device.waitFor(
+            u"toasts"_s, [&text](const QString& toasts) { return toasts.contains(text); }, ms);
+    }
+
   private Q_SLOTS:
     void initTestCase() { LW_START_FIXTURE(fx, 1000); }
     void cleanupTestCase() { fx.stop(); }
@@ -55,12 +60,9 @@ class TestSyncAccountNotices : public QObject {
                 u"DROP TRIGGER refuse_prompts ON public.prompt_entries; DROP FUNCTION public.refuse_prompts();"_s);
         });
         QCOMPARE(device->command(u"save r1 Quarterly summary"_s), QString());
-        QVERIFY(device->waitFor(
-            u"toasts"_s,
-            [](const QString& t) {
-                return t.contains(
-                    u"The account refused the change to “Quarterly summary”; it was undone on this device."_s);
-            },
+        QVERIFY(toastShown(
+            *device,
+            u"The account refused the change to “Quarterly summary”; it was undone on this device."_s,
             60000));
         QVERIFY(device->command(u"status"_s).contains(u"error=1"_s));
     }
@@ -71,12 +73,9 @@ class TestSyncAccountNotices : public QObject {
         // Another device deletes the account (delete_account removes the user).
         fx.db->connection().exec(u"DELETE FROM auth.users WHERE email = 'deleted@example.test'"_s);
         QCOMPARE(device->command(u"refresh"_s), QString());
-        QVERIFY(device->waitFor(
-            u"toasts"_s,
-            [](const QString& t) {
-                return t.contains(
-                    u"Signed out: this account no longer exists. It was deleted on another device or online."_s);
-            },
+        QVERIFY(toastShown(
+            *device,
+            u"Signed out: this account no longer exists. It was deleted on another device or online."_s,
             10000));
         QVERIFY(device->command(u"status"_s).contains(u"enabled=0"_s));
     }
@@ -95,12 +94,9 @@ class TestSyncAccountNotices : public QObject {
         fx.db->connection().exec(u"DELETE FROM auth.users WHERE email = 'running@example.test'"_s);
         QCOMPARE(device->command(u"save e2 Erin two"_s), QString());
         device->command(u"syncnow"_s);
-        QVERIFY(device->waitFor(
-            u"toasts"_s,
-            [](const QString& t) {
-                return t.contains(
-                    u"Signed out: this account no longer exists. It was deleted on another device or online."_s);
-            },
+        QVERIFY(toastShown(
+            *device,
+            u"Signed out: this account no longer exists. It was deleted on another device or online."_s,
             20000));
         QVERIFY(device->waitFor(
             u"titles"_s, [](const QString& t) { return t == u"e1=Erin one|e2=Erin two"_s; }, 10000));
@@ -113,19 +109,17 @@ class TestSyncAccountNotices : public QObject {
     // off; so it does after a restart.
     void farOffClockStaysSignedIn() {
         const qint64 offset = 31 * 86400;
-        const auto toldToCheck = [](const QString& t) {
-            return t.contains(u"Check this device's date and time."_s);
-        };
+        const QString checkTheClock = u"Check this device's date and time."_s;
         auto device = signedInInstance(u"ahead"_s, u"ahead@example.test"_s, offset);
         QVERIFY(device);
-        QVERIFY(device->waitFor(u"toasts"_s, toldToCheck, 10000));
+        QVERIFY(toastShown(*device, checkTheClock, 10000));
         QCOMPARE(device->command(u"save a1 Ahead one"_s), QString());
         QVERIFY(device->waitFor(u"status"_s, test::settled, 20000));
         device.reset();
         device = startInstance(u"ahead"_s, offset);
         QVERIFY(device->ready());
         QVERIFY(device->waitFor(u"status"_s, test::settled, 20000));
-        QVERIFY(device->waitFor(u"toasts"_s, toldToCheck, 10000));
+        QVERIFY(toastShown(*device, checkTheClock, 10000));
         QCOMPARE(device->command(u"titles"_s), u"a1=Ahead one"_s);
         QVERIFY(!device->log().contains(u"Signed out"_s));
     }
