@@ -196,16 +196,36 @@ class TestSyncStream : public QObject {
         QVERIFY(!db->status().downloadError);
     }
 
-    // A refusal's answer reaches the status with its code.
-    void refusalIsReported() {
+    // A refusal's answer reaches the status with its code; an answer that is no HTTP a
+    // stream can be read from ends the connection with why.
+    void badAnswersAreReported_data() {
+        QTest::addColumn<QByteArray>("answer");
+        QTest::addColumn<QString>("error");
         const std::string body = R"({"error":{"code":"PSYNC_S2101","description":"Token expired"}})";
-        const std::string text =
-            "HTTP/1.1 401 Unauthorized\r\nContent-Type: application/json\r\nContent-Length: " +
-            std::to_string(body.size()) + "\r\n\r\n" + body;
+        QTest::newRow("refused")
+            << QByteArray::fromStdString(
+                   "HTTP/1.1 401 Unauthorized\r\nContent-Type: application/json\r\nContent-Length: " +
+                   std::to_string(body.size()) + "\r\n\r\n" + body)
+            << u"Sync service answered 401 PSYNC_S2101: Token expired"_s;
+        QTest::newRow("a bad chunk size")
+            << QByteArray::fromStdString("HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\n\r\n" +
+                                         chunk(checkpointLines) + "zz\r\n")
+            << u"Sync stream ended: The sync service sent a malformed answer (a bad chunk size)"_s;
+        QTest::newRow("cut in a chunk")
+            << QByteArray::fromStdString("HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\n\r\n400\r\nabc")
+            << u"Sync stream ended: The sync service closed the connection before the end of its answer"_s;
+        QTest::newRow("no HTTP")
+            << QByteArray("SSH-2.0-OpenSSH\r\n\r\n")
+            << u"Sync stream failed: The sync service sent a malformed answer (no status line)"_s;
+    }
+    void badAnswersAreReported() {
+        QFETCH(QByteArray, answer);
+        QFETCH(QString, error);
+        const std::string text = answer.toStdString();
         ThreadedServer server([text](ThreadedServer& s, int socket) { s.sendAll(socket, text); });
         connectTo(server);
         QTRY_VERIFY_WITH_TIMEOUT(db->status().downloadError.has_value(), 10000);
-        QCOMPARE(*db->status().downloadError, u"Sync service answered 401 PSYNC_S2101: Token expired"_s);
+        QCOMPARE(*db->status().downloadError, error);
     }
 
     // A stream that sends one line without end, as fast as it can, while the thread that
