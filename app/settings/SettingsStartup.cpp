@@ -46,6 +46,16 @@ SettingsStartup::SettingsStartup(Container& container, HomeMessages& messages, E
             context->messages.showToast(
                 context->translations.currentTranslations()->account().signedOutAccountDeleted());
         });
+        // The device's clock is far off: the session is judged by the server's, but the
+        // user should set the clock right.
+        const auto tellClockFarOff = [context] {
+            context->messages.showErrorToast(
+                context->translations.currentTranslations()->account().clockFarOff());
+        };
+        QObject::connect(client, &BackendClient::clockFarOff, m_account.get(), tellClockFarOff);
+        // Learned before the pages were there (the start's first answer).
+        if (client->clock().isFarOff())
+            tellClockFarOff();
     }
 }
 

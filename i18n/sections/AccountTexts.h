@@ -37,6 +37,8 @@ class AccountTexts : public TranslationSection {
     [[nodiscard]] QString signedOutAccountDeleted() const {
         return text(QStringLiteral("accountSignedOutDeleted"));
     }
+    // The device's clock is far off the server's: "… Check this device's date and time."
+    [[nodiscard]] QString clockFarOff() const { return text(QStringLiteral("accountClockFarOff")); }
     [[nodiscard]] QString syncStatusTitle() const { return text(QStringLiteral("syncStatusTitle")); }
     [[nodiscard]] QString syncNow() const { return text(QStringLiteral("syncNowButton")); }
     [[nodiscard]] QString synced() const { return text(QStringLiteral("syncSucceeded")); }

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 #include "sync/backend/BackendClient.h"
 
+#include "engine/log/Diagnostics.h"
 #include "engine/log/Logger.h"
 #include "sync/backend/BackendErrors.h"
 
@@ -18,17 +19,15 @@ namespace lw {
 
 namespace {
 
-constexpr int requestTimeoutMs = 30000;
 constexpr int autoRefreshTickMs = 10000;
 constexpr qint64 autoRefreshMarginSeconds = 30;
+// A restored session is shown to the server at start: an answer bounded this long, so
+// that a start without network waits no longer.
+constexpr int startCheckTimeoutMs = 5000;
 
 const Logger& clientLog() {
     static const Logger logger(QStringLiteral("SupabaseService"));
     return logger;
-}
-
-qint64 nowSeconds() {
-    return QDateTime::currentSecsSinceEpoch();
 }
 
 // Awaited calls take named values only (no literals inside co_await expressions).
@@ -95,8 +94,9 @@ QString filterQuery(const QList<RestFilter>& filters) {
 
 } // namespace
 
-BackendClient::BackendClient(BackendSettings settings, std::unique_ptr<SessionStore> store, QObject* parent)
-    : QObject(parent), m_settings(std::move(settings)), m_store(std::move(store)) {
+BackendClient::BackendClient(BackendSettings settings, std::unique_ptr<SessionStore> store, QObject* parent,
+                             SessionClock clock)
+    : QObject(parent), m_settings(std::move(settings)), m_store(std::move(store)), m_clock(std::move(clock)) {
     while (m_settings.projectUrl.endsWith(QLatin1Char('/')))
         m_settings.projectUrl.chop(1);
     if (!isAcceptedEndpoint(QUrl(m_settings.projectUrl)))
@@ -120,6 +120,13 @@ QCoro::Task<> BackendClient::initialize() {
         m_session = Session::fromJson(QJsonDocument::fromJson(*stored).object());
         if (!m_session)
             co_await m_store->clear();
+    }
+    if (m_session) {
+        // The session's expiry is in the server's time: its answer (whatever it says of
+        // the token) tells that time before anyone judges the session.
+        const QString path = QStringLiteral("/user");
+        const QString token = m_session->accessToken;
+        co_await sendAuth(kGet, path, kNoBody, token, startCheckTimeoutMs);
     }
     co_await loadPendingRevokes();
     m_autoRefresh.start();
@@ -175,7 +182,7 @@ void BackendClient::revokeSoon() {
 void BackendClient::noteBackendAnswered() {
     if (m_revoking || m_pendingRevokes.isEmpty())
         return;
-    if (m_revokeFailedOnNetwork || nowSeconds() >= m_revokeRetryAt)
+    if (m_revokeFailedOnNetwork || m_clock.elapsedMs() / 1000 >= m_revokeRetryAt)
         revokeSoon();
 }
 
@@ -229,8 +236,9 @@ QCoro::Task<> BackendClient::revokePendingSessions() {
         co_return;
     }
     m_revokeFailedOnNetwork = failedStatus == 0;
-    m_revokeRetryAt = nowSeconds() + std::min(revokeLongestWaitSeconds,
-                                              revokeFirstWaitSeconds << std::min(m_revokeFailures, 6));
+    m_revokeRetryAt =
+        m_clock.elapsedMs() / 1000 +
+        std::min(revokeLongestWaitSeconds, revokeFirstWaitSeconds << std::min(m_revokeFailures, 6));
     ++m_revokeFailures;
     clientLog().warning(
         QStringLiteral(
@@ -279,16 +287,21 @@ QCoro::Task<BackendClient::RevokeResult> BackendClient::revokeOne(PendingRevoke 
 }
 
 QCoro::Task<BackendClient::Answer> BackendClient::send(QByteArray method, QUrl target, QByteArray body,
-                                                       QList<QPair<QByteArray, QByteArray>> headers) {
+                                                       QList<QPair<QByteArray, QByteArray>> headers,
+                                                       int timeoutMs) {
     QNetworkRequest request(target);
-    request.setTransferTimeout(requestTimeoutMs);
+    request.setTransferTimeout(timeoutMs);
+    const qint64 sentAt = m_clock.elapsedMs();
     request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::ManualRedirectPolicy);
     for (const auto& [key, value] : headers)
         request.setRawHeader(key, value);
     QNetworkReply* reply = m_network.sendCustomRequest(request, method, body);
     co_await reply;
     Answer answer;
+    answer.sentAtElapsedMs = sentAt;
     answer.status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
+    if (answer.status != 0)
+        noteServerTime(reply->rawHeader("Date"));
     answer.reason = reply->attribute(QNetworkRequest::HttpReasonPhraseAttribute).toString();
     answer.body = reply->readAll();
     answer.contentType = reply->header(QNetworkRequest::ContentTypeHeader).toByteArray();
@@ -308,7 +321,7 @@ QCoro::Task<BackendClient::Answer> BackendClient::send(QByteArray method, QUrl t
 }
 
 QCoro::Task<BackendClient::Answer> BackendClient::sendAuth(QByteArray method, QString pathAndQuery,
-                                                           QByteArray body, QString bearer) {
+                                                           QByteArray body, QString bearer, int timeoutMs) {
     QList<QPair<QByteArray, QByteArray>> headers{{"apikey", m_settings.publishableKey.toUtf8()},
                                                  {"Content-Type", "application/json"},
                                                  {"X-Supabase-Api-Version", "2024-01-01"},
@@ -316,7 +329,7 @@ QCoro::Task<BackendClient::Answer> BackendClient::sendAuth(QByteArray method, QS
     if (!bearer.isEmpty())
         headers.append({"Authorization", "Bearer " + bearer.toUtf8()});
     const QUrl target = url(QStringLiteral("/auth/v1") + pathAndQuery);
-    Answer answer = co_await send(method, target, body, headers);
+    Answer answer = co_await send(method, target, body, headers, timeoutMs);
     co_return answer;
 }
 
@@ -353,14 +366,53 @@ void BackendClient::throwAuthError(const Answer& answer) {
 QCoro::Task<Session> BackendClient::takeSession(Answer answer, AuthEvent event) {
     if (answer.status != 200)
         throwAuthError(answer);
-    const std::optional<Session> session = Session::fromJson(parseJson(answer.body).toObject());
+    std::optional<Session> session = Session::fromJson(parseJson(answer.body).toObject());
     if (!session)
         throw AuthError(QStringLiteral("The auth service sent no session"), answer.status);
+    session->expiresAtElapsedMs = elapsedExpiry(answer, *session);
     m_session = session;
     co_await storeSession();
     Q_EMIT authEvent(event);
     Session taken = *session;
     co_return taken;
+}
+
+std::optional<qint64> BackendClient::elapsedExpiry(const Answer& answer, const Session& session) const {
+    // Counted from when the request left: the server's lifetime began after that.
+    const QJsonValue expiresIn = parseJson(answer.body).toObject().value(QStringLiteral("expires_in"));
+    if (expiresIn.isDouble() && expiresIn.toDouble() > 0)
+        return answer.sentAtElapsedMs + static_cast<qint64>(expiresIn.toDouble() * 1000);
+    if (session.expiresAt > 0 && m_clock.serverOffsetMs())
+        return answer.sentAtElapsedMs + (session.expiresAt - m_clock.serverNowSeconds()) * 1000;
+    return std::nullopt;
+}
+
+qint64 BackendClient::secondsLeft(const Session& session) const {
+    if (session.expiresAtElapsedMs) {
+        const qint64 left = *session.expiresAtElapsedMs - m_clock.elapsedMs();
+        return left >= 0 ? left / 1000 : -((-left + 999) / 1000);
+    }
+    return session.expiresAt - m_clock.serverNowSeconds();
+}
+
+bool BackendClient::isExpired(const Session& session) const {
+    return secondsLeft(session) <= autoRefreshMarginSeconds;
+}
+
+void BackendClient::noteServerTime(const QByteArray& date) {
+    if (!m_clock.learnFromDateHeader(date, m_clock.wallMs()))
+        return;
+    if (!m_clock.isFarOff()) {
+        m_clockFarOffTold = false;
+        return;
+    }
+    if (m_clockFarOffTold)
+        return;
+    m_clockFarOffTold = true;
+    clientLog().warning(
+        QStringLiteral("This device's clock is far off the server's: ") +
+        Diagnostics{{QStringLiteral("offsetSeconds"), *m_clock.serverOffsetMs() / 1000}}.toString());
+    Q_EMIT clockFarOff();
 }
 
 QCoro::Task<> BackendClient::storeSession() {
@@ -431,11 +483,10 @@ QCoro::Task<std::optional<Session>> BackendClient::refreshSession() {
             // The server refused the refresh token: this session is over. When the account
             // itself is gone (deleted on another device), the user is told why.
             const bool gone = co_await accountIsGone();
-            co_await dropSession();
-            if (gone) {
-                clientLog().info(QStringLiteral("Signed out: the account no longer exists"));
-                Q_EMIT accountDeleted();
-            }
+            if (gone)
+                co_await endForGoneAccount();
+            else
+                co_await dropSession();
             throwAuthError(answer);
         }
         co_await takeSession(std::move(answer), AuthEvent::TokenRefreshed);
@@ -451,9 +502,9 @@ QCoro::Task<std::optional<Session>> BackendClient::refreshSession() {
 }
 
 QCoro::Task<> BackendClient::autoRefreshTick() {
-    if (!m_pendingRevokes.isEmpty() && nowSeconds() >= m_revokeRetryAt)
+    if (!m_pendingRevokes.isEmpty() && m_clock.elapsedMs() / 1000 >= m_revokeRetryAt)
         revokeSoon();
-    if (!m_session || m_refreshing || m_session->expiresAt - nowSeconds() > autoRefreshMarginSeconds)
+    if (!m_session || m_refreshing || secondsLeft(*m_session) > autoRefreshMarginSeconds)
         co_return;
     try {
         co_await refreshSession();
@@ -482,6 +533,24 @@ QCoro::Task<bool> BackendClient::accountIsGone() {
     const Answer answer = co_await sendAuth(kGet, path, kNoBody, token);
     co_return (answer.status == 403 || answer.status == 404) &&
         authErrorCode(answer) == QStringLiteral("user_not_found");
+}
+
+QCoro::Task<> BackendClient::endForGoneAccount() {
+    co_await dropSession();
+    clientLog().info(QStringLiteral("Signed out: the account no longer exists"));
+    Q_EMIT accountDeleted();
+}
+
+QCoro::Task<bool> BackendClient::endSessionIfAccountGone() {
+    if (!m_session)
+        co_return false;
+    const QString user = m_session->user.id();
+    const bool gone = co_await accountIsGone();
+    // Asked for the session that was current then: one that came meanwhile is not ended.
+    if (!gone || !m_session || m_session->user.id() != user)
+        co_return false;
+    co_await endForGoneAccount();
+    co_return true;
 }
 
 QCoro::Task<BackendUser> BackendClient::getUser() {

@@ -4,6 +4,7 @@
 #include "sync/backend/BackendSettings.h"
 #include "sync/backend/PkceFlow.h"
 #include "sync/backend/Session.h"
+#include "sync/backend/SessionClock.h"
 #include "sync/backend/SessionStore.h"
 
 #include <QCoro/QCoroTask>
@@ -45,11 +46,20 @@ class BackendClient : public QObject {
     Q_ENUM(AuthEvent)
 
     // Fails with StateError when the project address is neither https nor loopback http.
-    BackendClient(BackendSettings settings, std::unique_ptr<SessionStore> store, QObject* parent = nullptr);
+    // `clock`: the device's clocks (a test gives each simulated device its own).
+    BackendClient(BackendSettings settings, std::unique_ptr<SessionStore> store, QObject* parent = nullptr,
+                  SessionClock clock = {});
     ~BackendClient() override;
 
-    // Restores the stored session and starts the automatic refresh.
+    // Restores the stored session and starts the automatic refresh. A restored session
+    // is shown to the server first (at most a few seconds), whose answer tells its time.
     QCoro::Task<> initialize();
+
+    // How long `session` has left, and whether it has expired (with the 30 s margin the
+    // client refreshes ahead of), by the server's clock (see SessionClock).
+    [[nodiscard]] qint64 secondsLeft(const Session& session) const;
+    [[nodiscard]] bool isExpired(const Session& session) const;
+    [[nodiscard]] const SessionClock& clock() const { return m_clock; }
 
     [[nodiscard]] const std::optional<Session>& currentSession() const { return m_session; }
     [[nodiscard]] const BackendSettings& settings() const { return m_settings; }
@@ -72,6 +82,12 @@ class BackendClient : public QObject {
     // refresh timer with a growing wait.
     QCoro::Task<> revokePendingSessions();
     [[nodiscard]] qsizetype pendingRevokeCount() const { return m_pendingRevokes.size(); }
+    // Asked when the backend refused a write in a way that a deleted account explains:
+    // when the auth service no longer knows the session's user, the session ends here as
+    // it does when its refresh is refused for that reason (signed out, then
+    // accountDeleted), and true. False while the account exists, or when the auth
+    // service cannot be asked now.
+    QCoro::Task<bool> endSessionIfAccountGone();
     QCoro::Task<BackendUser> getUser();
     QCoro::Task<> resetPasswordForEmail(QString email);
     // The address to open in the browser for an OAuth sign-in with PKCE; the verifier
@@ -102,6 +118,9 @@ class BackendClient : public QObject {
     // or online); follows the SignedOut event.
     void accountDeleted();
     void refreshFinished();
+    // An answer of the backend showed this device's clock far off the server's
+    // (SessionClock::farOffSeconds); emitted again only after it was right meanwhile.
+    void clockFarOff();
 
   private:
     // A signed-out session's tokens, until the server has ended it.
@@ -117,6 +136,8 @@ class BackendClient : public QObject {
     };
 
     struct Answer {
+        // When the request left, on the elapsed clock.
+        qint64 sentAtElapsedMs = 0;
         int status = 0;
         QByteArray body;
         QByteArray contentType;
@@ -124,15 +145,19 @@ class BackendClient : public QObject {
         QString transportError;
     };
 
+    static constexpr int requestTimeoutMs = 30000;
     QCoro::Task<Answer> send(QByteArray method, QUrl url, QByteArray body,
-                             QList<QPair<QByteArray, QByteArray>> headers);
-    QCoro::Task<Answer> sendAuth(QByteArray method, QString pathAndQuery, QByteArray body, QString bearer);
+                             QList<QPair<QByteArray, QByteArray>> headers, int timeoutMs = requestTimeoutMs);
+    QCoro::Task<Answer> sendAuth(QByteArray method, QString pathAndQuery, QByteArray body, QString bearer,
+                                 int timeoutMs = requestTimeoutMs);
     QCoro::Task<Answer> sendRest(QByteArray method, QString pathAndQuery, QByteArray body, QByteArray prefer);
     [[noreturn]] static void throwAuthError(const Answer& answer);
     // The auth service's error code of a refusal ("user_not_found", …).
     [[nodiscard]] static QString authErrorCode(const Answer& answer);
     // Asked when the session was refused: true when the auth service no longer knows its user.
     QCoro::Task<bool> accountIsGone();
+    // Signs out for an account that no longer exists, and says so.
+    QCoro::Task<> endForGoneAccount();
     [[noreturn]] static void throwRestError(const Answer& answer);
     QCoro::Task<Session> takeSession(Answer answer, AuthEvent event);
     QCoro::Task<> storeSession();
@@ -146,9 +171,15 @@ class BackendClient : public QObject {
     // The backend answered a request: the network is there again.
     void noteBackendAnswered();
     [[nodiscard]] QUrl url(const QString& pathAndQuery) const;
+    // Learns the server's time from an answer's Date header.
+    void noteServerTime(const QByteArray& date);
+    // When a session of `answer` expires on the elapsed clock.
+    [[nodiscard]] std::optional<qint64> elapsedExpiry(const Answer& answer, const Session& session) const;
 
     BackendSettings m_settings;
     std::unique_ptr<SessionStore> m_store;
+    SessionClock m_clock;
+    bool m_clockFarOffTold = false;
     QNetworkAccessManager m_network;
     std::optional<Session> m_session;
     QTimer m_autoRefresh;

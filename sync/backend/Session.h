@@ -29,15 +29,16 @@ struct BackendUser {
 };
 
 // A signed-in session: the access token (a JWT), the single-use refresh token, the
-// expiry in seconds since the epoch and the user.
+// expiry in seconds since the epoch of the server's clock and the user. Whether it has
+// expired is the client's judgement (BackendClient::isExpired), never the device's clock.
 struct Session {
     QString accessToken;
     QString refreshToken;
     qint64 expiresAt = 0;
     BackendUser user;
-
-    // Expired, with the 30 s margin the client refreshes ahead of.
-    [[nodiscard]] bool isExpired(qint64 now) const { return now + 30 >= expiresAt; }
+    // For a session received in this run: when it expires on the elapsed clock
+    // (SessionClock), from the lifetime the server gave it. Not stored.
+    std::optional<qint64> expiresAtElapsedMs;
 
     [[nodiscard]] QJsonObject toJson() const;
     // A session answer of the auth service (or a stored one); none without both tokens.

@@ -65,12 +65,13 @@ QCoro::Task<> SupabaseService::initialiseBackend() {
 }
 
 QCoro::Task<> SupabaseService::initialiseBackend(BackendSettings settings,
-                                                 std::unique_ptr<SessionStore> store) {
+                                                 std::unique_ptr<SessionStore> store, SessionClock clock) {
     ServiceState& s = state();
     if (s.initialised)
         co_return;
     s.settings = settings;
-    auto client = std::make_unique<BackendClient>(std::move(settings), std::move(store));
+    auto client =
+        std::make_unique<BackendClient>(std::move(settings), std::move(store), nullptr, std::move(clock));
     co_await client->initialize();
     s.client = std::move(client);
     s.initialised = true;
@@ -117,7 +118,7 @@ QCoro::Task<std::optional<Session>> SupabaseService::ensureFreshSession(bool for
     BackendClient* backend = client();
     if (!backend->currentSession())
         co_return std::nullopt;
-    if (!forceRefresh && !backend->currentSession()->isExpired(QDateTime::currentSecsSinceEpoch())) {
+    if (!forceRefresh && !backend->isExpired(*backend->currentSession())) {
         std::optional<Session> current = backend->currentSession();
         co_return current;
     }
@@ -129,7 +130,7 @@ QCoro::Task<std::optional<Session>> SupabaseService::ensureFreshSession(bool for
     std::optional<QString> failureText;
     try {
         const std::optional<Session> refreshed = co_await backend->refreshSession();
-        if (refreshed && !refreshed->isExpired(QDateTime::currentSecsSinceEpoch())) {
+        if (refreshed && !backend->isExpired(*refreshed)) {
             serviceLog().info(QStringLiteral("Session refresh succeeded"));
             co_return refreshed;
         }

@@ -25,7 +25,9 @@ class SupabaseService {
     // session store, restores and checks the session, writes the diagnostics. Does
     // nothing when the build has no backend settings.
     static QCoro::Task<> initialiseBackend();
-    static QCoro::Task<> initialiseBackend(BackendSettings settings, std::unique_ptr<SessionStore> store);
+    // `clock`: the device's clocks (a test's own per simulated device).
+    static QCoro::Task<> initialiseBackend(BackendSettings settings, std::unique_ptr<SessionStore> store,
+                                           SessionClock clock = {});
 
     [[nodiscard]] static bool isBackendConfigured();
     [[nodiscard]] static bool isBackendInitialised();

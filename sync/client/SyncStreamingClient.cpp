@@ -7,6 +7,7 @@
 #include "sync/client/SyncBuckets.h"
 #include "sync/client/SyncDatabase.h"
 #include "sync/client/SyncProtocolError.h"
+#include "sync/client/SyncStreamConnection.h"
 
 #include <QCoro/QCoroNetworkReply>
 #include <QJsonArray>
@@ -69,6 +70,11 @@ QString endpointOf(const SyncCredentials& credentials) {
         throw SyncProtocolError(u"Invalid sync endpoint"_s);
     return endpoint;
 }
+
+// What the stream takes from the connection at a time.
+constexpr qint64 readPieceBytes = 256 * 1024;
+// Of a refusal's answer only its start is kept, for the message.
+constexpr qsizetype maxRefusalBytes = 64 * 1024;
 
 QNetworkRequest serviceRequest(const SyncCredentials& credentials, const QString& pathAndQuery) {
     QNetworkRequest request(QUrl(endpointOf(credentials) + pathAndQuery));
@@ -134,7 +140,7 @@ void SyncStreamingClient::stop() {
     dropReply();
     m_reconnectTimer.stop();
     m_uploadTimer.stop();
-    m_lines.clear();
+    clearLines();
     m_buffer = QByteArray();
     m_iterationEnd.reset();
     m_processing = 0;
@@ -196,56 +202,73 @@ QCoro::Task<> SyncStreamingClient::runIteration(quint64 iteration) {
 
 void SyncStreamingClient::openStream(const SyncCredentials& credentials, const QByteArray& body,
                                      quint64 iteration) {
-    QNetworkRequest request = serviceRequest(credentials, u"/sync/stream"_s);
-    request.setRawHeader("Accept", "application/x-ndjson");
-    request.setRawHeader("X-User-Agent", "lanternwise-desktop/1.0");
+    const QUrl url(endpointOf(credentials) + u"/sync/stream"_s);
+    const QList<QPair<QByteArray, QByteArray>> headers{
+        {"Authorization", "Token " + credentials.token.toUtf8()},
+        {"Content-Type", "application/json"},
+        {"Accept", "application/x-ndjson"},
+        {"X-User-Agent", "lanternwise-desktop/1.0"}};
     m_buffer = QByteArray();
-    m_lines.clear();
+    clearLines();
     m_iterationEnd.reset();
     m_target.reset();
     m_pendingApply = false;
-    m_reply = m_network.post(request, body);
-    // The network layer reads ahead only this far: what arrives faster than the lines
-    // are taken waits in the socket, not in memory.
-    m_reply->setReadBufferSize(readAheadBytes);
-    connect(m_reply, &QNetworkReply::readyRead, this, [this, iteration] { onReadyRead(iteration); });
-    connect(m_reply, &QNetworkReply::finished, this, [this, iteration] { onFinished(iteration); });
+    // The stream is read only as fast as its lines are handled (see SyncStreamConnection):
+    // however slow this thread is, what the peer sends meanwhile waits in its send queue.
+    m_reply = new SyncStreamConnection(this);
+    connect(m_reply, &SyncStreamConnection::readyRead, this, [this, iteration] { onReadyRead(iteration); });
+    connect(m_reply, &SyncStreamConnection::finished, this, [this, iteration] { onFinished(iteration); });
+    m_reply->post(url, headers, body);
+}
+
+void SyncStreamingClient::clearLines() {
+    m_lines.clear();
+    m_queuedLineBytes = 0;
 }
 
 void SyncStreamingClient::onReadyRead(quint64 iteration) {
-    if (!alive(iteration) || !m_reply || statusOf(m_reply) != 200)
+    if (!alive(iteration) || !m_reply || m_reply->status() == 0)
         return;
-    // What the buffer holds has no line end yet: only the new bytes are searched.
-    qsizetype from = m_buffer.size();
-    m_buffer += m_reply->readAll();
-    qsizetype start = 0;
-    qsizetype end = 0;
-    while ((end = m_buffer.indexOf('\n', from)) >= 0) {
-        const QByteArray line = QByteArrayView(m_buffer).sliced(start, end - start).trimmed().toByteArray();
-        start = end + 1;
-        from = start;
-        if (line.isEmpty())
-            continue;
-        QJsonParseError error{};
-        const QJsonDocument document = QJsonDocument::fromJson(line, &error);
-        if (error.error != QJsonParseError::NoError || !document.isObject()) {
-            m_log.warning(u"Ignoring a sync line that is not a JSON object"_s);
-            continue;
-        }
-        m_lines.push_back(document.object());
+    if (m_reply->status() != 200) {
+        // A refusal: its answer is read to the end, its start kept for the message.
+        for (QByteArray piece = m_reply->read(readPieceBytes); !piece.isEmpty();
+             piece = m_reply->read(readPieceBytes))
+            m_buffer += piece.left(std::max<qsizetype>(0, maxRefusalBytes - m_buffer.size()));
+        return;
     }
-    m_buffer.remove(0, start);
-    if (m_buffer.size() > maxLineBytes) {
-        // No line of the protocol comes near this (the largest is a checkpoint or one
-        // batch of a bucket's data): a stream that never ends its line would take all
-        // the memory there is. The connection goes; the usual retry follows.
-        m_buffer = QByteArray();
-        const QString text = u"Sync stream line longer than %1 bytes; connection dropped"_s.arg(maxLineBytes);
-        m_log.severe(text);
-        finishIterationSoon({text, m_options.retryDelay});
-        if (m_processing != iteration)
-            endIteration(iteration);
-        return;
+    // Lines waiting beyond the bound: reading goes on once processLines has taken them.
+    while (m_reply && m_queuedLineBytes < maxQueuedLineBytes) {
+        const QByteArray piece = m_reply->read(readPieceBytes);
+        if (piece.isEmpty())
+            break;
+        // What the buffer holds has no line end yet: only the new bytes are searched.
+        qsizetype from = m_buffer.size();
+        m_buffer += piece;
+        qsizetype start = 0;
+        qsizetype end = 0;
+        while ((end = m_buffer.indexOf('\n', from)) >= 0) {
+            QByteArray line = QByteArrayView(m_buffer).sliced(start, end - start).trimmed().toByteArray();
+            start = end + 1;
+            from = start;
+            if (line.isEmpty())
+                continue;
+            m_queuedLineBytes += line.size();
+            m_lines.push_back(std::move(line));
+        }
+        m_buffer.remove(0, start);
+        if (m_buffer.size() > maxLineBytes) {
+            // No line of the protocol comes near this (the largest is a checkpoint or one
+            // batch of a bucket's data): a stream that never ends its line would take all
+            // the memory there is. The connection goes; the usual retry follows.
+            m_buffer = QByteArray();
+            const QString text =
+                u"Sync stream line longer than %1 bytes; connection dropped"_s.arg(maxLineBytes);
+            m_log.severe(text);
+            finishIterationSoon({text, m_options.retryDelay});
+            if (m_processing != iteration)
+                endIteration(iteration);
+            return;
+        }
     }
     if (!m_lines.empty() && m_processing != iteration)
         processLines(iteration);
@@ -254,17 +277,18 @@ void SyncStreamingClient::onReadyRead(quint64 iteration) {
 void SyncStreamingClient::onFinished(quint64 iteration) {
     if (!alive(iteration) || !m_reply)
         return;
-    QNetworkReply* reply = m_reply;
-    const int status = statusOf(reply);
+    SyncStreamConnection* reply = m_reply;
+    const int status = reply->status();
     IterationEnd end{std::nullopt, m_options.retryDelay};
     if (status != 200) {
         if (status == 401)
             invalidateCredentials();
-        end.error = status == 0 ? u"Sync stream failed: "_s + reply->errorString()
-                                : refusalText(status, reply->readAll());
+        onReadyRead(iteration);
+        end.error =
+            status == 0 ? u"Sync stream failed: "_s + reply->errorString() : refusalText(status, m_buffer);
     } else {
         onReadyRead(iteration);
-        if (reply->error() != QNetworkReply::NoError)
+        if (!reply->errorString().isEmpty())
             end.error = u"Sync stream ended: "_s + reply->errorString();
     }
     if (!m_iterationEnd)
@@ -278,9 +302,20 @@ QCoro::Task<> SyncStreamingClient::processLines(quint64 iteration) {
     std::optional<QString> failure;
     try {
         while (alive(iteration) && !m_lines.empty() && !m_iterationEnd) {
-            QJsonObject line = std::move(m_lines.front());
+            const QByteArray text = std::move(m_lines.front());
             m_lines.pop_front();
-            co_await handleLine(std::move(line), iteration);
+            const bool wasFull = m_queuedLineBytes >= maxQueuedLineBytes;
+            m_queuedLineBytes -= text.size();
+            // Room again: what waits in the connection is read on.
+            if (wasFull && m_queuedLineBytes < maxQueuedLineBytes)
+                onReadyRead(iteration);
+            QJsonParseError error{};
+            const QJsonDocument document = QJsonDocument::fromJson(text, &error);
+            if (error.error != QJsonParseError::NoError || !document.isObject()) {
+                m_log.warning(u"Ignoring a sync line that is not a JSON object"_s);
+                continue;
+            }
+            co_await handleLine(document.object(), iteration);
         }
     } catch (const std::exception& e) {
         failure = errorText(e);
@@ -372,7 +407,7 @@ void SyncStreamingClient::afterApply(const CheckpointOutcome& outcome) {
 void SyncStreamingClient::finishIterationSoon(IterationEnd end) {
     // Whatever the stream still sends belongs to the iteration that ends here.
     dropReply();
-    m_lines.clear();
+    clearLines();
     if (!m_iterationEnd)
         m_iterationEnd = std::move(end);
 }
@@ -380,7 +415,7 @@ void SyncStreamingClient::finishIterationSoon(IterationEnd end) {
 void SyncStreamingClient::dropReply() {
     if (!m_reply)
         return;
-    QNetworkReply* reply = m_reply;
+    SyncStreamConnection* reply = m_reply;
     m_reply = nullptr;
     reply->disconnect(this);
     reply->abort();
@@ -392,7 +427,7 @@ void SyncStreamingClient::endIteration(quint64 iteration) {
         return;
     const IterationEnd end = m_iterationEnd.value_or(IterationEnd{std::nullopt, m_options.retryDelay});
     dropReply();
-    m_lines.clear();
+    clearLines();
     m_iterationEnd.reset();
     m_target.reset();
     m_pendingApply = false;

@@ -16,9 +16,9 @@
 #include <memory>
 #include <optional>
 
-class QNetworkReply;
-
 namespace lw {
+
+class SyncStreamConnection;
 
 class SyncDatabase;
 struct CheckpointOutcome;
@@ -36,7 +36,10 @@ class SyncStreamingClient final : public QObject {
   public:
     // The longest stream line taken; a longer one ends the connection.
     static constexpr qsizetype maxLineBytes = 16 * 1024 * 1024;
-    static constexpr qint64 readAheadBytes = 1024 * 1024;
+    // Complete lines waiting to be handled: past this much nothing more is read from the
+    // stream until they have been handled, so a fast stream waits in the peer's send
+    // queue, not in memory.
+    static constexpr qsizetype maxQueuedLineBytes = 4 * 1024 * 1024;
 
     explicit SyncStreamingClient(SyncDatabase& database);
     ~SyncStreamingClient() override;
@@ -66,6 +69,7 @@ class SyncStreamingClient final : public QObject {
     void endIteration(quint64 iteration);
     void finishIterationSoon(IterationEnd end);
     void dropReply();
+    void clearLines();
     void reconnectNow();
 
     QCoro::Task<> uploadAll(quint64 session);
@@ -89,9 +93,12 @@ class SyncStreamingClient final : public QObject {
     std::shared_ptr<SyncConnector> m_connector;
     SyncConnectOptions m_options;
     QNetworkAccessManager m_network;
-    QPointer<QNetworkReply> m_reply;
+    QPointer<SyncStreamConnection> m_reply;
+    // The line still arriving (or, for a refusal, the start of its answer).
     QByteArray m_buffer;
-    std::deque<QJsonObject> m_lines;
+    // Complete lines not yet handled, as they arrived, and their size together.
+    std::deque<QByteArray> m_lines;
+    qsizetype m_queuedLineBytes = 0;
     std::optional<IterationEnd> m_iterationEnd;
     bool m_active = false;
     quint64 m_iteration = 0;

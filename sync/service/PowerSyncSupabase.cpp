@@ -7,6 +7,7 @@
 #include "sync/backend/BackendSettings.h"
 #include "sync/backend/SupabaseService.h"
 #include "sync/client/SyncDatabase.h"
+#include "sync/service/AccountGoneCheck.h"
 #include "sync/service/UploadBackend.h"
 #include "sync/service/UploadBatcher.h"
 #include "sync/service/UploadDiscardedError.h"
@@ -89,8 +90,11 @@ QCoro::Task<std::optional<SyncCredentials>> PowerSyncSupabase::fetchCredentials(
     credentials.endpoint = m_syncEndpoint;
     credentials.token = session->accessToken;
     credentials.userId = session->user.id();
-    if (session->expiresAt > 0)
-        credentials.expiresAt = QDateTime::fromSecsSinceEpoch(session->expiresAt);
+    // On this device's clock, which the sync client compares with: the time left as the
+    // server counts it.
+    if (session->expiresAt > 0 && SupabaseService::client())
+        credentials.expiresAt =
+            QDateTime::currentDateTime().addSecs(SupabaseService::client()->secondsLeft(*session));
     checkEndpoint(credentials.endpoint);
     co_return credentials;
 }
@@ -200,6 +204,14 @@ QCoro::Task<> PowerSyncSupabase::uploadPendingChanges(SyncDatabase& database) {
         co_await database.completeCrudTransaction(*transaction);
         m_permanentFailures.remove(head);
         co_return;
+    }
+
+    // The account was deleted elsewhere: signed out, the change stays queued and is kept
+    // with the rows as local data.
+    if (AccountGoneCheck::mayMeanAccountGone(*refused)) {
+        const bool gone = co_await AccountGoneCheck::signOutIfGone();
+        if (gone)
+            throw StateError(u"The account no longer exists; its unsent changes stay on this device"_s);
     }
 
     const QString code = refused->code().value_or(QString());

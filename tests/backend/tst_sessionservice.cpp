@@ -65,10 +65,20 @@ class TestSessionService : public QObject {
         }();
         return session;
     }
-    void initialise() {
+    void initialise(SessionClock clock = {}) {
         SupabaseService::resetForTests();
-        test::awaitTask(
-            SupabaseService::initialiseBackend(settings(), std::make_unique<FileSessionStore>(storePath())));
+        test::awaitTask(SupabaseService::initialiseBackend(
+            settings(), std::make_unique<FileSessionStore>(storePath()), std::move(clock)));
+    }
+    // A device whose own clock is `offsetSeconds` off the right time.
+    static SessionClock deviceClock(qint64 offsetSeconds) {
+        return SessionClock(
+            [offsetSeconds] { return QDateTime::currentMSecsSinceEpoch() + offsetSeconds * 1000; });
+    }
+    // What another device's account deletion leaves: the user gone on the server.
+    void deleteSignedInUser() {
+        fx.db->connection().exec(QStringLiteral("DELETE FROM auth.users WHERE id::text = $1"),
+                                 {SupabaseService::client()->currentSession()->user.id()});
     }
     void signIn(const QString& email) {
         test::awaitTask(SupabaseService::client()->signUp(email, QStringLiteral("secret-pass")));
@@ -276,8 +286,7 @@ class TestSessionService : public QObject {
         QSignalSpy deletedSpy(SupabaseService::client(), &BackendClient::accountDeleted);
         CapturedLog log;
         if (accountDeleted) {
-            fx.db->connection().exec(QStringLiteral("DELETE FROM auth.users WHERE id::text = $1"),
-                                     {SupabaseService::client()->currentSession()->user.id()});
+            deleteSignedInUser();
         } else {
             QCOMPARE(
                 fx.http
@@ -295,6 +304,26 @@ class TestSessionService : public QObject {
         QVERIFY(log.contains("Session refresh failed"));
         QVERIFY(log.contains("Signed out after auth refresh failure"));
         QVERIFY(!QFile::exists(storePath()));
+    }
+
+    // A write refused in a way a deleted account explains is checked with the auth
+    // service: only a gone account ends the session (and is reported as deleted).
+    void refusedWriteEndsTheSessionOnlyWhenTheAccountIsGone_data() {
+        QTest::addColumn<bool>("accountDeleted");
+        QTest::newRow("account still there") << false;
+        QTest::newRow("account deleted elsewhere") << true;
+    }
+    void refusedWriteEndsTheSessionOnlyWhenTheAccountIsGone() {
+        QFETCH(bool, accountDeleted);
+        signIn(accountDeleted ? QStringLiteral("gone-write@example.test")
+                              : QStringLiteral("kept-write@example.test"));
+        QSignalSpy deletedSpy(SupabaseService::client(), &BackendClient::accountDeleted);
+        if (accountDeleted)
+            deleteSignedInUser();
+        QCOMPARE(test::awaitTask(SupabaseService::client()->endSessionIfAccountGone()), accountDeleted);
+        QCOMPARE(SupabaseService::hasSession(), !accountDeleted);
+        QCOMPARE(deletedSpy.count(), accountDeleted ? 1 : 0);
+        QCOMPARE(QFile::exists(storePath()), !accountDeleted);
     }
 
     void requireAndForceWithoutSession() {
@@ -353,6 +382,56 @@ class TestSessionService : public QObject {
         initialise();
         QVERIFY(!SupabaseService::hasSession());
         QVERIFY(log.contains("Startup sanity [supabase.initialize]: host=1***.0.0.1 sessionPresent=false"));
+    }
+
+    // A device whose clock is far off stays signed in: a session's expiry is judged by
+    // the server's time, at the sign-in, at a refresh and at the next start, and the
+    // user is told once to check the clock.
+    void farOffClockKeepsTheSession_data() {
+        QTest::addColumn<qint64>("offsetSeconds");
+        QTest::addColumn<bool>("farOff");
+        QTest::newRow("an hour and a half ahead") << qint64(5400) << true;
+        QTest::newRow("31 days ahead") << qint64(31 * 86400) << true;
+        QTest::newRow("31 days behind") << qint64(-31 * 86400) << true;
+        QTest::newRow("a minute ahead") << qint64(60) << false;
+    }
+    void farOffClockKeepsTheSession() {
+        QFETCH(qint64, offsetSeconds);
+        QFETCH(bool, farOff);
+        initialise(deviceClock(offsetSeconds));
+        QSignalSpy told(SupabaseService::client(), &BackendClient::clockFarOff);
+        CapturedLog log;
+        signIn(QStringLiteral("clock%1@example.test").arg(offsetSeconds));
+        QVERIFY(test::awaitTask(SupabaseService::ensureFreshSession(false, true)));
+        QVERIFY(test::awaitTask(SupabaseService::ensureFreshSession(true, true)));
+        test::awaitTask(SupabaseService::requireSession());
+        QVERIFY(SupabaseService::hasSession());
+        QCOMPARE(told.count(), farOff ? 1 : 0);
+        QCOMPARE(SupabaseService::client()->clock().isFarOff(), farOff);
+        // The next start keeps the stored session, and knows the clock is off again.
+        initialise(deviceClock(offsetSeconds));
+        QVERIFY(SupabaseService::hasSession());
+        QCOMPARE(SupabaseService::client()->clock().isFarOff(), farOff);
+        test::awaitTask(SupabaseService::deleteUserDataRpc());
+        QVERIFY(!log.contains("Signed out"));
+        QVERIFY(!log.contains("refreshSession returned"));
+    }
+
+    // A restored session whose token the server's time has run out is refreshed at start
+    // although the device's clock, far behind, would call it fresh.
+    void restoredSessionIsJudgedByTheServersTime() {
+        initialise(deviceClock(-31 * 86400));
+        fx.backend->setAccessTokenSeconds(33);
+        signIn(QStringLiteral("restored-behind@example.test"));
+        fx.backend->setAccessTokenSeconds(3600);
+        const QString first = SupabaseService::client()->currentSession()->accessToken;
+        // Less than the client's 30 s margin left by the server's clock.
+        QTest::qWait(3500);
+        CapturedLog log;
+        initialise(deviceClock(-31 * 86400));
+        QVERIFY(log.contains("Session is expired. Attempting refresh before authenticated server call"));
+        QVERIFY(SupabaseService::hasSession());
+        QVERIFY(SupabaseService::client()->currentSession()->accessToken != first);
     }
 
     void deleteAccountRetriesOnceAfter401() {

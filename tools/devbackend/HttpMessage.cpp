@@ -1,7 +1,9 @@
 // SPDX-License-Identifier: MIT
 #include "tools/devbackend/HttpMessage.h"
 
+#include <QDateTime>
 #include <QJsonArray>
+#include <QLocale>
 #include <QTcpSocket>
 
 namespace lw::devbackend {
@@ -96,6 +98,12 @@ void writeResponse(QTcpSocket* socket, const HttpResponse& response) {
         "HTTP/1.1 " + QByteArray::number(response.status) + ' ' + reasonPhrase(response.status) + "\r\n";
     for (const auto& [key, value] : response.headers)
         out += key + ": " + value + "\r\n";
+    // As the hosted backend does: clients learn the server's time from it.
+    out += "Date: " +
+           QLocale::c()
+               .toString(QDateTime::currentDateTimeUtc(), u"ddd, dd MMM yyyy hh:mm:ss 'GMT'")
+               .toLatin1() +
+           "\r\n";
     if (response.status != 204 && response.status != 304)
         out += "Content-Length: " + QByteArray::number(response.body.size()) + "\r\n";
     out += "\r\n";

@@ -17,7 +17,9 @@ using namespace Qt::Literals::StringLiterals;
 
 class SyncInstanceProcess {
   public:
-    SyncInstanceProcess(const QString& home, const QString& backend, const QString& key) {
+    // `clockOffsetSeconds`: how far the instance's own clock is off the right time.
+    SyncInstanceProcess(const QString& home, const QString& backend, const QString& key,
+                        qint64 clockOffsetSeconds = 0) {
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
         env.insert(u"XDG_CONFIG_HOME"_s, home + u"/config"_s);
         env.insert(u"XDG_DATA_HOME"_s, home + u"/data"_s);
@@ -29,7 +31,9 @@ class SyncInstanceProcess {
         m_process.setProcessChannelMode(QProcess::SeparateChannels);
         m_process.setStandardErrorFile(home + u"/log.txt"_s, QIODevice::Append);
         m_logPath = home + u"/log.txt"_s;
-        m_process.start(QStringLiteral(LW_SYNC_INSTANCE_PROGRAM), {u"--backend"_s, backend, u"--key"_s, key});
+        m_process.start(QStringLiteral(LW_SYNC_INSTANCE_PROGRAM),
+                        {u"--backend"_s, backend, u"--key"_s, key, u"--clock-offset"_s,
+                         QString::number(clockOffsetSeconds)});
         m_ready = m_process.waitForStarted(10000) && readLine(60000) == u"ready"_s;
     }
     ~SyncInstanceProcess() {

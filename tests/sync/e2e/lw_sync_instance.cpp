@@ -11,6 +11,7 @@
 // with every prompt row of the sync database as a JSON array. "refresh" refreshes the
 // session now; "toasts" answers with the toasts the settings' start-up showed, one
 // "|"-separated list.
+// --clock-offset SECONDS sets this device's clock that far off the right time.
 // Each command is answered by one line starting with "ok" or "error". Log records go to
 // standard error.
 #include "app/core/Container.h"
@@ -351,10 +352,17 @@ void drainInput() {
     }
 }
 
-QCoro::Task<> start(BackendSettings settings) {
+// This device's own clock, as far off the right time as the test says.
+SessionClock deviceClock(qint64 offsetSeconds) {
+    return SessionClock(
+        [offsetSeconds] { return QDateTime::currentMSecsSinceEpoch() + offsetSeconds * 1000; });
+}
+
+QCoro::Task<> start(BackendSettings settings, qint64 clockOffsetSeconds) {
     Instance& in = instance();
     try {
-        co_await SupabaseService::initialiseBackend(settings, createDefaultSessionStore());
+        SessionClock clock = deviceClock(clockOffsetSeconds);
+        co_await SupabaseService::initialiseBackend(settings, createDefaultSessionStore(), std::move(clock));
         in.steps =
             std::make_unique<DesktopStartupSteps>(TranslationSettings::instance(), defaultPreferencePaths());
         const QStringList arguments{u"-v"_s};
@@ -386,7 +394,9 @@ int main(int argc, char** argv) {
     QCommandLineParser parser;
     const QCommandLineOption backendOption(u"backend"_s, u"Backend address."_s, u"url"_s);
     const QCommandLineOption keyOption(u"key"_s, u"Publishable key."_s, u"key"_s);
-    parser.addOptions({backendOption, keyOption});
+    const QCommandLineOption clockOption(
+        u"clock-offset"_s, u"How far this device's clock is off, in seconds."_s, u"seconds"_s, u"0"_s);
+    parser.addOptions({backendOption, keyOption, clockOption});
     parser.process(app);
     BackendSettings settings;
     settings.projectUrl = parser.value(backendOption);
@@ -408,6 +418,6 @@ int main(int argc, char** argv) {
     QTimer poll;
     QObject::connect(&poll, &QTimer::timeout, &app, drainInput);
     poll.start(20);
-    start(settings);
+    start(settings, parser.value(clockOption).toLongLong());
     return QCoreApplication::exec();
 }

@@ -3,7 +3,8 @@
 // application instance (lw_sync_instance, with the settings' start-up as the application
 // makes it) against the dev backend in this process. A change the backend refuses for
 // good is named in a toast; an account deleted elsewhere signs the device out with a
-// toast that says so.
+// toast that says so (also while it runs with changes to send); a device whose clock is
+// far off stays signed in and is told to check its clock.
 #include "tests/backend/DevBackendFixture.h"
 #include "tests/sync/e2e/SyncInstanceProcess.h"
 
@@ -20,15 +21,26 @@ class TestSyncAccountNotices : public QObject {
     test::DevBackendFixture fx;
     QTemporaryDir homes;
 
-    std::unique_ptr<test::SyncInstanceProcess> signedInInstance(const QString& name, const QString& email) {
-        fx.signUp(email);
+    std::unique_ptr<test::SyncInstanceProcess> startInstance(const QString& name,
+                                                             qint64 clockOffsetSeconds = 0) {
         QDir(homes.path()).mkpath(name);
-        auto instance = std::make_unique<test::SyncInstanceProcess>(
-            homes.filePath(name), fx.backend->baseUrl(), fx.backend->settings().publishableKey);
+        return std::make_unique<test::SyncInstanceProcess>(homes.filePath(name), fx.backend->baseUrl(),
+                                                           fx.backend->settings().publishableKey,
+                                                           clockOffsetSeconds);
+    }
+    std::unique_ptr<test::SyncInstanceProcess> signedInInstance(const QString& name, const QString& email,
+                                                                qint64 clockOffsetSeconds = 0) {
+        fx.signUp(email);
+        auto instance = startInstance(name, clockOffsetSeconds);
         if (!instance->ready() || !instance->command(u"signin %1 secret-pass"_s.arg(email)).isEmpty() ||
             !instance->waitFor(u"status"_s, test::settled, 20000))
             return nullptr;
         return instance;
+    }
+
+    static bool toastShown(test::SyncInstanceProcess& device, const QString& text, int ms) {
+        return device.waitFor(
+            u"toasts"_s, [&text](const QString& toasts) { return toasts.contains(text); }, ms);
     }
 
   private Q_SLOTS:
@@ -48,12 +60,9 @@ class TestSyncAccountNotices : public QObject {
                 u"DROP TRIGGER refuse_prompts ON public.prompt_entries; DROP FUNCTION public.refuse_prompts();"_s);
         });
         QCOMPARE(device->command(u"save r1 Quarterly summary"_s), QString());
-        QVERIFY(device->waitFor(
-            u"toasts"_s,
-            [](const QString& t) {
-                return t.contains(
-                    u"The account refused the change to “Quarterly summary”; it was undone on this device."_s);
-            },
+        QVERIFY(toastShown(
+            *device,
+            u"The account refused the change to “Quarterly summary”; it was undone on this device."_s,
             60000));
         QVERIFY(device->command(u"status"_s).contains(u"error=1"_s));
     }
@@ -64,14 +73,55 @@ class TestSyncAccountNotices : public QObject {
         // Another device deletes the account (delete_account removes the user).
         fx.db->connection().exec(u"DELETE FROM auth.users WHERE email = 'deleted@example.test'"_s);
         QCOMPARE(device->command(u"refresh"_s), QString());
-        QVERIFY(device->waitFor(
-            u"toasts"_s,
-            [](const QString& t) {
-                return t.contains(
-                    u"Signed out: this account no longer exists. It was deleted on another device or online."_s);
-            },
+        QVERIFY(toastShown(
+            *device,
+            u"Signed out: this account no longer exists. It was deleted on another device or online."_s,
             10000));
         QVERIFY(device->command(u"status"_s).contains(u"enabled=0"_s));
+    }
+
+    // The account is deleted elsewhere while this device runs with a change still to
+    // send: the backend refuses the change (its owner is gone), and the device signs out
+    // as one started after the deletion does: its rows, the unsent one too, stay as
+    // local data, and it says why. Nothing is dropped as refused.
+    void deletedWhileRunningKeepsTheRows() {
+        auto device = signedInInstance(u"running"_s, u"running@example.test"_s);
+        QVERIFY(device);
+        QCOMPARE(device->command(u"save e1 Erin one"_s), QString());
+        QVERIFY(device->waitFor(u"status"_s, test::settled, 20000));
+        // Offline meanwhile, so that the change is still to send when it comes back.
+        QCOMPARE(device->command(u"offline"_s), QString());
+        fx.db->connection().exec(u"DELETE FROM auth.users WHERE email = 'running@example.test'"_s);
+        QCOMPARE(device->command(u"save e2 Erin two"_s), QString());
+        device->command(u"syncnow"_s);
+        QVERIFY(toastShown(
+            *device,
+            u"Signed out: this account no longer exists. It was deleted on another device or online."_s,
+            20000));
+        QVERIFY(device->waitFor(
+            u"titles"_s, [](const QString& t) { return t == u"e1=Erin one|e2=Erin two"_s; }, 10000));
+        QVERIFY(device->command(u"status"_s).contains(u"enabled=0"_s));
+        QVERIFY(!device->command(u"toasts"_s).contains(u"The account refused the change"_s));
+        QVERIFY(!device->log().contains(u"discarding"_s));
+    }
+
+    // A device whose clock is far ahead stays signed in and syncs, and says its clock is
+    // off; so it does after a restart.
+    void farOffClockStaysSignedIn() {
+        const qint64 offset = 31 * 86400;
+        const QString checkTheClock = u"Check this device's date and time."_s;
+        auto device = signedInInstance(u"ahead"_s, u"ahead@example.test"_s, offset);
+        QVERIFY(device);
+        QVERIFY(toastShown(*device, checkTheClock, 10000));
+        QCOMPARE(device->command(u"save a1 Ahead one"_s), QString());
+        QVERIFY(device->waitFor(u"status"_s, test::settled, 20000));
+        device.reset();
+        device = startInstance(u"ahead"_s, offset);
+        QVERIFY(device->ready());
+        QVERIFY(device->waitFor(u"status"_s, test::settled, 20000));
+        QVERIFY(toastShown(*device, checkTheClock, 10000));
+        QCOMPARE(device->command(u"titles"_s), u"a1=Ahead one"_s);
+        QVERIFY(!device->log().contains(u"Signed out"_s));
     }
 };
 
