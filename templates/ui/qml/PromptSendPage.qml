@@ -349,6 +349,7 @@ AppPage {
                                 contentItem: ChevronIcon { button: parent; codePoint: 0xE5CB }
                                 ToolTip.visible: hovered
                                 ToolTip.text: Tr.text("navigationPrevious")
+                                Accessible.name: ToolTip.text
                                 onClicked: page.move(-1)
                             }
                             ToolButton {
@@ -359,6 +360,7 @@ AppPage {
                                 contentItem: ChevronIcon { button: parent; codePoint: 0xE5CC }
                                 ToolTip.visible: hovered
                                 ToolTip.text: Tr.text("welcomeNext")
+                                Accessible.name: ToolTip.text
                                 onClicked: page.move(1)
                             }
                             CloseIconButton { onClicked: page.closeSendPage() }
