@@ -272,6 +272,10 @@ class TestAccessibility : public QObject {
         m_app.key(Qt::Key_Escape);
         QVERIFY(m_app.waitForPage(u"homePage"_s));
 
+        m_app.click(m_app.item(u"categoriesTab"_s));
+        QVERIFY(waitUntil([this] { return stateOf(m_app.item(u"categoriesTab"_s)).selected; }));
+        checkPage(u"categories"_s);
+
         m_app.click(m_app.item(u"settingsTab"_s));
         QVERIFY(m_app.waitForItem(u"settingsList"_s));
         expect(stateOf(m_app.item(u"settingsTab"_s)).selected,
