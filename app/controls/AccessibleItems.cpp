@@ -39,9 +39,32 @@ QList<QQuickItem*> shownAccessibleChildren(const QQuickItem* item) {
     return out;
 }
 
-class AccessibleItem final : public QAccessibleQuickItem {
+// Qt's interface with only the children that show.
+template <typename QtInterface> class ShownChildrenOnly : public QtInterface {
   public:
-    using QAccessibleQuickItem::QAccessibleQuickItem;
+    using QtInterface::QtInterface;
+
+    int childCount() const override { return int(children().size()); }
+    QAccessibleInterface* child(int index) const override {
+        const QList<QQuickItem*> kids = children();
+        return index >= 0 && index < kids.size() ? QAccessible::queryAccessibleInterface(kids.at(index))
+                                                 : nullptr;
+    }
+    int indexOfChild(const QAccessibleInterface* iface) const override {
+        return iface ? int(children().indexOf(qobject_cast<QQuickItem*>(iface->object()))) : -1;
+    }
+
+  protected:
+    // The item whose children are this node's.
+    [[nodiscard]] virtual QQuickItem* childrenOf() const = 0;
+
+  private:
+    [[nodiscard]] QList<QQuickItem*> children() const { return shownAccessibleChildren(childrenOf()); }
+};
+
+class AccessibleItem final : public ShownChildrenOnly<QAccessibleQuickItem> {
+  public:
+    using ShownChildrenOnly::ShownChildrenOnly;
 
     // The role QML gives (Accessible.role) before the one of the control's kind, which
     // Qt 6.4 reports for every control: a tap row made of an item delegate is a button.
@@ -63,39 +86,19 @@ class AccessibleItem final : public QAccessibleQuickItem {
         return state;
     }
 
-    int childCount() const override { return int(children().size()); }
-    QAccessibleInterface* child(int index) const override {
-        const QList<QQuickItem*> kids = children();
-        return index >= 0 && index < kids.size() ? QAccessible::queryAccessibleInterface(kids.at(index))
-                                                 : nullptr;
-    }
-    int indexOfChild(const QAccessibleInterface* iface) const override {
-        return iface ? int(children().indexOf(qobject_cast<QQuickItem*>(iface->object()))) : -1;
-    }
-
   private:
     [[nodiscard]] QQuickItem* item() const { return static_cast<QQuickItem*>(object()); }
-    [[nodiscard]] QList<QQuickItem*> children() const { return shownAccessibleChildren(item()); }
+    [[nodiscard]] QQuickItem* childrenOf() const override { return item(); }
 };
 
-class AccessibleWindow final : public QAccessibleQuickWindow {
+class AccessibleWindow final : public ShownChildrenOnly<QAccessibleQuickWindow> {
   public:
-    using QAccessibleQuickWindow::QAccessibleQuickWindow;
-
-    int childCount() const override { return int(children().size()); }
-    QAccessibleInterface* child(int index) const override {
-        const QList<QQuickItem*> kids = children();
-        return index >= 0 && index < kids.size() ? QAccessible::queryAccessibleInterface(kids.at(index))
-                                                 : nullptr;
-    }
-    int indexOfChild(const QAccessibleInterface* iface) const override {
-        return iface ? int(children().indexOf(qobject_cast<QQuickItem*>(iface->object()))) : -1;
-    }
+    using ShownChildrenOnly::ShownChildrenOnly;
 
   private:
-    [[nodiscard]] QList<QQuickItem*> children() const {
+    [[nodiscard]] QQuickItem* childrenOf() const override {
         auto* window = qobject_cast<QQuickWindow*>(object());
-        return window ? shownAccessibleChildren(window->contentItem()) : QList<QQuickItem*>();
+        return window ? window->contentItem() : nullptr;
     }
 };
 

@@ -22,27 +22,21 @@ namespace {
 
 const QString kTitle = u"Weekly report"_s;
 
-// The role a control of this kind has; NoRole for an item that is no control.
+// The role a control of this kind has; NoRole for an item that is no control. The more
+// special kinds first: a switch is a button too.
 QAccessible::Role roleOfKind(const QQuickItem* item) {
-    if (item->inherits("QQuickSwitch") || item->inherits("QQuickCheckBox") ||
-        item->inherits("QQuickSwitchDelegate") || item->inherits("QQuickCheckDelegate"))
-        return QAccessible::CheckBox;
-    if (item->inherits("QQuickRadioButton") || item->inherits("QQuickRadioDelegate"))
-        return QAccessible::RadioButton;
-    if (item->inherits("QQuickTabButton"))
-        return QAccessible::PageTab;
-    if (item->inherits("QQuickMenuItem"))
-        return QAccessible::MenuItem;
-    if (item->inherits("QQuickAbstractButton"))
-        return QAccessible::Button;
-    if (item->inherits("QQuickComboBox"))
-        return QAccessible::ComboBox;
-    if (item->inherits("QQuickSlider"))
-        return QAccessible::Slider;
-    if (item->inherits("QQuickSpinBox"))
-        return QAccessible::SpinBox;
-    if (item->inherits("QQuickTextField") || item->inherits("QQuickTextArea"))
-        return QAccessible::EditableText;
+    static const std::pair<const char*, QAccessible::Role> kinds[] = {
+        {"QQuickSwitch", QAccessible::CheckBox},         {"QQuickCheckBox", QAccessible::CheckBox},
+        {"QQuickSwitchDelegate", QAccessible::CheckBox}, {"QQuickCheckDelegate", QAccessible::CheckBox},
+        {"QQuickRadioButton", QAccessible::RadioButton}, {"QQuickRadioDelegate", QAccessible::RadioButton},
+        {"QQuickTabButton", QAccessible::PageTab},       {"QQuickMenuItem", QAccessible::MenuItem},
+        {"QQuickAbstractButton", QAccessible::Button},   {"QQuickComboBox", QAccessible::ComboBox},
+        {"QQuickSlider", QAccessible::Slider},           {"QQuickSpinBox", QAccessible::SpinBox},
+        {"QQuickTextField", QAccessible::EditableText},  {"QQuickTextArea", QAccessible::EditableText},
+    };
+    for (const auto& [className, role] : kinds)
+        if (item->inherits(className))
+            return role;
     return QAccessible::NoRole;
 }
 
