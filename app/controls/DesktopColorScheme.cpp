@@ -41,8 +41,8 @@ DesktopColorScheme::DesktopColorScheme(QDBusConnection bus, QObject* parent)
     if (!m_bus.connect(portal::kService, portal::kPath, portal::kSettingsInterface,
                        QStringLiteral("SettingChanged"), this,
                        SLOT(onSettingChanged(QString, QString, QDBusVariant))))
-        kDesktopColorSchemeLog.fine(
-            QStringLiteral("The portal's SettingChanged signal cannot be followed: ") +
+        kDesktopColorSchemeLog.warning(
+            QStringLiteral("The portal's SettingChanged signal cannot be followed"),
             m_bus.lastError().message());
     // A portal that starts after the application (or again after a crash) is asked then;
     // one that goes leaves the choice to the platform theme.
