@@ -246,6 +246,13 @@ class TestAccessibility : public QObject {
         expect(stateOf(m_app.item(u"promptsTab"_s)).selected, u"home: the current tab is not selected"_s);
         expect(!stateOf(m_app.item(u"settingsTab"_s)).selected, u"home: another tab is selected"_s);
 
+        // The card's menu, in the window's overlay.
+        m_app.click(menu);
+        QVERIFY(m_app.waitForItem(u"menuDelete"_s));
+        checkPage(u"card menu"_s);
+        m_app.key(Qt::Key_Escape);
+        QVERIFY(waitUntil([this] { return m_app.item(u"menuDelete"_s) == nullptr; }));
+
         // The editor of a new prompt: nothing to create yet.
         m_app.click(m_app.item(u"mainFab"_s));
         QVERIFY(m_app.waitForPage(u"promptEditPage"_s));
@@ -275,6 +282,15 @@ class TestAccessibility : public QObject {
         expect(stateOf(m_app.item(u"settingsTab"_s)).selected,
                u"settings: the current tab is not selected"_s);
         checkPage(u"settings"_s);
+        // A screen reader's press on the language row opens its dialog, as a tap does.
+        QAccessibleInterface* language = QAccessible::queryAccessibleInterface(m_app.item(u"row_language"_s));
+        QVERIFY(language && language->actionInterface());
+        language->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
+        QVERIFY(m_app.waitForItem(u"languageCancel"_s));
+        checkPage(u"language dialog"_s);
+        m_app.key(Qt::Key_Escape);
+        QVERIFY(waitUntil([this] { return m_app.item(u"languageCancel"_s) == nullptr; }));
+
         // Each switch is named by its row's title.
         QList<QQuickItem*> switches;
         findBelow(m_app.item(u"settingsList"_s), [&switches](QQuickItem* it) {
