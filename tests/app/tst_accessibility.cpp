@@ -199,6 +199,8 @@ class TestAccessibility : public QObject {
             problems << u"no controls at all"_s;
         int nodes = 0;
         walkTree(QAccessible::queryAccessibleInterface(&m_app.window()), 0, nodes, problems);
+        if (nodes < int(controls.size()))
+            problems << u"the tree holds %1 nodes for %2 controls"_s.arg(nodes).arg(controls.size());
         for (const QString& problem : std::as_const(problems))
             m_problems << page + u": "_s + problem;
     }
@@ -237,6 +239,8 @@ class TestAccessibility : public QObject {
         // Each card's buttons name their prompt; the current tab is selected.
         QQuickItem* run = runButtonOf(m_app, kTitle);
         expect(nameOf(run).contains(kTitle), u"home: the run button is named \"%1\""_s.arg(nameOf(run)));
+        expect(locale != u"de"_s || nameOf(run) == kTitle + u" ausführen"_s,
+               u"home: the run button is named \"%1\" in German"_s.arg(nameOf(run)));
         QQuickItem* card = run;
         while (card && card->objectName() != u"promptCard"_s)
             card = card->parentItem();
