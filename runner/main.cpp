@@ -31,7 +31,16 @@ int main(int argc, char* argv[]) {
     // Settled before the application object: Qt reads the platform only while making it.
     const lw::QtPlatformChoice platform = lw::QtPlatformChoice::forThisProcess();
     platform.applyBeforeApplication();
+    // Qt's GTK platform theme (the usual one on GNOME and XFCE) starts GTK in this process,
+    // and GTK would register it on the accessibility bus a second time: screen readers would
+    // list an empty "LanternWise" beside Qt's own. Only while GTK starts: the programs the
+    // application opens (the browser) keep their accessibility.
+    const bool gtkBridgeOff = !qEnvironmentVariableIsSet("NO_AT_BRIDGE");
+    if (gtkBridgeOff)
+        qputenv("NO_AT_BRIDGE", "1");
     QApplication application(argc, argv);
+    if (gtkBridgeOff)
+        qunsetenv("NO_AT_BRIDGE");
     platform.restoreAfterApplication();
     // Qt's default renderer (the GPU through its RHI): the Material controls draw their
     // switch handles, raised buttons and popup backgrounds through shader effects, which the

@@ -1,14 +1,14 @@
 // SPDX-License-Identifier: MIT
 #include "app/controls/ThemeBackend.h"
 
+#include "app/controls/DesktopColorScheme.h"
 #include "app/theme/ColorMath.h"
 #include "app/theme/ColorSchemeBuilder.h"
 #include "app/theme/TypeScale.h"
 
-#include <QEvent>
+#include <QDBusConnection>
 #include <QGuiApplication>
 #include <QJSEngine>
-#include <QPalette>
 
 #include <cmath>
 
@@ -16,13 +16,11 @@ namespace lw {
 
 namespace {
 ThemeBackend* g_themeBackend = nullptr;
-
-bool paletteIsDark() {
-    return QGuiApplication::palette().color(QPalette::Window).lightness() < 128;
-}
 } // namespace
 
-ThemeBackend::ThemeBackend(QObject* parent) : QObject(parent) {
+ThemeBackend::ThemeBackend(QObject* parent) : ThemeBackend(QDBusConnection::sessionBus(), parent) {}
+
+ThemeBackend::ThemeBackend(const QDBusConnection& desktopBus, QObject* parent) : QObject(parent) {
     m_animation.setDuration(kAnimationMs);
     m_animation.setEasingCurve(QEasingCurve::Linear);
     m_animation.setStartValue(0.0);
@@ -36,8 +34,19 @@ ThemeBackend::ThemeBackend(QObject* parent) : QObject(parent) {
         emit colorsChanged();
     });
     if (qGuiApp) {
-        m_systemDark = paletteIsDark();
-        qGuiApp->installEventFilter(this);
+        m_desktop = new DesktopColorScheme(desktopBus, this);
+        m_systemDark = m_desktop->dark();
+        connect(m_desktop, &DesktopColorScheme::darkChanged, this, [this](bool dark) {
+            // The portal's first answer comes while the window is still being made: the
+            // colours take it at once instead of fading from the platform's guess.
+            if (m_desktopSettled) {
+                setSystemDark(dark);
+                return;
+            }
+            m_systemDark = dark;
+            rebuild(false);
+        });
+        connect(m_desktop, &DesktopColorScheme::portalRead, this, [this] { m_desktopSettled = true; });
     }
     m_seed = ColorSchemeBuilder::seedColor(m_primaryColor, m_systemAccent);
     m_target = ColorSchemeBuilder::build(m_seed, isDarkFor(m_mode, m_systemDark) ? Brightness::Dark
@@ -99,13 +108,18 @@ bool ThemeBackend::isDarkFor(ThemeMode mode, bool systemDark) {
     return systemDark;
 }
 
-void ThemeBackend::rebuild() {
+void ThemeBackend::rebuild(bool animated) {
     m_seed = ColorSchemeBuilder::seedColor(m_primaryColor, m_systemAccent);
     const ColorScheme next = ColorSchemeBuilder::build(
         m_seed, isDarkFor(m_mode, m_systemDark) ? Brightness::Dark : Brightness::Light);
     if (next == m_target)
         return;
     m_animation.stop();
+    if (!animated) {
+        m_from = m_target = m_shown = next;
+        emit colorsChanged();
+        return;
+    }
     // A change during a running animation starts from the colours on screen.
     m_from = m_shown;
     m_target = next;
@@ -152,12 +166,6 @@ QFont ThemeBackend::font(const QString& style) const {
 
 double ThemeBackend::lineHeight(const QString& style) const {
     return TypeScale::style(style).lineHeight;
-}
-
-bool ThemeBackend::eventFilter(QObject* watched, QEvent* event) {
-    if (watched == qGuiApp && event->type() == QEvent::ApplicationPaletteChange)
-        setSystemDark(paletteIsDark());
-    return QObject::eventFilter(watched, event);
 }
 
 } // namespace lw

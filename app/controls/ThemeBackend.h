@@ -12,15 +12,19 @@
 
 #include <optional>
 
+class QDBusConnection;
 class QJSEngine;
 class QQmlEngine;
 
 namespace lw {
 
+class DesktopColorScheme;
+
 // The colours and text styles of the current theme for every page. It turns the theme
 // mode, the chosen accent colour and the desktop's accent colour into the light and
 // the dark scheme and moves the shown colours to the new scheme over 200 ms whenever
-// one of them changes.
+// one of them changes. In the system mode it follows the desktop's light or dark
+// preference while the application runs (DesktopColorScheme).
 class ThemeBackend : public QObject {
     Q_OBJECT
     QML_NAMED_ELEMENT(Theme)
@@ -87,6 +91,8 @@ class ThemeBackend : public QObject {
     // No default constructor: with one, Qt 6.4's QML would build its own instance
     // instead of asking create().
     explicit ThemeBackend(QObject* parent);
+    // Following the desktop portal on `desktopBus` instead of the session bus (for tests).
+    ThemeBackend(const QDBusConnection& desktopBus, QObject* parent);
     ~ThemeBackend() override;
 
     // The instance that create() hands to QML; C++ owns it.
@@ -96,7 +102,8 @@ class ThemeBackend : public QObject {
     // The two settings the theme follows; the accent colour is the one resolved at start-up.
     void setSettings(ThemeMode mode, std::optional<quint32> primaryColor);
     void setSystemAccentColor(std::optional<quint32> accent);
-    // Whether the desktop prefers dark colours (for the system theme mode).
+    // Whether the desktop prefers dark colours (for the system theme mode); the desktop's
+    // own preference sets it as it changes.
     void setSystemDark(bool dark);
 
     // The scheme the colours are moving to, and the one shown right now.
@@ -252,18 +259,17 @@ class ThemeBackend : public QObject {
   signals:
     void colorsChanged();
 
-  protected:
-    bool eventFilter(QObject* watched, QEvent* event) override;
-
   private:
     static QColor c(quint32 argb) {
         return QColor::fromRgba(argb);
     }
-    void rebuild();
+    void rebuild(bool animated = true);
 
     ThemeMode m_mode = ThemeMode::System;
     std::optional<quint32> m_primaryColor;
     std::optional<quint32> m_systemAccent;
+    DesktopColorScheme* m_desktop = nullptr;
+    bool m_desktopSettled = false;
     bool m_systemDark = false;
     quint32 m_seed = 0;
     ColorScheme m_from;

@@ -5,6 +5,7 @@
 #include "app/controls/ControlsStyle.h"
 #include "app/qml/LocalImportPrompt.h"
 
+#include "app/controls/AccessibleItems.h"
 #include "app/controls/ShellBackend.h"
 #include "app/controls/ThemeBackend.h"
 #include "app/controls/ToastController.h"
@@ -199,6 +200,9 @@ RootView::RootView(AppHost& host, Container& container) {
     QQuickWindow::setTextRenderType(QQuickWindow::NativeTextRendering);
     view->setInitialProperties(
         {{QStringLiteral("homeUrl"), kHomePageUrl}, {QStringLiteral("importDialogUrl"), kImportQuestionUrl}});
+    // Items ask for their accessibility interfaces as they are made: the window's Qt Quick
+    // has installed its own factory by now, ours goes in before the views.
+    installAccessibleItems();
     view->setSource(kRootViewUrl);
     // The view holds its types now.
     for (const QPointer<QQmlComponent>& load : std::exchange(typeLoads(), {}))
@@ -244,6 +248,7 @@ void RootView::setQuitHandler(std::function<void()> quit) {
 }
 
 void RootView::releaseServices() {
+    uninstallAccessibleItems();
     m_importPrompt.reset();
     ShellBackend::setInstance(nullptr);
     ThemeBackend::setInstance(nullptr);

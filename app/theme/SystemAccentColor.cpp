@@ -3,18 +3,11 @@
 
 #include "app/theme/ColorMath.h"
 #include "app/theme/ColorSchemeBuilder.h"
+#include "app/theme/PortalSettings.h"
 #include "engine/log/Logger.h"
 
 #include <QDBusArgument>
 #include <QDBusConnection>
-#include <QDBusMessage>
-#include <QDBusPendingCall>
-#include <QDBusPendingReply>
-#include <QDBusVariant>
-
-#include <QDBusPendingCallWatcher>
-
-#include <qcoro/qcorosignal.h>
 
 #include <cmath>
 
@@ -23,34 +16,6 @@ namespace lw {
 namespace {
 
 const Logger kSystemAccentColorLog{QStringLiteral("SystemAccentColor")};
-
-QVariant unwrap(QVariant value) {
-    // ReadOne answers v((ddd)); the older Read answers v(v((ddd))).
-    for (int i = 0;
-         i < 2 && value.canConvert<QDBusVariant>() && value.userType() == qMetaTypeId<QDBusVariant>(); ++i)
-        value = qvariant_cast<QDBusVariant>(value).variant();
-    return value;
-}
-
-QCoro::Task<std::optional<QVariant>> callPortal(QDBusConnection bus, QString method,
-                                                std::chrono::milliseconds timeout) {
-    if (!bus.isConnected())
-        co_return std::nullopt;
-    QDBusMessage message = QDBusMessage::createMethodCall(
-        QStringLiteral("org.freedesktop.portal.Desktop"), QStringLiteral("/org/freedesktop/portal/desktop"),
-        QStringLiteral("org.freedesktop.portal.Settings"), method);
-    message << QStringLiteral("org.freedesktop.appearance") << QStringLiteral("accent-color");
-    QDBusPendingCallWatcher watcher(bus.asyncCall(message, int(timeout.count())));
-    if (!watcher.isFinished())
-        co_await qCoro(&watcher, &QDBusPendingCallWatcher::finished);
-    const QDBusMessage reply = watcher.reply();
-    if (reply.type() != QDBusMessage::ReplyMessage || reply.arguments().isEmpty()) {
-        kSystemAccentColorLog.fine(QStringLiteral("Portal ") + method +
-                                   QStringLiteral(" gave no accent colour: ") + reply.errorName());
-        co_return std::nullopt;
-    }
-    co_return reply.arguments().constFirst();
-}
 
 } // namespace
 
@@ -75,15 +40,13 @@ QCoro::Task<std::optional<quint32>> SystemAccentColor::readPortal(std::chrono::m
 
 QCoro::Task<std::optional<quint32>> SystemAccentColor::readPortal(QDBusConnection bus,
                                                                   std::chrono::milliseconds timeout) {
-    std::optional<QVariant> value = co_await callPortal(bus, QStringLiteral("ReadOne"), timeout);
-    // Portals before version 2 know only Read.
-    if (!value)
-        value = co_await callPortal(bus, QStringLiteral("Read"), timeout);
+    const std::optional<QVariant> value =
+        co_await portal::readSetting(bus, portal::kAppearance, QStringLiteral("accent-color"), timeout);
     co_return value ? fromPortalValue(*value) : std::nullopt;
 }
 
 std::optional<quint32> SystemAccentColor::fromPortalValue(const QVariant& wrapped) {
-    const QVariant value = unwrap(wrapped);
+    const QVariant value = portal::unwrapSettingValue(wrapped);
     if (value.userType() != qMetaTypeId<QDBusArgument>())
         return std::nullopt;
     const auto argument = qvariant_cast<QDBusArgument>(value);

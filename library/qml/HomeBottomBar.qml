@@ -55,6 +55,13 @@ Item {
         // Tab stops; a click leaves the keys with the page.
         focusPolicy: Qt.TabFocus
         onClicked: home.selectHomeTab(tab)
+        Accessible.role: Accessible.PageTab
+        // An item delegate names itself a list item again when a screen reader comes up.
+        Accessible.onRoleChanged: if (Accessible.role !== Accessible.PageTab) Accessible.role = Accessible.PageTab
+        Accessible.name: label
+        Accessible.selectable: true
+        Accessible.selected: current
+        Accessible.onPressAction: home.selectHomeTab(tab)
         FocusRing { control: tabItem; shapeRadius: 8; anchors.margins: 4 }
         contentItem: Column {
             spacing: 4
@@ -114,6 +121,13 @@ Item {
             leftPadding: 2
             rightPadding: 2
             onClicked: bar.home.toggleAccountFromHome()
+            Accessible.role: Accessible.Button
+            // An item delegate names itself a list item again when a screen reader comes up.
+            Accessible.onRoleChanged: if (Accessible.role !== Accessible.Button) Accessible.role = Accessible.Button
+            Accessible.name: Tr.text("syncTitle")
+            Accessible.checkable: true
+            Accessible.checked: bar.home.signedIn
+            Accessible.onPressAction: bar.home.toggleAccountFromHome()
             // Its parts are named by id, so Qt builds it at once rather than deferred, as it always has here.
             // qmllint disable deferred-property-id
             contentItem: Column {
@@ -131,6 +145,8 @@ Item {
                     checked: bar.home.signedIn
                     // The item around it is the Tab stop.
                     focusPolicy: Qt.NoFocus
+                    // The item around it speaks for it.
+                    Accessible.ignored: true
                     // The Material indicator's track and handle at half their size, without
                     // the handle's shadow (a layer: a render pass of its own).
                     // Its parts are named by id, so Qt builds it at once rather than deferred, as it always has here.

@@ -131,6 +131,9 @@ Item {
                             objectName: "selectCheck"
                             // Outer ids, see the note at the top.
                             // qmllint disable unqualified
+                            Accessible.name: Tr.format("libraryCardSelect", { title: card.row.title })
+                            Accessible.checkable: true
+                            Accessible.checked: card.row.selected
                             codePoint: card.row.selected ? HomeIcons.checked : HomeIcons.unchecked
                             iconColor: card.row.selected ? Theme.primary : Theme.onSurfaceVariant
                             onClicked: card.home.onPromptChecked(card.row.promptId)
@@ -148,6 +151,7 @@ Item {
                                 tip: Tr.text("trashRestore")
                                 // Outer ids, see the note at the top.
                                 // qmllint disable unqualified
+                                Accessible.name: Tr.format("libraryCardRestore", { title: card.row.title })
                                 onClicked: card.home.restorePrompt(card.row.promptId)
                                 // qmllint enable unqualified
                             }
@@ -158,6 +162,7 @@ Item {
                                 tip: Tr.text("commonDelete")
                                 // Outer ids, see the note at the top.
                                 // qmllint disable unqualified
+                                Accessible.name: Tr.format("libraryCardDelete", { title: card.row.title })
                                 onClicked: card.home.deletePromptPermanently(card.row.promptId)
                                 // qmllint enable unqualified
                             }
@@ -169,6 +174,7 @@ Item {
                         codePoint: HomeIcons.run
                         iconColor: Theme.primary
                         tip: Tr.text("sendRun")
+                        Accessible.name: Tr.format("libraryCardRun", { title: card.row.title })
                         onClicked: card.home.runPrompt(card.row.promptId)
                     }
                     IconButton {
@@ -177,6 +183,7 @@ Item {
                         visible: !card.selectMode && !card.trashed && !card.reorderMode
                         codePoint: HomeIcons.menu
                         tip: Tr.text("libraryMenu")
+                        Accessible.name: Tr.format("libraryCardMenu", { title: card.row.title })
                         onClicked: card.openMenu()
                     }
                     Item {
@@ -282,6 +289,7 @@ Item {
                             iconSize: 26
                             iconColor: Theme.primary
                             tip: Tr.text("sendRun")
+                            Accessible.name: Tr.format("libraryCardRun", { title: card.row.title })
                             onClicked: card.home.runPrompt(card.row.promptId)
                         }
                         IconButton {
@@ -291,6 +299,7 @@ Item {
                             iconSize: 18
                             iconColor: Theme.primary
                             tip: Tr.text("commonEdit")
+                            Accessible.name: Tr.format("libraryCardEdit", { title: card.row.title })
                             onClicked: card.home.editPrompt(card.row.promptId)
                         }
                     }

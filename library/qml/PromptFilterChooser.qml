@@ -26,6 +26,8 @@ ComboBox {
     currentIndex: entryIndex()
     flat: true
     FocusRing { control: chooser; shapeRadius: 8; anchors.margins: 0 }
+    Accessible.name: currentIndex >= 0 && currentIndex < home.filterEntries.length ? labelOf(home.filterEntries[currentIndex])
+                                                                                   : Tr.text("libraryAllPrompts")
     // Opened by a click, the chooser takes the keys for its entries while it is open; once
     // it has closed they go back to the page, so that Down and Space act on the cards
     // rather than open it again. Reached by Tab, it keeps them.

@@ -25,6 +25,13 @@ ItemDelegate {
     padding: 0
     onClicked: tile.tapped()
 
+    Accessible.role: Accessible.Button
+    // An item delegate names itself a list item again when a screen reader comes up.
+    Accessible.onRoleChanged: if (Accessible.role !== Accessible.Button) Accessible.role = Accessible.Button
+    Accessible.name: row.title
+    Accessible.description: row.subtitle || ""
+    Accessible.onPressAction: tile.tapped()
+
     // The style marks a focused row only by a faint tint; the ring reads on every card.
     FocusRing {
         objectName: "rowFocusRing"
@@ -91,6 +98,7 @@ ItemDelegate {
         // switch rows
         Switch {
             objectName: "switch_" + tile.row.key
+            Accessible.name: tile.row.title
             visible: tile.row.kind === "switch"
             checked: tile.row.value
             onToggled: { const wanted = checked; checked = Qt.binding(() => tile.row.value); tile.controller.setSwitch(tile.row.key, wanted) }
@@ -111,6 +119,7 @@ ItemDelegate {
                     highlighted: tile.controller && tile.controller.themeMode === modelData.mode
                     ToolTip.text: tile.controller ? tile.controller.texts[modelData.tip] : ""
                     ToolTip.visible: hovered
+                    Accessible.name: ToolTip.text
                     contentItem: Icon { codePoint: themeButton.modelData.glyph; size: 22; color: themeButton.highlighted ? Theme.primary : Theme.onSurfaceVariant }
                     background: Rectangle { radius: 18; color: themeButton.highlighted ? Theme.secondaryContainer : "transparent" }
                     onClicked: tile.controller.chooseThemeMode(modelData.mode)

@@ -116,6 +116,7 @@ AppPage {
             topPadding: topBar.height + 20
             bottomPadding: fab.reservedHeight + 16 + 56 + 30
             placeholderText: Tr.text("editorPromptHint")
+            Accessible.name: Tr.text("editorPromptHint")
             wrapMode: TextEdit.Wrap
             selectByMouse: true
             persistentSelection: true
@@ -162,6 +163,7 @@ AppPage {
                 objectName: "titleField"
                 Layout.fillWidth: true
                 placeholderText: Tr.text("editorTitleHint")
+                Accessible.name: Tr.text("editorTitleHint")
                 font: Theme.titleLarge
                 color: Theme.onSurface
                 background: null

@@ -350,6 +350,7 @@ AppPage {
                                 contentItem: ChevronIcon { button: parent; codePoint: 0xE5CB }
                                 ToolTip.visible: hovered
                                 ToolTip.text: Tr.text("navigationPrevious")
+                                Accessible.name: ToolTip.text
                                 onClicked: page.move(-1)
                             }
                             ToolButton {
@@ -360,6 +361,7 @@ AppPage {
                                 contentItem: ChevronIcon { button: parent; codePoint: 0xE5CC }
                                 ToolTip.visible: hovered
                                 ToolTip.text: Tr.text("welcomeNext")
+                                Accessible.name: ToolTip.text
                                 onClicked: page.move(1)
                             }
                             CloseIconButton { onClicked: page.closeSendPage() }

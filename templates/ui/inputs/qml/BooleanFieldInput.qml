@@ -50,6 +50,10 @@ FieldControl {
             spacing: 0
             CheckBox {
                 objectName: "fieldCheckBox"
+                Accessible.name: flag.label
+                // The row takes the taps; a screen reader's press switches as a tap does.
+                Accessible.onPressAction: flag.toggle()
+                Accessible.onToggleAction: flag.toggle()
                 visible: !control.isSwitch && !control.isToggle
                 Layout.leftMargin: 4
                 checked: flag.isOn
@@ -79,6 +83,10 @@ FieldControl {
             }
             Switch {
                 objectName: "fieldSwitch"
+                Accessible.name: flag.label
+                // The row takes the taps; a screen reader's press switches as a tap does.
+                Accessible.onPressAction: flag.toggle()
+                Accessible.onToggleAction: flag.toggle()
                 visible: control.isSwitch
                 checked: flag.isOn
                 focusPolicy: Qt.NoFocus

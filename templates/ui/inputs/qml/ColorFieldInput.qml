@@ -73,6 +73,7 @@ FieldControl {
             TextField {
                 id: field
                 objectName: "colorField"
+                Accessible.name: model.hint
                 focus: true
                 width: parent.width - button.width
                 height: 40

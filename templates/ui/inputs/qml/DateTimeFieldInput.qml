@@ -58,6 +58,7 @@ FieldControl {
             TextField {
                 id: field
                 objectName: "dateTimeField"
+                Accessible.name: model.hint
                 focus: true
                 width: parent.width - pickerButton.width
                 height: 40

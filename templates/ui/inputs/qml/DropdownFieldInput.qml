@@ -34,6 +34,7 @@ FieldControl {
     ComboBox {
         id: combo
         objectName: "fieldCombo"
+        Accessible.name: choice.hint
         focus: true
         y: control.vMargin
         width: control.width

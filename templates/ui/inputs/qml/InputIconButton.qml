@@ -32,5 +32,6 @@ ToolButton {
     ToolTip.visible: hovered && tip !== ""
     ToolTip.text: tip
     ToolTip.delay: 500
+    Accessible.name: tip
     onClicked: if (available) activated()
 }

@@ -46,4 +46,9 @@ Rectangle {
     }
     HoverHandler { id: chipHover; cursorShape: Qt.PointingHandCursor }
     TapHandler { onTapped: chip.tapped() }
+    Accessible.role: Accessible.Button
+    Accessible.name: chip.label
+    Accessible.onPressAction: chip.tapped()
+    Accessible.checkable: true
+    Accessible.checked: chip.selected
 }

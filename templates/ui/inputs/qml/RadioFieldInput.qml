@@ -60,6 +60,10 @@ FieldControl {
                 RadioButton {
                     anchors.verticalCenter: parent.verticalCenter
                     checked: tile.selected
+                    Accessible.name: tile.modelData
+                    // The tile takes the taps; a screen reader's press chooses as a tap does.
+                    Accessible.onPressAction: choice.chooseOption(tile.modelData)
+                    Accessible.onToggleAction: choice.chooseOption(tile.modelData)
                     focusPolicy: Qt.NoFocus
                     padding: 0
                     implicitWidth: 24

@@ -41,6 +41,7 @@ FieldControl {
         Slider {
             id: slider
             objectName: "fieldSlider"
+            Accessible.name: slide.hint
             focus: true
             anchors.left: parent.left
             anchors.right: valueBox.left

@@ -64,6 +64,7 @@ FieldControl {
             id: areaEditor
             focus: true
             objectName: "fieldText"
+            Accessible.name: model.hint
             readonly property real lineHeight: Math.ceil(lineMetrics.height)
             width: parent.width
             implicitHeight: Math.min(Math.max(contentHeight, model.minLines * lineHeight),

@@ -84,6 +84,7 @@ FieldControl {
                     id: line
                     focus: true
                     objectName: "fieldText"
+                    Accessible.name: model.hint
                     width: parent.width - (control.numeric ? 80 : 40)
                     height: 40
                     text: model.text
