@@ -7,6 +7,8 @@
 #include "engine/log/Logger.h"
 #include "engine/platform/WindowManager.h"
 
+#include <utility>
+
 namespace lw {
 
 namespace {
@@ -31,8 +33,21 @@ WindowWatcher::WindowWatcher(WindowService& service, SettingsNotifier& settings,
                              QObject* parent)
     : QObject(parent), m_service(service), m_settings(&settings), m_timers(timers) {
     WindowManager& window = m_service.window();
-    connect(&window, &WindowManager::blurred, this, [this] { runHandler(onWindowBlur(), "blur"); });
-    connect(&window, &WindowManager::focused, this, [this] { cancelPendingHide(); });
+    connect(&window, &WindowManager::blurred, this, [this] {
+        if (m_holds != 0)
+            m_focusLostInHold = true;
+        runHandler(onWindowBlur(), "blur");
+    });
+    connect(&window, &WindowManager::focused, this, [this] {
+        cancelPendingHide();
+        // The focus back after one lost during a hold: whatever held the keyboard (a
+        // host's menu that never says it closed) has let it go.
+        if (std::exchange(m_focusLostInHold, false) && m_holds != 0) {
+            kWindowWatcherLog.fine(QStringLiteral("The focus came back: the holds end"));
+            m_holds = 0;
+        }
+    });
+
     connect(&window, &WindowManager::dragEntered, this, [this] {
         kWindowWatcherLog.fine(QStringLiteral("Drag entered the window: it stays"));
         cancelPendingHide();
@@ -70,6 +85,8 @@ void WindowWatcher::setHeld(Hold hold, bool held) {
         kWindowWatcherLog.fine(QStringLiteral("Held no longer: %1 ended").arg(what));
         return;
     }
+    if (m_holds == 0)
+        m_focusLostInHold = false;
     m_holds |= int(hold);
     kWindowWatcherLog.fine(QStringLiteral("Held while %1 runs: a focus loss does not hide the window").arg(what));
     quint64& starts = m_holdStarts[hold == Hold::Resize ? 0 : 1];

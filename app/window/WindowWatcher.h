@@ -55,7 +55,8 @@ class WindowWatcher : public QObject {
     [[nodiscard]] int autoHideSuppressCount() const { return m_suppressCount; }
 
     // Starts or ends a hold. A focus loss during it hides the window only when it comes
-    // again after the hold; the focus that comes back as the hold ends keeps the window.
+    // again after the hold; the focus that comes back after a loss during a hold ends
+    // every hold (what took the keyboard has let it go, whether it says so or not).
     void setHeld(Hold hold, bool held);
     [[nodiscard]] bool isHeld(Hold hold) const { return (m_holds & int(hold)) != 0; }
 
@@ -81,6 +82,7 @@ class WindowWatcher : public QObject {
     TimerSource& m_timers;
     int m_suppressCount = 0;
     int m_holds = 0;
+    bool m_focusLostInHold = false;
     // Raised by every start of a hold, one per kind: the limit ends only the hold it was
     // started for.
     quint64 m_holdStarts[2] = {0, 0};

@@ -2,6 +2,7 @@
 #include "runner/desktop/QtFilePanels.h"
 
 #include "runner/desktop/X11PanelQuitKey.h"
+#include "runner/desktop/X11Queries.h"
 #include "runner/desktop/X11UserTime.h"
 
 #include <QDir>
@@ -13,6 +14,8 @@ namespace lw {
 namespace {
 
 using namespace Qt::Literals::StringLiterals;
+
+constexpr int kKeysBackRetriesMs[] = {100, 400};
 
 } // namespace
 
@@ -63,6 +66,18 @@ std::optional<QString> QtFilePanels::run(QFileDialog& dialog, const FilePanelOpt
         X11UserTime::noteNow(X11Connection::current());
         parent->requestActivate();
         X11UserTime::activate(*parent);
+        // A panel of another toolkit unmaps on its own connection, which it flushes later:
+        // the window manager may hand the keys to another window when it sees that unmap,
+        // after this request. Asked again while the window manager has not made it the
+        // active window (Qt may count it active all along: the panel was modal to it).
+        QPointer<QWindow> window(parent);
+        for (const int ms : kKeysBackRetriesMs)
+            QTimer::singleShot(ms, parent, [this, window] {
+                const X11Connection x11 = X11Connection::current();
+                if (window && window->isVisible() && !m_open && x11 &&
+                    X11Queries::activeWindow(x11) != quint32(window->winId()))
+                    X11UserTime::activate(*window);
+            });
     }
     if (!accepted || dialog.selectedFiles().isEmpty())
         return std::nullopt;

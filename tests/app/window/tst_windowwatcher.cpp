@@ -155,6 +155,21 @@ class TestWindowWatcher : public QObject {
         QCOMPARE(hides(), 0);
         QCOMPARE(hidesAfterBlur(), 1);
     }
+    // A host's menu that never says it closed: the focus that comes back ends the hold,
+    // so the next focus loss (a click elsewhere) hides the window.
+    void focusBackEndsAHold() {
+        f->window.visible = true;
+        watcher->setHeld(WindowWatcher::Hold::TrayMenu, true);
+        Q_EMIT f->window.focused();
+        QVERIFY(watcher->isHeld(WindowWatcher::Hold::TrayMenu));
+        Q_EMIT f->window.blurred();
+        f->timers.advance(1000);
+        QCOMPARE(hides(), 0);
+        Q_EMIT f->window.focused();
+        QVERIFY(!watcher->isHeld(WindowWatcher::Hold::TrayMenu));
+        QCOMPARE(hidesAfterBlur(), 1);
+    }
+
     void holdEndsAfterItsLimit() {
         watcher->setHeld(WindowWatcher::Hold::TrayMenu, true);
         f->timers.advance(WindowWatcher::kHoldLimitMs - 1000);
