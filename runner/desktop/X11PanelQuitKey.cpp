@@ -60,6 +60,10 @@ X11PanelQuitKey::~X11PanelQuitKey() {
     if (!m_x11)
         return;
     QCoreApplication::instance()->removeNativeEventFilter(this);
+    // A press that came in just before, and was not answered, would leave the keyboard
+    // stopped for every client: let it go on.
+    if (!m_grabs.isEmpty())
+        xcb_allow_events(m_x11.connection, XCB_ALLOW_ASYNC_KEYBOARD, XCB_CURRENT_TIME);
     for (const Grab& grab : std::as_const(m_grabs))
         xcb_ungrab_key(m_x11.connection, grab.keycode, m_x11.root, grab.modifiers);
     xcb_flush(m_x11.connection);
