@@ -78,6 +78,17 @@ docks() {
   fail "$1: the window stands at $(geometry), not at $2"
 }
 
+# reserve X Y W H STRUT: another client maps a window there that reserves room as a panel
+# does (_NET_WM_STRUT_PARTIAL); its id in $panel, its process in $panel_pid.
+reserve() {
+  "$helper" window "$1" "$2" "$3" "$4" >"$home/panel.log" 2>&1 &
+  panel_pid=$!
+  panel=""
+  for _ in $(seq 1 300); do panel=$(xdotool search --name '^Elsewhere$' 2>/dev/null | head -n1); [ -n "$panel" ] && break; sleep 0.1; done
+  [ -n "$panel" ] || { fail "the panel window did not appear"; return 1; }
+  xprop -id "$panel" -f _NET_WM_STRUT_PARTIAL 32c -set _NET_WM_STRUT_PARTIAL "$5"
+}
+
 # Two monitors side by side, the left one primary.
 xrandr --output DUMMY0 --mode 1024x768 --primary
 xrandr --addmode DUMMY1 1024x768
@@ -103,30 +114,20 @@ docks "the primary monitor shrank to 800x600" "1344 0 480 600"
 grep -qF "Displays changed: the window docks anew" "$log" || fail "no log line of the docking on the changed displays"
 
 # 3. A panel across the top of the whole screen reserves 40 pixels.
-"$helper" window 0 0 1824 40 >"$home/panel.log" 2>&1 &
-panel_pid=$!
-panel=""
-for _ in $(seq 1 300); do panel=$(xdotool search --name '^Elsewhere$' 2>/dev/null | head -n1); [ -n "$panel" ] && break; sleep 0.1; done
-[ -n "$panel" ] || fail "the panel window did not appear"
-xprop -id "$panel" -f _NET_WM_STRUT_PARTIAL 32c -set _NET_WM_STRUT_PARTIAL "0,0,40,0,0,0,0,0,0,1823,0,0"
+reserve 0 0 1824 40 "0,0,40,0,0,0,0,0,0,1823,0,0"
 docks "a panel reserved the top 40 pixels" "1344 40 480 560"
 
 # 4.-6. A dock on one monitor only: the left one (0-1023), then the primary right one
 #       (1024-1823).
 kill "$panel_pid" 2>/dev/null; wait "$panel_pid" 2>/dev/null; panel_pid=""
 docks "the panel went" "1344 0 480 600"
-"$helper" window 0 0 1024 27 >"$home/dock.log" 2>&1 &
-panel_pid=$!
-dock=""
-for _ in $(seq 1 300); do dock=$(xdotool search --name '^Elsewhere$' 2>/dev/null | head -n1); [ -n "$dock" ] && break; sleep 0.1; done
-[ -n "$dock" ] || fail "the dock window did not appear"
-xprop -id "$dock" -f _NET_WM_STRUT_PARTIAL 32c -set _NET_WM_STRUT_PARTIAL "0,0,27,0,0,0,0,0,0,1023,0,0"
+reserve 0 0 1024 27 "0,0,27,0,0,0,0,0,0,1023,0,0"
 # The window manager has taken the dock's room once its work area says so; only then
 # does a window that stays tell anything.
 for _ in $(seq 1 300); do xprop -root _NET_WORKAREA | grep -q ', 27, ' && break; sleep 0.1; done
 sleep 1
 docks "a dock reserved the top 27 pixels of the other monitor" "1344 0 480 600"
-xprop -id "$dock" -f _NET_WM_STRUT_PARTIAL 32c -set _NET_WM_STRUT_PARTIAL "0,0,27,0,0,0,0,0,1024,1823,0,0"
+xprop -id "$panel" -f _NET_WM_STRUT_PARTIAL 32c -set _NET_WM_STRUT_PARTIAL "0,0,27,0,0,0,0,0,1024,1823,0,0"
 docks "the dock moved to the primary monitor" "1344 27 480 573"
 xrandr --output DUMMY0 --primary
 docks "the monitor without the dock became the primary one" "544 0 480 768"
