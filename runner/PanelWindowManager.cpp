@@ -71,7 +71,8 @@ bool PanelWindowManager::eventFilter(QObject* watched, QEvent* event) {
     // Only looked at: the window's items still get the drag.
     if (watched == &m_window && event->type() == QEvent::DragEnter)
         report(&WindowManager::dragEntered, "drag");
-    if (watched == &m_window && event->type() == QEvent::Expose && m_activateWhenExposed && m_window.isExposed())
+    if (watched == &m_window && event->type() == QEvent::Expose && m_activateWhenExposed &&
+        m_window.isExposed())
         activateAsUser();
     return false;
 }

@@ -36,7 +36,8 @@ std::optional<X11PanelHints::Struts> strutsOfSeveralOutputs() {
 
 DisplayInfo describe(const QScreen& screen, const std::optional<X11PanelHints::Struts>& struts) {
     const QRect available =
-        struts ? QtScreenInfo::strutArea(screen.geometry(), screen.devicePixelRatio(), struts->root, struts->struts)
+        struts ? QtScreenInfo::strutArea(screen.geometry(), screen.devicePixelRatio(), struts->root,
+                                         struts->struts)
                : QtScreenInfo::visibleArea(screen.geometry(), screen.availableGeometry(), workAreaTold());
     return DisplayInfo{QSizeF(screen.geometry().size()), QPointF(available.topLeft()),
                        QSizeF(available.size()), screen.devicePixelRatio()};
@@ -59,7 +60,8 @@ QRect QtScreenInfo::strutArea(const QRect& geometry, double ratio, const QSize& 
                                                  int(std::lround(geometry.height() * r))));
     const QRect area = ScreenStruts::workArea(native, root, struts);
     const QPoint offset = area.topLeft() - native.topLeft();
-    const QPoint corner = geometry.topLeft() + QPoint(int(std::lround(offset.x() / r)), int(std::lround(offset.y() / r)));
+    const QPoint corner =
+        geometry.topLeft() + QPoint(int(std::lround(offset.x() / r)), int(std::lround(offset.y() / r)));
     return QRect(corner, QSize(int(std::lround(area.width() / r)), int(std::lround(area.height() / r))));
 }
 

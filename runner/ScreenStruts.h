@@ -34,7 +34,8 @@ class ScreenStruts {
   public:
     // `output` less the room of every strut that reaches into it; `root` is the X
     // screen's size, which the struts are measured from.
-    [[nodiscard]] static QRect workArea(const QRect& output, const QSize& root, const QList<ScreenStrut>& struts);
+    [[nodiscard]] static QRect workArea(const QRect& output, const QSize& root,
+                                        const QList<ScreenStrut>& struts);
 };
 
 } // namespace lw

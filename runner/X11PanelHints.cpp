@@ -170,7 +170,8 @@ std::optional<X11PanelHints::Struts> X11PanelHints::struts() {
     std::vector<Asked> asked;
     asked.reserve(windows.size());
     for (const xcb_window_t w : windows)
-        asked.push_back({xcb_get_window_attributes(c, w), xcb_get_property(c, 0, w, partial, XCB_ATOM_CARDINAL, 0, 12),
+        asked.push_back({xcb_get_window_attributes(c, w),
+                         xcb_get_property(c, 0, w, partial, XCB_ATOM_CARDINAL, 0, 12),
                          xcb_get_property(c, 0, w, whole, XCB_ATOM_CARDINAL, 0, 4)});
     const auto values = [c](xcb_get_property_cookie_t cookie, int count) {
         QList<quint32> out;

@@ -88,7 +88,8 @@ void WindowWatcher::setHeld(Hold hold, bool held) {
     if (m_holds == 0)
         m_focusLostInHold = false;
     m_holds |= int(hold);
-    kWindowWatcherLog.fine(QStringLiteral("Held while %1 runs: a focus loss does not hide the window").arg(what));
+    kWindowWatcherLog.fine(
+        QStringLiteral("Held while %1 runs: a focus loss does not hide the window").arg(what));
     quint64& starts = m_holdStarts[hold == Hold::Resize ? 0 : 1];
     const quint64 start = ++starts;
     m_timers.singleShot(kHoldLimitMs, this, [this, hold, start, &starts] {

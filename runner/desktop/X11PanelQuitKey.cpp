@@ -25,7 +25,8 @@ template <typename T> using Reply = std::unique_ptr<T, decltype(&std::free)>;
 std::optional<quint32> cardinalOf(xcb_connection_t* c, xcb_window_t w, xcb_atom_t property, xcb_atom_t type) {
     Reply<xcb_get_property_reply_t> reply(
         xcb_get_property_reply(c, xcb_get_property(c, 0, w, property, type, 0, 1), nullptr), &std::free);
-    if (!reply || reply->type != type || reply->format != 32 || xcb_get_property_value_length(reply.get()) < 4)
+    if (!reply || reply->type != type || reply->format != 32 ||
+        xcb_get_property_value_length(reply.get()) < 4)
         return std::nullopt;
     return *static_cast<const quint32*>(xcb_get_property_value(reply.get()));
 }
@@ -83,11 +84,13 @@ bool X11PanelQuitKey::panelHasTheKeys() const {
         for (const QWindow* qtWindow : QGuiApplication::allWindows())
             if (qtWindow->handle() && xcb_window_t(qtWindow->winId()) == w)
                 return false;
-        if (appWindow != XCB_NONE && cardinalOf(c, w, XCB_ATOM_WM_TRANSIENT_FOR, XCB_ATOM_WINDOW) == appWindow)
+        if (appWindow != XCB_NONE &&
+            cardinalOf(c, w, XCB_ATOM_WM_TRANSIENT_FOR, XCB_ATOM_WINDOW) == appWindow)
             return true;
         if (const std::optional<quint32> pid = cardinalOf(c, w, pidAtom, XCB_ATOM_CARDINAL))
             return *pid == ownPid;
-        Reply<xcb_query_tree_reply_t> tree(xcb_query_tree_reply(c, xcb_query_tree(c, w), nullptr), &std::free);
+        Reply<xcb_query_tree_reply_t> tree(xcb_query_tree_reply(c, xcb_query_tree(c, w), nullptr),
+                                           &std::free);
         if (!tree)
             break;
         w = tree->parent;
@@ -112,7 +115,8 @@ bool X11PanelQuitKey::nativeEventFilter(const QByteArray& eventType, void* messa
         return false;
     // The keyboard stands still until this answer.
     const bool ours = panelHasTheKeys();
-    xcb_allow_events(m_x11.connection, ours ? XCB_ALLOW_ASYNC_KEYBOARD : XCB_ALLOW_REPLAY_KEYBOARD, key->time);
+    xcb_allow_events(m_x11.connection, ours ? XCB_ALLOW_ASYNC_KEYBOARD : XCB_ALLOW_REPLAY_KEYBOARD,
+                     key->time);
     xcb_flush(m_x11.connection);
     if (ours && m_quit)
         m_quit();

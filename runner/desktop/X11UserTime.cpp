@@ -81,9 +81,10 @@ bool X11UserTime::activate(QWindow& window) {
         // Qt keeps the user time on a window of its own when it made one.
         xcb_window_t timeWindow = id;
         std::unique_ptr<xcb_get_property_reply_t, decltype(&std::free)> reply(
-            xcb_get_property_reply(
-                c, xcb_get_property(c, 0, id, X11Queries::atom(c, "_NET_WM_USER_TIME_WINDOW"), XCB_ATOM_WINDOW, 0, 1),
-                nullptr),
+            xcb_get_property_reply(c,
+                                   xcb_get_property(c, 0, id, X11Queries::atom(c, "_NET_WM_USER_TIME_WINDOW"),
+                                                    XCB_ATOM_WINDOW, 0, 1),
+                                   nullptr),
             &std::free);
         if (reply && reply->type == XCB_ATOM_WINDOW && reply->format == 32 &&
             xcb_get_property_value_length(reply.get()) >= 4)

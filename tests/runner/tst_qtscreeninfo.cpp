@@ -82,8 +82,8 @@ class TestQtScreenInfo : public QObject {
         QTest::newRow("older strut: the whole edge")
             << right << 1.0 << root << QList<quint32>{0, 0, 30, 0} << QRect(1280, 30, 1280, 770);
         QTest::newRow("twice the pixels: the room in logical pixels")
-            << QRect(1280, 0, 640, 400) << 2.0 << root << QList<quint32>{0, 0, 54, 0, 0, 0, 0, 0, 1280, 2559, 0, 0}
-            << QRect(1280, 27, 640, 373);
+            << QRect(1280, 0, 640, 400) << 2.0 << root
+            << QList<quint32>{0, 0, 54, 0, 0, 0, 0, 0, 1280, 2559, 0, 0} << QRect(1280, 27, 640, 373);
         QTest::newRow("a strut over the whole output leaves it whole")
             << right << 1.0 << root << QList<quint32>{0, 0, 900, 0, 0, 0, 0, 0, 0, 2559, 0, 0} << right;
     }

@@ -106,14 +106,15 @@ class TestFilePanels : public QObject {
                           XCB_WINDOW_CLASS_INPUT_OUTPUT, screen->root_visual, XCB_CW_EVENT_MASK, &events);
         if (focus == QLatin1String("panel")) {
             const auto appId = xcb_window_t(app.winId());
-            xcb_change_property(c, XCB_PROP_MODE_REPLACE, foreign, XCB_ATOM_WM_TRANSIENT_FOR, XCB_ATOM_WINDOW, 32, 1,
-                                &appId);
+            xcb_change_property(c, XCB_PROP_MODE_REPLACE, foreign, XCB_ATOM_WM_TRANSIENT_FOR, XCB_ATOM_WINDOW,
+                                32, 1, &appId);
         }
         xcb_map_window(c, foreign);
         xcb_flush(c);
         // Viewable before it takes the keys.
         const auto viewable = [c, foreign] {
-            auto* attributes = xcb_get_window_attributes_reply(c, xcb_get_window_attributes(c, foreign), nullptr);
+            auto* attributes =
+                xcb_get_window_attributes_reply(c, xcb_get_window_attributes(c, foreign), nullptr);
             const bool out = attributes && attributes->map_state == XCB_MAP_STATE_VIEWABLE;
             std::free(attributes);
             return out;
@@ -147,9 +148,10 @@ class TestFilePanels : public QObject {
         const auto keyArrived = [&] {
             // The Q with Control held (the Control key's own press comes first).
             while (xcb_generic_event_t* event = xcb_poll_for_event(c)) {
-                foreignGotTheKey = foreignGotTheKey ||
-                                   ((event->response_type & ~0x80) == XCB_KEY_PRESS &&
-                                    (reinterpret_cast<xcb_key_press_event_t*>(event)->state & XCB_MOD_MASK_CONTROL));
+                foreignGotTheKey =
+                    foreignGotTheKey ||
+                    ((event->response_type & ~0x80) == XCB_KEY_PRESS &&
+                     (reinterpret_cast<xcb_key_press_event_t*>(event)->state & XCB_MOD_MASK_CONTROL));
                 std::free(event);
             }
             return quitCalls > 0 || foreignGotTheKey || qtGotTheKey;

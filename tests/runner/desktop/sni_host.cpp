@@ -93,7 +93,8 @@ QString menuPath(const QString& service) {
 }
 
 bool layout(const QString& service, MenuNode& root) {
-    QDBusMessage call = QDBusMessage::createMethodCall(service, menuPath(service), kMenu, QStringLiteral("GetLayout"));
+    QDBusMessage call =
+        QDBusMessage::createMethodCall(service, menuPath(service), kMenu, QStringLiteral("GetLayout"));
     call << 0 << -1 << QStringList();
     const QDBusMessage reply = QDBusConnection::sessionBus().call(call);
     if (reply.type() != QDBusMessage::ReplyMessage || reply.arguments().size() < 2) {
@@ -105,8 +106,10 @@ bool layout(const QString& service, MenuNode& root) {
 }
 
 bool event(const QString& service, int id, const QString& name) {
-    QDBusMessage call = QDBusMessage::createMethodCall(service, menuPath(service), kMenu, QStringLiteral("Event"));
-    call << id << name << QVariant::fromValue(QDBusVariant(QString())) << uint(QDateTime::currentSecsSinceEpoch());
+    QDBusMessage call =
+        QDBusMessage::createMethodCall(service, menuPath(service), kMenu, QStringLiteral("Event"));
+    call << id << name << QVariant::fromValue(QDBusVariant(QString()))
+         << uint(QDateTime::currentSecsSinceEpoch());
     const QDBusMessage reply = QDBusConnection::sessionBus().call(call);
     if (reply.type() != QDBusMessage::ReplyMessage) {
         std::fprintf(stderr, "Event %s failed: %s\n", qPrintable(name), qPrintable(reply.errorMessage()));
@@ -133,7 +136,8 @@ int rightClick(const QString& service) {
     }
     const xcb_window_t root = xcb_setup_roots_iterator(xcb_get_setup(c)).data->root;
     auto* grab = xcb_grab_keyboard_reply(
-        c, xcb_grab_keyboard(c, 0, root, XCB_CURRENT_TIME, XCB_GRAB_MODE_ASYNC, XCB_GRAB_MODE_ASYNC), nullptr);
+        c, xcb_grab_keyboard(c, 0, root, XCB_CURRENT_TIME, XCB_GRAB_MODE_ASYNC, XCB_GRAB_MODE_ASYNC),
+        nullptr);
     const bool grabbed = grab && grab->status == XCB_GRAB_STATUS_SUCCESS;
     std::free(grab);
     if (!grabbed) {
@@ -156,8 +160,9 @@ int main(int argc, char* argv[]) {
     QCoreApplication app(argc, argv);
     const QStringList args = app.arguments().mid(1);
     if (args.isEmpty()) {
-        std::fprintf(stderr, "usage: sni_host watch | menu SERVICE | right-click SERVICE | context-menu SERVICE | "
-                             "click SERVICE LABEL\n");
+        std::fprintf(stderr,
+                     "usage: sni_host watch | menu SERVICE | right-click SERVICE | context-menu SERVICE | "
+                     "click SERVICE LABEL\n");
         return 2;
     }
     QDBusConnection bus = QDBusConnection::sessionBus();

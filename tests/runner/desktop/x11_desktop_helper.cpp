@@ -174,7 +174,8 @@ int activations(xcb_connection_t* c, xcb_window_t root) {
     xcb_flush(c);
     while (xcb_generic_event_t* event = xcb_wait_for_event(c)) {
         const int type = event->response_type & ~0x80;
-        if (type == XCB_PROPERTY_NOTIFY && reinterpret_cast<xcb_property_notify_event_t*>(event)->window == probe) {
+        if (type == XCB_PROPERTY_NOTIFY &&
+            reinterpret_cast<xcb_property_notify_event_t*>(event)->window == probe) {
             std::printf("ready %u\n", reinterpret_cast<xcb_property_notify_event_t*>(event)->time);
             std::fflush(stdout);
         } else if (type == XCB_CLIENT_MESSAGE) {
@@ -194,7 +195,8 @@ int activations(xcb_connection_t* c, xcb_window_t root) {
 
 int main(int argc, char** argv) {
     if (argc < 2) {
-        std::fprintf(stderr, "usage: %s grab-key | window X Y W H | tray-icon PID | keyboard-free | activations\n",
+        std::fprintf(stderr,
+                     "usage: %s grab-key | window X Y W H | tray-icon PID | keyboard-free | activations\n",
                      argv[0]);
         return 2;
     }
