@@ -11,6 +11,8 @@
 #      wish (_NET_ACTIVE_WINDOW from source 2) with the time of the hotkey's press, which
 #      a window manager that prevents focus stealing grants; a click on another window
 #      hides it, so does the hotkey again;
+#      dragging its left edge (openbox's resize has the keyboard) neither hides it nor
+#      keeps it from hiding on a click elsewhere afterwards;
 #   5. typing (Control+Q) reaches the page and ends the process with exit code 0;
 #   6. with the edge trigger on, the pointer resting at the screen's right edge shows the
 #      window; SIGTERM ends the process with exit code 0.
@@ -219,6 +221,24 @@ xdotool key super+shift+p
 shown_docked || fail "the hotkey did not show the window again"
 xdotool key super+shift+p
 poll 30 hidden || fail "the hotkey pressed again did not hide the window"
+
+# 4b. Dragging the left edge: openbox takes the keyboard for its resize, and so the focus;
+#     the window stays through the drag, past its hide after a focus loss, and ends wider.
+xdotool key super+shift+p
+shown_docked || fail "the hotkey did not show the window for the resize"
+poll 30 focus_in_panel || fail "the window shown for the resize does not have the keyboard focus"
+eval "$(xdotool getwindowgeometry --shell "$(panel)")"
+width_before=$WIDTH
+xdotool mousemove $((X + 2)) 400 mousedown 1
+for step in 1 2 3 4 5 6; do sleep 0.15; xdotool mousemove $((X + 2 - step * 10)) 400; done
+sleep 1
+visible || fail "the window vanished during the resize"
+xdotool mouseup 1
+poll 30 eval '[ "$(xdotool getwindowgeometry --shell "$(panel)" 2>/dev/null | sed -n "s/^WIDTH=//p")" -gt "$width_before" ]' ||
+  fail "the drag did not widen the window"
+poll 30 focus_in_panel || fail "the window does not have the keys after the resize"
+xdotool mousemove 190 190 click 1
+poll 30 hidden || fail "a click on another window after the resize did not hide the window"
 
 # 5. Typing reaches the page: after the hotkey, Control+Q (the shell's quit shortcut)
 #    ends the application with exit code 0, no focusing by the test.
