@@ -62,13 +62,6 @@ visible() { [ -n "$(panel)" ]; }
 hidden() { ! visible; }
 shown() { visible; }
 tray_icon() { "$helper" tray-icon "$app_pid" 2>/dev/null; }
-popup_shown() { # a popup menu of the application: a viewable override-redirect window of
-  # its own, larger than an XEmbed tray icon (which is one too)
-  xdotool search --onlyvisible --pid "$app_pid" 2>/dev/null | while read -r w; do
-    xwininfo -id "$w" 2>/dev/null | awk '/Override Redirect State: yes/ { o = 1 } /Width:/ { w = $2 } /Height:/ { h = $2 }
-      END { exit !(o && (w > 64 || h > 64)) }' && echo "$w"
-  done | grep -q .
-}
 focus_in_panel() { local p; p=$(panel); [ -n "$p" ] && [ "$(xdotool getwindowfocus 2>/dev/null)" = "$p" ]; }
 # The shown window has ended its slide: it stands at the screen's left or right edge and
 # has not moved since the last look.

@@ -36,13 +36,6 @@ geometry() {
 }
 focused() { local w; w=$(window); [ -n "$w" ] && [ "$(xdotool getwindowfocus 2>/dev/null)" = "$w" ]; }
 item() { sed -n 's/^item //p' "$home/watch.log" | tail -n1; }
-popup_shown() { # a popup menu of the application: a viewable override-redirect window of
-  # its own, larger than an XEmbed tray icon (which is one too)
-  xdotool search --onlyvisible --pid "$app_pid" 2>/dev/null | while read -r w; do
-    xwininfo -id "$w" 2>/dev/null | awk '/Override Redirect State: yes/ { o = 1 } /Width:/ { w = $2 } /Height:/ { h = $2 }
-      END { exit !(o && (w > 64 || h > 64)) }' && echo "$w"
-  done | grep -q .
-}
 
 # A session bus of the test's own, with the host's watcher on it before the application
 # starts (as a panel usually is).
