@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: MIT
 #include "runner/MainPanelWindow.h"
 
+#include "runner/X11PanelHints.h"
+
 #include <QCloseEvent>
 #include <QMouseEvent>
 
@@ -15,6 +17,21 @@ MainPanelWindow::MainPanelWindow(QQmlEngine* engine) : QQuickView(engine, nullpt
     // Tool: no taskbar entry on most desktops (the X11 hints make sure of it);
     // frameless: the app draws everything; on top: the panel floats above other windows.
     setFlags(Qt::Tool | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint);
+    m_systemResizeEnd.setInterval(kResizeEndPollMs);
+    connect(&m_systemResizeEnd, &QTimer::timeout, this, [this] {
+        if (X11PanelHints::pointerButtonsDown().value_or(false))
+            return;
+        m_systemResizeEnd.stop();
+        Q_EMIT systemResizeChanged(false);
+    });
+}
+
+void MainPanelWindow::watchSystemResize() {
+    // Where the buttons cannot be asked, nobody can tell the end: nothing is reported.
+    if (m_systemResizeEnd.isActive() || !X11PanelHints::pointerButtonsDown())
+        return;
+    Q_EMIT systemResizeChanged(true);
+    m_systemResizeEnd.start();
 }
 
 Qt::Edges MainPanelWindow::resizeEdgeAt(qreal x) const {
@@ -36,8 +53,10 @@ bool MainPanelWindow::handleResizeMouse(QEvent* event) {
             return false;
         // A window manager that resizes on request does it best; without one (or when it
         // refuses) the window follows the pointer itself.
-        if (startSystemResize(edge))
+        if (startSystemResize(edge)) {
+            watchSystemResize();
             return true;
+        }
         m_resizing = true;
         m_resizeEdge = edge;
         m_pressGlobal = mouse->globalPosition();

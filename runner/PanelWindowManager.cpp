@@ -3,6 +3,7 @@
 
 #include "runner/MainPanelWindow.h"
 #include "runner/X11PanelHints.h"
+#include "runner/desktop/X11UserTime.h"
 
 #include <QEvent>
 #include <QGuiApplication>
@@ -23,6 +24,7 @@ PanelWindowManager::PanelWindowManager(MainPanelWindow& window) : m_window(windo
     connect(&window, &QWindow::heightChanged, this, [this] { report(&WindowManager::resized, "resize"); });
     connect(&window, &MainPanelWindow::closeRequested, this,
             [this] { report(&WindowManager::closeRequested, "close"); });
+    connect(&window, &MainPanelWindow::systemResizeChanged, this, &WindowManager::systemResizeChanged);
     connect(&window, &MainPanelWindow::shown, this, [this] { Q_EMIT windowEvent(QStringLiteral("show")); });
     connect(&window, &MainPanelWindow::hidden, this, [this] { Q_EMIT windowEvent(QStringLiteral("hide")); });
     window.installEventFilter(this);
@@ -34,6 +36,30 @@ PanelWindowManager::PanelWindowManager(MainPanelWindow& window) : m_window(windo
     });
     for (QScreen* screen : QGuiApplication::screens())
         followScreen(screen);
+    if (X11PanelHints::isAvailable())
+        qGuiApp->installNativeEventFilter(this);
+}
+
+PanelWindowManager::~PanelWindowManager() {
+    if (qGuiApp)
+        qGuiApp->removeNativeEventFilter(this);
+}
+
+bool PanelWindowManager::nativeEventFilter(const QByteArray& eventType, void* message, qintptr*) {
+    X11PanelHints::noteUserInput(eventType, message);
+    // Only looked at; Qt handles the event too. Told once the event has been handled, and
+    // once for a burst (the client list changes with every window that maps).
+    if (X11PanelHints::isWorkAreaChange(eventType, message) && !m_workAreaChangePending) {
+        m_workAreaChangePending = true;
+        QMetaObject::invokeMethod(
+            this,
+            [this] {
+                m_workAreaChangePending = false;
+                Q_EMIT displaysChanged();
+            },
+            Qt::QueuedConnection);
+    }
+    return false;
 }
 
 void PanelWindowManager::followScreen(QScreen* screen) {
@@ -45,6 +71,9 @@ bool PanelWindowManager::eventFilter(QObject* watched, QEvent* event) {
     // Only looked at: the window's items still get the drag.
     if (watched == &m_window && event->type() == QEvent::DragEnter)
         report(&WindowManager::dragEntered, "drag");
+    if (watched == &m_window && event->type() == QEvent::Expose && m_activateWhenExposed &&
+        m_window.isExposed())
+        activateAsUser();
     return false;
 }
 
@@ -83,9 +112,16 @@ void PanelWindowManager::show() {
     m_window.show();
     m_window.raise();
     m_window.requestActivate();
+    activateAsUser();
+}
+
+void PanelWindowManager::activateAsUser() {
+    // A window not yet mapped asks once it shows (its first exposure).
+    m_activateWhenExposed = !X11UserTime::activate(m_window) && X11PanelHints::isAvailable();
 }
 
 void PanelWindowManager::hide() {
+    m_activateWhenExposed = false;
     m_window.hide();
     if (m_ordinary)
         dropNativeWindow();
@@ -109,6 +145,7 @@ void PanelWindowManager::dropNativeWindow() {
 void PanelWindowManager::focus() {
     m_window.raise();
     m_window.requestActivate();
+    activateAsUser();
 }
 
 bool PanelWindowManager::isVisible() const {

@@ -3,6 +3,8 @@
 
 #include "engine/platform/WindowManager.h"
 
+#include <QAbstractNativeEventFilter>
+
 class QScreen;
 
 namespace lw {
@@ -13,11 +15,12 @@ class MainPanelWindow;
 // xcb). Works on every Qt platform that has windows, offscreen included. Bounds changes
 // are never animated: X11 has no animated move, and slides animate by position steps.
 // Brightness is not applied: the window is frameless and draws its own theme.
-class PanelWindowManager final : public WindowManager {
+class PanelWindowManager final : public WindowManager, public QAbstractNativeEventFilter {
     Q_OBJECT
 
   public:
     explicit PanelWindowManager(MainPanelWindow& window);
+    ~PanelWindowManager() override;
 
     [[nodiscard]] bool isAvailable() const override { return true; }
     [[nodiscard]] QRectF bounds() const override;
@@ -40,15 +43,20 @@ class PanelWindowManager final : public WindowManager {
   protected:
     // Drags entering the window, which no property reports.
     bool eventFilter(QObject* watched, QEvent* event) override;
+    // On X11, the docks' room changing on one output only, which Qt does not report.
+    bool nativeEventFilter(const QByteArray& eventType, void* message, qintptr* result) override;
 
   private:
     void report(void (WindowManager::*signal)(), const char* name);
     // Reports changes of the screen's size and work area as displaysChanged.
     void followScreen(QScreen* screen);
     void dropNativeWindow();
+    void activateAsUser();
 
     MainPanelWindow& m_window;
     bool m_ordinary = false;
+    bool m_workAreaChangePending = false;
+    bool m_activateWhenExposed = false;
 };
 
 } // namespace lw

@@ -2,13 +2,17 @@
 #pragma once
 
 #include "engine/platform/ScreenInfo.h"
+#include "runner/ScreenStruts.h"
 
 #include <QRect>
 
 namespace lw {
 
 // The displays as Qt sees them: full geometry, the available geometry as the visible
-// area (on X11 the window manager's work area) and the device pixel ratio as scale.
+// area (on X11 the window manager's work area) and the device pixel ratio as scale. On
+// X11 with several outputs each output's area comes from the docks' struts on it: Qt
+// has only the one work area of the whole X screen there, which either leaves each
+// output whole or takes a panel's room on one output from all of them.
 class QtScreenInfo final : public ScreenInfo {
   public:
     QtScreenInfo() = default;
@@ -27,6 +31,11 @@ class QtScreenInfo final : public ScreenInfo {
     // the window manager; Wayland does not). Where it does not and the available geometry
     // is the whole screen, the area is the screen less the room of kUntoldPanels*.
     [[nodiscard]] static QRect visibleArea(const QRect& geometry, const QRect& available, bool workAreaTold);
+
+    // The visible area of a screen at `geometry` (logical pixels, its corner where the X
+    // server has it; `ratio` device pixels per logical one) less the struts' room.
+    [[nodiscard]] static QRect strutArea(const QRect& geometry, double ratio, const QSize& root,
+                                         const QList<ScreenStrut>& struts);
 };
 
 } // namespace lw

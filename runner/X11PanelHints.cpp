@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: MIT
 #include "runner/X11PanelHints.h"
 
+#include "runner/desktop/X11UserTime.h"
+
 #include <QGuiApplication>
 #include <QWindow>
 
@@ -118,6 +120,117 @@ std::optional<QPoint> X11PanelHints::viewablePosition(QWindow& window) {
     if (!attributes || attributes->map_state != XCB_MAP_STATE_VIEWABLE || !place)
         return std::nullopt;
     return QPoint(place->dst_x, place->dst_y);
+}
+
+std::optional<bool> X11PanelHints::pointerButtonsDown() {
+    xcb_connection_t* c = isAvailable() ? connection() : nullptr;
+    if (!c)
+        return std::nullopt;
+    std::unique_ptr<xcb_query_pointer_reply_t, decltype(&std::free)> reply(
+        xcb_query_pointer_reply(c, xcb_query_pointer(c, rootOf(c)), nullptr), &std::free);
+    if (!reply)
+        return std::nullopt;
+    constexpr uint16_t kButtons = XCB_BUTTON_MASK_1 | XCB_BUTTON_MASK_2 | XCB_BUTTON_MASK_3;
+    return (reply->mask & kButtons) != 0;
+}
+
+std::optional<X11PanelHints::Struts> X11PanelHints::struts() {
+    xcb_connection_t* c = isAvailable() ? connection() : nullptr;
+    if (!c)
+        return std::nullopt;
+    const xcb_screen_t* screen = xcb_setup_roots_iterator(xcb_get_setup(c)).data;
+    const xcb_atom_t clientList = internAtom(c, "_NET_CLIENT_LIST");
+    const xcb_atom_t partial = internAtom(c, "_NET_WM_STRUT_PARTIAL");
+    const xcb_atom_t whole = internAtom(c, "_NET_WM_STRUT");
+    const xcb_query_tree_cookie_t treeCookie = xcb_query_tree(c, screen->root);
+    const xcb_get_property_cookie_t listCookie =
+        xcb_get_property(c, 0, screen->root, clientList, XCB_ATOM_WINDOW, 0, 4096);
+    std::vector<xcb_window_t> windows;
+    std::unique_ptr<xcb_query_tree_reply_t, decltype(&std::free)> tree(
+        xcb_query_tree_reply(c, treeCookie, nullptr), &std::free);
+    if (tree) {
+        const xcb_window_t* children = xcb_query_tree_children(tree.get());
+        windows.assign(children, children + xcb_query_tree_children_length(tree.get()));
+    }
+    std::unique_ptr<xcb_get_property_reply_t, decltype(&std::free)> list(
+        xcb_get_property_reply(c, listCookie, nullptr), &std::free);
+    if (list && list->type == XCB_ATOM_WINDOW && list->format == 32) {
+        const auto* clients = static_cast<const xcb_window_t*>(xcb_get_property_value(list.get()));
+        windows.insert(windows.end(), clients, clients + xcb_get_property_value_length(list.get()) / 4);
+    }
+    std::sort(windows.begin(), windows.end());
+    windows.erase(std::unique(windows.begin(), windows.end()), windows.end());
+
+    // All questions first, then the answers: one round trip for every window together.
+    struct Asked {
+        xcb_get_window_attributes_cookie_t attributes;
+        xcb_get_property_cookie_t partial;
+        xcb_get_property_cookie_t whole;
+    };
+    std::vector<Asked> asked;
+    asked.reserve(windows.size());
+    for (const xcb_window_t w : windows)
+        asked.push_back({xcb_get_window_attributes(c, w),
+                         xcb_get_property(c, 0, w, partial, XCB_ATOM_CARDINAL, 0, 12),
+                         xcb_get_property(c, 0, w, whole, XCB_ATOM_CARDINAL, 0, 4)});
+    const auto values = [c](xcb_get_property_cookie_t cookie, int count) {
+        QList<quint32> out;
+        std::unique_ptr<xcb_get_property_reply_t, decltype(&std::free)> reply(
+            xcb_get_property_reply(c, cookie, nullptr), &std::free);
+        if (reply && reply->type == XCB_ATOM_CARDINAL && reply->format == 32 &&
+            xcb_get_property_value_length(reply.get()) >= count * 4) {
+            const auto* v = static_cast<const quint32*>(xcb_get_property_value(reply.get()));
+            out = QList<quint32>(v, v + count);
+        }
+        return out;
+    };
+    Struts out{QSize(screen->width_in_pixels, screen->height_in_pixels), {}};
+    for (const Asked& a : asked) {
+        std::unique_ptr<xcb_get_window_attributes_reply_t, decltype(&std::free)> attributes(
+            xcb_get_window_attributes_reply(c, a.attributes, nullptr), &std::free);
+        QList<quint32> strut = values(a.partial, 12);
+        const QList<quint32> older = values(a.whole, 4);
+        // A window manager counts the room of mapped docks only.
+        if (!attributes || attributes->map_state != XCB_MAP_STATE_VIEWABLE)
+            continue;
+        if (strut.isEmpty())
+            strut = older;
+        if (!strut.isEmpty())
+            out.struts.append(ScreenStrut::fromValues(strut));
+    }
+    return out;
+}
+
+bool X11PanelHints::isWorkAreaChange(const QByteArray& eventType, void* message) {
+    if (eventType != "xcb_generic_event_t" || !isAvailable())
+        return false;
+    const auto* event = static_cast<const xcb_generic_event_t*>(message);
+    if ((event->response_type & ~0x80) != XCB_PROPERTY_NOTIFY)
+        return false;
+    xcb_connection_t* c = connection();
+    const auto* property = reinterpret_cast<const xcb_property_notify_event_t*>(event);
+    if (property->window != rootOf(c))
+        return false;
+    static const xcb_atom_t workArea = internAtom(c, "_NET_WORKAREA");
+    static const xcb_atom_t clientList = internAtom(c, "_NET_CLIENT_LIST");
+    return property->atom == workArea || property->atom == clientList;
+}
+
+void X11PanelHints::noteUserInput(const QByteArray& eventType, void* message) {
+    if (eventType != "xcb_generic_event_t")
+        return;
+    const auto* event = static_cast<const xcb_generic_event_t*>(message);
+    switch (event->response_type & ~0x80) {
+    case XCB_KEY_PRESS:
+    case XCB_KEY_RELEASE:
+    case XCB_BUTTON_PRESS:
+    case XCB_BUTTON_RELEASE:
+        // The four share their layout up to the time.
+        X11UserTime::note(reinterpret_cast<const xcb_key_press_event_t*>(event)->time);
+        break;
+    default:
+        break;
+    }
 }
 
 void X11PanelHints::requestWhileMapped(QWindow& window) {

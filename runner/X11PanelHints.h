@@ -1,7 +1,10 @@
 // SPDX-License-Identifier: MIT
 #pragma once
 
+#include "runner/ScreenStruts.h"
+
 #include <QPoint>
+#include <QSize>
 
 #include <optional>
 
@@ -30,6 +33,22 @@ class X11PanelHints {
     // once the window is viewable (the window manager has mapped it: a reparenting window
     // manager has put it into its frame by then); none before that.
     [[nodiscard]] static std::optional<QPoint> viewablePosition(QWindow& window);
+    // Whether a pointer button is held down now; none where the X server cannot be asked.
+    [[nodiscard]] static std::optional<bool> pointerButtonsDown();
+
+    // The struts of the mapped docks (the window manager's clients and the root's own
+    // children, which a window manager need not frame) and the X screen's size they are
+    // measured from; none without X11.
+    struct Struts {
+        QSize root;
+        QList<ScreenStrut> struts;
+    };
+    [[nodiscard]] static std::optional<Struts> struts();
+    // Whether an X event may have moved the docks' room: the window manager's client list
+    // or work area changed.
+    [[nodiscard]] static bool isWorkAreaChange(const QByteArray& eventType, void* message);
+    // Notes the time of a key or button event (X11UserTime).
+    static void noteUserInput(const QByteArray& eventType, void* message);
 };
 
 } // namespace lw

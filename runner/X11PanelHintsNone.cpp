@@ -12,5 +12,15 @@ void X11PanelHints::requestWhileMapped(QWindow&) {}
 std::optional<QPoint> X11PanelHints::viewablePosition(QWindow&) {
     return std::nullopt;
 }
+std::optional<bool> X11PanelHints::pointerButtonsDown() {
+    return std::nullopt;
+}
+std::optional<X11PanelHints::Struts> X11PanelHints::struts() {
+    return std::nullopt;
+}
+bool X11PanelHints::isWorkAreaChange(const QByteArray&, void*) {
+    return false;
+}
+void X11PanelHints::noteUserInput(const QByteArray&, void*) {}
 
 } // namespace lw

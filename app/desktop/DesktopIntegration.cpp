@@ -54,6 +54,7 @@ class NoWindowActions final : public WindowActions {
     QCoro::Task<void> showWindow() override { co_return; }
     QCoro::Task<void> toggleWindow() override { co_return; }
     [[nodiscard]] bool slideInProgress() const override { return false; }
+    void holdForTrayMenu(bool) override {}
 };
 
 } // namespace
@@ -84,7 +85,8 @@ DesktopIntegration::~DesktopIntegration() = default;
 void DesktopIntegration::attach(Container& container, AppSettingsEffects& effects, WindowService* window,
                                 ErrorSink showError) {
     if (window)
-        m_window = std::make_unique<WindowServiceActions>(*window);
+        m_window = std::make_unique<WindowServiceActions>(
+            *window, container.has(windowWatcherProvider) ? container.read(windowWatcherProvider) : nullptr);
     else
         m_window = std::make_unique<NoWindowActions>();
     WindowActions* actions = m_window.get();

@@ -65,6 +65,9 @@ void TrayHelper::attach(WindowActions& window) {
     connect(&m_tray, &Tray::iconRightMouseDown, this, [this] { runDetached(onTrayIconRightClick()); });
     connect(&m_tray, &Tray::menuItemClicked, this,
             [this](const QString& key) { runDetached(onTrayMenuItemClick(key)); });
+    // A host's menu takes the keyboard, and so the focus, from the window while it shows.
+    connect(&m_tray, &Tray::menuOpened, this, [this] { m_window->holdForTrayMenu(true); });
+    connect(&m_tray, &Tray::menuClosed, this, [this] { m_window->holdForTrayMenu(false); });
 }
 
 QCoro::Task<void> TrayHelper::onTrayIconClick() {
@@ -73,6 +76,10 @@ QCoro::Task<void> TrayHelper::onTrayIconClick() {
 }
 
 QCoro::Task<void> TrayHelper::onTrayIconRightClick() {
+    // The menu neither toggles nor hides the window: the focus it takes is not the user
+    // leaving the window.
+    if (m_window)
+        m_window->holdForTrayMenu(true);
     m_tray.popUpMenu();
     co_return;
 }

@@ -17,6 +17,8 @@ class WindowActions {
     virtual QCoro::Task<void> showWindow() = 0;
     virtual QCoro::Task<void> toggleWindow() = 0;
     [[nodiscard]] virtual bool slideInProgress() const = 0;
+    // While set, the window does not hide when it loses the focus (the tray's menu shows).
+    virtual void holdForTrayMenu(bool held) = 0;
 };
 
 } // namespace lw

@@ -17,4 +17,9 @@ bool WindowServiceActions::slideInProgress() const {
     return m_service.slideInProgress();
 }
 
+void WindowServiceActions::holdForTrayMenu(bool held) {
+    if (m_watcher)
+        m_watcher->setHeld(WindowWatcher::Hold::TrayMenu, held);
+}
+
 } // namespace lw

@@ -7,6 +7,8 @@
 #include "engine/log/Logger.h"
 #include "engine/platform/WindowManager.h"
 
+#include <utility>
+
 namespace lw {
 
 namespace {
@@ -31,8 +33,21 @@ WindowWatcher::WindowWatcher(WindowService& service, SettingsNotifier& settings,
                              QObject* parent)
     : QObject(parent), m_service(service), m_settings(&settings), m_timers(timers) {
     WindowManager& window = m_service.window();
-    connect(&window, &WindowManager::blurred, this, [this] { runHandler(onWindowBlur(), "blur"); });
-    connect(&window, &WindowManager::focused, this, [this] { cancelPendingHide(); });
+    connect(&window, &WindowManager::blurred, this, [this] {
+        if (m_holds != 0)
+            m_focusLostInHold = true;
+        runHandler(onWindowBlur(), "blur");
+    });
+    connect(&window, &WindowManager::focused, this, [this] {
+        cancelPendingHide();
+        // The focus back after one lost during a hold: whatever held the keyboard (a
+        // host's menu that never says it closed) has let it go.
+        if (std::exchange(m_focusLostInHold, false) && m_holds != 0) {
+            kWindowWatcherLog.fine(QStringLiteral("The focus came back: the holds end"));
+            m_holds = 0;
+        }
+    });
+
     connect(&window, &WindowManager::dragEntered, this, [this] {
         kWindowWatcherLog.fine(QStringLiteral("Drag entered the window: it stays"));
         cancelPendingHide();
@@ -40,6 +55,8 @@ WindowWatcher::WindowWatcher(WindowService& service, SettingsNotifier& settings,
     connect(&window, &WindowManager::moved, this, [this] { runHandler(onWindowMoved(), "move"); });
     connect(&window, &WindowManager::resized, this, [this] { runHandler(onWindowResized(), "resize"); });
     connect(&window, &WindowManager::closeRequested, this, [this] { runHandler(onWindowClose(), "close"); });
+    connect(&window, &WindowManager::systemResizeChanged, this,
+            [this](bool running) { setHeld(Hold::Resize, running); });
     connect(&window, &WindowManager::windowEvent, this,
             [this](const QString& name) { runHandler(onWindowShowEvent(name), "show"); });
 }
@@ -58,6 +75,31 @@ void WindowWatcher::enablePreventClose() {
     }
 }
 
+void WindowWatcher::setHeld(Hold hold, bool held) {
+    if (held == isHeld(hold))
+        return;
+    const QString what = hold == Hold::Resize ? QStringLiteral("the window manager's resize")
+                                              : QStringLiteral("the tray's menu");
+    if (!held) {
+        m_holds &= ~int(hold);
+        kWindowWatcherLog.fine(QStringLiteral("Held no longer: %1 ended").arg(what));
+        return;
+    }
+    if (m_holds == 0)
+        m_focusLostInHold = false;
+    m_holds |= int(hold);
+    kWindowWatcherLog.fine(
+        QStringLiteral("Held while %1 runs: a focus loss does not hide the window").arg(what));
+    quint64& starts = m_holdStarts[hold == Hold::Resize ? 0 : 1];
+    const quint64 start = ++starts;
+    m_timers.singleShot(kHoldLimitMs, this, [this, hold, start, &starts] {
+        if (start == starts && isHeld(hold)) {
+            kWindowWatcherLog.fine(QStringLiteral("A hold of the window did not end: it ends now"));
+            setHeld(hold, false);
+        }
+    });
+}
+
 void WindowWatcher::releaseSuppression() {
     if (m_suppressCount > 0)
         --m_suppressCount;
@@ -71,7 +113,7 @@ QCoro::Task<void> WindowWatcher::togglePinWindow() {
 
 bool WindowWatcher::hidesOnBlur() const {
     // Hiding takes the focus away as well; a running slide must not start another hide.
-    if (m_service.slideInProgress() || m_suppressCount > 0)
+    if (m_service.slideInProgress() || m_suppressCount > 0 || m_holds != 0)
         return false;
     return m_settings && !m_settings->state().keepOnTop;
 }

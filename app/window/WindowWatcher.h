@@ -31,6 +31,14 @@ class WindowWatcher : public QObject {
   public:
     static constexpr int kAutoHideGraceMs = 600;
     static constexpr int kBlurHideGraceMs = 400;
+    // A hold that nothing ends (a tray host that never says its menu closed) ends by
+    // itself after this long.
+    static constexpr int kHoldLimitMs = 30000;
+
+    // What takes the keyboard from the window for a while without the user leaving it:
+    // the window manager's resize of the window and the tray's menu. While one runs,
+    // losing the focus does not hide the window.
+    enum class Hold { Resize = 1, TrayMenu = 2 };
 
     WindowWatcher(WindowService& service, SettingsNotifier& settings, TimerSource& timers,
                   QObject* parent = nullptr);
@@ -45,6 +53,12 @@ class WindowWatcher : public QObject {
     template <typename Action> auto withAutoHideSuppressed(Action action) -> std::invoke_result_t<Action>;
 
     [[nodiscard]] int autoHideSuppressCount() const { return m_suppressCount; }
+
+    // Starts or ends a hold. A focus loss during it hides the window only when it comes
+    // again after the hold; the focus that comes back after a loss during a hold ends
+    // every hold (what took the keyboard has let it go, whether it says so or not).
+    void setHeld(Hold hold, bool held);
+    [[nodiscard]] bool isHeld(Hold hold) const { return (m_holds & int(hold)) != 0; }
 
     // The main page's pin action: flips keepOnTop.
     QCoro::Task<void> togglePinWindow();
@@ -67,6 +81,11 @@ class WindowWatcher : public QObject {
     QPointer<SettingsNotifier> m_settings;
     TimerSource& m_timers;
     int m_suppressCount = 0;
+    int m_holds = 0;
+    bool m_focusLostInHold = false;
+    // Raised by every start of a hold, one per kind: the limit ends only the hold it was
+    // started for.
+    quint64 m_holdStarts[2] = {0, 0};
     // Raised by every focus loss and every cancel: a waiting hide goes on only when no
     // other came in between.
     quint64 m_blurCount = 0;

@@ -38,13 +38,19 @@ class Tray : public QObject {
     virtual void setIcon(const QString& imagePath, bool isTemplate) = 0;
     virtual void setMenu(const QList<TrayMenuItem>& items) = 0;
     virtual void setToolTip(const QString& text) = 0;
-    // Pops the context menu up at the pointer without raising the application.
+    // Pops the context menu up at the pointer without raising the application; nothing
+    // happens while the menu shows already (a tray host may show it itself).
     virtual void popUpMenu() = 0;
 
   Q_SIGNALS:
     void iconMouseDown();
     void iconRightMouseDown();
     void menuItemClicked(const QString& key);
+    // The context menu opens and closes, wherever it shows: popped up by the application
+    // or drawn by the tray host from the exported menu. A host that takes the keyboard
+    // for its menu takes the focus from the window until the menu closes.
+    void menuOpened();
+    void menuClosed();
 };
 
 } // namespace lw

@@ -73,6 +73,9 @@ class WindowManager : public QObject {
     void closeRequested();
     // Something dragged from another application entered the window.
     void dragEntered();
+    // The window manager resizes the window as the user drags its edge (true) and has
+    // ended (false). Some take the keyboard meanwhile, so the window loses the focus.
+    void systemResizeChanged(bool running);
     // A display came or went, another one became the primary one, or a display's size or
     // work area changed (a panel reserved room): where the window docks may have moved.
     void displaysChanged();

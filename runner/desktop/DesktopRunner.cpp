@@ -75,6 +75,13 @@ DesktopRunner::DesktopRunner(BinaryMessenger& messenger, QWindow& window, QObjec
         m_hotKeys = std::move(grabs);
     m_sleep = std::make_unique<LinuxDesktopSleep>();
     m_panels = std::make_unique<QtFilePanels>(&window);
+    LinuxDesktopSleep* sleep = m_sleep.get();
+    m_panels->setQuitAction([sleep] { sleep->requestTermination(); });
+    // However the end comes (Control+Q, a signal, the session), a panel still open goes
+    // first: a panel of another toolkit runs a loop of its own that the application's end
+    // does not end.
+    QtFilePanels* panels = m_panels.get();
+    connect(sleep, &DesktopSleep::terminationRequested, this, [panels] { panels->closeOpenPanel(); });
     m_channel = std::make_unique<MethodChannel>(NativeChannelHandler::kChannelName, messenger);
 
     std::function<std::optional<QPoint>()> pointer;

@@ -4,6 +4,7 @@
 #include "engine/Errors.h"
 #include "engine/log/Logger.h"
 #include "runner/desktop/TrayIconArtwork.h"
+#include "runner/desktop/X11UserTime.h"
 
 #include <QCursor>
 #include <QDBusConnection>
@@ -69,26 +70,47 @@ void QtTray::setIcon(const QString& imagePath, bool isTemplate) {
         m_icon = std::make_unique<QSystemTrayIcon>();
         connect(m_icon.get(), &QSystemTrayIcon::activated, this,
                 [this](QSystemTrayIcon::ActivationReason reason) {
+                    // A status-notifier host passes the click on over D-Bus, without its time.
+                    X11UserTime::noteNow(X11Connection::current());
                     if (reason == QSystemTrayIcon::Trigger)
                         Q_EMIT iconMouseDown();
                     else if (reason == QSystemTrayIcon::Context)
                         Q_EMIT iconRightMouseDown();
                 });
+        m_icon->setContextMenu(&menu());
     }
     m_icon->setIcon(icon);
     m_icon->setToolTip(m_toolTip);
     m_icon->show();
 }
 
+QMenu& QtTray::menu() {
+    if (!m_menu) {
+        m_menu = std::make_unique<QMenu>();
+        // A host's menu reports its opening (AboutToShow) and its closing (its "closed"
+        // event) through the exported menu as these too.
+        connect(m_menu.get(), &QMenu::aboutToShow, this, &Tray::menuOpened);
+        connect(m_menu.get(), &QMenu::aboutToHide, this, &Tray::menuClosed);
+    }
+    return *m_menu;
+}
+
 void QtTray::setMenu(const QList<TrayMenuItem>& items) {
-    auto menu = std::make_unique<QMenu>();
+    // The same menu filled anew: its exported path stays, and hosts are told of the new
+    // layout.
+    QMenu& target = menu();
+    target.clear();
     for (const TrayMenuItem& item : items) {
-        QAction* action = menu->addAction(item.label);
+        QAction* action = target.addAction(item.label);
         action->setEnabled(!item.disabled);
         const QString key = item.key;
-        connect(action, &QAction::triggered, this, [this, key] { Q_EMIT menuItemClicked(key); });
+        connect(action, &QAction::triggered, this, [this, key] {
+            X11UserTime::noteNow(X11Connection::current());
+            Q_EMIT menuItemClicked(key);
+        });
     }
-    m_menu = std::move(menu);
+    if (m_icon)
+        m_icon->setContextMenu(&target);
 }
 
 void QtTray::setToolTip(const QString& text) {
@@ -98,7 +120,8 @@ void QtTray::setToolTip(const QString& text) {
 }
 
 void QtTray::popUpMenu() {
-    if (m_menu)
+    // On an XEmbed tray Qt has popped the icon's menu up already.
+    if (m_menu && !m_menu->isVisible())
         m_menu->popup(QCursor::pos());
 }
 

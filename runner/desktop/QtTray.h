@@ -11,8 +11,10 @@
 namespace lw {
 
 // The tray through QSystemTrayIcon (a StatusNotifierItem or XEmbed tray host). The menu
-// is popped up by the app on a right click rather than attached to the icon, so both
-// clicks reach the app first.
+// is the icon's context menu from the icon's first show on: Qt exports it as a D-Bus menu
+// to status-notifier hosts, which draw it themselves (most of them know no other way to
+// show an item's menu), and pops it up itself on an XEmbed tray. A host that only asks
+// the item for its menu at a point gets it popped up by the app.
 class QtTray final : public Tray {
     Q_OBJECT
 
@@ -40,6 +42,10 @@ class QtTray final : public Tray {
     void popUpMenu() override;
 
   private:
+    // The menu, made empty when the icon comes first: a host reads the menu's place when
+    // the item registers, so it must be there before the icon shows.
+    QMenu& menu();
+
     std::unique_ptr<QSystemTrayIcon> m_icon;
     std::unique_ptr<QMenu> m_menu;
     QString m_toolTip;

@@ -6,6 +6,7 @@
 #include "engine/platform/KeyUsageTable.h"
 #include "engine/platform/NullHotKeys.h"
 #include "runner/desktop/X11Keyboard.h"
+#include "runner/desktop/X11UserTime.h"
 
 #include <QCoreApplication>
 
@@ -234,8 +235,11 @@ bool X11HotKeys::nativeEventFilter(const QByteArray& eventType, void* message, q
             continue;
         const bool held = m_down.contains(grab.id);
         m_down.insert(grab.id);
-        if (!repeat && !held)
+        if (!repeat && !held) {
+            // The window the hotkey brings asks for the keys with this press's time.
+            X11UserTime::note(key->time);
             Q_EMIT keyDown(grab.id);
+        }
         return true;
     }
     return false;

@@ -43,4 +43,12 @@ bool X11Queries::resetScreenSaver(const X11Connection& x11) {
     return error == nullptr;
 }
 
+xcb_atom_t X11Queries::atom(xcb_connection_t* connection, const char* name) {
+    xcb_intern_atom_reply_t* reply = xcb_intern_atom_reply(
+        connection, xcb_intern_atom(connection, 0, uint16_t(std::strlen(name)), name), nullptr);
+    const xcb_atom_t out = reply ? reply->atom : xcb_atom_t(XCB_ATOM_NONE);
+    std::free(reply);
+    return out;
+}
+
 } // namespace lw

@@ -18,6 +18,8 @@ class X11Queries {
     [[nodiscard]] static std::optional<QPoint> pointerPosition(const X11Connection& x11);
     // Resets the screen saver (unblanking the screen); true when the server accepted it.
     [[nodiscard]] static bool resetScreenSaver(const X11Connection& x11);
+    // The atom of `name`, made when the server has none yet; XCB_ATOM_NONE on failure.
+    [[nodiscard]] static xcb_atom_t atom(xcb_connection_t* connection, const char* name);
 };
 
 } // namespace lw

@@ -122,6 +122,9 @@ class X11Probe {
         xcb_flush(m_connection);
     }
 
+    // The window's WM_NAME, as a taskbar shows it.
+    [[nodiscard]] QString name(xcb_window_t w) { return text(w, XCB_ATOM_WM_NAME); }
+
     // Resizes the window as a user's drag through a window manager would end up doing.
     void resize(xcb_window_t w, quint32 width) {
         xcb_configure_window(m_connection, w, XCB_CONFIG_WINDOW_WIDTH, &width);

@@ -14,6 +14,7 @@
 #   region_pixels X Y W H      the pixels of a part of the window, "r g b" per line
 #   strong_pixels X Y W H      the strong, dark pixels of a part of the window
 #   pixels_where EXPR X Y W H  the pixels of a part of the window whose colour fits EXPR
+#   popup_shown                a popup menu of the application shows
 #   fail TEXT, finish          count a failure; stop the application and exit with the result
 # Variables after start_app: wx wy ww wh (the window's place), db, prefs, log, home.
 set -u
@@ -120,6 +121,14 @@ stop_app() {
   for _ in $(seq 1 30); do kill -0 "$app_pid" 2>/dev/null || break; sleep 0.1; done
   wait "$app_pid" 2>/dev/null
   app_pid=""
+}
+# A popup menu is a viewable override-redirect window of the application's own, larger
+# than an XEmbed tray icon (which is one too).
+popup_shown() {
+  xdotool search --onlyvisible --pid "$app_pid" 2>/dev/null | while read -r w; do
+    xwininfo -id "$w" 2>/dev/null | awk '/Override Redirect State: yes/ { o = 1 } /Width:/ { w = $2 } /Height:/ { h = $2 }
+      END { exit !(o && (w > 64 || h > 64)) }' && echo "$w"
+  done | grep -q .
 }
 at() { xdotool mousemove --sync $((wx + $1)) $((wy + $2)); }
 click() { at "$1" "$2"; xdotool click 1; sleep "$click_pause"; }

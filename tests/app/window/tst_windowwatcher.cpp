@@ -119,6 +119,72 @@ class TestWindowWatcher : public QObject {
         QCOMPARE(hides(), 0);
     }
 
+    // The window manager's resize and the tray's menu take the keyboard for a while: a
+    // focus loss while one runs, or in the grace before it starts, keeps the window; once
+    // it has ended the next focus loss hides again. A hold that nothing ends ends after
+    // its limit, and only the hold of that start.
+    void holdsKeepTheWindow_data() {
+        QTest::addColumn<bool>("resize");
+        QTest::addColumn<int>("blurBefore");
+        QTest::newRow("resize") << true << 0;
+        QTest::newRow("resize, focus lost just before") << true << 100;
+        QTest::newRow("tray menu") << false << 0;
+        QTest::newRow("tray menu, focus lost just before") << false << 300;
+    }
+    void holdsKeepTheWindow() {
+        QFETCH(bool, resize);
+        QFETCH(int, blurBefore);
+        const auto hold = [&](bool held) {
+            if (resize)
+                Q_EMIT f->window.systemResizeChanged(held);
+            else
+                watcher->setHeld(WindowWatcher::Hold::TrayMenu, held);
+        };
+        f->window.visible = true;
+        if (blurBefore > 0) {
+            Q_EMIT f->window.blurred();
+            f->timers.advance(blurBefore);
+        }
+        hold(true);
+        if (blurBefore == 0)
+            Q_EMIT f->window.blurred();
+        f->timers.advance(5000);
+        QCOMPARE(hides(), 0);
+        hold(false);
+        f->timers.advance(1000);
+        QCOMPARE(hides(), 0);
+        QCOMPARE(hidesAfterBlur(), 1);
+    }
+    // A host's menu that never says it closed: the focus that comes back ends the hold,
+    // so the next focus loss (a click elsewhere) hides the window.
+    void focusBackEndsAHold() {
+        f->window.visible = true;
+        watcher->setHeld(WindowWatcher::Hold::TrayMenu, true);
+        Q_EMIT f->window.focused();
+        QVERIFY(watcher->isHeld(WindowWatcher::Hold::TrayMenu));
+        Q_EMIT f->window.blurred();
+        f->timers.advance(1000);
+        QCOMPARE(hides(), 0);
+        Q_EMIT f->window.focused();
+        QVERIFY(!watcher->isHeld(WindowWatcher::Hold::TrayMenu));
+        QCOMPARE(hidesAfterBlur(), 1);
+    }
+
+    void holdEndsAfterItsLimit() {
+        watcher->setHeld(WindowWatcher::Hold::TrayMenu, true);
+        f->timers.advance(WindowWatcher::kHoldLimitMs - 1000);
+        // A resize that starts later keeps its own limit.
+        Q_EMIT f->window.systemResizeChanged(true);
+        QCOMPARE(hidesAfterBlur(), 0);
+        f->timers.advance(1000);
+        QVERIFY(!watcher->isHeld(WindowWatcher::Hold::TrayMenu));
+        QVERIFY(watcher->isHeld(WindowWatcher::Hold::Resize));
+        Q_EMIT f->window.systemResizeChanged(false);
+        watcher->setHeld(WindowWatcher::Hold::TrayMenu, true);
+        watcher->setHeld(WindowWatcher::Hold::TrayMenu, false);
+        QCOMPARE(hidesAfterBlur(), 1);
+    }
+
     void pinnedWindowStaysUntilUnpinned() {
         awaitTask(watcher->togglePinWindow());
         QVERIFY(f->settings->state().keepOnTop);

@@ -8,6 +8,9 @@
 //                     window with _XEMBED_INFO embedded in a tray host); exit 1 without one
 //   keyboard-free     exit 0 when no client holds the whole keyboard (a grab of it
 //                     succeeds and is let go at once), 1 while one does
+//   activations       prints "ready TIME" (the X server's time now), then for every
+//                     _NET_ACTIVE_WINDOW request sent to the window manager "request
+//                     WINDOW SOURCE TIME"; waits to be killed
 #include <xcb/xcb.h>
 #include <xcb/xcb_keysyms.h>
 
@@ -156,11 +159,44 @@ int keyboardFree(xcb_connection_t* c, xcb_window_t root) {
     return free ? 0 : 1;
 }
 
+// The requests reach every client that listens to the root's structure, the window
+// manager first among them.
+int activations(xcb_connection_t* c, xcb_window_t root) {
+    const xcb_atom_t active = atom(c, "_NET_ACTIVE_WINDOW");
+    const uint32_t mask = XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY;
+    xcb_change_window_attributes(c, root, XCB_CW_EVENT_MASK, &mask);
+    // The server's time now: a property change on a window of this client.
+    const xcb_window_t probe = xcb_generate_id(c);
+    const uint32_t probeMask = XCB_EVENT_MASK_PROPERTY_CHANGE;
+    xcb_create_window(c, 0, probe, root, -1, -1, 1, 1, 0, XCB_WINDOW_CLASS_INPUT_ONLY, XCB_COPY_FROM_PARENT,
+                      XCB_CW_EVENT_MASK, &probeMask);
+    xcb_change_property(c, XCB_PROP_MODE_APPEND, probe, XCB_ATOM_WM_NAME, XCB_ATOM_STRING, 8, 0, "");
+    xcb_flush(c);
+    while (xcb_generic_event_t* event = xcb_wait_for_event(c)) {
+        const int type = event->response_type & ~0x80;
+        if (type == XCB_PROPERTY_NOTIFY &&
+            reinterpret_cast<xcb_property_notify_event_t*>(event)->window == probe) {
+            std::printf("ready %u\n", reinterpret_cast<xcb_property_notify_event_t*>(event)->time);
+            std::fflush(stdout);
+        } else if (type == XCB_CLIENT_MESSAGE) {
+            const auto* message = reinterpret_cast<xcb_client_message_event_t*>(event);
+            if (message->type == active && message->format == 32) {
+                std::printf("request %u %u %u\n", message->window, message->data.data32[0],
+                            message->data.data32[1]);
+                std::fflush(stdout);
+            }
+        }
+        std::free(event);
+    }
+    return 0;
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
     if (argc < 2) {
-        std::fprintf(stderr, "usage: %s grab-key | window X Y W H | tray-icon PID | keyboard-free\n",
+        std::fprintf(stderr,
+                     "usage: %s grab-key | window X Y W H | tray-icon PID | keyboard-free | activations\n",
                      argv[0]);
         return 2;
     }
@@ -177,6 +213,8 @@ int main(int argc, char** argv) {
     } else if (mode == "window" && argc == 6) {
         rc =
             window(c, screen, std::atoi(argv[2]), std::atoi(argv[3]), std::atoi(argv[4]), std::atoi(argv[5]));
+    } else if (mode == "activations") {
+        rc = activations(c, screen->root);
     } else if (mode == "keyboard-free") {
         rc = keyboardFree(c, screen->root);
     } else if (mode == "tray-icon" && argc == 3) {

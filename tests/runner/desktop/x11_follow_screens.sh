@@ -9,7 +9,13 @@
 #   1. a second monitor becomes the primary one;
 #   2. the primary monitor shrinks (another mode);
 #   3. another client starts reserving the top 40 pixels as a panel does
-#      (_NET_WM_STRUT_PARTIAL).
+#      (_NET_WM_STRUT_PARTIAL);
+#   4. that panel goes and a dock reserves the top 27 pixels of the other monitor only:
+#      the primary monitor has its whole height again (the window manager's one work area
+#      for the whole screen must not take the dock's room from it);
+#   5. the dock moves to the primary monitor: its top 27 pixels are left to it;
+#   6. the other monitor becomes the primary one again: the window docks there at its
+#      full height, without the room of the dock on the monitor it left.
 # Each change is waited for generously (a loaded machine is slow, not wrong); a window
 # that stays where it was fails.
 # Skips (77) without Xorg, its dummy driver, xrandr, openbox or xdotool.
@@ -72,6 +78,17 @@ docks() {
   fail "$1: the window stands at $(geometry), not at $2"
 }
 
+# reserve X Y W H STRUT: another client maps a window there that reserves room as a panel
+# does (_NET_WM_STRUT_PARTIAL); its id in $panel, its process in $panel_pid.
+reserve() {
+  "$helper" window "$1" "$2" "$3" "$4" >"$home/panel.log" 2>&1 &
+  panel_pid=$!
+  panel=""
+  for _ in $(seq 1 300); do panel=$(xdotool search --name '^Elsewhere$' 2>/dev/null | head -n1); [ -n "$panel" ] && break; sleep 0.1; done
+  [ -n "$panel" ] || { fail "the panel window did not appear"; return 1; }
+  xprop -id "$panel" -f _NET_WM_STRUT_PARTIAL 32c -set _NET_WM_STRUT_PARTIAL "$5"
+}
+
 # Two monitors side by side, the left one primary.
 xrandr --output DUMMY0 --mode 1024x768 --primary
 xrandr --addmode DUMMY1 1024x768
@@ -97,12 +114,22 @@ docks "the primary monitor shrank to 800x600" "1344 0 480 600"
 grep -qF "Displays changed: the window docks anew" "$log" || fail "no log line of the docking on the changed displays"
 
 # 3. A panel across the top of the whole screen reserves 40 pixels.
-"$helper" window 0 0 1824 40 >"$home/panel.log" 2>&1 &
-panel_pid=$!
-panel=""
-for _ in $(seq 1 300); do panel=$(xdotool search --name '^Elsewhere$' 2>/dev/null | head -n1); [ -n "$panel" ] && break; sleep 0.1; done
-[ -n "$panel" ] || fail "the panel window did not appear"
-xprop -id "$panel" -f _NET_WM_STRUT_PARTIAL 32c -set _NET_WM_STRUT_PARTIAL "0,0,40,0,0,0,0,0,0,1823,0,0"
+reserve 0 0 1824 40 "0,0,40,0,0,0,0,0,0,1823,0,0"
 docks "a panel reserved the top 40 pixels" "1344 40 480 560"
+
+# 4.-6. A dock on one monitor only: the left one (0-1023), then the primary right one
+#       (1024-1823).
+kill "$panel_pid" 2>/dev/null; wait "$panel_pid" 2>/dev/null; panel_pid=""
+docks "the panel went" "1344 0 480 600"
+reserve 0 0 1024 27 "0,0,27,0,0,0,0,0,0,1023,0,0"
+# The window manager has taken the dock's room once its work area says so; only then
+# does a window that stays tell anything.
+for _ in $(seq 1 300); do xprop -root _NET_WORKAREA | grep -q ', 27, ' && break; sleep 0.1; done
+sleep 1
+docks "a dock reserved the top 27 pixels of the other monitor" "1344 0 480 600"
+xprop -id "$panel" -f _NET_WM_STRUT_PARTIAL 32c -set _NET_WM_STRUT_PARTIAL "0,0,27,0,0,0,0,0,1024,1823,0,0"
+docks "the dock moved to the primary monitor" "1344 27 480 573"
+xrandr --output DUMMY0 --primary
+docks "the monitor without the dock became the primary one" "544 0 480 768"
 
 finish

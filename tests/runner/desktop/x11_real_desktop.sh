@@ -5,9 +5,14 @@
 #   1. a hotkey that another program holds is refused, and the refusal is shown;
 #   2. a start at login keeps the window hidden (the first tray click shows it), and the
 #      tray icon appears when the tray host starts after the application;
-#   3. a click on the tray icon shows the window, a second one hides it;
-#   4. the hotkey shows the window with the keyboard focus in it, a click on another
-#      window hides it, so does the hotkey again;
+#   3. a click on the tray icon shows the window, a right click pops up the menu and
+#      leaves the window shown, a second click hides it;
+#   4. the hotkey shows the window with the keyboard focus in it, asked for as the user's
+#      wish (_NET_ACTIVE_WINDOW from source 2) with the time of the hotkey's press, which
+#      a window manager that prevents focus stealing grants; a click on another window
+#      hides it, so does the hotkey again;
+#      dragging its left edge (openbox's resize has the keyboard) neither hides it nor
+#      keeps it from hiding on a click elsewhere afterwards;
 #   5. typing (Control+Q) reaches the page and ends the process with exit code 0;
 #   6. with the edge trigger on, the pointer resting at the screen's right edge shows the
 #      window; SIGTERM ends the process with exit code 0.
@@ -170,6 +175,13 @@ icon=$(tray_icon)
 if [ -n "$icon" ]; then
   xdotool mousemove --window "$icon" 4 4 click 1
   shown_docked || fail "a click on the tray icon did not show the window"
+  xdotool mousemove --window "$icon" 4 4 click 3
+  poll 30 popup_shown || fail "a right click on the tray icon did not pop up the menu"
+  # Past the hide after a focus loss: the menu has the keyboard.
+  sleep 1
+  visible || fail "a right click on the tray icon hid the window"
+  xdotool key Escape
+  poll 30 eval '! popup_shown' || fail "Escape did not close the tray's menu"
   xdotool mousemove --window "$icon" 4 4 click 1
   poll 30 hidden || fail "a second click on the tray icon did not hide the window"
 fi
@@ -182,15 +194,44 @@ poll 30 eval 'xdotool search --onlyvisible --name "^Elsewhere$" >/dev/null 2>&1'
 xdotool mousemove 190 190 click 1
 poll 30 eval '[ "$(xdotool getwindowfocus 2>/dev/null)" = "$(xdotool search --onlyvisible --name "^Elsewhere$" | head -n1)" ]' ||
   fail "the other window did not take the focus"
+"$helper" activations >"$home/activations.log" 2>&1 &
+activations_pid=$!
+poll 30 grep -q '^ready ' "$home/activations.log" || fail "the activation listener did not start"
+before_key=$(sed -n 's/^ready //p' "$home/activations.log" | head -n1)
 xdotool key super+shift+p
 shown_docked || fail "the hotkey did not show the window"
 poll 30 focus_in_panel || fail "the shown window does not have the keyboard focus"
+# The press came after the listener's time and before the window asked.
+user_request() {
+  awk -v w="$(panel)" -v t="${before_key:-0}" '$1 == "request" && $2 == w && $3 == 2 && $4 >= t && $4 > 0 { found = 1 }
+    END { exit !found }' "$home/activations.log"
+}
+poll 30 user_request || fail "the hotkey's window did not ask for the keys as the user's wish with the press's time: $(cat "$home/activations.log")"
+kill "$activations_pid" 2>/dev/null; wait "$activations_pid" 2>/dev/null
 xdotool mousemove 190 190 click 1
 poll 30 hidden || fail "a click on another window did not hide the window"
 xdotool key super+shift+p
 shown_docked || fail "the hotkey did not show the window again"
 xdotool key super+shift+p
 poll 30 hidden || fail "the hotkey pressed again did not hide the window"
+
+# 4b. Dragging the left edge: openbox takes the keyboard for its resize, and so the focus;
+#     the window stays through the drag, past its hide after a focus loss, and ends wider.
+xdotool key super+shift+p
+shown_docked || fail "the hotkey did not show the window for the resize"
+poll 30 focus_in_panel || fail "the window shown for the resize does not have the keyboard focus"
+eval "$(xdotool getwindowgeometry --shell "$(panel)")"
+width_before=$WIDTH
+xdotool mousemove $((X + 2)) 400 mousedown 1
+for step in 1 2 3 4 5 6; do sleep 0.15; xdotool mousemove $((X + 2 - step * 10)) 400; done
+sleep 1
+visible || fail "the window vanished during the resize"
+xdotool mouseup 1
+poll 30 eval '[ "$(xdotool getwindowgeometry --shell "$(panel)" 2>/dev/null | sed -n "s/^WIDTH=//p")" -gt "$width_before" ]' ||
+  fail "the drag did not widen the window"
+poll 30 focus_in_panel || fail "the window does not have the keys after the resize"
+xdotool mousemove 190 190 click 1
+poll 30 hidden || fail "a click on another window after the resize did not hide the window"
 
 # 5. Typing reaches the page: after the hotkey, Control+Q (the shell's quit shortcut)
 #    ends the application with exit code 0, no focusing by the test.
