@@ -2,6 +2,7 @@
 #pragma once
 
 #include "sync/client/SyncDatabase.h"
+#include "tools/devbackend/PgConnection.h"
 
 #include <QString>
 #include <QVariantList>
@@ -29,6 +30,30 @@ inline QCoro::Task<QString> localTitle(SyncDatabase& db, QString id) {
 inline QCoro::Task<qint64> count(SyncDatabase& db, QString sql) {
     const QueryResult rows = co_await db.getAll(sql);
     co_return rows.rows.first().first().toLongLong();
+}
+
+// "id=title" of the account's prompts on the backend, by id.
+inline QStringList remoteRows(devbackend::PgConnection& backend, const QString& userId) {
+    const devbackend::PgResult rows = backend.exec(
+        QStringLiteral(
+            "SELECT id || '=' || title FROM public.prompt_entries WHERE user_id = $1::uuid ORDER BY id"),
+        {userId});
+    QStringList list;
+    for (size_t i = 0; i < rows.rows.size(); ++i)
+        list.append(rows.text(static_cast<int>(i), 0));
+    return list;
+}
+
+// The same on the device.
+inline QCoro::Task<QStringList> localRows(SyncDatabase& db, QString userId) {
+    const QString sql =
+        QStringLiteral("SELECT id || '=' || title FROM prompt_entries WHERE user_id = ? ORDER BY id");
+    const QVariantList params{userId};
+    const QueryResult rows = co_await db.getAll(sql, params);
+    QStringList list;
+    for (const QVariantList& row : rows.rows)
+        list.append(row.first().toString());
+    co_return list;
 }
 
 } // namespace lw::test

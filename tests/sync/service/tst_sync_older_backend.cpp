@@ -78,23 +78,8 @@ class TestSyncOlderBackend : public QObject {
         return s.connected && !s.downloading && !s.uploading && !s.downloadError && !s.uploadError;
     }
     bool settled() { return idleWithoutError() && queued() == 0; }
-    QStringList remoteRows() {
-        const auto rows = fx.db->connection().exec(
-            u"SELECT id || '=' || title FROM public.prompt_entries WHERE user_id = $1::uuid ORDER BY id"_s,
-            {account.id});
-        QStringList list;
-        for (size_t i = 0; i < rows.rows.size(); ++i)
-            list.append(rows.text(static_cast<int>(i), 0));
-        return list;
-    }
-    QStringList localRows() {
-        const QueryResult rows = awaitTask(db().getAll(
-            u"SELECT id || '=' || title FROM prompt_entries WHERE user_id = ? ORDER BY id"_s, {account.id}));
-        QStringList list;
-        for (const QVariantList& row : rows.rows)
-            list.append(row.first().toString());
-        return list;
-    }
+    QStringList remoteRows() { return test::remoteRows(fx.db->connection(), account.id); }
+    QStringList localRows() { return awaitTask(test::localRows(db(), account.id)); }
     // The backend's update to `lastMigration` (all without one), then "Sync now", which
     // reconnects and asks the backend's version again.
     void updateBackend(std::optional<int> lastMigration = std::nullopt) {

@@ -205,23 +205,8 @@ class TestSyncServiceBackend : public QObject {
     qint64 localCount() { return awaitTask(test::count(db(), u"SELECT count(*) FROM prompt_entries"_s)); }
     qint64 queued() { return awaitTask(test::count(db(), u"SELECT count(*) FROM ps_crud"_s)); }
     // "id=title" of the account's prompts, on the backend and on the device.
-    QStringList remoteRows(const QString& userId) {
-        const auto rows = fx.db->connection().exec(
-            u"SELECT id || '=' || title FROM public.prompt_entries WHERE user_id = $1::uuid ORDER BY id"_s,
-            {userId});
-        QStringList list;
-        for (size_t i = 0; i < rows.rows.size(); ++i)
-            list.append(rows.text(static_cast<int>(i), 0));
-        return list;
-    }
-    QStringList localRows() {
-        const QueryResult rows = awaitTask(db().getAll(
-            u"SELECT id || '=' || title FROM prompt_entries WHERE user_id = ? ORDER BY id"_s, {account.id}));
-        QStringList list;
-        for (const QVariantList& row : rows.rows)
-            list.append(row.first().toString());
-        return list;
-    }
+    QStringList remoteRows(const QString& userId) { return test::remoteRows(fx.db->connection(), userId); }
+    QStringList localRows() { return awaitTask(test::localRows(db(), account.id)); }
     bool settled() { return idleWithoutError() && queued() == 0; }
     // A prompt row of another account, straight into the backend's table.
     void foreignEntry(const QString& userId, const QString& id, const QString& categoryId) {

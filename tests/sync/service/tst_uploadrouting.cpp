@@ -116,6 +116,13 @@ class TestUploadRouting : public QObject {
                 co_await tx.execute(sql);
         }));
     }
+    // "kind:target:rows" of each request sent.
+    QStringList sentCalls() const {
+        QStringList seen;
+        for (const Call& call : backend.calls)
+            seen.append(u"%1:%2:%3"_s.arg(call.kind, call.target).arg(call.rows));
+        return seen;
+    }
     qint64 queued() {
         return awaitTask(db->get(u"SELECT count(*) AS n FROM ps_crud"_s)).value(u"n"_s).toLongLong();
     }
@@ -198,10 +205,7 @@ class TestUploadRouting : public QObject {
         awaitTask(db->execute(u"DELETE FROM ps_crud"_s));
         inOneTransaction(statements);
         awaitTask(connector->uploadPendingChanges(*db));
-        QStringList seen;
-        for (const Call& call : backend.calls)
-            seen.append(u"%1:%2:%3"_s.arg(call.kind, call.target).arg(call.rows));
-        QCOMPARE(seen, expected);
+        QCOMPARE(sentCalls(), expected);
     }
 
     void timestampsAreSentAsUtcText() {
@@ -299,10 +303,7 @@ class TestUploadRouting : public QObject {
                 QVERIFY2(e.message().contains(u"server needs its update"_s), qPrintable(e.message()));
             }
         }
-        QStringList seen;
-        for (const Call& call : backend.calls)
-            seen.append(u"%1:%2:%3"_s.arg(call.kind, call.target).arg(call.rows));
-        QCOMPARE(seen, expected);
+        QCOMPARE(sentCalls(), expected);
         QCOMPARE(queued(), expected.isEmpty() ? 3 : 0);
         QCOMPARE(refused.size(), 0);
         // Said once per connection, and the version asked once per connection.
