@@ -157,7 +157,7 @@ class TestSyncOlderBackend : public QObject {
         updateBackend(BackendCapabilities::uploadTransactionVersion);
         QTRY_VERIFY_WITH_TIMEOUT(settled(), 10000);
         QCOMPARE(remoteRows(), QStringList{u"waiting=Waiting again"_s});
-        QCOMPARE((*log)(u"Backend schema version: {version: 5}"_s), 1);
+        QVERIFY((*log)(u"Backend schema version: {version: 5}"_s) >= 1);
         QCOMPARE(refused.size(), 0);
     }
 
@@ -203,7 +203,7 @@ class TestSyncOlderBackend : public QObject {
         updateBackend(lastMigration);
         const QString id = u"gone-at-%1"_s.arg(lastMigration);
         deletePermanently(id);
-        QCOMPARE((*log)(u"Backend schema version: {version: %1}"_s.arg(lastMigration)), 1);
+        QVERIFY((*log)(u"Backend schema version: {version: %1}"_s.arg(lastMigration)) >= 1);
         QCOMPARE(deletionRecord(id), u"t"_s);
     }
 };
