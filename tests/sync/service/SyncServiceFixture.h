@@ -1,7 +1,12 @@
 // SPDX-License-Identifier: MIT
 #pragma once
 
+#include "data/DatabaseSession.h"
+#include "data/state/ImportWrite.h"
+#include "data/state/SampleCatalog.h"
 #include "sync/client/SyncDatabase.h"
+#include "sync/client/SyncTransaction.h"
+#include "tests/support/AwaitTask.h"
 #include "tools/devbackend/PgConnection.h"
 
 #include <QString>
@@ -54,6 +59,29 @@ inline QCoro::Task<QStringList> localRows(SyncDatabase& db, QString userId) {
     for (const QVariantList& row : rows.rows)
         list.append(row.first().toString());
     co_return list;
+}
+
+// No sample catalogue: imported rows keep their own texts.
+class WithoutSampleCatalog final : public SampleCatalog {
+  public:
+    [[nodiscard]] std::optional<SampleCategory> sampleCategoryById(const QString&) const override {
+        return std::nullopt;
+    }
+    [[nodiscard]] std::optional<SamplePrompt> samplePromptById(const QString&) const override {
+        return std::nullopt;
+    }
+};
+
+// An import into the synced tables as the settings' Import writes it: the user's rows
+// replaced in one transaction.
+inline void importIntoSynced(SyncDatabase& db, const QString& userId, const QList<PromptCategory>& categories,
+                             const QList<PromptEntry>& prompts) {
+    const WithoutSampleCatalog catalog;
+    awaitTask(db.writeTransaction([&](SyncTransaction& tx) -> QCoro::Task<> {
+        DatabaseSession session(tx);
+        co_await writeImportedRows(session, catalog, categories, prompts, true, QStringLiteral("device-1"),
+                                   userId, DateTime::currentUtc());
+    }));
 }
 
 } // namespace lw::test

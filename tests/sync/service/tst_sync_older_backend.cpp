@@ -48,16 +48,6 @@ struct LogCount {
     }
 };
 
-class WithoutSamples final : public SampleCatalog {
-  public:
-    [[nodiscard]] std::optional<SampleCategory> sampleCategoryById(const QString&) const override {
-        return std::nullopt;
-    }
-    [[nodiscard]] std::optional<SamplePrompt> samplePromptById(const QString&) const override {
-        return std::nullopt;
-    }
-};
-
 } // namespace
 
 class TestSyncOlderBackend : public QObject {
@@ -176,13 +166,7 @@ class TestSyncOlderBackend : public QObject {
         for (int i = 0; i < 3; ++i)
             prompts.append(PromptEntry{u"own-%1"_s.arg(i), u"own-%1"_s.arg(i), u"Imported %1"_s.arg(i),
                                        u"p"_s, u"c1"_s, created, std::nullopt});
-        WithoutSamples catalog;
-        const QString userId = account.id;
-        awaitTask(db().writeTransaction([&](SyncTransaction& tx) -> QCoro::Task<> {
-            DatabaseSession session(tx);
-            co_await writeImportedRows(session, catalog, categories, prompts, true, u"device-1"_s, userId,
-                                       DateTime::currentUtc());
-        }));
+        test::importIntoSynced(db(), account.id, categories, prompts);
         QTRY_VERIFY_WITH_TIMEOUT(settled(), 10000);
         QTRY_COMPARE_WITH_TIMEOUT(remoteRows(), localRows(), 10000);
         // The import replaced every prompt of the account.

@@ -95,17 +95,6 @@ class SlowAccountSwitch final : public AccountSwitch {
     AccountPowerSyncService& m_service;
 };
 
-// No sample catalogue: imported rows keep their own texts.
-class NoSamples final : public SampleCatalog {
-  public:
-    [[nodiscard]] std::optional<SampleCategory> sampleCategoryById(const QString&) const override {
-        return std::nullopt;
-    }
-    [[nodiscard]] std::optional<SamplePrompt> samplePromptById(const QString&) const override {
-        return std::nullopt;
-    }
-};
-
 // Resident memory of this process in bytes.
 qint64 residentBytes() {
     QFile statm(u"/proc/self/statm"_s);
@@ -406,13 +395,7 @@ class TestSyncServiceBackend : public QObject {
         QList<PromptEntry> prompts{
             PromptEntry{u"exp-1"_s, u"exp-1"_s, u"Imported 1"_s, u"p"_s, u"exp-c"_s, created, std::nullopt},
             PromptEntry{u"exp-2"_s, u"exp-2"_s, u"Imported 2"_s, u"p"_s, u"exp-c"_s, created, std::nullopt}};
-        NoSamples catalog;
-        const QString userId = account.id;
-        awaitTask(db().writeTransaction([&](SyncTransaction& tx) -> QCoro::Task<> {
-            DatabaseSession session(tx);
-            co_await writeImportedRows(session, catalog, categories, prompts, true, u"device-1"_s, userId,
-                                       DateTime::currentUtc());
-        }));
+        test::importIntoSynced(db(), account.id, categories, prompts);
         QTRY_VERIFY_WITH_TIMEOUT(settled(), 10000);
         QTRY_COMPARE_WITH_TIMEOUT(remoteRows(account.id), localRows(), 10000);
         const QStringList rows = localRows();
