@@ -65,7 +65,10 @@ python3 -c 'import sys; sys.exit(sys.argv[2].encode("utf-16-le") not in open(sys
 
 # The package of the commit before, installed here (as a dpkg status file says), is
 # upgraded by this one.
-previous=$(cmake -DSOURCE_DIR="$source_dir" -DRELEASE="$release" -DCOMMIT=HEAD~1 -P "$source_dir/cmake/LanternWiseBuildVersion.cmake")-1
+# (The commit before the one built, which HEAD may have left since.)
+built=${version%-1}
+previous=$(cmake -DSOURCE_DIR="$source_dir" -DRELEASE="$release" -DCOMMIT="${built##*.}~1" \
+  -P "$source_dir/cmake/LanternWiseBuildVersion.cmake")-1
 if [ "$version" = "$release-1" ] || [ "$previous" = "$release-1" ]; then
   echo "no snapshot before this one here (a release, an override or no history): the upgrade is not tried"
 else
