@@ -1,15 +1,22 @@
 # The Debian package, built by CPack from the install rules: `make package` (or
-# `cmake --build build --target package`) writes build/lanternwise_<version>-<rev>_<arch>.deb.
+# `cmake --build build --target package`) writes build/lanternwise_<version>-<rev>_<arch>.deb,
+# <version> being the build's (LanternWiseBuildVersion.cmake: the release version, or it
+# followed by +git<date>.<commits>.<hash>), so each build's package upgrades the last one.
 # Nothing of this runs in an ordinary build: the package's dependencies are worked out
 # when the package is made (LanternWisePackageDepends.cmake), not when configuring.
 set(LW_DEB_MAINTAINER "The LanternWise developers <packages@lanternwise.app>")
 set(LW_DEB_REVISION 1)
-set(LW_DEB_VERSION ${PROJECT_VERSION}-${LW_DEB_REVISION})
+set(LW_DEB_VERSION ${LW_BUILD_VERSION}-${LW_DEB_REVISION})
 
-# Debian wants a changelog in the package's documentation folder; the one entry is the
-# current release.
+# Debian wants a changelog in the package's documentation folder; the one entry is this
+# build: its version, what it was built from and the commit's date (a release's date for
+# a release).
 execute_process(COMMAND date -u -R -d "${LW_RELEASE_DATE} 12:00"
   OUTPUT_VARIABLE LW_RELEASE_DATE_RFC2822 OUTPUT_STRIP_TRAILING_WHITESPACE)
+set(LW_CHANGELOG_DATE ${LW_RELEASE_DATE_RFC2822})
+if(LW_BUILD_DATE_RFC2822)
+  set(LW_CHANGELOG_DATE ${LW_BUILD_DATE_RFC2822})
+endif()
 configure_file(${PROJECT_SOURCE_DIR}/packaging/debian/changelog.in
   ${CMAKE_CURRENT_BINARY_DIR}/debian/changelog.Debian @ONLY)
 lw_install_gzipped(${CMAKE_CURRENT_BINARY_DIR}/debian/changelog.Debian ${CMAKE_INSTALL_DATADIR}/doc/lanternwise)
@@ -18,7 +25,7 @@ set(CPACK_GENERATOR DEB)
 set(CPACK_PACKAGE_NAME lanternwise)
 set(CPACK_PACKAGE_VENDOR "The LanternWise developers")
 set(CPACK_PACKAGE_CONTACT ${LW_DEB_MAINTAINER})
-set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
+set(CPACK_PACKAGE_VERSION ${LW_BUILD_VERSION})
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "prompt library for AI chat services")
 string(CONCAT CPACK_PACKAGE_DESCRIPTION
   "LanternWise keeps the prompts that work best for you with AI chat\n"

@@ -9,6 +9,7 @@
 #include "engine/Errors.h"
 #include "engine/log/Logger.h"
 #include "i18n/locale/AppLocale.h"
+#include "i18n/locale/LeftToRight.h"
 #include "i18n/locale/TranslationSettings.h"
 
 #include <QCoreApplication>
@@ -100,7 +101,7 @@ bool ShellBackend::firstRun() const {
 }
 
 QString ShellBackend::appVersion() const {
-    return QCoreApplication::applicationVersion();
+    return leftToRightIsolated(QCoreApplication::applicationVersion());
 }
 
 QString ShellBackend::selectedLocaleTag() const {

@@ -7,6 +7,7 @@
 #include "app/settings/SettingsPageController.h"
 #include "app/settings/SettingsRows.h"
 #include "i18n/catalogue/AppTranslations.h"
+#include "i18n/locale/LeftToRight.h"
 #include "i18n/sections/SettingsTexts.h"
 
 using namespace Qt::Literals::StringLiterals;
@@ -206,7 +207,7 @@ const QList<SettingsRowDescription>& SettingsPageController::rowTable() {
          .title = &T::about,
          .fill =
              [](const Page& page, const Row&, QVariantMap& shown) {
-                 shown.insert(u"subtitle"_s, page.m_context->platform.appVersion());
+                 shown.insert(u"subtitle"_s, leftToRightIsolated(page.m_context->platform.appVersion()));
              },
          .activate = [](Page& page, const Row&) { Q_EMIT page.aboutRequested(); }},
     };

@@ -40,6 +40,13 @@ SettingsStartup::SettingsStartup(Container& container, HomeMessages& messages, E
                          const AccountTexts& texts = context->translations.currentTranslations()->account();
                          context->messages.showErrorToast(texts.changeRefused(name));
                      });
+    // Changes wait because the account's server is older than this app: say so, once per
+    // connection, instead of only showing an error.
+    QObject::connect(&container.read(syncProvider)->service(), &AccountPowerSyncService::serverNeedsUpdate,
+                     m_account.get(), [context] {
+                         context->messages.showToast(
+                             context->translations.currentTranslations()->account().serverNeedsUpdate());
+                     });
     // Signed out because the account was deleted elsewhere: say so, not just turn sync off.
     if (BackendClient* client = SupabaseService::client()) {
         QObject::connect(client, &BackendClient::accountDeleted, m_account.get(), [context] {

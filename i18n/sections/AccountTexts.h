@@ -75,6 +75,9 @@ class AccountTexts : public TranslationSection {
     [[nodiscard]] QString signOutAccount(const QString& account) const {
         return format(QStringLiteral("accountSignOutAccount"), {{QStringLiteral("account"), account}});
     }
+    [[nodiscard]] QString serverNeedsUpdate() const {
+        return text(QStringLiteral("accountServerNeedsUpdate"));
+    }
     [[nodiscard]] QString changeRefused(const QString& name) const {
         return format(QStringLiteral("accountChangeRefused"), {{QStringLiteral("name"), name}});
     }

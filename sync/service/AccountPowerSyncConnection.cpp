@@ -70,6 +70,7 @@ QCoro::Task<> AccountPowerSyncService::connectSync(QString reason, bool restart)
         m_log.info(u"Restarting PowerSync connection: "_s + Diagnostics{{u"reason"_s, reason}}.toString());
         co_await m_database->disconnect();
     }
+    m_connector->forgetBackendVersion();
     std::shared_ptr<SyncConnector> connector = m_connector;
     co_await m_database->connectToService(std::move(connector), m_connectOptions);
 }
@@ -83,6 +84,8 @@ void AccountPowerSyncService::ensureConnector() {
         std::make_shared<PowerSyncSupabase>([this] { return isSyncEnabled(); }, *m_uploads, endpoint);
     connect(m_connector.get(), &PowerSyncSupabase::changeRefused, this,
             &AccountPowerSyncService::changeRefused);
+    connect(m_connector.get(), &PowerSyncSupabase::serverNeedsUpdate, this,
+            &AccountPowerSyncService::serverNeedsUpdate);
 }
 
 QCoro::Task<> AccountPowerSyncService::connectIfPossible() {

@@ -115,6 +115,9 @@ class AccountPowerSyncService final : public PowerSyncService {
     // The backend refused a change for good and it was undone here; `name` is the title
     // of the prompt (or the name of the category) it changed (see PowerSyncSupabase).
     void changeRefused(const QString& name);
+    // Changes wait in the queue because the account's backend needs its update (once per
+    // connection; see PowerSyncSupabase).
+    void serverNeedsUpdate();
     // The shared deferred reconnect has finished (see deferredReconnect).
     void deferredReconnectEnded();
 

@@ -8,6 +8,8 @@
 #include "sync/backend/SupabaseService.h"
 #include "sync/client/SyncDatabase.h"
 #include "sync/service/AccountGoneCheck.h"
+#include "sync/service/BackendCapabilities.h"
+#include "sync/service/BackendOutdatedError.h"
 #include "sync/service/UploadBackend.h"
 #include "sync/service/UploadBatcher.h"
 #include "sync/service/UploadDiscardedError.h"
@@ -51,6 +53,14 @@ bool isFatal(const QString& code) {
             return true;
     }
     return false;
+}
+
+// The backend's answer that it lacks a step or the upload procedure itself: it is older
+// than the steps sent, which an update of the backend mends.
+bool isMissingStep(const RestError& error) {
+    const QString code = error.code().value_or(QString());
+    return code == u"PGRST202"_s || code == u"42883"_s ||
+           (code == u"22023"_s && error.message().contains(u"unknown upload step"_s));
 }
 
 // The token goes to the sync service with every request: the same rule as for the
@@ -125,6 +135,33 @@ void PowerSyncSupabase::endRefresh(quint64 generation) {
 
 // --- upload ---
 
+void PowerSyncSupabase::forgetBackendVersion() {
+    m_backendVersion.reset();
+    m_updateReported = false;
+}
+
+QCoro::Task<BackendCapabilities> PowerSyncSupabase::backendCapabilities() {
+    if (!m_backendVersion) {
+        const int version = co_await m_backend.schemaVersion();
+        m_log.info(u"Backend schema version: "_s + Diagnostics{{u"version"_s, version}}.toString());
+        m_backendVersion = version;
+    }
+    co_return BackendCapabilities(*m_backendVersion);
+}
+
+void PowerSyncSupabase::holdForBackendUpdate(const QString& lastOp, const QString& reason) {
+    m_log.warning(
+        u"PowerSync upload waits for the backend's update; leaving CRUD pending (lastOp: %1)"_s.arg(lastOp),
+        reason);
+    if (!m_updateReported) {
+        m_updateReported = true;
+        Q_EMIT serverNeedsUpdate();
+    }
+    throw BackendOutdatedError(
+        u"The account's server needs its update before %1 can be uploaded (%2); the change stays queued"_s
+            .arg(lastOp, reason));
+}
+
 QString PowerSyncSupabase::runCounts(const UploadBatcher& batcher) const {
     return u"pendingPutRows: %1, pendingGuardedPutRows: %2, pendingGuardedPatchRows: %3, pendingDeleteIds: %4"_s
         .arg(batcher.pendingPutRows())
@@ -189,11 +226,28 @@ QCoro::Task<> PowerSyncSupabase::uploadPendingChanges(SyncDatabase& database) {
         batcher.add(entry);
     batcher.flushAll();
 
+    // Asked before anything is sent: a failure to ask passes on, and the transaction
+    // stays queued like after a network failure.
+    QJsonArray sent;
+    const QString lastOp = batcher.lastEntry() ? entryLabel(*batcher.lastEntry()) : QString();
+    if (!steps.isEmpty()) {
+        const BackendCapabilities backend = co_await backendCapabilities();
+        BackendCapabilities::Adapted adapted = backend.adapt(steps.steps());
+        if (adapted.unsupportedKind) {
+            holdForBackendUpdate(
+                lastOp,
+                u"its schema version %1 lacks the %2 step of version %3"_s.arg(backend.schemaVersion())
+                    .arg(*adapted.unsupportedKind)
+                    .arg(BackendCapabilities::firstVersionOf(*adapted.unsupportedKind)));
+        }
+        sent = std::move(adapted.steps);
+    }
+
     std::optional<RestError> refused;
     try {
-        if (!steps.isEmpty()) {
-            const QJsonValue written = co_await m_backend.applyTransaction(steps.steps());
-            warnAboutGuardedShortfall(steps.steps(), written);
+        if (!sent.isEmpty()) {
+            const QJsonValue written = co_await m_backend.applyTransaction(sent);
+            warnAboutGuardedShortfall(sent, written);
         }
     } catch (const RestError& error) {
         refused = error;
@@ -215,7 +269,11 @@ QCoro::Task<> PowerSyncSupabase::uploadPendingChanges(SyncDatabase& database) {
     }
 
     const QString code = refused->code().value_or(QString());
-    const QString lastOp = batcher.lastEntry() ? entryLabel(*batcher.lastEntry()) : QString();
+    if (isMissingStep(*refused)) {
+        // Asked again next time: the backend is not what its version said (or went back).
+        m_backendVersion.reset();
+        holdForBackendUpdate(lastOp, u"code %1: %2"_s.arg(code, refused->message()));
+    }
     const QString opCounts = formatDiagnosticValue(batcher.opCounts());
     if (isFatal(code)) {
         m_log.severe(u"PowerSync upload error - discarding %1 (code: %2, crudOps: %3, opCounts: %4, %5)"_s

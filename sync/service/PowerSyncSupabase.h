@@ -11,9 +11,11 @@
 #include <QObject>
 
 #include <functional>
+#include <optional>
 
 namespace lw {
 
+class BackendCapabilities;
 class UploadBackend;
 class UploadBatcher;
 struct CrudTransaction;
@@ -30,6 +32,13 @@ struct CrudTransaction;
 // it is dropped with a severe log line. Either drop is reported as the upload error
 // (UploadDiscardedError) and as changeRefused. Network failures, time-outs, 401, 408,
 // 429 and 5xx keep it queued without limit.
+//
+// Before its first upload on a connection the connector asks the backend's schema
+// version and sends each transaction in the steps that version knows (see
+// BackendCapabilities). A transaction the backend cannot apply in any form, or a step it
+// answers it does not know, stays queued: the upload error says that the account's
+// server needs its update (BackendOutdatedError), and serverNeedsUpdate is emitted once
+// per connection. Such a refusal never drops a transaction.
 class PowerSyncSupabase final : public QObject, public SyncConnector {
     Q_OBJECT
 
@@ -47,6 +56,9 @@ class PowerSyncSupabase final : public QObject, public SyncConnector {
     QCoro::Task<> uploadData(SyncDatabase& database) override { return uploadPendingChanges(database); }
 
     QCoro::Task<> uploadPendingChanges(SyncDatabase& database);
+    // A new connection begins: the backend's schema version is asked again before the
+    // next upload (it may have been updated meanwhile).
+    void forgetBackendVersion();
 
     // Why a sync endpoint is refused: anything but https, or plain http to a loopback
     // address.
@@ -61,6 +73,8 @@ class PowerSyncSupabase final : public QObject, public SyncConnector {
     // name of the first category) it changed, as this device still shows it, else the id
     // of its first row.
     void changeRefused(const QString& name);
+    // Uploads wait because the account's backend is older than they need.
+    void serverNeedsUpdate();
 
   private:
     QCoro::Task<> runPrefetch(quint64 generation);
@@ -70,6 +84,8 @@ class PowerSyncSupabase final : public QObject, public SyncConnector {
     QString runCounts(const UploadBatcher& batcher) const;
     void logSummary(const UploadBatcher& batcher, qint64 crudOps) const;
     void warnAboutGuardedShortfall(const QJsonArray& steps, const QJsonValue& written) const;
+    QCoro::Task<BackendCapabilities> backendCapabilities();
+    [[noreturn]] void holdForBackendUpdate(const QString& lastOp, const QString& reason);
 
     std::function<bool()> m_isSyncEnabled;
     UploadBackend& m_backend;
@@ -80,6 +96,9 @@ class PowerSyncSupabase final : public QObject, public SyncConnector {
     // Attempts of the transaction at the head of the queue that a permanent error
     // refused, by its first queue position.
     QHash<qint64, int> m_permanentFailures;
+    // The backend's schema version on this connection, once asked.
+    std::optional<int> m_backendVersion;
+    bool m_updateReported = false;
 };
 
 } // namespace lw

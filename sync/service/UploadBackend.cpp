@@ -3,18 +3,67 @@
 
 #include "sync/backend/BackendErrors.h"
 #include "sync/backend/SupabaseService.h"
+#include "sync/service/BackendCapabilities.h"
 
 #include <QJsonObject>
 
+#include <optional>
+
+using namespace Qt::Literals::StringLiterals;
+
 namespace lw {
 
-QCoro::Task<QJsonValue> BackendClientUploads::applyTransaction(QJsonArray steps) {
+namespace {
+
+BackendClient& configuredClient() {
     BackendClient* backend = SupabaseService::client();
     if (!backend)
         throw StateError(QStringLiteral("Supabase is not configured."));
-    QJsonObject params{{QStringLiteral("steps"), std::move(steps)}};
-    QJsonValue result = co_await backend->rpc(QString::fromLatin1(procedure), std::move(params));
+    return *backend;
+}
+
+// The REST layer's answer for a procedure the database does not have.
+bool isMissingFunction(const RestError& error) {
+    const QString code = error.code().value_or(QString());
+    return code == u"PGRST202"_s || code == u"42883"_s;
+}
+
+// Calls the procedure; false when the backend does not have it. Other failures are thrown.
+QCoro::Task<std::optional<QJsonValue>> callIfPresent(QString function, QJsonObject params) {
+    std::optional<QJsonValue> result;
+    try {
+        result = co_await configuredClient().rpc(std::move(function), std::move(params));
+    } catch (const RestError& error) {
+        if (!isMissingFunction(error))
+            throw;
+    }
     co_return result;
+}
+
+} // namespace
+
+QCoro::Task<QJsonValue> BackendClientUploads::applyTransaction(QJsonArray steps) {
+    QJsonObject params{{QStringLiteral("steps"), std::move(steps)}};
+    QJsonValue result = co_await configuredClient().rpc(QString::fromLatin1(procedure), std::move(params));
+    co_return result;
+}
+
+QCoro::Task<int> BackendClientUploads::schemaVersion() {
+    const std::optional<QJsonValue> version = co_await callIfPresent(u"lw_schema_version"_s, {});
+    if (version) {
+        if (!version->isDouble() || version->toInt() < 1)
+            throw StateError(u"The backend's schema version is not a number"_s);
+        co_return version->toInt();
+    }
+    // Reads only: the columns that carry write times of their own.
+    QJsonObject columnsOf{{u"target"_s, u"prompt_entries"_s}};
+    if (co_await callIfPresent(u"versioned_columns"_s, std::move(columnsOf)))
+        co_return BackendCapabilities::guardedDeleteVersion;
+    // An empty transaction writes nothing.
+    QJsonObject nothing{{u"steps"_s, QJsonArray()}};
+    if (co_await callIfPresent(QString::fromLatin1(procedure), std::move(nothing)))
+        co_return BackendCapabilities::uploadTransactionVersion;
+    co_return BackendCapabilities::beforeUploadTransaction;
 }
 
 } // namespace lw

@@ -20,6 +20,9 @@ class UploadBackend {
     virtual ~UploadBackend() = default;
 
     virtual QCoro::Task<QJsonValue> applyTransaction(QJsonArray steps) = 0;
+    // The backend's schema version (see BackendCapabilities). Failures are thrown as for
+    // applyTransaction.
+    virtual QCoro::Task<int> schemaVersion() = 0;
 };
 
 // One call of the backend procedure "apply_upload_transaction" through the process-wide
@@ -29,6 +32,9 @@ class BackendClientUploads final : public UploadBackend {
     static constexpr const char* procedure = "apply_upload_transaction";
 
     QCoro::Task<QJsonValue> applyTransaction(QJsonArray steps) override;
+    // public.lw_schema_version(); a backend without it is told apart by what the older
+    // migrations made: 0006 the field versions, 0005 the upload transaction.
+    QCoro::Task<int> schemaVersion() override;
 };
 
 } // namespace lw

@@ -16,8 +16,8 @@ struct DevBackendFixture : PostgresFixture {
     std::unique_ptr<devbackend::DevBackend> backend;
     HttpProbe http;
 
-    void start(int keepaliveMs = 20000) {
-        PostgresFixture::start();
+    void start(int keepaliveMs = 20000, std::optional<int> lastMigration = std::nullopt) {
+        PostgresFixture::start(lastMigration);
         devbackend::DevBackendSettings settings;
         settings.jwtSecret = devbackend::randomToken(40).toUtf8();
         settings.publishableKey = QStringLiteral("sb_publishable_") + devbackend::randomToken(31);

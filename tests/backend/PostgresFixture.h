@@ -9,6 +9,7 @@
 #include <QUuid>
 
 #include <memory>
+#include <optional>
 
 // Starts a server fixture from a test function; a server that cannot start fails the test
 // with its reason.
@@ -30,14 +31,21 @@ struct PostgresFixture {
     std::unique_ptr<devbackend::PostgresCluster> cluster;
     std::unique_ptr<devbackend::BackendDatabase> db;
 
-    void start() {
+    // `lastMigration`: the migrations only up to that number, as an older backend has them.
+    void start(std::optional<int> lastMigration = std::nullopt) {
         devbackend::PostgresOptions options;
         options.directory = dir.path();
         options.durable = false;
         cluster = std::make_unique<devbackend::PostgresCluster>(options);
         cluster->start();
         db = std::make_unique<devbackend::BackendDatabase>(cluster->connectionString());
-        db->load(QStringLiteral(LW_BACKEND_MIGRATIONS_DIR));
+        migrate(lastMigration);
+    }
+
+    // Applies the migrations not applied yet, up to `lastMigration` (all without one): the
+    // backend's update.
+    void migrate(std::optional<int> lastMigration = std::nullopt) {
+        db->load(QStringLiteral(LW_BACKEND_MIGRATIONS_DIR), lastMigration);
     }
 
     void stop() {

@@ -1,9 +1,12 @@
 // SPDX-License-Identifier: MIT
 // The backend's SQL on a real PostgreSQL: the guarded write rule of the four
-// procedures, per-user row security, delete_user_data and the upload transaction that
-// applies all of its steps or none.
+// procedures, per-user row security, delete_user_data, the upload transaction that
+// applies all of its steps or none, and the schema version with the migrations that
+// run once per database.
+#include "sync/service/BackendCapabilities.h"
 #include "tests/backend/PostgresFixture.h"
 
+#include <QDir>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QTest>
@@ -338,8 +341,89 @@ class TestBackendSql : public QObject {
     }
 
     void migrationsLoadTwice() {
-        // Starting the dev backend again on the same directory reloads the same files.
+        // Starting the dev backend again on the same directory runs none of them again.
+        const QString before = pg.db->connection()
+                                   .exec(QStringLiteral("SELECT count(*) FROM devbackend.applied_migrations"))
+                                   .text();
         pg.db->load(QStringLiteral(LW_BACKEND_MIGRATIONS_DIR));
+        QCOMPARE(pg.db->connection()
+                     .exec(QStringLiteral("SELECT count(*) FROM devbackend.applied_migrations"))
+                     .text(),
+                 before);
+        QCOMPARE(before.toInt(),
+                 QDir(QStringLiteral(LW_BACKEND_MIGRATIONS_DIR)).entryList({QStringLiteral("*.sql")}).size());
+    }
+
+    // Every migration raises the schema version to its own number, and the app's uploads
+    // are written for that version; anyone may ask it, signed in or not.
+    void schemaVersionIsTheLastMigrationsNumber() {
+        const QStringList files = QDir(QStringLiteral(LW_BACKEND_MIGRATIONS_DIR))
+                                      .entryList({QStringLiteral("*.sql")}, QDir::Files, QDir::Name);
+        const int last = BackendDatabase::migrationNumber(files.last()).value_or(0);
+        for (const QJsonObject& claims : {QJsonObject(), test::PostgresFixture::claimsOf(userA)}) {
+            const QString version = pg.db->asRequest(claims, [](PgConnection& c) {
+                return c.exec(QStringLiteral("SELECT public.lw_schema_version()")).text();
+            });
+            QCOMPARE(version.toInt(), last);
+        }
+        QCOMPARE(BackendCapabilities::currentVersion, last);
+    }
+
+    // A database that a newer version migrated is refused by an older one (or by one told
+    // to stop earlier) before any of its files run again, whether the database keeps the
+    // names of its migrations or was migrated before it did.
+    void databaseMigratedByANewerVersionIsRefused_data() {
+        QTest::addColumn<bool>("withNames");
+        QTest::newRow("names kept") << true;
+        QTest::newRow("before the names were kept") << false;
+    }
+    void databaseMigratedByANewerVersionIsRefused() {
+        QFETCH(bool, withNames);
+        test::PostgresFixture newer;
+        LW_START_FIXTURE(newer);
+        if (!withNames)
+            newer.db->connection().exec(QStringLiteral("DELETE FROM devbackend.applied_migrations"));
+        const QString procedure =
+            QStringLiteral("SELECT md5(prosrc) FROM pg_proc WHERE proname = 'upsert_prompt_entries_guarded'");
+        const QString before = newer.db->connection().exec(procedure).text();
+        QString refusal;
+        try {
+            newer.db->load(QStringLiteral(LW_BACKEND_MIGRATIONS_DIR), 5);
+        } catch (const MigratedByNewerVersion& error) {
+            refusal = QString::fromUtf8(error.what());
+        }
+        QVERIFY2(refusal.contains(QStringLiteral("migrated by a newer version")), qPrintable(refusal));
+        QVERIFY2(refusal.contains(QStringLiteral("0005_upload_transaction.sql")), qPrintable(refusal));
+        QVERIFY2(refusal.contains(
+                     withNames
+                         ? QStringLiteral("0006_field_versions.sql")
+                         : QStringLiteral("schema version %1").arg(BackendCapabilities::currentVersion)),
+                 qPrintable(refusal));
+        // The newer procedures are still in place.
+        QCOMPARE(newer.db->connection().exec(procedure).text(), before);
+        newer.stop();
+    }
+
+    // An older backend updated in place: stopped at 0005, then the rest applied over its rows.
+    void olderDatabaseTakesTheLaterMigrations() {
+        test::PostgresFixture older;
+        LW_START_FIXTURE(older, 5);
+        PgConnection& c = older.db->connection();
+        QCOMPARE(c.exec(QStringLiteral("SELECT to_regclass('public.row_versions') IS NULL AND "
+                                       "to_regprocedure('public.lw_schema_version()') IS NULL"))
+                     .text(),
+                 QStringLiteral("t"));
+        const QString user = older.addUser(QStringLiteral("older@example.test"));
+        older.db->asRequest(test::PostgresFixture::claimsOf(user), [&](PgConnection& r) {
+            r.exec(QStringLiteral("SELECT public.upsert_prompt_entries_guarded($1::jsonb)"),
+                   {json({promptRow("kept", user, "Kept", "2024-05-01T10:00:00.000Z")})});
+        });
+        older.migrate();
+        QCOMPARE(c.exec(QStringLiteral("SELECT public.lw_schema_version()")).text().toInt(),
+                 BackendCapabilities::currentVersion);
+        QCOMPARE(c.exec(QStringLiteral("SELECT title FROM public.prompt_entries WHERE id = 'kept'")).text(),
+                 QStringLiteral("Kept"));
+        older.stop();
     }
 
     // One step refused (a row of another user, an unknown table or column, a value a

@@ -1,7 +1,9 @@
 // SPDX-License-Identifier: MIT
 // The lw-devbackend program as a user runs it: it starts PostgreSQL in the directory it
 // is given (as root through the postgres user, otherwise as the user itself), prints
-// the build settings, answers on loopback and stops PostgreSQL when it is told to end.
+// the build settings, answers on loopback and stops PostgreSQL when it is told to end;
+// an older backend (migrations stopped at a number) is updated in place by a later start,
+// and refused on a directory that a newer version migrated.
 #include "tests/backend/HttpProbe.h"
 
 #include <QDir>
@@ -30,10 +32,11 @@ class TestDevBackendProcess : public QObject {
 
     // Starts the program on <dir>/data and returns what it printed until it is ready.
     static QString startProgram(QProcess& process, const QString& program, const QString& dir,
-                                const QString& migrations) {
+                                const QString& migrations, const QStringList& more = {}) {
         process.setProcessChannelMode(QProcess::SeparateChannels);
-        process.start(program,
-                      {"--dir", dir + "/data", "--port", "0", "--ephemeral", "--migrations", migrations});
+        process.start(program, QStringList{"--dir", dir + "/data", "--port", "0", "--ephemeral",
+                                           "--migrations", migrations} +
+                                   more);
         if (!process.waitForStarted(10000))
             return process.errorString();
         QString output;
@@ -198,6 +201,39 @@ class TestDevBackendProcess : public QObject {
         QVERIFY(serverPid(dir.path()) != static_cast<pid_t>(leftover.processId()));
         ::kill(static_cast<pid_t>(process.processId()), SIGTERM);
         QVERIFY(process.waitForFinished(30000));
+    }
+
+    void olderVersionRefusesADirectoryANewerOneMigrated() {
+        QTemporaryDir dir;
+        QVERIFY(dir.isValid());
+        QCOMPARE(::chmod(QFile::encodeName(dir.path()).constData(), 0711), 0);
+        const QString program = QStringLiteral(LW_DEVBACKEND_PROGRAM);
+        const QString migrations = QStringLiteral(LW_BACKEND_MIGRATIONS_DIR);
+        const auto startAndStop = [&](const QStringList& more) {
+            QProcess process;
+            const QString output = startProgram(process, program, dir.path(), migrations, more);
+            ::kill(static_cast<pid_t>(process.processId()), SIGTERM);
+            process.waitForFinished(30000);
+            return output;
+        };
+        // At 0005, then updated in place.
+        QVERIFY(startAndStop({"--migrations-up-to", "5"}).contains("Stop with"));
+        QVERIFY(startAndStop({}).contains("Stop with"));
+        // Back at 0005: refused, naming the directory and what it has.
+        QProcess older;
+        older.start(program, {"--dir", dir.path() + "/data", "--port", "0", "--ephemeral", "--migrations",
+                              migrations, "--migrations-up-to", "5"});
+        QVERIFY(older.waitForFinished(60000));
+        const QString error = QString::fromUtf8(older.readAllStandardError());
+        QCOMPARE(older.exitCode(), 1);
+        QVERIFY2(error.contains(dir.path() + "/data: the database was migrated by a newer version"),
+                 qPrintable(error));
+        QVERIFY2(error.contains("0006_field_versions.sql"), qPrintable(error));
+        QVERIFY2(error.contains("its last migration is 0005_upload_transaction.sql"), qPrintable(error));
+        QVERIFY2(!QFileInfo::exists(dir.path() + "/data/pgdata/postmaster.pid"),
+                 "PostgreSQL is still running");
+        // The directory still serves the newer version.
+        QVERIFY(startAndStop({}).contains("Stop with"));
     }
 };
 

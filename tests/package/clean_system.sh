@@ -10,7 +10,12 @@
 #
 # Everything that mounts runs in a mount namespace of its own, so no mount outlives the
 # test, however it ends; the root is removed afterwards without crossing into any file
-# system. The base root debootstrap makes is kept as a tar file in LW_CLEAN_ROOT_CACHE
+# system. In a chroot (a debootstrap root, as many CI systems run their jobs in) the root
+# is no mount point, and unshare cannot make the namespace's mounts private ("cannot
+# change root filesystem propagation"): there the namespace keeps the propagation it
+# inherits, and the test's folder is bound onto itself and made private first, so what
+# is mounted below it stays inside. Where no mount namespace can be made at all (no
+# right to mount), the test is skipped with unshare's reason. The base root debootstrap makes is kept as a tar file in LW_CLEAN_ROOT_CACHE
 # (default /var/cache/lanternwise-tests), named after what it is made from: the mirror,
 # the suite, the architecture, debootstrap's version and the date of the mirror's Release
 # file, so a mirror that has moved on makes a new one. LW_CLEAN_ROOT_CACHE=none keeps none.
@@ -26,17 +31,34 @@ if [ "${1:-}" != --in-private-mounts ]; then
   for tool in debootstrap cpack unshare chroot wget xdotool python3; do
     command -v "$tool" >/dev/null 2>&1 || { echo "FAIL: $tool is missing: run scripts/install-deps --test"; exit 1; }
   done
+  propagation=private
+  if ! refusal=$(unshare --mount --propagation private true 2>&1); then
+    propagation=unchanged
+    if ! unshare --mount --propagation unchanged true 2>/dev/null; then
+      echo "clean_system: no mount namespace can be made here ($refusal); skipping"
+      exit 77
+    fi
+    echo "clean_system: $refusal (a chroot?): the test's folder is made a private mount instead"
+  fi
   work=$(mktemp -d "${TMPDIR:-/tmp}/lw-clean.XXXXXX")
+  # The folder's own mount, which a shared mount around a chroot passes to this namespace
+  # too; everything else was mounted below it, privately.
+  unbind_work() {
+    [ "$propagation" = unchanged ] || return 0
+    while grep -qF " $work " /proc/self/mountinfo; do umount -l "$work" || break; done
+  }
   # In process and mount namespaces of their own: stopped from outside (a CTest time-out),
   # unshare takes its child with it, the kernel every other process of the namespace, and
   # with the last of them every mount; the root goes here.
   inner=""
-  trap '[ -n "$inner" ] && kill "$inner" 2>/dev/null; wait; rm -rf --one-file-system "$work"; exit 1' INT TERM
-  unshare --mount --propagation private --pid --fork --kill-child "$0" --in-private-mounts "$work" "$build" &
+  trap '[ -n "$inner" ] && kill "$inner" 2>/dev/null; wait; unbind_work; rm -rf --one-file-system "$work"; exit 1' INT TERM
+  unshare --mount --propagation "$propagation" --pid --fork --kill-child \
+    "$0" --in-private-mounts "$work" "$build" "$propagation" &
   inner=$!
   wait "$inner"
   status=$?
   trap - INT TERM
+  unbind_work
   if grep -qF " $work/" /proc/self/mountinfo; then
     echo "FAIL: mounts are left below $work:"
     grep -F " $work/" /proc/self/mountinfo
@@ -53,6 +75,9 @@ root=$work/root
 start=$SECONDS
 step() { echo "== $(($SECONDS - start)) s: $*"; }
 die() { echo "FAIL: $*"; exit 1; }
+if [ "$4" = unchanged ]; then
+  mount --bind "$work" "$work" && mount --make-rprivate "$work" || die "cannot make $work a private mount"
+fi
 
 # This machine's Debian package source: each Debian suite apt reads (its main and
 # updates, its security updates), from `apt-cache policy`.

@@ -7,6 +7,7 @@
 #include <QString>
 
 #include <functional>
+#include <optional>
 #include <type_traits>
 
 namespace lw::devbackend {
@@ -17,8 +18,16 @@ class BackendDatabase {
   public:
     explicit BackendDatabase(const QString& conninfo);
 
-    // Loads the platform part and every *.sql file of the directory in name order.
-    void load(const QString& migrationsDirectory);
+    // Loads the platform part and the *.sql files of the directory in name order, up to
+    // the one numbered `lastMigration` when given (0005 for 5). Each migration runs once
+    // per database, as a hosted deploy runs them: the database keeps the names it ran
+    // (devbackend.applied_migrations). A database that ran a migration this call would
+    // not (migrated by a newer version, or beyond lastMigration) is refused with
+    // MigratedByNewerVersion before anything runs.
+    void load(const QString& migrationsDirectory, std::optional<int> lastMigration = std::nullopt);
+
+    // The leading number of a migration's file name ("0005_upload_transaction.sql": 5).
+    [[nodiscard]] static std::optional<int> migrationNumber(const QString& fileName);
 
     [[nodiscard]] PgConnection& connection() { return m_conn; }
 
@@ -53,5 +62,10 @@ auto BackendDatabase::asRequest(const QJsonObject& claims, F&& body)
         throw;
     }
 }
+
+class MigratedByNewerVersion : public std::runtime_error {
+  public:
+    using std::runtime_error::runtime_error;
+};
 
 } // namespace lw::devbackend

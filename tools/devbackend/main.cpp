@@ -1,7 +1,9 @@
 // SPDX-License-Identifier: MIT
 // lw-devbackend: a local stand-in for the hosted backend and the sync service.
 //   lw-devbackend --dir DIR [--port N] [--confirm-email] [--token-lifetime S] [--ephemeral]
-// Starts PostgreSQL in DIR, loads the SQL of backend/, listens on 127.0.0.1 and prints
+//                 [--migrations-up-to N]
+// Starts PostgreSQL in DIR, applies the migrations of backend/ it has not run yet (up to
+// number N when given), listens on 127.0.0.1 and prints
 // the build settings to use against it. Ends on SIGINT or SIGTERM, stopping PostgreSQL.
 #include "tools/devbackend/DevBackend.h"
 #include "tools/devbackend/PostgresCluster.h"
@@ -82,6 +84,12 @@ int main(int argc, char** argv) {
     const QCommandLineOption migrationsOption(
         QStringLiteral("migrations"), QStringLiteral("Directory of the backend SQL."), QStringLiteral("dir"),
         QStringLiteral(LW_BACKEND_MIGRATIONS_DIR));
+    const QCommandLineOption upToOption(
+        QStringLiteral("migrations-up-to"),
+        QStringLiteral(
+            "Apply the migrations only up to this number (5: 0001 to 0005), as an older backend has "
+            "them."),
+        QStringLiteral("n"));
     const QCommandLineOption ephemeralOption(QStringLiteral("ephemeral"),
                                              QStringLiteral("No fsync: for throw-away directories."));
     const QCommandLineOption faultOption(
@@ -94,11 +102,20 @@ int main(int argc, char** argv) {
                        "path=/rest/v1/rpc/apply_upload_transaction,status=400,code=23502,times=5"),
         QStringLiteral("spec"));
     parser.addOptions({dirOption, portOption, keyOption, secretFileOption, confirmOption, lifetimeOption,
-                       keepaliveOption, migrationsOption, ephemeralOption, faultOption});
+                       keepaliveOption, migrationsOption, upToOption, ephemeralOption, faultOption});
     parser.process(app);
     if (!parser.isSet(dirOption)) {
         std::fprintf(stderr, "lw-devbackend: --dir is required\n");
         return 2;
+    }
+    std::optional<int> lastMigration;
+    if (parser.isSet(upToOption)) {
+        bool number = false;
+        lastMigration = parser.value(upToOption).toInt(&number);
+        if (!number || *lastMigration < 1) {
+            std::fprintf(stderr, "lw-devbackend: --migrations-up-to wants a migration number, such as 5\n");
+            return 2;
+        }
     }
     QList<std::pair<Fault, int>> faults;
     for (const QString& spec : parser.values(faultOption)) {
@@ -118,7 +135,10 @@ int main(int argc, char** argv) {
     try {
         cluster.start();
         db = std::make_unique<BackendDatabase>(cluster.connectionString());
-        db->load(parser.value(migrationsOption));
+        db->load(parser.value(migrationsOption), lastMigration);
+    } catch (const MigratedByNewerVersion& error) {
+        std::fprintf(stderr, "lw-devbackend: %s: %s\n", qPrintable(pgOptions.directory), error.what());
+        return 1;
     } catch (const std::exception& error) {
         std::fprintf(stderr, "lw-devbackend: %s\n", error.what());
         return 1;

@@ -75,7 +75,8 @@ class TestSettingsPage : public QObject {
         QCOMPARE(f.keys(u"backup"_s), (QStringList{u"exportData"_s, u"importData"_s, u"deleteAllData"_s}));
         QCOMPARE(f.keys(u"colorsUi"_s), (QStringList{u"language"_s, u"theme"_s, u"accentColor"_s}));
         QCOMPARE(f.row(u"deleteAllData"_s).value(u"danger"_s).toBool(), true);
-        QCOMPARE(f.subtitle(u"about"_s), u"1.2.3"_s);
+        // The version reads left to right in every language (a snapshot's has a "+").
+        QCOMPARE(f.subtitle(u"about"_s), u"\u20661.2.3\u2069"_s);
         QCOMPARE(f.subtitle(u"exportData"_s), u"Save prompts and categories to a JSON file"_s);
         // Every row but the sync row (whose icon shows its state) has an icon of its own.
         QSet<int> glyphs;

@@ -2,9 +2,10 @@
 // What the running application tells the user about its account, end to end: an
 // application instance (lw_sync_instance, with the settings' start-up as the application
 // makes it) against the dev backend in this process. A change the backend refuses for
-// good is named in a toast; an account deleted elsewhere signs the device out with a
-// toast that says so (also while it runs with changes to send); a device whose clock is
-// far off stays signed in and is told to check its clock.
+// good is named in a toast; changes that wait for the backend's update say so; an account
+// deleted elsewhere signs the device out with a toast that says so (also while it runs with
+// changes to send); a device whose clock is far off stays signed in and is told to check
+// its clock.
 #include "tests/backend/DevBackendFixture.h"
 #include "tests/sync/e2e/SyncInstanceProcess.h"
 
@@ -65,6 +66,34 @@ class TestSyncAccountNotices : public QObject {
             u"The account refused the change to “Quarterly summary”; it was undone on this device."_s,
             60000));
         QVERIFY(device->command(u"status"_s).contains(u"error=1"_s));
+    }
+
+    // A backend older than the upload transaction (as its schema version says): the change
+    // stays on the device, and the toast says why.
+    void changesWaitingForTheServersUpdateSaySo() {
+        const QString definition =
+            fx.db->connection()
+                .exec(u"SELECT pg_get_functiondef('public.lw_schema_version()'::regprocedure)"_s)
+                .text();
+        fx.db->connection().execScript(u"CREATE OR REPLACE FUNCTION public.lw_schema_version() RETURNS "
+                                       u"integer LANGUAGE sql IMMUTABLE AS "
+                                       u"$$ SELECT 4 $$;"_s);
+        const auto restore = qScopeGuard([this, definition] { fx.db->connection().execScript(definition); });
+        auto device = signedInInstance(u"outdated"_s, u"outdated@example.test"_s);
+        QVERIFY(device);
+        QCOMPARE(device->command(u"save w1 Waiting summary"_s), QString());
+        QVERIFY(device->waitFor(
+            u"toasts"_s,
+            [](const QString& t) {
+                return t.contains(
+                    u"The account's server needs an update before your changes can reach it. They "
+                    u"stay on this device until then."_s);
+            },
+            30000));
+        QVERIFY(device->command(u"status"_s).contains(u"error=1"_s));
+        QCOMPARE(
+            fx.db->connection().exec(u"SELECT count(*) FROM public.prompt_entries WHERE id = 'w1'"_s).text(),
+            u"0"_s);
     }
 
     void deletedAccountSaysWhy() {

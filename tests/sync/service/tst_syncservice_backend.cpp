@@ -95,17 +95,6 @@ class SlowAccountSwitch final : public AccountSwitch {
     AccountPowerSyncService& m_service;
 };
 
-// No sample catalogue: imported rows keep their own texts.
-class NoSamples final : public SampleCatalog {
-  public:
-    [[nodiscard]] std::optional<SampleCategory> sampleCategoryById(const QString&) const override {
-        return std::nullopt;
-    }
-    [[nodiscard]] std::optional<SamplePrompt> samplePromptById(const QString&) const override {
-        return std::nullopt;
-    }
-};
-
 // Resident memory of this process in bytes.
 qint64 residentBytes() {
     QFile statm(u"/proc/self/statm"_s);
@@ -205,23 +194,8 @@ class TestSyncServiceBackend : public QObject {
     qint64 localCount() { return awaitTask(test::count(db(), u"SELECT count(*) FROM prompt_entries"_s)); }
     qint64 queued() { return awaitTask(test::count(db(), u"SELECT count(*) FROM ps_crud"_s)); }
     // "id=title" of the account's prompts, on the backend and on the device.
-    QStringList remoteRows(const QString& userId) {
-        const auto rows = fx.db->connection().exec(
-            u"SELECT id || '=' || title FROM public.prompt_entries WHERE user_id = $1::uuid ORDER BY id"_s,
-            {userId});
-        QStringList list;
-        for (size_t i = 0; i < rows.rows.size(); ++i)
-            list.append(rows.text(static_cast<int>(i), 0));
-        return list;
-    }
-    QStringList localRows() {
-        const QueryResult rows = awaitTask(db().getAll(
-            u"SELECT id || '=' || title FROM prompt_entries WHERE user_id = ? ORDER BY id"_s, {account.id}));
-        QStringList list;
-        for (const QVariantList& row : rows.rows)
-            list.append(row.first().toString());
-        return list;
-    }
+    QStringList remoteRows(const QString& userId) { return test::remoteRows(fx.db->connection(), userId); }
+    QStringList localRows() { return awaitTask(test::localRows(db(), account.id)); }
     bool settled() { return idleWithoutError() && queued() == 0; }
     // A prompt row of another account, straight into the backend's table.
     void foreignEntry(const QString& userId, const QString& id, const QString& categoryId) {
@@ -421,13 +395,7 @@ class TestSyncServiceBackend : public QObject {
         QList<PromptEntry> prompts{
             PromptEntry{u"exp-1"_s, u"exp-1"_s, u"Imported 1"_s, u"p"_s, u"exp-c"_s, created, std::nullopt},
             PromptEntry{u"exp-2"_s, u"exp-2"_s, u"Imported 2"_s, u"p"_s, u"exp-c"_s, created, std::nullopt}};
-        NoSamples catalog;
-        const QString userId = account.id;
-        awaitTask(db().writeTransaction([&](SyncTransaction& tx) -> QCoro::Task<> {
-            DatabaseSession session(tx);
-            co_await writeImportedRows(session, catalog, categories, prompts, true, u"device-1"_s, userId,
-                                       DateTime::currentUtc());
-        }));
+        test::importIntoSynced(db(), account.id, categories, prompts);
         QTRY_VERIFY_WITH_TIMEOUT(settled(), 10000);
         QTRY_COMPARE_WITH_TIMEOUT(remoteRows(account.id), localRows(), 10000);
         const QStringList rows = localRows();

@@ -1,9 +1,12 @@
 // SPDX-License-Identifier: MIT
 // The connector's upload of one queued transaction: routes, runs and chunks in queue
 // order, the timestamp forms sent, and how refusals are sorted (dropped at once, kept
-// for a bounded number of attempts, or kept).
+// for a bounded number of attempts, or kept), and the steps sent to a backend older than
+// this build.
 #include "sync/backend/BackendErrors.h"
 #include "sync/client/SyncDatabase.h"
+#include "sync/service/BackendCapabilities.h"
+#include "sync/service/BackendOutdatedError.h"
 #include "sync/service/PowerSyncSupabase.h"
 #include "sync/service/UploadBackend.h"
 #include "sync/service/UploadDiscardedError.h"
@@ -36,12 +39,15 @@ class FakeUploads final : public UploadBackend {
     bool refusing = false; // every transaction is refused with refuseCode and refuseStatus
     std::optional<QString> refuseCode;
     int refuseStatus = 400;
+    QString refuseMessage = u"refused"_s;
+    int version = BackendCapabilities::currentVersion;
+    int versionAsked = 0;
     QJsonValue guardedResult = 200; // rows each guarded step wrote
     QJsonArray lastRows;
 
     QCoro::Task<QJsonValue> applyTransaction(QJsonArray steps) override {
         if (refusing)
-            throw RestError(u"refused"_s, refuseStatus, refuseCode);
+            throw RestError(refuseMessage, refuseStatus, refuseCode);
         ++transactions;
         QJsonArray written;
         for (const QJsonValue& value : steps) {
@@ -67,6 +73,11 @@ class FakeUploads final : public UploadBackend {
             written.append(kind.startsWith(u"guarded"_s) ? guardedResult : QJsonValue(rows.size()));
         }
         co_return written;
+    }
+
+    QCoro::Task<int> schemaVersion() override {
+        ++versionAsked;
+        co_return version;
     }
 };
 
@@ -105,6 +116,13 @@ class TestUploadRouting : public QObject {
                 co_await tx.execute(sql);
         }));
     }
+    // "kind:target:rows" of each request sent.
+    QStringList sentCalls() const {
+        QStringList seen;
+        for (const Call& call : backend.calls)
+            seen.append(u"%1:%2:%3"_s.arg(call.kind, call.target).arg(call.rows));
+        return seen;
+    }
     qint64 queued() {
         return awaitTask(db->get(u"SELECT count(*) AS n FROM ps_crud"_s)).value(u"n"_s).toLongLong();
     }
@@ -116,7 +134,10 @@ class TestUploadRouting : public QObject {
         awaitTask(db->execute(u"DELETE FROM ps_crud"_s));
         backend.calls.clear();
         backend.refusing = false;
+        backend.refuseMessage = u"refused"_s;
         backend.transactions = 0;
+        backend.version = BackendCapabilities::currentVersion;
+        backend.versionAsked = 0;
         enabled = true;
         connector =
             std::make_unique<PowerSyncSupabase>([this] { return enabled; }, backend, u"http://127.0.0.1:1"_s);
@@ -184,10 +205,7 @@ class TestUploadRouting : public QObject {
         awaitTask(db->execute(u"DELETE FROM ps_crud"_s));
         inOneTransaction(statements);
         awaitTask(connector->uploadPendingChanges(*db));
-        QStringList seen;
-        for (const Call& call : backend.calls)
-            seen.append(u"%1:%2:%3"_s.arg(call.kind, call.target).arg(call.rows));
-        QCOMPARE(seen, expected);
+        QCOMPARE(sentCalls(), expected);
     }
 
     void timestampsAreSentAsUtcText() {
@@ -245,6 +263,99 @@ class TestUploadRouting : public QObject {
         QCOMPARE(refused.size(), attemptsUntilGone > 0 ? 1 : 0);
         if (!refused.isEmpty())
             QCOMPARE(refused.first().first().toString(), u"secret title"_s);
+    }
+
+    // An import: deletions and puts in one transaction. Each backend version gets the
+    // steps it knows; one before the upload transaction gets none, and the transaction
+    // stays queued however often it is tried.
+    void olderBackendsGetTheStepsTheyKnow_data() {
+        QTest::addColumn<int>("version");
+        QTest::addColumn<QStringList>("expected"); // kind:target:rows; empty: held back
+        const QStringList guarded{u"guarded-remove:prompt_entries:2"_s,
+                                  u"rpc:upsert_prompt_entries_guarded:1"_s};
+        QTest::newRow("current") << BackendCapabilities::currentVersion << guarded;
+        QTest::newRow("a newer backend") << BackendCapabilities::currentVersion + 3 << guarded;
+        QTest::newRow("0006") << 6 << guarded;
+        QTest::newRow("0005: plain deletes")
+            << 5 << QStringList{u"remove:prompt_entries:2"_s, u"rpc:upsert_prompt_entries_guarded:1"_s};
+        QTest::newRow("before 0005: held back")
+            << BackendCapabilities::beforeUploadTransaction << QStringList();
+    }
+    void olderBackendsGetTheStepsTheyKnow() {
+        QFETCH(int, version);
+        QFETCH(QStringList, expected);
+        backend.version = version;
+        awaitTask(db->execute(
+            u"INSERT INTO prompt_entries (id, updated_at) VALUES ('b', '2024-01-01T00:00:00Z'), ('p', '2024-01-01T00:00:00Z')"_s));
+        awaitTask(db->execute(u"DELETE FROM ps_crud"_s));
+        inOneTransaction(
+            {u"DELETE FROM prompt_entries WHERE id IN ('b', 'p')"_s,
+             u"INSERT INTO prompt_entries (id, updated_at) VALUES ('n', '2024-05-01T10:00:00Z')"_s});
+        QSignalSpy needsUpdate(connector.get(), &PowerSyncSupabase::serverNeedsUpdate);
+        QSignalSpy refused(connector.get(), &PowerSyncSupabase::changeRefused);
+        const int tries = expected.isEmpty() ? PowerSyncSupabase::maxPermanentAttempts + 2 : 1;
+        for (int i = 0; i < tries; ++i) {
+            try {
+                awaitTask(connector->uploadPendingChanges(*db));
+                QVERIFY(!expected.isEmpty());
+            } catch (const BackendOutdatedError& e) {
+                QVERIFY(expected.isEmpty());
+                QVERIFY2(e.message().contains(u"server needs its update"_s), qPrintable(e.message()));
+            }
+        }
+        QCOMPARE(sentCalls(), expected);
+        QCOMPARE(queued(), expected.isEmpty() ? 3 : 0);
+        QCOMPARE(refused.size(), 0);
+        // Said once per connection, and the version asked once per connection.
+        QCOMPARE(needsUpdate.size(), expected.isEmpty() ? 1 : 0);
+        QCOMPARE(backend.versionAsked, 1);
+        connector->forgetBackendVersion();
+        put(u"prompt_entries"_s, u"later"_s);
+        try {
+            awaitTask(connector->uploadPendingChanges(*db));
+        } catch (const BackendOutdatedError&) {
+        }
+        QCOMPARE(backend.versionAsked, 2);
+        QCOMPARE(needsUpdate.size(), expected.isEmpty() ? 2 : 0);
+    }
+
+    // A backend that answers it lacks a step (or the upload procedure) after all, for
+    // instance one put back from an older backup: nothing is dropped, however often it is
+    // tried, and its version is asked again.
+    void missingStepKeepsTheTransaction_data() {
+        QTest::addColumn<QString>("code");
+        QTest::addColumn<int>("status");
+        QTest::addColumn<QString>("message");
+        QTest::newRow("unknown step") << u"22023"_s << 400 << u"unknown upload step \"guarded_delete\""_s;
+        QTest::newRow("no upload procedure")
+            << u"PGRST202"_s << 404
+            << u"Could not find the function public.apply_upload_transaction(steps) in the schema cache"_s;
+    }
+    void missingStepKeepsTheTransaction() {
+        QFETCH(QString, code);
+        QFETCH(int, status);
+        QFETCH(QString, message);
+        awaitTask(db->execute(
+            u"INSERT INTO prompt_entries (id, updated_at) VALUES ('b', '2024-01-01T00:00:00Z')"_s));
+        awaitTask(db->execute(u"DELETE FROM ps_crud"_s));
+        awaitTask(db->execute(u"DELETE FROM prompt_entries WHERE id = 'b'"_s));
+        backend.refusing = true;
+        backend.refuseCode = code;
+        backend.refuseStatus = status;
+        backend.refuseMessage = message;
+        QSignalSpy needsUpdate(connector.get(), &PowerSyncSupabase::serverNeedsUpdate);
+        QSignalSpy refused(connector.get(), &PowerSyncSupabase::changeRefused);
+        const int tries = PowerSyncSupabase::maxPermanentAttempts + 2;
+        for (int i = 0; i < tries; ++i)
+            QVERIFY_THROWS_EXCEPTION(BackendOutdatedError, awaitTask(connector->uploadPendingChanges(*db)));
+        QCOMPARE(queued(), 1);
+        QCOMPARE(refused.size(), 0);
+        QCOMPARE(needsUpdate.size(), 1);
+        QCOMPARE(backend.versionAsked, tries);
+        // Updated, the backend takes it.
+        backend.refusing = false;
+        awaitTask(connector->uploadPendingChanges(*db));
+        QCOMPARE(queued(), 0);
     }
 
     void disabledSyncLeavesTheQueue() {

@@ -263,3 +263,12 @@ begin
     return coalesce(last_op, 0);
 end;
 $$;
+
+-- The project's migrations this database has run, by file name, as the hosted platform's
+-- migration history keeps them: each runs once, and a database that a newer version of
+-- the backend migrated is recognised (see BackendDatabase::load).
+create schema if not exists devbackend;
+create table if not exists devbackend.applied_migrations (
+    name       text primary key,
+    applied_at timestamptz not null default now()
+);
