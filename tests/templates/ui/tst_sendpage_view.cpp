@@ -206,9 +206,12 @@ class TestSendPageView : public QObject {
         QVERIFY(send);
         QCOMPARE(send->shownPromptId(), id);
 
-        // Type into every text-kind field; the others keep their defaults.
+        // Type into every text-kind field; the others keep their defaults. The rows after
+        // the first few are made in the frames after the first, so the later controls are
+        // waited for.
+        QTRY_COMPARE(inputsOf(page).size(), send->shownFields().size());
+        QTRY_VERIFY(!inputsOf(page).contains(nullptr));
         const QList<QQuickItem*> inputs = inputsOf(page);
-        QCOMPARE(inputs.size(), send->shownFields().size());
         for (int i = 0; i < inputs.size(); ++i) {
             if (send->shownFields().at(i)->type != TemplateFieldType::Text)
                 continue;
