@@ -1,8 +1,10 @@
 // SPDX-License-Identifier: MIT
 #pragma once
 
+#include <QCoro/QCoroFuture>
 #include <QCoro/QCoroTask>
-#include <QCoro/QCoroThread>
+#include <QFuture>
+#include <QPromise>
 #include <QThread>
 
 #include <exception>
@@ -18,6 +20,11 @@ template <typename T> struct Outcome {
     std::function<T()> work;
     std::optional<T> value;
     std::exception_ptr error;
+    // Finished by the worker when `value` or `error` is set. Awaited as a future rather
+    // than as the thread's finished signal: a thread can emit that signal between the
+    // awaiter's look at the thread and its connection, and the awaiter then waits for
+    // ever; a future's watcher reports a future that finished before it looked.
+    QPromise<void> done;
 };
 
 // A thread still running when its awaiting task goes (the application quitting, say)
@@ -41,6 +48,7 @@ template <typename T> OwnedThread start(std::shared_ptr<Outcome<T>> outcome) {
         } catch (...) {
             outcome->error = std::current_exception();
         }
+        outcome->done.finish();
     }));
     thread->start();
     return thread;
@@ -55,8 +63,12 @@ template <typename T> OwnedThread start(std::shared_ptr<Outcome<T>> outcome) {
 template <typename T> QCoro::Task<T> onWorkerThread(std::function<T()> work) {
     auto outcome = std::make_shared<workerthread::Outcome<T>>();
     outcome->work = std::move(work);
+    outcome->done.start();
+    const QFuture<void> done = outcome->done.future();
     const workerthread::OwnedThread thread = workerthread::start(outcome);
-    co_await qCoro(thread.get()).waitForFinished();
+    co_await done;
+    // The work is done; the thread is only returning from it.
+    thread->wait();
     if (outcome->error)
         std::rethrow_exception(outcome->error);
     co_return std::move(*outcome->value);
