@@ -89,7 +89,7 @@ ItemDelegate {
         }
 
         // switch rows
-        Switch {
+        AppSwitch {
             objectName: "switch_" + tile.row.key
             visible: tile.row.kind === "switch"
             checked: tile.row.value

@@ -31,7 +31,7 @@ ToolButton {
     enabled: categories.length > 0
     onClicked: Navigator.openDialog(menu)
 
-    Menu {
+    AppMenu {
         id: menu
         objectName: "categoryMenu"
         y: picker.height

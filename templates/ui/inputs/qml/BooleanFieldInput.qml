@@ -77,7 +77,7 @@ FieldControl {
                 wrapMode: Text.Wrap
                 textFormat: Text.PlainText
             }
-            Switch {
+            AppSwitch {
                 objectName: "fieldSwitch"
                 visible: control.isSwitch
                 checked: flag.isOn
