@@ -69,9 +69,12 @@ devbackend: configure
 	cmake --build $(BUILD_DIR) --target lw-devbackend -j $(JOBS)
 	./$(BUILD_DIR)/tools/devbackend/lw-devbackend --dir $(DEVBACKEND_DIR) $(ARGS)
 
-bench: build
-	cmake --build $(BUILD_DIR) --target benchmarks -j $(JOBS)
-	./scripts/run-benchmarks $(BUILD_DIR)
+# Builds and runs the benchmark programs (bench/), or only those BENCHMARKS names, e.g.
+# make bench BENCHMARKS="bench_startup bench_editor".
+BENCHMARKS ?=
+bench: configure
+	cmake --build $(BUILD_DIR) --target $(or $(BENCHMARKS),benchmarks) -j $(JOBS)
+	./scripts/run-benchmarks $(BUILD_DIR) $(BENCHMARKS)
 
 # Each libFuzzer target under tests/fuzz for FUZZ_SECONDS (make test runs them for 30 s).
 FUZZ_SECONDS ?= 300

@@ -49,12 +49,14 @@ QuickRendererChoice QuickRendererChoice::decide(const Machine& machine) {
     QuickRendererChoice choice;
     if (!machine.quickBackend.isEmpty()) {
         choice.m_renderer = Renderer::UsersOwn;
-        choice.m_reason = u"Qt Quick backend %1, as QT_QUICK_BACKEND asks"_s.arg(quoted(machine.quickBackend));
+        choice.m_reason =
+            u"Qt Quick backend %1, as QT_QUICK_BACKEND asks"_s.arg(quoted(machine.quickBackend));
         return choice;
     }
     if (!machine.rhiBackend.isEmpty()) {
         choice.m_renderer = Renderer::UsersOwn;
-        choice.m_reason = u"Qt Quick's graphics API %1, as QSG_RHI_BACKEND asks"_s.arg(quoted(machine.rhiBackend));
+        choice.m_reason =
+            u"Qt Quick's graphics API %1, as QSG_RHI_BACKEND asks"_s.arg(quoted(machine.rhiBackend));
         return choice;
     }
     choice.m_renderer = Renderer::Software;
@@ -86,7 +88,8 @@ QuickRendererChoice QuickRendererChoice::decide(const Machine& machine) {
         else if (drawsInSoftware(node.kernelDriver))
             withoutGpu.append(node.name + u" ("_s + node.kernelDriver + u')');
         else
-            gpus.append(node.name + (node.kernelDriver.isEmpty() ? QString() : u" ("_s + node.kernelDriver + u')'));
+            gpus.append(node.name +
+                        (node.kernelDriver.isEmpty() ? QString() : u" ("_s + node.kernelDriver + u')'));
     }
     if (!gpus.isEmpty()) {
         choice.m_reason = openGl + u"a GPU's render node: "_s + gpus.join(u", "_s) +
@@ -97,9 +100,11 @@ QuickRendererChoice QuickRendererChoice::decide(const Machine& machine) {
     if (machine.renderNodes.isEmpty())
         choice.m_reason = software + u" (no GPU render node in /dev/dri)"_s;
     else if (!withoutGpu.isEmpty())
-        choice.m_reason = software + u" (no GPU behind the render nodes: "_s + withoutGpu.join(u", "_s) + u')';
+        choice.m_reason =
+            software + u" (no GPU behind the render nodes: "_s + withoutGpu.join(u", "_s) + u')';
     else
-        choice.m_reason = software + u" (this user may not open the render nodes: "_s + closed.join(u", "_s) + u')';
+        choice.m_reason =
+            software + u" (this user may not open the render nodes: "_s + closed.join(u", "_s) + u')';
     choice.m_reason += u"; set QT_QUICK_BACKEND=rhi to draw through OpenGL all the same"_s;
     return choice;
 }

@@ -2,8 +2,8 @@
 #pragma once
 
 #include <QByteArray>
-#include <QString>
 #include <QList>
+#include <QString>
 
 namespace lw {
 
@@ -31,10 +31,10 @@ class QuickRendererChoice {
     };
     // What the choice reads from the environment and the machine.
     struct Machine {
-        QByteArray quickBackend;      // QT_QUICK_BACKEND, or else QMLSCENE_DEVICE
-        QByteArray rhiBackend;        // QSG_RHI_BACKEND
-        QByteArray libGlSoftware;     // LIBGL_ALWAYS_SOFTWARE
-        QByteArray galliumDriver;     // GALLIUM_DRIVER
+        QByteArray quickBackend;       // QT_QUICK_BACKEND, or else QMLSCENE_DEVICE
+        QByteArray rhiBackend;         // QSG_RHI_BACKEND
+        QByteArray libGlSoftware;      // LIBGL_ALWAYS_SOFTWARE
+        QByteArray galliumDriver;      // GALLIUM_DRIVER
         QByteArray mesaDriverOverride; // MESA_LOADER_DRIVER_OVERRIDE
         QList<RenderNode> renderNodes;
         // The NVIDIA driver's own device (/dev/nvidiactl), which draws without Mesa.

@@ -18,6 +18,7 @@
 #include "app/settings/AppSettingsPlatform.h"
 #include "app/startup/LibraryStartup.h"
 #include "bench/BenchFigures.h"
+#include "bench/BenchRenderer.h"
 #include "bench/PrivateX.h"
 #include "data/state/CategoriesProvider.h"
 #include "data/state/PromptsProvider.h"
@@ -377,10 +378,12 @@ QHash<QString, double> runLibrary(const QString& kind) {
 int main(int argc, char** argv) {
     if (argc == 3 && QByteArray(argv[1]) == "--child") {
         QGuiApplication app(argc, argv);
+        bench::drawWithTheApplicationsRenderer();
         QGuiApplication::setApplicationName(u"LanternWise"_s);
         return runChild(QString::fromLocal8Bit(argv[2]));
     }
     bench::ensurePrivateX(argv, LW_RUN_WITH_XVFB);
+    bench::printTheApplicationsRenderer();
     QCoreApplication app(argc, argv);
     const QHash<QString, double> plain = runLibrary(u"plain"_s);
     const QHash<QString, double> huge = runLibrary(u"huge"_s);

@@ -42,17 +42,21 @@ class TestQuickRendererChoice : public QObject {
         QTest::addColumn<QString>("reason");
 
         QTest::newRow("GPU") << withGpu() << Renderer::OpenGl << QStringLiteral("renderD128 (i915)");
-        QTest::newRow("GPU, driver unknown") << withGpu("") << Renderer::OpenGl << QStringLiteral("renderD128");
-        QTest::newRow("no render node") << Machine{} << Renderer::Software << QStringLiteral("no GPU render node");
+        QTest::newRow("GPU, driver unknown")
+            << withGpu("") << Renderer::OpenGl << QStringLiteral("renderD128");
+        QTest::newRow("no render node")
+            << Machine{} << Renderer::Software << QStringLiteral("no GPU render node");
         Machine closed;
         closed.renderNodes = {node("amdgpu", false)};
         QTest::newRow("render node closed to this user")
             << closed << Renderer::Software << QStringLiteral("may not open the render nodes: renderD128");
-        QTest::newRow("virtual GEM only") << withGpu("vgem") << Renderer::Software
-                                          << QStringLiteral("no GPU behind the render nodes: renderD128 (vgem)");
+        QTest::newRow("virtual GEM only")
+            << withGpu("vgem") << Renderer::Software
+            << QStringLiteral("no GPU behind the render nodes: renderD128 (vgem)");
         Machine second = withGpu("vgem");
         second.renderNodes.append(RenderNode{QStringLiteral("renderD129"), QStringLiteral("amdgpu"), true});
-        QTest::newRow("a GPU beside a virtual node") << second << Renderer::OpenGl << QStringLiteral("renderD129");
+        QTest::newRow("a GPU beside a virtual node")
+            << second << Renderer::OpenGl << QStringLiteral("renderD129");
         Machine nvidia;
         nvidia.nvidiaDevice = true;
         QTest::newRow("NVIDIA without render node") << nvidia << Renderer::OpenGl << QStringLiteral("NVIDIA");
@@ -63,27 +67,28 @@ class TestQuickRendererChoice : public QObject {
         QTest::newRow("LIBGL_ALWAYS_SOFTWARE=true")
             << with(withGpu(), &Machine::libGlSoftware, "true") << Renderer::Software
             << QStringLiteral("LIBGL_ALWAYS_SOFTWARE");
-        QTest::newRow("LIBGL_ALWAYS_SOFTWARE=0") << with(withGpu(), &Machine::libGlSoftware, "0") << Renderer::OpenGl
-                                                 << QStringLiteral("i915");
+        QTest::newRow("LIBGL_ALWAYS_SOFTWARE=0")
+            << with(withGpu(), &Machine::libGlSoftware, "0") << Renderer::OpenGl << QStringLiteral("i915");
         QTest::newRow("GALLIUM_DRIVER=llvmpipe")
             << with(withGpu(), &Machine::galliumDriver, "llvmpipe") << Renderer::Software
             << QStringLiteral("GALLIUM_DRIVER is \"llvmpipe\"");
-        QTest::newRow("GALLIUM_DRIVER=softpipe")
-            << with(withGpu(), &Machine::galliumDriver, "softpipe") << Renderer::Software
-            << QStringLiteral("softpipe");
-        QTest::newRow("GALLIUM_DRIVER=zink") << with(withGpu(), &Machine::galliumDriver, "zink") << Renderer::OpenGl
-                                             << QStringLiteral("i915");
+        QTest::newRow("GALLIUM_DRIVER=softpipe") << with(withGpu(), &Machine::galliumDriver, "softpipe")
+                                                 << Renderer::Software << QStringLiteral("softpipe");
+        QTest::newRow("GALLIUM_DRIVER=zink")
+            << with(withGpu(), &Machine::galliumDriver, "zink") << Renderer::OpenGl << QStringLiteral("i915");
         QTest::newRow("MESA_LOADER_DRIVER_OVERRIDE=swrast")
             << with(withGpu(), &Machine::mesaDriverOverride, "swrast") << Renderer::Software
             << QStringLiteral("MESA_LOADER_DRIVER_OVERRIDE is \"swrast\"");
 
-        QTest::newRow("user's software") << with(withGpu(), &Machine::quickBackend, "software")
-                                         << Renderer::UsersOwn << QStringLiteral("\"software\", as QT_QUICK_BACKEND");
+        QTest::newRow("user's software")
+            << with(withGpu(), &Machine::quickBackend, "software") << Renderer::UsersOwn
+            << QStringLiteral("\"software\", as QT_QUICK_BACKEND");
         QTest::newRow("user's OpenGL on a software rasteriser")
             << with(with(Machine{}, &Machine::libGlSoftware, "1"), &Machine::quickBackend, "rhi")
             << Renderer::UsersOwn << QStringLiteral("\"rhi\", as QT_QUICK_BACKEND");
-        QTest::newRow("user's graphics API") << with(Machine{}, &Machine::rhiBackend, "vulkan") << Renderer::UsersOwn
-                                             << QStringLiteral("\"vulkan\", as QSG_RHI_BACKEND");
+        QTest::newRow("user's graphics API")
+            << with(Machine{}, &Machine::rhiBackend, "vulkan") << Renderer::UsersOwn
+            << QStringLiteral("\"vulkan\", as QSG_RHI_BACKEND");
     }
     void decide() {
         QFETCH(Machine, machine);

@@ -210,7 +210,8 @@ class TestRendererParityX11 : public QObject {
         child.setProcessEnvironment(environment);
         child.setProcessChannelMode(QProcess::ForwardedChannels);
         child.start(QCoreApplication::applicationFilePath(), {u"--draw"_s, out});
-        return child.waitForFinished(240000) && child.exitStatus() == QProcess::NormalExit && child.exitCode() == 0;
+        return child.waitForFinished(240000) && child.exitStatus() == QProcess::NormalExit &&
+               child.exitCode() == 0;
     }
 
     static QString rendererOf(const QString& dir) {
