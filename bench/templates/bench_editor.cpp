@@ -10,17 +10,21 @@
 //     CPU time and memory growth while the area has the keys and nothing is typed, and
 //     memory a minute after leaving.
 // Options: --after-seconds N (the wait after leaving, 60), --idle-seconds N (20), --part NAME
-// (only that part's lines: editor, editor-one-paragraph, send or area; may be repeated).
+// (only that part's lines: editor, editor-one-paragraph, send, area or fields; may be repeated).
+//   - fields: the 1,000-field template from the card's Run to the frame with its controls.
 #include "app/core/Providers.h"
 #include "app/settings/AppSettingsPlatform.h"
 #include "app/startup/LibraryStartup.h"
 #include "bench/BenchFigures.h"
 #include "bench/BenchRenderer.h"
 #include "bench/PrivateX.h"
+#include "bench/templates/BenchTemplateTexts.h"
 #include "data/state/CategoriesProvider.h"
 #include "data/state/PromptsProvider.h"
+#include "templates/ui/FieldInput.h"
 #include "templates/ui/PromptEditorController.h"
 #include "templates/ui/SendPageController.h"
+#include "templates/ui/ViewportProximity.h"
 #include "tests/support/ScreenshotSession.h"
 
 #include <QClipboard>
@@ -67,6 +71,11 @@ const QString kCategory = u"category-0"_s;
 const QString kBody50K = u"prompt-50k"_s;
 const QString kBody1M = u"prompt-1m"_s;
 const QString kArea = u"prompt-area"_s;
+const QString kFields = u"prompt-fields"_s;
+// From the card's Run to the send page of the 1,000-field template with its controls.
+constexpr double fieldsToControlsTargetMs = 1500;
+// Set by the part that opens it.
+bool withFieldsPrompt = false;
 
 double cpuSeconds() {
     rusage usage{};
@@ -103,6 +112,10 @@ void seed(CategoriesProvider& categories, PromptsProvider& prompts, bool onePara
         PromptEntry{kArea, kArea, u"Notes"_s, u"Summarise these notes:\n[Notes|textarea]"_s, kCategory, now,
                     std::nullopt},
     };
+    // Only for its own part: the other parts' memory is that of a library without it.
+    if (withFieldsPrompt)
+        entries.append(PromptEntry{kFields, kFields, u"1,000 fields"_s, bench::largeTemplate(), kCategory,
+                                   now, std::nullopt});
     for (int i = 0; i < 20; ++i) {
         const QString id = u"prompt-"_s + QString::number(i);
         entries.append(PromptEntry{id, id, u"Prompt "_s + QString::number(i),
@@ -423,6 +436,69 @@ int runTextArea() {
     return app.finish();
 }
 
+// The field places of the send page below `root`.
+QList<FieldInput*> fieldPlacesBelow(QQuickItem* root) {
+    QList<FieldInput*> out;
+    for (QQuickItem* child : root->childItems()) {
+        if (auto* place = qobject_cast<FieldInput*>(child))
+            out.append(place);
+        else
+            out.append(fieldPlacesBelow(child));
+    }
+    return out;
+}
+
+// The send page with every field in its place, each knowing how near the view it stands,
+// and the controls of those in view made.
+bool controlsShown(QQuickItem* page) {
+    SendPageController* send = sendPageOf(page);
+    if (!send || send->shownFields().isEmpty())
+        return false;
+    const QList<FieldInput*> places = fieldPlacesBelow(page);
+    if (places.size() != send->shownFields().size())
+        return false;
+    int made = 0;
+    for (FieldInput* place : places) {
+        auto* proximity = qvariant_cast<ViewportProximity*>(place->property("proximity"));
+        if (!proximity || !proximity->measured())
+            return false;
+        made += place->property("item").value<QQuickItem*>() != nullptr;
+    }
+    return made > 0;
+}
+
+// The 1,000-field template from the card's Run to the frame that shows its controls: the
+// first opening (the page's files compiled then) and the median of the next four.
+int runFields() {
+    withFieldsPrompt = true;
+    App app("bench_editor");
+    if (!app.start())
+        return fail("the application did not start");
+    QList<double> times;
+    for (int round = 0; round < 5; ++round) {
+        QElapsedTimer clock;
+        clock.start();
+        app.home->runPrompt(kFields);
+        QQuickItem* page = nullptr;
+        while (!((page = app.item(u"promptSendPage"_s)) && controlsShown(page)) && clock.elapsed() < 30000)
+            QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 5);
+        const int frames = app.swapped;
+        while (app.swapped == frames && clock.elapsed() < 30000)
+            QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 5);
+        if (clock.elapsed() >= 30000)
+            return fail("the send page of the 1,000 fields did not show its controls");
+        times.append(double(clock.nsecsElapsed()) / 1e6);
+        settle(1000);
+        app.keyToFrame(Qt::Key_Escape);
+        app.waitForHome();
+        settle(1000);
+    }
+    QList<double> warm = times.mid(1);
+    std::sort(warm.begin(), warm.end());
+    std::printf("fields_first %.1f\nfields_median %.1f\n", times.first(), warm[warm.size() / 2]);
+    return app.finish();
+}
+
 // Runs one part in a child process with a fresh profile; its figures by key.
 QHash<QString, double> runPart(const QString& part) {
     return bench::runChildWithFreshProfile(
@@ -444,6 +520,8 @@ int main(int argc, char** argv) {
             return runTextArea();
         if (part == "send")
             return runSendPage();
+        if (part == "fields")
+            return runFields();
         return runEditor(part == "editor-one-paragraph");
     }
     for (int i = 1; i + 1 < argc; ++i) {
@@ -471,6 +549,7 @@ int main(int argc, char** argv) {
     const QHash<QString, double> long1 = runIfWanted(u"editor-one-paragraph"_s, failed);
     const QHash<QString, double> send = runIfWanted(u"send"_s, failed);
     const QHash<QString, double> area = runIfWanted(u"area"_s, failed);
+    const QHash<QString, double> fields = runIfWanted(u"fields"_s, failed);
     if (failed)
         return 1;
 
@@ -541,6 +620,14 @@ int main(int argc, char** argv) {
              ok;
         ok = line("send page, 1 MB prompt, after leaving: above before", sendAfter, "MB", "<= 10 MB",
                   sendAfter <= afterMemoryTargetMb) &&
+             ok;
+    }
+    if (wanted(u"fields"_s)) {
+        std::printf("%-62s %8.1f ms (no target)\n",
+                    "send page, 1,000 fields: Run to its controls, first opening",
+                    fields.value(u"fields_first"_s));
+        ok = line("send page, 1,000 fields: Run to its controls, median", fields.value(u"fields_median"_s),
+                  "ms", "<= 1500 ms", fields.value(u"fields_median"_s) <= fieldsToControlsTargetMs) &&
              ok;
     }
     if (wanted(u"area"_s)) {
