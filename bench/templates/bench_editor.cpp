@@ -77,13 +77,6 @@ constexpr double fieldsToControlsTargetMs = 1500;
 // Set by the part that opens it.
 bool withFieldsPrompt = false;
 
-double cpuSeconds() {
-    rusage usage{};
-    getrusage(RUSAGE_SELF, &usage);
-    return double(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) +
-           double(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
-}
-
 // Sentences, as a long document pasted into a prompt would be: in paragraphs of eight, or
 // (`oneParagraph`) all in one, as a text whose line breaks were lost is.
 QString prose(qsizetype size, bool oneParagraph) {
