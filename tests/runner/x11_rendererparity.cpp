@@ -36,6 +36,9 @@ const QStringList kScenes{u"home-card-menu"_s, u"home-filter-list"_s, u"settings
 // ImageMagick's fuzz: two colours within 10 % of the largest distance count as the same.
 constexpr double kFuzz = 0.10;
 constexpr double kMostDifferentShare = 0.005;
+// Of a control's own place: its edges' anti-aliasing (a thin ring at a fraction of a pixel
+// is one crisp line in software, two half-tones through OpenGL), never a part missing.
+constexpr double kMostDifferentInAControl = 0.20;
 
 QString seedSql(const QString& user) {
     QString sql = u"BEGIN;\n"_s + categoryRow(user, u"c0"_s, u"Writing"_s, 0) +
@@ -112,16 +115,17 @@ class Drawer {
                         QUrl(u"qrc:/rendererparity/Confirm.qml"_s));
         std::unique_ptr<QObject> asking(confirm.create());
         QObject* dialog = openedPopup();
-        if (!asking || !dialog || !shot(u"confirm-dialog"_s) || !closePopup(dialog))
+        if (!asking || !dialog || !shot(u"confirm-dialog"_s, {u"confirmOk"_s}) || !closePopup(dialog))
             return fail(qPrintable(u"no confirm dialog "_s + confirm.errorString()));
 
         QMetaObject::invokeMethod(m_app.home(), "selectHomeTab", Q_ARG(int, 2), Q_ARG(bool, false));
-        if (!m_app.waitForItem(u"switch_rememberInputs"_s) || !shot(u"settings-switches"_s))
+        if (!m_app.waitForItem(u"switch_rememberInputs"_s) ||
+            !shot(u"settings-switches"_s, {u"switch_rememberInputs"_s, u"switch_newOnTop"_s}))
             return fail("no settings tab");
         QMetaObject::invokeMethod(m_app.home(), "selectHomeTab", Q_ARG(int, 0), Q_ARG(bool, false));
 
         QMetaObject::invokeMethod(m_app.home(), "editPrompt", Q_ARG(QString, u"p0"_s));
-        if (!m_app.waitForPage(u"promptEditPage"_s) || !shot(u"editor"_s))
+        if (!m_app.waitForPage(u"promptEditPage"_s) || !shot(u"editor"_s, {u"insertButton"_s}))
             return fail("no editor");
         m_app.stop();
         return true;
@@ -152,11 +156,30 @@ class Drawer {
             file.write(software ? "software" : openGl ? "opengl" : "other");
     }
 
-    // The window once nothing moves any more.
-    bool shot(const QString& name) {
+    // The window once nothing moves any more, and where the named controls are in it (a
+    // small control drawn wrong is a small part of the window, but most of its own place).
+    bool shot(const QString& name, const QStringList& controls = {}) {
         QImage frame;
         if (!waitUntil([&] { return stillFrame(m_app.window(), frame); }, 20000))
             return false;
+        QFile places(m_out.filePath(name + u".controls"_s));
+        if (!places.open(QIODevice::WriteOnly))
+            return false;
+        for (const QString& control : controls) {
+            QQuickItem* item = m_app.item(control);
+            if (!item)
+                return fail(qPrintable(u"no "_s + control));
+            // A switch's place is its indicator: track and handle.
+            if (auto* indicator = item->property("indicator").value<QQuickItem*>())
+                item = indicator;
+            const QRect r = item->mapRectToScene(item->boundingRect()).toAlignedRect();
+            places.write(u"%1 %2 %3 %4 %5\n"_s.arg(control)
+                             .arg(r.x())
+                             .arg(r.y())
+                             .arg(r.width())
+                             .arg(r.height())
+                             .toUtf8());
+        }
         return frame.save(m_out.filePath(name + u".png"_s));
     }
 
@@ -254,6 +277,32 @@ class TestRendererParityX11 : public QObject {
         }
         QVERIFY2(share <= kMostDifferentShare,
                  qPrintable(u"%1 %: see %2"_s.arg(share * 100, 0, 'f', 3).arg(m_dir.path())));
+        QFile places(m_software + u'/' + scene + u".controls"_s);
+        QVERIFY(places.open(QIODevice::ReadOnly));
+        for (const QByteArray& line : places.readAll().split('\n')) {
+            const QList<QByteArray> f = line.split(' ');
+            if (f.size() != 5)
+                continue;
+            const QRect place =
+                QRect(f[1].toInt(), f[2].toInt(), f[3].toInt(), f[4].toInt()) & software.rect();
+            QImage unused;
+            const double inControl = differentShare(software.copy(place), openGl.copy(place), &unused);
+            std::printf("  %s: %.1f %% of its pixels\n", f[0].constData(), inControl * 100);
+            if (inControl > kMostDifferentInAControl) {
+                // Both drawings of the control, eight times as large, to look at.
+                for (const auto& [image, renderer] :
+                     {std::pair{&software, "software"}, std::pair{&openGl, "opengl"}})
+                    image->copy(place)
+                        .scaled(place.size() * 8)
+                        .save(m_dir.filePath(QString::fromUtf8(f[0]) + u'-' + QLatin1String(renderer) +
+                                             u".png"_s));
+                m_dir.setAutoRemove(false);
+            }
+            QVERIFY2(inControl <= kMostDifferentInAControl,
+                     qPrintable(u"%1: %2 % of its pixels differ: see %3"_s.arg(QString::fromUtf8(f[0]))
+                                    .arg(inControl * 100, 0, 'f', 1)
+                                    .arg(m_dir.path())));
+        }
     }
 };
 
