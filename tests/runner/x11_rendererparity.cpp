@@ -37,8 +37,10 @@ const QStringList kScenes{u"home-card-menu"_s, u"home-filter-list"_s, u"settings
 constexpr double kFuzz = 0.10;
 constexpr double kMostDifferentShare = 0.005;
 // Of a control's own place: its edges' anti-aliasing (a thin ring at a fraction of a pixel
-// is one crisp line in software, two half-tones through OpenGL), never a part missing.
+// is one crisp line in software, two half-tones through OpenGL), never a part missing. A
+// finer fuzz there: a pale surface missing on a pale page is within 10 % of it.
 constexpr double kMostDifferentInAControl = 0.20;
+constexpr double kControlFuzz = 0.02;
 
 QString seedSql(const QString& user) {
     QString sql = u"BEGIN;\n"_s + categoryRow(user, u"c0"_s, u"Writing"_s, 0) +
@@ -188,8 +190,8 @@ class Drawer {
     std::unique_ptr<QObject> m_top;
 };
 
-// Pixels that differ by more than the fuzz, per million.
-double differentShare(const QImage& a, const QImage& b, QImage* differences) {
+// The share of the pixels that differ by more than `fuzz` (of the largest distance).
+double differentShare(const QImage& a, const QImage& b, QImage* differences, double fuzz = kFuzz) {
     const QImage x = a.convertToFormat(QImage::Format_ARGB32);
     const QImage y = b.convertToFormat(QImage::Format_ARGB32);
     *differences = QImage(x.size(), QImage::Format_RGB32);
@@ -202,7 +204,7 @@ double differentShare(const QImage& a, const QImage& b, QImage* differences) {
             const double dr = qRed(p[column]) - qRed(q[column]);
             const double dg = qGreen(p[column]) - qGreen(q[column]);
             const double db = qBlue(p[column]) - qBlue(q[column]);
-            if (std::sqrt((dr * dr + dg * dg + db * db) / 3) > kFuzz * 255) {
+            if (std::sqrt((dr * dr + dg * dg + db * db) / 3) > fuzz * 255) {
                 ++different;
                 differences->setPixel(column, row, qRgb(255, 0, 0));
             }
@@ -286,7 +288,8 @@ class TestRendererParityX11 : public QObject {
             const QRect place =
                 QRect(f[1].toInt(), f[2].toInt(), f[3].toInt(), f[4].toInt()) & software.rect();
             QImage unused;
-            const double inControl = differentShare(software.copy(place), openGl.copy(place), &unused);
+            const double inControl =
+                differentShare(software.copy(place), openGl.copy(place), &unused, kControlFuzz);
             std::printf("  %s: %.1f %% of its pixels\n", f[0].constData(), inControl * 100);
             if (inControl > kMostDifferentInAControl) {
                 // Both drawings of the control, eight times as large, to look at.
