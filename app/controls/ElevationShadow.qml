@@ -27,6 +27,6 @@ BorderImage {
     opacity: 0.18 + 0.2 * level
     source: "img/shadow.png"
     border { left: 24; top: 24; right: 24; bottom: 24 }
-    // A still image: no reason to smooth it when the popups scale in.
+    // Stretched and scaled with the popups as they open: filtered, not blocky.
     smooth: true
 }
