@@ -41,13 +41,15 @@ build: configure
 # The project's own C++ laid out as .clang-format says, includes and link edges that run
 # one way, from the runner down to the engine (scripts/check-include-graph), QML modules
 # that import and load by address only modules below them (scripts/check-qml-imports), no
-# capturing lambda built inside a coroutine (GCC 12 mishandles them), and every QML module through
+# capturing lambda built inside a coroutine (GCC 12 mishandles them), views that draw no shader
+# effects, which Qt Quick's software renderer leaves out (scripts/check-shader-items), and every QML module through
 # qmllint (the targets qt_add_qml_module makes) without a warning.
 lint: build
 	./scripts/check-format
 	./scripts/check-include-graph $(BUILD_DIR)
 	./scripts/check-qml-imports
 	./scripts/check-coroutine-lambdas
+	./scripts/check-shader-items
 	cmake --build $(BUILD_DIR) --target all_qmllint
 
 test: build lint
@@ -74,9 +76,12 @@ devbackend: configure
 	cmake --build $(BUILD_DIR) --target lw-devbackend -j $(JOBS)
 	./$(BUILD_DIR)/tools/devbackend/lw-devbackend --dir $(DEVBACKEND_DIR) $(ARGS)
 
-bench: build
-	cmake --build $(BUILD_DIR) --target benchmarks -j $(JOBS)
-	./scripts/run-benchmarks $(BUILD_DIR)
+# Builds and runs the benchmark programs (bench/), or only those BENCHMARKS names, e.g.
+# make bench BENCHMARKS="bench_startup bench_editor".
+BENCHMARKS ?=
+bench: configure
+	cmake --build $(BUILD_DIR) --target $(or $(BENCHMARKS),benchmarks) -j $(JOBS)
+	./scripts/run-benchmarks $(BUILD_DIR) $(BENCHMARKS)
 
 # Each libFuzzer target under tests/fuzz for FUZZ_SECONDS (make test runs them for 30 s).
 FUZZ_SECONDS ?= 300

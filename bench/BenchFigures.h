@@ -14,6 +14,8 @@
 #include <algorithm>
 #include <cstdio>
 
+#include <sys/resource.h>
+
 namespace lw::bench {
 
 // The end of a figure's line: whether it met its target.
@@ -34,6 +36,14 @@ inline double maxOf(const QList<double>& values) {
 
 // Resident memory of this process in MB, as the tests read it.
 using test::residentMb;
+
+// User and system CPU time of this process so far, in seconds.
+inline double cpuSeconds() {
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    return double(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) +
+           double(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
+}
 
 // Runs this program again with `arguments`, in a fresh profile of its own (home, XDG folders)
 // and with the basic render loop, and reads the "key value" lines it prints; empty (with a

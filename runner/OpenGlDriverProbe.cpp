@@ -20,6 +20,9 @@ bool OpenGlDriverProbe::drawsThroughOpenGl() {
         if (!backend.isEmpty() && backend != "rhi")
             return false;
     }
+    // The application's own choice of the software renderer (QQuickWindow::setGraphicsApi).
+    if (QQuickWindow::sceneGraphBackend() == QLatin1String("software"))
+        return false;
     return QQuickWindow::graphicsApi() == QSGRendererInterface::OpenGL;
 }
 

@@ -14,6 +14,7 @@
 #include "runner/PanelWindowManager.h"
 #include "runner/QtPlatformChoice.h"
 #include "runner/QtScreenInfo.h"
+#include "runner/QuickRendererChoice.h"
 #include "runner/SingleInstance.h"
 #include "runner/desktop/DesktopRunner.h"
 
@@ -42,9 +43,11 @@ int main(int argc, char* argv[]) {
     if (gtkBridgeOff)
         qunsetenv("NO_AT_BRIDGE");
     platform.restoreAfterApplication();
-    // Qt's default renderer (the GPU through its RHI): the Material controls draw their
-    // switch handles, raised buttons and popup backgrounds through shader effects, which the
-    // software renderer leaves out. QT_QUICK_BACKEND=software still chooses it.
+    // Before the first window: Qt Quick's software renderer where OpenGL would be a
+    // software rasteriser, OpenGL on a GPU, the user's QT_QUICK_BACKEND always.
+    const lw::QuickRendererChoice renderer =
+        lw::QuickRendererChoice::decide(lw::QuickRendererChoice::thisMachine());
+    renderer.apply();
     // The window hides instead of closing; the app decides when to quit.
     QApplication::setQuitOnLastWindowClosed(false);
     const QStringList arguments = QApplication::arguments().mid(1);
@@ -95,6 +98,7 @@ int main(int argc, char* argv[]) {
         lw::startApp(host);
         // Logging is set up by now.
         platform.log();
+        renderer.log();
         exitCode = QApplication::exec();
         lw::stopApp();
     }

@@ -97,6 +97,7 @@ Dialog {
                 highlighted: true
                 font: Theme.labelLarge
                 Material.background: Theme.primary
+                background: ButtonBackground { control: okButton; fill: Theme.primary }
                 // The style draws a highlighted button's text in a colour of its own
                 // choosing (dark on a light primary); the theme's one reads on it.
                 contentItem: Label {

@@ -13,6 +13,7 @@ Button {
     highlighted: true
     font: Theme.labelLarge
     Material.background: Theme.primary
+    background: ButtonBackground { control: button; fill: Theme.primary }
     contentItem: Label {
         text: button.text
         font: button.font

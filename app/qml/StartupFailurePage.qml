@@ -2,6 +2,7 @@
 import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts
+import LanternWise.Controls
 
 // What a failed start-up shows: why the application did not start and, when a file is
 // the cause, which one. Needs nothing of the application's services (none exist).
@@ -50,7 +51,9 @@ Page {
         }
         Item { Layout.fillHeight: true }
         Button {
+            id: closeButton
             objectName: "failureClose"
+            background: ButtonBackground { control: closeButton }
             Layout.alignment: Qt.AlignRight
             text: page.closeLabel
             onClicked: page.closeRequested()

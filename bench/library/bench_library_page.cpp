@@ -13,11 +13,15 @@
 //     frame drawn, and resident memory before, in and after the mode;
 //   - 48,000 prompts and 2,000 trashed 40 days ago: the purge of expired trash as the
 //     start runs it, over the shown page, with the longest GUI-thread stretch until the
-//     list has settled without them.
+//     list has settled without them;
+//   - 50,000 prompts scrolled at a steady 2,400 pixels a second: each frame's work, from
+//     the GUI thread's last wait before it to its swap (the 95th percentile), and the CPU
+//     the process takes meanwhile.
 #include "app/core/Providers.h"
 #include "app/settings/AppSettingsPlatform.h"
 #include "app/startup/LibraryStartup.h"
 #include "bench/BenchFigures.h"
+#include "bench/BenchRenderer.h"
 #include "bench/PrivateX.h"
 #include "data/state/CategoriesProvider.h"
 #include "data/state/PromptsProvider.h"
@@ -54,6 +58,11 @@ constexpr double reorderMemoryTargetMb = 100;
 constexpr double purgeStallTargetMs = 100;
 constexpr int purgeLiveCount = 48000;
 constexpr int purgeExpiredCount = 2000;
+// A frame in time for a 60 Hz display.
+constexpr double scrollFrameTargetMs = 16.7;
+constexpr int scrollCount = 50000;
+constexpr int scrollFrames = 300;
+constexpr double scrollStepPx = 40;
 const QString hugeId = u"prompt-huge"_s;
 
 // A pasted megabyte: sentences in paragraphs, as a long document would be.
@@ -100,9 +109,9 @@ void seed(CategoriesProvider& categories, PromptsProvider& prompts, int count, b
         settle(20);
 }
 
-// 48,000 prompts in 10 categories and 2,000 more trashed 40 days ago, written straight
+// `live` prompts in 10 categories and `expired` more trashed 40 days ago, written straight
 // into the holders' table in one batch (saving 50,000 through the holder takes minutes).
-void seedWithExpiredTrash(LibraryContext& context) {
+void seedDirectly(LibraryContext& context, int live, int expiredCount) {
     QList<PromptCategory> list;
     for (int c = 0; c < 10; ++c) {
         const QString id = u"category-"_s + QString::number(c);
@@ -118,8 +127,8 @@ void seedWithExpiredTrash(LibraryContext& context) {
     const DateTime trashedAt =
         DateTime::fromMicrosecondsSinceEpoch(now.microsecondsSinceEpoch() - qint64(40) * 86400 * 1000000);
     QList<PromptEntriesLocalCompanion> rows;
-    for (int i = 0; i < purgeLiveCount + purgeExpiredCount; ++i) {
-        const bool expired = i >= purgeLiveCount;
+    for (int i = 0; i < live + expiredCount; ++i) {
+        const bool expired = i >= live;
         PromptEntriesLocalCompanion p;
         p.id = (expired ? u"expired-"_s : u"prompt-"_s) + QString::number(i);
         p.userId = userId;
@@ -234,8 +243,11 @@ int runChild(const QString& kind) {
     const bool huge = kind == u"huge"_s;
     const bool reorder = kind == u"reorder"_s;
     const bool purge = kind == u"purge"_s;
+    const bool scroll = kind == u"scroll"_s;
     if (purge)
-        seedWithExpiredTrash(library.context());
+        seedDirectly(library.context(), purgeLiveCount, purgeExpiredCount);
+    else if (scroll)
+        seedDirectly(library.context(), scrollCount, 0);
     else
         seed(library.context().categories, library.context().prompts,
              kind == u"search"_s ? 10000
@@ -308,6 +320,56 @@ int runChild(const QString& kind) {
         return session.finish();
     }
 
+    if (scroll) {
+        // A step down after each frame. A frame's work is what the GUI thread does from its
+        // last wait (a 1 ms heartbeat marks the waits) to the swap: with the software
+        // renderer all of a frame, the list's new cards included; the wait for the next
+        // update between the frames is not work.
+        auto* list = session.view.rootObject()->findChild<QQuickItem*>(u"promptList"_s);
+        if (!list)
+            return 1;
+        QElapsedTimer clock;
+        clock.start();
+        qint64 lastBeat = 0;
+        QTimer beat;
+        beat.setTimerType(Qt::PreciseTimer);
+        beat.setInterval(1);
+        QObject::connect(&beat, &QTimer::timeout, [&] { lastBeat = clock.nsecsElapsed(); });
+        QList<double> work;
+        bool stepping = true;
+        QObject::connect(
+            &session.view, &QQuickWindow::frameSwapped, &session.view,
+            [&] {
+                if (!stepping)
+                    return;
+                work.append(double(clock.nsecsElapsed() - lastBeat) / 1e6);
+                if (work.size() >= scrollFrames) {
+                    stepping = false;
+                    return;
+                }
+                list->setProperty("contentY", list->property("contentY").toDouble() + scrollStepPx);
+            },
+            Qt::QueuedConnection);
+        const double cpuBefore = bench::cpuSeconds();
+        beat.start();
+        clock.restart();
+        list->setProperty("contentY", list->property("contentY").toDouble() + scrollStepPx);
+        while (stepping && clock.elapsed() < 60000)
+            QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 5);
+        const double wall = double(clock.nsecsElapsed()) / 1e9;
+        beat.stop();
+        const double cpuAfter = bench::cpuSeconds();
+        // The first frame makes the cards of the new screenful's start: counted like the rest.
+        QList<double> sorted = work;
+        std::sort(sorted.begin(), sorted.end());
+        const double p95 = sorted.isEmpty() ? -1 : sorted[qsizetype(0.95 * double(sorted.size() - 1))];
+        std::printf("scroll_p95 %.2f\nscroll_median %.2f\nscroll_max %.2f\nscroll_frames %lld\nscroll_cpu "
+                    "%.1f\nscroll_rss %.1f\n",
+                    p95, median(work), maxOf(work), static_cast<long long>(work.size()),
+                    100.0 * (cpuAfter - cpuBefore) / wall, bench::residentMb());
+        return session.finish();
+    }
+
     if (kind == u"search"_s) {
         // From the keystroke to the next frame drawn, as the user waits for it.
         const QStringList queries{u"meeting 12"_s, u"points for 3"_s, u"title 45"_s};
@@ -377,17 +439,21 @@ QHash<QString, double> runLibrary(const QString& kind) {
 int main(int argc, char** argv) {
     if (argc == 3 && QByteArray(argv[1]) == "--child") {
         QGuiApplication app(argc, argv);
+        bench::drawWithTheApplicationsRenderer();
         QGuiApplication::setApplicationName(u"LanternWise"_s);
         return runChild(QString::fromLocal8Bit(argv[2]));
     }
     bench::ensurePrivateX(argv, LW_RUN_WITH_XVFB);
+    bench::printTheApplicationsRenderer();
     QCoreApplication app(argc, argv);
     const QHash<QString, double> plain = runLibrary(u"plain"_s);
     const QHash<QString, double> huge = runLibrary(u"huge"_s);
     const QHash<QString, double> search = runLibrary(u"search"_s);
     const QHash<QString, double> reorder = runLibrary(u"reorder"_s);
     const QHash<QString, double> purge = runLibrary(u"purge"_s);
-    if (plain.isEmpty() || huge.isEmpty() || search.isEmpty() || reorder.isEmpty() || purge.isEmpty())
+    const QHash<QString, double> scroll = runLibrary(u"scroll"_s);
+    if (plain.isEmpty() || huge.isEmpty() || search.isEmpty() || reorder.isEmpty() || purge.isEmpty() ||
+        scroll.isEmpty())
         return 1;
 
     const double extra = std::max(huge.value(u"rss_settled"_s), huge.value(u"rss_after"_s)) -
@@ -445,5 +511,14 @@ int main(int argc, char** argv) {
                 purgeExpiredCount, purgeLiveCount, purge.value(u"purge_done"_s), purgeStall,
                 purge.value(u"purge_own_stall"_s), purgeStallTargetMs,
                 verdict(purged && purgeStall <= purgeStallTargetMs));
+    const double scrollP95 = scroll.value(u"scroll_p95"_s);
+    std::printf(
+        "50,000 prompts scrolled at %.0f px a frame: a frame's work, 95th percentile of %.0f frames %.2f ms "
+        "(median %.2f ms, max %.2f ms; target <= %.1f ms: %s); CPU %.0f %% of a core; resident %.0f MB\n",
+        scrollStepPx, scroll.value(u"scroll_frames"_s), scrollP95, scroll.value(u"scroll_median"_s),
+        scroll.value(u"scroll_max"_s), scrollFrameTargetMs,
+        verdict(scrollP95 >= 0 && scrollP95 <= scrollFrameTargetMs &&
+                scroll.value(u"scroll_frames"_s) >= scrollFrames),
+        scroll.value(u"scroll_cpu"_s), scroll.value(u"scroll_rss"_s));
     return 0;
 }

@@ -10,9 +10,11 @@
 #include <QFile>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QProcessEnvironment>
 
 #include <cstdio>
 #include <stdexcept>
+#include <utility>
 
 using namespace Qt::Literals::StringLiterals;
 
@@ -46,17 +48,27 @@ BenchProfile::BenchProfile(int prompts, int categories) {
 
 QStringList BenchProfile::environment(const QString& display) const {
     const QString home = m_home.path();
-    return {u"PATH=/usr/bin:/bin"_s,
-            u"HOME="_s + home,
-            u"XDG_CONFIG_HOME="_s + home + u"/config"_s,
-            u"XDG_DATA_HOME="_s + home + u"/data"_s,
-            u"XDG_CACHE_HOME="_s + home + u"/cache"_s,
-            u"XDG_STATE_HOME="_s + home + u"/state"_s,
-            u"XDG_RUNTIME_DIR="_s + home + u"/runtime"_s,
-            u"DISPLAY="_s + display,
-            u"QT_QPA_PLATFORM=xcb"_s,
-            u"LC_ALL=C.UTF-8"_s,
-            u"LW_FRAME_TIMING=1"_s};
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    // The benchmark's own marker and a session's bus and desktop, which would reach the
+    // user's real session from the private X server.
+    for (const QString& name : {u"LW_BENCH_PRIVATE_X"_s, u"DBUS_SESSION_BUS_ADDRESS"_s, u"WAYLAND_DISPLAY"_s,
+                                u"XDG_SESSION_TYPE"_s, u"XAUTHORITY"_s})
+        environment.remove(name);
+    const std::pair<QString, QString> profile[] = {{u"HOME"_s, home},
+                                                   {u"XDG_CONFIG_HOME"_s, home + u"/config"_s},
+                                                   {u"XDG_DATA_HOME"_s, home + u"/data"_s},
+                                                   {u"XDG_CACHE_HOME"_s, home + u"/cache"_s},
+                                                   {u"XDG_STATE_HOME"_s, home + u"/state"_s},
+                                                   {u"XDG_RUNTIME_DIR"_s, home + u"/runtime"_s},
+                                                   {u"DISPLAY"_s, display},
+                                                   {u"QT_QPA_PLATFORM"_s, u"xcb"_s},
+                                                   {u"LC_ALL"_s, u"C.UTF-8"_s},
+                                                   {u"LW_FRAME_TIMING"_s, u"1"_s}};
+    for (const auto& [name, value] : profile)
+        environment.insert(name, value);
+    if (!environment.contains(u"PATH"_s))
+        environment.insert(u"PATH"_s, u"/usr/bin:/bin"_s);
+    return environment.toStringList();
 }
 
 void BenchProfile::writePreferences() const {

@@ -14,7 +14,9 @@ class BenchProfile {
   public:
     BenchProfile(int prompts, int categories);
 
-    // The environment a program of this profile runs with on `display`.
+    // The environment a program of this profile runs with on `display`: the caller's own
+    // (its renderer and driver settings, its fonts and locale paths), with the profile's home
+    // and folders, the display, the X11 platform and the frame timing line in place.
     [[nodiscard]] QStringList environment(const QString& display) const;
     [[nodiscard]] QString home() const { return m_home.path(); }
 

@@ -13,7 +13,11 @@
 //  - hidden for a minute after use: memory, then the next summon's first frame;
 //  - started at login and never shown: whether the OpenGL driver is loaded, and memory.
 // Then the same start with 50,000 prompts in 200 categories, against absolute targets.
+// Every program runs with the caller's environment (its renderer and driver settings
+// included) on the profile's folders. LanternWise chooses its renderer from the machine;
+// the minimal application draws with the same one unless --floor-renderer says otherwise.
 // Usage: bench_startup [--rounds N] [--presses N] [--idle-seconds N] [--runner PATH] [--big-only 1]
+//                      [--floor-renderer as-app|software|opengl]
 // (--runner: another build's LanternWise, to compare builds in one run; --big-only 1: only
 // the start with 50,000 prompts.)
 #include "bench/PrivateX.h"
@@ -21,6 +25,7 @@
 #include "bench/startup/ChildProcess.h"
 #include "bench/startup/ProcessMemory.h"
 #include "bench/startup/X11Watch.h"
+#include "runner/QuickRendererChoice.h"
 
 #include <QCoreApplication>
 
@@ -41,12 +46,13 @@ using namespace lw::bench;
 namespace {
 
 constexpr double kStartupRatioTarget = 1.2;
-constexpr double kShownAnonymousRatioTarget = 1.3;
+constexpr double kShownAnonymousRatioTarget = 1.0;
 constexpr double kSlideTargetMs = 30;
-constexpr double kSummonAfterReleaseTargetMs = 100;
+constexpr double kSummonAfterReleaseTargetMs = 50;
+constexpr double kFirstLoginSummonTargetMs = 120;
 constexpr double kIdleTargetSeconds = 0.5;
 constexpr double kBigStartTargetMs = 1000;
-constexpr double kBigMemoryTargetMiB = 250;
+constexpr double kBigMemoryTargetMiB = 200;
 constexpr double kLoginResidentTargetMiB = 75;
 constexpr double kLoginAnonymousTargetMiB = 20;
 constexpr double kHiddenResidentTargetMiB = 90;
@@ -61,6 +67,8 @@ struct Options {
     int idleSeconds = 60;
     bool bigOnly = false;
     QString runner = QStringLiteral(LW_RUNNER_PATH);
+    // "as-app", "software" or "opengl".
+    QString floorRenderer = QStringLiteral("as-app");
 };
 
 struct StartFigures {
@@ -314,6 +322,28 @@ bool measureBigStart(const QString& runner, const QString& display, int rounds) 
     return true;
 }
 
+// The minimal application's environment: the application's, its Qt Quick renderer the one
+// LanternWise chooses on this machine, or the one asked for.
+QStringList floorEnvironment(QStringList environment, const QString& floorRenderer,
+                             const lw::QuickRendererChoice& appRenderer) {
+    const auto without = [&environment](const QString& name) {
+        environment.erase(std::remove_if(environment.begin(), environment.end(),
+                                         [&name](const QString& e) { return e.startsWith(name + u'='); }),
+                          environment.end());
+    };
+    const bool software = floorRenderer == u"software"_s ||
+                          (floorRenderer == u"as-app"_s &&
+                           appRenderer.renderer() == lw::QuickRendererChoice::Renderer::Software);
+    if (software) {
+        without(u"QT_QUICK_BACKEND"_s);
+        environment.append(u"QT_QUICK_BACKEND=software"_s);
+    } else if (floorRenderer == u"opengl"_s) {
+        without(u"QT_QUICK_BACKEND"_s);
+        without(u"QMLSCENE_DEVICE"_s);
+    }
+    return environment;
+}
+
 Options parse(const QStringList& args) {
     Options o;
     for (qsizetype i = 1; i + 1 < args.size(); i += 2) {
@@ -328,6 +358,8 @@ Options parse(const QStringList& args) {
             o.bigOnly = value != 0;
         else if (args[i] == u"--runner"_s)
             o.runner = args[i + 1];
+        else if (args[i] == u"--floor-renderer"_s)
+            o.floorRenderer = args[i + 1];
     }
     return o;
 }
@@ -350,6 +382,20 @@ int main(int argc, char** argv) {
     const QString minimal = QStringLiteral(LW_MINIMAL_APP_PATH);
     BenchProfile profile(1000, 20);
     const QStringList environment = profile.environment(display);
+    // LanternWise reads the same environment and machine when it chooses.
+    const lw::QuickRendererChoice appRenderer =
+        lw::QuickRendererChoice::decide(lw::QuickRendererChoice::thisMachine());
+    if (options.floorRenderer != u"as-app"_s && options.floorRenderer != u"software"_s &&
+        options.floorRenderer != u"opengl"_s) {
+        std::fprintf(stderr, "bench_startup: --floor-renderer as-app, software or opengl\n");
+        return 1;
+    }
+    const QStringList floor = floorEnvironment(environment, options.floorRenderer, appRenderer);
+    const bool floorSoftware = floor.contains(u"QT_QUICK_BACKEND=software"_s);
+    std::printf("renderer: LanternWise: %s\n", qPrintable(appRenderer.reason()));
+    std::printf("renderer: minimal application: %s\n",
+                floorSoftware ? "Qt Quick's software renderer"
+                              : "Qt Quick's default (OpenGL), or the caller's QT_QUICK_BACKEND");
 
     std::printf("start-up: process start to the first frame of the home page, memory 3 s later;\n"
                 "LanternWise with 1,000 prompts in 20 categories against a minimal Material Qt Quick list of "
@@ -357,16 +403,16 @@ int main(int argc, char** argv) {
     std::fflush(stdout);
     // One unmeasured start of each fills the file caches.
     (void)measureStart(runner, {}, environment);
-    (void)measureStart(minimal, {}, environment);
+    (void)measureStart(minimal, {}, floor);
     std::vector<double> appMs, appResident, appAnonymous, minimalMs, minimalResident, minimalAnonymous;
     for (int round = 0; round < options.rounds; ++round) {
         std::optional<StartFigures> a;
         std::optional<StartFigures> m;
         if (round % 2 == 0) {
             a = measureStart(runner, {}, environment);
-            m = measureStart(minimal, {}, environment);
+            m = measureStart(minimal, {}, floor);
         } else {
-            m = measureStart(minimal, {}, environment);
+            m = measureStart(minimal, {}, floor);
             a = measureStart(runner, {}, environment);
         }
         if (!a || !m) {
@@ -436,9 +482,11 @@ int main(int argc, char** argv) {
     printMemoryTarget("started at login, never shown, 65 s after the start", login.minuteMemory,
                       kLoginResidentTargetMiB, kLoginAnonymousTargetMiB, complete);
     if (login.firstSummonMs) {
-        std::printf("first summon after a start at login: hotkey press to the first frame %.1f ms, OpenGL "
-                    "driver loaded then: %s\n",
-                    *login.firstSummonMs, login.driverAfterShow.value_or(false) ? "yes" : "no");
+        std::printf("first summon after a start at login: hotkey press to the first frame %.1f ms (target <= "
+                    "%.0f ms: %s), OpenGL driver loaded then: %s\n",
+                    *login.firstSummonMs, kFirstLoginSummonTargetMs,
+                    verdict(*login.firstSummonMs <= kFirstLoginSummonTargetMs),
+                    login.driverAfterShow.value_or(false) ? "yes" : "no");
     } else {
         std::printf("first summon after a start at login: no frame\n");
         complete = false;
@@ -471,10 +519,13 @@ int main(int argc, char** argv) {
                 appRes, appAnon, minimalRes, minimalAnon);
     const double startRatio = appStart / minimalStart;
     const double anonymousRatio = appAnon / minimalAnon;
-    std::printf("start-up ratio: %.2f (target <= %.1f: %s)\n", startRatio, kStartupRatioTarget,
-                verdict(startRatio <= kStartupRatioTarget));
-    std::printf("anonymous memory ratio, shown: %.2f (target <= %.1f: %s)\n", anonymousRatio,
-                kShownAnonymousRatioTarget, verdict(anonymousRatio <= kShownAnonymousRatioTarget));
+    const char* floorName = floorSoftware ? "the minimal application drawing in software"
+                                          : "the minimal application with Qt Quick's default renderer";
+    std::printf("start-up ratio against %s: %.2f (target <= %.1f: %s)\n", floorName, startRatio,
+                kStartupRatioTarget, verdict(startRatio <= kStartupRatioTarget));
+    std::printf("anonymous memory ratio, shown, against %s: %.2f (target <= %.1f: %s)\n", floorName,
+                anonymousRatio, kShownAnonymousRatioTarget,
+                verdict(anonymousRatio <= kShownAnonymousRatioTarget));
     std::printf("resident memory ratio, shown: %.2f (no target)\n", appRes / minimalRes);
     return complete ? 0 : 1;
 }

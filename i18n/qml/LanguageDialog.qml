@@ -33,6 +33,22 @@ Dialog {
     Material.theme: dark ? Material.Dark : Material.Light
     Material.accent: accent
     Material.background: surfaceColor
+    // Its own surface: the style's is drawn through a shader effect, which Qt Quick's
+    // software renderer leaves out, and the surface with it.
+    background: Rectangle {
+        radius: 2
+        color: dialog.Material.dialogColor
+        // A soft edge below it, in place of the style's shadow.
+        Rectangle {
+            z: -1
+            anchors.fill: parent
+            anchors.margins: -1
+            anchors.topMargin: 0
+            anchors.bottomMargin: -3
+            radius: 3
+            color: Qt.rgba(0, 0, 0, 0.14)
+        }
+    }
 
     signal chosen(string tag)
     signal exportClicked()

@@ -2,7 +2,6 @@
 import QtQuick
 import QtQuick.Controls
 import QtQuick.Controls.Material
-import QtQuick.Controls.Material.impl
 import QtQuick.Layouts
 import LanternWise.Controls
 import LanternWise.I18n
@@ -63,6 +62,9 @@ Item {
         Accessible.selected: current
         Accessible.onPressAction: home.selectHomeTab(tab)
         FocusRing { control: tabItem; shapeRadius: 8; anchors.margins: 4 }
+        // The press ripple drawn in place: the style's is drawn at the window's corner by
+        // Qt Quick's software renderer, the bar being clipped.
+        background: InkRipple { control: tabItem; implicitHeight: tabItem.Material.delegateHeight }
         contentItem: Column {
             spacing: 4
             Icon {
@@ -179,13 +181,14 @@ Item {
                                 SmoothedAnimation { duration: 300 }
                             }
                         }
-                        Ripple {
+                        InkRipple {
+                            control: accountSwitch
+                            centred: true
                             x: accountHandle.x + accountHandle.width / 2 - width / 2
                             y: accountHandle.y + accountHandle.height / 2 - height / 2
                             width: 14
                             height: 14
-                            pressed: accountSwitch.pressed
-                            active: enabled && (accountSwitch.down || accountSwitch.visualFocus || accountSwitch.hovered)
+                            radius: 7
                             color: accountSwitch.checked ? accountSwitch.Material.highlightedRippleColor : accountSwitch.Material.rippleColor
                         }
                     }

@@ -238,7 +238,7 @@ Item {
     // start-up.
     Component {
         id: selectMenu
-        Menu {
+        AppMenu {
             Material.background: Theme.surfaceContainerHigh
             MenuItem { objectName: "selectAllItem"; text: Tr.text("librarySelectAll"); onTriggered: bar.home.selectAllItems() }
             MenuItem { objectName: "invertItem"; text: Tr.text("libraryInvertSelection"); onTriggered: bar.home.invertSelection() }

@@ -8,7 +8,7 @@ import LanternWise.Library
 
 // The menu of a prompt card, each entry with its icon: what it does goes to the page's
 // controller.
-Menu {
+AppMenu {
     id: menu
     required property var card
 

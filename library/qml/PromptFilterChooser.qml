@@ -3,7 +3,6 @@ pragma ComponentBehavior: Bound
 import QtQuick
 import QtQuick.Controls
 import QtQuick.Controls.Material
-import QtQuick.Controls.Material.impl
 import QtQuick.Layouts
 import QtQuick.Templates as T
 import LanternWise.Controls
@@ -136,12 +135,10 @@ ComboBox {
             T.ScrollIndicator.vertical: ScrollIndicator {}
         }
 
-        background: Rectangle {
+        background: PopupBackground {
             radius: 2
             color: parent.Material.dialogColor
-            // The shadow's layer only while the list shows.
-            layer.enabled: chooser.enabled && chooser.popup.visible
-            layer.effect: ElevationEffect { elevation: 8 }
+            elevation: 8
         }
     }
     indicator: Icon {

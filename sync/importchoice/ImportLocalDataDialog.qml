@@ -64,6 +64,7 @@ Dialog {
             objectName: "importLocalDataImport"
             text: ImportLocalData.importLabel
             highlighted: true
+            background: ButtonBackground { control: importButton }
             Layout.rightMargin: 24
             Layout.bottomMargin: 16
             onClicked: dialog.answer("import")

@@ -1,7 +1,8 @@
 // SPDX-License-Identifier: MIT
 // A window hidden long enough gives back its scene graph and graphics context, and draws
 // the same home page when it is shown again: the real start-up and root view over a small
-// library, in a window on a private X server drawn through OpenGL (Mesa under Xvfb).
+// library, in a window on a private X server drawn through OpenGL (Mesa under Xvfb), or
+// with Qt Quick's software renderer when QT_QUICK_BACKEND says so.
 #include "runner/HiddenWindowRelease.h"
 
 #include "app/core/Providers.h"
@@ -14,6 +15,7 @@
 
 #include <QGuiApplication>
 #include <QQuickItem>
+#include <QSGRendererInterface>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
@@ -113,6 +115,15 @@ class TestHiddenWindowReleaseX11 : public QObject {
             (list = view.rootObject()->findChild<QQuickItem*>(u"promptList"_s)) != nullptr, 30000);
         QTRY_COMPARE_WITH_TIMEOUT(list->property("count").toInt(), 12, 30000);
         QTRY_VERIFY_WITH_TIMEOUT(cardsSettled(*list), 30000);
+        // The settled page: the bottom bar shown and the floating button on it.
+        QQuickItem* page = view.rootObject()->findChild<QQuickItem*>(u"homePage"_s);
+        QVERIFY(page);
+        QObject* home = page->property("home").value<QObject*>();
+        QVERIFY(home);
+        QTRY_VERIFY_WITH_TIMEOUT(home->property("bottomBarShown").toBool(), 30000);
+        QQuickItem* fab = view.rootObject()->findChild<QQuickItem*>(u"mainFab"_s);
+        QVERIFY(fab);
+        QTRY_VERIFY_WITH_TIMEOUT(fab->isVisible() && fab->opacity() == 1, 30000);
         QImage before;
         QTRY_VERIFY_WITH_TIMEOUT(stillFrame(view, before), 30000);
 
@@ -121,8 +132,10 @@ class TestHiddenWindowReleaseX11 : public QObject {
         QSignalSpy invalidated(&view, &QQuickWindow::sceneGraphInvalidated);
         view.hide();
         QTRY_COMPARE_WITH_TIMEOUT(released.count(), 1, 30000);
-        // The scene graph went, and with it the context: the window keeps neither.
-        QCOMPARE(invalidated.count(), 1);
+        // Through OpenGL the scene graph went, and with it the context: the window keeps
+        // neither. The software renderer keeps its nodes, which hold no graphics memory.
+        const bool openGl = view.rendererInterface()->graphicsApi() == QSGRendererInterface::OpenGL;
+        QCOMPARE(invalidated.count(), openGl ? 1 : 0);
         QVERIFY(view.isPersistentSceneGraph());
         QVERIFY(view.isPersistentGraphics());
 

@@ -5,6 +5,7 @@
 // of the taskbar and on every workspace, and docked at the width the user dragged to at
 // the next start.
 #include "bench/startup/ProcessMemory.h"
+#include "runner/QuickRendererChoice.h"
 #include "tests/runner/X11Probe.h"
 
 #include <QDir>
@@ -174,15 +175,24 @@ class TestPanelWindowX11 : public QObject {
     }
 
     // Started at login, the window is not drawn, and nothing loads the OpenGL driver for it
-    // (Mesa with LLVM: some 50 MiB); the first show loads it and draws.
+    // (Mesa with LLVM: some 50 MiB); the first show loads it and draws. Where the machine's
+    // OpenGL is a software rasteriser (as under Xvfb without a GPU) the application draws
+    // with Qt Quick's software renderer and never loads the driver.
     void startAtLoginLeavesTheDriverToTheFirstShow() {
+        using lw::QuickRendererChoice;
+        const QuickRendererChoice::Renderer renderer =
+            QuickRendererChoice::decide(QuickRendererChoice::thisMachine()).renderer();
         const QByteArray backend = qgetenv("QT_QUICK_BACKEND");
-        if (!backend.isEmpty() && backend != "rhi")
-            QSKIP("the software renderer loads no driver");
+        const bool software =
+            renderer == QuickRendererChoice::Renderer::Software ||
+            (renderer == QuickRendererChoice::Renderer::UsersOwn && !backend.isEmpty() && backend != "rhi");
         const pid_t pid = pid_t(m_first->processId());
         QCOMPARE(lw::bench::mapsOpenGlDriver(pid), std::optional<bool>(false));
         showThroughSecondStart(800, 480);
-        QTRY_COMPARE(lw::bench::mapsOpenGlDriver(pid), std::optional<bool>(true));
+        if (software)
+            QCOMPARE(lw::bench::mapsOpenGlDriver(pid), std::optional<bool>(false));
+        else
+            QTRY_COMPARE(lw::bench::mapsOpenGlDriver(pid), std::optional<bool>(true));
     }
 
     void closeRequestHidesTheWindowAndKeepsRunning() {

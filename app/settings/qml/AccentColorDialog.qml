@@ -29,6 +29,7 @@ Dialog {
     Material.accent: Theme.primary
     Material.primary: Theme.primary
     Material.background: Theme.surfaceContainerHigh
+    background: PopupBackground { radius: 2; color: dialog.Material.dialogColor; elevation: 24 }
     modal: true
     focus: true
     closePolicy: Popup.CloseOnEscape | Popup.CloseOnPressOutside

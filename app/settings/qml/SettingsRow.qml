@@ -96,7 +96,7 @@ ItemDelegate {
         }
 
         // switch rows
-        Switch {
+        AppSwitch {
             objectName: "switch_" + tile.row.key
             Accessible.name: tile.row.title
             visible: tile.row.kind === "switch"

@@ -37,6 +37,7 @@ SheetPanel {
         Repeater {
             model: auth.options
             delegate: Button {
+                id: choice
                 required property var modelData
                 objectName: "auth_" + modelData.key
                 width: parent.width
@@ -51,6 +52,11 @@ SheetPanel {
                 enabled: modelData.key === "guest" || !auth.busy
                 Material.background: modelData.filled ? Theme.primary : "transparent"
                 Material.foreground: modelData.filled ? Theme.onPrimary : Theme.primary
+                background: ButtonBackground {
+                    control: choice
+                    fill: choice.modelData.filled ? Theme.primary : "transparent"
+                    restingElevation: choice.modelData.filled ? 2 : 0
+                }
                 onClicked: auth.choose(modelData.key)
             }
         }

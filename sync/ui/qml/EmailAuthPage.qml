@@ -117,6 +117,7 @@ Popup {
                 }
             }
             Button {
+                id: submitButton
                 objectName: "emailSubmit"
                 Layout.fillWidth: true
                 Layout.preferredHeight: 48
@@ -125,6 +126,7 @@ Popup {
                 highlighted: true
                 Material.background: Theme.primary
                 Material.foreground: Theme.onPrimary
+                background: ButtonBackground { control: submitButton; fill: Theme.primary }
                 onClicked: form.submit()
             }
             Button {

@@ -52,7 +52,7 @@ ToolButton {
         rightPadding: 0
         focus: true
 
-        background: Rectangle {
+        background: PopupBackground {
             radius: 12
             color: Theme.surfaceContainer
             border.width: 1

@@ -189,6 +189,12 @@ AppPage {
         height: 56
         Material.elevation: 0
         Material.background: Theme.secondaryContainer
+        background: ButtonBackground {
+            control: insertButton
+            fill: Theme.secondaryContainer
+            restingElevation: 0
+            radius: width / 2
+        }
         contentItem: Icon { codePoint: 0xEA20; size: 28; color: Theme.onSecondaryContainer }
         ToolTip.visible: hovered
         ToolTip.delay: 600

@@ -27,9 +27,12 @@ Column {
     readonly property int rowsBeforeFirstFrame: 8
     // Later rows being made at a time. A row waiting to be made holds the engine's
     // bookkeeping for every object its file could make (a third of a megabyte for a row of
-    // this body), so a long body asks for a few at a time rather than for all of them at
+    // this body), so a long body asks for some at a time rather than for all of them at
     // once; the heap it would otherwise take on opening stays scattered after the page goes.
-    readonly property int rowsInFlight: 4
+    // Each batch waits for a frame's spare time, so few at a time make a long body slow to
+    // complete: 32 (some 10 MB at most) bring the 500 rows of a 1,000-field prompt in well
+    // under a second.
+    readonly property int rowsInFlight: 32
     property int laterRowsMade: 0
     readonly property int rowsAllowed: rowsBeforeFirstFrame + laterRowsMade + rowsInFlight
 

@@ -81,7 +81,7 @@ FieldControl {
                 wrapMode: Text.Wrap
                 textFormat: Text.PlainText
             }
-            Switch {
+            AppSwitch {
                 objectName: "fieldSwitch"
                 Accessible.name: flag.label
                 // The row takes the taps; a screen reader's press switches as a tap does.

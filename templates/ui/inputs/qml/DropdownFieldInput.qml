@@ -70,6 +70,7 @@ FieldControl {
         Material.foreground: Theme.onSurface
         Material.background: Theme.surfaceContainer
         Material.accent: control.missing ? Theme.error : Theme.primary
+        popup.background: PopupBackground { radius: 2; color: combo.Material.dialogColor; elevation: 8 }
         background: InputBox {
             focused: combo.activeFocus
             missing: control.missing
