@@ -81,6 +81,21 @@ bool isFormatError() {
     }
 }
 
+// Inside a catch block: what the user reads about a failed import. A file of the wrong
+// shape and a file too large to take are theirs to act on and say so; anything else is
+// "Import failed".
+QString importFailureText(const AppTranslations& texts) {
+    try {
+        throw;
+    } catch (const FormatError&) {
+        return texts.text(u"libraryInvalidImportFile"_s);
+    } catch (const ImportFileTooLarge& tooLarge) {
+        return texts.toast().importTooLarge(tooLarge.limit());
+    } catch (...) {
+        return texts.text(u"libraryImportFailed"_s);
+    }
+}
+
 // The worker's steps hold the progress themselves: they may outlive the flow that started them.
 std::function<QByteArray()> readingFollowed(std::function<QByteArray()> read,
                                             std::shared_ptr<ImportProgress> progress) {
@@ -96,6 +111,15 @@ std::function<QByteArray()> fileReader(QString path) {
 
 std::function<QByteArray()> bytesReader(QByteArray bytes) {
     return [bytes = std::move(bytes)] { return bytes; };
+}
+
+// The lists are shared copies that nobody changes: the worker only reads them.
+std::function<bool()> exportWriter(QString path, QList<PromptCategory> categories, QList<PromptEntry> prompts,
+                                   DateTime now) {
+    return [path = std::move(path), categories = std::move(categories), prompts = std::move(prompts), now] {
+        writeExportFile(path, exportJson(categories, prompts, now));
+        return true;
+    };
 }
 
 std::function<ImportData()> importParser(QByteArray text, std::shared_ptr<ImportProgress> progress) {
@@ -140,11 +164,12 @@ class ImportProgressNotice {
     QTimer m_timer;
 };
 
-// Inside a catch block: the reason goes to `log`, the user reads "Import failed".
+// Inside a catch block: the reason goes to `log`, the user reads why when it is theirs to
+// mend (a file too large), else "Import failed".
 void reportImportRefused(const LibraryContext& context, const Logger& log, const PageShown& shown) {
     log.warning(u"Import data failed."_s, currentErrorText(), currentStackTrace());
     if (shown())
-        context.messages.showErrorToast(context.texts().text(u"libraryImportFailed"_s));
+        context.messages.showErrorToast(importFailureText(context.texts()));
 }
 
 } // namespace
@@ -210,6 +235,7 @@ QCoro::Task<> importDataText(const LibraryContext& context, HomeNavigator& navig
         co_return;
     QString failure;
     QString stackTrace;
+    QString toast;
     bool formatError = false;
     try {
         auto progress = std::make_shared<ImportProgress>();
@@ -224,6 +250,7 @@ QCoro::Task<> importDataText(const LibraryContext& context, HomeNavigator& navig
     } catch (...) {
         formatError = isFormatError();
         failure = currentErrorText();
+        toast = importFailureText(context.texts());
         // A file of the wrong shape is the user's to fix, not a fault: it is not logged.
         if (!formatError && importLog)
             stackTrace = currentStackTrace();
@@ -231,8 +258,7 @@ QCoro::Task<> importDataText(const LibraryContext& context, HomeNavigator& navig
     if (!formatError && importLog)
         importLog->warning(u"Import data failed."_s, failure, stackTrace);
     if (shown())
-        context.messages.showErrorToast(
-            context.texts().text(formatError ? u"libraryInvalidImportFile"_s : u"libraryImportFailed"_s));
+        context.messages.showErrorToast(toast);
 }
 
 QCoro::Task<> importDataFromFile(const LibraryContext& context, HomeNavigator& navigator, PageShown shown) {
@@ -245,7 +271,7 @@ QCoro::Task<> importDataFromFile(const LibraryContext& context, HomeNavigator& n
             co_await context.environment.showImportOpenPanel(std::move(confirmText));
         if (!path)
             co_return;
-        // Reading 64 MiB takes a while: not on the window's thread.
+        // Reading tens of megabytes takes a while: not on the window's thread.
         bytes = co_await onWorkerThread<QByteArray>(fileReader(*path));
     } catch (...) {
         reportImportRefused(context, kSettingsLog, shown);
@@ -286,16 +312,17 @@ QCoro::Task<> exportData(const LibraryContext& context, PageShown shown) {
         co_return;
     try {
         const DateTime now = context.now().toUtc();
+        // The library as it was when the export was asked for.
         const QList<PromptCategory> categories = context.categories.state().categories;
         const QList<PromptEntry> prompts = context.prompts.state().prompts;
-        const QByteArray bytes = exportJson(categories, prompts, now);
         QString confirmText = context.texts().text(u"commonExport"_s);
         QString name = exportFileName(context.texts().appName(), now);
         const std::optional<QString> path =
             co_await context.environment.showExportSavePanel(std::move(confirmText), std::move(name));
         if (!path)
             co_return;
-        writeExportFile(*path, bytes);
+        // Writing out 200,000 prompts takes seconds: not on the window's thread.
+        co_await onWorkerThread<bool>(exportWriter(*path, categories, prompts, now));
         if (shown())
             context.messages.showToast(countsText(context.texts(),
                                                   ImportCounts{prompts.size(), categories.size()},
