@@ -4,7 +4,8 @@
 // expanded; a category with a 10,000-character name keeps its row to two lines with its
 // buttons inside the row; the keys reach the page after a confirmed category deletion;
 // the search marks follow each keystroke ("t", "to", "tone"); a tab clicked while a toast
-// shows changes the tab. (What the 1 MB prompt costs in memory is measured by
+// shows changes the tab; the editor of a 10 MB prompt, opened from its card's menu,
+// takes the keys and saves them. (What the 1 MB prompt costs in memory is measured by
 // bench_library_page.)
 #include "tests/library/LibraryApp.h"
 
@@ -30,6 +31,11 @@ QString megabyteText() {
     return text.left(1 << 20);
 }
 
+// Ten megabytes in paragraphs, as a pasted book would be.
+QString tenMegabyteText() {
+    return megabyteText().repeated(10);
+}
+
 // A category with a 10,000-character name first, holding the prompt "tone" and then the
 // 1 MB prompt; 20 prompts in "Writing"; "Spare" without prompts.
 QString limitsSeedSql(const QString& user) {
@@ -45,6 +51,8 @@ QString limitsSeedSql(const QString& user) {
     for (int i = 0; i < 20; ++i)
         sql += promptRow(user, u"p%1"_s.arg(i), u"Summarise notes %1"_s.arg(i),
                          u"Keep it short and friendly."_s, u"c1"_s, i + 1);
+    sql += categoryRow(user, u"c3"_s, u"Books"_s, 3);
+    sql += promptRow(user, u"p-book"_s, u"Book"_s, tenMegabyteText(), u"c3"_s, 0);
     return sql + u"COMMIT;\n"_s;
 }
 
@@ -207,6 +215,46 @@ class TestLibraryLimits : public QObject {
         QVERIFY2(!sceneRect(app.item(u"toast"_s)).intersects(sceneRect(tab)), "the toast covers the tabs");
         tap(app, tab);
         QTRY_COMPARE(home->property("currentTab").toInt(), 1);
+    }
+
+    // The editor of a 10 MB prompt, opened from its card's menu, takes the keys as any
+    // other: Control+End goes to its end and shows it, a typed letter lands there,
+    // Control+S saves it and the home page comes back as it was left.
+    void aTenMegabytePromptIsEditedAndSaved() {
+        QVERIFY(app.waitForPage(u"homePage"_s));
+        QMetaObject::invokeMethod(home, "showCategoryPrompts", Q_ARG(QString, u"c3"_s));
+        QTRY_COMPARE(home->property("categoryFilterId").toString(), u"c3"_s);
+        QQuickItem* card = nullptr;
+        QTRY_VERIFY((card = cardOf(app, u"p-book"_s)));
+        tap(app, itemIn(card, u"cardMenuButton"_s));
+        QQuickItem* edit = app.waitForItem(u"menuEdit"_s);
+        QVERIFY(edit);
+        tap(app, edit);
+        QVERIFY(app.waitForPage(u"promptEditPage"_s));
+        QQuickItem* body = app.item(u"bodyField"_s);
+        QQuickItem* scroller = app.item(u"bodyScroller"_s);
+        QVERIFY(body && scroller);
+        tap(app, body, QPointF(body->width() / 2, 120));
+        QTRY_VERIFY(app.focusItem() && (app.focusItem() == body || body->isAncestorOf(app.focusItem())));
+        const qsizetype size = tenMegabyteText().size();
+        app.key(Qt::Key_End, Qt::ControlModifier);
+        QTRY_COMPARE(body->property("cursorPosition").toLongLong(), size);
+        QTRY_VERIFY2(scroller->property("contentY").toReal() + scroller->height() >=
+                         scroller->property("contentHeight").toReal() - 1,
+                     "the view stayed away from the caret");
+        app.type(u"z"_s);
+        QTRY_COMPARE(body->property("length").toLongLong(), size + 1);
+        app.key(Qt::Key_S, Qt::ControlModifier);
+        QVERIFY(waitUntil([&] {
+            return file->value(u"SELECT substr(prompt, -6) FROM prompt_entries_local WHERE id = 'p-book'"_s) ==
+                   u"coverz"_s;
+        }));
+        QCOMPARE(file->number(u"SELECT length(prompt) FROM prompt_entries_local WHERE id = 'p-book'"_s), size + 1);
+        QVERIFY2(app.waitForPage(u"homePage"_s), "the editor stayed after Control+S");
+        QVERIFY(!home->property("trashView").toBool());
+        QCOMPARE(home->property("categoryFilterId").toString(), u"c3"_s);
+        QMetaObject::invokeMethod(home, "clearPromptFilter");
+        QTRY_COMPARE(home->property("categoryFilterId").toString(), QString());
     }
 
     void cleanupTestCase() { app.stop(); }
