@@ -5,7 +5,8 @@
 // buttons inside the row; the keys reach the page after a confirmed category deletion;
 // the search marks follow each keystroke ("t", "to", "tone"); a tab clicked while a toast
 // shows changes the tab; the editor of a 10 MB prompt, opened from its card's menu,
-// takes the keys and saves them. (What the 1 MB prompt costs in memory is measured by
+// takes the keys and saves them; a button's tip goes when its click opens a popup or a
+// page. (What the 1 MB prompt costs in memory is measured by
 // bench_library_page.)
 #include "tests/library/LibraryApp.h"
 
@@ -81,6 +82,16 @@ qreal markedWidth(QQuickItem* text) {
     return width;
 }
 
+// Whether the window's shared tool tip shows: its popup item lives in the window's overlay.
+bool toolTipShown(QQuickItem* item) {
+    if (!item || !item->isVisible())
+        return false;
+    if (item->parent() && item->parent()->inherits("QQuickToolTip"))
+        return true;
+    const QList<QQuickItem*> children = item->childItems();
+    return std::any_of(children.begin(), children.end(), [](QQuickItem* child) { return toolTipShown(child); });
+}
+
 } // namespace
 
 class TestLibraryLimits : public QObject {
@@ -92,6 +103,8 @@ class TestLibraryLimits : public QObject {
 
   private Q_SLOTS:
     void initTestCase() {
+        // Hover as on a desktop with a mouse, whatever the platform plugin says.
+        qputenv("QT_QUICK_CONTROLS_HOVER_ENABLED", "1");
         // A first start (past the welcome page) makes the file and the device id; the rows
         // follow.
         QVERIFY(seedAfterFirstStart(app, limitsSeedSql));
@@ -102,6 +115,12 @@ class TestLibraryLimits : public QObject {
         QVERIFY(home);
         QTRY_VERIFY(home->property("promptsLoaded").toBool() && home->property("categoriesLoaded").toBool());
         QTRY_VERIFY(home->property("bottomBarShown").toBool());
+        // The bar's account switch is a switch at 24 px, its handle more than half of that
+        // (it once was a grey speck of 10 px on a 7 px track).
+        QQuickItem* handle = app.item(u"accountSwitchHandle"_s);
+        QVERIFY(handle);
+        QCOMPARE(app.item(u"accountSwitch"_s)->height(), 24.0);
+        QVERIFY(handle->height() >= 14 && handle->property("border").value<QObject*>()->property("width").toReal() >= 1);
     }
 
     void aMegabytePromptReachesItsCardCut() {
@@ -253,6 +272,41 @@ class TestLibraryLimits : public QObject {
         QVERIFY2(app.waitForPage(u"homePage"_s), "the editor stayed after Control+S");
         QVERIFY(!home->property("trashView").toBool());
         QCOMPARE(home->property("categoryFilterId").toString(), u"c3"_s);
+        QMetaObject::invokeMethod(home, "clearPromptFilter");
+        QTRY_COMPARE(home->property("categoryFilterId").toString(), QString());
+    }
+
+    // A button's tip goes with the click that opens a popup or a page: it stayed up over
+    // the card's menu ("Menu") and over the editor ("Edit").
+    void aToolTipGoesWhenItsClickOpensAPopupOrAPage_data() {
+        QTest::addColumn<QString>("button");
+        QTest::addColumn<QString>("opened");
+        QTest::newRow("menu") << u"cardMenuButton"_s << u"menuEdit"_s;
+        QTest::newRow("editor") << u"cardEditButton"_s << u"promptEditPage"_s;
+    }
+    void aToolTipGoesWhenItsClickOpensAPopupOrAPage() {
+        QFETCH(QString, button);
+        QFETCH(QString, opened);
+        QVERIFY(app.waitForPage(u"homePage"_s));
+        QMetaObject::invokeMethod(home, "showCategoryPrompts", Q_ARG(QString, u"c1"_s));
+        QTRY_COMPARE(home->property("categoryFilterId").toString(), u"c1"_s);
+        QQuickItem* card = nullptr;
+        QTRY_VERIFY((card = cardOf(app, u"p0"_s)));
+        QQuickItem* control = itemIn(card, button);
+        QVERIFY(control);
+        QVERIFY(nextFrame(app));
+        const QPoint at = middleOf(control);
+        QTest::mouseMove(&app.window(), at - QPoint(2, 0));
+        QTest::mouseMove(&app.window(), at);
+        QTRY_VERIFY2(toolTipShown(app.window().contentItem()), "no tip over the button");
+        QTest::mouseClick(&app.window(), Qt::LeftButton, Qt::NoModifier, at);
+        QVERIFY(app.waitForItem(opened));
+        QTRY_VERIFY2(!toolTipShown(app.window().contentItem()), "the tip stayed up");
+        app.key(Qt::Key_Escape);
+        QVERIFY(app.waitForPage(u"homePage"_s));
+        QTRY_VERIFY(!app.item(u"menuEdit"_s));
+        // Away from the button, for the next case.
+        QTest::mouseMove(&app.window(), QPoint(2, app.window().height() / 2));
         QMetaObject::invokeMethod(home, "clearPromptFilter");
         QTRY_COMPARE(home->property("categoryFilterId").toString(), QString());
     }
