@@ -19,10 +19,8 @@
 #include "library/ImportParser.h"
 #include "library/LibraryContext.h"
 #include "library/LibraryFiles.h"
+#include "library/ProgressNotice.h"
 #include "library/WorkerThread.h"
-
-#include <QElapsedTimer>
-#include <QTimer>
 
 #include <algorithm>
 
@@ -128,42 +126,6 @@ std::function<ImportData()> importParser(QByteArray text, std::shared_ptr<Import
     };
 }
 
-// "Importing…" with a progress bar once the import has taken a second, for as long as
-// the work goes on off the window's thread; the outcome's message replaces it. The bar
-// never goes back, and the message is shown anew before its 4 s would run out.
-class ImportProgressNotice {
-  public:
-    static constexpr int kDelayMs = 1000;
-    static constexpr int kStepMs = 100;
-    static constexpr int kRenewMs = 3000;
-
-    ImportProgressNotice(const LibraryContext& context, std::shared_ptr<const ImportProgress> progress)
-        : m_progress(std::move(progress)) {
-        QObject::connect(&m_timer, &QTimer::timeout, [this, &context] { update(context); });
-        m_timer.start(kDelayMs);
-    }
-    ImportProgressNotice(const ImportProgressNotice&) = delete;
-    ImportProgressNotice& operator=(const ImportProgressNotice&) = delete;
-
-  private:
-    void update(const LibraryContext& context) {
-        const double fraction = std::max(m_shown, m_progress->fraction());
-        // Whole percents: the bar cannot show less, and each message redraws the window.
-        const bool moved = fraction - m_shown >= 0.01;
-        if (m_shown < 0 || moved || m_sinceShown.elapsed() >= kRenewMs) {
-            m_shown = fraction;
-            m_sinceShown.start();
-            context.messages.showProgressToast(context.texts().text(u"libraryImporting"_s), fraction);
-        }
-        m_timer.setInterval(kStepMs);
-    }
-
-    std::shared_ptr<const ImportProgress> m_progress;
-    double m_shown = -1;
-    QElapsedTimer m_sinceShown;
-    QTimer m_timer;
-};
-
 // Inside a catch block: the reason goes to `log`, the user reads why when it is theirs to
 // mend (a file too large), else "Import failed".
 void reportImportRefused(const LibraryContext& context, const Logger& log, const PageShown& shown) {
@@ -239,7 +201,9 @@ QCoro::Task<> importDataText(const LibraryContext& context, HomeNavigator& navig
     bool formatError = false;
     try {
         auto progress = std::make_shared<ImportProgress>();
-        const ImportProgressNotice notice(context, progress);
+        // "Importing…" with a bar that follows the reading, the checks and the write.
+        const ProgressNotice notice(context, context.texts().text(u"libraryImporting"_s),
+                                    [progress] { return progress->fraction(); });
         QByteArray text =
             co_await onWorkerThread<QByteArray>(readingFollowed(std::move(readImportText), progress));
         const ImportCounts counts = co_await importAndCount(context, std::move(text), progress);
