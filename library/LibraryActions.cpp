@@ -7,6 +7,7 @@
 #include "i18n/catalogue/AppTranslations.h"
 #include "library/LibraryContext.h"
 #include "library/LibraryOperations.h"
+#include "library/OperationMemory.h"
 #include "library/ProgressNotice.h"
 #include "library/PromptListRules.h"
 #include "library/TrashRules.h"
@@ -93,6 +94,7 @@ QCoro::Task<bool> LibraryActions::trashPrompts(QStringList ids) {
     progress->enter(0.6, 0.98);
     co_await untilPublished(context.prompts, std::move(before), ids, true);
     notice.reset();
+    giveBackOperationMemory();
     if (!owner)
         co_return false;
     context.messages.showToast(movedToTrashMessage(count, context.texts()), m_page.openTrash());
@@ -117,6 +119,7 @@ QCoro::Task<bool> LibraryActions::restorePrompts(QList<PromptEntry> prompts, QSt
     progress->enter(0.6, 0.98);
     co_await untilPublished(context.prompts, std::move(before), ids, false);
     notice.reset();
+    giveBackOperationMemory();
     if (!owner)
         co_return false;
     context.messages.showToast(restoredCountMessage(count, context.texts()));

@@ -19,6 +19,7 @@
 #include "library/ImportParser.h"
 #include "library/LibraryContext.h"
 #include "library/LibraryFiles.h"
+#include "library/OperationMemory.h"
 #include "library/ProgressNotice.h"
 #include "library/WorkerThread.h"
 
@@ -207,6 +208,7 @@ QCoro::Task<> importDataText(const LibraryContext& context, HomeNavigator& navig
         QByteArray text =
             co_await onWorkerThread<QByteArray>(readingFollowed(std::move(readImportText), progress));
         const ImportCounts counts = co_await importAndCount(context, std::move(text), progress);
+        giveBackOperationMemory();
         if (!shown())
             co_return;
         context.messages.showToast(countsText(context.texts(), counts, &ToastTexts::importedCounts));
@@ -287,6 +289,7 @@ QCoro::Task<> exportData(const LibraryContext& context, PageShown shown) {
             co_return;
         // Writing out 200,000 prompts takes seconds: not on the window's thread.
         co_await onWorkerThread<bool>(exportWriter(*path, categories, prompts, now));
+        giveBackOperationMemory();
         if (shown())
             context.messages.showToast(countsText(context.texts(),
                                                   ImportCounts{prompts.size(), categories.size()},

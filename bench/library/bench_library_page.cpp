@@ -320,6 +320,8 @@ int runScale(ScreenshotSession& session, LibraryContext& context, HomeController
         const double ms = double(timer.nsecsElapsed()) / 1e6;
         settle(500);
         const auto [stall, own] = stalls.end();
+        // What the operation took goes back a second after it has ended.
+        settle(1500);
         std::printf("scale_%s_ms %.1f\nscale_%s_stall %.1f\nscale_%s_own_stall %.1f\nscale_%s_progress_steps %lld\n"
                     "scale_%s_progress_first %.1f\nscale_%s_rss %.1f\n",
                     name, ms, name, stall, name, own, name, static_cast<long long>(progress.steps()), name,
@@ -390,6 +392,8 @@ int runChild(const QString& kind) {
             QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 5);
         std::printf("scale_first_frame %.2f\nscale_first_rss %.1f\n", double(shown.nsecsElapsed()) / 1e6,
                     bench::residentMb());
+        settle(2000);
+        std::printf("scale_settled_rss %.1f\n", bench::residentMb());
     }
     settle(1500);
 
@@ -518,10 +522,12 @@ void printScale(const QHash<QString, double>& f) {
     const double first = f.value(u"scale_first_frame"_s);
     const double rss = f.value(u"scale_first_rss"_s);
     std::printf("%d prompts in %d categories: the home page's first frame %.0f ms after the root view was "
-                "asked for (target <= %.0f ms: %s), resident %.0f MiB then (target <= %.0f MiB: %s)\n",
+                "asked for (target <= %.0f ms: %s), resident %.0f MiB then (target <= %.0f MiB: %s), "
+                "%.0f MiB two seconds later (%s)\n",
                 scaleCount, scaleCategoryCount, first, scaleFirstFrameTargetMs,
                 verdict(first <= scaleFirstFrameTargetMs), rss, scaleFirstRssTargetMb,
-                verdict(rss <= scaleFirstRssTargetMb));
+                verdict(rss <= scaleFirstRssTargetMb), f.value(u"scale_settled_rss"_s),
+                verdict(f.value(u"scale_settled_rss"_s) <= scaleFirstRssTargetMb));
     const double search = f.value(u"scale_search_max"_s);
     std::printf("  search keystroke to the next frame with the changed list: median %.1f ms, worst of %.0f "
                 "%.1f ms (target <= %.0f ms: %s); resident %.0f MiB after the searches\n",
