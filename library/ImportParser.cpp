@@ -22,8 +22,8 @@ namespace {
 // exactly when the text is one JSON value.
 QJsonValue decodeJsonValue(QByteArrayView utf8) {
     qsizetype first = 0;
-    while (first < utf8.size() && (utf8[first] == ' ' || utf8[first] == '\t' || utf8[first] == '\n' ||
-                                   utf8[first] == '\r'))
+    while (first < utf8.size() &&
+           (utf8[first] == ' ' || utf8[first] == '\t' || utf8[first] == '\n' || utf8[first] == '\r'))
         ++first;
     QJsonParseError error{};
     if (first < utf8.size() && (utf8[first] == '{' || utf8[first] == '[')) {

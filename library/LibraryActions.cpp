@@ -51,7 +51,8 @@ bool allPublished(const PromptsState& state, const QSet<QString>& ids, bool tras
 // once the holder shows the change: every prompt of `ids` trashed (`trashed`) or live, or
 // (a restore keeps a trashed copy whose original is restored) any list published since
 // `before`; should none come, after a while.
-QCoro::Task<> untilPublished(PromptsProvider& prompts, QList<PromptEntry> before, QStringList ids, bool trashed) {
+QCoro::Task<> untilPublished(PromptsProvider& prompts, QList<PromptEntry> before, QStringList ids,
+                             bool trashed) {
     const QSet<QString> set(ids.begin(), ids.end());
     QElapsedTimer clock;
     clock.start();

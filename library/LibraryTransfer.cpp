@@ -121,6 +121,10 @@ std::function<bool()> exportWriter(QString path, QList<PromptCategory> categorie
     };
 }
 
+std::function<double()> fractionOf(std::shared_ptr<const ImportProgress> progress) {
+    return [progress = std::move(progress)] { return progress->fraction(); };
+}
+
 std::function<ImportData()> importParser(QByteArray text, std::shared_ptr<ImportProgress> progress) {
     return [text = std::move(text), progress = std::move(progress)] {
         return parseImportData(text, progress.get());
@@ -204,7 +208,7 @@ QCoro::Task<> importDataText(const LibraryContext& context, HomeNavigator& navig
         auto progress = std::make_shared<ImportProgress>();
         // "Importing…" with a bar that follows the reading, the checks and the write.
         const ProgressNotice notice(context, context.texts().text(u"libraryImporting"_s),
-                                    [progress] { return progress->fraction(); });
+                                    fractionOf(progress));
         QByteArray text =
             co_await onWorkerThread<QByteArray>(readingFollowed(std::move(readImportText), progress));
         const ImportCounts counts = co_await importAndCount(context, std::move(text), progress);

@@ -19,6 +19,7 @@
 //     changed list, and trashing and restoring all of them through select mode with the
 //     longest GUI-thread stretch and the progress bars shown meanwhile.
 // The machine's other work counts in every figure: say how busy it was next to them.
+#include "app/controls/ToastController.h"
 #include "app/core/Providers.h"
 #include "app/settings/AppSettingsPlatform.h"
 #include "app/startup/LibraryStartup.h"
@@ -26,10 +27,9 @@
 #include "bench/PrivateX.h"
 #include "data/state/CategoriesProvider.h"
 #include "data/state/PromptsProvider.h"
+#include "library/HomeController.h"
 #include "library/LibraryContext.h"
 #include "library/TrashPurgeScheduler.h"
-#include "app/controls/ToastController.h"
-#include "library/HomeController.h"
 #include "tests/support/ScreenshotSession.h"
 
 #include <QElapsedTimer>
@@ -300,9 +300,10 @@ int runScale(ScreenshotSession& session, LibraryContext& context, HomeController
     home.setSearchText(QString());
     home.closeSearch();
     settle(500);
-    std::printf("scale_search_median %.2f\nscale_search_max %.2f\nscale_search_count %lld\nscale_rss_search %.1f\n",
-                median(keystrokes), maxOf(keystrokes), static_cast<long long>(keystrokes.size()),
-                bench::residentMb());
+    std::printf(
+        "scale_search_median %.2f\nscale_search_max %.2f\nscale_search_count %lld\nscale_rss_search %.1f\n",
+        median(keystrokes), maxOf(keystrokes), static_cast<long long>(keystrokes.size()),
+        bench::residentMb());
 
     // Trash all, then restore all, through select mode as the user does it.
     auto bulk = [&](const char* name, const std::function<void()>& prepare, const std::function<void()>& act,
@@ -322,10 +323,11 @@ int runScale(ScreenshotSession& session, LibraryContext& context, HomeController
         const auto [stall, own] = stalls.end();
         // What the operation took goes back a second after it has ended.
         settle(1500);
-        std::printf("scale_%s_ms %.1f\nscale_%s_stall %.1f\nscale_%s_own_stall %.1f\nscale_%s_progress_steps %lld\n"
-                    "scale_%s_progress_first %.1f\nscale_%s_rss %.1f\n",
-                    name, ms, name, stall, name, own, name, static_cast<long long>(progress.steps()), name,
-                    progress.firstMs(), name, bench::residentMb());
+        std::printf(
+            "scale_%s_ms %.1f\nscale_%s_stall %.1f\nscale_%s_own_stall %.1f\nscale_%s_progress_steps %lld\n"
+            "scale_%s_progress_first %.1f\nscale_%s_rss %.1f\n",
+            name, ms, name, stall, name, own, name, static_cast<long long>(progress.steps()), name,
+            progress.firstMs(), name, bench::residentMb());
     };
     const int all = scaleCount;
     bulk(
@@ -531,7 +533,8 @@ void printScale(const QHash<QString, double>& f) {
     const double search = f.value(u"scale_search_max"_s);
     std::printf("  search keystroke to the next frame with the changed list: median %.1f ms, worst of %.0f "
                 "%.1f ms (target <= %.0f ms: %s); resident %.0f MiB after the searches\n",
-                f.value(u"scale_search_median"_s), f.value(u"scale_search_count"_s), search, scaleSearchTargetMs,
+                f.value(u"scale_search_median"_s), f.value(u"scale_search_count"_s), search,
+                scaleSearchTargetMs,
                 verdict(search <= scaleSearchTargetMs && f.value(u"scale_search_count"_s) >= 30),
                 f.value(u"scale_rss_search"_s));
     for (const char* name : {"trash", "restore"}) {

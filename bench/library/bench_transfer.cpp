@@ -135,7 +135,8 @@ int scaleRoundTrip(test::LibraryFixture& f, const QString& dir) {
             return 1;
     }
     auto untilListed = [&](QElapsedTimer& timer) {
-        while (f.prompts->state().prompts.size() != count || f.categories->state().categories.size() != categories) {
+        while (f.prompts->state().prompts.size() != count ||
+               f.categories->state().categories.size() != categories) {
             QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 5);
             if (timer.elapsed() > 300000)
                 return false;
@@ -157,22 +158,26 @@ int scaleRoundTrip(test::LibraryFixture& f, const QString& dir) {
         const double ms = double(timer.nsecsElapsed()) / 1e6;
         const double stall = stalls.longestMs();
         std::printf("%s: %7.1f ms, longest GUI-thread stall %6.1f ms (target <= %.0f ms: %s); %s\n", what, ms,
-                    stall, stallTargetMs, stall <= stallTargetMs ? "met" : "NOT MET", qPrintable(f.messages.lastText()));
+                    stall, stallTargetMs, stall <= stallTargetMs ? "met" : "NOT MET",
+                    qPrintable(f.messages.lastText()));
         return ok;
     };
     f.environment.panelPath = seedPath;
-    if (!timed("import of 200,000 prompts in 500 categories to both lists",
-               [&] { return importDataFromFile(*f.context, f.navigator, [] { return true; }); }, true))
+    if (!timed(
+            "import of 200,000 prompts in 500 categories to both lists",
+            [&] { return importDataFromFile(*f.context, f.navigator, [] { return true; }); }, true))
         return 1;
     const QString exportPath = dir + u"/scale-export.json"_s;
     f.environment.panelPath = exportPath;
-    if (!timed("export of 200,000 prompts", [&] { return exportData(*f.context, [] { return true; }); }, false))
+    if (!timed(
+            "export of 200,000 prompts", [&] { return exportData(*f.context, [] { return true; }); }, false))
         return 1;
     const qint64 size = QFileInfo(exportPath).size();
     const QList<PromptEntry> before = f.prompts->state().prompts;
     f.environment.panelPath = exportPath;
-    if (!timed("import of that export back to both lists",
-               [&] { return importDataFromFile(*f.context, f.navigator, [] { return true; }); }, true))
+    if (!timed(
+            "import of that export back to both lists",
+            [&] { return importDataFromFile(*f.context, f.navigator, [] { return true; }); }, true))
         return 1;
     bool whole = f.prompts->state().prompts.size() == before.size();
     for (qsizetype i = 0; whole && i < before.size(); ++i) {

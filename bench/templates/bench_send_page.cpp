@@ -420,13 +420,16 @@ int main(int argc, char** argv) {
     const double after3000 = residentMegabytes();
     ok = reportMs("page: 3000 fields, open to its first frame", open3000Ms, 1500.0) && ok;
     // Beyond the first screens the rows are made in the frames' spare time.
-    std::printf("%-44s %10.1f ms  (no target)\n", "page: 3000 fields, open to every field placed", placed3000Ms);
+    std::printf("%-44s %10.1f ms  (no target)\n", "page: 3000 fields, open to every field placed",
+                placed3000Ms);
     const bool left3000Ok = left3000 - before3000 <= 30.0;
     std::printf("%-44s %10.1f MB  before %.1f MB, target within +30 MB: %s\n",
-                "page: 3000 fields, resident after leaving", left3000, before3000, left3000Ok ? "met" : "NOT MET");
+                "page: 3000 fields, resident after leaving", left3000, before3000,
+                left3000Ok ? "met" : "NOT MET");
     const bool rounds3000Ok = after3000 <= before3000 * 1.10;
     std::printf("%-44s %10.1f MB  before %.1f MB, target within 10 %%: %s\n",
-                "page: 3000 fields, after 10 rounds", after3000, before3000, rounds3000Ok ? "met" : "NOT MET");
+                "page: 3000 fields, after 10 rounds", after3000, before3000,
+                rounds3000Ok ? "met" : "NOT MET");
     ok = left3000Ok && rounds3000Ok && ok;
     return ok ? 0 : 1;
 }

@@ -89,7 +89,8 @@ bool toolTipShown(QQuickItem* item) {
     if (item->parent() && item->parent()->inherits("QQuickToolTip"))
         return true;
     const QList<QQuickItem*> children = item->childItems();
-    return std::any_of(children.begin(), children.end(), [](QQuickItem* child) { return toolTipShown(child); });
+    return std::any_of(children.begin(), children.end(),
+                       [](QQuickItem* child) { return toolTipShown(child); });
 }
 
 } // namespace
@@ -120,7 +121,8 @@ class TestLibraryLimits : public QObject {
         QQuickItem* handle = app.item(u"accountSwitchHandle"_s);
         QVERIFY(handle);
         QCOMPARE(app.item(u"accountSwitch"_s)->height(), 24.0);
-        QVERIFY(handle->height() >= 14 && handle->property("border").value<QObject*>()->property("width").toReal() >= 1);
+        QVERIFY(handle->height() >= 14 &&
+                handle->property("border").value<QObject*>()->property("width").toReal() >= 1);
     }
 
     void aMegabytePromptReachesItsCardCut() {
@@ -265,10 +267,12 @@ class TestLibraryLimits : public QObject {
         QTRY_COMPARE(body->property("length").toLongLong(), size + 1);
         app.key(Qt::Key_S, Qt::ControlModifier);
         QVERIFY(waitUntil([&] {
-            return file->value(u"SELECT substr(prompt, -6) FROM prompt_entries_local WHERE id = 'p-book'"_s) ==
+            return file->value(
+                       u"SELECT substr(prompt, -6) FROM prompt_entries_local WHERE id = 'p-book'"_s) ==
                    u"coverz"_s;
         }));
-        QCOMPARE(file->number(u"SELECT length(prompt) FROM prompt_entries_local WHERE id = 'p-book'"_s), size + 1);
+        QCOMPARE(file->number(u"SELECT length(prompt) FROM prompt_entries_local WHERE id = 'p-book'"_s),
+                 size + 1);
         QVERIFY2(app.waitForPage(u"homePage"_s), "the editor stayed after Control+S");
         QVERIFY(!home->property("trashView").toBool());
         QCOMPARE(home->property("categoryFilterId").toString(), u"c3"_s);

@@ -208,8 +208,8 @@ class TestLibraryTransfer : public QObject {
     void anExportOverSixtyFourMebibytesImportsBackWhole() {
         QList<PromptCategory> categories;
         for (int c = 0; c < 40; ++c)
-            categories.append(PromptCategory{u"c%1"_s.arg(c), u"c%1"_s.arg(c), u"Category %1"_s.arg(c), 0x2196F3,
-                                             984042, std::nullopt});
+            categories.append(PromptCategory{u"c%1"_s.arg(c), u"c%1"_s.arg(c), u"Category %1"_s.arg(c),
+                                             0x2196F3, 984042, std::nullopt});
         const QString paragraph = u"Summarise the notes below for [Reader] in plain words, \"quoted\" "
                                   "where they quote, with every figure kept: ü, 日本, tabs\tand all.\n"_s;
         QList<PromptEntry> prompts;
