@@ -239,8 +239,8 @@ class TestLibraryLimits : public QObject {
     }
 
     // The editor of a 10 MB prompt, opened from its card's menu, takes the keys as any
-    // other: Control+End goes to its end and shows it, a typed letter lands there,
-    // Control+S saves it and the home page comes back as it was left.
+    // other: Control+End goes to its end and shows it, a typed letter lands there, Escape
+    // asks, Control+S saves it and the home page comes back as it was left.
     void aTenMegabytePromptIsEditedAndSaved() {
         QVERIFY(app.waitForPage(u"homePage"_s));
         QMetaObject::invokeMethod(home, "showCategoryPrompts", Q_ARG(QString, u"c3"_s));
@@ -265,6 +265,13 @@ class TestLibraryLimits : public QObject {
                      "the view stayed away from the caret");
         app.type(u"z"_s);
         QTRY_COMPARE(body->property("length").toLongLong(), size + 1);
+        // Escape asks first; its Cancel leaves the edit as it was.
+        app.key(Qt::Key_Escape);
+        QVERIFY2(app.waitForItem(u"confirmOk"_s), "Escape with an edit did not ask");
+        app.key(Qt::Key_Escape);
+        QTRY_VERIFY(!app.item(u"confirmOk"_s));
+        QVERIFY(app.item(u"promptEditPage"_s));
+        QCOMPARE(body->property("length").toLongLong(), size + 1);
         app.key(Qt::Key_S, Qt::ControlModifier);
         QVERIFY(waitUntil([&] {
             return file->value(
