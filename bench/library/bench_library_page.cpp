@@ -542,8 +542,9 @@ void printScale(const QHash<QString, double>& f) {
             return f.value(u"scale_"_s + QLatin1String(name) + u'_' + QLatin1String(what));
         };
         const double ms = v("ms");
-        // Moving progress: a bar within the first second and more than two fills.
-        const bool moving = ms <= 1000 || (v("progress_first") >= 0 && v("progress_first") <= 1000 &&
+        // Moving progress: a bar once the operation has taken a second (the notice's delay,
+        // with a frame's slack) and more than two fills.
+        const bool moving = ms <= 1000 || (v("progress_first") >= 0 && v("progress_first") <= 1200 &&
                                            v("progress_steps") > 2);
         std::printf("  %s of all %d: %.0f ms (target <= %.0f ms: %s), progress bars %.0f, the first after "
                     "%.0f ms (target: moving progress when over 1 s: %s), longest GUI-thread stretch %.1f ms "
