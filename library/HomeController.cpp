@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: MIT
 #include "library/HomeController.h"
 
+#include "library/OperationMemory.h"
+
 #include "data/state/CategoriesProvider.h"
 #include "data/state/PromptsProvider.h"
 #include "i18n/catalogue/AppTranslations.h"
@@ -9,6 +11,7 @@
 #include "library/CategoryAppearance.h"
 #include "library/LibraryContext.h"
 #include "library/ListKeyNavigation.h"
+#include "library/OperationMemory.h"
 #include "library/TextHighlight.h"
 #include "library/TrashRules.h"
 #include "library/UiTask.h"
@@ -34,6 +37,10 @@ HomeController::HomeController(LibraryContext& context, QObject* parent)
     m_categories = m_context.categories.state();
     m_prompts = m_context.prompts.state();
     rebuild(Rebuild::Categories);
+    // Loading a large library (reading its rows, the holders' lists, the page's) leaves
+    // the allocator with what the loading freed.
+    if (m_categories.loaded && m_prompts.loaded)
+        giveBackOperationMemory();
 }
 
 HomeController::~HomeController() = default;

@@ -16,16 +16,28 @@ namespace lw {
 
 namespace {
 
-// The value of the whole text. QJsonDocument takes only objects and arrays, so the text
-// is read as the single element of an array around it: that array is valid JSON exactly
-// when the text is one JSON value.
+// The value of the whole text. QJsonDocument takes only objects and arrays: a text that
+// starts as one is read as it is (a copy of a file of tens of megabytes would only cost
+// memory), any other as the single element of an array around it, which is valid JSON
+// exactly when the text is one JSON value.
 QJsonValue decodeJsonValue(QByteArrayView utf8) {
+    qsizetype first = 0;
+    while (first < utf8.size() &&
+           (utf8[first] == ' ' || utf8[first] == '\t' || utf8[first] == '\n' || utf8[first] == '\r'))
+        ++first;
+    QJsonParseError error{};
+    if (first < utf8.size() && (utf8[first] == '{' || utf8[first] == '[')) {
+        const QJsonDocument document =
+            QJsonDocument::fromJson(QByteArray::fromRawData(utf8.data(), utf8.size()), &error);
+        if (error.error != QJsonParseError::NoError)
+            throw FormatError(u"Invalid JSON file."_s);
+        return document.isObject() ? QJsonValue(document.object()) : QJsonValue(document.array());
+    }
     QByteArray wrapped;
     wrapped.reserve(utf8.size() + 2);
     wrapped.append('[');
     wrapped.append(utf8.data(), utf8.size());
     wrapped.append(']');
-    QJsonParseError error{};
     const QJsonDocument document = QJsonDocument::fromJson(wrapped, &error);
     if (error.error != QJsonParseError::NoError || !document.isArray() || document.array().size() != 1)
         throw FormatError(u"Invalid JSON file."_s);

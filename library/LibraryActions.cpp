@@ -7,8 +7,18 @@
 #include "i18n/catalogue/AppTranslations.h"
 #include "library/LibraryContext.h"
 #include "library/LibraryOperations.h"
+#include "library/OperationMemory.h"
+#include "library/ProgressNotice.h"
 #include "library/PromptListRules.h"
 #include "library/TrashRules.h"
+
+#include <QCoro/QCoroSignal>
+#include <QElapsedTimer>
+
+#include <algorithm>
+#include <chrono>
+#include <memory>
+#include <optional>
 
 namespace lw {
 
@@ -29,6 +39,38 @@ TrashPromptsAction trashAction(PromptPredicate predicate, std::optional<DateTime
     return TrashPromptsAction{std::move(predicate), time};
 }
 
+// Whether every prompt of `ids` the holder still has is trashed (`trashed`) or live.
+bool allPublished(const PromptsState& state, const QSet<QString>& ids, bool trashed) {
+    return std::none_of(state.prompts.cbegin(), state.prompts.cend(), [&](const PromptEntry& p) {
+        return p.whenDeleted.has_value() != trashed && ids.contains(p.id);
+    });
+}
+
+// After the write has committed the holder reads the rows back and the lists take them
+// up, which for tens of thousands is most of the work: the bulk actions end, and tell so,
+// once the holder shows the change: every prompt of `ids` trashed (`trashed`) or live, or
+// (a restore keeps a trashed copy whose original is restored) any list published since
+// `before`; should none come, after a while.
+QCoro::Task<> untilPublished(PromptsProvider& prompts, QList<PromptEntry> before, QStringList ids,
+                             bool trashed) {
+    const QSet<QString> set(ids.begin(), ids.end());
+    QElapsedTimer clock;
+    clock.start();
+    constexpr std::chrono::milliseconds limit(5000);
+    while (prompts.state().prompts.isSharedWith(before) && !allPublished(prompts.state(), set, trashed)) {
+        const auto left = limit - std::chrono::milliseconds(clock.elapsed());
+        if (left <= std::chrono::milliseconds(0))
+            co_return;
+        // A change between the check and the subscription is caught by the loop's check.
+        co_await qCoro(&prompts, &PromptsProvider::stateChanged, left);
+    }
+}
+
+// Built outside the coroutines: GCC 12 mishandles capturing lambdas created inside one.
+std::function<double()> progressOf(std::shared_ptr<const SteppedProgress> progress) {
+    return [progress = std::move(progress)] { return progress->fraction(); };
+}
+
 } // namespace
 
 LibraryActions::LibraryActions(LibraryContext& context, Page page)
@@ -42,8 +84,18 @@ QCoro::Task<bool> LibraryActions::trashPrompts(QStringList ids) {
     const QPointer<QObject> owner = m_page.owner;
     LibraryContext& context = m_context;
     const qint64 count = ids.size();
+    // Tens of thousands take seconds: a bar tells that the work goes on.
+    auto progress = std::make_shared<SteppedProgress>();
+    progress->enter(0, 0.6);
+    std::optional<ProgressNotice> notice;
+    notice.emplace(context, context.texts().text(u"trashMovingToTrash"_s), progressOf(progress));
     TrashPromptsAction action = trashAction(promptIdIn(ids), context.now());
+    QList<PromptEntry> before = context.prompts.state().prompts;
     co_await context.prompts.dispatch(std::move(action));
+    progress->enter(0.6, 0.98);
+    co_await untilPublished(context.prompts, std::move(before), ids, true);
+    notice.reset();
+    giveBackOperationMemory();
     if (!owner)
         co_return false;
     context.messages.showToast(movedToTrashMessage(count, context.texts()), m_page.openTrash());
@@ -54,11 +106,21 @@ QCoro::Task<bool> LibraryActions::restorePrompts(QList<PromptEntry> prompts, QSt
     const QPointer<QObject> owner = m_page.owner;
     LibraryContext& context = m_context;
     const qint64 count = ids.size();
+    auto progress = std::make_shared<SteppedProgress>();
+    progress->enter(0, 0.15);
+    std::optional<ProgressNotice> notice;
+    notice.emplace(context, context.texts().text(u"trashRestoring"_s), progressOf(progress));
     co_await restoreTrashedCategoriesOf(context, std::move(prompts));
     if (!owner)
         co_return false;
+    progress->enter(0.15, 0.6);
     TrashPromptsAction action = trashAction(promptIdIn(ids), std::nullopt);
+    QList<PromptEntry> before = context.prompts.state().prompts;
     co_await context.prompts.dispatch(std::move(action));
+    progress->enter(0.6, 0.98);
+    co_await untilPublished(context.prompts, std::move(before), ids, false);
+    notice.reset();
+    giveBackOperationMemory();
     if (!owner)
         co_return false;
     context.messages.showToast(restoredCountMessage(count, context.texts()));

@@ -19,10 +19,9 @@
 #include "library/ImportParser.h"
 #include "library/LibraryContext.h"
 #include "library/LibraryFiles.h"
+#include "library/OperationMemory.h"
+#include "library/ProgressNotice.h"
 #include "library/WorkerThread.h"
-
-#include <QElapsedTimer>
-#include <QTimer>
 
 #include <algorithm>
 
@@ -81,6 +80,21 @@ bool isFormatError() {
     }
 }
 
+// Inside a catch block: what the user reads about a failed import. A file of the wrong
+// shape and a file too large to take are theirs to act on and say so; anything else is
+// "Import failed".
+QString importFailureText(const AppTranslations& texts) {
+    try {
+        throw;
+    } catch (const FormatError&) {
+        return texts.text(u"libraryInvalidImportFile"_s);
+    } catch (const ImportFileTooLarge& tooLarge) {
+        return texts.toast().importTooLarge(tooLarge.limit());
+    } catch (...) {
+        return texts.text(u"libraryImportFailed"_s);
+    }
+}
+
 // The worker's steps hold the progress themselves: they may outlive the flow that started them.
 std::function<QByteArray()> readingFollowed(std::function<QByteArray()> read,
                                             std::shared_ptr<ImportProgress> progress) {
@@ -98,53 +112,31 @@ std::function<QByteArray()> bytesReader(QByteArray bytes) {
     return [bytes = std::move(bytes)] { return bytes; };
 }
 
+// The lists are shared copies that nobody changes: the worker only reads them.
+std::function<bool()> exportWriter(QString path, QList<PromptCategory> categories, QList<PromptEntry> prompts,
+                                   DateTime now) {
+    return [path = std::move(path), categories = std::move(categories), prompts = std::move(prompts), now] {
+        writeExportFile(path, exportJson(categories, prompts, now));
+        return true;
+    };
+}
+
+std::function<double()> fractionOf(std::shared_ptr<const ImportProgress> progress) {
+    return [progress = std::move(progress)] { return progress->fraction(); };
+}
+
 std::function<ImportData()> importParser(QByteArray text, std::shared_ptr<ImportProgress> progress) {
     return [text = std::move(text), progress = std::move(progress)] {
         return parseImportData(text, progress.get());
     };
 }
 
-// "Importing…" with a progress bar once the import has taken a second, for as long as
-// the work goes on off the window's thread; the outcome's message replaces it. The bar
-// never goes back, and the message is shown anew before its 4 s would run out.
-class ImportProgressNotice {
-  public:
-    static constexpr int kDelayMs = 1000;
-    static constexpr int kStepMs = 100;
-    static constexpr int kRenewMs = 3000;
-
-    ImportProgressNotice(const LibraryContext& context, std::shared_ptr<const ImportProgress> progress)
-        : m_progress(std::move(progress)) {
-        QObject::connect(&m_timer, &QTimer::timeout, [this, &context] { update(context); });
-        m_timer.start(kDelayMs);
-    }
-    ImportProgressNotice(const ImportProgressNotice&) = delete;
-    ImportProgressNotice& operator=(const ImportProgressNotice&) = delete;
-
-  private:
-    void update(const LibraryContext& context) {
-        const double fraction = std::max(m_shown, m_progress->fraction());
-        // Whole percents: the bar cannot show less, and each message redraws the window.
-        const bool moved = fraction - m_shown >= 0.01;
-        if (m_shown < 0 || moved || m_sinceShown.elapsed() >= kRenewMs) {
-            m_shown = fraction;
-            m_sinceShown.start();
-            context.messages.showProgressToast(context.texts().text(u"libraryImporting"_s), fraction);
-        }
-        m_timer.setInterval(kStepMs);
-    }
-
-    std::shared_ptr<const ImportProgress> m_progress;
-    double m_shown = -1;
-    QElapsedTimer m_sinceShown;
-    QTimer m_timer;
-};
-
-// Inside a catch block: the reason goes to `log`, the user reads "Import failed".
+// Inside a catch block: the reason goes to `log`, the user reads why when it is theirs to
+// mend (a file too large), else "Import failed".
 void reportImportRefused(const LibraryContext& context, const Logger& log, const PageShown& shown) {
     log.warning(u"Import data failed."_s, currentErrorText(), currentStackTrace());
     if (shown())
-        context.messages.showErrorToast(context.texts().text(u"libraryImportFailed"_s));
+        context.messages.showErrorToast(importFailureText(context.texts()));
 }
 
 } // namespace
@@ -210,13 +202,17 @@ QCoro::Task<> importDataText(const LibraryContext& context, HomeNavigator& navig
         co_return;
     QString failure;
     QString stackTrace;
+    QString toast;
     bool formatError = false;
     try {
         auto progress = std::make_shared<ImportProgress>();
-        const ImportProgressNotice notice(context, progress);
+        // "Importing…" with a bar that follows the reading, the checks and the write.
+        const ProgressNotice notice(context, context.texts().text(u"libraryImporting"_s),
+                                    fractionOf(progress));
         QByteArray text =
             co_await onWorkerThread<QByteArray>(readingFollowed(std::move(readImportText), progress));
         const ImportCounts counts = co_await importAndCount(context, std::move(text), progress);
+        giveBackOperationMemory();
         if (!shown())
             co_return;
         context.messages.showToast(countsText(context.texts(), counts, &ToastTexts::importedCounts));
@@ -224,6 +220,7 @@ QCoro::Task<> importDataText(const LibraryContext& context, HomeNavigator& navig
     } catch (...) {
         formatError = isFormatError();
         failure = currentErrorText();
+        toast = importFailureText(context.texts());
         // A file of the wrong shape is the user's to fix, not a fault: it is not logged.
         if (!formatError && importLog)
             stackTrace = currentStackTrace();
@@ -231,8 +228,7 @@ QCoro::Task<> importDataText(const LibraryContext& context, HomeNavigator& navig
     if (!formatError && importLog)
         importLog->warning(u"Import data failed."_s, failure, stackTrace);
     if (shown())
-        context.messages.showErrorToast(
-            context.texts().text(formatError ? u"libraryInvalidImportFile"_s : u"libraryImportFailed"_s));
+        context.messages.showErrorToast(toast);
 }
 
 QCoro::Task<> importDataFromFile(const LibraryContext& context, HomeNavigator& navigator, PageShown shown) {
@@ -245,7 +241,7 @@ QCoro::Task<> importDataFromFile(const LibraryContext& context, HomeNavigator& n
             co_await context.environment.showImportOpenPanel(std::move(confirmText));
         if (!path)
             co_return;
-        // Reading 64 MiB takes a while: not on the window's thread.
+        // Reading tens of megabytes takes a while: not on the window's thread.
         bytes = co_await onWorkerThread<QByteArray>(fileReader(*path));
     } catch (...) {
         reportImportRefused(context, kSettingsLog, shown);
@@ -286,16 +282,18 @@ QCoro::Task<> exportData(const LibraryContext& context, PageShown shown) {
         co_return;
     try {
         const DateTime now = context.now().toUtc();
+        // The library as it was when the export was asked for.
         const QList<PromptCategory> categories = context.categories.state().categories;
         const QList<PromptEntry> prompts = context.prompts.state().prompts;
-        const QByteArray bytes = exportJson(categories, prompts, now);
         QString confirmText = context.texts().text(u"commonExport"_s);
         QString name = exportFileName(context.texts().appName(), now);
         const std::optional<QString> path =
             co_await context.environment.showExportSavePanel(std::move(confirmText), std::move(name));
         if (!path)
             co_return;
-        writeExportFile(*path, bytes);
+        // Writing out 200,000 prompts takes seconds: not on the window's thread.
+        co_await onWorkerThread<bool>(exportWriter(*path, categories, prompts, now));
+        giveBackOperationMemory();
         if (shown())
             context.messages.showToast(countsText(context.texts(),
                                                   ImportCounts{prompts.size(), categories.size()},

@@ -68,11 +68,11 @@ QCoro::Task<ImportCounts> importAndCount(const LibraryContext& context, QByteArr
 QCoro::Task<> importDataText(const LibraryContext& context, HomeNavigator& navigator,
                              std::function<QByteArray()> readImportText, const Logger* importLog,
                              PageShown shown);
-// The settings page's "Import data": the open panel, the file (refused over 64 MiB
-// before it is read), then importDataText.
+// The settings page's "Import data": the open panel, the file (refused over
+// maxImportFileBytes() before it is read, with the limit in the message), then importDataText.
 QCoro::Task<> importDataFromFile(const LibraryContext& context, HomeNavigator& navigator, PageShown shown);
 // The main page's drop: exactly one JSON file among the dropped items is imported; one
-// that is missing or over 64 MiB is refused before the question. Failures are logged on
+// that is missing or over maxImportFileBytes() is refused before the question. Failures are logged on
 // the "LibraryImport" log.
 QCoro::Task<> importDroppedFiles(const LibraryContext& context, HomeNavigator& navigator,
                                  QList<DroppedFile> dropped, PageShown shown);

@@ -34,9 +34,19 @@ void PromptQuery::search(const QString& searchText) {
     // A text that contains the longer query contains the shorter one.
     m_visibleKeys = m_library.matching(narrowing ? m_visibleKeys : m_beforeSearch, query);
     constexpr qsizetype kRecentSearches = 16;
+    // The kept results are bounded by their keys too: over 200,000 prompts sixteen results
+    // of short queries would hold some 13 MB for as long as the list is shown.
+    constexpr qsizetype kRecentKeys = 400000;
     if (m_recentSearches.size() == kRecentSearches)
         m_recentSearches.removeFirst();
     m_recentSearches.append({query, m_visibleKeys});
+    qsizetype kept = 0;
+    for (const auto& recent : std::as_const(m_recentSearches))
+        kept += recent.second.size();
+    while (kept > kRecentKeys && m_recentSearches.size() > 1) {
+        kept -= m_recentSearches.first().second.size();
+        m_recentSearches.removeFirst();
+    }
 }
 
 } // namespace lw

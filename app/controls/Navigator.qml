@@ -66,6 +66,7 @@ QtObject {
         }
         if (!component)
             return null
+        hideToolTip()
         const t = transition || defaultTransition
         stack.transitionKind = t.kind
         const props = Object.assign({}, properties || {})
@@ -81,6 +82,15 @@ QtObject {
     function openPage(component, properties, transition, onClosed) {
         Toasts.hide()
         return pushPage(component, properties, transition, onClosed)
+    }
+
+    // The window's tool tips are one shared popup: the tip of the control whose click or
+    // key opens a page or a popup goes at once, or it stays up over what it opened until
+    // the pointer leaves the control below.
+    function hideToolTip() {
+        const tip = dialogParent ? dialogParent.ToolTip.toolTip : null
+        if (tip)
+            tip.close()
     }
 
     // Closes `page` (the top page) with `result`.
@@ -142,6 +152,7 @@ QtObject {
             reason: returnTo && returnTo.focusReason !== undefined ? returnTo.focusReason : Qt.PopupFocusReason,
             page: stack ? stack.currentItem : null
         }
+        hideToolTip()
         let answer = []
         const keepAnswer = function() { answer = Array.prototype.slice.call(arguments) }
         if (onResult && dialog.finished)

@@ -17,6 +17,12 @@
 //   - 50,000 prompts scrolled at a steady 2,400 pixels a second: each frame's work, from
 //     the GUI thread's last wait before it to its swap (the 95th percentile), and the CPU
 //     the process takes meanwhile.
+//   - 200,000 prompts in 500 categories (run alone with --scale): the home page's first
+//     frame and resident memory then, 30 search keystrokes each up to the frame with the
+//     changed list, and trashing and restoring all of them through select mode with the
+//     longest GUI-thread stretch and the progress bars shown meanwhile.
+// The machine's other work counts in every figure: say how busy it was next to them.
+#include "app/controls/ToastController.h"
 #include "app/core/Providers.h"
 #include "app/settings/AppSettingsPlatform.h"
 #include "app/startup/LibraryStartup.h"
@@ -25,6 +31,7 @@
 #include "bench/PrivateX.h"
 #include "data/state/CategoriesProvider.h"
 #include "data/state/PromptsProvider.h"
+#include "library/HomeController.h"
 #include "library/LibraryContext.h"
 #include "library/TrashPurgeScheduler.h"
 #include "tests/support/ScreenshotSession.h"
@@ -63,6 +70,13 @@ constexpr double scrollFrameTargetMs = 16.7;
 constexpr int scrollCount = 50000;
 constexpr int scrollFrames = 300;
 constexpr double scrollStepPx = 40;
+constexpr int scaleCount = 200000;
+constexpr int scaleCategoryCount = 500;
+constexpr double scaleFirstFrameTargetMs = 2000;
+constexpr double scaleFirstRssTargetMb = 400;
+constexpr double scaleSearchTargetMs = 100;
+constexpr double scaleBulkTargetMs = 3000;
+constexpr double scaleStallTargetMs = 100;
 const QString hugeId = u"prompt-huge"_s;
 
 // A pasted megabyte: sentences in paragraphs, as a long document would be.
@@ -109,11 +123,12 @@ void seed(CategoriesProvider& categories, PromptsProvider& prompts, int count, b
         settle(20);
 }
 
-// `live` prompts in 10 categories and `expired` more trashed 40 days ago, written straight
-// into the holders' table in one batch (saving 50,000 through the holder takes minutes).
-void seedDirectly(LibraryContext& context, int live, int expiredCount) {
+// `live` prompts in `categoryCount` categories and `expired` more trashed 40 days ago,
+// written straight into the holders' table in one batch (saving 50,000 through the
+// holder takes minutes).
+void seedRows(LibraryContext& context, int live, int expired, int categoryCount) {
     QList<PromptCategory> list;
-    for (int c = 0; c < 10; ++c) {
+    for (int c = 0; c < categoryCount; ++c) {
         const QString id = u"category-"_s + QString::number(c);
         list.append(
             PromptCategory{id, id, u"Category "_s + QString::number(c), 0x2196F3, 0xE2C7, std::nullopt});
@@ -127,20 +142,20 @@ void seedDirectly(LibraryContext& context, int live, int expiredCount) {
     const DateTime trashedAt =
         DateTime::fromMicrosecondsSinceEpoch(now.microsecondsSinceEpoch() - qint64(40) * 86400 * 1000000);
     QList<PromptEntriesLocalCompanion> rows;
-    for (int i = 0; i < live + expiredCount; ++i) {
-        const bool expired = i >= live;
+    for (int i = 0; i < live + expired; ++i) {
+        const bool isExpired = i >= live;
         PromptEntriesLocalCompanion p;
-        p.id = (expired ? u"expired-"_s : u"prompt-"_s) + QString::number(i);
+        p.id = (isExpired ? u"expired-"_s : u"prompt-"_s) + QString::number(i);
         p.userId = userId;
         p.originId = p.id;
-        p.categoryId = u"category-"_s + QString::number(i % 10);
+        p.categoryId = u"category-"_s + QString::number(i % categoryCount);
         p.title = u"Prompt title "_s + QString::number(i);
         p.prompt = u"Summarise the following text in {{count:number}} bullet points for meeting "_s +
                    QString::number(i) + u": {{text:textarea}}"_s;
         p.sortOrder = double(i);
-        if (expired)
+        if (isExpired)
             p.deletedAt = trashedAt;
-        rows.append(p.copyWithTimes(expired ? trashedAt : now, expired ? trashedAt : now));
+        rows.append(p.copyWithTimes(isExpired ? trashedAt : now, isExpired ? trashedAt : now));
     }
     wait(context.database.batch([&rows](Batch& batch) {
         for (const auto& row : rows)
@@ -148,6 +163,10 @@ void seedDirectly(LibraryContext& context, int live, int expiredCount) {
     }));
     while (context.prompts.state().prompts.size() < rows.size())
         settle(20);
+}
+
+void seedWithExpiredTrash(LibraryContext& context) {
+    seedRows(context, purgeLiveCount, purgeExpiredCount, 10);
 }
 
 // The swap of the frames drawn: from the end of the scene graph's rendering to the
@@ -224,6 +243,124 @@ class StallMeter {
     qint64 m_longestOwn = 0;
 };
 
+// The progress bars a toast showed while `done` was false, as their distinct fills.
+class ProgressWatch {
+  public:
+    ProgressWatch() {
+        if (ToastController* toasts = ToastController::instance())
+            m_connection = QObject::connect(toasts, &ToastController::changed, [this, toasts] {
+                const double fill = toasts->progress();
+                if (fill >= 0 && (m_fills.isEmpty() || m_fills.last() != fill))
+                    m_fills.append(fill);
+                if (fill >= 0 && m_firstMs < 0)
+                    m_firstMs = double(m_clock.nsecsElapsed()) / 1e6;
+            });
+        m_clock.start();
+    }
+    ~ProgressWatch() { QObject::disconnect(m_connection); }
+    ProgressWatch(const ProgressWatch&) = delete;
+    ProgressWatch& operator=(const ProgressWatch&) = delete;
+    [[nodiscard]] qsizetype steps() const { return m_fills.size(); }
+    // When the first bar showed, ms after the start; -1: none did.
+    [[nodiscard]] double firstMs() const { return m_firstMs; }
+
+  private:
+    QMetaObject::Connection m_connection;
+    QElapsedTimer m_clock;
+    QList<double> m_fills;
+    double m_firstMs = -1;
+};
+
+// 200,000 prompts in 500 categories: 30 search keystrokes, each up to the next frame drawn
+// with the list changed; then trashing all of them and restoring all of them through select
+// mode (all of them selected first), each from the click on the button up to the list
+// settled, with the longest GUI-thread stretch and the progress bars shown meanwhile.
+int runScale(ScreenshotSession& session, LibraryContext& context, HomeController& home, int& swapped) {
+    // Queries whose matches are scattered through the whole list (every ninth prompt,
+    // every hundredth …), typed and erased as a user does.
+    const QStringList typed{u"meeting 12"_s, u"title 7"_s, u"ec 3"_s, u"points 5"_s};
+    QList<QString> steps;
+    for (const QString& query : typed) {
+        for (qsizetype n = 1; n <= query.size(); ++n)
+            steps.append(query.left(n));
+        steps.append(QString());
+    }
+    QList<double> keystrokes;
+    QElapsedTimer clock;
+    QObject* list = home.promptModel();
+    for (const QString& text : std::as_const(steps)) {
+        if (keystrokes.size() >= 30)
+            break;
+        const int frames = swapped;
+        const int countBefore = list->property("count").toInt();
+        clock.restart();
+        home.setSearchText(text);
+        session.view.update();
+        // The keystroke is answered when a frame shows the list it asked for.
+        while (clock.elapsed() < 5000) {
+            QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 5);
+            if (swapped != frames && home.searchText() == text)
+                break;
+        }
+        keystrokes.append(double(clock.nsecsElapsed()) / 1e6);
+        Q_UNUSED(countBefore);
+        settle(60);
+    }
+    home.setSearchText(QString());
+    home.closeSearch();
+    settle(500);
+    std::printf(
+        "scale_search_median %.2f\nscale_search_max %.2f\nscale_search_count %lld\nscale_rss_search %.1f\n",
+        median(keystrokes), maxOf(keystrokes), static_cast<long long>(keystrokes.size()),
+        bench::residentMb());
+
+    // Trash all, then restore all, through select mode as the user does it.
+    auto bulk = [&](const char* name, const std::function<void()>& prepare, const std::function<void()>& act,
+                    const std::function<bool()>& done) {
+        prepare();
+        settle(1000);
+        StallMeter stalls(session.view);
+        ProgressWatch progress;
+        stalls.begin();
+        QElapsedTimer timer;
+        timer.start();
+        act();
+        while (!done() && timer.elapsed() < 120000)
+            QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 5);
+        const double ms = double(timer.nsecsElapsed()) / 1e6;
+        settle(500);
+        const auto [stall, own] = stalls.end();
+        // What the operation took goes back a second after it has ended.
+        settle(1500);
+        std::printf(
+            "scale_%s_ms %.1f\nscale_%s_stall %.1f\nscale_%s_own_stall %.1f\nscale_%s_progress_steps %lld\n"
+            "scale_%s_progress_first %.1f\nscale_%s_rss %.1f\n",
+            name, ms, name, stall, name, own, name, static_cast<long long>(progress.steps()), name,
+            progress.firstMs(), name, bench::residentMb());
+    };
+    const int all = scaleCount;
+    bulk(
+        "trash",
+        [&] {
+            home.enterSelectMode();
+            home.selectAllItems();
+        },
+        [&] { home.trashSelectedPrompts(); },
+        [&] { return home.trashCount() == all && home.listModeIndex() == 0; });
+    settle(1000);
+    bulk(
+        "restore",
+        [&] {
+            home.openTrashView();
+            home.enterSelectMode();
+            home.selectAllItems();
+        },
+        [&] { home.restoreSelected(); },
+        [&] { return home.liveCount() == all && home.listModeIndex() == 0; });
+    Q_UNUSED(context);
+    return session.finish();
+}
+
 // One library in this process: prints "key value" lines for the parent.
 int runChild(const QString& kind) {
     QTemporaryDir shots;
@@ -244,22 +381,38 @@ int runChild(const QString& kind) {
     const bool reorder = kind == u"reorder"_s;
     const bool purge = kind == u"purge"_s;
     const bool scroll = kind == u"scroll"_s;
+    const bool scale = kind == u"scale"_s;
     if (purge)
-        seedDirectly(library.context(), purgeLiveCount, purgeExpiredCount);
+        seedWithExpiredTrash(library.context());
     else if (scroll)
-        seedDirectly(library.context(), scrollCount, 0);
+        seedRows(library.context(), scrollCount, 0, 10);
+    else if (scale)
+        seedRows(library.context(), scaleCount, 0, scaleCategoryCount);
     else
         seed(library.context().categories, library.context().prompts,
              kind == u"search"_s ? 10000
              : reorder           ? 2000
                                  : 1000,
              huge, reorder);
+    int swapped = 0;
+    QObject::connect(&session.view, &QQuickWindow::frameSwapped, &session.view, [&swapped] { ++swapped; });
+    QElapsedTimer shown;
+    shown.start();
     HomeController* home = session.showRootView();
     if (!home)
         return 1;
-    int swapped = 0;
-    QObject::connect(&session.view, &QQuickWindow::frameSwapped, &session.view, [&swapped] { ++swapped; });
+    if (scale) {
+        while (swapped == 0 && shown.elapsed() < 60000)
+            QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 5);
+        std::printf("scale_first_frame %.2f\nscale_first_rss %.1f\n", double(shown.nsecsElapsed()) / 1e6,
+                    bench::residentMb());
+        settle(2000);
+        std::printf("scale_settled_rss %.1f\n", bench::residentMb());
+    }
     settle(1500);
+
+    if (scale)
+        return runScale(session, library.context(), *home, swapped);
 
     if (reorder) {
         // Reorder mode over a group of 2,000 prompts: entering up to the first frame of
@@ -429,6 +582,41 @@ int runChild(const QString& kind) {
     return session.finish();
 }
 
+void printScale(const QHash<QString, double>& f) {
+    const double first = f.value(u"scale_first_frame"_s);
+    const double rss = f.value(u"scale_first_rss"_s);
+    std::printf("%d prompts in %d categories: the home page's first frame %.0f ms after the root view was "
+                "asked for (target <= %.0f ms: %s), resident %.0f MiB then (target <= %.0f MiB: %s), "
+                "%.0f MiB two seconds later (%s)\n",
+                scaleCount, scaleCategoryCount, first, scaleFirstFrameTargetMs,
+                verdict(first <= scaleFirstFrameTargetMs), rss, scaleFirstRssTargetMb,
+                verdict(rss <= scaleFirstRssTargetMb), f.value(u"scale_settled_rss"_s),
+                verdict(f.value(u"scale_settled_rss"_s) <= scaleFirstRssTargetMb));
+    const double search = f.value(u"scale_search_max"_s);
+    std::printf("  search keystroke to the next frame with the changed list: median %.1f ms, worst of %.0f "
+                "%.1f ms (target <= %.0f ms: %s); resident %.0f MiB after the searches\n",
+                f.value(u"scale_search_median"_s), f.value(u"scale_search_count"_s), search,
+                scaleSearchTargetMs,
+                verdict(search <= scaleSearchTargetMs && f.value(u"scale_search_count"_s) >= 30),
+                f.value(u"scale_rss_search"_s));
+    for (const char* name : {"trash", "restore"}) {
+        const auto v = [&](const char* what) {
+            return f.value(u"scale_"_s + QLatin1String(name) + u'_' + QLatin1String(what));
+        };
+        const double ms = v("ms");
+        // Moving progress: a bar once the operation has taken a second (the notice's delay,
+        // with a frame's slack) and more than two fills.
+        const bool moving = ms <= 1000 || (v("progress_first") >= 0 && v("progress_first") <= 1200 &&
+                                           v("progress_steps") > 2);
+        std::printf("  %s of all %d: %.0f ms (target <= %.0f ms: %s), progress bars %.0f, the first after "
+                    "%.0f ms (target: moving progress when over 1 s: %s), longest GUI-thread stretch %.1f ms "
+                    "(own work %.1f ms; target <= %.0f ms: %s); resident %.0f MiB after\n",
+                    name, scaleCount, ms, scaleBulkTargetMs, verdict(ms <= scaleBulkTargetMs),
+                    v("progress_steps"), v("progress_first"), verdict(moving), v("stall"), v("own_stall"),
+                    scaleStallTargetMs, verdict(v("stall") <= scaleStallTargetMs), v("rss"));
+    }
+}
+
 // Runs one library in a child process with a fresh profile; its figures by key.
 QHash<QString, double> runLibrary(const QString& kind) {
     return bench::runChildWithFreshProfile({u"--child"_s, kind}, u"the "_s + kind + u" library"_s);
@@ -446,6 +634,14 @@ int main(int argc, char** argv) {
     bench::ensurePrivateX(argv, LW_RUN_WITH_XVFB);
     bench::printTheApplicationsRenderer();
     QCoreApplication app(argc, argv);
+    // --scale: only the 200,000-prompt library's lines.
+    const bool onlyScale = app.arguments().contains(u"--scale"_s);
+    const QHash<QString, double> scaled = runLibrary(u"scale"_s);
+    if (scaled.isEmpty())
+        return 1;
+    printScale(scaled);
+    if (onlyScale)
+        return 0;
     const QHash<QString, double> plain = runLibrary(u"plain"_s);
     const QHash<QString, double> huge = runLibrary(u"huge"_s);
     const QHash<QString, double> search = runLibrary(u"search"_s);

@@ -3,18 +3,22 @@
 // 10,000 prompts in 50 categories imported from the chosen file to the committed
 // library (file read, checks, the replacing transaction), and exported from the
 // holders' lists to the written file; then 53,000 prompts in 200 categories imported up to
-// the holders' lists, with the longest stretch the GUI thread was held meanwhile.
+// the holders' lists, with the longest stretch the GUI thread was held meanwhile; then
+// 200,000 prompts in 500 categories imported, exported and the export imported back
+// (--scale: only that), each with the longest GUI-thread stall, the export whole.
 #include "library/ExportFormat.h"
 #include "library/LibraryTransfer.h"
 #include "tests/library/LibraryFixture.h"
 
 #include <QElapsedTimer>
 #include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
 #include <QTimer>
 
 #include <algorithm>
 #include <cstdio>
+#include <functional>
 
 using namespace Qt::Literals::StringLiterals;
 using namespace lw;
@@ -118,6 +122,75 @@ int bigImport(test::LibraryFixture& f, const QString& path) {
     return 0;
 }
 
+// 200,000 prompts in 500 categories: imported from a file, exported, and the export
+// imported back, each with the longest stretch the GUI thread was held; the export must
+// come back whole.
+int scaleRoundTrip(test::LibraryFixture& f, const QString& dir) {
+    constexpr int count = 200000;
+    constexpr int categories = 500;
+    const QString seedPath = dir + u"/scale-seed.json"_s;
+    {
+        QFile file(seedPath);
+        if (!file.open(QIODevice::WriteOnly) || file.write(libraryFile(count, categories)) < 0)
+            return 1;
+    }
+    auto untilListed = [&](QElapsedTimer& timer) {
+        while (f.prompts->state().prompts.size() != count ||
+               f.categories->state().categories.size() != categories) {
+            QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 5);
+            if (timer.elapsed() > 300000)
+                return false;
+        }
+        return true;
+    };
+    auto timed = [&](const char* what, const std::function<QCoro::Task<>()>& run, bool listed) {
+        QElapsedTimer timer;
+        timer.start();
+        StallMeter stalls;
+        bool done = false;
+        auto task = [&]() -> QCoro::Task<> {
+            co_await run();
+            done = true;
+        }();
+        while (!done)
+            QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 5);
+        const bool ok = !listed || untilListed(timer);
+        const double ms = double(timer.nsecsElapsed()) / 1e6;
+        const double stall = stalls.longestMs();
+        std::printf("%s: %7.1f ms, longest GUI-thread stall %6.1f ms (target <= %.0f ms: %s); %s\n", what, ms,
+                    stall, stallTargetMs, stall <= stallTargetMs ? "met" : "NOT MET",
+                    qPrintable(f.messages.lastText()));
+        return ok;
+    };
+    f.environment.panelPath = seedPath;
+    if (!timed(
+            "import of 200,000 prompts in 500 categories to both lists",
+            [&] { return importDataFromFile(*f.context, f.navigator, [] { return true; }); }, true))
+        return 1;
+    const QString exportPath = dir + u"/scale-export.json"_s;
+    f.environment.panelPath = exportPath;
+    if (!timed(
+            "export of 200,000 prompts", [&] { return exportData(*f.context, [] { return true; }); }, false))
+        return 1;
+    const qint64 size = QFileInfo(exportPath).size();
+    const QList<PromptEntry> before = f.prompts->state().prompts;
+    f.environment.panelPath = exportPath;
+    if (!timed(
+            "import of that export back to both lists",
+            [&] { return importDataFromFile(*f.context, f.navigator, [] { return true; }); }, true))
+        return 1;
+    bool whole = f.prompts->state().prompts.size() == before.size();
+    for (qsizetype i = 0; whole && i < before.size(); ++i) {
+        const PromptEntry& a = before[i];
+        const PromptEntry& b = f.prompts->state().prompts[i];
+        whole = a.id == b.id && a.title == b.title && a.prompt == b.prompt && a.categoryId == b.categoryId &&
+                a.whenDeleted.has_value() == b.whenDeleted.has_value();
+    }
+    std::printf("the export of 200,000 prompts, %lld bytes (%.1f MiB), imports back whole: %s\n",
+                static_cast<long long>(size), double(size) / (1 << 20), whole ? "met" : "NOT MET");
+    return 0;
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
@@ -127,6 +200,9 @@ int main(int argc, char** argv) {
     f.start();
     LogRoot::setSink([](const LogRecord&) {});
     QTemporaryDir dir;
+    // --scale: only the 200,000-prompt round trip.
+    if (app.arguments().contains(u"--scale"_s))
+        return scaleRoundTrip(f, dir.path());
     const QString importPath = dir.filePath(u"import.json"_s);
     {
         QFile file(importPath);
@@ -180,5 +256,7 @@ int main(int argc, char** argv) {
                 exportMedian, static_cast<long long>(exportMs.size()),
                 *std::max_element(exportMs.begin(), exportMs.end()), exportTargetMs,
                 verdict(exportMedian, exportTargetMs));
-    return bigImport(f, dir.filePath(u"big.json"_s));
+    if (const int failed = bigImport(f, dir.filePath(u"big.json"_s)))
+        return failed;
+    return scaleRoundTrip(f, dir.path());
 }

@@ -12,14 +12,15 @@
 //    after the summon presses and once after a start at login (never shown);
 //  - hidden for a minute after use: memory, then the next summon's first frame;
 //  - started at login and never shown: whether the OpenGL driver is loaded, and memory.
-// Then the same start with 50,000 prompts in 200 categories, against absolute targets.
-// Every program runs with the caller's environment (its renderer and driver settings
-// included) on the profile's folders. LanternWise chooses its renderer from the machine;
-// the minimal application draws with the same one unless --floor-renderer says otherwise.
+// Then the same start with 50,000 prompts in 200 categories and with 200,000 in 500, against
+// absolute targets. Every program runs with the caller's environment (its renderer and driver
+// settings included) on the profile's folders. LanternWise chooses its renderer from the
+// machine; the minimal application draws with the same one unless --floor-renderer says
+// otherwise.
 // Usage: bench_startup [--rounds N] [--presses N] [--idle-seconds N] [--runner PATH] [--big-only 1]
 //                      [--floor-renderer as-app|software|opengl]
 // (--runner: another build's LanternWise, to compare builds in one run; --big-only 1: only
-// the start with 50,000 prompts.)
+// the starts with 50,000 and 200,000 prompts.)
 #include "bench/PrivateX.h"
 #include "bench/startup/BenchProfile.h"
 #include "bench/startup/ChildProcess.h"
@@ -28,6 +29,7 @@
 #include "runner/QuickRendererChoice.h"
 
 #include <QCoreApplication>
+#include <QLocale>
 
 #include <X11/keysym.h>
 
@@ -53,6 +55,8 @@ constexpr double kFirstLoginSummonTargetMs = 120;
 constexpr double kIdleTargetSeconds = 0.5;
 constexpr double kBigStartTargetMs = 1000;
 constexpr double kBigMemoryTargetMiB = 200;
+constexpr double kScaleStartTargetMs = 2000;
+constexpr double kScaleMemoryTargetMiB = 400;
 constexpr double kLoginResidentTargetMiB = 75;
 constexpr double kLoginAnonymousTargetMiB = 20;
 constexpr double kHiddenResidentTargetMiB = 90;
@@ -291,34 +295,36 @@ void printMemoryTarget(const char* what, const std::optional<ProcessMemory>& mem
                 anonymousTarget, verdict(memory->anonymousMiB <= anonymousTarget));
 }
 
-// A big library: the same start with 50,000 prompts in 200 categories, against absolute
-// targets (the minimal application has nothing to compare it with). False when no start
-// gave a first frame.
-bool measureBigStart(const QString& runner, const QString& display, int rounds) {
-    const BenchProfile big(50000, 200);
+// A big library: the same start with `count` prompts in `categories` categories, against
+// absolute targets (the minimal application has nothing to compare it with). False when no
+// start gave a first frame.
+bool measureBigStart(const QString& runner, const QString& display, int rounds, int count, int categories,
+                     double startTargetMs, double memoryTargetMiB) {
+    const BenchProfile big(count, categories);
     const QStringList bigEnvironment = big.environment(display);
+    const QString name = QLocale(QLocale::English).toString(count);
     (void)measureStart(runner, {}, bigEnvironment);
     std::vector<double> bigMs, bigMiB;
     for (int round = 0; round < std::min(rounds, 3); ++round) {
         if (const std::optional<StartFigures> f = measureStart(runner, {}, bigEnvironment)) {
             bigMs.push_back(f->startMs);
             bigMiB.push_back(f->memory.residentMiB);
-            std::printf("  50,000 prompts, round %d: first frame %7.1f ms, %6.1f MiB resident, %5.1f MiB "
+            std::printf("  %s prompts, round %d: first frame %7.1f ms, %6.1f MiB resident, %5.1f MiB "
                         "anonymous\n",
-                        round + 1, f->startMs, f->memory.residentMiB, f->memory.anonymousMiB);
+                        qPrintable(name), round + 1, f->startMs, f->memory.residentMiB,
+                        f->memory.anonymousMiB);
             std::fflush(stdout);
         }
     }
     if (bigMs.empty()) {
-        std::printf("start-up with 50,000 prompts: no first frame\n");
+        std::printf("start-up with %s prompts: no first frame\n", qPrintable(name));
         return false;
     }
     const double ms = median(bigMs), mib = median(bigMiB);
-    std::printf(
-        "start-up with 50,000 prompts in 200 categories: first frame %.1f ms (target <= %.0f ms: %s), "
-        "resident %.1f MiB (target <= %.0f MiB: %s), medians of %zu\n",
-        ms, kBigStartTargetMs, verdict(ms <= kBigStartTargetMs), mib, kBigMemoryTargetMiB,
-        verdict(mib <= kBigMemoryTargetMiB), bigMs.size());
+    std::printf("start-up with %s prompts in %d categories: first frame %.1f ms (target <= %.0f ms: %s), "
+                "resident %.1f MiB (target <= %.0f MiB: %s), medians of %zu\n",
+                qPrintable(name), categories, ms, startTargetMs, verdict(ms <= startTargetMs), mib,
+                memoryTargetMiB, verdict(mib <= memoryTargetMiB), bigMs.size());
     return true;
 }
 
@@ -342,6 +348,14 @@ QStringList floorEnvironment(QStringList environment, const QString& floorRender
         without(u"QMLSCENE_DEVICE"_s);
     }
     return environment;
+}
+
+bool measureBigStarts(const QString& runner, const QString& display, int rounds) {
+    const bool big =
+        measureBigStart(runner, display, rounds, 50000, 200, kBigStartTargetMs, kBigMemoryTargetMiB);
+    const bool scale =
+        measureBigStart(runner, display, rounds, 200000, 500, kScaleStartTargetMs, kScaleMemoryTargetMiB);
+    return big && scale;
 }
 
 Options parse(const QStringList& args) {
@@ -378,7 +392,7 @@ int main(int argc, char** argv) {
     const QString display = qEnvironmentVariable("DISPLAY");
     const QString runner = options.runner;
     if (options.bigOnly)
-        return measureBigStart(runner, display, options.rounds) ? 0 : 1;
+        return measureBigStarts(runner, display, options.rounds) ? 0 : 1;
     const QString minimal = QStringLiteral(LW_MINIMAL_APP_PATH);
     BenchProfile profile(1000, 20);
     const QStringList environment = profile.environment(display);
@@ -506,7 +520,7 @@ int main(int argc, char** argv) {
         }
     }
 
-    complete = measureBigStart(runner, display, options.rounds) && complete;
+    complete = measureBigStarts(runner, display, options.rounds) && complete;
 
     const double appStart = median(appMs), minimalStart = median(minimalMs);
     const double appRes = median(appResident), minimalRes = median(minimalResident);

@@ -25,7 +25,7 @@ inline QString longestSample() {
 }
 
 // About 100 KB with 1,000 fields of every kind between paragraphs of literal text.
-inline QString largeTemplate() {
+inline QString largeTemplate(int fieldCount = 1000) {
     const QStringList fields{
         "[Topic]",
         "[>Tone|cycler:calm|bold|playful::#2]",
@@ -42,9 +42,9 @@ inline QString largeTemplate() {
                                              "do eiusmod tempor incididunt ut labore et "
                                              "dolore magna aliqua (with \\[escaped] brackets). ");
     QString text;
-    text.reserve(110 * 1024);
-    // Paragraph lengths chosen so that the whole text is about 100 K characters.
-    for (int i = 0; i < 1000; ++i) {
+    text.reserve(110 * fieldCount);
+    // Paragraph lengths chosen so that the whole text is about 100 characters a field.
+    for (int i = 0; i < fieldCount; ++i) {
         text += paragraph.left(i % 3 == 0 ? paragraph.size() : 33);
         text += fields[i % fields.size()];
         text += i % 5 == 4 ? QStringLiteral("\n") : QStringLiteral(" ");

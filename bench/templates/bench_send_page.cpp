@@ -8,7 +8,9 @@
 // sample under 50 ms; 1,000 fields and 100 KB of plain text under 250 ms each), a keystroke in a field to the
 // composed text with 1,000 fields (under 16 ms), and resident memory: ten rounds of opening and closing the
 // 1,000-field prompt end within 10 % of before, and while it is open the page holds at most
-// 150 MB.
+// 150 MB. Then 3,000 fields: open to the first frame with the controls in view (under
+// 1.5 s) and to every field placed, resident a second
+// after leaving (within 30 MB of before) and after ten rounds (within 10 %).
 #include "bench/templates/BenchTemplateTexts.h"
 #include "i18n/Translations.h"
 #include "i18n/locale/TranslationSettings.h"
@@ -389,5 +391,45 @@ int main(int argc, char** argv) {
     std::printf("%-44s %10.1f MB  before %.1f MB, target within 10 %%: %s\n",
                 "page: resident after 10 open/close rounds", after, before, givenBack ? "met" : "NOT MET");
     ok = heldOk && givenBack && ok;
+
+    // 3,000 fields: open to the first frame with every field's place measured (its controls
+    // made as they come into view), memory a second after leaving (within 30 MB of
+    // before), and after ten rounds (within 10 %).
+    bench.fx.addPrompt(QStringLiteral("fields3000"), bench::largeTemplate(3000), 3);
+    bench.settle(1500);
+    const double before3000 = residentMegabytes();
+    double open3000Ms = -1;
+    double placed3000Ms = -1;
+    double left3000 = 0;
+    for (int round = 0; round < 10; ++round) {
+        QElapsedTimer t;
+        t.start();
+        const double first = bench.open(QStringLiteral("fields3000"));
+        bench.waitForWholeBody();
+        if (round == 0) {
+            open3000Ms = first;
+            placed3000Ms = double(t.nsecsElapsed()) / 1e6 - 100;
+        }
+        bench.close();
+        if (round == 0) {
+            bench.settle(1500);
+            left3000 = residentMegabytes();
+        }
+    }
+    bench.settle(1500);
+    const double after3000 = residentMegabytes();
+    ok = reportMs("page: 3000 fields, open to its first frame", open3000Ms, 1500.0) && ok;
+    // Beyond the first screens the rows are made in the frames' spare time.
+    std::printf("%-44s %10.1f ms  (no target)\n", "page: 3000 fields, open to every field placed",
+                placed3000Ms);
+    const bool left3000Ok = left3000 - before3000 <= 30.0;
+    std::printf("%-44s %10.1f MB  before %.1f MB, target within +30 MB: %s\n",
+                "page: 3000 fields, resident after leaving", left3000, before3000,
+                left3000Ok ? "met" : "NOT MET");
+    const bool rounds3000Ok = after3000 <= before3000 * 1.10;
+    std::printf("%-44s %10.1f MB  before %.1f MB, target within 10 %%: %s\n",
+                "page: 3000 fields, after 10 rounds", after3000, before3000,
+                rounds3000Ok ? "met" : "NOT MET");
+    ok = left3000Ok && rounds3000Ok && ok;
     return ok ? 0 : 1;
 }

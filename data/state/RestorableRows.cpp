@@ -64,9 +64,20 @@ QCoro::Task<QSet<QString>> selectRestorableIds(DatabaseSession& session, QString
     QHash<QString, Candidate> best;
     // All ids as one JSON value: one statement however many are asked for.
     const QVariantList params{jsonArrayText(wanted)};
-    const QString sql = restoreCandidateQuery(table, onlyDeleted);
+    // How many candidates share each one's user and origin: the rows that share none (all
+    // of them, as a rule) are chosen without parsing their times, so restoring 200,000
+    // costs the window's thread, where this runs between the statements, little more than
+    // reading their ids.
+    const QString sql = u"SELECT id, user_id, origin_id, updated_at, "
+                        u"count(*) OVER (PARTITION BY user_id, origin_id) AS shared FROM ("_s +
+                        restoreCandidateQuery(table, onlyDeleted) + u")"_s;
     const QList<QVariantMap> rows = co_await session.customSelect(sql, params);
+    result.reserve(rows.size());
     for (const QVariantMap& row : rows) {
+        if (row.value(u"shared"_s).toLongLong() == 1) {
+            result.insert(row.value(u"id"_s).toString());
+            continue;
+        }
         Candidate candidate{row.value(u"id"_s).toString(),
                             DateTimeTextConverter::tryFromText(row.value(u"updated_at"_s).toString())};
         const QString key = row.value(u"user_id"_s).toString() + u'\n' + row.value(u"origin_id"_s).toString();

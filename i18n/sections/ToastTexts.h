@@ -31,6 +31,11 @@ class ToastTexts : public TranslationSection {
     [[nodiscard]] QString exportedCounts(const QString& prompts, const QString& categories) const {
         return counts(QStringLiteral("libraryExportedCounts"), prompts, categories);
     }
+    // A file refused for its size: the limit in whole megabytes (MiB).
+    [[nodiscard]] QString importTooLarge(qint64 limitBytes) const {
+        return format(QStringLiteral("libraryImportTooLarge"),
+                      {{QStringLiteral("size"), countText(limitBytes >> 20)}});
+    }
     [[nodiscard]] QString addedCounts(const QString& prompts, const QString& categories) const {
         return counts(QStringLiteral("sampleAddedCounts"), prompts, categories);
     }

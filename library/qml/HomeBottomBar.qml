@@ -137,31 +137,34 @@ Item {
                 spacing: 4
                 Switch {
                     id: accountSwitch
+                    objectName: "accountSwitch"
                     anchors.horizontalCenter: parent.horizontalCenter
+                    // A Material switch at 24 px high (three quarters of its size), drawn at
+                    // that size: a scaled switch cannot share the scene graph's batches with
+                    // the rest of the page and costs the first frame a drawing pipeline of its
+                    // own.
                     height: 24
-                    // Half the size of a Material switch, drawn at that size: a scaled
-                    // switch cannot share the scene graph's batches with the rest of the
-                    // page and costs the first frame a drawing pipeline of its own.
-                    padding: 4
-                    spacing: 4
+                    padding: 0
+                    spacing: 0
                     checked: bar.home.signedIn
                     // The item around it is the Tab stop.
                     focusPolicy: Qt.NoFocus
                     // The item around it speaks for it.
                     Accessible.ignored: true
-                    // The Material indicator's track and handle at half their size, without
-                    // the handle's shadow (a layer: a render pass of its own).
+                    // The Material indicator's track and handle at that size. The handle's
+                    // shadow would be a layer (a render pass of its own): a thin edge stands
+                    // in for it, so that the light handle of the off state shows on a light bar.
                     // Its parts are named by id, so Qt builds it at once rather than deferred, as it always has here.
                     // qmllint disable deferred-property-id
                     indicator: Item {
                         // qmllint enable deferred-property-id
                         x: accountSwitch.leftPadding + (accountSwitch.availableWidth - width) / 2
                         y: accountSwitch.topPadding + (accountSwitch.availableHeight - height) / 2
-                        implicitWidth: 19
-                        implicitHeight: 16
+                        implicitWidth: 29
+                        implicitHeight: 24
                         Rectangle {
                             width: parent.width
-                            height: 7
+                            height: 11
                             radius: height / 2
                             y: (parent.height - height) / 2
                             color: accountSwitch.enabled ? (accountSwitch.checked ? accountSwitch.Material.switchCheckedTrackColor : accountSwitch.Material.switchUncheckedTrackColor)
@@ -169,11 +172,14 @@ Item {
                         }
                         Rectangle {
                             id: accountHandle
+                            objectName: "accountSwitchHandle"
                             x: Math.max(0, Math.min(parent.width - width, accountSwitch.visualPosition * parent.width - width / 2))
                             y: (parent.height - height) / 2
-                            width: 10
-                            height: 10
+                            width: 15
+                            height: 15
                             radius: width / 2
+                            border.width: 1
+                            border.color: Qt.rgba(0, 0, 0, Theme.dark ? 0.5 : 0.24)
                             color: accountSwitch.enabled ? (accountSwitch.checked ? accountSwitch.Material.switchCheckedHandleColor : accountSwitch.Material.switchUncheckedHandleColor)
                                                          : accountSwitch.Material.switchDisabledHandleColor
                             Behavior on x {
@@ -186,9 +192,9 @@ Item {
                             centred: true
                             x: accountHandle.x + accountHandle.width / 2 - width / 2
                             y: accountHandle.y + accountHandle.height / 2 - height / 2
-                            width: 14
-                            height: 14
-                            radius: 7
+                            width: 21
+                            height: 21
+                            radius: 10.5
                             color: accountSwitch.checked ? accountSwitch.Material.highlightedRippleColor : accountSwitch.Material.rippleColor
                         }
                     }

@@ -38,5 +38,8 @@ ToolButton {
     ToolTip.visible: (hovered || visualFocus) && tip !== ""
     ToolTip.delay: 600
     ToolTip.text: tip
+    // What a click does (a bulk action, a list that changes under the pointer) takes the
+    // tip with it: it would otherwise stay up until the pointer leaves the button.
+    onPressed: ToolTip.hide()
     Accessible.name: tip
 }

@@ -19,6 +19,7 @@ AppMenu {
         onTriggered: menu.card.home.runPrompt(menu.card.row.promptId)
     }
     MenuItem {
+        objectName: "menuEdit"
         text: Tr.text("commonEdit")
         contentItem: MenuIconRow { icon: HomeIcons.edit; label: Tr.text("commonEdit") }
         onTriggered: menu.card.home.editPrompt(menu.card.row.promptId)

@@ -40,7 +40,8 @@ ListView {
 
     readonly property real itemInset: 8
     readonly property real itemBottomGap: 8
-    readonly property string currentId: keyboardCurrent && currentItem ? (currentItem as PromptCard).row.promptId : ""
+    // A card on its way out (its prompt gone from the list) has no row any more.
+    readonly property string currentId: keyboardCurrent && currentItem && (currentItem as PromptCard).row ? (currentItem as PromptCard).row.promptId : ""
 
     // The card the keyboard is on (Up and Down move it; the page's keys act on it).
     property bool keyboardCurrent: false

@@ -3,6 +3,7 @@
 #include "library/CategoryDialogController.h"
 #include "library/HomeController.h"
 #include "library/LibraryOperations.h"
+#include "library/ProgressNotice.h"
 #include "library/TrashRules.h"
 #include "sync/client/SqliteConnection.h"
 #include "sync/client/SyncBuckets.h"
@@ -467,6 +468,52 @@ class TestHomeController : public QObject {
         QCOMPARE(f->messages.lastText(), u"Restored"_s);
         QTRY_COMPARE(home->liveCategoryCount(), 1);
         QTRY_COMPARE(home->liveCount(), 1);
+    }
+
+    // A bulk trash and restore end, and say so, once the list shows their change: the lists
+    // of many prompts take it up well after the write, and "Moved to Trash" before they had
+    // left the list read as a failure.
+    void bulkTrashAndRestoreEndWhenTheListShowsThem() {
+        f->category(u"A"_s, 0);
+        for (int i = 0; i < 300; ++i)
+            f->prompt(u"p%1"_s.arg(i), u"A"_s, i);
+        startHome();
+        QTRY_COMPARE(home->liveCount(), 300);
+        home->enterSelectMode(u"p0"_s);
+        home->selectAllItems();
+        awaitTask(home->trashSelectedPromptsTask());
+        QCOMPARE(f->messages.lastText(), u"(300) Moved to Trash"_s);
+        QCOMPARE(home->trashCount(), 300);
+        QCOMPARE(home->liveCount(), 0);
+        home->openTrashView();
+        home->enterSelectMode(u"p0"_s);
+        home->selectAllItems();
+        awaitTask(home->restoreSelectedTask());
+        QCOMPARE(f->messages.lastText(), u"(300) Restored"_s);
+        QCOMPARE(home->liveCount(), 300);
+        QCOMPARE(home->trashCount(), 0);
+    }
+
+    // Work that takes longer than a second shows a bar that moves on while a step goes on
+    // and never goes back; a step done moves it to the step's end.
+    void aLongStepShowsAMovingBar() {
+        startHome();
+        auto progress = std::make_shared<SteppedProgress>();
+        progress->enter(0, 0.5);
+        std::optional<ProgressNotice> notice;
+        notice.emplace(*f->context, u"Working…"_s, [progress] { return progress->fraction(); });
+        QTRY_VERIFY_WITH_TIMEOUT(f->messages.shown.size() >= 3, 5000);
+        progress->enter(0.5, 0.9);
+        const qsizetype before = f->messages.shown.size();
+        QTRY_VERIFY(f->messages.shown.size() > before);
+        notice.reset();
+        double bar = 0;
+        for (const auto& shown : std::as_const(f->messages.shown)) {
+            QCOMPARE(shown.text, u"Working…"_s);
+            QVERIFY(shown.progress >= bar && shown.progress < 0.9);
+            bar = shown.progress;
+        }
+        QVERIFY(bar >= 0.5);
     }
 
     // A second click while the first restore is being written restores nothing twice.

@@ -4,7 +4,9 @@
 // expanded; a category with a 10,000-character name keeps its row to two lines with its
 // buttons inside the row; the keys reach the page after a confirmed category deletion;
 // the search marks follow each keystroke ("t", "to", "tone"); a tab clicked while a toast
-// shows changes the tab. (What the 1 MB prompt costs in memory is measured by
+// shows changes the tab; the editor of a 10 MB prompt, opened from its card's menu,
+// takes the keys and saves them; a button's tip goes when its click opens a popup or a
+// page. (What the 1 MB prompt costs in memory is measured by
 // bench_library_page.)
 #include "tests/library/LibraryApp.h"
 
@@ -30,6 +32,11 @@ QString megabyteText() {
     return text.left(1 << 20);
 }
 
+// Ten megabytes in paragraphs, as a pasted book would be.
+QString tenMegabyteText() {
+    return megabyteText().repeated(10);
+}
+
 // A category with a 10,000-character name first, holding the prompt "tone" and then the
 // 1 MB prompt; 20 prompts in "Writing"; "Spare" without prompts.
 QString limitsSeedSql(const QString& user) {
@@ -45,6 +52,8 @@ QString limitsSeedSql(const QString& user) {
     for (int i = 0; i < 20; ++i)
         sql += promptRow(user, u"p%1"_s.arg(i), u"Summarise notes %1"_s.arg(i),
                          u"Keep it short and friendly."_s, u"c1"_s, i + 1);
+    sql += categoryRow(user, u"c3"_s, u"Books"_s, 3);
+    sql += promptRow(user, u"p-book"_s, u"Book"_s, tenMegabyteText(), u"c3"_s, 0);
     return sql + u"COMMIT;\n"_s;
 }
 
@@ -73,6 +82,17 @@ qreal markedWidth(QQuickItem* text) {
     return width;
 }
 
+// Whether the window's shared tool tip shows: its popup item lives in the window's overlay.
+bool toolTipShown(QQuickItem* item) {
+    if (!item || !item->isVisible())
+        return false;
+    if (item->parent() && item->parent()->inherits("QQuickToolTip"))
+        return true;
+    const QList<QQuickItem*> children = item->childItems();
+    return std::any_of(children.begin(), children.end(),
+                       [](QQuickItem* child) { return toolTipShown(child); });
+}
+
 } // namespace
 
 class TestLibraryLimits : public QObject {
@@ -84,6 +104,8 @@ class TestLibraryLimits : public QObject {
 
   private Q_SLOTS:
     void initTestCase() {
+        // Hover as on a desktop with a mouse, whatever the platform plugin says.
+        qputenv("QT_QUICK_CONTROLS_HOVER_ENABLED", "1");
         // A first start (past the welcome page) makes the file and the device id; the rows
         // follow.
         QVERIFY(seedAfterFirstStart(app, limitsSeedSql));
@@ -94,6 +116,13 @@ class TestLibraryLimits : public QObject {
         QVERIFY(home);
         QTRY_VERIFY(home->property("promptsLoaded").toBool() && home->property("categoriesLoaded").toBool());
         QTRY_VERIFY(home->property("bottomBarShown").toBool());
+        // The bar's account switch is a switch at 24 px, its handle more than half of that
+        // (it once was a grey speck of 10 px on a 7 px track).
+        QQuickItem* handle = app.item(u"accountSwitchHandle"_s);
+        QVERIFY(handle);
+        QCOMPARE(app.item(u"accountSwitch"_s)->height(), 24.0);
+        QVERIFY(handle->height() >= 14 &&
+                handle->property("border").value<QObject*>()->property("width").toReal() >= 1);
     }
 
     void aMegabytePromptReachesItsCardCut() {
@@ -207,6 +236,90 @@ class TestLibraryLimits : public QObject {
         QVERIFY2(!sceneRect(app.item(u"toast"_s)).intersects(sceneRect(tab)), "the toast covers the tabs");
         tap(app, tab);
         QTRY_COMPARE(home->property("currentTab").toInt(), 1);
+    }
+
+    // The editor of a 10 MB prompt, opened from its card's menu, takes the keys as any
+    // other: Control+End goes to its end and shows it, a typed letter lands there, Escape
+    // asks, Control+S saves it and the home page comes back as it was left.
+    void aTenMegabytePromptIsEditedAndSaved() {
+        QVERIFY(app.waitForPage(u"homePage"_s));
+        QMetaObject::invokeMethod(home, "showCategoryPrompts", Q_ARG(QString, u"c3"_s));
+        QTRY_COMPARE(home->property("categoryFilterId").toString(), u"c3"_s);
+        QQuickItem* card = nullptr;
+        QTRY_VERIFY((card = cardOf(app, u"p-book"_s)));
+        tap(app, itemIn(card, u"cardMenuButton"_s));
+        QQuickItem* edit = app.waitForItem(u"menuEdit"_s);
+        QVERIFY(edit);
+        tap(app, edit);
+        QVERIFY(app.waitForPage(u"promptEditPage"_s));
+        QQuickItem* body = app.item(u"bodyField"_s);
+        QQuickItem* scroller = app.item(u"bodyScroller"_s);
+        QVERIFY(body && scroller);
+        tap(app, body, QPointF(body->width() / 2, 120));
+        QTRY_VERIFY(app.focusItem() && (app.focusItem() == body || body->isAncestorOf(app.focusItem())));
+        const qsizetype size = tenMegabyteText().size();
+        app.key(Qt::Key_End, Qt::ControlModifier);
+        QTRY_COMPARE(body->property("cursorPosition").toLongLong(), size);
+        QTRY_VERIFY2(scroller->property("contentY").toReal() + scroller->height() >=
+                         scroller->property("contentHeight").toReal() - 1,
+                     "the view stayed away from the caret");
+        app.type(u"z"_s);
+        QTRY_COMPARE(body->property("length").toLongLong(), size + 1);
+        // Escape asks first; its Cancel leaves the edit as it was.
+        app.key(Qt::Key_Escape);
+        QVERIFY2(app.waitForItem(u"confirmOk"_s), "Escape with an edit did not ask");
+        app.key(Qt::Key_Escape);
+        QTRY_VERIFY(!app.item(u"confirmOk"_s));
+        QVERIFY(app.item(u"promptEditPage"_s));
+        QCOMPARE(body->property("length").toLongLong(), size + 1);
+        app.key(Qt::Key_S, Qt::ControlModifier);
+        QVERIFY(waitUntil([&] {
+            return file->value(
+                       u"SELECT substr(prompt, -6) FROM prompt_entries_local WHERE id = 'p-book'"_s) ==
+                   u"coverz"_s;
+        }));
+        QCOMPARE(file->number(u"SELECT length(prompt) FROM prompt_entries_local WHERE id = 'p-book'"_s),
+                 size + 1);
+        QVERIFY2(app.waitForPage(u"homePage"_s), "the editor stayed after Control+S");
+        QVERIFY(!home->property("trashView").toBool());
+        QCOMPARE(home->property("categoryFilterId").toString(), u"c3"_s);
+        QMetaObject::invokeMethod(home, "clearPromptFilter");
+        QTRY_COMPARE(home->property("categoryFilterId").toString(), QString());
+    }
+
+    // A button's tip goes with the click that opens a popup or a page: it stayed up over
+    // the card's menu ("Menu") and over the editor ("Edit").
+    void aToolTipGoesWhenItsClickOpensAPopupOrAPage_data() {
+        QTest::addColumn<QString>("button");
+        QTest::addColumn<QString>("opened");
+        QTest::newRow("menu") << u"cardMenuButton"_s << u"menuEdit"_s;
+        QTest::newRow("editor") << u"cardEditButton"_s << u"promptEditPage"_s;
+    }
+    void aToolTipGoesWhenItsClickOpensAPopupOrAPage() {
+        QFETCH(QString, button);
+        QFETCH(QString, opened);
+        QVERIFY(app.waitForPage(u"homePage"_s));
+        QMetaObject::invokeMethod(home, "showCategoryPrompts", Q_ARG(QString, u"c1"_s));
+        QTRY_COMPARE(home->property("categoryFilterId").toString(), u"c1"_s);
+        QQuickItem* card = nullptr;
+        QTRY_VERIFY((card = cardOf(app, u"p0"_s)));
+        QQuickItem* control = itemIn(card, button);
+        QVERIFY(control);
+        QVERIFY(nextFrame(app));
+        const QPoint at = middleOf(control);
+        QTest::mouseMove(&app.window(), at - QPoint(2, 0));
+        QTest::mouseMove(&app.window(), at);
+        QTRY_VERIFY2(toolTipShown(app.window().contentItem()), "no tip over the button");
+        QTest::mouseClick(&app.window(), Qt::LeftButton, Qt::NoModifier, at);
+        QVERIFY(app.waitForItem(opened));
+        QTRY_VERIFY2(!toolTipShown(app.window().contentItem()), "the tip stayed up");
+        app.key(Qt::Key_Escape);
+        QVERIFY(app.waitForPage(u"homePage"_s));
+        QTRY_VERIFY(!app.item(u"menuEdit"_s));
+        // Away from the button, for the next case.
+        QTest::mouseMove(&app.window(), QPoint(2, app.window().height() / 2));
+        QMetaObject::invokeMethod(home, "clearPromptFilter");
+        QTRY_COMPARE(home->property("categoryFilterId").toString(), QString());
     }
 
     void cleanupTestCase() { app.stop(); }

@@ -203,6 +203,54 @@ class TestLibraryTransfer : public QObject {
                  StateFixture::at(u"2024-03-05T07:10:11.123Z"_s));
     }
 
+    // A library whose export is over 64 MiB (12,000 prompts of 6 KB, trashed ones
+    // among them) comes back whole from that export: every row, in its order, with its texts.
+    void anExportOverSixtyFourMebibytesImportsBackWhole() {
+        QList<PromptCategory> categories;
+        for (int c = 0; c < 40; ++c)
+            categories.append(PromptCategory{u"c%1"_s.arg(c), u"c%1"_s.arg(c), u"Category %1"_s.arg(c),
+                                             0x2196F3, 984042, std::nullopt});
+        const QString paragraph = u"Summarise the notes below for [Reader] in plain words, \"quoted\" "
+                                  "where they quote, with every figure kept: ü, 日本, tabs\tand all.\n"_s;
+        QList<PromptEntry> prompts;
+        const DateTime created = StateFixture::at(u"2024-03-05T09:10:11.123Z"_s);
+        for (int i = 0; i < 12000; ++i) {
+            const QString id = u"p%1"_s.arg(i);
+            prompts.append(PromptEntry{id, id, u"Prompt %1"_s.arg(i),
+                                       u"%1: "_s.arg(i) + paragraph.repeated(6 * 1024 / paragraph.size()),
+                                       u"c%1"_s.arg(i % 40), created,
+                                       i % 100 == 7 ? std::optional<DateTime>(created) : std::nullopt});
+        }
+        const QString seed = files.filePath(u"seed.json"_s);
+        writeFile(seed, exportJson(categories, prompts, created));
+        QVERIFY(QFileInfo(seed).size() > qint64(64) * 1024 * 1024);
+        f->environment.panelPath = seed;
+        awaitTask(importDataFromFile(*f->context, f->navigator, [] { return true; }));
+        QCOMPARE(f->messages.lastText(), u"Imported 12000 prompts and 40 categories"_s);
+        QTRY_COMPARE(f->prompts->state().prompts.size(), 12000);
+        QTRY_COMPARE(f->categories->state().categories.size(), 40);
+        const QStringList before = libraryLines();
+        const auto texts = [this] {
+            QStringList all;
+            for (const PromptEntry& p : f->prompts->state().prompts)
+                all.append(p.prompt);
+            return all;
+        };
+        const QStringList textsBefore = texts();
+
+        const QString exported = files.filePath(u"backup.json"_s);
+        f->environment.panelPath = exported;
+        awaitTask(exportData(*f->context, [] { return true; }));
+        QCOMPARE(f->messages.lastText(), u"Exported 12000 prompts and 40 categories"_s);
+        QVERIFY(QFileInfo(exported).size() > qint64(64) * 1024 * 1024);
+        f->environment.panelPath = exported;
+        awaitTask(importDataFromFile(*f->context, f->navigator, [] { return true; }));
+        QCOMPARE(f->messages.lastText(), u"Imported 12000 prompts and 40 categories"_s);
+        // The holders publish the rows written anew.
+        QTRY_VERIFY(f->prompts->state().prompts.size() == 12000 && texts() == textsBefore);
+        QCOMPARE(libraryLines(), before);
+    }
+
     // Every check of the file, with what the user sees; the library stays as it was.
     void importErrors_data() {
         QTest::addColumn<QByteArray>("file");
@@ -367,7 +415,7 @@ class TestLibraryTransfer : public QObject {
     }
 
     // The settings action: the open panel, the file read before the confirmation, and
-    // a file over 64 MiB refused before it is read.
+    // no file chosen.
     void settingsImportReadsTheChosenFile() {
         const QString path = files.filePath(u"chosen.json"_s);
         writeFile(path, fileWith(kCategory, kPrompt));
@@ -382,7 +430,8 @@ class TestLibraryTransfer : public QObject {
         QCOMPARE(f->messages.shown.size(), 1);
     }
 
-    // Picked or dropped, a 65 MiB file is refused before the question, and the log says why.
+    // Picked or dropped, a file over the limit is refused before the question; the log
+    // and the message say why.
     void oversizedFileIsRefusedBeforeReading_data() {
         QTest::addColumn<bool>("dropped");
         QTest::addColumn<QString>("logger");
@@ -392,12 +441,14 @@ class TestLibraryTransfer : public QObject {
     void oversizedFileIsRefusedBeforeReading() {
         QFETCH(bool, dropped);
         QFETCH(QString, logger);
+        const qint64 limit = maxImportFileBytes();
+        QVERIFY(limit >= qint64(256) * 1024 * 1024 && limit <= qint64(1024) * 1024 * 1024);
         const QString path = files.filePath(u"huge.json"_s);
         {
             QFile file(path);
             QVERIFY(file.open(QIODevice::WriteOnly));
             // Sparse: no disk space is used.
-            QVERIFY(file.resize(qint64(65) * 1024 * 1024));
+            QVERIFY(file.resize(limit + 1));
         }
         const QStringList before = libraryLines();
         if (dropped) {
@@ -407,15 +458,18 @@ class TestLibraryTransfer : public QObject {
             f->environment.panelPath = path;
             awaitTask(importDataFromFile(*f->context, f->navigator, [] { return true; }));
         }
-        QCOMPARE(f->messages.lastText(), u"Import failed"_s);
+        QCOMPARE(f->messages.lastText(), u"File too large to import (over %1 MB)"_s.arg(limit >> 20));
+        QVERIFY(f->messages.shown.last().error);
         QVERIFY(f->navigator.confirmations.isEmpty());
         verifyStackTrace(u"Import data failed."_s, u"checkImportFile"_s, logger);
         QCOMPARE(libraryLines(), before);
         if (dropped)
             return;
         // At the limit the file is read (and then found not to be JSON).
-        QVERIFY_THROWS_EXCEPTION(AppError, readImportFile(path, 10));
-        QCOMPARE(readImportFile(path, qint64(65) * 1024 * 1024).size(), qint64(65) * 1024 * 1024);
+        const qint64 size = qint64(65) * 1024 * 1024;
+        QVERIFY(QFile::resize(path, size));
+        QVERIFY_THROWS_EXCEPTION(ImportFileTooLarge, readImportFile(path, 10));
+        QCOMPARE(readImportFile(path, size).size(), size);
     }
 
     // The file is read while the window's thread goes on: a read that waits for the

@@ -89,6 +89,7 @@ AppPage {
 
     Flickable {
         id: scroller
+        objectName: "bodyScroller"
         anchors.fill: parent
         anchors.leftMargin: page.body.left
         anchors.rightMargin: page.body.right
