@@ -7,6 +7,7 @@
 #include "sync/backend/BackendSettings.h"
 #include "sync/backend/SupabaseService.h"
 #include "sync/client/SyncDatabase.h"
+#include "sync/client/WriteClock.h"
 #include "sync/service/UploadBackend.h"
 #include "sync/service/UploadBatcher.h"
 #include "sync/service/UploadDiscardedError.h"
@@ -92,7 +93,28 @@ QCoro::Task<std::optional<SyncCredentials>> PowerSyncSupabase::fetchCredentials(
     if (session->expiresAt > 0)
         credentials.expiresAt = QDateTime::fromSecsSinceEpoch(session->expiresAt);
     checkEndpoint(credentials.endpoint);
+    co_await learnServerTime();
     co_return credentials;
+}
+
+QCoro::Task<> PowerSyncSupabase::learnServerTime() {
+    WriteClock& clock = WriteClock::instance();
+    const qint64 sentAt = clock.elapsedNow();
+    try {
+        const std::optional<qint64> serverTime = co_await m_backend.serverTime();
+        const qint64 receivedAt = clock.elapsedNow();
+        if (!serverTime)
+            co_return;
+        clock.learnServerTime(*serverTime, sentAt, receivedAt);
+        m_serverTimeLearnedAt = receivedAt;
+        if (const std::optional<qint64> offset = clock.serverOffset();
+            offset && std::abs(*offset) > WriteClock::observeLeadMicros)
+            m_log.info(u"This device's clock differs from the server's: "_s +
+                       Diagnostics{{u"offsetMs"_s, *offset / 1000}}.toString());
+    } catch (const std::exception& error) {
+        // The writes keep the clock's last knowledge; the next connection asks again.
+        m_log.warning(u"Could not read the server's time"_s, errorText(error));
+    }
 }
 
 void PowerSyncSupabase::prefetchCredentials() {
@@ -175,6 +197,9 @@ QCoro::Task<> PowerSyncSupabase::uploadPendingChanges(SyncDatabase& database) {
     const std::optional<CrudTransaction> transaction = co_await database.nextCrudTransaction();
     if (!transaction || transaction->crud.isEmpty())
         co_return;
+    if (!m_serverTimeLearnedAt ||
+        WriteClock::instance().elapsedNow() - *m_serverTimeLearnedAt > serverTimeIntervalMicros)
+        co_await learnServerTime();
     const qint64 crudOps = transaction->crud.size();
     const qint64 head = transaction->crud.first().clientId;
     m_log.info(u"PowerSync upload transaction start: "_s + Diagnostics{{u"crudOps"_s, crudOps}}.toString());

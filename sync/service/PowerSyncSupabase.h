@@ -11,6 +11,7 @@
 #include <QObject>
 
 #include <functional>
+#include <optional>
 
 namespace lw {
 
@@ -55,6 +56,12 @@ class PowerSyncSupabase final : public QObject, public SyncConnector {
     // "PUT prompt_entries 1f3c…": what the log shows of a queued entry.
     [[nodiscard]] static QString entryLabel(const CrudEntry& entry);
 
+    // Asks the backend for its time and teaches the write clock (see WriteClock); at
+    // every connection and, while connected, before an upload once a minute has passed.
+    QCoro::Task<> learnServerTime();
+
+    static constexpr qint64 serverTimeIntervalMicros = 60'000'000;
+
   Q_SIGNALS:
     void refreshEnded();
     // A transaction was dropped for good; `name` is the title of the first prompt (or the
@@ -80,6 +87,8 @@ class PowerSyncSupabase final : public QObject, public SyncConnector {
     // Attempts of the transaction at the head of the queue that a permanent error
     // refused, by its first queue position.
     QHash<qint64, int> m_permanentFailures;
+    // The write clock's elapsed time of the last answer, if any.
+    std::optional<qint64> m_serverTimeLearnedAt;
 };
 
 } // namespace lw

@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: MIT
 #include "sync/service/UploadBackend.h"
 
+#include "data/DateTimeFormatError.h"
+#include "data/DateTimeTextConverter.h"
 #include "sync/backend/BackendErrors.h"
 #include "sync/backend/SupabaseService.h"
 
@@ -15,6 +17,30 @@ QCoro::Task<QJsonValue> BackendClientUploads::applyTransaction(QJsonArray steps)
     QJsonObject params{{QStringLiteral("steps"), std::move(steps)}};
     QJsonValue result = co_await backend->rpc(QString::fromLatin1(procedure), std::move(params));
     co_return result;
+}
+
+QCoro::Task<std::optional<qint64>> UploadBackend::serverTime() {
+    co_return std::nullopt;
+}
+
+QCoro::Task<std::optional<qint64>> BackendClientUploads::serverTime() {
+    BackendClient* backend = SupabaseService::client();
+    if (!backend)
+        throw StateError(QStringLiteral("Supabase is not configured."));
+    QJsonValue result;
+    try {
+        result = co_await backend->rpc(QString::fromLatin1(timeProcedure), QJsonObject());
+    } catch (const RestError& error) {
+        // A backend not migrated this far: the device keeps its own clock.
+        if (error.status() == 404)
+            co_return std::nullopt;
+        throw;
+    }
+    try {
+        co_return DateTimeTextConverter::fromText(result.toString()).microsecondsSinceEpoch();
+    } catch (const DateTimeFormatError&) {
+        co_return std::nullopt;
+    }
 }
 
 } // namespace lw

@@ -5,6 +5,8 @@
 #include <QJsonArray>
 #include <QJsonValue>
 
+#include <optional>
+
 namespace lw {
 
 // The backend side of an upload, as the signed-in user: the steps of one queued
@@ -20,6 +22,9 @@ class UploadBackend {
     virtual ~UploadBackend() = default;
 
     virtual QCoro::Task<QJsonValue> applyTransaction(QJsonArray steps) = 0;
+    // The backend's time, in microseconds since the epoch; none from a backend that
+    // cannot tell it. Failures are thrown.
+    virtual QCoro::Task<std::optional<qint64>> serverTime();
 };
 
 // One call of the backend procedure "apply_upload_transaction" through the process-wide
@@ -27,8 +32,11 @@ class UploadBackend {
 class BackendClientUploads final : public UploadBackend {
   public:
     static constexpr const char* procedure = "apply_upload_transaction";
+    static constexpr const char* timeProcedure = "server_time";
 
     QCoro::Task<QJsonValue> applyTransaction(QJsonArray steps) override;
+    // Through "server_time"; none when the backend has no such procedure yet.
+    QCoro::Task<std::optional<qint64>> serverTime() override;
 };
 
 } // namespace lw
