@@ -99,6 +99,11 @@ void WriteClock::setSources(Source wall, Source elapsed) {
     m_last = 0;
 }
 
+void WriteClock::setWall(Source wall) {
+    const std::lock_guard lock(m_mutex);
+    m_wall = std::move(wall);
+}
+
 void WriteClock::reset() {
     setSources(systemWall, systemElapsed);
 }

@@ -57,6 +57,8 @@ class WriteClock {
     // A clock of its own for a test: `wall` for the device's clock, `elapsed` for the
     // clock that measures time between answers. Forgets what was learned.
     void setSources(Source wall, Source elapsed);
+    // Only the device's clock changes (its user set it); what was learned stays.
+    void setWall(Source wall);
     // Back to the system's clocks, nothing learned.
     void reset();
 

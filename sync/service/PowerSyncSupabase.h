@@ -57,10 +57,11 @@ class PowerSyncSupabase final : public QObject, public SyncConnector {
     [[nodiscard]] static QString entryLabel(const CrudEntry& entry);
 
     // Asks the backend for its time and teaches the write clock (see WriteClock); at
-    // every connection and, while connected, before an upload once a minute has passed.
+    // every connection and, while connected, before an upload once 10 s have passed (the clocks drift apart a
+    // little).
     QCoro::Task<> learnServerTime();
 
-    static constexpr qint64 serverTimeIntervalMicros = 60'000'000;
+    static constexpr qint64 serverTimeIntervalMicros = 10'000'000;
 
   Q_SIGNALS:
     void refreshEnded();

@@ -18,11 +18,26 @@ qint64 countOf(const QVariantMap& row) {
     return row.value(u"c"_s).toLongLong();
 }
 
-// The last queued operation of one row, and its origin when a queued put named it.
+// The last queued operation of one row, its origin when a queued put named it, and the
+// columns the queued operations changed.
 struct QueuedChange {
     QString op;
     QString origin;
+    QSet<QString> columns;
+    bool whole = false;
 };
+
+void recordQueuedColumns(const QHash<QString, QueuedChange>& changes, const QStringList& order,
+                         OrderedTextMap& columns) {
+    for (const QString& id : order) {
+        const QueuedChange& change = changes.value(id);
+        if (change.op == u"DELETE"_s)
+            continue;
+        QStringList names(change.columns.begin(), change.columns.end());
+        names.sort();
+        columns.insert(id, change.whole ? u"*"_s : names.join(u','));
+    }
+}
 
 void markQueued(const QString& now, const QHash<QString, QueuedChange>& changes, const QStringList& order,
                 OrderedTextMap& prints, OrderedTextMap& updatedAts, OrderedTextMap& origins) {
@@ -149,7 +164,14 @@ QCoro::Task<> LocalStaging::markUnsentChanges(SqlExecutor& executor, LocalStagin
             order.append(id);
         QueuedChange& last = map[id];
         last.op = entry.value(u"op"_s).toString();
-        const QString origin = entry.value(u"data"_s).toObject().value(u"origin_id"_s).toString();
+        const QJsonObject data = entry.value(u"data"_s).toObject();
+        if (last.op == u"PUT"_s)
+            last.whole = true;
+        else if (last.op == u"PATCH"_s) {
+            for (auto it = data.constBegin(); it != data.constEnd(); ++it)
+                last.columns.insert(it.key());
+        }
+        const QString origin = data.value(u"origin_id"_s).toString();
         if (!origin.isEmpty())
             last.origin = origin;
     }
@@ -158,6 +180,8 @@ QCoro::Task<> LocalStaging::markUnsentChanges(SqlExecutor& executor, LocalStagin
                snapshot.categoryOriginIds);
     markQueued(now, prompts, promptOrder, snapshot.promptFingerprints, snapshot.promptUpdatedAts,
                snapshot.promptOriginIds);
+    recordQueuedColumns(categories, categoryOrder, snapshot.categoryQueuedColumns);
+    recordQueuedColumns(prompts, promptOrder, snapshot.promptQueuedColumns);
 }
 
 QCoro::Task<LocalStagingSnapshot> LocalStaging::readStagingSnapshot(SqlExecutor& executor, QString userId) {

@@ -50,6 +50,10 @@ LocalStagingDiff diffStagingSnapshot(const LocalStagingSnapshot& stored,
     diff.deletedPromptUpdatedAts = std::move(prompts.deletedUpdatedAts);
     diff.deletedCategoryOriginIds = std::move(categories.deletedOriginIds);
     diff.deletedPromptOriginIds = std::move(prompts.deletedOriginIds);
+    diff.queuedCategoryColumns = stored.categoryQueuedColumns;
+    diff.queuedPromptColumns = stored.promptQueuedColumns;
+    diff.storedCategoryUpdatedAts = stored.categoryUpdatedAts;
+    diff.storedPromptUpdatedAts = stored.promptUpdatedAts;
     return diff;
 }
 

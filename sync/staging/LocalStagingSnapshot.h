@@ -17,6 +17,12 @@ struct LocalStagingSnapshot {
     OrderedTextMap promptUpdatedAts;
     OrderedTextMap categoryOriginIds;
     OrderedTextMap promptOriginIds;
+    // Per row with changes still queued when the account left: the columns they changed,
+    // comma-separated ("*" for a row written whole). The next merge of the same account
+    // writes those columns only, so that a change another device made meanwhile to
+    // another column stays.
+    OrderedTextMap categoryQueuedColumns;
+    OrderedTextMap promptQueuedColumns;
 
     [[nodiscard]] bool isEmpty() const {
         return categoryFingerprints.isEmpty() && promptFingerprints.isEmpty();
@@ -36,6 +42,12 @@ struct LocalStagingDiff {
     OrderedTextMap deletedPromptUpdatedAts;
     OrderedTextMap deletedCategoryOriginIds;
     OrderedTextMap deletedPromptOriginIds;
+    // The stored snapshot's queued columns (see LocalStagingSnapshot) and its rows'
+    // times (a staged row written since was edited while signed out).
+    OrderedTextMap queuedCategoryColumns;
+    OrderedTextMap queuedPromptColumns;
+    OrderedTextMap storedCategoryUpdatedAts;
+    OrderedTextMap storedPromptUpdatedAts;
 
     [[nodiscard]] bool hasChanges() const {
         return !changedCategoryIds.isEmpty() || !changedPromptIds.isEmpty() ||

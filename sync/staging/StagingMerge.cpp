@@ -100,6 +100,85 @@ QVariantList writeRow(const TableSpec& spec, const Row& staged, const QString& t
     return values;
 }
 
+// The columns of a row that carry a write of their own at the account.
+QStringList versionedColumns(const TableSpec& spec) {
+    QStringList columns{u"origin_id"_s};
+    columns << spec.payload << u"deleted_at"_s << u"sort_order"_s;
+    return columns;
+}
+
+bool sameColumn(const QString& column, const QVariant& a, const QVariant& b) {
+    if (column == u"sort_order"_s)
+        return sortOrderOf(a) == sortOrderOf(b);
+    if (column == u"deleted_at"_s) {
+        const auto ta = parseRowTime(a);
+        const auto tb = parseRowTime(b);
+        return ta.has_value() == tb.has_value() && (!ta || ta->instant() == tb->instant());
+    }
+    const bool noA = !a.isValid() || a.isNull();
+    const bool noB = !b.isValid() || b.isNull();
+    if (noA || noB)
+        return noA == noB;
+    // The account's numbers come as JSON numbers, the staged ones as integers.
+    bool numberA = false;
+    bool numberB = false;
+    const double da = a.toDouble(&numberA);
+    const double db = b.toDouble(&numberB);
+    if ((a.typeId() != QMetaType::QString || b.typeId() != QMetaType::QString) && numberA && numberB)
+        return da == db;
+    return a.toString() == b.toString();
+}
+
+// The columns of a staged row that this device changed: those its queued changes named
+// when the account left, unless the row was edited again while signed out (then, as for
+// a row without queued changes, every column that differs from the account's row).
+QStringList changedColumns(const TableSpec& spec, const Row& staged, const Row& remote,
+                           const std::optional<LocalStagingDiff>& diff) {
+    const QStringList versioned = versionedColumns(spec);
+    const QString id = text(staged, u"id"_s);
+    if (diff) {
+        const OrderedTextMap& queued = spec.prompts ? diff->queuedPromptColumns : diff->queuedCategoryColumns;
+        const OrderedTextMap& stored =
+            spec.prompts ? diff->storedPromptUpdatedAts : diff->storedCategoryUpdatedAts;
+        const auto storedTime = parseRowTime(stored.value(id));
+        const auto stagedTime = parseRowTime(staged.value(u"updated_at"_s));
+        const bool editedSince = !storedTime || !stagedTime || stagedTime->instant() > storedTime->instant();
+        const QString named = queued.value(id);
+        if (queued.contains(id) && named != u"*"_s && !editedSince) {
+            QStringList columns;
+            for (const QString& column : named.split(u',', Qt::SkipEmptyParts)) {
+                if (versioned.contains(column))
+                    columns.append(column);
+            }
+            return columns;
+        }
+    }
+    QStringList columns;
+    for (const QString& column : versioned) {
+        if (!sameColumn(column, staged.value(column), remote.value(column)))
+            columns.append(column);
+    }
+    return columns;
+}
+
+// The account's row with the staged values of `columns` and the staged row's time, so
+// that the upload's guard takes, column by column, whichever write is later; none when
+// it would change nothing.
+std::optional<Row> mergedRow(const Row& staged, const Row& remote, const QStringList& columns) {
+    bool changes = false;
+    Row merged = remote;
+    merged.insert(u"id"_s, staged.value(u"id"_s));
+    for (const QString& column : columns) {
+        changes = changes || !sameColumn(column, staged.value(column), remote.value(column));
+        merged.insert(column, staged.value(column));
+    }
+    if (!changes)
+        return std::nullopt;
+    merged.insert(u"updated_at"_s, staged.value(u"updated_at"_s));
+    merged.insert(u"last_modified_by"_s, staged.value(u"last_modified_by"_s));
+    return merged;
+}
+
 QList<SortEntry> remoteOnlyEntries(const QList<SortEntry>& sort, const QSet<QString>& written) {
     QList<SortEntry> out;
     for (const SortEntry& e : sort) {
@@ -394,18 +473,27 @@ QCoro::Task<StagingMergeResult> StagingMerge::mergeSameUserDelta(SyncTransaction
             const QStringList& changed = spec->prompts ? diff->changedPromptIds : diff->changedCategoryIds;
             candidates = filterRowsByIds(candidates, QSet<QString>(changed.begin(), changed.end()));
         }
+        // Column by column, as the upload guard merges: a staged change of one column is
+        // kept although the account changed another column of the row later.
         RowsToWrite toWrite;
-        int skippedStale = 0;
+        int unchanged = 0;
         for (const Row& row : candidates) {
-            if (!isLocalNewer(row, resolveTargetRow(row, byId, byOrigin))) {
-                ++skippedStale;
+            const std::optional<Row> remoteRow = resolveTargetRow(row, byId, byOrigin);
+            if (!remoteRow) {
+                toWrite.add(idMap.value(text(row, u"id"_s)), row);
                 continue;
             }
-            toWrite.add(idMap.value(text(row, u"id"_s)), row);
+            const std::optional<Row> merged =
+                mergedRow(row, *remoteRow, changedColumns(*spec, row, *remoteRow, diff));
+            if (!merged) {
+                ++unchanged;
+                continue;
+            }
+            toWrite.add(idMap.value(text(row, u"id"_s)), *merged);
         }
-        if (skippedStale > 0)
-            m_log.info(u"Skipped stale local "_s + spec->noun + u" rows during same-user merge: "_s +
-                       Diagnostics{{u"toUserId"_s, toUserId}, {u"skippedCount"_s, skippedStale}}.toString());
+        if (unchanged > 0)
+            m_log.info(u"Skipped unchanged local "_s + spec->noun + u" rows during same-user merge: "_s +
+                       Diagnostics{{u"toUserId"_s, toUserId}, {u"skippedCount"_s, unchanged}}.toString());
         const QSet<QString> targets = targetIdSet(toWrite.rows, idMap);
         const IdRemapStats stats = targetRemapStats(toWrite.rows, idMap);
         Diagnostics m{{u"toUserId"_s, toUserId},

@@ -20,10 +20,15 @@ namespace lw {
 
 namespace {
 
-const std::array<const QString*, 7> kSnapshotKeys{
-    &stagingkeys::snapshotUserId,     &stagingkeys::categories,       &stagingkeys::prompts,
-    &stagingkeys::categoryUpdatedAts, &stagingkeys::promptUpdatedAts, &stagingkeys::categoryOriginIds,
-    &stagingkeys::promptOriginIds};
+const std::array<const QString*, 9> kSnapshotKeys{&stagingkeys::snapshotUserId,
+                                                  &stagingkeys::categories,
+                                                  &stagingkeys::prompts,
+                                                  &stagingkeys::categoryUpdatedAts,
+                                                  &stagingkeys::promptUpdatedAts,
+                                                  &stagingkeys::categoryOriginIds,
+                                                  &stagingkeys::promptOriginIds,
+                                                  &stagingkeys::categoryQueuedColumns,
+                                                  &stagingkeys::promptQueuedColumns};
 
 QStringList snapshotKeys() {
     QStringList keys;
@@ -123,10 +128,14 @@ OrderedTextMap StagingSnapshotStore::readSnapshotMap(const QString& key) const {
 }
 
 LocalStagingSnapshot StagingSnapshotStore::readStoredSnapshot() const {
-    return LocalStagingSnapshot{
-        readSnapshotMap(stagingkeys::categories),         readSnapshotMap(stagingkeys::prompts),
-        readSnapshotMap(stagingkeys::categoryUpdatedAts), readSnapshotMap(stagingkeys::promptUpdatedAts),
-        readSnapshotMap(stagingkeys::categoryOriginIds),  readSnapshotMap(stagingkeys::promptOriginIds)};
+    return LocalStagingSnapshot{readSnapshotMap(stagingkeys::categories),
+                                readSnapshotMap(stagingkeys::prompts),
+                                readSnapshotMap(stagingkeys::categoryUpdatedAts),
+                                readSnapshotMap(stagingkeys::promptUpdatedAts),
+                                readSnapshotMap(stagingkeys::categoryOriginIds),
+                                readSnapshotMap(stagingkeys::promptOriginIds),
+                                readSnapshotMap(stagingkeys::categoryQueuedColumns),
+                                readSnapshotMap(stagingkeys::promptQueuedColumns)};
 }
 
 QCoro::Task<> StagingSnapshotStore::saveLastSignedInUserId(QString userId) {
@@ -153,6 +162,8 @@ QCoro::Task<> StagingSnapshotStore::writeStagingSnapshot(QString userId, LocalSt
         {stagingkeys::promptUpdatedAts, encodeSnapshotMap(snapshot.promptUpdatedAts)},
         {stagingkeys::categoryOriginIds, encodeSnapshotMap(snapshot.categoryOriginIds)},
         {stagingkeys::promptOriginIds, encodeSnapshotMap(snapshot.promptOriginIds)},
+        {stagingkeys::categoryQueuedColumns, encodeSnapshotMap(snapshot.categoryQueuedColumns)},
+        {stagingkeys::promptQueuedColumns, encodeSnapshotMap(snapshot.promptQueuedColumns)},
     };
     co_await m_preferences.writeStrings(std::move(values));
 }

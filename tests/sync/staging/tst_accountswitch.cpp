@@ -533,6 +533,51 @@ class TestAccountSwitch : public QObject {
         QCOMPARE(remoteRow(u"prompt_entries"_s, u"pa"_s).value(u"title"_s).toString(), u"Retitled"_s);
     }
 
+    // An edit still queued at sign-out and another device's edit of another column of
+    // the same prompt, made before or after it, both stay: the merge at the next sign-in
+    // writes only the columns this device changed, with the time it changed them.
+    void queuedEditMergesByColumn_data() {
+        QTest::addColumn<QString>("localTime");
+        QTest::addColumn<QString>("remoteTime");
+        QTest::newRow("the other device edits later") << kTime2 << kTime3;
+        QTest::newRow("the other device edits earlier") << kTime3 << kTime2;
+    }
+    void queuedEditMergesByColumn() {
+        QFETCH(QString, localTime);
+        QFETCH(QString, remoteTime);
+        const QString u = signInNew();
+        const int n = accounts;
+        QVERIFY(enable());
+        const QString category = u"qc%1"_s.arg(n);
+        const QString id = u"qp%1"_s.arg(n);
+        addRemoteCategory(category, u, u"o-"_s + category, u"Name"_s, kTime1);
+        addCategory(u"prompt_categories"_s, category, u, u"o-"_s + category, u"Name"_s, kTime1);
+        addRemotePrompt(id, u, u"o-"_s + id, category, u"Prompt"_s, kTime1);
+        addPrompt(u"prompt_entries"_s, id, u, u"o-"_s + id, category, u"Prompt"_s, kTime1);
+        exec(u"DELETE FROM ps_crud"_s);
+        exec(u"UPDATE prompt_entries SET title = 'Mine', updated_at = ? WHERE id = ?"_s, {localTime, id});
+        QCOMPARE(test::awaitTask(sw->uploadBeforeSignOut(std::chrono::milliseconds(10))), 1);
+        stageAndClear(u);
+        // Another device's edit of the text reaches the account meanwhile.
+        QJsonObject params{
+            {u"rows"_s, QJsonArray{QJsonObject{
+                            {u"id"_s, id}, {u"prompt"_s, u"Theirs"_s}, {u"updated_at"_s, remoteTime}}}}};
+        try {
+            test::awaitTask(SupabaseService::client()->rpc(u"patch_prompt_entries_guarded"_s, params));
+        } catch (const std::exception& e) {
+            QFAIL(e.what());
+        }
+        signOutClient();
+
+        signInAgain(emailOf(n));
+        QSignalSpy normalized(sw.get(), &StagingAccountSwitch::normalizationFinished);
+        QVERIFY(enable());
+        waitForNormalization(normalized);
+        uploadQueue();
+        QCOMPARE(remoteRow(u"prompt_entries"_s, id).value(u"title"_s).toString(), u"Mine"_s);
+        QCOMPARE(remoteRow(u"prompt_entries"_s, id).value(u"prompt"_s).toString(), u"Theirs"_s);
+    }
+
     // A failed snapshot leaves the synced tables and the queue alone and is retried
     // before sync starts for anyone.
     void failedSnapshotSkipsClearing() {
