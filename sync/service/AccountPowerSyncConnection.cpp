@@ -83,6 +83,8 @@ void AccountPowerSyncService::ensureConnector() {
         std::make_shared<PowerSyncSupabase>([this] { return isSyncEnabled(); }, *m_uploads, endpoint);
     connect(m_connector.get(), &PowerSyncSupabase::changeRefused, this,
             &AccountPowerSyncService::changeRefused);
+    connect(m_connector.get(), &PowerSyncSupabase::changeYielded, this,
+            &AccountPowerSyncService::changeYielded);
 }
 
 QCoro::Task<> AccountPowerSyncService::connectIfPossible() {

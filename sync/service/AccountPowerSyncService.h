@@ -115,6 +115,9 @@ class AccountPowerSyncService final : public PowerSyncService {
     // The backend refused a change for good and it was undone here; `name` is the title
     // of the prompt (or the name of the category) it changed (see PowerSyncSupabase).
     void changeRefused(const QString& name);
+    // A change of this device yielded to a later one of another device, which the
+    // account kept (see PowerSyncSupabase::changeYielded).
+    void changeYielded(const QString& name);
     // The shared deferred reconnect has finished (see deferredReconnect).
     void deferredReconnectEnded();
 

@@ -69,6 +69,10 @@ class PowerSyncSupabase final : public QObject, public SyncConnector {
     // name of the first category) it changed, as this device still shows it, else the id
     // of its first row.
     void changeRefused(const QString& name);
+    // A guarded write of this device met a later change of another device, which the
+    // account kept; `name` is the title of the prompt (or the name of the category), as
+    // the account now holds it, else its id. At most once per uploaded transaction.
+    void changeYielded(const QString& name);
 
   private:
     QCoro::Task<> runPrefetch(quint64 generation);
@@ -77,7 +81,10 @@ class PowerSyncSupabase final : public QObject, public SyncConnector {
     QCoro::Task<QString> changedName(SyncDatabase& database, const CrudTransaction& transaction);
     QString runCounts(const UploadBatcher& batcher) const;
     void logSummary(const UploadBatcher& batcher, qint64 crudOps) const;
-    void warnAboutGuardedShortfall(const QJsonArray& steps, const QJsonValue& written) const;
+    // Logs the guarded steps that wrote fewer rows than they carried; true when any did.
+    bool warnAboutGuardedShortfall(const QJsonArray& steps, const QJsonValue& written) const;
+    // Names the first row of the guarded steps whose values the account did not take.
+    QCoro::Task<> reportYieldedChange(QJsonArray steps);
 
     std::function<bool()> m_isSyncEnabled;
     UploadBackend& m_backend;

@@ -23,6 +23,23 @@ QCoro::Task<std::optional<qint64>> UploadBackend::serverTime() {
     co_return std::nullopt;
 }
 
+QCoro::Task<QJsonArray> UploadBackend::currentRows(QString, QStringList) {
+    co_return QJsonArray();
+}
+
+QCoro::Task<QJsonArray> BackendClientUploads::currentRows(QString table, QStringList ids) {
+    BackendClient* backend = SupabaseService::client();
+    if (!backend)
+        throw StateError(QStringLiteral("Supabase is not configured."));
+    QStringList quoted;
+    for (const QString& id : std::as_const(ids))
+        quoted.append(QLatin1Char('"') + id + QLatin1Char('"'));
+    QList<RestFilter> filters;
+    filters.append(RestFilter{QStringLiteral("id"), QStringLiteral("in.(") + quoted.join(QLatin1Char(',')) + QLatin1Char(')')});
+    QJsonArray rows = co_await backend->select(std::move(table), QStringLiteral("*"), std::move(filters));
+    co_return rows;
+}
+
 QCoro::Task<std::optional<qint64>> BackendClientUploads::serverTime() {
     BackendClient* backend = SupabaseService::client();
     if (!backend)

@@ -4,6 +4,7 @@
 #include <QCoro/QCoroTask>
 #include <QJsonArray>
 #include <QJsonValue>
+#include <QStringList>
 
 #include <optional>
 
@@ -25,6 +26,9 @@ class UploadBackend {
     // The backend's time, in microseconds since the epoch; none from a backend that
     // cannot tell it. Failures are thrown.
     virtual QCoro::Task<std::optional<qint64>> serverTime();
+    // The account's rows of `table` with these ids, as the backend holds them now;
+    // none from a backend that cannot tell. Failures are thrown.
+    virtual QCoro::Task<QJsonArray> currentRows(QString table, QStringList ids);
 };
 
 // One call of the backend procedure "apply_upload_transaction" through the process-wide
@@ -37,6 +41,7 @@ class BackendClientUploads final : public UploadBackend {
     QCoro::Task<QJsonValue> applyTransaction(QJsonArray steps) override;
     // Through "server_time"; none when the backend has no such procedure yet.
     QCoro::Task<std::optional<qint64>> serverTime() override;
+    QCoro::Task<QJsonArray> currentRows(QString table, QStringList ids) override;
 };
 
 } // namespace lw

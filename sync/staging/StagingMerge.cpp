@@ -337,6 +337,15 @@ QCoro::Task<StagingMergeResult> StagingMerge::importCrossUserByOrigin(SyncTransa
     QHash<QString, QString> categoryIdMap;
     Diagnostics summary{{u"toUserId"_s, toUserId}};
     QList<int> counts;
+    // A trashed category that a live prompt is in goes along with it: the prompt keeps
+    // its category instead of being dropped.
+    const QString neededSql =
+        u"SELECT DISTINCT category_id FROM prompt_entries_local WHERE user_id = ? AND deleted_at IS NULL"_s;
+    const QVariantList neededParams{stagedUserId};
+    const QueryResult neededResult = co_await tx.getAll(neededSql, neededParams);
+    QSet<QString> neededCategories;
+    for (const QVariantList& row : neededResult.rows)
+        neededCategories.insert(row.value(0).toString());
 
     for (const TableSpec* spec : kSpecs) {
         const QString stagedSql = u"SELECT id, origin_id, "_s + spec->payload.join(u", "_s) +
@@ -356,20 +365,20 @@ QCoro::Task<StagingMergeResult> StagingMerge::importCrossUserByOrigin(SyncTransa
         QSet<QString> written;
         int skippedDeleted = 0;
         int skippedRemoteNewer = 0;
-        int skippedOrphan = 0;
+        int keptOrphans = 0;
         const QList<Row> staged = inCreationOrder(rowsOf(stagedResult));
         for (const Row& row : staged) {
             const auto id = nonEmptyText(row.value(u"id"_s));
             if (!id)
                 continue;
-            if (!isLiveRow(row)) {
+            if (!isLiveRow(row) && (spec->prompts || !neededCategories.contains(*id))) {
                 ++skippedDeleted;
                 continue;
             }
-            if (spec->prompts && categoryIdMap.value(text(row, u"category_id"_s)).isEmpty()) {
-                ++skippedOrphan;
-                continue;
-            }
+            // A prompt whose category this device does not hold keeps its category id;
+            // it shows without a category until that arrives, and can be moved.
+            if (spec->prompts && categoryIdMap.value(text(row, u"category_id"_s)).isEmpty())
+                ++keptOrphans;
             const auto origin = nonEmptyText(row.value(u"origin_id"_s));
             if (!origin)
                 continue;
@@ -408,7 +417,8 @@ QCoro::Task<StagingMergeResult> StagingMerge::importCrossUserByOrigin(SyncTransa
             const double sort =
                 stored.contains(targetId) ? sortOrderOf(row.value(u"sort_order"_s)) : newSort.value(targetId);
             const QVariant categoryId =
-                spec->prompts ? QVariant(categoryIdMap.value(text(row, u"category_id"_s))) : QVariant();
+                spec->prompts ? QVariant(categoryIdMap.value(text(row, u"category_id"_s), text(row, u"category_id"_s)))
+                              : QVariant();
             rows.append(writeRow(*spec, row, targetId, toUserId, categoryId, mergeTime,
                                  row.value(u"deleted_at"_s), sort, deviceId));
         }
@@ -419,7 +429,7 @@ QCoro::Task<StagingMergeResult> StagingMerge::importCrossUserByOrigin(SyncTransa
             .add(u"skippedDeleted"_s + spec->Noun + u"Count"_s, skippedDeleted)
             .add(u"skippedRemoteNewer"_s + spec->Noun + u"Count"_s, skippedRemoteNewer);
         if (spec->prompts)
-            summary.add(u"skippedOrphanPromptCount"_s, skippedOrphan);
+            summary.add(u"keptOrphanPromptCount"_s, keptOrphans);
         if (toWrite.duplicateCount > 0)
             summary.add(u"reducedDuplicateOrigin"_s + spec->Noun + u"Count"_s, toWrite.duplicateCount);
     }

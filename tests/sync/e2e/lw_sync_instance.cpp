@@ -7,6 +7,7 @@
 //   edit ID title|text|category VALUE | reorder ID PLACE | trash ID | restore ID
 //   purge ID | rows | refresh | toasts
 //   clock SECONDS | addsample ID INDEX | category ID NAME | reimport | signout | wipe
+//   defaultcategory ID
 // The editing commands answer with the changes they wrote, as a JSON array of
 // {"id", "field", "value"} (field "purged" for a permanent deletion, "put" for a row
 // written whole, "wiped" for the deletion of all data); "rows" answers with every
@@ -16,7 +17,8 @@
 // wall clock); "addsample" saves a copy of the INDEXth sample prompt; "reimport"
 // imports an export of the library (replacing it, as "Import data" does); "signout"
 // signs out as the settings page does (unsent changes get their bounded chance first);
-// "wipe" is "Delete all data → Data only".
+// "wipe" is "Delete all data → Data only"; "defaultcategory" names the category new
+// prompts go to ("c1" until then).
 // Each command is answered by one line starting with "ok" or "error". Log records go to
 // standard error.
 #include "app/core/Container.h"
@@ -95,8 +97,13 @@ void answer(const QString& line) {
     std::fflush(stdout);
 }
 
+QString& defaultCategory() {
+    static QString id = u"c1"_s;
+    return id;
+}
+
 PromptEntry entry(const QString& id, const QString& title) {
-    return PromptEntry{id, id, title, u"Prompt of "_s + id, u"c1"_s, nowUtc(), std::nullopt};
+    return PromptEntry{id, id, title, u"Prompt of "_s + id, defaultCategory(), nowUtc(), std::nullopt};
 }
 
 // The columns of a prompt that users change, as the sync database holds them.
@@ -333,7 +340,7 @@ QCoro::Task<> addSample(QString id, int index) {
          buildSampleCatalogue(*TranslationSettings::instance().currentTranslations()))
         samples.append(category.prompts);
     const SamplePrompt& sample = samples.at(index % samples.size());
-    PromptEntry copy{id, sample.id, sample.title, sample.prompt, u"c1"_s, nowUtc(), std::nullopt};
+    PromptEntry copy{id, sample.id, sample.title, sample.prompt, defaultCategory(), nowUtc(), std::nullopt};
     SavePromptAction action{copy, false, true, false};
     co_await in.prompts->dispatch(std::move(action));
 }
@@ -369,6 +376,10 @@ QCoro::Task<QString> run(QStringList words) {
     }
     if (command == u"addsample"_s) {
         co_await addSample(words.value(1), words.value(2).toInt());
+        co_return u"ok"_s;
+    }
+    if (command == u"defaultcategory"_s) {
+        defaultCategory() = words.value(1);
         co_return u"ok"_s;
     }
     if (command == u"category"_s) {

@@ -38,7 +38,10 @@ constexpr int promptCount = 8;
 constexpr int sampleCopyCount = 3;
 constexpr qint64 ambiguityMs = 150;
 constexpr qint64 daySeconds = 86'400;
-const QStringList categories{u"c1"_s, u"c2"_s, u"c3"_s};
+// Ids are one key across all accounts: each seed's account has categories of its own.
+QStringList categoriesOf(quint32 seed) {
+    return {u"s%1c1"_s.arg(seed), u"s%1c2"_s.arg(seed), u"s%1c3"_s.arg(seed)};
+}
 
 QList<quint32> seedsToRun() {
     const QString wanted = qEnvironmentVariable("LW_SYNC_SEEDS", u"1-2"_s);
@@ -245,6 +248,7 @@ class TestSyncRandomDevices : public QObject {
         const auto account = fx.signUp(email);
         const quint16 backendPort = static_cast<quint16>(QUrl(fx.backend->baseUrl()).port());
         QRandomGenerator random(seed);
+        const QStringList categories = categoriesOf(seed);
         QElapsedTimer time;
         time.start();
         Ledger ledger;
@@ -261,6 +265,7 @@ class TestSyncRandomDevices : public QObject {
             QVERIFY(devices[d]->ready());
             const qint64 offset = clockOffset();
             QCOMPARE(devices[d]->command(u"clock %1"_s.arg(offset)), QString());
+            QCOMPARE(devices[d]->command(u"defaultcategory "_s + categories.first()), QString());
             trail.append(u"device %1 clock %2 s"_s.arg(d).arg(offset));
             QCOMPARE(devices[d]->command(u"signin %1 secret-pass"_s.arg(email)), QString());
             QVERIFY(devices[d]->waitFor(u"status"_s, test::settled, 20000));
@@ -296,8 +301,10 @@ class TestSyncRandomDevices : public QObject {
             ids.append(id);
         }
         for (int d = 1; d < deviceCount; ++d) {
-            QVERIFY(devices[d]->waitFor(
-                u"count"_s, [&](const QString& n) { return n.toInt() == int(ids.size()); }, 20000));
+            QVERIFY2(devices[d]->waitFor(
+                         u"count"_s, [&](const QString& n) { return n.toInt() == int(ids.size()); }, 20000),
+                     qPrintable(u"device %1 holds %2 prompts\n"_s.arg(d).arg(devices[d]->command(u"count"_s)) +
+                                devices[d]->log().right(3000)));
         }
 
         bool wiped = false;
@@ -440,7 +447,14 @@ class TestSyncRandomDevices : public QObject {
     }
 
   private Q_SLOTS:
-    void initTestCase() { LW_START_FIXTURE(fx, 1000); }
+    void initTestCase() {
+        // LW_SYNC_KEEP keeps the devices' directories (their logs) for a look afterwards.
+        if (qEnvironmentVariableIsSet("LW_SYNC_KEEP")) {
+            homes.setAutoRemove(false);
+            qInfo("devices' directories in %s", qPrintable(homes.path()));
+        }
+        LW_START_FIXTURE(fx, 1000);
+    }
     void cleanupTestCase() { fx.stop(); }
 
     void nothingWrittenIsLost_data() {

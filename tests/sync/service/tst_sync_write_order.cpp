@@ -18,6 +18,7 @@
 #include "tests/sync/service/MemorySyncPreferences.h"
 #include "tests/sync/service/SyncServiceFixture.h"
 
+#include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -168,6 +169,25 @@ class TestSyncWriteOrder : public QObject {
         QCOMPARE(remoteRows(u"prompt_categories"_s, u"name"_s), categoriesBefore);
         QTRY_COMPARE_WITH_TIMEOUT(localRows(u"prompt_entries"_s, u"title"_s), promptsBefore, 10000);
         QCOMPARE(localRows(u"prompt_categories"_s, u"name"_s), categoriesBefore);
+    }
+
+    // An edit made before another device's edit of the same field reaches the account
+    // after it: the account keeps the other device's version, and the user is told which
+    // prompt that was.
+    void aChangeThatYieldsNamesThePrompt() {
+        fx.db->connection().exec(
+            u"INSERT INTO public.prompt_entries (id, user_id, origin_id, category_id, title, prompt, created_at, "
+            u"updated_at, sort_order) VALUES ('later', $1::uuid, 'later', 'c1', 'Theirs', 'p', now(), now(), 1)"_s,
+            {account.id});
+        fx.backend->sync().rowsChanged(account.id);
+        QTRY_COMPARE_WITH_TIMEOUT(awaitTask(test::localTitle(db(), u"later"_s)), u"Theirs"_s, 10000);
+        QSignalSpy yielded(service.get(), &AccountPowerSyncService::changeYielded);
+        // Made offline a while ago, uploaded now.
+        awaitTask(db().execute(
+            u"UPDATE prompt_entries SET title = 'Mine', updated_at = '2024-05-01T10:00:00.000Z' WHERE id = 'later'"_s));
+        QTRY_COMPARE_WITH_TIMEOUT(yielded.size(), 1, 10000);
+        QCOMPARE(yielded.first().first().toString(), u"Theirs"_s);
+        QTRY_COMPARE_WITH_TIMEOUT(awaitTask(test::localTitle(db(), u"later"_s)), u"Theirs"_s, 10000);
     }
 
     // A device whose clock is 31 days behind stamps its writes with the server's time

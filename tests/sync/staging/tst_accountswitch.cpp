@@ -303,6 +303,7 @@ class TestAccountSwitch : public QObject {
         addPrompt(u"prompt_entries_local"_s, u"p1"_s, device(), u"po1"_s, u"c1"_s, u"Into remote category"_s,
                   kTime2);
         addPrompt(u"prompt_entries_local"_s, u"p2"_s, device(), u"po2"_s, u"c3"_s, u"Orphan"_s, kTime2);
+        addPrompt(u"prompt_entries_local"_s, u"p3"_s, device(), u"po3"_s, u"nowhere"_s, u"No category"_s, kTime2);
         QSignalSpy normalized(sw.get(), &StagingAccountSwitch::normalizationFinished);
         QSignalSpy mergedIds(sw.get(), &StagingAccountSwitch::mergedIdsChanged);
         CapturedLog log;
@@ -317,16 +318,26 @@ class TestAccountSwitch : public QObject {
         const QVariantMap added = one(u"SELECT * FROM prompt_categories WHERE origin_id = 'o2'"_s);
         QVERIFY(added.value(u"id"_s).toString() != u"c2"_s);
         QCOMPARE(added.value(u"user_id"_s).toString(), u);
-        QCOMPARE(count(u"prompt_categories WHERE origin_id = 'o3'"_s), 0);
-        // The prompt moved to the account's category; the orphan stayed behind.
+        // The prompt moved to the account's category; the prompt in a trashed category
+        // took its category along, trashed as it was.
         QCOMPARE(one(u"SELECT category_id FROM prompt_entries WHERE origin_id = 'po1'"_s)
                      .value(u"category_id"_s)
                      .toString(),
                  u"rc1"_s);
-        QCOMPARE(count(u"prompt_entries WHERE origin_id = 'po2'"_s), 0);
+        const QVariantMap trashedCategory = one(u"SELECT id, deleted_at FROM prompt_categories WHERE origin_id = 'o3'"_s);
+        QVERIFY(trashedCategory.value(u"deleted_at"_s).isValid());
+        QCOMPARE(one(u"SELECT category_id FROM prompt_entries WHERE origin_id = 'po2'"_s)
+                     .value(u"category_id"_s)
+                     .toString(),
+                 trashedCategory.value(u"id"_s).toString());
         // New rows sit directly below the account's smallest sort order.
         QCOMPARE(added.value(u"sort_order"_s).toDouble(), -1.0);
-        QVERIFY(log.contains(u"skippedOrphanPromptCount: 1"_s));
+        // A prompt whose category the device does not hold is kept, in that category.
+        QCOMPARE(one(u"SELECT category_id FROM prompt_entries WHERE origin_id = 'po3'"_s)
+                     .value(u"category_id"_s)
+                     .toString(),
+                 u"nowhere"_s);
+        QVERIFY(log.contains(u"keptOrphanPromptCount: 1"_s));
         QVERIFY(log.contains(u"skippedRemoteNewerCategoryCount: 1"_s));
         // The lists show the merged rows first until the post-sync pass has run.
         waitForNormalization(normalized);
