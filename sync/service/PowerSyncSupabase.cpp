@@ -403,7 +403,8 @@ QCoro::Task<> PowerSyncSupabase::reportYieldedChange(QJsonArray steps) {
                 kept = isBookkeeping(it.key()) || sameAsSent(it.value(), found->value(it.key()));
             if (kept)
                 continue;
-            const QString name = found->value(table == u"prompt_categories"_s ? u"name"_s : u"title"_s).toString();
+            const QString name =
+                found->value(table == u"prompt_categories"_s ? u"name"_s : u"title"_s).toString();
             Q_EMIT changeYielded(name.isEmpty() ? id : name);
             co_return;
         }

@@ -35,7 +35,8 @@ QCoro::Task<QJsonArray> BackendClientUploads::currentRows(QString table, QString
     for (const QString& id : std::as_const(ids))
         quoted.append(QLatin1Char('"') + id + QLatin1Char('"'));
     QList<RestFilter> filters;
-    filters.append(RestFilter{QStringLiteral("id"), QStringLiteral("in.(") + quoted.join(QLatin1Char(',')) + QLatin1Char(')')});
+    filters.append(RestFilter{QStringLiteral("id"),
+                              QStringLiteral("in.(") + quoted.join(QLatin1Char(',')) + QLatin1Char(')')});
     QJsonArray rows = co_await backend->select(std::move(table), QStringLiteral("*"), std::move(filters));
     co_return rows;
 }

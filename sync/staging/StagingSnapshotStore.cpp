@@ -20,15 +20,17 @@ namespace lw {
 
 namespace {
 
-const std::array<const QString*, 9> kSnapshotKeys{&stagingkeys::snapshotUserId,
-                                                  &stagingkeys::categories,
-                                                  &stagingkeys::prompts,
-                                                  &stagingkeys::categoryUpdatedAts,
-                                                  &stagingkeys::promptUpdatedAts,
-                                                  &stagingkeys::categoryOriginIds,
-                                                  &stagingkeys::promptOriginIds,
-                                                  &stagingkeys::categoryQueuedColumns,
-                                                  &stagingkeys::promptQueuedColumns};
+const std::array<const QString*, 11> kSnapshotKeys{&stagingkeys::snapshotUserId,
+                                                   &stagingkeys::categories,
+                                                   &stagingkeys::prompts,
+                                                   &stagingkeys::categoryUpdatedAts,
+                                                   &stagingkeys::promptUpdatedAts,
+                                                   &stagingkeys::categoryOriginIds,
+                                                   &stagingkeys::promptOriginIds,
+                                                   &stagingkeys::categoryQueuedColumns,
+                                                   &stagingkeys::promptQueuedColumns,
+                                                   &stagingkeys::categoryColumnPrints,
+                                                   &stagingkeys::promptColumnPrints};
 
 QStringList snapshotKeys() {
     QStringList keys;
@@ -135,7 +137,9 @@ LocalStagingSnapshot StagingSnapshotStore::readStoredSnapshot() const {
                                 readSnapshotMap(stagingkeys::categoryOriginIds),
                                 readSnapshotMap(stagingkeys::promptOriginIds),
                                 readSnapshotMap(stagingkeys::categoryQueuedColumns),
-                                readSnapshotMap(stagingkeys::promptQueuedColumns)};
+                                readSnapshotMap(stagingkeys::promptQueuedColumns),
+                                readSnapshotMap(stagingkeys::categoryColumnPrints),
+                                readSnapshotMap(stagingkeys::promptColumnPrints)};
 }
 
 QCoro::Task<> StagingSnapshotStore::saveLastSignedInUserId(QString userId) {
@@ -164,6 +168,8 @@ QCoro::Task<> StagingSnapshotStore::writeStagingSnapshot(QString userId, LocalSt
         {stagingkeys::promptOriginIds, encodeSnapshotMap(snapshot.promptOriginIds)},
         {stagingkeys::categoryQueuedColumns, encodeSnapshotMap(snapshot.categoryQueuedColumns)},
         {stagingkeys::promptQueuedColumns, encodeSnapshotMap(snapshot.promptQueuedColumns)},
+        {stagingkeys::categoryColumnPrints, encodeSnapshotMap(snapshot.categoryColumnPrints)},
+        {stagingkeys::promptColumnPrints, encodeSnapshotMap(snapshot.promptColumnPrints)},
     };
     co_await m_preferences.writeStrings(std::move(values));
 }

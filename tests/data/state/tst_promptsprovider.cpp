@@ -1,4 +1,5 @@
 // SPDX-License-Identifier: MIT
+#include "data/IdGenerator.h"
 #include "data/state/PromptUiPreferences.h"
 #include "data/state/PromptsProvider.h"
 #include "tests/data/state/StateFixture.h"
@@ -392,6 +393,10 @@ class TestPromptsProvider : public QObject {
         QCOMPARE(detached, (QStringList{u"origin_id"_s, u"prompt"_s, u"title"_s, u"updated_at"_s}));
         QCOMPARE(patches[0].value("prompt").toString(), u"Fix {{text}}"_s);
         QCOMPARE(patches[0].value("updated_at").toString(), u"2024-03-02T08:00:00.000001Z"_s);
+        // Every device gives this row the same new origin, from which a sign-in can tell
+        // the sample it came from.
+        QCOMPARE(patches[0].value("origin_id").toString(),
+                 detachedSampleOrigin(u"sample:writing.quick_proofread"_s, u"sc"_s));
         QStringList changed = patches[1].keys();
         changed.removeAll(u"last_modified_by"_s);
         changed.sort();

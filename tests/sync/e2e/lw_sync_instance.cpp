@@ -182,7 +182,18 @@ QString changesBetween(const QHash<QString, QVariantMap>& before, const QHash<QS
         const QDateTime stamped = QDateTime::fromString(text.left(23) + u'Z', Qt::ISODateWithMs);
         if (now.value(u"updated_at"_s) == it->value(u"updated_at"_s) || stamped < since)
             continue;
+        // An edit that turns a sample copy into a prompt of its own stores the sample's
+        // texts it showed: reported as what the copy's empty texts stand for.
+        const bool detached = it->value(u"origin_id"_s).toString().startsWith(u"sample:"_s) &&
+                              !now.value(u"origin_id"_s).toString().startsWith(u"sample:"_s);
         for (const QString& field : editedFields()) {
+            if (detached && field != onlyField && (field == u"title"_s || field == u"prompt"_s)) {
+                changes.append(QJsonObject{{"id", it.key()},
+                                           {"field", field},
+                                           {"value", jsonOf(now.value(field))},
+                                           {"sample", true}});
+                continue;
+            }
             if (!onlyField.isEmpty() && field != onlyField)
                 continue;
             if (now.value(field) != it->value(field))

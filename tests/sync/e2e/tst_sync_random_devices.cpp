@@ -83,6 +83,8 @@ struct Ledger {
     std::map<QString, std::vector<Event>> puts;                      // id -> writes of the whole row
     std::map<QString, std::vector<Event>> purges;                    // id -> permanent deletions
     std::vector<Event> wipes;                                        // deletions of all data
+    // id -> field -> the sample's text that a sample copy's empty text stands for
+    std::map<QString, std::map<QString, QJsonValue>> sampleTexts;
 
     void record(const Event& when, const QJsonArray& changes) {
         for (const QJsonValue& change : changes) {
@@ -95,6 +97,8 @@ struct Ledger {
                 wipes.push_back(when);
             else if (field == u"put"_s)
                 puts[id].push_back(when);
+            else if (c.value("sample").toBool())
+                sampleTexts[id][field] = c.value("value");
             else
                 fields[id][field].push_back(Event{when.step, when.start, when.end, c.value("value")});
         }
@@ -186,8 +190,16 @@ struct Ledger {
                 const Event& last = *std::max_element(
                     live.begin(), live.end(), [](const Event& a, const Event& b) { return a.step < b.step; });
                 const QJsonValue have = row.value(field);
+                const auto texts = sampleTexts.find(id);
+                const auto sample = texts == sampleTexts.end()
+                                        ? std::map<QString, QJsonValue>::const_iterator()
+                                        : texts->second.find(field);
+                const bool hasSample = texts != sampleTexts.end() && sample != texts->second.end();
                 const bool kept = std::any_of(live.begin(), live.end(), [&](const Event& w) {
-                    return !before(w, last) && sameValue(field, have, w.value);
+                    const bool same =
+                        sameValue(field, have, w.value) ||
+                        (hasSample && w.value == QJsonValue(QString()) && have == sample->second);
+                    return !before(w, last) && same;
                 });
                 if (!kept)
                     lost.append(
@@ -301,10 +313,11 @@ class TestSyncRandomDevices : public QObject {
             ids.append(id);
         }
         for (int d = 1; d < deviceCount; ++d) {
-            QVERIFY2(devices[d]->waitFor(
-                         u"count"_s, [&](const QString& n) { return n.toInt() == int(ids.size()); }, 20000),
-                     qPrintable(u"device %1 holds %2 prompts\n"_s.arg(d).arg(devices[d]->command(u"count"_s)) +
-                                devices[d]->log().right(3000)));
+            QVERIFY2(
+                devices[d]->waitFor(
+                    u"count"_s, [&](const QString& n) { return n.toInt() == int(ids.size()); }, 20000),
+                qPrintable(u"device %1 holds %2 prompts\n"_s.arg(d).arg(devices[d]->command(u"count"_s)) +
+                           devices[d]->log().right(3000)));
         }
 
         bool wiped = false;

@@ -176,8 +176,9 @@ class TestSyncWriteOrder : public QObject {
     // prompt that was.
     void aChangeThatYieldsNamesThePrompt() {
         fx.db->connection().exec(
-            u"INSERT INTO public.prompt_entries (id, user_id, origin_id, category_id, title, prompt, created_at, "
-            u"updated_at, sort_order) VALUES ('later', $1::uuid, 'later', 'c1', 'Theirs', 'p', now(), now(), 1)"_s,
+            u"INSERT INTO public.prompt_entries (id, user_id, origin_id, category_id, title, prompt, "
+            u"created_at, updated_at, sort_order) "
+            u"VALUES ('later', $1::uuid, 'later', 'c1', 'Theirs', 'p', now(), now(), 1)"_s,
             {account.id});
         fx.backend->sync().rowsChanged(account.id);
         QTRY_COMPARE_WITH_TIMEOUT(awaitTask(test::localTitle(db(), u"later"_s)), u"Theirs"_s, 10000);
