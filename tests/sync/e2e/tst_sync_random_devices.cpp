@@ -438,6 +438,10 @@ class TestSyncRandomDevices : public QObject {
         for (int d = 0; d < deviceCount; ++d)
             devicesText += u"\ndevice %1:\n"_s.arg(d) + canonical(seen[d]);
         if (!equal) {
+            // The state first: a failure message is cut after its first kilobytes.
+            for (int d = 0; d < deviceCount; ++d)
+                qInfo("device %d status: %s", d, qPrintable(devices[d]->command(u"status"_s)));
+            qInfo("server:\n%s%s", qPrintable(canonical(server)), qPrintable(devicesText));
             for (const QString& line : std::as_const(trail))
                 qInfo("%s", qPrintable(line));
         }
