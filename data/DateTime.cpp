@@ -2,6 +2,7 @@
 #include "data/DateTime.h"
 
 #include "data/DateTimeTextConverter.h"
+#include "sync/client/WriteClock.h"
 
 #include <QTimeZone>
 
@@ -46,7 +47,7 @@ QString DateTime::toString() const {
 }
 
 DateTime nowUtc() {
-    return DateTime::currentUtc();
+    return DateTime::fromMicrosecondsSinceEpoch(WriteClock::instance().stamp());
 }
 
 } // namespace lw

@@ -2,6 +2,7 @@
 #include "data/IdGenerator.h"
 
 #include <QRandomGenerator>
+#include <QUuid>
 
 #include <array>
 #include <cstring>
@@ -31,6 +32,11 @@ QString IdGenerator::v4() const {
 const IdGenerator& idGenerator() {
     static const IdGenerator generator;
     return generator;
+}
+
+QString detachedSampleOrigin(const QString& sampleOrigin, const QString& rowId) {
+    static const QUuid space(QStringLiteral("6f1d7c2a-3b8e-5a41-9c0d-2e7f4b6a8d13"));
+    return QUuid::createUuidV5(space, sampleOrigin + u'\n' + rowId).toString(QUuid::WithoutBraces);
 }
 
 } // namespace lw

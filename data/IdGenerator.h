@@ -14,4 +14,9 @@ class IdGenerator {
 // The application-wide generator; the default id of new rows comes from it.
 [[nodiscard]] const IdGenerator& idGenerator();
 
+// The origin a sample copy takes when an edit breaks its link to the catalogue: every
+// device derives the same one for the same row, so a sign-in can still tell which
+// sample an edited copy came from and put it in place of that sample's copy.
+[[nodiscard]] QString detachedSampleOrigin(const QString& sampleOrigin, const QString& rowId);
+
 } // namespace lw

@@ -47,6 +47,12 @@ SettingsStartup::SettingsStartup(Container& container, HomeMessages& messages, E
                          context->messages.showToast(
                              context->translations.currentTranslations()->account().serverNeedsUpdate());
                      });
+    // A change that another device's later change overruled: say whose version stays.
+    QObject::connect(&container.read(syncProvider)->service(), &AccountPowerSyncService::changeYielded,
+                     m_account.get(), [context](const QString& name) {
+                         const AccountTexts& texts = context->translations.currentTranslations()->account();
+                         context->messages.showToast(texts.changeYielded(name));
+                     });
     // Signed out because the account was deleted elsewhere: say so, not just turn sync off.
     if (BackendClient* client = SupabaseService::client()) {
         QObject::connect(client, &BackendClient::accountDeleted, m_account.get(), [context] {

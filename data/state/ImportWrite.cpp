@@ -149,17 +149,22 @@ QCoro::Task<> writeImportedRows(DatabaseSession& session, const SampleCatalog& c
     ImportStamp stamp{&catalog, std::move(deviceId), std::move(userId), now.toUtc()};
     if (useSync) {
         co_await giveForeignRowsFreshIds(session, categories, prompts, stamp.userId);
-        std::function<void(Batch&)> build = insertBatch<PromptCategoriesCompanion, PromptEntriesCompanion>(
-            std::move(categories), std::move(prompts), std::move(stamp), std::move(progress));
         co_await session.deleteWhere<PromptEntriesTable>(ofUser);
         co_await session.deleteWhere<PromptCategoriesTable>(ofUser);
+        // The deletions were stamped as their statements ran; the insertions of the same
+        // ids must come after them, or the account would keep the deletions and drop the
+        // imported rows.
+        stamp.now = std::max(stamp.now, nowUtc());
+        std::function<void(Batch&)> build = insertBatch<PromptCategoriesCompanion, PromptEntriesCompanion>(
+            std::move(categories), std::move(prompts), std::move(stamp), std::move(progress));
         co_await session.batch(std::move(build));
     } else {
+        // Local rows queue nothing: their deletions have no time to come after.
+        co_await session.deleteWhere<PromptEntriesLocalTable>(ofUser);
+        co_await session.deleteWhere<PromptCategoriesLocalTable>(ofUser);
         std::function<void(Batch&)> build =
             insertBatch<PromptCategoriesLocalCompanion, PromptEntriesLocalCompanion>(
                 std::move(categories), std::move(prompts), std::move(stamp), std::move(progress));
-        co_await session.deleteWhere<PromptEntriesLocalTable>(ofUser);
-        co_await session.deleteWhere<PromptCategoriesLocalTable>(ofUser);
         co_await session.batch(std::move(build));
     }
 }

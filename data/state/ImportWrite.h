@@ -23,7 +23,9 @@ class SampleCatalog;
 // the backend), and prompts follow their category's new id. Must run inside a transaction the
 // caller opened; a failing statement (such as an id given twice) throws, and the caller's
 // transaction then leaves the previous rows in place. `progress`, when given, enters the
-// writing step and counts each row written.
+// writing step and counts each row written. Rows are stamped `now`; into the synced
+// pair no earlier than the write clock after the deletions, which the upload queue
+// stamps as they run, so the account takes the deletions first and the rows after.
 QCoro::Task<> writeImportedRows(DatabaseSession& session, const SampleCatalog& catalog,
                                 QList<PromptCategory> categories, QList<PromptEntry> prompts, bool useSync,
                                 QString deviceId, QString userId, DateTime now,

@@ -2,6 +2,7 @@
 #include "data/state/PromptStore.h"
 
 #include "data/AppDatabase.h"
+#include "data/DateTimeTextConverter.h"
 #include "data/state/RestorableRows.h"
 #include "data/state/StoreWrites.h"
 
@@ -73,6 +74,47 @@ QCoro::Task<qint64> PromptStore::deletePromptsByIds(DatabaseSession& session, bo
     const qint64 deleted = co_await storewrites::deleteByIds<PromptEntriesTable, PromptEntriesLocalTable>(
         session, useLocal, std::move(ids));
     co_return deleted;
+}
+
+namespace {
+
+QString lastWriteSql(bool useLocal) {
+    return u"SELECT updated_at FROM %1 WHERE id = ?"_s.arg(useLocal ? u"prompt_entries_local"_s
+                                                                    : u"prompt_entries"_s);
+}
+
+QVariantList idParam(const QString& id) {
+    return QVariantList{id};
+}
+
+template <typename Companion>
+Companion detachedCopy(const QString& originId, const QString& title, const QString& prompt,
+                       const DateTime& updatedAt) {
+    Companion companion;
+    companion.originId = originId;
+    companion.title = title;
+    companion.prompt = prompt;
+    companion.updatedAt = updatedAt;
+    return companion;
+}
+
+} // namespace
+
+QCoro::Task<std::optional<DateTime>> PromptStore::detachSampleCopy(DatabaseSession& session, bool useLocal,
+                                                                   QString id, QString originId,
+                                                                   QString title, QString prompt) {
+    const QList<QVariantMap> rows = co_await session.customSelect(lastWriteSql(useLocal), idParam(id));
+    if (rows.isEmpty())
+        co_return std::nullopt;
+    const DateTime last = DateTimeTextConverter::fromText(rows.first().value(u"updated_at"_s).toString());
+    const DateTime stamp(last.instant() + std::chrono::microseconds(1));
+    const Filter byId = idEquals(id);
+    if (useLocal)
+        co_await session.update(byId,
+                                detachedCopy<PromptEntriesLocalCompanion>(originId, title, prompt, stamp));
+    else
+        co_await session.update(byId, detachedCopy<PromptEntriesCompanion>(originId, title, prompt, stamp));
+    co_return stamp;
 }
 
 } // namespace lw

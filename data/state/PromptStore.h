@@ -50,6 +50,14 @@ class PromptStore {
     static QCoro::Task<QSet<QString>> selectRestorablePromptIds(DatabaseSession& session, bool useLocal,
                                                                 QStringList ids);
     static QCoro::Task<qint64> deletePromptsByIds(DatabaseSession& session, bool useLocal, QStringList ids);
+    // Turns the stored sample copy `id` into a prompt of its own: the new origin and the
+    // sample's texts, stamped one microsecond after the row's last write. An edit that
+    // breaks the link then writes only what the user changed, so the sample's texts
+    // written here never win over another device's edit of those columns made earlier.
+    // Yields the stamp written (none when the row is not there); the edit must be later.
+    static QCoro::Task<std::optional<DateTime>> detachSampleCopy(DatabaseSession& session, bool useLocal,
+                                                                 QString id, QString originId, QString title,
+                                                                 QString prompt);
 
   private:
     AppDatabase& m_database;

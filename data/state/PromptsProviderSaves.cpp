@@ -64,8 +64,16 @@ QCoro::Task<> PromptsProvider::dispatch(SavePromptAction action) {
     try {
         const WriteTarget target = writeTarget();
         useLocal = target.useLocal;
+        // An edit that breaks a sample copy's link writes the sample's texts first, as
+        // an older write (see detachSampleCopy()), then what the user changed.
+        std::optional<DateTime> detached;
+        if (existing && originId != existing->originId &&
+            existing->originId.startsWith(samplelink::samplePrefix))
+            detached = co_await PromptStore::detachSampleCopy(m_database, useLocal, entry.id, originId,
+                                                              existing->title, existing->prompt);
         EntryValues values = entryValues(m_catalog, entry, originId, target, *sortOrder);
-        values.updatedAt = now;
+        values.updatedAt =
+            detached ? std::max(now, DateTime(detached->instant() + std::chrono::microseconds(1))) : now;
         co_await PromptStore::upsertPrompt(m_database, useLocal, std::move(values));
     } catch (...) {
         if (self) {

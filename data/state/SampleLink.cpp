@@ -20,13 +20,13 @@ QString samplePromptText(const SampleCatalog& catalog, const QString& originId, 
 
 QString categoryOriginToStore(const PromptCategory* existing, const PromptCategory& edited) {
     if (existing && existing->originId.startsWith(samplePrefix) && categoryLinkChanged(*existing, edited))
-        return idGenerator().v4();
+        return detachedSampleOrigin(existing->originId, existing->id);
     return edited.originId;
 }
 
 QString promptOriginToStore(const PromptEntry* existing, const PromptEntry& edited) {
     if (existing && existing->originId.startsWith(samplePrefix) && promptLinkChanged(*existing, edited))
-        return idGenerator().v4();
+        return detachedSampleOrigin(existing->originId, existing->id);
     return edited.originId;
 }
 

@@ -26,7 +26,7 @@ inline const QString samplePrefix = QStringLiteral("sample:");
 [[nodiscard]] QString samplePromptText(const SampleCatalog& catalog, const QString& originId,
                                        const QString& text);
 
-// The origin id an upsert writes: a fresh UUID when the stored record is sample-linked
+// The origin id an upsert writes: detachedSampleOrigin() when the stored record is sample-linked
 // by prefix and the edit changes what the user sees, else the edited record's own.
 [[nodiscard]] QString categoryOriginToStore(const PromptCategory* existing, const PromptCategory& edited);
 [[nodiscard]] QString promptOriginToStore(const PromptEntry* existing, const PromptEntry& edited);

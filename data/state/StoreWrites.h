@@ -59,7 +59,16 @@ template <typename Values> void stampWriteTimes(Values& values, const DateTime& 
     values.updatedAt = now;
 }
 
-// UPDATE by id with every present column; when no row changed, INSERT OR IGNORE.
+// The update of a row that exists keeps its creation time: an edit does not change it,
+// and writing it again (perhaps in another text form of the same instant) would send it
+// to the account as a change of its own.
+template <typename Companion> [[nodiscard]] Companion keepingCreatedAt(Companion companion) {
+    companion.createdAt = decltype(companion.createdAt){};
+    return companion;
+}
+
+// UPDATE by id with every present column but created_at; when no row changed, INSERT
+// OR IGNORE.
 template <typename Companion, typename Values>
 QCoro::Task<> upsertOneIn(DatabaseSession& session, Values values) {
     const DateTime now = nowUtc();
@@ -67,7 +76,8 @@ QCoro::Task<> upsertOneIn(DatabaseSession& session, Values values) {
     const Companion companion = companionOf<Companion>(values);
     if (companion.id.hasValue()) {
         const Filter byId = idEquals(companion.id.value());
-        const qint64 changed = co_await session.update(byId, companion);
+        const Companion update = keepingCreatedAt(companion);
+        const qint64 changed = co_await session.update(byId, update);
         if (changed > 0)
             co_return;
     }
@@ -85,7 +95,7 @@ template <typename Companion, typename Values>
     return [values = std::move(values)](Batch& batch) {
         for (const Values& v : values) {
             if (v.id.hasValue())
-                batch.update(idEquals(v.id.value()), companionOf<Companion>(v));
+                batch.update(idEquals(v.id.value()), keepingCreatedAt(companionOf<Companion>(v)));
         }
         for (const Values& v : values)
             batch.insert(companionOf<Companion>(v), InsertMode::InsertOrIgnore);

@@ -81,6 +81,9 @@ class AccountTexts : public TranslationSection {
     [[nodiscard]] QString changeRefused(const QString& name) const {
         return format(QStringLiteral("accountChangeRefused"), {{QStringLiteral("name"), name}});
     }
+    [[nodiscard]] QString changeYielded(const QString& name) const {
+        return format(QStringLiteral("accountChangeYielded"), {{QStringLiteral("name"), name}});
+    }
     // "{count} changes have not reached the account yet. …"
     [[nodiscard]] QString signOutUnsent(qint64 count) const {
         return plural(QStringLiteral("accountSignOutUnsent"), count);

@@ -124,11 +124,15 @@ QList<SchemaStatements::Trigger> SchemaStatements::uploadTriggers(const SyncTabl
                      type, patchData)),
                  markUpdated(type, u"NEW.id"_s));
     // A delete carries its time: the backend lets a later change of the row win over it.
+    // The application's statements stamp it with the write clock (see
+    // SqliteConnection::setWriteStamp()); another program's (the sqlite3 tool) gets
+    // SQLite's own time, so the file needs no function of the application.
     const QString remove = u"CREATE TRIGGER %1 AFTER DELETE ON %2 %3 BEGIN %4 %5 %6 END"_s.arg(
         names[2], table.name, guard(), SchemaStatements::takeTransactionId(),
         queueInsert(
-            u"json_object('op', 'DELETE', 'type', %1, 'id', OLD.id, 'data', json_object('deleted_at', lw_utc_now()))"_s
-                .arg(type)),
+            u"json_object('op', 'DELETE', 'type', %1, 'id', OLD.id, 'data', json_object('deleted_at', "
+            u"coalesce((SELECT value FROM ps_kv WHERE key = '%2'), "
+            u"strftime('%Y-%m-%dT%H:%M:%fZ', 'now'))))"_s.arg(type, QLatin1StringView(writeStampKey))),
         markUpdated(type, u"OLD.id"_s));
 
     return {{names[0], insert}, {names[1], update}, {names[2], remove}};

@@ -42,6 +42,9 @@ class SchemaStatements {
     // ps_kv key present only while the client applies downloaded rows; the upload
     // triggers skip those writes.
     static constexpr const char* applyingKey = "applying_downloads";
+    // ps_kv key holding, during an application's statement that deletes rows of a synced
+    // table, the time its deletions are stamped with.
+    static constexpr const char* writeStampKey = "write_stamp";
 };
 
 } // namespace lw

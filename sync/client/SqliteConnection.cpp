@@ -2,7 +2,9 @@
 #include "sync/client/SqliteConnection.h"
 
 #include "sync/client/DatabaseOpenError.h"
+#include "sync/client/SchemaStatements.h"
 #include "sync/client/SqliteError.h"
+#include "sync/client/WriteClock.h"
 
 #include <QStringEncoder>
 #include <QVarLengthArray>
@@ -47,6 +49,8 @@ struct SqliteConnection::Statement {
     QSet<QString> replaces;
     // VACUUM may give rows new rowids.
     bool renumbers = false;
+    // Deletes rows of a table other than the client's own (see setWriteStamp()).
+    bool stampsDeletions = false;
     // The UTF-8 form of the text parameters bound, which SQLite reads in place until
     // the statement is reset (bound as UTF-16, every value would be converted, and
     // allocated, by SQLite itself). Each statement has its own, as a row callback
@@ -73,12 +77,11 @@ SqliteConnection::SqliteConnection(const QString& path) : m_path(path), m_checkp
     // Replaces SQLite's automatic checkpoints; see setCheckpointDue().
     sqlite3_wal_hook(m_db, &SqliteConnection::walHook, this);
     sqlite3_set_authorizer(m_db, &SqliteConnection::authorizer, this);
-    sqlite3_create_function(m_db, "lw_utc_now", 0, SQLITE_UTF8, nullptr, &SqliteConnection::utcNow, nullptr,
-                            nullptr);
 }
 
 SqliteConnection::~SqliteConnection() {
     m_statements.clear();
+    sqlite3_finalize(m_stampStatement);
     if (m_db)
         sqlite3_close(m_db);
 }
@@ -113,6 +116,8 @@ SqliteConnection::Statement& SqliteConnection::prepare(const QString& sql) {
     if (mentions(sql, "replace"_L1))
         statement->replaces = std::exchange(m_preparingWrites, {});
     statement->renumbers = mentions(sql, "vacuum"_L1);
+    for (const QString& table : std::as_const(statement->deletes))
+        statement->stampsDeletions = statement->stampsDeletions || !table.startsWith(u"ps_"_s);
     if (rc != SQLITE_OK)
         fail(u"Cannot prepare \"%1\""_s.arg(sql), sqlite3_extended_errcode(m_db));
     if (!statement->handle)
@@ -194,6 +199,8 @@ void SqliteConnection::run(Statement& statement, const QVariantList& params,
             sqlite3_clear_bindings(s);
         }
     } reset{s};
+    if (statement.stampsDeletions)
+        setWriteStamp(WriteClock::instance().stampText());
     bind(statement, params);
     // The rows of these tables the update hook reported before the statement ran.
     QVarLengthArray<quint64, 4> deletesReported;
@@ -224,8 +231,11 @@ void SqliteConnection::run(Statement& statement, const QVariantList& params,
     }
     if (statement.renumbers)
         m_rowChanges.recordRenumbered();
-    if (sqlite3_get_autocommit(m_db))
+    if (sqlite3_get_autocommit(m_db)) {
+        if (statement.stampsDeletions)
+            clearWriteStamp();
         commitPendingChanges();
+    }
 }
 
 void SqliteConnection::commitPendingChanges() {
@@ -291,12 +301,14 @@ void SqliteConnection::begin() {
 void SqliteConnection::commit() {
     if (m_beforeCommit)
         m_beforeCommit(*this);
+    clearWriteStamp();
     execute(u"COMMIT"_s);
     setCacheKiB(m_restingCacheKiB);
 }
 
 void SqliteConnection::rollback() {
     m_rowChanges.discard();
+    m_stampSet = false;
     if (inTransaction())
         execute(u"ROLLBACK"_s);
     setCacheKiB(m_restingCacheKiB);
@@ -351,20 +363,36 @@ void SqliteConnection::updateHook(void* self, int, const char* database, const c
     static_cast<SqliteConnection*>(self)->m_rowChanges.recordRow(table, rowid);
 }
 
-// The time of a statement as the tables store times, to the microsecond: the upload
-// triggers stamp a deletion with it, which then competes with edits stamped by the
-// application to the microsecond (SQLite's own 'now' has only milliseconds).
-void SqliteConnection::utcNow(sqlite3_context* context, int, sqlite3_value**) {
-    const auto now =
-        std::chrono::time_point_cast<std::chrono::microseconds>(std::chrono::system_clock::now());
-    const auto micros = now.time_since_epoch().count() % 1'000'000;
-    const std::time_t seconds = std::chrono::system_clock::to_time_t(now);
-    std::tm parts{};
-    gmtime_r(&seconds, &parts);
-    char text[40];
-    const std::size_t length = std::strftime(text, sizeof text, "%Y-%m-%dT%H:%M:%S", &parts);
-    std::snprintf(text + length, sizeof text - length, ".%06lldZ", static_cast<long long>(micros));
-    sqlite3_result_text(context, text, -1, SQLITE_TRANSIENT);
+// A statement that deletes rows of a synced table stamps the deletions with the write
+// clock's time, taken right before it runs: the upload triggers read it from ps_kv, so
+// that deletions and the writes around them keep the order they were made in (an
+// import's deletions come before its insertions of the same rows). The stamp is
+// cleared before the transaction commits, so a deletion by another program (the
+// sqlite3 tool) gets SQLite's own time instead of a stale one.
+void SqliteConnection::setWriteStamp(const QString& stamp) {
+    if (!m_stampStatement) {
+        const QByteArray sql = QByteArrayLiteral("INSERT INTO ps_kv (key, value) VALUES ('") +
+                               SchemaStatements::writeStampKey +
+                               "', ?) ON CONFLICT (key) DO UPDATE SET value = excluded.value";
+        if (sqlite3_prepare_v2(m_db, sql.constData(), -1, &m_stampStatement, nullptr) != SQLITE_OK)
+            fail(u"Cannot prepare the write stamp"_s, sqlite3_extended_errcode(m_db));
+    }
+    const QByteArray text = stamp.toUtf8();
+    sqlite3_bind_text(m_stampStatement, 1, text.constData(), int(text.size()), SQLITE_TRANSIENT);
+    const int rc = sqlite3_step(m_stampStatement);
+    sqlite3_reset(m_stampStatement);
+    sqlite3_clear_bindings(m_stampStatement);
+    if (rc != SQLITE_DONE)
+        fail(u"Cannot set the write stamp"_s, sqlite3_extended_errcode(m_db));
+    m_stampSet = true;
+}
+
+void SqliteConnection::clearWriteStamp() {
+    if (!m_stampSet)
+        return;
+    m_stampSet = false;
+    exec(u"UPDATE ps_kv SET value = NULL WHERE key = '%1'"_s.arg(
+        QLatin1StringView(SchemaStatements::writeStampKey)));
 }
 
 int SqliteConnection::authorizer(void* self, int action, const char* a, const char*, const char* database,

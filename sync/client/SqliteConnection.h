@@ -15,9 +15,7 @@
 #include <memory>
 
 struct sqlite3;
-struct sqlite3_context;
 struct sqlite3_stmt;
-struct sqlite3_value;
 
 namespace lw {
 
@@ -121,10 +119,11 @@ class SqliteConnection {
     [[noreturn]] void fail(const QString& context, int code) const;
     void commitPendingChanges();
     void setCacheKiB(int kib);
+    void setWriteStamp(const QString& stamp);
+    void clearWriteStamp();
 
     static void updateHook(void* self, int op, const char* database, const char* table, long long rowid);
     static int walHook(void* self, sqlite3* db, const char* database, int pages);
-    static void utcNow(sqlite3_context* context, int argc, sqlite3_value** argv);
     static int authorizer(void* self, int action, const char* a, const char* b, const char* database,
                           const char* trigger);
 
@@ -142,6 +141,8 @@ class SqliteConnection {
     std::function<void(SqliteConnection&)> m_beforeCommit;
     std::function<void()> m_checkpointDue;
     int m_checkpointPages;
+    sqlite3_stmt* m_stampStatement = nullptr;
+    bool m_stampSet = false;
 };
 
 } // namespace lw

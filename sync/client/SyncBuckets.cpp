@@ -4,6 +4,7 @@
 #include "sync/client/SchemaStatements.h"
 #include "sync/client/SqliteConnection.h"
 #include "sync/client/SyncProtocolError.h"
+#include "sync/client/WriteClock.h"
 
 #include <QDateTime>
 #include <QJsonArray>
@@ -63,6 +64,8 @@ void applyRows(SqliteConnection& c, const SyncSchema& schema, CheckpointOutcome&
     const QVariantList marker{QString::fromLatin1(SchemaStatements::applyingKey)};
     c.execute(u"INSERT OR REPLACE INTO ps_kv (key, value) VALUES (?, 1)"_s, marker);
     const QueryResult updated = c.select(u"SELECT row_type, row_id FROM ps_updated_rows"_s);
+    // The latest write time among the rows, as text: the backend writes them all alike.
+    QString latestStamp;
     for (const QVariantList& row : updated.rows) {
         const QString type = row.at(0).toString();
         const QString id = row.at(1).toString();
@@ -80,6 +83,9 @@ void applyRows(SqliteConnection& c, const SyncSchema& schema, CheckpointOutcome&
         }
         const QVariantMap data =
             QJsonDocument::fromJson(newest.rows.first().at(0).toString().toUtf8()).object().toVariantMap();
+        const QString stamp = data.value(u"updated_at"_s).toString();
+        if (stamp > latestStamp)
+            latestStamp = stamp;
         // One broken row must not keep every other row of the checkpoint away.
         if (const std::optional<QString> missing = writeRow(c, *table, id, data)) {
             outcome.skipped.append({table->name, id, *missing});
@@ -87,6 +93,10 @@ void applyRows(SqliteConnection& c, const SyncSchema& schema, CheckpointOutcome&
         }
         ++outcome.rowsWritten;
     }
+    // This device's next writes come after the writes it has seen.
+    const QDateTime seen = QDateTime::fromString(latestStamp, Qt::ISODateWithMs);
+    if (seen.isValid())
+        WriteClock::instance().observe(seen.toMSecsSinceEpoch() * 1000 + 999);
     c.execute(u"DELETE FROM ps_updated_rows"_s);
     c.execute(u"UPDATE ps_buckets SET last_applied_op = last_op WHERE name <> ?"_s, {localBucket});
     c.execute(u"INSERT OR REPLACE INTO ps_kv (key, value) VALUES ('last_synced_at', ?)"_s,

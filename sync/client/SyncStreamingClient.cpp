@@ -469,6 +469,10 @@ QCoro::Task<> SyncStreamingClient::uploadAll(quint64 session) {
                 break;
             if (!next) {
                 co_await requestWriteCheckpoint(session);
+                // A failed checkpoint request with nothing left to send is mended by
+                // this one; a dropped transaction stays the error until an upload.
+                if (!m_droppedUpload)
+                    setUploadError(std::nullopt);
                 break;
             }
             const qint64 first = next->crud.first().clientId;

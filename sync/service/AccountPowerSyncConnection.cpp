@@ -86,6 +86,8 @@ void AccountPowerSyncService::ensureConnector() {
             &AccountPowerSyncService::changeRefused);
     connect(m_connector.get(), &PowerSyncSupabase::serverNeedsUpdate, this,
             &AccountPowerSyncService::serverNeedsUpdate);
+    connect(m_connector.get(), &PowerSyncSupabase::changeYielded, this,
+            &AccountPowerSyncService::changeYielded);
 }
 
 QCoro::Task<> AccountPowerSyncService::connectIfPossible() {

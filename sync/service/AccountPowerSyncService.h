@@ -118,6 +118,9 @@ class AccountPowerSyncService final : public PowerSyncService {
     // Changes wait in the queue because the account's backend needs its update (once per
     // connection; see PowerSyncSupabase).
     void serverNeedsUpdate();
+    // A change of this device yielded to a later one of another device, which the
+    // account kept (see PowerSyncSupabase::changeYielded).
+    void changeYielded(const QString& name);
     // The shared deferred reconnect has finished (see deferredReconnect).
     void deferredReconnectEnded();
 

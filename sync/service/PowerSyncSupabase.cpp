@@ -10,6 +10,7 @@
 #include "sync/service/AccountGoneCheck.h"
 #include "sync/service/BackendCapabilities.h"
 #include "sync/service/BackendOutdatedError.h"
+#include "sync/client/WriteClock.h"
 #include "sync/service/UploadBackend.h"
 #include "sync/service/UploadBatcher.h"
 #include "sync/service/UploadDiscardedError.h"
@@ -106,7 +107,28 @@ QCoro::Task<std::optional<SyncCredentials>> PowerSyncSupabase::fetchCredentials(
         credentials.expiresAt =
             QDateTime::currentDateTime().addSecs(SupabaseService::client()->secondsLeft(*session));
     checkEndpoint(credentials.endpoint);
+    co_await learnServerTime();
     co_return credentials;
+}
+
+QCoro::Task<> PowerSyncSupabase::learnServerTime() {
+    WriteClock& clock = WriteClock::instance();
+    const qint64 sentAt = clock.elapsedNow();
+    try {
+        const std::optional<qint64> serverTime = co_await m_backend.serverTime();
+        const qint64 receivedAt = clock.elapsedNow();
+        if (!serverTime)
+            co_return;
+        clock.learnServerTime(*serverTime, sentAt, receivedAt);
+        m_serverTimeLearnedAt = receivedAt;
+        if (const std::optional<qint64> offset = clock.serverOffset();
+            offset && std::abs(*offset) > WriteClock::observeLeadMicros)
+            m_log.info(u"This device's clock differs from the server's: "_s +
+                       Diagnostics{{u"offsetMs"_s, *offset / 1000}}.toString());
+    } catch (const std::exception& error) {
+        // The writes keep the clock's last knowledge; the next connection asks again.
+        m_log.warning(u"Could not read the server's time"_s, errorText(error));
+    }
 }
 
 void PowerSyncSupabase::prefetchCredentials() {
@@ -216,6 +238,9 @@ QCoro::Task<> PowerSyncSupabase::uploadPendingChanges(SyncDatabase& database) {
     const std::optional<CrudTransaction> transaction = co_await database.nextCrudTransaction();
     if (!transaction || transaction->crud.isEmpty())
         co_return;
+    if (!m_serverTimeLearnedAt ||
+        WriteClock::instance().elapsedNow() - *m_serverTimeLearnedAt > serverTimeIntervalMicros)
+        co_await learnServerTime();
     const qint64 crudOps = transaction->crud.size();
     const qint64 head = transaction->crud.first().clientId;
     m_log.info(u"PowerSync upload transaction start: "_s + Diagnostics{{u"crudOps"_s, crudOps}}.toString());
@@ -244,10 +269,11 @@ QCoro::Task<> PowerSyncSupabase::uploadPendingChanges(SyncDatabase& database) {
     }
 
     std::optional<RestError> refused;
+    bool yielded = false;
     try {
         if (!sent.isEmpty()) {
             const QJsonValue written = co_await m_backend.applyTransaction(sent);
-            warnAboutGuardedShortfall(sent, written);
+            yielded = warnAboutGuardedShortfall(sent, written);
         }
     } catch (const RestError& error) {
         refused = error;
@@ -257,6 +283,15 @@ QCoro::Task<> PowerSyncSupabase::uploadPendingChanges(SyncDatabase& database) {
         logSummary(batcher, crudOps);
         co_await database.completeCrudTransaction(*transaction);
         m_permanentFailures.remove(head);
+        // The user is told which prompt kept another device's version; the device
+        // follows the account's rows anyway.
+        if (yielded) {
+            try {
+                co_await reportYieldedChange(steps.steps());
+            } catch (const std::exception& error) {
+                m_log.warning(u"Could not read which change the account kept"_s, errorText(error));
+            }
+        }
         co_return;
     }
 
@@ -364,7 +399,8 @@ void PowerSyncSupabase::logSummary(const UploadBatcher& batcher, qint64 crudOps)
 // version of some of them. The device's copies of those rows are worked out again from
 // the downloaded rows once the upload is through (every locally written row is), so all
 // devices end on the backend's version; the shortfall is only reported here.
-void PowerSyncSupabase::warnAboutGuardedShortfall(const QJsonArray& steps, const QJsonValue& written) const {
+bool PowerSyncSupabase::warnAboutGuardedShortfall(const QJsonArray& steps, const QJsonValue& written) const {
+    bool shortfall = false;
     const QJsonArray counts = written.toArray();
     for (qsizetype i = 0; i < steps.size(); ++i) {
         const QJsonObject step = steps.at(i).toObject();
@@ -376,12 +412,72 @@ void PowerSyncSupabase::warnAboutGuardedShortfall(const QJsonArray& steps, const
         const qint64 expected = step.value(u"rows"_s).toArray().size();
         if (!affected || *affected >= expected)
             continue;
+        shortfall = true;
         m_log.warning((kind == u"guarded_patch"_s ? u"Guarded patch affected fewer rows than expected: "_s
                                                   : u"Guarded upsert affected fewer rows than expected: "_s) +
                       Diagnostics{{u"table"_s, step.value(u"table"_s).toString()},
                                   {u"expected"_s, expected},
                                   {u"affected"_s, *affected}}
                           .toString());
+    }
+    return shortfall;
+}
+
+namespace {
+
+// Whether the account's value is the one sent: the same text, number or instant.
+bool sameAsSent(const QJsonValue& sent, const QJsonValue& stored) {
+    if (sent == stored)
+        return true;
+    if (sent.isDouble() && stored.isDouble())
+        return sent.toDouble() == stored.toDouble();
+    if (sent.isString() && stored.isString()) {
+        const QDateTime a = QDateTime::fromString(sent.toString(), Qt::ISODateWithMs);
+        const QDateTime b = QDateTime::fromString(stored.toString(), Qt::ISODateWithMs);
+        return a.isValid() && b.isValid() && a == b;
+    }
+    return false;
+}
+
+// The columns a guarded row carries that say nothing of the user's change.
+bool isBookkeeping(const QString& column) {
+    return column == u"id"_s || column == u"updated_at"_s || column == u"last_modified_by"_s ||
+           column == u"user_id"_s || column == u"created_at"_s;
+}
+
+} // namespace
+
+QCoro::Task<> PowerSyncSupabase::reportYieldedChange(QJsonArray steps) {
+    for (const QJsonValue& value : std::as_const(steps)) {
+        const QJsonObject step = value.toObject();
+        const QString kind = step.value(u"kind"_s).toString();
+        if (kind != u"guarded_upsert"_s && kind != u"guarded_patch"_s)
+            continue;
+        const QString table = step.value(u"table"_s).toString();
+        const QJsonArray rows = step.value(u"rows"_s).toArray();
+        QStringList ids;
+        for (const QJsonValue& row : rows)
+            ids.append(row.toObject().value(u"id"_s).toString());
+        const QJsonArray stored = co_await m_backend.currentRows(table, ids);
+        QHash<QString, QJsonObject> byId;
+        for (const QJsonValue& row : stored)
+            byId.insert(row.toObject().value(u"id"_s).toString(), row.toObject());
+        for (const QJsonValue& row : rows) {
+            const QJsonObject sent = row.toObject();
+            const QString id = sent.value(u"id"_s).toString();
+            const auto found = byId.constFind(id);
+            if (found == byId.constEnd())
+                continue;
+            bool kept = true;
+            for (auto it = sent.constBegin(); it != sent.constEnd() && kept; ++it)
+                kept = isBookkeeping(it.key()) || sameAsSent(it.value(), found->value(it.key()));
+            if (kept)
+                continue;
+            const QString name =
+                found->value(table == u"prompt_categories"_s ? u"name"_s : u"title"_s).toString();
+            Q_EMIT changeYielded(name.isEmpty() ? id : name);
+            co_return;
+        }
     }
 }
 

@@ -67,6 +67,13 @@ class PowerSyncSupabase final : public QObject, public SyncConnector {
     // "PUT prompt_entries 1f3c…": what the log shows of a queued entry.
     [[nodiscard]] static QString entryLabel(const CrudEntry& entry);
 
+    // Asks the backend for its time and teaches the write clock (see WriteClock); at
+    // every connection and, while connected, before an upload once 10 s have passed (the clocks drift apart a
+    // little).
+    QCoro::Task<> learnServerTime();
+
+    static constexpr qint64 serverTimeIntervalMicros = 10'000'000;
+
   Q_SIGNALS:
     void refreshEnded();
     // A transaction was dropped for good; `name` is the title of the first prompt (or the
@@ -75,6 +82,10 @@ class PowerSyncSupabase final : public QObject, public SyncConnector {
     void changeRefused(const QString& name);
     // Uploads wait because the account's backend is older than they need.
     void serverNeedsUpdate();
+    // A guarded write of this device met a later change of another device, which the
+    // account kept; `name` is the title of the prompt (or the name of the category), as
+    // the account now holds it, else its id. At most once per uploaded transaction.
+    void changeYielded(const QString& name);
 
   private:
     QCoro::Task<> runPrefetch(quint64 generation);
@@ -83,9 +94,12 @@ class PowerSyncSupabase final : public QObject, public SyncConnector {
     QCoro::Task<QString> changedName(SyncDatabase& database, const CrudTransaction& transaction);
     QString runCounts(const UploadBatcher& batcher) const;
     void logSummary(const UploadBatcher& batcher, qint64 crudOps) const;
-    void warnAboutGuardedShortfall(const QJsonArray& steps, const QJsonValue& written) const;
     QCoro::Task<BackendCapabilities> backendCapabilities();
     [[noreturn]] void holdForBackendUpdate(const QString& lastOp, const QString& reason);
+    // Logs the guarded steps that wrote fewer rows than they carried; true when any did.
+    bool warnAboutGuardedShortfall(const QJsonArray& steps, const QJsonValue& written) const;
+    // Names the first row of the guarded steps whose values the account did not take.
+    QCoro::Task<> reportYieldedChange(QJsonArray steps);
 
     std::function<bool()> m_isSyncEnabled;
     UploadBackend& m_backend;
@@ -99,6 +113,8 @@ class PowerSyncSupabase final : public QObject, public SyncConnector {
     // The backend's schema version on this connection, once asked.
     std::optional<int> m_backendVersion;
     bool m_updateReported = false;
+    // The write clock's elapsed time of the last answer, if any.
+    std::optional<qint64> m_serverTimeLearnedAt;
 };
 
 } // namespace lw

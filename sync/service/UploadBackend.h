@@ -4,6 +4,9 @@
 #include <QCoro/QCoroTask>
 #include <QJsonArray>
 #include <QJsonValue>
+#include <QStringList>
+
+#include <optional>
 
 namespace lw {
 
@@ -23,6 +26,12 @@ class UploadBackend {
     // The backend's schema version (see BackendCapabilities). Failures are thrown as for
     // applyTransaction.
     virtual QCoro::Task<int> schemaVersion() = 0;
+    // The backend's time, in microseconds since the epoch; none from a backend that
+    // cannot tell it. Failures are thrown.
+    virtual QCoro::Task<std::optional<qint64>> serverTime();
+    // The account's rows of `table` with these ids, as the backend holds them now;
+    // none from a backend that cannot tell. Failures are thrown.
+    virtual QCoro::Task<QJsonArray> currentRows(QString table, QStringList ids);
 };
 
 // One call of the backend procedure "apply_upload_transaction" through the process-wide
@@ -30,11 +39,15 @@ class UploadBackend {
 class BackendClientUploads final : public UploadBackend {
   public:
     static constexpr const char* procedure = "apply_upload_transaction";
+    static constexpr const char* timeProcedure = "server_time";
 
     QCoro::Task<QJsonValue> applyTransaction(QJsonArray steps) override;
     // public.lw_schema_version(); a backend without it is told apart by what the older
     // migrations made: 0006 the field versions, 0005 the upload transaction.
     QCoro::Task<int> schemaVersion() override;
+    // Through "server_time"; none when the backend has no such procedure yet.
+    QCoro::Task<std::optional<qint64>> serverTime() override;
+    QCoro::Task<QJsonArray> currentRows(QString table, QStringList ids) override;
 };
 
 } // namespace lw

@@ -18,11 +18,33 @@ qint64 countOf(const QVariantMap& row) {
     return row.value(u"c"_s).toLongLong();
 }
 
-// The last queued operation of one row, and its origin when a queued put named it.
+// The last queued operation of one row, its origin when a queued put named it, and the
+// columns the queued operations changed, each with the time of its last change (a put
+// changes every column).
 struct QueuedChange {
     QString op;
     QString origin;
+    QHash<QString, QString> columns;
+    std::optional<QString> whole;
 };
+
+// "column@time" for each changed column, "*@time" first for a put.
+void recordQueuedColumns(const QHash<QString, QueuedChange>& changes, const QStringList& order,
+                         OrderedTextMap& columns) {
+    for (const QString& id : order) {
+        const QueuedChange& change = changes.value(id);
+        if (change.op == u"DELETE"_s)
+            continue;
+        QStringList names = change.columns.keys();
+        names.sort();
+        QStringList entries;
+        if (change.whole)
+            entries.append(u"*@"_s + *change.whole);
+        for (const QString& name : std::as_const(names))
+            entries.append(name + u'@' + change.columns.value(name));
+        columns.insert(id, entries.join(u','));
+    }
+}
 
 void markQueued(const QString& now, const QHash<QString, QueuedChange>& changes, const QStringList& order,
                 OrderedTextMap& prints, OrderedTextMap& updatedAts, OrderedTextMap& origins) {
@@ -59,9 +81,12 @@ std::function<LocalStagingSnapshot(SqliteConnection&)> snapshotJob(const QString
                       categories);
         RowPrints prompts(promptFingerprintColumns());
         readRowPrints(connection, kPromptsTable + u"_local"_s, promptFingerprintColumns(), userId, prompts);
-        return LocalStagingSnapshot{std::move(categories.fingerprints), std::move(prompts.fingerprints),
-                                    std::move(categories.updatedAts),   std::move(prompts.updatedAts),
-                                    std::move(categories.originIds),    std::move(prompts.originIds)};
+        LocalStagingSnapshot snapshot{std::move(categories.fingerprints), std::move(prompts.fingerprints),
+                                      std::move(categories.updatedAts),   std::move(prompts.updatedAts),
+                                      std::move(categories.originIds),    std::move(prompts.originIds)};
+        snapshot.categoryColumnPrints = std::move(categories.columnPrints);
+        snapshot.promptColumnPrints = std::move(prompts.columnPrints);
+        return snapshot;
     };
 }
 
@@ -149,7 +174,20 @@ QCoro::Task<> LocalStaging::markUnsentChanges(SqlExecutor& executor, LocalStagin
             order.append(id);
         QueuedChange& last = map[id];
         last.op = entry.value(u"op"_s).toString();
-        const QString origin = entry.value(u"data"_s).toObject().value(u"origin_id"_s).toString();
+        const QJsonObject data = entry.value(u"data"_s).toObject();
+        const QString stamp = data.value(u"updated_at"_s).toString();
+        if (last.op == u"PUT"_s) {
+            last.whole = stamp;
+            last.columns.clear();
+        } else if (last.op == u"PATCH"_s) {
+            for (auto it = data.constBegin(); it != data.constEnd(); ++it)
+                if (it.key() != u"updated_at"_s && it.key() != u"last_modified_by"_s)
+                    last.columns.insert(it.key(), stamp);
+        } else if (last.op == u"DELETE"_s) {
+            last.whole.reset();
+            last.columns.clear();
+        }
+        const QString origin = data.value(u"origin_id"_s).toString();
         if (!origin.isEmpty())
             last.origin = origin;
     }
@@ -158,6 +196,8 @@ QCoro::Task<> LocalStaging::markUnsentChanges(SqlExecutor& executor, LocalStagin
                snapshot.categoryOriginIds);
     markQueued(now, prompts, promptOrder, snapshot.promptFingerprints, snapshot.promptUpdatedAts,
                snapshot.promptOriginIds);
+    recordQueuedColumns(categories, categoryOrder, snapshot.categoryQueuedColumns);
+    recordQueuedColumns(prompts, promptOrder, snapshot.promptQueuedColumns);
 }
 
 QCoro::Task<LocalStagingSnapshot> LocalStaging::readStagingSnapshot(SqlExecutor& executor, QString userId) {

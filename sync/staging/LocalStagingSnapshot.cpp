@@ -35,6 +35,30 @@ TableDiff diffTable(const OrderedTextMap& storedPrints, const OrderedTextMap& cu
 
 } // namespace
 
+namespace {
+
+OrderedTextMap changedColumnsOf(const QStringList& changed, const OrderedTextMap& stored,
+                                const OrderedTextMap& current, const QStringList& columns) {
+    OrderedTextMap out;
+    for (const QString& id : changed) {
+        if (!stored.contains(id) || !current.contains(id))
+            continue;
+        const QStringList before = stored.value(id).split(u',');
+        const QStringList after = current.value(id).split(u',');
+        if (before.size() != columns.size() || after.size() != columns.size())
+            continue;
+        QStringList names;
+        for (qsizetype i = 0; i < columns.size(); ++i) {
+            if (before[i] != after[i])
+                names.append(columns[i]);
+        }
+        out.insert(id, names.join(u','));
+    }
+    return out;
+}
+
+} // namespace
+
 LocalStagingDiff diffStagingSnapshot(const LocalStagingSnapshot& stored,
                                      const LocalStagingSnapshot& current) {
     TableDiff categories = diffTable(stored.categoryFingerprints, current.categoryFingerprints,
@@ -50,6 +74,15 @@ LocalStagingDiff diffStagingSnapshot(const LocalStagingSnapshot& stored,
     diff.deletedPromptUpdatedAts = std::move(prompts.deletedUpdatedAts);
     diff.deletedCategoryOriginIds = std::move(categories.deletedOriginIds);
     diff.deletedPromptOriginIds = std::move(prompts.deletedOriginIds);
+    diff.queuedCategoryColumns = stored.categoryQueuedColumns;
+    diff.queuedPromptColumns = stored.promptQueuedColumns;
+    diff.storedCategoryUpdatedAts = stored.categoryUpdatedAts;
+    diff.storedPromptUpdatedAts = stored.promptUpdatedAts;
+    diff.changedCategoryColumns =
+        changedColumnsOf(diff.changedCategoryIds, stored.categoryColumnPrints, current.categoryColumnPrints,
+                         categoryFingerprintColumns());
+    diff.changedPromptColumns = changedColumnsOf(diff.changedPromptIds, stored.promptColumnPrints,
+                                                 current.promptColumnPrints, promptFingerprintColumns());
     return diff;
 }
 

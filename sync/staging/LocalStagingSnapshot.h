@@ -17,6 +17,15 @@ struct LocalStagingSnapshot {
     OrderedTextMap promptUpdatedAts;
     OrderedTextMap categoryOriginIds;
     OrderedTextMap promptOriginIds;
+    // Per row with changes still queued when the account left: the columns they changed,
+    // each with the time of its last change ("title@2024-…Z,…"; "*@time" for a row
+    // written whole). The next merge of the same account writes those columns only, each
+    // at its own time, so that a later change another device made meanwhile stays.
+    OrderedTextMap categoryQueuedColumns;
+    OrderedTextMap promptQueuedColumns;
+    // RowPrints::columnPrints of the rows.
+    OrderedTextMap categoryColumnPrints;
+    OrderedTextMap promptColumnPrints;
 
     [[nodiscard]] bool isEmpty() const {
         return categoryFingerprints.isEmpty() && promptFingerprints.isEmpty();
@@ -36,6 +45,16 @@ struct LocalStagingDiff {
     OrderedTextMap deletedPromptUpdatedAts;
     OrderedTextMap deletedCategoryOriginIds;
     OrderedTextMap deletedPromptOriginIds;
+    // The stored snapshot's queued columns (see LocalStagingSnapshot) and its rows'
+    // times (a staged row written since was edited while signed out).
+    OrderedTextMap queuedCategoryColumns;
+    OrderedTextMap queuedPromptColumns;
+    OrderedTextMap storedCategoryUpdatedAts;
+    OrderedTextMap storedPromptUpdatedAts;
+    // Per changed row whose columns were both recorded: the fingerprint columns whose
+    // values differ (comma-separated), what an edit made while signed out changed.
+    OrderedTextMap changedCategoryColumns;
+    OrderedTextMap changedPromptColumns;
 
     [[nodiscard]] bool hasChanges() const {
         return !changedCategoryIds.isEmpty() || !changedPromptIds.isEmpty() ||

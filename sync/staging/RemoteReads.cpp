@@ -260,16 +260,25 @@ QCoro::Task<CrossUserRemoteRows> StagingRemoteReads::fetchRemoteForCrossUserImpo
     const QueryResult promptResult = co_await m_database.getAll(promptSql, params);
     const QList<Row> stagedCategories = rowsOf(categoryResult);
     const QList<Row> stagedPrompts = rowsOf(promptResult);
-    const QSet<QString> categoryOrigins = originIdSet(stagedCategories);
-    const QSet<QString> promptOrigins = originIdSet(stagedPrompts);
+    QSet<QString> categoryOrigins = originIdSet(stagedCategories);
+    QSet<QString> promptOrigins = originIdSet(stagedPrompts);
 
     CrossUserRemoteRows remote;
+    remote.remoteCategorySort = co_await fetchRemoteSortEntries(kCategoriesTable, targetUserId);
+    remote.remotePromptSort = co_await fetchRemoteSortEntries(kPromptsTable, targetUserId);
+    // The account's sample copies come along: an edited copy on this device may take
+    // the place of one (see StagingMerge::importCrossUserByOrigin()).
+    const auto addSampleOrigins = [](QSet<QString>& origins, const QList<SortEntry>& entries) {
+        for (const SortEntry& entry : entries)
+            if (entry.originId && entry.originId->startsWith(kSampleOriginPrefix))
+                origins.insert(*entry.originId);
+    };
+    addSampleOrigins(categoryOrigins, remote.remoteCategorySort);
+    addSampleOrigins(promptOrigins, remote.remotePromptSort);
     remote.categoriesByOrigin = co_await fetchRemoteRowsByOrigin(
         kCrossUserColumns, sortedList(categoryOrigins), kCategoriesTable, targetUserId);
     remote.promptsByOrigin = co_await fetchRemoteRowsByOrigin(kCrossUserColumns, sortedList(promptOrigins),
                                                               kPromptsTable, targetUserId);
-    remote.remoteCategorySort = co_await fetchRemoteSortEntries(kCategoriesTable, targetUserId);
-    remote.remotePromptSort = co_await fetchRemoteSortEntries(kPromptsTable, targetUserId);
 
     Diagnostics log{{u"toUserId"_s, targetUserId},
                     {u"localCategoryOriginCandidateCount"_s, categoryOrigins.size()},

@@ -172,12 +172,21 @@ void RowPrints::add(const SqlCursor& row) {
         return;
     m_json.clear();
     m_json.append('[');
+    QString columnHashes;
+    columnHashes.reserve(m_columns * 9);
     for (int column = 0; column < m_columns; ++column) {
-        if (column > 0)
+        if (column > 0) {
             m_json.append(',');
+            columnHashes.append(u',');
+        }
+        const qsizetype start = m_json.size();
         appendColumn(m_json, row, column);
+        const auto hash =
+            quint32(qHashBits(m_json.constData() + start, size_t(m_json.size() - start), 0x5a17));
+        columnHashes.append(QString::number(hash, 16));
     }
     m_json.append(']');
+    columnPrints.insert(*id, columnHashes);
     m_hash.reset();
     m_hash.addData(m_json);
     fingerprints.insert(*id, hexText(m_hash.resultView()));

@@ -63,6 +63,9 @@ class RowPrints {
     OrderedTextMap fingerprints;
     OrderedTextMap updatedAts;
     OrderedTextMap originIds;
+    // Per row, a short hash of each column's value (same order, comma-separated): which
+    // columns a row edited while signed out changed.
+    OrderedTextMap columnPrints;
 
   private:
     int m_columns;

@@ -24,6 +24,8 @@ using Row = QVariantMap;
 using RowsById = QHash<QString, Row>;
 // origin_id → the one row that stands for that origin.
 using OriginIndex = QHash<QString, Row>;
+// The origins of rows that stand for a catalogue sample start with this.
+inline const QString kSampleOriginPrefix = QStringLiteral("sample:");
 
 // One row's place in an ordered list.
 struct SortEntry {

@@ -2,6 +2,7 @@
 #include "sync/staging/StagingMerge.h"
 
 #include "data/IdGenerator.h"
+#include "sync/client/SchemaStatements.h"
 #include "sync/client/SyncDatabase.h"
 #include "sync/staging/MergeWrites.h"
 #include "sync/staging/SortOrderNormalizer.h"
@@ -100,6 +101,118 @@ QVariantList writeRow(const TableSpec& spec, const Row& staged, const QString& t
     return values;
 }
 
+// The columns of a row that carry a write of their own at the account.
+QStringList versionedColumns(const TableSpec& spec) {
+    QStringList columns{u"origin_id"_s};
+    columns << spec.payload << u"deleted_at"_s << u"sort_order"_s;
+    return columns;
+}
+
+bool sameColumn(const QString& column, const QVariant& a, const QVariant& b) {
+    if (column == u"sort_order"_s)
+        return sortOrderOf(a) == sortOrderOf(b);
+    if (column == u"deleted_at"_s) {
+        const auto ta = parseRowTime(a);
+        const auto tb = parseRowTime(b);
+        return ta.has_value() == tb.has_value() && (!ta || ta->instant() == tb->instant());
+    }
+    const bool noA = !a.isValid() || a.isNull();
+    const bool noB = !b.isValid() || b.isNull();
+    if (noA || noB)
+        return noA == noB;
+    // The account's numbers come as JSON numbers, the staged ones as integers.
+    bool numberA = false;
+    bool numberB = false;
+    const double da = a.toDouble(&numberA);
+    const double db = b.toDouble(&numberB);
+    if ((a.typeId() != QMetaType::QString || b.typeId() != QMetaType::QString) && numberA && numberB)
+        return da == db;
+    return a.toString() == b.toString();
+}
+
+// One column a staged row changed and the time of that change.
+struct ColumnChange {
+    QString column;
+    QString stamp;
+};
+
+// The columns of a staged row that this device changed, each with the time of its own
+// change: those its queued changes named when the account left ("column@time", "*@time"
+// for a whole row put), and those an edit while signed out changed, at the row's time.
+// Without a record of the latter (a snapshot without column prints), every column that differs from the
+// account's row counts, at the row's time.
+QList<ColumnChange> changedColumns(const TableSpec& spec, const Row& staged, const Row& remote,
+                                   const std::optional<LocalStagingDiff>& diff) {
+    const QStringList versioned = versionedColumns(spec);
+    const QString id = text(staged, u"id"_s);
+    const QString rowStamp = text(staged, u"updated_at"_s);
+    QHash<QString, QString> stamps;
+    bool whole = false;
+    bool editedSince = true;
+    // The columns an edit while signed out changed, when both snapshots recorded them.
+    std::optional<QStringList> changedSince;
+    if (diff) {
+        const OrderedTextMap& queued = spec.prompts ? diff->queuedPromptColumns : diff->queuedCategoryColumns;
+        const OrderedTextMap& stored =
+            spec.prompts ? diff->storedPromptUpdatedAts : diff->storedCategoryUpdatedAts;
+        const auto storedTime = parseRowTime(stored.value(id));
+        const auto stagedTime = parseRowTime(staged.value(u"updated_at"_s));
+        editedSince = !storedTime || !stagedTime || stagedTime->instant() > storedTime->instant();
+        for (const QString& entry : queued.value(id).split(u',', Qt::SkipEmptyParts)) {
+            const qsizetype at = entry.indexOf(u'@');
+            const QString column = at < 0 ? entry : entry.left(at);
+            const QString stamp = at < 0 || at + 1 == entry.size() ? rowStamp : entry.mid(at + 1);
+            if (column == u"*"_s) {
+                whole = true;
+                for (const QString& name : versioned)
+                    if (!stamps.contains(name))
+                        stamps.insert(name, stamp);
+            } else if (versioned.contains(column)) {
+                stamps.insert(column, stamp);
+            }
+        }
+        if (whole)
+            editedSince = true;
+        const OrderedTextMap& since =
+            spec.prompts ? diff->changedPromptColumns : diff->changedCategoryColumns;
+        if (since.contains(id))
+            changedSince = since.value(id).split(u',', Qt::SkipEmptyParts);
+    }
+    QList<ColumnChange> columns;
+    for (const QString& column : versioned) {
+        const bool differs = !sameColumn(column, staged.value(column), remote.value(column));
+        if (!differs)
+            continue;
+        if (changedSince && changedSince->contains(column))
+            columns.append({column, rowStamp});
+        else if (stamps.contains(column))
+            columns.append({column, stamps.value(column)});
+        else if (editedSince && !changedSince)
+            columns.append({column, rowStamp});
+    }
+    return columns;
+}
+
+// The account's row with the staged values of the changed columns, at the latest of
+// their times; the earlier changes go first (see writeEarlierChanges()), so that the
+// upload's guard takes, column by column, whichever write is later. None when nothing
+// would change.
+std::optional<Row> mergedRow(const Row& staged, const Row& remote, const QList<ColumnChange>& columns) {
+    if (columns.isEmpty())
+        return std::nullopt;
+    Row merged = remote;
+    merged.insert(u"id"_s, staged.value(u"id"_s));
+    QString latest;
+    for (const ColumnChange& change : columns) {
+        merged.insert(change.column, staged.value(change.column));
+        if (rowTimeOrEpoch(change.stamp).instant() > rowTimeOrEpoch(latest).instant() || latest.isEmpty())
+            latest = change.stamp;
+    }
+    merged.insert(u"updated_at"_s, latest);
+    merged.insert(u"last_modified_by"_s, staged.value(u"last_modified_by"_s));
+    return merged;
+}
+
 QList<SortEntry> remoteOnlyEntries(const QList<SortEntry>& sort, const QSet<QString>& written) {
     QList<SortEntry> out;
     for (const SortEntry& e : sort) {
@@ -160,6 +273,64 @@ QCoro::Task<std::optional<double>> sortBase(SyncTransaction& tx, QString table, 
 }
 
 // Writes one pass's rows and records them in the result.
+// The account's rows that a merge changes are first put in place as a download would
+// (nothing queued), so the merge's write uploads only the columns the device changed,
+// with the time it changed them: a column the device did not touch must not reach
+// the account again with that time, over another device's later write.
+QCoro::Task<> seedAccountRows(SyncTransaction& tx, const TableSpec* spec, QHash<QString, Row> accountRows,
+                              QString toUserId) {
+    if (accountRows.isEmpty())
+        co_return;
+    QList<QVariantList> rows;
+    for (auto it = accountRows.constBegin(); it != accountRows.constEnd(); ++it) {
+        const Row& row = *it;
+        rows.append(writeRow(*spec, row, it.key(), toUserId, row.value(u"category_id"_s),
+                             row.value(u"updated_at"_s), row.value(u"deleted_at"_s),
+                             sortOrderOf(row.value(u"sort_order"_s)), row.value(u"last_modified_by"_s)));
+    }
+    const QVariantList marker{QString::fromLatin1(SchemaStatements::applyingKey)};
+    co_await tx.execute(u"INSERT OR REPLACE INTO ps_kv (key, value) VALUES (?, 1)"_s, marker);
+    if (spec->prompts)
+        co_await mergewrites::upsertPromptRows(tx, rows);
+    else
+        co_await mergewrites::upsertCategoryRows(tx, rows);
+    co_await tx.execute(u"DELETE FROM ps_kv WHERE key = ?"_s, marker);
+}
+
+// A row's changes made before its latest one, each written at its own time and oldest
+// first, so each reaches the account with the time it was made.
+QCoro::Task<> writeEarlierChanges(SyncTransaction& tx, const TableSpec* spec,
+                                  QHash<QString, std::pair<Row, QList<ColumnChange>>> changes,
+                                  QHash<QString, QString> categoryIdMap, QString toUserId) {
+    for (auto it = changes.constBegin(); it != changes.constEnd(); ++it) {
+        const Row& staged = it->first;
+        QMap<qint64, std::pair<QString, QStringList>> byTime;
+        for (const ColumnChange& change : it->second) {
+            auto& group = byTime[rowTimeOrEpoch(change.stamp).microsecondsSinceEpoch()];
+            group.first = change.stamp;
+            group.second.append(change.column);
+        }
+        if (byTime.size() < 2)
+            continue;
+        byTime.erase(std::prev(byTime.end()));
+        for (const auto& [stamp, columns] : std::as_const(byTime)) {
+            QStringList sets;
+            QVariantList params;
+            for (const QString& column : columns) {
+                sets.append(column + u" = ?"_s);
+                QVariant value = staged.value(column);
+                if (column == u"category_id"_s)
+                    value = categoryIdMap.value(value.toString(), value.toString());
+                params.append(value);
+            }
+            params << stamp << it.key() << toUserId;
+            co_await tx.execute(u"UPDATE "_s + spec->table + u" SET "_s + sets.join(u", "_s) +
+                                    u", updated_at = ? WHERE id = ? AND user_id = ?"_s,
+                                params);
+        }
+    }
+}
+
 QCoro::Task<> writePass(SyncTransaction& tx, const TableSpec* spec, QList<QVariantList> rows,
                         QSet<QString> targets, QList<SortEntry> remoteOnly, StagingMergeResult* result) {
     if (spec->prompts) {
@@ -258,6 +429,15 @@ QCoro::Task<StagingMergeResult> StagingMerge::importCrossUserByOrigin(SyncTransa
     QHash<QString, QString> categoryIdMap;
     Diagnostics summary{{u"toUserId"_s, toUserId}};
     QList<int> counts;
+    // A trashed category that a live prompt is in goes along with it: the prompt keeps
+    // its category instead of being dropped.
+    const QString neededSql =
+        u"SELECT DISTINCT category_id FROM prompt_entries_local WHERE user_id = ? AND deleted_at IS NULL"_s;
+    const QVariantList neededParams{stagedUserId};
+    const QueryResult neededResult = co_await tx.getAll(neededSql, neededParams);
+    QSet<QString> neededCategories;
+    for (const QVariantList& row : neededResult.rows)
+        neededCategories.insert(row.value(0).toString());
 
     for (const TableSpec* spec : kSpecs) {
         const QString stagedSql = u"SELECT id, origin_id, "_s + spec->payload.join(u", "_s) +
@@ -277,31 +457,53 @@ QCoro::Task<StagingMergeResult> StagingMerge::importCrossUserByOrigin(SyncTransa
         QSet<QString> written;
         int skippedDeleted = 0;
         int skippedRemoteNewer = 0;
-        int skippedOrphan = 0;
+        int keptOrphans = 0;
         const QList<Row> staged = inCreationOrder(rowsOf(stagedResult));
+        // Samples whose untouched copy the account holds and the device does not: an
+        // edited copy of one of them takes that copy's place instead of showing twice.
+        QSet<QString> stagedOrigins;
+        for (const Row& row : staged)
+            stagedOrigins.insert(text(row, u"origin_id"_s));
+        QStringList replaceableSamples;
+        for (auto it = index.constBegin(); it != index.constEnd(); ++it)
+            if (it.key().startsWith(kSampleOriginPrefix) && isLiveRow(*it) &&
+                !stagedOrigins.contains(it.key()))
+                replaceableSamples.append(it.key());
+        int replacedSamples = 0;
         for (const Row& row : staged) {
             const auto id = nonEmptyText(row.value(u"id"_s));
             if (!id)
                 continue;
-            if (!isLiveRow(row)) {
+            if (!isLiveRow(row) && (spec->prompts || !neededCategories.contains(*id))) {
                 ++skippedDeleted;
                 continue;
             }
-            if (spec->prompts && categoryIdMap.value(text(row, u"category_id"_s)).isEmpty()) {
-                ++skippedOrphan;
-                continue;
-            }
+            // A prompt whose category this device does not hold keeps its category id;
+            // it shows without a category until that arrives, and can be moved.
+            if (spec->prompts && categoryIdMap.value(text(row, u"category_id"_s)).isEmpty())
+                ++keptOrphans;
             const auto origin = nonEmptyText(row.value(u"origin_id"_s));
             if (!origin)
                 continue;
             std::optional<Row> match;
-            if (const auto found = index.constFind(*origin); found != index.constEnd())
+            bool replacesSample = false;
+            if (const auto found = index.constFind(*origin); found != index.constEnd()) {
                 match = *found;
+            } else {
+                for (qsizetype i = 0; i < replaceableSamples.size(); ++i) {
+                    if (detachedSampleOrigin(replaceableSamples[i], *id) == *origin) {
+                        match = index.value(replaceableSamples.takeAt(i));
+                        replacesSample = true;
+                        ++replacedSamples;
+                        break;
+                    }
+                }
+            }
             const QString target =
                 match ? nonEmptyText(match->value(u"id"_s)).value_or(QString()) : QString();
             const QString targetId = target.isEmpty() ? idGenerator().v4() : target;
             idMap.insert(*id, targetId);
-            if (!match || isLocalNewer(row, match)) {
+            if (!match || replacesSample || isLocalNewer(row, match)) {
                 written.insert(targetId);
                 toWrite.add(targetId, row);
             } else {
@@ -329,7 +531,9 @@ QCoro::Task<StagingMergeResult> StagingMerge::importCrossUserByOrigin(SyncTransa
             const double sort =
                 stored.contains(targetId) ? sortOrderOf(row.value(u"sort_order"_s)) : newSort.value(targetId);
             const QVariant categoryId =
-                spec->prompts ? QVariant(categoryIdMap.value(text(row, u"category_id"_s))) : QVariant();
+                spec->prompts
+                    ? QVariant(categoryIdMap.value(text(row, u"category_id"_s), text(row, u"category_id"_s)))
+                    : QVariant();
             rows.append(writeRow(*spec, row, targetId, toUserId, categoryId, mergeTime,
                                  row.value(u"deleted_at"_s), sort, deviceId));
         }
@@ -340,7 +544,9 @@ QCoro::Task<StagingMergeResult> StagingMerge::importCrossUserByOrigin(SyncTransa
             .add(u"skippedDeleted"_s + spec->Noun + u"Count"_s, skippedDeleted)
             .add(u"skippedRemoteNewer"_s + spec->Noun + u"Count"_s, skippedRemoteNewer);
         if (spec->prompts)
-            summary.add(u"skippedOrphanPromptCount"_s, skippedOrphan);
+            summary.add(u"keptOrphanPromptCount"_s, keptOrphans);
+        if (replacedSamples > 0)
+            summary.add(u"replacedSample"_s + spec->Noun + u"Count"_s, replacedSamples);
         if (toWrite.duplicateCount > 0)
             summary.add(u"reducedDuplicateOrigin"_s + spec->Noun + u"Count"_s, toWrite.duplicateCount);
     }
@@ -394,18 +600,34 @@ QCoro::Task<StagingMergeResult> StagingMerge::mergeSameUserDelta(SyncTransaction
             const QStringList& changed = spec->prompts ? diff->changedPromptIds : diff->changedCategoryIds;
             candidates = filterRowsByIds(candidates, QSet<QString>(changed.begin(), changed.end()));
         }
+        // Column by column, as the upload guard merges: a staged change of one column is
+        // kept although the account changed another column of the row later.
         RowsToWrite toWrite;
-        int skippedStale = 0;
+        QHash<QString, Row> accountRows;
+        QHash<QString, std::pair<Row, QList<ColumnChange>>> earlier;
+        int unchanged = 0;
         for (const Row& row : candidates) {
-            if (!isLocalNewer(row, resolveTargetRow(row, byId, byOrigin))) {
-                ++skippedStale;
+            const std::optional<Row> remoteRow = resolveTargetRow(row, byId, byOrigin);
+            if (!remoteRow) {
+                toWrite.add(idMap.value(text(row, u"id"_s)), row);
                 continue;
             }
-            toWrite.add(idMap.value(text(row, u"id"_s)), row);
+            const QList<ColumnChange> changes = changedColumns(*spec, row, *remoteRow, diff);
+            const std::optional<Row> merged = mergedRow(row, *remoteRow, changes);
+            if (!merged) {
+                ++unchanged;
+                continue;
+            }
+            const QString targetId = idMap.value(text(row, u"id"_s));
+            toWrite.add(targetId, *merged);
+            accountRows.insert(targetId, *remoteRow);
+            earlier.insert(targetId, {row, changes});
         }
-        if (skippedStale > 0)
-            m_log.info(u"Skipped stale local "_s + spec->noun + u" rows during same-user merge: "_s +
-                       Diagnostics{{u"toUserId"_s, toUserId}, {u"skippedCount"_s, skippedStale}}.toString());
+        co_await seedAccountRows(tx, spec, accountRows, toUserId);
+        co_await writeEarlierChanges(tx, spec, earlier, categoryIdMap, toUserId);
+        if (unchanged > 0)
+            m_log.info(u"Skipped unchanged local "_s + spec->noun + u" rows during same-user merge: "_s +
+                       Diagnostics{{u"toUserId"_s, toUserId}, {u"skippedCount"_s, unchanged}}.toString());
         const QSet<QString> targets = targetIdSet(toWrite.rows, idMap);
         const IdRemapStats stats = targetRemapStats(toWrite.rows, idMap);
         Diagnostics m{{u"toUserId"_s, toUserId},
@@ -457,6 +679,11 @@ QCoro::Task<StagingMergeResult> StagingMerge::mergeSameUserDelta(SyncTransaction
                 rows.append(soft);
         }
         co_await writePass(tx, spec, rows, targets, remoteOnly, &result);
+        // A row the account holds keeps its place; only rows new to the account are
+        // placed (another device may have moved the others since).
+        QSet<QString>& placed = spec->prompts ? result.promptIds : result.categoryIds;
+        for (auto it = accountRows.constBegin(); it != accountRows.constEnd(); ++it)
+            placed.remove(it.key());
         if (!spec->prompts)
             categoryIdMap = idMap;
     }

@@ -20,10 +20,17 @@ namespace lw {
 
 namespace {
 
-const std::array<const QString*, 7> kSnapshotKeys{
-    &stagingkeys::snapshotUserId,     &stagingkeys::categories,       &stagingkeys::prompts,
-    &stagingkeys::categoryUpdatedAts, &stagingkeys::promptUpdatedAts, &stagingkeys::categoryOriginIds,
-    &stagingkeys::promptOriginIds};
+const std::array<const QString*, 11> kSnapshotKeys{&stagingkeys::snapshotUserId,
+                                                   &stagingkeys::categories,
+                                                   &stagingkeys::prompts,
+                                                   &stagingkeys::categoryUpdatedAts,
+                                                   &stagingkeys::promptUpdatedAts,
+                                                   &stagingkeys::categoryOriginIds,
+                                                   &stagingkeys::promptOriginIds,
+                                                   &stagingkeys::categoryQueuedColumns,
+                                                   &stagingkeys::promptQueuedColumns,
+                                                   &stagingkeys::categoryColumnPrints,
+                                                   &stagingkeys::promptColumnPrints};
 
 QStringList snapshotKeys() {
     QStringList keys;
@@ -123,10 +130,16 @@ OrderedTextMap StagingSnapshotStore::readSnapshotMap(const QString& key) const {
 }
 
 LocalStagingSnapshot StagingSnapshotStore::readStoredSnapshot() const {
-    return LocalStagingSnapshot{
-        readSnapshotMap(stagingkeys::categories),         readSnapshotMap(stagingkeys::prompts),
-        readSnapshotMap(stagingkeys::categoryUpdatedAts), readSnapshotMap(stagingkeys::promptUpdatedAts),
-        readSnapshotMap(stagingkeys::categoryOriginIds),  readSnapshotMap(stagingkeys::promptOriginIds)};
+    return LocalStagingSnapshot{readSnapshotMap(stagingkeys::categories),
+                                readSnapshotMap(stagingkeys::prompts),
+                                readSnapshotMap(stagingkeys::categoryUpdatedAts),
+                                readSnapshotMap(stagingkeys::promptUpdatedAts),
+                                readSnapshotMap(stagingkeys::categoryOriginIds),
+                                readSnapshotMap(stagingkeys::promptOriginIds),
+                                readSnapshotMap(stagingkeys::categoryQueuedColumns),
+                                readSnapshotMap(stagingkeys::promptQueuedColumns),
+                                readSnapshotMap(stagingkeys::categoryColumnPrints),
+                                readSnapshotMap(stagingkeys::promptColumnPrints)};
 }
 
 QCoro::Task<> StagingSnapshotStore::saveLastSignedInUserId(QString userId) {
@@ -153,6 +166,10 @@ QCoro::Task<> StagingSnapshotStore::writeStagingSnapshot(QString userId, LocalSt
         {stagingkeys::promptUpdatedAts, encodeSnapshotMap(snapshot.promptUpdatedAts)},
         {stagingkeys::categoryOriginIds, encodeSnapshotMap(snapshot.categoryOriginIds)},
         {stagingkeys::promptOriginIds, encodeSnapshotMap(snapshot.promptOriginIds)},
+        {stagingkeys::categoryQueuedColumns, encodeSnapshotMap(snapshot.categoryQueuedColumns)},
+        {stagingkeys::promptQueuedColumns, encodeSnapshotMap(snapshot.promptQueuedColumns)},
+        {stagingkeys::categoryColumnPrints, encodeSnapshotMap(snapshot.categoryColumnPrints)},
+        {stagingkeys::promptColumnPrints, encodeSnapshotMap(snapshot.promptColumnPrints)},
     };
     co_await m_preferences.writeStrings(std::move(values));
 }

@@ -14,6 +14,10 @@ inline const QString categoryUpdatedAts = QStringLiteral("local_staging_snapshot
 inline const QString promptUpdatedAts = QStringLiteral("local_staging_snapshot_prompt_updated_ats");
 inline const QString categoryOriginIds = QStringLiteral("local_staging_snapshot_category_origin_ids");
 inline const QString promptOriginIds = QStringLiteral("local_staging_snapshot_prompt_origin_ids");
+inline const QString categoryQueuedColumns = QStringLiteral("local_staging_snapshot_category_queued_columns");
+inline const QString promptQueuedColumns = QStringLiteral("local_staging_snapshot_prompt_queued_columns");
+inline const QString categoryColumnPrints = QStringLiteral("local_staging_snapshot_category_column_prints");
+inline const QString promptColumnPrints = QStringLiteral("local_staging_snapshot_prompt_column_prints");
 inline const QString lastSignedInUserId = QStringLiteral("last_signed_in_user_id");
 inline const QString activeUserId = QStringLiteral("active_user_id");
 // The account whose rows could not be staged when it left; the synced tables still

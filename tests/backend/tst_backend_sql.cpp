@@ -7,6 +7,7 @@
 #include "tests/backend/PostgresFixture.h"
 
 #include <QDir>
+#include <QDateTime>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QTest>
@@ -283,17 +284,21 @@ class TestBackendSql : public QObject {
             QCOMPARE(c.exec("DELETE FROM public.prompt_entries WHERE id = $1", {id}).affectedRows, 0);
             c.exec("SELECT public.delete_user_data()");
         });
-        // B moving its own row to A is refused too.
+        // B moving its own row to A is refused too. (B has just deleted its data: its
+        // row is written after that.)
         const QString own = QUuid::createUuid().toString(QUuid::WithoutBraces);
         QCOMPARE(call(userB, "upsert_prompt_entries_guarded",
-                      {promptRow(own, userB, "B-row", "2024-05-01T10:00:00Z")}),
+                      {promptRow(own, userB, "B-row",
+                                 QDateTime::currentDateTimeUtc().addSecs(1).toString(Qt::ISODateWithMs))}),
                  1);
-        QCOMPARE(
-            expectRefused([&] {
-                call(userB, "patch_prompt_entries_guarded",
-                     {QJsonObject{{"id", own}, {"user_id", userA}, {"updated_at", "2030-01-01T00:00:00Z"}}});
-            }),
-            QStringLiteral("42501"));
+        QCOMPARE(expectRefused([&] {
+                     call(userB, "patch_prompt_entries_guarded",
+                          {QJsonObject{{"id", own},
+                                       {"user_id", userA},
+                                       {"updated_at", QDateTime::currentDateTimeUtc().addSecs(3).toString(
+                                                          Qt::ISODateWithMs)}}});
+                 }),
+                 QStringLiteral("42501"));
         QCOMPARE(stored("prompt_entries", "title", id), QStringLiteral("A-row"));
         QCOMPARE(stored("prompt_entries", "user_id", own), userB);
     }
@@ -459,8 +464,10 @@ class TestBackendSql : public QObject {
         QCOMPARE(call(userA, "upsert_prompt_entries_guarded",
                       {promptRow("tx-a", userA, "Kept", "2024-05-01T10:00:00.000Z")}),
                  1);
+        // After B's deletion of its data (above).
         QCOMPARE(call(userB, "upsert_prompt_entries_guarded",
-                      {promptRow("tx-b", userB, "Theirs", "2024-05-01T10:00:00.000Z")}),
+                      {promptRow("tx-b", userB, "Theirs",
+                                 QDateTime::currentDateTimeUtc().addSecs(1).toString(Qt::ISODateWithMs))}),
                  1);
         const QJsonArray steps{
             QJsonObject{{"kind", "delete"}, {"table", "prompt_entries"}, {"ids", QJsonArray{"tx-a"}}},

@@ -1,8 +1,11 @@
 // SPDX-License-Identifier: MIT
+#include "data/IdGenerator.h"
 #include "data/state/PromptUiPreferences.h"
 #include "data/state/PromptsProvider.h"
 #include "tests/data/state/StateFixture.h"
 
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QSignalSpy>
 #include <QTest>
 
@@ -347,6 +350,60 @@ class TestPromptsProvider : public QObject {
     }
 
     // Through the holder: one transaction, the category first, each origin at most once.
+    // Editing only the title of a sample copy sends the title as the change: the
+    // sample's texts that the copy now stores go first, stamped right after the row's
+    // last write, so another device's earlier edit of the text still wins at the
+    // account. The creation time never travels with an edit.
+    void titleEditOfASampleCopyChangesOnlyTheTitle() {
+        PromptEntriesCompanion copy;
+        copy.id = u"sc"_s;
+        copy.userId = u"user-a"_s;
+        copy.originId = u"sample:writing.quick_proofread"_s;
+        copy.categoryId = u"c1"_s;
+        copy.title = QString();
+        copy.prompt = QString();
+        copy.createdAt = StateFixture::at(u"2024-03-01T08:00:00Z"_s);
+        copy.updatedAt = StateFixture::at(u"2024-03-02T08:00:00Z"_s);
+        copy.sortOrder = 1.0;
+        awaitTask(f->db->insert(copy));
+        // As a download stores it: the same instants in the server's text form.
+        awaitTask(f->sync->execute(
+            u"UPDATE prompt_entries SET created_at = '2024-03-01T08:00:00+00:00' WHERE id = 'sc'"_s));
+        awaitTask(f->sync->execute(u"DELETE FROM ps_crud"_s));
+        build();
+        f->service->setSyncEnabled(true);
+        QTRY_VERIFY(holder->state().loaded && holder->state().prompts.size() == 2);
+        PromptEntry edited;
+        for (const PromptEntry& prompt : holder->state().prompts) {
+            if (prompt.id == u"sc"_s)
+                edited = prompt;
+        }
+        QCOMPARE(edited.prompt, u"Fix {{text}}"_s);
+        edited.title = u"My proofread"_s;
+        awaitTask(holder->dispatch(SavePromptAction{edited, false, true}));
+
+        const QueryResult queued = awaitTask(f->sync->getAll(u"SELECT data FROM ps_crud ORDER BY id"_s));
+        QList<QJsonObject> patches;
+        for (const QVariantList& row : queued.rows)
+            patches.append(
+                QJsonDocument::fromJson(row.first().toString().toUtf8()).object().value("data").toObject());
+        QCOMPARE(patches.size(), 2);
+        QStringList detached = patches[0].keys();
+        detached.sort();
+        QCOMPARE(detached, (QStringList{u"origin_id"_s, u"prompt"_s, u"title"_s, u"updated_at"_s}));
+        QCOMPARE(patches[0].value("prompt").toString(), u"Fix {{text}}"_s);
+        QCOMPARE(patches[0].value("updated_at").toString(), u"2024-03-02T08:00:00.000001Z"_s);
+        // Every device gives this row the same new origin, from which a sign-in can tell
+        // the sample it came from.
+        QCOMPARE(patches[0].value("origin_id").toString(),
+                 detachedSampleOrigin(u"sample:writing.quick_proofread"_s, u"sc"_s));
+        QStringList changed = patches[1].keys();
+        changed.removeAll(u"last_modified_by"_s);
+        changed.sort();
+        QCOMPARE(changed, (QStringList{u"title"_s, u"updated_at"_s}));
+        QCOMPARE(patches[1].value("title").toString(), u"My proofread"_s);
+    }
+
     void restoringTwoThousandThroughTheHolder() {
         const DateTime deleted = StateFixture::at(u"2024-02-01T00:00:00Z"_s);
         f->insertCategory<PromptCategoriesLocalCompanion>(u"c1"_s, u"device-1"_s, 0, deleted);

@@ -6,11 +6,19 @@
 //   status | oplog | offline | syncnow | quit
 //   edit ID title|text|category VALUE | reorder ID PLACE | trash ID | restore ID
 //   purge ID | rows | refresh | toasts
+//   clock SECONDS | addsample ID INDEX | category ID NAME | reimport | signout | wipe
+//   defaultcategory ID
 // The editing commands answer with the changes they wrote, as a JSON array of
-// {"id", "field", "value"} (field "purged" for a permanent deletion); "rows" answers
-// with every prompt row of the sync database as a JSON array. "refresh" refreshes the
-// session now; "toasts" answers with the toasts the settings' start-up showed, one
-// "|"-separated list.
+// {"id", "field", "value"} (field "purged" for a permanent deletion, "put" for a row
+// written whole, "wiped" for the deletion of all data); "rows" answers with every
+// prompt row of the sync database as a JSON array. "refresh" refreshes the session now;
+// "toasts" answers with the toasts the settings' start-up showed, one "|"-separated
+// list. "clock" sets this device's clock SECONDS off the real time (the write clock's
+// wall clock); "addsample" saves a copy of the INDEXth sample prompt; "reimport"
+// imports an export of the library (replacing it, as "Import data" does); "signout"
+// signs out as the settings page does (unsent changes get their bounded chance first);
+// "wipe" is "Delete all data → Data only"; "defaultcategory" names the category new
+// prompts go to ("c1" until then).
 // --clock-offset SECONDS sets this device's clock that far off the right time.
 // Each command is answered by one line starting with "ok" or "error". Log records go to
 // standard error.
@@ -21,14 +29,24 @@
 #include "app/settings/SettingsStartup.h"
 #include "app/startup/Bootstrap.h"
 #include "app/startup/DesktopStartupSteps.h"
+#include "data/state/CategoriesProvider.h"
+#include "data/state/ImportWrite.h"
 #include "data/state/PromptActions.h"
 #include "data/state/PromptsProvider.h"
+#include "data/state/StatePreferences.h"
 #include "i18n/locale/TranslationSettings.h"
+#include "library/ExportFormat.h"
 #include "library/HomeServices.h"
+#include "library/ImportParser.h"
+#include "library/SampleCatalogue.h"
 #include "sync/backend/SupabaseService.h"
 #include "sync/client/SyncDatabase.h"
+#include "sync/client/WriteClock.h"
 #include "sync/service/AccountPowerSyncService.h"
+#include "sync/service/AccountSwitch.h"
+#include "sync/service/OnlineDataDeletion.h"
 #include "sync/service/SyncProvider.h"
+#include "sync/ui/AccountSignOut.h"
 
 #include <QCommandLineParser>
 #include <QCoro/QCoroTimer>
@@ -80,8 +98,13 @@ void answer(const QString& line) {
     std::fflush(stdout);
 }
 
+QString& defaultCategory() {
+    static QString id = u"c1"_s;
+    return id;
+}
+
 PromptEntry entry(const QString& id, const QString& title) {
-    return PromptEntry{id, id, title, u"Prompt of "_s + id, u"c1"_s, DateTime::currentUtc(), std::nullopt};
+    return PromptEntry{id, id, title, u"Prompt of "_s + id, defaultCategory(), nowUtc(), std::nullopt};
 }
 
 // The columns of a prompt that users change, as the sync database holds them.
@@ -92,7 +115,9 @@ const QStringList& editedFields() {
 
 QCoro::Task<QHash<QString, QVariantMap>> promptRows() {
     const QueryResult rows = co_await instance().service->syncDatabase().getAll(
-        u"SELECT id, title, prompt, category_id, sort_order, deleted_at IS NOT NULL AS trashed, updated_at FROM prompt_entries"_s);
+        u"SELECT id, origin_id, title, prompt, category_id, sort_order, deleted_at IS NOT NULL AS trashed, "
+        u"updated_at "
+        u"FROM prompt_entries"_s);
     QHash<QString, QVariantMap> byId;
     for (const QVariantMap& row : rows.rowMaps())
         byId.insert(row.value(u"id"_s).toString(), row);
@@ -118,8 +143,10 @@ QCoro::Task<QList<PromptEntry>> currentPrompts() {
         bool same = shown.size() == rows.size();
         for (const PromptEntry& prompt : shown) {
             const QVariantMap row = rows.value(prompt.id);
-            same = same && row.value(u"title"_s).toString() == prompt.title &&
-                   row.value(u"prompt"_s).toString() == prompt.prompt &&
+            // A sample copy shows the sample's texts and stores none.
+            const bool sampleCopy = row.value(u"origin_id"_s).toString().startsWith(u"sample:"_s);
+            same = same && (sampleCopy || row.value(u"title"_s).toString() == prompt.title) &&
+                   (sampleCopy || row.value(u"prompt"_s).toString() == prompt.prompt) &&
                    row.value(u"category_id"_s).toString() == prompt.categoryId &&
                    row.value(u"trashed"_s).toLongLong() == (prompt.whenDeleted ? 1 : 0);
         }
@@ -140,8 +167,10 @@ std::optional<PromptEntry> promptOf(const QList<PromptEntry>& prompts, const QSt
 
 // What this device wrote between two reads: the changed fields of rows it stamped after
 // `since`, and the rows that are gone.
+// `onlyField`, when given, is the one field the command changed: a sample copy's texts
+// that an edit stores along with it are not a change the user made.
 QString changesBetween(const QHash<QString, QVariantMap>& before, const QHash<QString, QVariantMap>& after,
-                       const QDateTime& since) {
+                       const QDateTime& since, const QString& onlyField = {}) {
     QJsonArray changes;
     for (auto it = before.cbegin(); it != before.cend(); ++it) {
         if (!after.contains(it.key())) {
@@ -154,7 +183,20 @@ QString changesBetween(const QHash<QString, QVariantMap>& before, const QHash<QS
         const QDateTime stamped = QDateTime::fromString(text.left(23) + u'Z', Qt::ISODateWithMs);
         if (now.value(u"updated_at"_s) == it->value(u"updated_at"_s) || stamped < since)
             continue;
+        // An edit that turns a sample copy into a prompt of its own stores the sample's
+        // texts it showed: reported as what the copy's empty texts stand for.
+        const bool detached = it->value(u"origin_id"_s).toString().startsWith(u"sample:"_s) &&
+                              !now.value(u"origin_id"_s).toString().startsWith(u"sample:"_s);
         for (const QString& field : editedFields()) {
+            if (detached && field != onlyField && (field == u"title"_s || field == u"prompt"_s)) {
+                changes.append(QJsonObject{{"id", it.key()},
+                                           {"field", field},
+                                           {"value", jsonOf(now.value(field))},
+                                           {"sample", true}});
+                continue;
+            }
+            if (!onlyField.isEmpty() && field != onlyField)
+                continue;
             if (now.value(field) != it->value(field))
                 changes.append(
                     QJsonObject{{"id", it.key()}, {"field", field}, {"value", jsonOf(now.value(field))}});
@@ -207,8 +249,7 @@ QCoro::Task<> trash(const QString& id, bool toTrash) {
     const std::optional<PromptEntry> prompt = promptOf(co_await currentPrompts(), id);
     if (!prompt || prompt->whenDeleted.has_value() == toTrash)
         co_return;
-    const std::optional<DateTime> time =
-        toTrash ? std::optional<DateTime>(DateTime::currentUtc()) : std::nullopt;
+    const std::optional<DateTime> time = toTrash ? std::optional<DateTime>(nowUtc()) : std::nullopt;
     TrashPromptsAction action{onlyPrompt(id), time};
     co_await in.prompts->dispatch(std::move(action));
 }
@@ -226,16 +267,94 @@ QCoro::Task<QString> editing(QStringList words) {
     const QString command = words.value(0);
     const QString id = words.value(1);
     const QHash<QString, QVariantMap> before = co_await promptRows();
-    const QDateTime since = QDateTime::currentDateTimeUtc().addMSecs(-1);
-    if (command == u"edit"_s)
-        co_await edit(id, words.value(2), words.mid(3).join(u' '));
-    else if (command == u"reorder"_s)
+    const QDateTime since = nowUtc().toQDateTime().addMSecs(-1);
+    QString onlyField;
+    if (command == u"edit"_s) {
+        const QString field = words.value(2);
+        onlyField = field == u"title"_s ? u"title"_s : field == u"text"_s ? u"prompt"_s : u"category_id"_s;
+        co_await edit(id, field, words.mid(3).join(u' '));
+    } else if (command == u"reorder"_s)
         co_await reorder(id, words.value(2).toInt());
     else if (command == u"trash"_s || command == u"restore"_s)
         co_await trash(id, command == u"trash"_s);
     else
         co_await purge(id);
-    co_return changesBetween(before, co_await promptRows(), since);
+    co_return changesBetween(before, co_await promptRows(), since, onlyField);
+}
+
+// Every field of every row after a write that wrote them all, and the rows it removed.
+QString everythingWritten(const QHash<QString, QVariantMap>& before,
+                          const QHash<QString, QVariantMap>& after) {
+    QJsonArray changes;
+    for (auto it = before.cbegin(); it != before.cend(); ++it) {
+        if (!after.contains(it.key()))
+            changes.append(QJsonObject{{"id", it.key()}, {"field", "purged"}});
+    }
+    for (auto it = after.cbegin(); it != after.cend(); ++it) {
+        changes.append(QJsonObject{{"id", it.key()}, {"field", "put"}});
+        for (const QString& field : editedFields())
+            changes.append(
+                QJsonObject{{"id", it.key()}, {"field", field}, {"value", jsonOf(it->value(field))}});
+    }
+    return u"ok "_s + QString::fromUtf8(QJsonDocument(changes).toJson(QJsonDocument::Compact));
+}
+
+// Made outside the coroutines: GCC 12 mishandles capturing lambdas made inside one.
+std::function<QCoro::Task<>(DatabaseSession&)> importBody(const SampleCatalog* catalog, ImportData data,
+                                                          QString deviceId, QString userId) {
+    return [catalog, data = std::move(data), deviceId = std::move(deviceId),
+            userId = std::move(userId)](DatabaseSession& session) {
+        return writeImportedRows(session, *catalog, data.categories, data.prompts, true, deviceId, userId,
+                                 nowUtc());
+    };
+}
+
+// The library exported and imported again, as "Export data" then "Import data" of the
+// same file do.
+QCoro::Task<QString> reimport() {
+    Instance& in = instance();
+    const QHash<QString, QVariantMap> before = co_await promptRows();
+    CategoriesProvider* categories = in.container->read(categoriesProvider);
+    const QList<PromptEntry> prompts = co_await currentPrompts();
+    const QByteArray file = exportJson(categories->state().categories, prompts, nowUtc());
+    ImportData data = parseImportData(file);
+    StatePreferences* preferences = in.container->read(statePreferencesProvider);
+    auto body = importBody(&categories->catalog(), std::move(data), preferences->getOrCreateDeviceId(),
+                           preferences->getOrCreateActiveUserId());
+    co_await in.container->read(databaseProvider)->transaction(std::move(body));
+    co_return everythingWritten(before, co_await promptRows());
+}
+
+// This device's clock, `offset` microseconds off the real time.
+void setClockOffset(qint64 offset) {
+    WriteClock::instance().setWall(
+        [offset] { return DateTime::currentUtc().microsecondsSinceEpoch() + offset; });
+}
+
+OnlineDataDeletion::Steps deletionSteps(AccountPowerSyncService* service) {
+    OnlineDataDeletion::Steps steps;
+    steps.stopSync = [service] { return service->stopSync(); };
+    steps.connectIfPossible = [service] { return service->connectIfPossible(); };
+    return steps;
+}
+
+QCoro::Task<QString> wipe() {
+    Instance& in = instance();
+    OnlineDataDeletion deletion(*in.service, deletionSteps(in.service));
+    co_await deletion.deleteOnlineData(false);
+    co_return u"ok [{\"field\":\"wiped\"}]"_s;
+}
+
+QCoro::Task<> addSample(QString id, int index) {
+    Instance& in = instance();
+    QList<SamplePrompt> samples;
+    for (const SampleCategory& category :
+         buildSampleCatalogue(*TranslationSettings::instance().currentTranslations()))
+        samples.append(category.prompts);
+    const SamplePrompt& sample = samples.at(index % samples.size());
+    PromptEntry copy{id, sample.id, sample.title, sample.prompt, defaultCategory(), nowUtc(), std::nullopt};
+    SavePromptAction action{copy, false, true, false};
+    co_await in.prompts->dispatch(std::move(action));
 }
 
 QCoro::Task<QString> run(QStringList words) {
@@ -263,6 +382,34 @@ QCoro::Task<QString> run(QStringList words) {
     if (command == u"edit"_s || command == u"reorder"_s || command == u"trash"_s || command == u"restore"_s ||
         command == u"purge"_s)
         co_return co_await editing(words);
+    if (command == u"clock"_s) {
+        setClockOffset(words.value(1).toLongLong() * 1'000'000);
+        co_return u"ok"_s;
+    }
+    if (command == u"addsample"_s) {
+        co_await addSample(words.value(1), words.value(2).toInt());
+        co_return u"ok"_s;
+    }
+    if (command == u"defaultcategory"_s) {
+        defaultCategory() = words.value(1);
+        co_return u"ok"_s;
+    }
+    if (command == u"category"_s) {
+        PromptCategory category{words.value(1), words.value(1), words.mid(2).join(u' '),
+                                0x2196F3,       0xF03EA,        std::nullopt};
+        UpsertCategoryAction action{category, false, false};
+        co_await in.container->read(categoriesProvider)->dispatch(std::move(action));
+        co_return u"ok"_s;
+    }
+    if (command == u"reimport"_s)
+        co_return co_await reimport();
+    if (command == u"wipe"_s)
+        co_return co_await wipe();
+    if (command == u"signout"_s) {
+        co_await in.service->accountSwitch().beforeSignOut();
+        co_await signOutOfThisDevice();
+        co_return u"ok"_s;
+    }
     if (command == u"rows"_s) {
         QJsonArray rows;
         const QueryResult result = co_await in.service->syncDatabase().getAll(

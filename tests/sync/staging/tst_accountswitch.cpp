@@ -5,6 +5,7 @@
 // that must leave the staging intact, and that no edit made before a sign-out is lost
 // when the same account signs in again.
 #include "data/AppSchema.h"
+#include "data/IdGenerator.h"
 #include "engine/log/Logger.h"
 #include "sync/backend/SupabaseService.h"
 #include "sync/client/SyncDatabase.h"
@@ -15,6 +16,7 @@
 #include "tests/support/AwaitTask.h"
 #include "tests/support/CapturedLog.h"
 
+#include <QJsonDocument>
 #include <QSignalSpy>
 #include <QTest>
 #include <QTimer>
@@ -303,6 +305,8 @@ class TestAccountSwitch : public QObject {
         addPrompt(u"prompt_entries_local"_s, u"p1"_s, device(), u"po1"_s, u"c1"_s, u"Into remote category"_s,
                   kTime2);
         addPrompt(u"prompt_entries_local"_s, u"p2"_s, device(), u"po2"_s, u"c3"_s, u"Orphan"_s, kTime2);
+        addPrompt(u"prompt_entries_local"_s, u"p3"_s, device(), u"po3"_s, u"nowhere"_s, u"No category"_s,
+                  kTime2);
         QSignalSpy normalized(sw.get(), &StagingAccountSwitch::normalizationFinished);
         QSignalSpy mergedIds(sw.get(), &StagingAccountSwitch::mergedIdsChanged);
         CapturedLog log;
@@ -317,16 +321,27 @@ class TestAccountSwitch : public QObject {
         const QVariantMap added = one(u"SELECT * FROM prompt_categories WHERE origin_id = 'o2'"_s);
         QVERIFY(added.value(u"id"_s).toString() != u"c2"_s);
         QCOMPARE(added.value(u"user_id"_s).toString(), u);
-        QCOMPARE(count(u"prompt_categories WHERE origin_id = 'o3'"_s), 0);
-        // The prompt moved to the account's category; the orphan stayed behind.
+        // The prompt moved to the account's category; the prompt in a trashed category
+        // took its category along, trashed as it was.
         QCOMPARE(one(u"SELECT category_id FROM prompt_entries WHERE origin_id = 'po1'"_s)
                      .value(u"category_id"_s)
                      .toString(),
                  u"rc1"_s);
-        QCOMPARE(count(u"prompt_entries WHERE origin_id = 'po2'"_s), 0);
+        const QVariantMap trashedCategory =
+            one(u"SELECT id, deleted_at FROM prompt_categories WHERE origin_id = 'o3'"_s);
+        QVERIFY(trashedCategory.value(u"deleted_at"_s).isValid());
+        QCOMPARE(one(u"SELECT category_id FROM prompt_entries WHERE origin_id = 'po2'"_s)
+                     .value(u"category_id"_s)
+                     .toString(),
+                 trashedCategory.value(u"id"_s).toString());
         // New rows sit directly below the account's smallest sort order.
         QCOMPARE(added.value(u"sort_order"_s).toDouble(), -1.0);
-        QVERIFY(log.contains(u"skippedOrphanPromptCount: 1"_s));
+        // A prompt whose category the device does not hold is kept, in that category.
+        QCOMPARE(one(u"SELECT category_id FROM prompt_entries WHERE origin_id = 'po3'"_s)
+                     .value(u"category_id"_s)
+                     .toString(),
+                 u"nowhere"_s);
+        QVERIFY(log.contains(u"keptOrphanPromptCount: 1"_s));
         QVERIFY(log.contains(u"skippedRemoteNewerCategoryCount: 1"_s));
         // The lists show the merged rows first until the post-sync pass has run.
         waitForNormalization(normalized);
@@ -334,6 +349,32 @@ class TestAccountSwitch : public QObject {
         QVERIFY(sw->mergedCategoryIds().isEmpty());
         QCOMPARE(host->maxBusy, 1);
         QCOMPARE(host->busy, 0);
+    }
+
+    // An edited sample copy takes the place of the account's untouched copy of that
+    // sample, even when the account's copy was written later, instead of showing twice.
+    void editedSampleTakesThePlaceOfTheAccountsCopy() {
+        const QString u = signInNew();
+        addRemoteCategory(u"sc1"_s, u, u"sample:writing"_s, QString(), kTime3);
+        addRemotePrompt(u"sp1"_s, u, u"sample:hello"_s, u"sc1"_s, QString(), kTime3);
+        addCategory(u"prompt_categories_local"_s, u"c1"_s, device(), u"sample:writing"_s, QString(), kTime1);
+        const QString edited = detachedSampleOrigin(u"sample:hello"_s, u"p1"_s);
+        addPrompt(u"prompt_entries_local"_s, u"p1"_s, device(), edited, u"c1"_s, u"Mine"_s, kTime1);
+        const QString other = detachedSampleOrigin(u"sample:other"_s, u"p2"_s);
+        addPrompt(u"prompt_entries_local"_s, u"p2"_s, device(), other, u"c1"_s, u"Also mine"_s, kTime1);
+        CapturedLog log;
+        QVERIFY(enable());
+        const QVariantMap mine =
+            one(u"SELECT id, origin_id, category_id FROM prompt_entries WHERE title = 'Mine'"_s);
+        QCOMPARE(mine.value(u"id"_s).toString(), u"sp1"_s);
+        QCOMPARE(mine.value(u"origin_id"_s).toString(), edited);
+        QCOMPARE(mine.value(u"category_id"_s).toString(), u"sc1"_s);
+        QCOMPARE(count(u"prompt_entries WHERE origin_id = 'sample:hello'"_s), 0);
+        // A copy of a sample the account does not hold comes in as a prompt of its own.
+        const QVariantMap alsoMine = one(u"SELECT id FROM prompt_entries WHERE title = 'Also mine'"_s);
+        QVERIFY(!alsoMine.value(u"id"_s).toString().isEmpty());
+        QVERIFY(alsoMine.value(u"id"_s).toString() != u"sp1"_s);
+        QVERIFY(log.contains(u"replacedSamplePromptCount: 1"_s));
     }
 
     // Imported rows keep the order of their creation times, read as times: a text order
@@ -531,6 +572,67 @@ class TestAccountSwitch : public QObject {
         QVERIFY(remoteRow(u"prompt_categories"_s, u"c"_s).value(u"deleted_at"_s).isNull());
         QCOMPARE(remoteRow(u"prompt_categories"_s, u"c"_s).value(u"name"_s).toString(), u"Name c"_s);
         QCOMPARE(remoteRow(u"prompt_entries"_s, u"pa"_s).value(u"title"_s).toString(), u"Retitled"_s);
+    }
+
+    // An edit still queued at sign-out (or made while signed out) and another device's edit of another column
+    // of the same prompt, made before or after it, both stay: the merge at the next sign-in writes only the
+    // columns this device changed, with the time it changed them.
+    void queuedEditMergesByColumn_data() {
+        QTest::addColumn<QString>("localTime");
+        QTest::addColumn<QString>("remoteTime");
+        QTest::addColumn<bool>("whileSignedOut");
+        QTest::newRow("the other device edits later") << kTime2 << kTime3 << false;
+        QTest::newRow("the other device edits earlier") << kTime3 << kTime2 << false;
+        QTest::newRow("edited while signed out") << kTime3 << kTime2 << true;
+    }
+    void queuedEditMergesByColumn() {
+        QFETCH(QString, localTime);
+        QFETCH(QString, remoteTime);
+        QFETCH(bool, whileSignedOut);
+        const QString u = signInNew();
+        const int n = accounts;
+        QVERIFY(enable());
+        const QString category = u"qc%1"_s.arg(n);
+        const QString id = u"qp%1"_s.arg(n);
+        addRemoteCategory(category, u, u"o-"_s + category, u"Name"_s, kTime1);
+        addCategory(u"prompt_categories"_s, category, u, u"o-"_s + category, u"Name"_s, kTime1);
+        addRemotePrompt(id, u, u"o-"_s + id, category, u"Prompt"_s, kTime1);
+        addPrompt(u"prompt_entries"_s, id, u, u"o-"_s + id, category, u"Prompt"_s, kTime1);
+        exec(u"DELETE FROM ps_crud"_s);
+        if (!whileSignedOut) {
+            exec(u"UPDATE prompt_entries SET title = 'Mine', updated_at = ? WHERE id = ?"_s, {localTime, id});
+            QCOMPARE(test::awaitTask(sw->uploadBeforeSignOut(std::chrono::milliseconds(10))), 1);
+        }
+        stageAndClear(u);
+        if (whileSignedOut)
+            exec(u"UPDATE prompt_entries_local SET title = 'Mine', updated_at = ? WHERE id = ?"_s,
+                 {localTime, id});
+        // Another device's edit of the text reaches the account meanwhile.
+        QJsonObject params{
+            {u"rows"_s, QJsonArray{QJsonObject{
+                            {u"id"_s, id}, {u"prompt"_s, u"Theirs"_s}, {u"updated_at"_s, remoteTime}}}}};
+        try {
+            test::awaitTask(SupabaseService::client()->rpc(u"patch_prompt_entries_guarded"_s, params));
+        } catch (const std::exception& e) {
+            QFAIL(e.what());
+        }
+        signOutClient();
+
+        signInAgain(emailOf(n));
+        QVERIFY(enable());
+        // Only the column this device changed goes to the account, at its own time.
+        const QueryResult queued = test::awaitTask(db->getAll(u"SELECT data FROM ps_crud"_s));
+        QCOMPARE(queued.rows.size(), 1);
+        QStringList columns = QJsonDocument::fromJson(queued.rows[0].value(0).toString().toUtf8())
+                                  .object()
+                                  .value(u"data"_s)
+                                  .toObject()
+                                  .keys();
+        columns.removeAll(u"last_modified_by"_s);
+        QCOMPARE(columns, (QStringList{u"title"_s, u"updated_at"_s}));
+        uploadQueue();
+        QCOMPARE(remoteRow(u"prompt_entries"_s, id).value(u"title"_s).toString(), u"Mine"_s);
+        QCOMPARE(remoteRow(u"prompt_entries"_s, id).value(u"prompt"_s).toString(), u"Theirs"_s);
     }
 
     // A failed snapshot leaves the synced tables and the queue alone and is retried
