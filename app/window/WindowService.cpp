@@ -53,6 +53,11 @@ QRectF WindowService::dockedWindowRect(bool onRight, double width) const {
     return lw::dockedWindowRect(m_screens, m_window.devicePixelRatio(), onRight, width);
 }
 
+QRectF WindowService::dockedAtWidthNow(const QRectF& docked, bool onRight) const {
+    const double width = m_window.bounds().width();
+    return width == docked.width() ? docked : dockedWindowRect(onRight, width);
+}
+
 void WindowService::setSizeLimits(double height) {
     m_window.setMinimumSize(QSizeF(kMinWidth, height));
     m_window.setMaximumSize(QSizeF(kMaxWidth, height));
@@ -163,7 +168,7 @@ QCoro::Task<void> WindowService::runSlide(bool show, quint64 generation) {
             m_window.setBounds(mapRect(docked), false);
         }
         m_window.focus();
-        co_await checkPlacement(docked, generation);
+        co_await checkPlacement(docked, onRight, generation);
         co_return;
     }
 
@@ -190,6 +195,15 @@ QCoro::Task<void> WindowService::runSlide(bool show, quint64 generation) {
         co_await delayFor(m_timers, kSlideTickMs, this);
         if (!self || generation != m_slideGeneration)
             co_return;
+        // The user may take the edge of a window that already looks docked and resize it
+        // before the slide's last steps: those aim at the dock of the width it has now, or
+        // they would put the window where the old width docked, its edge off the screen's.
+        if (const QRectF now = dockedAtWidthNow(docked, onRight); now != docked) {
+            docked = now;
+            outside = outsideWindowRect(docked, onRight);
+            start = show ? outside : docked;
+            end = show ? docked : outside;
+        }
         const qint64 elapsed = m_timers.nowMs() - startedMs;
         const double t = std::min(1.0, static_cast<double>(elapsed) / kSlideMs);
         const double f = show ? slideInEase(t) : slideOutEase(t);
@@ -201,12 +215,12 @@ QCoro::Task<void> WindowService::runSlide(bool show, quint64 generation) {
             co_return;
         }
         m_window.focus();
-        co_await checkPlacement(docked, generation);
+        co_await checkPlacement(docked, onRight, generation);
         co_return;
     }
 }
 
-QCoro::Task<void> WindowService::checkPlacement(const QRectF& docked, quint64 generation) {
+QCoro::Task<void> WindowService::checkPlacement(QRectF docked, bool onRight, quint64 generation) {
     if (!m_window.reportsPlacement())
         co_return;
     QPointer<WindowService> self(this);
@@ -214,11 +228,14 @@ QCoro::Task<void> WindowService::checkPlacement(const QRectF& docked, quint64 ge
     // maps once more. Then the window stays where it landed.
     for (int maps = 0; maps < 2; ++maps) {
         const qint64 deadline = m_timers.nowMs() + kPlacementWaitMs;
+        // A resize while the window manager's answer is awaited moves the dock with it.
+        docked = dockedAtWidthNow(docked, onRight);
         std::optional<QPointF> placed = m_window.placedPosition();
         while (!(placed && MapPlacement::stands(*placed, docked.topLeft())) && m_timers.nowMs() < deadline) {
             co_await delayFor(m_timers, kSlideTickMs, this);
             if (!self || generation != m_slideGeneration)
                 co_return;
+            docked = dockedAtWidthNow(docked, onRight);
             placed = m_window.placedPosition();
         }
         const bool wasInPlace = m_placement.mapsInPlace();

@@ -92,11 +92,14 @@ class WindowService : public QObject {
     QCoro::Task<void> runSlide(bool show, quint64 generation);
     void endSlide(quint64 generation);
     void followDisplaysDetached();
+    // `docked` itself while the window keeps its width, else the dock at the width it has.
+    [[nodiscard]] QRectF dockedAtWidthNow(const QRectF& docked, bool onRight) const;
     // `docked` at the corner a map asks for, so that the window stands at `docked`.
     [[nodiscard]] QRectF mapRect(const QRectF& docked) const;
     // After a show, while the slide `generation` is current: waits for the window to stand
-    // at `docked`; where the window manager put it elsewhere, maps it anew in place.
-    QCoro::Task<void> checkPlacement(const QRectF& docked, quint64 generation);
+    // at `docked` (on the side `onRight`, at the window's width then); where the window
+    // manager put it elsewhere, maps it anew in place.
+    QCoro::Task<void> checkPlacement(QRectF docked, bool onRight, quint64 generation);
 
     WindowManager& m_window;
     const ScreenInfo& m_screens;

@@ -231,13 +231,16 @@ class TestPanelWindowX11 : public QObject {
         QVERIFY(xdotool({QStringLiteral("mousemove"), QStringLiteral("770"), QStringLiteral("400")}));
         QVERIFY(xdotool({QStringLiteral("mousemove"), QStringLiteral("742"), QStringLiteral("400")}));
         QVERIFY(xdotool({QStringLiteral("mouseup"), QStringLiteral("1")}));
-        QVERIFY2(waitForWindow([](const auto& w) { return dockedAt(w, 740, 540); }),
-                 qPrintable(describe(window())));
+        // The width is saved once the window has kept it for a while: where the window
+        // stands then is where it stays (a glimpse of it docked right after the drag
+        // would miss a later step of the slide that moves it off the dock again).
         QElapsedTimer clock;
         clock.start();
         while (storedWidth() != std::optional<double>(540) && clock.elapsed() < 20000)
             QTest::qWait(20);
         QCOMPARE(storedWidth(), std::optional<double>(540));
+        QVERIFY2(waitForWindow([](const auto& w) { return dockedAt(w, 740, 540); }),
+                 qPrintable(describe(window())));
     }
 };
 

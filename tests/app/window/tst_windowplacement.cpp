@@ -448,6 +448,42 @@ class TestWindowPlacement : public QObject {
         QCOMPARE(p.offset(), QPointF(32, 32));
     }
 
+    // The user takes the edge of a window that already looks docked and drags it wider
+    // (the window's own resize border sets its geometry) before the slide has ended: the
+    // window stays docked at the new width, its right edge at the screen's.
+    void resizeBeforeTheSlideEndsKeepsTheNewWidthDocked_data() {
+        QTest::addColumn<int>("resizeAtMs");
+        QTest::addColumn<bool>("reportsPlacement");
+        // At 384 ms the window is less than a pixel off the dock; the slide has a step left.
+        QTest::newRow("in the slide's last steps") << 384 << false;
+        QTest::newRow("in the slide's last steps, placement reported") << 384 << true;
+        // After the slide, while the window manager has not said where the window is.
+        QTest::newRow("while the placement is awaited") << 400 + 16 * 2 << true;
+    }
+
+    void resizeBeforeTheSlideEndsKeepsTheNewWidthDocked() {
+        QFETCH(int, resizeAtMs);
+        QFETCH(bool, reportsPlacement);
+        if (reportsPlacement) {
+            f->window.placement = FakeWindowManager::Placement{};
+            f->window.placement->unmappedReads = 5;
+        }
+        auto task = f->service->slideWindow(true);
+        f->run(resizeAtMs);
+        QVERIFY(f->service->slideInProgress());
+        QVERIFY2(std::abs(f->window.rect.left() - 800) <= 1,
+                 qPrintable(QString::number(f->window.rect.left())));
+        f->window.rect = QRectF(740, 0, 540, 800);
+        f->window.calls.clear();
+        f->run(400 + WindowService::kPlacementWaitMs * 3);
+        awaitTask(std::move(task));
+        QCOMPARE(f->window.rect, QRectF(740, 0, 540, 800));
+        QCOMPARE(f->window.callsOf(QStringLiteral("hide")), QStringList());
+        QCOMPARE(f->window.callsOf(QStringLiteral("bounds")), QStringList());
+        QVERIFY(!f->service->placement().mapsInPlace());
+        QVERIFY(!f->service->slideInProgress());
+    }
+
     // A window manager that follows moves keeps the slide, also when it answers late.
     void slideKeptWhereMovesWork() {
         f->window.placement = FakeWindowManager::Placement{};
