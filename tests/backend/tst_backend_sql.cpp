@@ -6,8 +6,8 @@
 #include "sync/service/BackendCapabilities.h"
 #include "tests/backend/PostgresFixture.h"
 
-#include <QDir>
 #include <QDateTime>
+#include <QDir>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QTest>
