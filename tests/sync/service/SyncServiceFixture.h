@@ -4,6 +4,7 @@
 #include "data/DatabaseSession.h"
 #include "data/state/ImportWrite.h"
 #include "data/state/SampleCatalog.h"
+#include "sync/client/SyncConnector.h"
 #include "sync/client/SyncDatabase.h"
 #include "sync/client/SyncTransaction.h"
 #include "tests/support/AwaitTask.h"
@@ -13,6 +14,16 @@
 #include <QVariantList>
 
 namespace lw::test {
+
+// Reconnections and upload retries a test can wait for: a tenth of a second, at most
+// 0.4 s apart.
+inline SyncConnectOptions quickRetries() {
+    SyncConnectOptions quick;
+    quick.retryDelay = std::chrono::milliseconds(100);
+    quick.maxRetryDelay = std::chrono::milliseconds(400);
+    quick.uploadRetryDelay = std::chrono::milliseconds(100);
+    return quick;
+}
 
 // A prompt row written into the synced table as the data model writes it.
 inline QCoro::Task<> insertEntry(SyncDatabase& db, QString id, QString userId, QString title,

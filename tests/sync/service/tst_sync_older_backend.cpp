@@ -107,11 +107,7 @@ class TestSyncOlderBackend : public QObject {
         awaitTask(SupabaseService::client()->signInWithPassword(account.email, password));
         service = awaitTask(AccountPowerSyncService::create(dir.filePath(u"lantern_wise.db"_s), syncSchema(),
                                                             syncDatabaseOptions(), preferences));
-        SyncConnectOptions fast;
-        fast.retryDelay = std::chrono::milliseconds(100);
-        fast.maxRetryDelay = std::chrono::milliseconds(400);
-        fast.uploadRetryDelay = std::chrono::milliseconds(100);
-        service->setConnectOptions(fast);
+        service->setConnectOptions(test::quickRetries());
         provider = std::make_unique<SyncProvider>(*service);
         awaitTask(provider->refreshesDone());
         QTRY_VERIFY_WITH_TIMEOUT(idleWithoutError(), 10000);

@@ -57,11 +57,7 @@ class TestSyncWriteOrder : public QObject {
     void createService() {
         service = awaitTask(AccountPowerSyncService::create(dir->filePath(u"lantern_wise.db"_s), syncSchema(),
                                                             syncDatabaseOptions(), preferences));
-        SyncConnectOptions fast;
-        fast.retryDelay = std::chrono::milliseconds(100);
-        fast.maxRetryDelay = std::chrono::milliseconds(400);
-        fast.uploadRetryDelay = std::chrono::milliseconds(100);
-        service->setConnectOptions(fast);
+        service->setConnectOptions(test::quickRetries());
         provider = std::make_unique<SyncProvider>(*service);
         awaitTask(provider->refreshesDone());
         QTRY_VERIFY_WITH_TIMEOUT(service->isSyncEnabled() && settled(), 10000);

@@ -232,11 +232,7 @@ class TestSyncServiceBackend : public QObject {
         service = awaitTask(AccountPowerSyncService::create(dir->filePath(u"lantern_wise.db"_s), syncSchema(),
                                                             syncDatabaseOptions(), preferences,
                                                             std::move(install)));
-        SyncConnectOptions fast;
-        fast.retryDelay = std::chrono::milliseconds(100);
-        fast.maxRetryDelay = std::chrono::milliseconds(400);
-        fast.uploadRetryDelay = std::chrono::milliseconds(100);
-        service->setConnectOptions(fast);
+        service->setConnectOptions(test::quickRetries());
         provider = std::make_unique<SyncProvider>(*service);
         awaitTask(provider->refreshesDone());
     }
