@@ -7,6 +7,8 @@
 #include "library/PromptListRules.h"
 #include "library/TrashRules.h"
 
+#include "i18n/Translations.h"
+
 namespace lw {
 
 PromptCardLook promptCardLook(const PromptEntry& entry, const PromptCategory* category,
@@ -17,6 +19,10 @@ PromptCardLook promptCardLook(const PromptEntry& entry, const PromptCategory* ca
         look.categoryColor = category->color;
         look.categoryIcon = category->icon;
     } else {
+        // A prompt whose category is gone (an import, another device) stays listed and
+        // editable; its badge still needs a name.
+        look.categoryName = TranslationSettings::instance().currentTranslations()->text(
+            QStringLiteral("libraryUncategorized"));
         look.categoryIcon = kPlaceholderCategoryIcon;
     }
     look.collapsed = mode.collapsesAll() || mode.collapsed.contains(entry.id);

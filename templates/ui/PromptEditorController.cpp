@@ -186,6 +186,8 @@ int PromptEditorController::selectedCategoryIndex() const {
 
 QVariantMap PromptEditorController::selectedCategory() const {
     const int index = selectedCategoryIndex();
+    if (index < 0 && keepsMissingCategory())
+        return {{u"name"_s, editorTexts()->text(u"libraryUncategorized"_s)}};
     if (index < 0)
         return {{u"name"_s, editorTexts()->text(u"libraryCategories"_s)}};
     return categoryItem(m_liveCategories.at(index));
@@ -225,12 +227,14 @@ void PromptEditorController::onCategories(const CategoriesState& state) {
         Q_EMIT selectedCategoryChanged();
     }
     // A chosen category that was deleted or trashed meanwhile (or never was live) is
-    // replaced by the first live one, after the current frame.
-    if (m_selectedCategoryId && !m_categoryFixPending && !isLive(*m_selectedCategoryId)) {
+    // replaced by the first live one, after the current frame. A prompt that came without
+    // its category keeps that id until the user picks one: saving an edit must not move it.
+    if (m_selectedCategoryId && !m_categoryFixPending && !isLive(*m_selectedCategoryId) &&
+        !keepsMissingCategory()) {
         m_categoryFixPending = true;
         QTimer::singleShot(0, this, [this] {
             m_categoryFixPending = false;
-            if (m_selectedCategoryId && !isLive(*m_selectedCategoryId))
+            if (m_selectedCategoryId && !isLive(*m_selectedCategoryId) && !keepsMissingCategory())
                 setSelectedCategoryId(firstLiveCategoryId());
         });
     }
@@ -239,6 +243,11 @@ void PromptEditorController::onCategories(const CategoriesState& state) {
 bool PromptEditorController::isLive(const QString& categoryId) const {
     return std::any_of(m_liveCategories.cbegin(), m_liveCategories.cend(),
                        [&](const PromptCategory& c) { return c.id == categoryId; });
+}
+
+bool PromptEditorController::keepsMissingCategory() const {
+    return m_entry && m_selectedCategoryId && *m_selectedCategoryId == m_entry->categoryId &&
+           !isLive(m_entry->categoryId);
 }
 
 QString PromptEditorController::firstLiveCategoryId() const {

@@ -158,6 +158,8 @@ class PromptEditorController : public QObject, public QQmlParserStatus {
     void selectFirstCategoryIfNone();
     [[nodiscard]] bool isLive(const QString& categoryId) const;
     [[nodiscard]] QString firstLiveCategoryId() const;
+    // The prompt being edited names a category that is not live, and that id is still chosen.
+    [[nodiscard]] bool keepsMissingCategory() const;
     [[nodiscard]] QList<InsertFieldEntry> insertFieldEntries() const;
 
     PromptEditorServices* m_services = nullptr;

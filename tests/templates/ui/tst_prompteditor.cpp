@@ -9,11 +9,13 @@
 #include "templates/ui/PromptEditorServices.h"
 #include "tests/data/state/StateFixture.h"
 
+#include <QEventLoop>
 #include <QFile>
 #include <QSignalSpy>
 #include <QTest>
 #include <QTextCursor>
 #include <QTextDocument>
+#include <QTimer>
 
 using namespace Qt::Literals::StringLiterals;
 using namespace lw;
@@ -221,6 +223,40 @@ class TestPromptEditor : public QObject {
             PurgeCategoriesAction{[](const PromptCategory& c) { return c.id == u"c2"_s; }}));
         QTRY_COMPARE(editor->selectedCategoryId(), u"c1"_s);
         QCOMPARE(editor->categories().size(), 1);
+    }
+
+    // A prompt may come without its category (an import, another device): it keeps that id
+    // through an edit, and moves only to a category the user picks.
+    void aMissingCategoryIsKeptUntilOneIsPicked_data() {
+        QTest::addColumn<QString>("categoryId");
+        QTest::newRow("category in the trash") << u"gone"_s;
+        QTest::newRow("category never stored") << u"nowhere"_s;
+    }
+    void aMissingCategoryIsKeptUntilOneIsPicked() {
+        QFETCH(QString, categoryId);
+        PromptEntry orphan = storedPrompt(u"p1"_s);
+        orphan.categoryId = categoryId;
+        auto editor = editorFor(orphan);
+        // Past the frame in which a vanished choice would be replaced.
+        QEventLoop settled;
+        QTimer::singleShot(0, &settled, &QEventLoop::quit);
+        settled.exec();
+        QCOMPARE(editor->selectedCategoryId(), categoryId);
+        QCOMPARE(editor->selectedCategoryIndex(), -1);
+        QCOMPARE(editor->selectedCategory().value(u"name"_s).toString(), u"Uncategorized"_s);
+        QVERIFY(!editor->hasUnsavedChanges());
+        QVERIFY(editor->canSave());
+        editor->setContent(u"Edited"_s);
+        QCOMPARE(saveAndClose(*editor).toString(), u"p1"_s);
+        QTRY_COMPARE(storedPrompt(u"p1"_s).prompt, u"Edited"_s);
+        QCOMPARE(storedPrompt(u"p1"_s).categoryId, categoryId);
+
+        PromptEntry edited = storedPrompt(u"p1"_s);
+        auto moved = editorFor(edited);
+        moved->setSelectedCategoryId(u"c2"_s);
+        QVERIFY(moved->hasUnsavedChanges());
+        QCOMPARE(saveAndClose(*moved).toString(), u"p1"_s);
+        QTRY_COMPARE(storedPrompt(u"p1"_s).categoryId, u"c2"_s);
     }
 
     void sampleLinkLossIsReported_data() {
