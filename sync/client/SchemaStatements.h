@@ -45,6 +45,10 @@ class SchemaStatements {
     // ps_kv key holding, during an application's statement that deletes rows of a synced
     // table, the time its deletions are stamped with.
     static constexpr const char* writeStampKey = "write_stamp";
+    // ps_kv key holding the server's time minus this device's wall clock (microseconds)
+    // as last learned, for the write clock of the next run. It belongs to the device,
+    // not to an account, and survives a sign-out.
+    static constexpr const char* serverOffsetKey = "server_offset";
 };
 
 } // namespace lw

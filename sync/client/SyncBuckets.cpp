@@ -101,6 +101,9 @@ void applyRows(SqliteConnection& c, const SyncSchema& schema, CheckpointOutcome&
     c.execute(u"UPDATE ps_buckets SET last_applied_op = last_op WHERE name <> ?"_s, {localBucket});
     c.execute(u"INSERT OR REPLACE INTO ps_kv (key, value) VALUES ('last_synced_at', ?)"_s,
               {QDateTime::currentDateTimeUtc().toString(Qt::ISODateWithMs)});
+    if (const std::optional<qint64> offset = WriteClock::instance().serverOffset())
+        c.execute(u"INSERT OR REPLACE INTO ps_kv (key, value) VALUES (?, ?)"_s,
+                  {QString::fromLatin1(SchemaStatements::serverOffsetKey), *offset});
     c.execute(u"DELETE FROM ps_kv WHERE key = ?"_s, marker);
 }
 

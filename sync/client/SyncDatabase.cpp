@@ -9,6 +9,7 @@
 #include "sync/client/SyncSchemaError.h"
 #include "sync/client/SyncStreamingClient.h"
 #include "sync/client/WorkerReply.h"
+#include "sync/client/WriteClock.h"
 
 #include <QMetaObject>
 #include <QUuid>
@@ -167,6 +168,12 @@ void SyncDatabase::applySchema(SqliteConnection& c) {
                   {QUuid::createUuid().toString(QUuid::WithoutBraces)});
         // A stale marker would keep every local write out of the queue.
         c.execute(u"DELETE FROM ps_kv WHERE key = ?"_s, {QString::fromLatin1(SchemaStatements::applyingKey)});
+        // Until the server answers in this run, the write clock (the trash's time and
+        // the 30-day purge among its users) goes by what it learned in the last one.
+        const QueryResult offset = c.select(u"SELECT value FROM ps_kv WHERE key = ?"_s,
+                                            {QString::fromLatin1(SchemaStatements::serverOffsetKey)});
+        if (!offset.rows.isEmpty() && offset.rows.first().first().canConvert<qint64>())
+            WriteClock::instance().assumeServerOffset(offset.rows.first().first().toLongLong());
 
         for (const auto& table : m_schema.tables) {
             c.execute(SchemaStatements::createTable(table));

@@ -78,8 +78,10 @@ std::function<void(SqliteConnection&)> clearJob(QStringList syncedTables) {
         c.execute(u"DELETE FROM ps_buckets"_s);
         c.execute(u"DELETE FROM ps_oplog"_s);
         c.execute(u"DELETE FROM ps_updated_rows"_s);
-        // The client id names this installation to the sync service and stays.
-        c.execute(u"DELETE FROM ps_kv WHERE key <> 'client_id'"_s);
+        // The client id names this installation to the sync service and stays, as does
+        // what the write clock learned of the server's time.
+        c.execute(u"DELETE FROM ps_kv WHERE key NOT IN ('client_id', ?)"_s,
+                  {QString::fromLatin1(SchemaStatements::serverOffsetKey)});
     };
 }
 

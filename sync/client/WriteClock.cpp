@@ -36,7 +36,7 @@ WriteClock::WriteClock() : m_wall(systemWall), m_elapsed(systemElapsed) {}
 qint64 WriteClock::correctedNowLocked() const {
     if (m_serverMinusElapsed)
         return m_elapsed() + *m_serverMinusElapsed;
-    return m_wall();
+    return m_wall() + m_assumedOffset;
 }
 
 qint64 WriteClock::stamp() {
@@ -90,11 +90,17 @@ std::optional<qint64> WriteClock::serverOffset() const {
     return m_elapsed() + *m_serverMinusElapsed - m_wall();
 }
 
+void WriteClock::assumeServerOffset(qint64 offset) {
+    const std::lock_guard lock(m_mutex);
+    m_assumedOffset = offset;
+}
+
 void WriteClock::setSources(Source wall, Source elapsed) {
     const std::lock_guard lock(m_mutex);
     m_wall = std::move(wall);
     m_elapsed = std::move(elapsed);
     m_serverMinusElapsed.reset();
+    m_assumedOffset = 0;
     m_lastRoundTrip = 0;
     m_last = 0;
 }

@@ -18,12 +18,13 @@ namespace lw {
 // from then on a stamp is the server's time as this device works it out: the server's
 // time at that answer plus the time elapsed since, measured by a clock that runs on
 // through suspend and ignores changes of the wall clock. Before the first answer the
-// wall clock stands in. A stamp is never earlier than any stamp given before or seen
-// in a downloaded row (each is at least one microsecond later), so two writes of one
-// transaction, or a write after a download of another device's write, keep their
-// order; only stamps that a wall clock running ahead gave before the server's answer
-// are not waited for (the backend has bounded them to its own time). The backend bounds what it takes: a
-// stamp later than its own time (plus a small tolerance) counts as its time.
+// wall clock stands in, corrected by the offset an earlier run learned. A stamp is
+// never earlier than any stamp given before or seen in a downloaded row (each is at
+// least one microsecond later), so two writes of one transaction, or a write after a
+// download of another device's write, keep their order; only stamps that a wall clock
+// running ahead gave before the server's answer are not waited for (the backend has
+// bounded them to its own time). The backend bounds what it takes: a stamp later than
+// its own time (plus a small tolerance) counts as its time.
 //
 // One clock serves the process: the state holders' updated_at and created_at, the
 // import's rows and the upload triggers' deletion times all come from it. Safe to use
@@ -53,6 +54,11 @@ class WriteClock {
     [[nodiscard]] qint64 elapsedNow() const;
     // server time minus wall time, once learned.
     [[nodiscard]] std::optional<qint64> serverOffset() const;
+    // The offset learned in an earlier run (kept in the device's database): until the
+    // server answers, stamps are the wall clock corrected by it, so that a device whose
+    // clock is far off does not stamp a trash or an edit with its own wrong time after
+    // a restart. A fresh answer replaces it.
+    void assumeServerOffset(qint64 offset);
 
     // A clock of its own for a test: `wall` for the device's clock, `elapsed` for the
     // clock that measures time between answers. Forgets what was learned.
@@ -75,6 +81,8 @@ class WriteClock {
     Source m_elapsed;
     // The server's time minus the elapsed clock's, once learned.
     std::optional<qint64> m_serverMinusElapsed;
+    // server time minus wall time, from an earlier run; used only before an answer.
+    qint64 m_assumedOffset = 0;
     qint64 m_lastRoundTrip = 0;
     qint64 m_last = 0;
 };

@@ -2,7 +2,10 @@
 // The write clock: the server's time once learned, whatever the device's own clock does
 // afterwards, stamps that only ever grow, and the deletion stamps of the upload queue:
 // the application's statements take the clock's time in statement order, another
-// program (the sqlite3 tool, no functions of the application) can still delete rows.
+// program (the sqlite3 tool, no functions of the application) can still delete rows;
+// what was learned of the server's time outlives a restart.
+#include "sync/client/SqliteConnection.h"
+#include "sync/client/SyncBuckets.h"
 #include "sync/client/SyncDatabase.h"
 #include "sync/client/WriteClock.h"
 #include "tests/support/AwaitTask.h"
@@ -65,6 +68,16 @@ QVariantList stampNow() {
     return QVariantList{WriteClock::instance().stampText()};
 }
 
+// A checkpoint of the sync stream with nothing in it, applied as the client applies one.
+void completeEmptyCheckpoint(SyncDatabase& db) {
+    const CheckpointOutcome outcome = awaitTask(db.run<CheckpointOutcome>(
+        [](SqliteConnection& c) {
+            return SyncBuckets::completeCheckpoint(c, SyncCheckpoint{}, itemsSchema());
+        },
+        SqlExecutor::Work::Write));
+    QVERIFY(outcome.applied);
+}
+
 } // namespace
 
 class TestWriteClock : public QObject {
@@ -123,6 +136,54 @@ class TestWriteClock : public QObject {
         QCOMPARE(clock.stamp(), first + 2 * second + 1);
         clock.observe(first + day);
         QCOMPARE(clock.stamp(), first + 2 * second + 2);
+    }
+
+    // A device whose clock is far off learns the server's time and syncs, then starts
+    // again (signed out in between, or not) and writes before the server answers: its
+    // stamps (a trash's time, the 30-day purge's "now") are the server's time, not its
+    // own clock's. A device that never heard from the server has only its own clock.
+    void learnedOffsetOutlivesARestart_data() {
+        QTest::addColumn<qint64>("skew");
+        QTest::addColumn<bool>("answered");
+        QTest::addColumn<bool>("signedOut");
+        QTest::newRow("31 days behind") << -31 * day << true << false;
+        QTest::newRow("31 days behind, signed out") << -31 * day << true << true;
+        QTest::newRow("a day ahead") << day << true << false;
+        QTest::newRow("no answer ever") << -31 * day << false << false;
+    }
+    void learnedOffsetOutlivesARestart() {
+        QFETCH(qint64, skew);
+        QFETCH(bool, answered);
+        QFETCH(bool, signedOut);
+        QTemporaryDir dir;
+        const QString path = dir.filePath(u"lantern_wise.db"_s);
+        HandClocks clocks;
+        *clocks.wall += skew;
+        clocks.install();
+        WriteClock& clock = WriteClock::instance();
+        {
+            SyncDatabase db(path, itemsSchema());
+            awaitTask(db.open());
+            if (answered)
+                clock.learnServerTime(epoch, clock.elapsedNow(), clock.elapsedNow());
+            completeEmptyCheckpoint(db);
+            if (signedOut)
+                awaitTask(db.disconnectAndClear());
+        }
+
+        // The next start, an hour later: a new process knows nothing yet.
+        HandClocks next;
+        *next.wall = epoch + skew + 3600 * second;
+        next.install();
+        SyncDatabase db(path, itemsSchema());
+        awaitTask(db.open());
+        const qint64 serverNow = epoch + 3600 * second;
+        QCOMPARE(clock.stamp(), answered ? serverNow : serverNow + skew);
+
+        // A fresh answer wins over what was kept (here the user has set the clock right).
+        *next.wall = serverNow;
+        clock.learnServerTime(serverNow, clock.elapsedNow(), clock.elapsedNow());
+        QCOMPARE(clock.stamp(), answered ? serverNow + 1 : serverNow);
     }
 
     // The deletions of one transaction are stamped as their statements run, after what
