@@ -16,7 +16,7 @@ namespace lw {
 class BackendCapabilities {
   public:
     // The version this build's uploads are written for; every migration raises it.
-    static constexpr int currentVersion = 8;
+    static constexpr int currentVersion = 9;
     // Any backend before the upload transaction (0005): it takes no uploads of this app.
     static constexpr int beforeUploadTransaction = 4;
     static constexpr int uploadTransactionVersion = 5;

@@ -13,11 +13,10 @@ namespace lw {
 
 namespace {
 
-const QString kSameUserCategoryColumns =
+const QString kCategoryColumns =
     u"id, user_id, origin_id, name, color, icon, created_at, updated_at, deleted_at, sort_order, last_modified_by"_s;
-const QString kSameUserPromptColumns =
+const QString kPromptColumns =
     u"id, user_id, origin_id, category_id, title, prompt, created_at, updated_at, deleted_at, sort_order, last_modified_by"_s;
-const QString kCrossUserColumns = u"id, user_id, origin_id, created_at, updated_at, deleted_at, sort_order"_s;
 const QString kSortColumns = u"id, origin_id, created_at, deleted_at, sort_order"_s;
 constexpr int kPageSize = 1000;
 constexpr int kInListSize = 100;
@@ -47,6 +46,14 @@ QStringList sortedList(const QSet<QString>& set) {
 void addRemapPreview(Diagnostics& log, const QString& key, const IdRemapStats& stats) {
     if (!stats.preview.isEmpty())
         log.add(key, stats.preview);
+}
+
+// The account's sample copies: an edited copy on this device may take the place of
+// one (see StagingMerge).
+void addSampleOrigins(QSet<QString>& origins, const QList<SortEntry>& entries) {
+    for (const SortEntry& entry : entries)
+        if (entry.originId && entry.originId->startsWith(kSampleOriginPrefix))
+            origins.insert(*entry.originId);
 }
 
 int liveRows(const OriginIndex& index) {
@@ -224,16 +231,18 @@ StagingRemoteReads::fetchRemoteForSameUserMerge(std::optional<LocalStagingDiff> 
         if (!origin.isEmpty())
             promptOrigins.insert(origin);
 
-    remote.categoriesById = co_await fetchRemoteRowsById(kSameUserCategoryColumns, sortedList(categoryIds),
-                                                         kCategoriesTable, targetUserId);
-    remote.promptsById = co_await fetchRemoteRowsById(kSameUserPromptColumns, sortedList(promptIds),
-                                                      kPromptsTable, targetUserId);
-    remote.categoriesByOrigin = co_await fetchRemoteRowsByOrigin(
-        kSameUserCategoryColumns, sortedList(categoryOrigins), kCategoriesTable, targetUserId);
-    remote.promptsByOrigin = co_await fetchRemoteRowsByOrigin(
-        kSameUserPromptColumns, sortedList(promptOrigins), kPromptsTable, targetUserId);
     remote.remoteCategorySort = co_await fetchRemoteSortEntries(kCategoriesTable, targetUserId);
     remote.remotePromptSort = co_await fetchRemoteSortEntries(kPromptsTable, targetUserId);
+    addSampleOrigins(categoryOrigins, remote.remoteCategorySort);
+    addSampleOrigins(promptOrigins, remote.remotePromptSort);
+    remote.categoriesById = co_await fetchRemoteRowsById(kCategoryColumns, sortedList(categoryIds),
+                                                         kCategoriesTable, targetUserId);
+    remote.promptsById = co_await fetchRemoteRowsById(kPromptColumns, sortedList(promptIds),
+                                                      kPromptsTable, targetUserId);
+    remote.categoriesByOrigin = co_await fetchRemoteRowsByOrigin(
+        kCategoryColumns, sortedList(categoryOrigins), kCategoriesTable, targetUserId);
+    remote.promptsByOrigin = co_await fetchRemoteRowsByOrigin(
+        kPromptColumns, sortedList(promptOrigins), kPromptsTable, targetUserId);
 
     Diagnostics log{{u"toUserId"_s, targetUserId},
                     {u"categoryIdCandidateCount"_s, categoryIds.size()},
@@ -266,19 +275,13 @@ QCoro::Task<CrossUserRemoteRows> StagingRemoteReads::fetchRemoteForCrossUserImpo
     CrossUserRemoteRows remote;
     remote.remoteCategorySort = co_await fetchRemoteSortEntries(kCategoriesTable, targetUserId);
     remote.remotePromptSort = co_await fetchRemoteSortEntries(kPromptsTable, targetUserId);
-    // The account's sample copies come along: an edited copy on this device may take
-    // the place of one (see StagingMerge::importCrossUserByOrigin()).
-    const auto addSampleOrigins = [](QSet<QString>& origins, const QList<SortEntry>& entries) {
-        for (const SortEntry& entry : entries)
-            if (entry.originId && entry.originId->startsWith(kSampleOriginPrefix))
-                origins.insert(*entry.originId);
-    };
     addSampleOrigins(categoryOrigins, remote.remoteCategorySort);
     addSampleOrigins(promptOrigins, remote.remotePromptSort);
+    // Whole rows: a staged row that the account holds merges into it column by column.
     remote.categoriesByOrigin = co_await fetchRemoteRowsByOrigin(
-        kCrossUserColumns, sortedList(categoryOrigins), kCategoriesTable, targetUserId);
-    remote.promptsByOrigin = co_await fetchRemoteRowsByOrigin(kCrossUserColumns, sortedList(promptOrigins),
-                                                              kPromptsTable, targetUserId);
+        kCategoryColumns, sortedList(categoryOrigins), kCategoriesTable, targetUserId);
+    remote.promptsByOrigin = co_await fetchRemoteRowsByOrigin(
+        kPromptColumns, sortedList(promptOrigins), kPromptsTable, targetUserId);
 
     Diagnostics log{{u"toUserId"_s, targetUserId},
                     {u"localCategoryOriginCandidateCount"_s, categoryOrigins.size()},

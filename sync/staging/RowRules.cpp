@@ -72,20 +72,6 @@ bool preferRow(const Row& candidate, const Row& current) {
     return QString::compare(candidateId, currentId, Qt::CaseSensitive) < 0;
 }
 
-bool isLocalNewer(const Row& staged, const std::optional<Row>& remote) {
-    if (!nonEmptyText(staged.value(u"id"_s)))
-        return false;
-    if (!remote)
-        return true;
-    const auto stagedTime = parseRowTime(staged.value(u"updated_at"_s));
-    if (!stagedTime)
-        return false;
-    const auto remoteTime = parseRowTime(remote->value(u"updated_at"_s));
-    if (!remoteTime)
-        return true;
-    return stagedTime->instant() > remoteTime->instant();
-}
-
 std::optional<Row> resolveTargetRow(const Row& staged, const RowsById& byId, const OriginIndex& byOrigin) {
     const auto id = nonEmptyText(staged.value(u"id"_s));
     const auto origin = nonEmptyText(staged.value(u"origin_id"_s));

@@ -70,8 +70,6 @@ struct IdRemapStats {
 // Whether `candidate` should replace `current`: the later updated_at wins; on the same
 // instant (and zone kind) a live row beats a deleted one, then the smaller id wins.
 [[nodiscard]] bool preferRow(const Row& candidate, const Row& current);
-// Whether a staged row may overwrite the account's row: only when strictly newer.
-[[nodiscard]] bool isLocalNewer(const Row& staged, const std::optional<Row>& remote);
 
 // The account's counterpart of a staged row: an origin match under another id wins
 // over an id match; then the id match, then the origin match.

@@ -70,6 +70,31 @@ QString text(const Row& row, const QString& column) {
     return nonEmptyText(row.value(column)).value_or(QString());
 }
 
+// Samples whose untouched copy the account holds and the device does not: an edited
+// copy of one of them takes that copy's place instead of showing twice.
+QStringList replaceableSamples(const OriginIndex& account, const QList<Row>& staged) {
+    QSet<QString> stagedOrigins;
+    for (const Row& row : staged)
+        stagedOrigins.insert(text(row, u"origin_id"_s));
+    QStringList samples;
+    for (auto it = account.constBegin(); it != account.constEnd(); ++it)
+        if (it.key().startsWith(kSampleOriginPrefix) && isLiveRow(*it) && !stagedOrigins.contains(it.key()))
+            samples.append(it.key());
+    return samples;
+}
+
+// The account's untouched copy that the staged edited sample copy `row` replaces, taken
+// out of `samples`; none when `row` is no edited copy of one of them.
+std::optional<Row> takeReplacedSample(QStringList& samples, const OriginIndex& account, const Row& row) {
+    const QString id = text(row, u"id"_s);
+    const QString origin = text(row, u"origin_id"_s);
+    for (qsizetype i = 0; i < samples.size(); ++i) {
+        if (detachedSampleOrigin(samples[i], id) == origin)
+            return account.value(samples.takeAt(i));
+    }
+    return std::nullopt;
+}
+
 // Rows of one pass chosen for writing, one per target id: two staged rows that reach
 // the same target (twins sharing an origin) would be two inserts of one key, which
 // fails the whole merge, so the row preferRow prefers stands for both.
@@ -445,8 +470,9 @@ QCoro::Task<StagingMergeResult> StagingMerge::importCrossUserByOrigin(SyncTransa
                                   spec->localTable + u" WHERE user_id = ?"_s;
         const QVariantList stagedParams{stagedUserId};
         const QueryResult stagedResult = co_await tx.getAll(stagedSql, stagedParams);
-        const QString accountSql = u"SELECT id, origin_id, created_at, updated_at, deleted_at FROM "_s +
-                                   spec->table + u" WHERE user_id = ?"_s;
+        const QString accountSql = u"SELECT id, origin_id, "_s + spec->payload.join(u", "_s) +
+                                   u", created_at, updated_at, deleted_at, sort_order FROM "_s + spec->table +
+                                   u" WHERE user_id = ?"_s;
         const QVariantList accountParams{toUserId};
         const QueryResult accountResult = co_await tx.getAll(accountSql, accountParams);
         OriginIndex index = indexRowsByOrigin(inCreationOrder(rowsOf(accountResult)));
@@ -456,19 +482,12 @@ QCoro::Task<StagingMergeResult> StagingMerge::importCrossUserByOrigin(SyncTransa
         RowsToWrite toWrite;
         QSet<QString> written;
         int skippedDeleted = 0;
-        int skippedRemoteNewer = 0;
+        int unchanged = 0;
         int keptOrphans = 0;
+        // Rows the account holds that a staged row changes, as the account holds them.
+        QHash<QString, Row> accountRows;
         const QList<Row> staged = inCreationOrder(rowsOf(stagedResult));
-        // Samples whose untouched copy the account holds and the device does not: an
-        // edited copy of one of them takes that copy's place instead of showing twice.
-        QSet<QString> stagedOrigins;
-        for (const Row& row : staged)
-            stagedOrigins.insert(text(row, u"origin_id"_s));
-        QStringList replaceableSamples;
-        for (auto it = index.constBegin(); it != index.constEnd(); ++it)
-            if (it.key().startsWith(kSampleOriginPrefix) && isLiveRow(*it) &&
-                !stagedOrigins.contains(it.key()))
-                replaceableSamples.append(it.key());
+        QStringList samples = replaceableSamples(index, staged);
         int replacedSamples = 0;
         for (const Row& row : staged) {
             const auto id = nonEmptyText(row.value(u"id"_s));
@@ -489,27 +508,39 @@ QCoro::Task<StagingMergeResult> StagingMerge::importCrossUserByOrigin(SyncTransa
             bool replacesSample = false;
             if (const auto found = index.constFind(*origin); found != index.constEnd()) {
                 match = *found;
-            } else {
-                for (qsizetype i = 0; i < replaceableSamples.size(); ++i) {
-                    if (detachedSampleOrigin(replaceableSamples[i], *id) == *origin) {
-                        match = index.value(replaceableSamples.takeAt(i));
-                        replacesSample = true;
-                        ++replacedSamples;
-                        break;
-                    }
-                }
+            } else if ((match = takeReplacedSample(samples, index, row))) {
+                replacesSample = true;
+                ++replacedSamples;
             }
             const QString target =
                 match ? nonEmptyText(match->value(u"id"_s)).value_or(QString()) : QString();
             const QString targetId = target.isEmpty() ? idGenerator().v4() : target;
             idMap.insert(*id, targetId);
-            if (!match || replacesSample || isLocalNewer(row, match)) {
+            if (!match || replacesSample) {
                 written.insert(targetId);
                 toWrite.add(targetId, row);
-            } else {
-                ++skippedRemoteNewer;
+                continue;
             }
+            // A row the account holds: column by column, as the upload guard and the same
+            // account's merge go. Each column this row holds otherwise goes up at the
+            // row's time and the account keeps whichever write of it is later; the
+            // account's order stays.
+            Row inAccountTerms = row;
+            if (spec->prompts)
+                inAccountTerms.insert(u"category_id"_s, categoryIdMap.value(text(row, u"category_id"_s),
+                                                                            text(row, u"category_id"_s)));
+            QList<ColumnChange> changes = changedColumns(*spec, inAccountTerms, *match, std::nullopt);
+            changes.removeIf([](const ColumnChange& c) { return c.column == u"sort_order"_s; });
+            const std::optional<Row> merged = mergedRow(inAccountTerms, *match, changes);
+            if (!merged) {
+                ++unchanged;
+                continue;
+            }
+            written.insert(targetId);
+            toWrite.add(targetId, *merged);
+            accountRows.insert(targetId, *match);
         }
+        co_await seedAccountRows(tx, spec, accountRows, toUserId);
 
         const QStringList writtenList(written.begin(), written.end());
         const QSet<QString> stored =
@@ -534,15 +565,21 @@ QCoro::Task<StagingMergeResult> StagingMerge::importCrossUserByOrigin(SyncTransa
                 spec->prompts
                     ? QVariant(categoryIdMap.value(text(row, u"category_id"_s), text(row, u"category_id"_s)))
                     : QVariant();
-            rows.append(writeRow(*spec, row, targetId, toUserId, categoryId, mergeTime,
+            const QVariant updatedAt = accountRows.contains(targetId) && nonEmptyText(row.value(u"updated_at"_s))
+                                           ? row.value(u"updated_at"_s)
+                                           : QVariant(mergeTime);
+            rows.append(writeRow(*spec, row, targetId, toUserId, categoryId, updatedAt,
                                  row.value(u"deleted_at"_s), sort, deviceId));
         }
         co_await writePass(tx, spec, rows, written, remoteOnly, &result);
+        QSet<QString>& placed = spec->prompts ? result.promptIds : result.categoryIds;
+        for (auto it = accountRows.constBegin(); it != accountRows.constEnd(); ++it)
+            placed.remove(it.key());
         if (!spec->prompts)
             categoryIdMap = idMap;
         summary.add(u"insertedOrUpdated"_s + spec->Noun + u"Count"_s, written.size())
             .add(u"skippedDeleted"_s + spec->Noun + u"Count"_s, skippedDeleted)
-            .add(u"skippedRemoteNewer"_s + spec->Noun + u"Count"_s, skippedRemoteNewer);
+            .add(u"unchanged"_s + spec->Noun + u"Count"_s, unchanged);
         if (spec->prompts)
             summary.add(u"keptOrphanPromptCount"_s, keptOrphans);
         if (replacedSamples > 0)
@@ -605,11 +642,21 @@ QCoro::Task<StagingMergeResult> StagingMerge::mergeSameUserDelta(SyncTransaction
         RowsToWrite toWrite;
         QHash<QString, Row> accountRows;
         QHash<QString, std::pair<Row, QList<ColumnChange>>> earlier;
+        // Account copies of samples that an edited copy made here while signed out
+        // replaces, written at the merge's time: the account's copy may be later.
+        QSet<QString> replacedSamples;
+        QStringList samples = replaceableSamples(byOrigin, staged);
         int unchanged = 0;
         for (const Row& row : candidates) {
             const std::optional<Row> remoteRow = resolveTargetRow(row, byId, byOrigin);
             if (!remoteRow) {
-                toWrite.add(idMap.value(text(row, u"id"_s)), row);
+                QString targetId = idMap.value(text(row, u"id"_s));
+                if (const std::optional<Row> sample = takeReplacedSample(samples, byOrigin, row)) {
+                    targetId = text(*sample, u"id"_s);
+                    idMap.insert(text(row, u"id"_s), targetId);
+                    replacedSamples.insert(targetId);
+                }
+                toWrite.add(targetId, row);
                 continue;
             }
             const QList<ColumnChange> changes = changedColumns(*spec, row, *remoteRow, diff);
@@ -639,6 +686,8 @@ QCoro::Task<StagingMergeResult> StagingMerge::mergeSameUserDelta(SyncTransaction
             m.add(u"originIdRemapPreview"_s, stats.preview);
         if (toWrite.duplicateCount > 0)
             m.add(u"reducedDuplicateOriginCount"_s, toWrite.duplicateCount);
+        if (!replacedSamples.isEmpty())
+            m.add(u"replacedSample"_s + spec->Noun + u"Count"_s, replacedSamples.size());
         m_log.info(u"Resolved same-user "_s + spec->noun + u" merge ids: "_s + m.toString());
 
         const QStringList targetList(targets.begin(), targets.end());
@@ -666,8 +715,9 @@ QCoro::Task<StagingMergeResult> StagingMerge::mergeSameUserDelta(SyncTransaction
                 const auto found = categoryIdMap.constFind(stagedCategory.toString());
                 categoryId = found != categoryIdMap.constEnd() ? QVariant(*found) : stagedCategory;
             }
-            const QVariant updatedAt =
-                nonEmptyText(row.value(u"updated_at"_s)) ? row.value(u"updated_at"_s) : QVariant(mergeTime);
+            const QVariant updatedAt = nonEmptyText(row.value(u"updated_at"_s)) && !replacedSamples.contains(targetId)
+                                           ? row.value(u"updated_at"_s)
+                                           : QVariant(mergeTime);
             const QVariant lastModifiedBy = nonEmptyText(row.value(u"last_modified_by"_s))
                                                 ? row.value(u"last_modified_by"_s)
                                                 : QVariant(deviceId);

@@ -187,6 +187,66 @@ class TestSyncWriteOrder : public QObject {
         QTRY_COMPARE_WITH_TIMEOUT(awaitTask(test::localTitle(db(), u"later"_s)), u"Theirs"_s, 10000);
     }
 
+    // A trash stamped by a clock 31 days behind that had not heard the server's time yet
+    // (a restart offline after the clock was set back) reaches the account with its 30
+    // days still to run: another device's purge of expired trash must not delete it. An
+    // import that keeps an exported trash time, stamped as it is written, keeps that
+    // trash's age.
+    void aTrashCountsItsDaysFromItsReceipt() {
+        const QDateTime exportedTrash = QDateTime::currentDateTimeUtc().addDays(-20);
+        importRows({PromptCategory{u"c1"_s, u"c1"_s, u"Category"_s, 1, 2, std::nullopt}},
+                   {PromptEntry{u"imported"_s, u"imported"_s, u"Imported"_s, u"text"_s, u"c1"_s,
+                                DateTimeTextConverter::fromText(u"2024-02-01T10:00:00Z"_s),
+                                DateTime::fromQDateTime(exportedTrash)}});
+        QTRY_VERIFY_WITH_TIMEOUT(settled(), 10000);
+        // After the import, which replaces what the device holds: a prompt written long ago.
+        fx.db->connection().exec(
+            u"INSERT INTO public.prompt_entries (id, user_id, origin_id, category_id, title, prompt, "
+            u"created_at, updated_at, sort_order) "
+            u"VALUES ('behind', $1::uuid, 'behind', 'c1', 'Trashed behind', 'p', now() - interval '40 days', "
+            u"now() - interval '40 days', 1)"_s,
+            {account.id});
+        fx.backend->sync().rowsChanged(account.id);
+        QTRY_COMPARE_WITH_TIMEOUT(awaitTask(test::localTitle(db(), u"behind"_s)), u"Trashed behind"_s, 10000);
+
+        WriteClock::instance().setSources(
+            [] { return QDateTime::currentDateTimeUtc().addDays(-31).toMSecsSinceEpoch() * 1000; },
+            [] { return QDateTime::currentMSecsSinceEpoch() * 1000; });
+        const QString stamp = WriteClock::instance().stampText();
+        awaitTask(db().execute(u"UPDATE prompt_entries SET deleted_at = ?, updated_at = ? WHERE id = 'behind'"_s,
+                               {stamp, stamp}));
+        QTRY_VERIFY_WITH_TIMEOUT(settled(), 10000);
+
+        // Seconds between now and each trash time, on the account (an import gives rows
+        // the account does not hold ids of their own).
+        const auto trashAge = [&](const QString& origin) {
+            return fx.db->connection()
+                .exec(u"SELECT coalesce(extract(epoch FROM now() - deleted_at)::bigint, -1) "
+                      u"FROM public.prompt_entries WHERE origin_id = $1 AND user_id = $2::uuid"_s,
+                      {origin, account.id})
+                .text()
+                .toLongLong();
+        };
+        const qint64 behind = trashAge(u"behind"_s);
+        QVERIFY2(behind >= 0 && behind < 60, qPrintable(QString::number(behind)));
+        const qint64 imported = trashAge(u"imported"_s);
+        QVERIFY2(std::abs(imported - 20 * 86'400) < 60, qPrintable(QString::number(imported)));
+        // The device takes the account's time of its trash.
+        const QString remote = fx.db->connection()
+                                   .exec(u"SELECT to_char(deleted_at AT TIME ZONE 'UTC', "
+                                         u"'YYYY-MM-DD\"T\"HH24:MI:SS') FROM public.prompt_entries "
+                                         u"WHERE id = 'behind'"_s)
+                                   .text();
+        QTRY_VERIFY_WITH_TIMEOUT(
+            awaitTask(db().getAll(u"SELECT deleted_at FROM prompt_entries WHERE id = 'behind'"_s))
+                .rows.value(0)
+                .value(0)
+                .toString()
+                .replace(u' ', u'T')
+                .startsWith(remote),
+            10000);
+    }
+
     // A device whose clock is 31 days behind stamps its writes with the server's time
     // once connected.
     void connectingTeachesTheServersTime() {

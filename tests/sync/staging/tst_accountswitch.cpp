@@ -316,8 +316,11 @@ class TestAccountSwitch : public QObject {
         QVERIFY(!sw->pendingLocalImport());
         QCOMPARE(count(u"prompt_categories_local"_s), 0);
         QCOMPARE(count(u"prompt_entries_local"_s), 0);
-        // The newer account row keeps its place and contents; the new category gets a new id.
-        QCOMPARE(count(u"prompt_categories WHERE id = 'rc1'"_s), 0);
+        // The account's row takes the device's differing name at the device's time, and
+        // keeps its place; the new category gets a new id.
+        const QVariantMap shared = one(u"SELECT updated_at, sort_order FROM prompt_categories WHERE id = 'rc1'"_s);
+        QCOMPARE(shared.value(u"updated_at"_s).toString(), kTime2);
+        QCOMPARE(shared.value(u"sort_order"_s).toDouble(), 0.0);
         const QVariantMap added = one(u"SELECT * FROM prompt_categories WHERE origin_id = 'o2'"_s);
         QVERIFY(added.value(u"id"_s).toString() != u"c2"_s);
         QCOMPARE(added.value(u"user_id"_s).toString(), u);
@@ -342,13 +345,40 @@ class TestAccountSwitch : public QObject {
                      .toString(),
                  u"nowhere"_s);
         QVERIFY(log.contains(u"keptOrphanPromptCount: 1"_s));
-        QVERIFY(log.contains(u"skippedRemoteNewerCategoryCount: 1"_s));
         // The lists show the merged rows first until the post-sync pass has run.
         waitForNormalization(normalized);
         QCOMPARE(mergedIds.count(), 2);
         QVERIFY(sw->mergedCategoryIds().isEmpty());
         QCOMPARE(host->maxBusy, 1);
         QCOMPARE(host->busy, 0);
+        // The account's later name stays: the guard keeps the later write of a column.
+        uploadQueue();
+        QCOMPARE(remoteRow(u"prompt_categories"_s, u"rc1"_s).value(u"name"_s).toString(), u"Remote newer"_s);
+    }
+
+    // Data of another account (or of no account) merges into a row the account holds
+    // column by column: the device's earlier edit of the title reaches the account
+    // although another device edited the text of that prompt later, and the later text
+    // stays.
+    void importMergesByColumn() {
+        const QString u = signInNew();
+        addRemoteCategory(u"mc"_s, u, u"merge-c"_s, u"Category"_s, kTime1);
+        addRemotePrompt(u"mp"_s, u, u"merge-p"_s, u"mc"_s, u"Title"_s, kTime1);
+        QJsonObject params{{u"rows"_s, QJsonArray{QJsonObject{
+                                           {u"id"_s, u"mp"_s}, {u"prompt"_s, u"Theirs"_s}, {u"updated_at"_s, kTime3}}}}};
+        test::awaitTask(SupabaseService::client()->rpc(u"patch_prompt_entries_guarded"_s, params));
+        addCategory(u"prompt_categories_local"_s, u"lc"_s, device(), u"merge-c"_s, u"Category"_s, kTime1);
+        addPrompt(u"prompt_entries_local"_s, u"lp"_s, device(), u"merge-p"_s, u"lc"_s, u"Mine"_s, kTime2);
+        QVERIFY(enable());
+        const QVariantMap merged = one(u"SELECT title, category_id FROM prompt_entries WHERE id = 'mp'"_s);
+        QCOMPARE(merged.value(u"title"_s).toString(), u"Mine"_s);
+        QCOMPARE(merged.value(u"category_id"_s).toString(), u"mc"_s);
+        QCOMPARE(count(u"prompt_entries"_s), 1);
+        uploadQueue();
+        const QJsonObject remote = remoteRow(u"prompt_entries"_s, u"mp"_s);
+        QCOMPARE(remote.value(u"title"_s).toString(), u"Mine"_s);
+        QCOMPARE(remote.value(u"prompt"_s).toString(), u"Theirs"_s);
+        QCOMPARE(remote.value(u"category_id"_s).toString(), u"mc"_s);
     }
 
     // An edited sample copy takes the place of the account's untouched copy of that
@@ -375,6 +405,40 @@ class TestAccountSwitch : public QObject {
         QVERIFY(!alsoMine.value(u"id"_s).toString().isEmpty());
         QVERIFY(alsoMine.value(u"id"_s).toString() != u"sp1"_s);
         QVERIFY(log.contains(u"replacedSamplePromptCount: 1"_s));
+    }
+
+    // The same at a later sign-in to the same account: a sample copy saved and edited
+    // while signed out takes the place of the untouched copy that another device gave
+    // the account meanwhile.
+    void editedSampleTakesThePlaceOfTheAccountsCopyAtALaterSignIn() {
+        const QString u = signInNew();
+        const int n = accounts;
+        QVERIFY(enable());
+        addRemoteCategory(u"lc%1"_s.arg(n), u, u"sample:writing"_s, QString(), kTime1);
+        addCategory(u"prompt_categories"_s, u"lc%1"_s.arg(n), u, u"sample:writing"_s, QString(), kTime1);
+        exec(u"DELETE FROM ps_crud"_s);
+        stageAndClear(u);
+        const QString mine = u"lp%1"_s.arg(n);
+        addPrompt(u"prompt_entries_local"_s, mine, device(), detachedSampleOrigin(u"sample:hello"_s, mine),
+                  u"lc%1"_s.arg(n), u"Mine"_s, kTime2);
+        const QString theirs = u"ls%1"_s.arg(n);
+        addRemotePrompt(theirs, u, u"sample:hello"_s, u"lc%1"_s.arg(n), QString(), kTime3);
+        signOutClient();
+
+        signInAgain(emailOf(n));
+        CapturedLog log;
+        QVERIFY(enable());
+        QVERIFY(log.contains(u"preserveIds: true"_s));
+        QCOMPARE(count(u"prompt_entries"_s), 1);
+        const QVariantMap row = one(u"SELECT id, title FROM prompt_entries"_s);
+        QCOMPARE(row.value(u"id"_s).toString(), theirs);
+        QCOMPARE(row.value(u"title"_s).toString(), u"Mine"_s);
+        uploadQueue();
+        QCOMPARE(remoteRow(u"prompt_entries"_s, theirs).value(u"title"_s).toString(), u"Mine"_s);
+        int live = 0;
+        for (const QJsonValue& v : remoteRows(u"prompt_entries"_s))
+            live += v.toObject().value(u"user_id"_s).toString() == u ? 1 : 0;
+        QCOMPARE(live, 1);
     }
 
     // Imported rows keep the order of their creation times, read as times: a text order

@@ -264,28 +264,6 @@ class TestStagingRules : public QObject {
         QCOMPARE(lw::preferRow(candidate, current), prefer);
     }
 
-    void isLocalNewer_data() {
-        QTest::addColumn<Row>("staged");
-        QTest::addColumn<std::optional<Row>>("remote");
-        QTest::addColumn<bool>("newer");
-        const QString t1 = u"2024-01-01T00:00:00.000Z"_s;
-        const QString t2 = u"2024-01-02T00:00:00.000Z"_s;
-        QTest::newRow("no remote") << row(u"a"_s, t1) << std::optional<Row>() << true;
-        QTest::newRow("no id") << row(QString(), t2) << std::optional<Row>() << false;
-        QTest::newRow("later") << row(u"a"_s, t2) << std::optional<Row>(row(u"a"_s, t1)) << true;
-        QTest::newRow("equal") << row(u"a"_s, t1) << std::optional<Row>(row(u"a"_s, t1)) << false;
-        QTest::newRow("staged unparsable")
-            << row(u"a"_s, u"soon"_s) << std::optional<Row>(row(u"a"_s, t1)) << false;
-        QTest::newRow("remote unparsable")
-            << row(u"a"_s, t1) << std::optional<Row>(row(u"a"_s, u"x"_s)) << true;
-    }
-    void isLocalNewer() {
-        QFETCH(Row, staged);
-        QFETCH(std::optional<Row>, remote);
-        QFETCH(bool, newer);
-        QCOMPARE(lw::isLocalNewer(staged, remote), newer);
-    }
-
     // An origin match under another id wins even when the staged id exists remotely.
     void resolveTarget() {
         const RowsById byId{{u"s1"_s, row(u"s1"_s, {})}};
