@@ -121,17 +121,52 @@ QCoro::Task<> BackendClient::initialize() {
         if (!m_session)
             co_await m_store->clear();
     }
+    m_startJudged = !m_session;
     if (m_session) {
-        // The session's expiry is in the server's time: its answer (whatever it says of
-        // the token) tells that time before anyone judges the session.
-        const QString path = QStringLiteral("/user");
-        const QString token = m_session->accessToken;
-        co_await sendAuth(kGet, path, kNoBody, token, startCheckTimeoutMs);
+        // Beside the start, not before it: the library opens whether the backend
+        // answers or not.
+        m_startCheckPending = true;
+        checkRestoredSession();
     }
     co_await loadPendingRevokes();
     m_autoRefresh.start();
     // Not awaited: the start goes on whether the backend answers or not.
     revokeSoon();
+}
+
+QCoro::Task<> BackendClient::checkRestoredSession() {
+    const std::shared_ptr<bool> alive = m_alive;
+    // The session's expiry is in the server's time: its answer (whatever it says of the
+    // token) tells that time before anyone judges the session.
+    const QString path = QStringLiteral("/user");
+    const QString token = m_session->accessToken;
+    try {
+        co_await sendAuth(kGet, path, kNoBody, token, startCheckTimeoutMs);
+    } catch (const std::exception& error) {
+        clientLog().warning(QStringLiteral("The restored session could not be shown to the server"),
+                            errorText(error));
+    }
+    if (!*alive)
+        co_return;
+    m_startCheckPending = false;
+    Q_EMIT startCheckDone();
+}
+
+QCoro::Task<> BackendClient::startCheck() {
+    if (m_startCheckPending)
+        co_await qCoro(this, &BackendClient::startCheckDone);
+}
+
+void BackendClient::noteStartJudged() {
+    if (m_startJudged)
+        return;
+    m_startJudged = true;
+    Q_EMIT startJudged();
+}
+
+QCoro::Task<> BackendClient::startJudgement() {
+    if (!m_startJudged)
+        co_await qCoro(this, &BackendClient::startJudged);
 }
 
 QCoro::Task<> BackendClient::loadPendingRevokes() {
@@ -504,7 +539,8 @@ QCoro::Task<std::optional<Session>> BackendClient::refreshSession() {
 QCoro::Task<> BackendClient::autoRefreshTick() {
     if (!m_pendingRevokes.isEmpty() && m_clock.elapsedMs() / 1000 >= m_revokeRetryAt)
         revokeSoon();
-    if (!m_session || m_refreshing || secondsLeft(*m_session) > autoRefreshMarginSeconds)
+    // A restored session waits for the server's time before its expiry is judged.
+    if (!m_session || m_refreshing || m_startCheckPending || secondsLeft(*m_session) > autoRefreshMarginSeconds)
         co_return;
     try {
         co_await refreshSession();

@@ -52,8 +52,16 @@ class BackendClient : public QObject {
     ~BackendClient() override;
 
     // Restores the stored session and starts the automatic refresh. A restored session
-    // is shown to the server first (at most a few seconds), whose answer tells its time.
+    // is shown to the server beside the start (at most a few seconds; not awaited here),
+    // whose answer tells its time.
     QCoro::Task<> initialize();
+    // Completes once a restored session was shown to the server (its answer, or none in
+    // time): its expiry is judged only after that. At once without a restored session.
+    QCoro::Task<> startCheck();
+    // The start's judgement of the restored session (refreshed, kept or ended) is done;
+    // startJudgement() completes once it is (at once without a restored session).
+    void noteStartJudged();
+    QCoro::Task<> startJudgement();
 
     // How long `session` has left, and whether it has expired (with the 30 s margin the
     // client refreshes ahead of), by the server's clock (see SessionClock).
@@ -121,6 +129,8 @@ class BackendClient : public QObject {
     // An answer of the backend showed this device's clock far off the server's
     // (SessionClock::farOffSeconds); emitted again only after it was right meanwhile.
     void clockFarOff();
+    void startCheckDone();
+    void startJudged();
 
   private:
     // A signed-out session's tokens, until the server has ended it.
@@ -166,6 +176,7 @@ class BackendClient : public QObject {
     QCoro::Task<RevokeResult> revokeOne(PendingRevoke entry);
     QCoro::Task<> storePendingRevokes();
     QCoro::Task<> loadPendingRevokes();
+    QCoro::Task<> checkRestoredSession();
     // Starts revokePendingSessions() from the event loop, when any wait and none runs.
     void revokeSoon();
     // The backend answered a request: the network is there again.
@@ -180,6 +191,8 @@ class BackendClient : public QObject {
     std::unique_ptr<SessionStore> m_store;
     SessionClock m_clock;
     bool m_clockFarOffTold = false;
+    bool m_startCheckPending = false;
+    bool m_startJudged = true;
     QNetworkAccessManager m_network;
     std::optional<Session> m_session;
     QTimer m_autoRefresh;

@@ -6,6 +6,7 @@
 #include "sync/backend/SessionDiagnostics.h"
 
 #include <QDateTime>
+#include <QPointer>
 #include <QJsonDocument>
 
 namespace lw {
@@ -75,12 +76,34 @@ QCoro::Task<> SupabaseService::initialiseBackend(BackendSettings settings,
     co_await client->initialize();
     s.client = std::move(client);
     s.initialised = true;
+    // Not awaited: the start goes on while the server is asked.
+    judgeRestoredSession(s.client.get());
+}
+
+QCoro::Task<> SupabaseService::judgeRestoredSession(BackendClient* backend) {
+    const QPointer<BackendClient> client(backend);
+    co_await backend->startCheck();
+    if (!client || client != SupabaseService::client())
+        co_return;
     try {
         co_await ensureFreshSession(false, true);
     } catch (const AuthError&) {
         // Signed out by ensureFreshSession already.
+    } catch (const std::exception& error) {
+        // Network, time-out, server failure: the user stays signed in.
+        serviceLog().warning(QStringLiteral("The restored session could not be refreshed at start"),
+                             errorText(error));
     }
+    if (!client)
+        co_return;
     startupSanityLog(QStringLiteral("supabase.initialize"));
+    client->noteStartJudged();
+}
+
+QCoro::Task<> SupabaseService::restoredSessionJudged() {
+    const QPointer<BackendClient> backend(client());
+    if (backend)
+        co_await backend->startJudgement();
 }
 
 bool SupabaseService::isBackendConfigured() {
@@ -117,6 +140,11 @@ QCoro::Task<std::optional<Session>> SupabaseService::ensureFreshSession(bool for
         co_return std::nullopt;
     BackendClient* backend = client();
     if (!backend->currentSession())
+        co_return std::nullopt;
+    // A restored session is judged by the server's time, once its answer is in.
+    const QPointer<BackendClient> alive(backend);
+    co_await backend->startCheck();
+    if (!alive || !backend->currentSession())
         co_return std::nullopt;
     if (!forceRefresh && !backend->isExpired(*backend->currentSession())) {
         std::optional<Session> current = backend->currentSession();

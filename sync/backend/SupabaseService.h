@@ -22,8 +22,9 @@ class SupabaseService {
     SupabaseService() = delete;
 
     // Once per process: creates the client with the build settings and the keyring
-    // session store, restores and checks the session, writes the diagnostics. Does
-    // nothing when the build has no backend settings.
+    // session store and restores the session. The check of a restored session with the
+    // server, its refresh when it expired and the diagnostics follow beside the start
+    // (restoredSessionJudged()). Does nothing when the build has no backend settings.
     static QCoro::Task<> initialiseBackend();
     // `clock`: the device's clocks (a test's own per simulated device).
     static QCoro::Task<> initialiseBackend(BackendSettings settings, std::unique_ptr<SessionStore> store,
@@ -44,12 +45,17 @@ class SupabaseService {
     static QCoro::Task<> deleteUserDataRpc();
     static QCoro::Task<> deleteAccountFunction();
     static void startupSanityLog(const QString& stage);
+    // Completes once the start has judged the restored session (at once without one).
+    static QCoro::Task<> restoredSessionJudged();
 
     // Signs this device's session out when the backend is initialised.
     static QCoro::Task<> signOut();
 
     // Tests only: forgets the client and the flag.
     static void resetForTests();
+
+  private:
+    static QCoro::Task<> judgeRestoredSession(BackendClient* backend);
 };
 
 } // namespace lw

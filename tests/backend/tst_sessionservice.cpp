@@ -10,6 +10,8 @@
 #include "tests/support/CapturedLog.h"
 
 #include <QSignalSpy>
+#include <QTcpServer>
+#include <QTcpSocket>
 #include <QTest>
 
 using namespace lw;
@@ -69,6 +71,7 @@ class TestSessionService : public QObject {
         SupabaseService::resetForTests();
         test::awaitTask(SupabaseService::initialiseBackend(
             settings(), std::make_unique<FileSessionStore>(storePath()), std::move(clock)));
+        test::awaitTask(SupabaseService::restoredSessionJudged());
     }
     // A device whose own clock is `offsetSeconds` off the right time.
     static SessionClock deviceClock(qint64 offsetSeconds) {
@@ -432,6 +435,45 @@ class TestSessionService : public QObject {
         QVERIFY(log.contains("Session is expired. Attempting refresh before authenticated server call"));
         QVERIFY(SupabaseService::hasSession());
         QVERIFY(SupabaseService::client()->currentSession()->accessToken != first);
+    }
+
+    // The start does not wait for the server: against a backend that takes the
+    // connection and does not answer, the restored session is there as soon as the
+    // client is, and it is judged only once the answer comes (here a 503, which keeps
+    // it).
+    void silentBackendDoesNotHoldTheStart() {
+        initialise();
+        signIn(QStringLiteral("silent@example.test"));
+        QTcpServer silent;
+        QVERIFY(silent.listen(QHostAddress::LocalHost));
+        QList<QTcpSocket*> held;
+        QByteArray request;
+        connect(&silent, &QTcpServer::newConnection, &silent, [&] {
+            QTcpSocket* socket = silent.nextPendingConnection();
+            held.append(socket);
+            connect(socket, &QTcpSocket::readyRead, socket, [&request, socket] { request += socket->readAll(); });
+        });
+        BackendSettings s = settings();
+        s.projectUrl = QStringLiteral("http://127.0.0.1:%1").arg(silent.serverPort());
+        SupabaseService::resetForTests();
+        test::awaitTask(
+            SupabaseService::initialiseBackend(s, std::make_unique<FileSessionStore>(storePath())));
+        bool judged = false;
+        const auto judge = [&judged]() -> QCoro::Task<> {
+            co_await SupabaseService::restoredSessionJudged();
+            judged = true;
+        };
+        judge();
+        QVERIFY(!judged);
+        QVERIFY(SupabaseService::hasSession());
+        QTRY_VERIFY(request.contains("\r\n\r\n"));
+        QVERIFY(request.startsWith("GET /auth/v1/user "));
+        QVERIFY(!judged);
+        held.first()->write(QByteArrayLiteral("HTTP/1.1 503 Service Unavailable\r\nDate: ") +
+                            QDateTime::currentDateTimeUtc().toString(Qt::RFC2822Date).toLatin1() +
+                            QByteArrayLiteral("\r\nContent-Length: 0\r\nConnection: close\r\n\r\n"));
+        QTRY_VERIFY(judged);
+        QVERIFY(SupabaseService::hasSession());
     }
 
     void deleteAccountRetriesOnceAfter401() {
