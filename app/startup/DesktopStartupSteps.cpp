@@ -56,7 +56,8 @@ QCoro::Task<PersistenceService*> DesktopStartupSteps::initPreferences() {
 
 QCoro::Task<PowerSyncService*> DesktopStartupSteps::createSyncService(PersistenceService& persistence) {
     // The backend client first (a build without backend settings skips it): it restores
-    // the stored session and refreshes it when it expired. A backend that cannot be
+    // the stored session, which is checked with the server (and refreshed when it
+    // expired) beside the start. A backend that cannot be
     // reached must not stop the application; the user stays signed in.
     try {
         co_await SupabaseService::initialiseBackend();

@@ -99,6 +99,18 @@ class TestSyncWriteOrder : public QObject {
         }));
     }
 
+    // A prompt that another device wrote `daysAgo` days ago, once the device holds it.
+    void addAccountPrompt(const QString& id, const QString& title, int daysAgo) {
+        fx.db->connection().exec(
+            u"INSERT INTO public.prompt_entries (id, user_id, origin_id, category_id, title, prompt, "
+            u"created_at, updated_at, sort_order) "
+            u"VALUES ($2, $1::uuid, $2, 'c1', $3, 'p', now() - make_interval(days => $4::int), "
+            u"now() - make_interval(days => $4::int), 1)"_s,
+            {account.id, id, title, QString::number(daysAgo)});
+        fx.backend->sync().rowsChanged(account.id);
+        QTRY_COMPARE_WITH_TIMEOUT(awaitTask(test::localTitle(db(), id)), title, 10000);
+    }
+
   private Q_SLOTS:
     void initTestCase() { LW_START_FIXTURE(fx, 1000); }
     void cleanupTestCase() { fx.stop(); }
@@ -171,13 +183,7 @@ class TestSyncWriteOrder : public QObject {
     // after it: the account keeps the other device's version, and the user is told which
     // prompt that was.
     void aChangeThatYieldsNamesThePrompt() {
-        fx.db->connection().exec(
-            u"INSERT INTO public.prompt_entries (id, user_id, origin_id, category_id, title, prompt, "
-            u"created_at, updated_at, sort_order) "
-            u"VALUES ('later', $1::uuid, 'later', 'c1', 'Theirs', 'p', now(), now(), 1)"_s,
-            {account.id});
-        fx.backend->sync().rowsChanged(account.id);
-        QTRY_COMPARE_WITH_TIMEOUT(awaitTask(test::localTitle(db(), u"later"_s)), u"Theirs"_s, 10000);
+        addAccountPrompt(u"later"_s, u"Theirs"_s, 0);
         QSignalSpy yielded(service.get(), &AccountPowerSyncService::changeYielded);
         // Made offline a while ago, uploaded now.
         awaitTask(db().execute(
@@ -200,14 +206,7 @@ class TestSyncWriteOrder : public QObject {
                                 DateTime::fromQDateTime(exportedTrash)}});
         QTRY_VERIFY_WITH_TIMEOUT(settled(), 10000);
         // After the import, which replaces what the device holds: a prompt written long ago.
-        fx.db->connection().exec(
-            u"INSERT INTO public.prompt_entries (id, user_id, origin_id, category_id, title, prompt, "
-            u"created_at, updated_at, sort_order) "
-            u"VALUES ('behind', $1::uuid, 'behind', 'c1', 'Trashed behind', 'p', now() - interval '40 days', "
-            u"now() - interval '40 days', 1)"_s,
-            {account.id});
-        fx.backend->sync().rowsChanged(account.id);
-        QTRY_COMPARE_WITH_TIMEOUT(awaitTask(test::localTitle(db(), u"behind"_s)), u"Trashed behind"_s, 10000);
+        addAccountPrompt(u"behind"_s, u"Trashed behind"_s, 40);
 
         WriteClock::instance().setSources(
             [] { return QDateTime::currentDateTimeUtc().addDays(-31).toMSecsSinceEpoch() * 1000; },
