@@ -540,7 +540,8 @@ QCoro::Task<> BackendClient::autoRefreshTick() {
     if (!m_pendingRevokes.isEmpty() && m_clock.elapsedMs() / 1000 >= m_revokeRetryAt)
         revokeSoon();
     // A restored session waits for the server's time before its expiry is judged.
-    if (!m_session || m_refreshing || m_startCheckPending || secondsLeft(*m_session) > autoRefreshMarginSeconds)
+    if (!m_session || m_refreshing || m_startCheckPending ||
+        secondsLeft(*m_session) > autoRefreshMarginSeconds)
         co_return;
     try {
         co_await refreshSession();

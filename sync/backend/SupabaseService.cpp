@@ -6,8 +6,8 @@
 #include "sync/backend/SessionDiagnostics.h"
 
 #include <QDateTime>
-#include <QPointer>
 #include <QJsonDocument>
+#include <QPointer>
 
 namespace lw {
 

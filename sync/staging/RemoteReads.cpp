@@ -237,12 +237,12 @@ StagingRemoteReads::fetchRemoteForSameUserMerge(std::optional<LocalStagingDiff> 
     addSampleOrigins(promptOrigins, remote.remotePromptSort);
     remote.categoriesById = co_await fetchRemoteRowsById(kCategoryColumns, sortedList(categoryIds),
                                                          kCategoriesTable, targetUserId);
-    remote.promptsById = co_await fetchRemoteRowsById(kPromptColumns, sortedList(promptIds),
-                                                      kPromptsTable, targetUserId);
+    remote.promptsById =
+        co_await fetchRemoteRowsById(kPromptColumns, sortedList(promptIds), kPromptsTable, targetUserId);
     remote.categoriesByOrigin = co_await fetchRemoteRowsByOrigin(
         kCategoryColumns, sortedList(categoryOrigins), kCategoriesTable, targetUserId);
-    remote.promptsByOrigin = co_await fetchRemoteRowsByOrigin(
-        kPromptColumns, sortedList(promptOrigins), kPromptsTable, targetUserId);
+    remote.promptsByOrigin = co_await fetchRemoteRowsByOrigin(kPromptColumns, sortedList(promptOrigins),
+                                                              kPromptsTable, targetUserId);
 
     Diagnostics log{{u"toUserId"_s, targetUserId},
                     {u"categoryIdCandidateCount"_s, categoryIds.size()},
@@ -280,8 +280,8 @@ QCoro::Task<CrossUserRemoteRows> StagingRemoteReads::fetchRemoteForCrossUserImpo
     // Whole rows: a staged row that the account holds merges into it column by column.
     remote.categoriesByOrigin = co_await fetchRemoteRowsByOrigin(
         kCategoryColumns, sortedList(categoryOrigins), kCategoriesTable, targetUserId);
-    remote.promptsByOrigin = co_await fetchRemoteRowsByOrigin(
-        kPromptColumns, sortedList(promptOrigins), kPromptsTable, targetUserId);
+    remote.promptsByOrigin = co_await fetchRemoteRowsByOrigin(kPromptColumns, sortedList(promptOrigins),
+                                                              kPromptsTable, targetUserId);
 
     Diagnostics log{{u"toUserId"_s, targetUserId},
                     {u"localCategoryOriginCandidateCount"_s, categoryOrigins.size()},

@@ -565,9 +565,10 @@ QCoro::Task<StagingMergeResult> StagingMerge::importCrossUserByOrigin(SyncTransa
                 spec->prompts
                     ? QVariant(categoryIdMap.value(text(row, u"category_id"_s), text(row, u"category_id"_s)))
                     : QVariant();
-            const QVariant updatedAt = accountRows.contains(targetId) && nonEmptyText(row.value(u"updated_at"_s))
-                                           ? row.value(u"updated_at"_s)
-                                           : QVariant(mergeTime);
+            const QVariant updatedAt =
+                accountRows.contains(targetId) && nonEmptyText(row.value(u"updated_at"_s))
+                    ? row.value(u"updated_at"_s)
+                    : QVariant(mergeTime);
             rows.append(writeRow(*spec, row, targetId, toUserId, categoryId, updatedAt,
                                  row.value(u"deleted_at"_s), sort, deviceId));
         }
@@ -715,9 +716,10 @@ QCoro::Task<StagingMergeResult> StagingMerge::mergeSameUserDelta(SyncTransaction
                 const auto found = categoryIdMap.constFind(stagedCategory.toString());
                 categoryId = found != categoryIdMap.constEnd() ? QVariant(*found) : stagedCategory;
             }
-            const QVariant updatedAt = nonEmptyText(row.value(u"updated_at"_s)) && !replacedSamples.contains(targetId)
-                                           ? row.value(u"updated_at"_s)
-                                           : QVariant(mergeTime);
+            const QVariant updatedAt =
+                nonEmptyText(row.value(u"updated_at"_s)) && !replacedSamples.contains(targetId)
+                    ? row.value(u"updated_at"_s)
+                    : QVariant(mergeTime);
             const QVariant lastModifiedBy = nonEmptyText(row.value(u"last_modified_by"_s))
                                                 ? row.value(u"last_modified_by"_s)
                                                 : QVariant(deviceId);

@@ -451,7 +451,8 @@ class TestSessionService : public QObject {
         connect(&silent, &QTcpServer::newConnection, &silent, [&] {
             QTcpSocket* socket = silent.nextPendingConnection();
             held.append(socket);
-            connect(socket, &QTcpSocket::readyRead, socket, [&request, socket] { request += socket->readAll(); });
+            connect(socket, &QTcpSocket::readyRead, socket,
+                    [&request, socket] { request += socket->readAll(); });
         });
         BackendSettings s = settings();
         s.projectUrl = QStringLiteral("http://127.0.0.1:%1").arg(silent.serverPort());

@@ -212,8 +212,9 @@ class TestSyncWriteOrder : public QObject {
             [] { return QDateTime::currentDateTimeUtc().addDays(-31).toMSecsSinceEpoch() * 1000; },
             [] { return QDateTime::currentMSecsSinceEpoch() * 1000; });
         const QString stamp = WriteClock::instance().stampText();
-        awaitTask(db().execute(u"UPDATE prompt_entries SET deleted_at = ?, updated_at = ? WHERE id = 'behind'"_s,
-                               {stamp, stamp}));
+        awaitTask(
+            db().execute(u"UPDATE prompt_entries SET deleted_at = ?, updated_at = ? WHERE id = 'behind'"_s,
+                         {stamp, stamp}));
         QTRY_VERIFY_WITH_TIMEOUT(settled(), 10000);
 
         // Seconds between now and each trash time, on the account (an import gives rows

@@ -318,7 +318,8 @@ class TestAccountSwitch : public QObject {
         QCOMPARE(count(u"prompt_entries_local"_s), 0);
         // The account's row takes the device's differing name at the device's time, and
         // keeps its place; the new category gets a new id.
-        const QVariantMap shared = one(u"SELECT updated_at, sort_order FROM prompt_categories WHERE id = 'rc1'"_s);
+        const QVariantMap shared =
+            one(u"SELECT updated_at, sort_order FROM prompt_categories WHERE id = 'rc1'"_s);
         QCOMPARE(shared.value(u"updated_at"_s).toString(), kTime2);
         QCOMPARE(shared.value(u"sort_order"_s).toDouble(), 0.0);
         const QVariantMap added = one(u"SELECT * FROM prompt_categories WHERE origin_id = 'o2'"_s);
@@ -364,8 +365,9 @@ class TestAccountSwitch : public QObject {
         const QString u = signInNew();
         addRemoteCategory(u"mc"_s, u, u"merge-c"_s, u"Category"_s, kTime1);
         addRemotePrompt(u"mp"_s, u, u"merge-p"_s, u"mc"_s, u"Title"_s, kTime1);
-        QJsonObject params{{u"rows"_s, QJsonArray{QJsonObject{
-                                           {u"id"_s, u"mp"_s}, {u"prompt"_s, u"Theirs"_s}, {u"updated_at"_s, kTime3}}}}};
+        QJsonObject params{
+            {u"rows"_s, QJsonArray{QJsonObject{
+                            {u"id"_s, u"mp"_s}, {u"prompt"_s, u"Theirs"_s}, {u"updated_at"_s, kTime3}}}}};
         test::awaitTask(SupabaseService::client()->rpc(u"patch_prompt_entries_guarded"_s, params));
         addCategory(u"prompt_categories_local"_s, u"lc"_s, device(), u"merge-c"_s, u"Category"_s, kTime1);
         addPrompt(u"prompt_entries_local"_s, u"lp"_s, device(), u"merge-p"_s, u"lc"_s, u"Mine"_s, kTime2);
