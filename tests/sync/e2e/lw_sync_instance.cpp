@@ -6,19 +6,20 @@
 //   status | oplog | offline | syncnow | quit
 //   edit ID title|text|category VALUE | reorder ID PLACE | trash ID | restore ID
 //   purge ID | rows | refresh | toasts
-//   clock SECONDS | addsample ID INDEX | category ID NAME | reimport | signout | wipe
-//   defaultcategory ID
+//   clock SECONDS [unlearned] | addsample ID INDEX | category ID NAME | reimport | signout
+//   wipe | defaultcategory ID | expire
 // The editing commands answer with the changes they wrote, as a JSON array of
 // {"id", "field", "value"} (field "purged" for a permanent deletion, "put" for a row
 // written whole, "wiped" for the deletion of all data); "rows" answers with every
 // prompt row of the sync database as a JSON array. "refresh" refreshes the session now;
 // "toasts" answers with the toasts the settings' start-up showed, one "|"-separated
 // list. "clock" sets this device's clock SECONDS off the real time (the write clock's
-// wall clock); "addsample" saves a copy of the INDEXth sample prompt; "reimport"
-// imports an export of the library (replacing it, as "Import data" does); "signout"
-// signs out as the settings page does (unsent changes get their bounded chance first);
-// "wipe" is "Delete all data → Data only"; "defaultcategory" names the category new
-// prompts go to ("c1" until then).
+// wall clock; with "unlearned" the write clock also forgets the server's time, as a
+// restart after the clock was set does until the server answers); "expire" deletes
+// the trash older than 30 days as a start does; "addsample" saves a copy of the INDEXth sample prompt;
+// "reimport" imports an export of the library (replacing it, as "Import data" does); "signout" signs out as
+// the settings page does (unsent changes get their bounded chance first); "wipe" is "Delete all data → Data
+// only"; "defaultcategory" names the category new prompts go to ("c1" until then).
 // --clock-offset SECONDS sets this device's clock that far off the right time.
 // Each command is answered by one line starting with "ok" or "error". Log records go to
 // standard error.
@@ -39,6 +40,7 @@
 #include "library/HomeServices.h"
 #include "library/ImportParser.h"
 #include "library/SampleCatalogue.h"
+#include "library/TrashRules.h"
 #include "sync/backend/SupabaseService.h"
 #include "sync/client/SyncDatabase.h"
 #include "sync/client/WriteClock.h"
@@ -57,6 +59,7 @@
 #include <QSocketNotifier>
 #include <QTextStream>
 
+#include <chrono>
 #include <cstdio>
 #include <unistd.h>
 
@@ -331,6 +334,28 @@ void setClockOffset(qint64 offset) {
         [offset] { return DateTime::currentUtc().microsecondsSinceEpoch() + offset; });
 }
 
+// The same, and what the write clock learned of the server's time is forgotten.
+void setUnlearnedClockOffset(qint64 offset) {
+    WriteClock::instance().setSources(
+        [offset] { return DateTime::currentUtc().microsecondsSinceEpoch() + offset; },
+        [] {
+            return std::chrono::duration_cast<std::chrono::microseconds>(
+                       std::chrono::steady_clock::now().time_since_epoch())
+                .count();
+        });
+}
+
+// The start's purge of the trash older than 30 days. Built outside the coroutine: GCC 12
+// mishandles capturing lambdas made inside one.
+PurgePromptsAction expiredTrash(DateTime cutoff) {
+    return PurgePromptsAction{[cutoff](const PromptEntry& p) { return isExpiredTrash(p, cutoff); }};
+}
+
+QCoro::Task<> expireTrash() {
+    PurgePromptsAction action = expiredTrash(trashCutoff(nowUtc()));
+    co_await instance().prompts->dispatch(std::move(action));
+}
+
 OnlineDataDeletion::Steps deletionSteps(AccountPowerSyncService* service) {
     OnlineDataDeletion::Steps steps;
     steps.stopSync = [service] { return service->stopSync(); };
@@ -383,7 +408,15 @@ QCoro::Task<QString> run(QStringList words) {
         command == u"purge"_s)
         co_return co_await editing(words);
     if (command == u"clock"_s) {
-        setClockOffset(words.value(1).toLongLong() * 1'000'000);
+        const qint64 offset = words.value(1).toLongLong() * 1'000'000;
+        if (words.value(2) == u"unlearned"_s)
+            setUnlearnedClockOffset(offset);
+        else
+            setClockOffset(offset);
+        co_return u"ok"_s;
+    }
+    if (command == u"expire"_s) {
+        co_await expireTrash();
         co_return u"ok"_s;
     }
     if (command == u"addsample"_s) {

@@ -6,6 +6,9 @@
 #include "tests/backend/DevBackendFixture.h"
 #include "tests/sync/e2e/SyncInstanceProcess.h"
 
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -133,6 +136,44 @@ class TestSyncTwoInstances : public QObject {
             u"count"_s, [](const QString& n) { return n.toInt() == 254; }, 20000));
         QVERIFY(c->waitFor(u"status"_s, settled, 10000));
         QCOMPARE(c->command(u"titles"_s), a->command(u"titles"_s));
+    }
+
+    // A prompt trashed on a device whose clock is 31 days behind, before that device has
+    // heard the server's time (a restart after its clock was set back), keeps its 30
+    // days: another device's purge of expired trash, as at its start, leaves it there.
+    void trashFromAClockFarBehindOutlivesAnotherDevicesPurge() {
+        fx.db->connection().exec(
+            u"INSERT INTO public.prompt_entries (id, user_id, origin_id, category_id, title, prompt, "
+            u"created_at, updated_at, sort_order) VALUES ('behind', $1::uuid, 'behind', 'c1', 'Written long "
+            u"ago', "
+            u"'p', now() - interval '40 days', now() - interval '40 days', 1)"_s,
+            {account.id});
+        fx.backend->sync().rowsChanged(account.id);
+        const auto trashed = [](const QString& rows) {
+            for (const QJsonValue& row : QJsonDocument::fromJson(rows.toUtf8()).array()) {
+                if (row.toObject().value(u"id"_s).toString() == u"behind"_s)
+                    return row.toObject().value(u"trashed"_s).toInt() == 1;
+            }
+            return false;
+        };
+        const auto held = [](const QString& titles) { return titles.contains(u"behind=Written long ago"_s); };
+        QVERIFY(a->waitFor(u"titles"_s, held, 10000));
+        QVERIFY(b->waitFor(u"titles"_s, held, 10000));
+        QCOMPARE(a->command(u"clock -2678400 unlearned"_s), QString());
+        const QString trash = a->command(u"trash behind"_s);
+        QVERIFY2(trash.startsWith(u'['), qPrintable(trash));
+        QVERIFY(b->waitFor(u"rows"_s, trashed, 15000));
+        QCOMPARE(b->command(u"expire"_s), QString());
+        QVERIFY(b->waitFor(u"status"_s, settled, 10000));
+        QVERIFY(a->waitFor(u"status"_s, settled, 10000));
+        QVERIFY2(trashed(b->command(u"rows"_s)), "purged as expired by the other device");
+        QCOMPARE(fx.db->connection()
+                     .exec(u"SELECT count(*) FROM public.prompt_entries WHERE id = 'behind' AND "
+                           u"deleted_at > now() - interval '1 day'"_s)
+                     .text(),
+                 u"1"_s);
+        QVERIFY(a->waitFor(u"rows"_s, trashed, 10000));
+        QCOMPARE(a->command(u"clock 0"_s), QString());
     }
 };
 
