@@ -24,9 +24,10 @@ PromptStore::watchLocalPromptRows(const QString& userId, std::function<void(QLis
                                                                std::move(onError));
 }
 
-QCoro::Task<> PromptStore::upsertPrompt(DatabaseSession& session, bool useLocal, EntryValues values) {
-    co_await storewrites::upsertOne<PromptEntriesTable, PromptEntriesLocalTable>(session, useLocal,
-                                                                                 std::move(values));
+QCoro::Task<> PromptStore::upsertPrompt(DatabaseSession& session, bool useLocal, EntryValues values,
+                                        bool keepPlace) {
+    co_await storewrites::upsertOne<PromptEntriesTable, PromptEntriesLocalTable>(
+        session, useLocal, std::move(values), keepPlace);
 }
 
 QCoro::Task<> PromptStore::upsertPrompts(DatabaseSession& session, bool useLocal, QList<EntryValues> values) {

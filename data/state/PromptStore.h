@@ -38,7 +38,9 @@ class PromptStore {
     watchLocalPromptRows(const QString& userId, std::function<void(QList<PromptEntryLocal>)> onRows,
                          std::function<void(std::exception_ptr)> onError = {});
 
-    static QCoro::Task<> upsertPrompt(DatabaseSession& session, bool useLocal, EntryValues values);
+    // `keepPlace`: an edit of a stored prompt keeps its stored sort order.
+    static QCoro::Task<> upsertPrompt(DatabaseSession& session, bool useLocal, EntryValues values,
+                                      bool keepPlace = false);
     static QCoro::Task<> upsertPrompts(DatabaseSession& session, bool useLocal, QList<EntryValues> values);
     static QCoro::Task<> writePromptSortOrders(DatabaseSession& session, bool useLocal,
                                                SortOrderChanges changes, QString lastModifiedBy);

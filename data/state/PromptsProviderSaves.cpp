@@ -74,7 +74,7 @@ QCoro::Task<> PromptsProvider::dispatch(SavePromptAction action) {
         EntryValues values = entryValues(m_catalog, entry, originId, target, *sortOrder);
         values.updatedAt =
             detached ? std::max(now, DateTime(detached->instant() + std::chrono::microseconds(1))) : now;
-        co_await PromptStore::upsertPrompt(m_database, useLocal, std::move(values));
+        co_await PromptStore::upsertPrompt(m_database, useLocal, std::move(values), !isNew);
     } catch (...) {
         if (self) {
             if (previousPending || isNew)

@@ -67,16 +67,25 @@ template <typename Companion> [[nodiscard]] Companion keepingCreatedAt(Companion
     return companion;
 }
 
-// UPDATE by id with every present column but created_at; when no row changed, INSERT
-// OR IGNORE.
+// An edit keeps the stored row's place: the place its holder knows may be older than
+// one a download has just written (another device's reorder or import), and writing it
+// back would undo that.
+template <typename Companion> [[nodiscard]] Companion keepingSortOrder(Companion companion) {
+    companion.sortOrder = decltype(companion.sortOrder){};
+    return companion;
+}
+
+// UPDATE by id with every present column but created_at (and sort_order when
+// `keepPlace`); when no row changed, INSERT OR IGNORE.
 template <typename Companion, typename Values>
-QCoro::Task<> upsertOneIn(DatabaseSession& session, Values values) {
+QCoro::Task<> upsertOneIn(DatabaseSession& session, Values values, bool keepPlace) {
     const DateTime now = nowUtc();
     stampWriteTimes(values, now);
     const Companion companion = companionOf<Companion>(values);
     if (companion.id.hasValue()) {
         const Filter byId = idEquals(companion.id.value());
-        const Companion update = keepingCreatedAt(companion);
+        const Companion update =
+            keepPlace ? keepingSortOrder(keepingCreatedAt(companion)) : keepingCreatedAt(companion);
         const qint64 changed = co_await session.update(byId, update);
         if (changed > 0)
             co_return;
@@ -143,11 +152,11 @@ template <typename Companion>
 }
 
 template <typename SyncedTable, typename LocalTable, typename Values>
-QCoro::Task<> upsertOne(DatabaseSession& session, bool useLocal, Values values) {
+QCoro::Task<> upsertOne(DatabaseSession& session, bool useLocal, Values values, bool keepPlace = false) {
     if (useLocal)
-        co_await upsertOneIn<typename LocalTable::Companion>(session, std::move(values));
+        co_await upsertOneIn<typename LocalTable::Companion>(session, std::move(values), keepPlace);
     else
-        co_await upsertOneIn<typename SyncedTable::Companion>(session, std::move(values));
+        co_await upsertOneIn<typename SyncedTable::Companion>(session, std::move(values), keepPlace);
 }
 
 // Nothing is written for an empty list.

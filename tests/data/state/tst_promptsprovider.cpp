@@ -404,6 +404,26 @@ class TestPromptsProvider : public QObject {
         QCOMPARE(patches[1].value("title").toString(), u"My proofread"_s);
     }
 
+    // An edit keeps the row's stored place: the place the holder knows may be older than
+    // one a download has just written (another device's reorder or import), and writing
+    // it back with the edit's newer time would undo that move on every device.
+    void editKeepsTheStoredPlace() {
+        build();
+        PromptEntry edited;
+        for (const PromptEntry& prompt : holder->state().prompts) {
+            if (prompt.id == u"p2"_s)
+                edited = prompt;
+        }
+        QCOMPARE(edited.id, u"p2"_s);
+        // Written as a download writes it; the holder has not seen it yet.
+        updatePrompt(*f, u"p2"_s, [](PromptEntriesLocalCompanion& c) { c.sortOrder = 7.0; });
+        edited.title = u"Edited"_s;
+        awaitTask(holder->dispatch(SavePromptAction{edited, false, true}));
+        const PromptEntryLocal row = localRows().value(u"p2"_s);
+        QCOMPARE(row.title, u"Edited"_s);
+        QCOMPARE(row.sortOrder, 7.0);
+    }
+
     void restoringTwoThousandThroughTheHolder() {
         const DateTime deleted = StateFixture::at(u"2024-02-01T00:00:00Z"_s);
         f->insertCategory<PromptCategoriesLocalCompanion>(u"c1"_s, u"device-1"_s, 0, deleted);
