@@ -287,23 +287,26 @@ int runScale(ScreenshotSession& session, LibraryContext& context, HomeController
     }
     QList<double> keystrokes;
     QElapsedTimer clock;
-    QObject* list = home.promptModel();
     for (const QString& text : std::as_const(steps)) {
         if (keystrokes.size() >= 30)
             break;
-        const int frames = swapped;
-        const int countBefore = list->property("count").toInt();
         clock.restart();
         home.setSearchText(text);
         session.view.update();
-        // The keystroke is answered when a frame shows the list it asked for.
+        // The keystroke is answered when a frame shows the list it asked for: the first
+        // frame drawn after the search's result is in the list (a search over the whole
+        // list comes back from its worker thread after the keystroke).
+        int framesAtResult = -1;
         while (clock.elapsed() < 5000) {
-            QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 5);
-            if (swapped != frames && home.searchText() == text)
+            if (framesAtResult < 0 && home.searchSettled() && home.searchText() == text) {
+                framesAtResult = swapped;
+                session.view.update();
+            }
+            if (framesAtResult >= 0 && swapped != framesAtResult)
                 break;
+            QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 5);
         }
         keystrokes.append(double(clock.nsecsElapsed()) / 1e6);
-        Q_UNUSED(countBefore);
         settle(60);
     }
     home.setSearchText(QString());
