@@ -185,7 +185,6 @@ void PreparedPrompts::updateSequences() {
     }
     for (const QString& id : std::as_const(orphanIds))
         m_allPrompts.append(m_liveByCategory.value(id));
-    m_allPromptIds = ids(m_allPrompts);
 
     m_trash.clear();
     std::vector<bool> listed(m_rows.size(), false);

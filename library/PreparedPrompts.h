@@ -57,7 +57,7 @@ class PreparedPrompts {
 
     // "All Prompts" (each live category's live prompts, then the orphans).
     [[nodiscard]] const QList<int>& allPrompts() const { return m_allPrompts; }
-    [[nodiscard]] const QStringList& allPromptIds() const { return m_allPromptIds; }
+    [[nodiscard]] QStringList allPromptIds() const { return ids(m_allPrompts); }
     [[nodiscard]] QList<int> livePromptsOf(const QString& categoryId) const {
         return m_liveByCategory.value(categoryId);
     }
@@ -109,7 +109,6 @@ class PreparedPrompts {
 
     int m_liveCount = 0;
     QList<int> m_allPrompts;
-    QStringList m_allPromptIds;
     QHash<QString, QList<int>> m_liveByCategory;
     QHash<QString, qint64> m_trashedByCategory;
     QList<int> m_trash;
