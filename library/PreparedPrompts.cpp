@@ -4,7 +4,6 @@
 #include "data/state/PromptListOrdering.h"
 
 #include <QSet>
-#include <QVarLengthArray>
 
 namespace lw {
 
@@ -262,9 +261,7 @@ QList<int> PreparedPrompts::matching(const QList<int>& keys, const QString& quer
 QList<int> PreparedPrompts::matchingEach(const QList<int>& keys, const QString& query) const {
     if (query.isEmpty())
         return keys;
-    QVarLengthArray<bool, 64> categoryMatches(m_foldedCategoryNames.size());
-    for (qsizetype i = 0; i < m_foldedCategoryNames.size(); ++i)
-        categoryMatches[i] = m_foldedCategoryNames[i].contains(query);
+    const QVarLengthArray<bool, 64> categoryMatches = categoryNameMatches(m_foldedCategoryNames, query);
     QList<int> found;
     for (const int key : keys) {
         const int slot = m_rows[size_t(key)].categorySlot;

@@ -1,9 +1,6 @@
 // SPDX-License-Identifier: MIT
 #include "library/SearchIndex.h"
 
-#include <QByteArrayView>
-#include <QVarLengthArray>
-
 #include <cstring>
 
 namespace lw {
@@ -58,6 +55,13 @@ bool holdsBytes(const char* text, qsizetype length, const QByteArray& needle) {
 }
 
 } // namespace
+
+QVarLengthArray<bool, 64> categoryNameMatches(const QStringList& names, const QString& query) {
+    QVarLengthArray<bool, 64> matches(names.size());
+    for (qsizetype i = 0; i < names.size(); ++i)
+        matches[i] = names[i].contains(query);
+    return matches;
+}
 
 std::shared_ptr<const SearchIndex> SearchIndex::build(const Source& source) {
     auto made = std::shared_ptr<SearchIndex>(new SearchIndex);
@@ -223,9 +227,7 @@ void SearchIndex::scan(qsizetype arenaSize, qsizetype length, const std::vector<
 QList<int> SearchIndex::matching(const QList<int>& keys, const QString& query) const {
     if (query.isEmpty())
         return keys;
-    QVarLengthArray<bool, 64> categoryMatches(m_categoryNames.size());
-    for (qsizetype i = 0; i < m_categoryNames.size(); ++i)
-        categoryMatches[i] = m_categoryNames[i].contains(query);
+    const QVarLengthArray<bool, 64> categoryMatches = categoryNameMatches(m_categoryNames, query);
     const auto categoryMatch = [&](int key) {
         const int slot = size_t(key) < m_categorySlots.size() ? m_categorySlots[size_t(key)] : -1;
         return slot >= 0 && categoryMatches[slot];

@@ -8,12 +8,16 @@
 #include <QMutex>
 #include <QString>
 #include <QStringList>
+#include <QVarLengthArray>
 
 #include <memory>
 #include <utility>
 #include <vector>
 
 namespace lw {
+
+// Per lower-cased category name: whether it contains `query`.
+[[nodiscard]] QVarLengthArray<bool, 64> categoryNameMatches(const QStringList& names, const QString& query);
 
 // The lower-cased titles and texts of a library's prompts, for the main page's search:
 // each prompt as title, NUL, text, NUL, so that a search over many prompts is one scan of
