@@ -42,14 +42,6 @@ void appendLatin1(QByteArray& out, QStringView text) {
         to[i] = char(text[i].unicode());
 }
 
-qsizetype findBytes(const QByteArray& arena, qsizetype from, const QByteArray& needle) {
-    if (from >= arena.size())
-        return -1;
-    const void* at = memmem(arena.constData() + from, size_t(arena.size() - from), needle.constData(),
-                            size_t(needle.size()));
-    return at ? static_cast<const char*>(at) - arena.constData() : -1;
-}
-
 bool holdsBytes(const char* text, qsizetype length, const QByteArray& needle) {
     return memmem(text, size_t(length), needle.constData(), size_t(needle.size())) != nullptr;
 }
@@ -105,6 +97,7 @@ std::shared_ptr<const SearchIndex> SearchIndex::build(const Source& source) {
         };
         index.m_narrowKeys = keep(base->m_narrowKeys);
         index.m_wideKeys = keep(base->m_wideKeys);
+        index.m_byteCounts = base->m_byteCounts;
         return made;
     }
 
@@ -169,10 +162,38 @@ std::shared_ptr<const SearchIndex> SearchIndex::build(const Source& source) {
             index.m_wideKeys.push_back(key);
         }
     }
+    for (const char c : std::as_const(index.m_narrow))
+        ++index.m_byteCounts[static_cast<unsigned char>(c)];
     index.m_narrow.squeeze();
     index.m_wide.squeeze();
     index.m_narrowKeys.shrink_to_fit();
     return made;
+}
+
+qsizetype SearchIndex::findNarrow(qsizetype from, const QByteArray& needle) const {
+    // A match holds the needle's rarest byte at its place in the needle: the library's
+    // texts are skipped from one of those to the next (memchr's pace) instead of being
+    // compared at every byte, which a short needle of common letters would cost.
+    qsizetype rare = 0;
+    for (qsizetype i = 1; i < needle.size(); ++i) {
+        if (m_byteCounts[static_cast<unsigned char>(needle[i])] <
+            m_byteCounts[static_cast<unsigned char>(needle[rare])])
+            rare = i;
+    }
+    const char* arena = m_narrow.constData();
+    const qsizetype size = m_narrow.size();
+    while (from + needle.size() <= size) {
+        const void* at = std::memchr(arena + from + rare, needle[rare], size_t(size - from - rare));
+        if (!at)
+            return -1;
+        const qsizetype start = static_cast<const char*>(at) - arena - rare;
+        if (start + needle.size() > size)
+            return -1;
+        if (std::memcmp(arena + start, needle.constData(), size_t(needle.size())) == 0)
+            return start;
+        from = start + 1;
+    }
+    return -1;
 }
 
 bool SearchIndex::entryMatches(const Entry& entry, QStringView query, const QByteArray& narrowQuery,
@@ -251,7 +272,7 @@ QList<int> SearchIndex::matching(const QList<int>& keys, const QString& query) c
     if (narrowable)
         scan(
             m_narrow.size(), narrowQuery.size(), m_narrowKeys,
-            [this, &narrowQuery](qsizetype from) { return findBytes(m_narrow, from, narrowQuery); }, hit);
+            [this, &narrowQuery](qsizetype from) { return findNarrow(from, narrowQuery); }, hit);
     const QStringView wide(m_wide);
     scan(
         wide.size(), query.size(), m_wideKeys,

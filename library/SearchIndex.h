@@ -10,6 +10,7 @@
 #include <QStringList>
 #include <QVarLengthArray>
 
+#include <array>
 #include <memory>
 #include <utility>
 #include <vector>
@@ -65,9 +66,14 @@ class SearchIndex {
     void scan(qsizetype arenaSize, qsizetype length, const std::vector<int>& keys, Find find,
               std::vector<bool>& hit) const;
 
+    // The place of the next match of `needle` in m_narrow at or after `from`, -1 for none.
+    [[nodiscard]] qsizetype findNarrow(qsizetype from, const QByteArray& needle) const;
+
     // By key.
     std::vector<Entry> m_entries;
     QByteArray m_narrow;
+    // How often each byte occurs in m_narrow: a scan looks for the query's rarest byte.
+    std::array<qsizetype, 256> m_byteCounts{};
     QString m_wide;
     std::vector<int> m_narrowKeys;
     std::vector<int> m_wideKeys;
