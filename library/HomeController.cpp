@@ -46,6 +46,8 @@ HomeController::HomeController(LibraryContext& context, QObject* parent)
 HomeController::~HomeController() = default;
 
 void HomeController::connectHolders() {
+    // A search over a long list comes back from its worker after the keystroke.
+    connect(&m_query, &PromptQuery::visibleChanged, this, [this] { rebuild(Rebuild::State); });
     connect(&m_context.categories, &CategoriesProvider::stateChanged, this,
             [this](const CategoriesState& state) {
                 m_categories = state;

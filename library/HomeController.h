@@ -231,6 +231,10 @@ class HomeController : public QObject {
     [[nodiscard]] QString categoryFilterIdText() const { return m_nav.categoryFilterId.value_or(QString()); }
     [[nodiscard]] bool searchOpen() const { return m_nav.searchOpen; }
     [[nodiscard]] QString searchText() const { return m_nav.searchText; }
+    // The list shows the search of searchText(), not one still running.
+    [[nodiscard]] bool searchSettled() const { return !m_query.pending(); }
+    // Lists of at least `count` prompts are searched on a worker thread.
+    void setSearchWorkerFrom(qsizetype count) { m_query.setWorkerFrom(count); }
     [[nodiscard]] QStringList selectedItemIds() const { return m_selection.ids(); }
     [[nodiscard]] int selectedCount() const { return int(m_selection.size()); }
     [[nodiscard]] bool bottomBarShown() const { return m_bars.bottomShown(); }

@@ -4,7 +4,6 @@
 #include "data/state/PromptListOrdering.h"
 
 #include <QSet>
-#include <QVarLengthArray>
 
 namespace lw {
 
@@ -17,6 +16,7 @@ PreparedPrompts::Update PreparedPrompts::update(const QList<PromptCategory>& cat
         updateCategories(categories);
     auto slotOf = [this](const PromptEntry& p) { return m_slotByCategoryId.value(p.categoryId, -1); };
 
+    QList<int> refolded;
     if (!prompts.isSharedWith(m_prompts)) {
         const int generation = ++m_generation;
         m_keyById.reserve(prompts.size());
@@ -53,7 +53,7 @@ PreparedPrompts::Update PreparedPrompts::update(const QList<PromptCategory>& cat
                 row.present = true;
                 row.seen = generation;
                 m_rows.push_back(std::move(row));
-                m_unfolded.insert(key);
+                refolded.append(key);
                 m_keyById.insert(p.id, key);
                 stored.append(key);
                 result.promptsChanged = true;
@@ -73,7 +73,7 @@ PreparedPrompts::Update PreparedPrompts::update(const QList<PromptCategory>& cat
             if (before.categoryId != p.categoryId)
                 row.categorySlot = slotOf(p);
             if (textChanged)
-                m_unfolded.insert(key);
+                refolded.append(key);
             result.changedKeys.append(key);
             result.promptsChanged = true;
         }
@@ -98,8 +98,8 @@ PreparedPrompts::Update PreparedPrompts::update(const QList<PromptCategory>& cat
     }
     if (result.promptsChanged || result.categoriesChanged)
         updateSequences();
-    if (result.promptsChanged)
-        updateArena();
+    if (result.promptsChanged || result.categoriesChanged)
+        planSearchIndex(refolded);
     return result;
 }
 
@@ -184,7 +184,6 @@ void PreparedPrompts::updateSequences() {
     }
     for (const QString& id : std::as_const(orphanIds))
         m_allPrompts.append(m_liveByCategory.value(id));
-    m_allPromptIds = ids(m_allPrompts);
 
     m_trash.clear();
     std::vector<bool> listed(m_rows.size(), false);
@@ -227,147 +226,48 @@ QList<int> PreparedPrompts::beforeSearch(const PromptFilter& filter) const {
     return m_allPrompts;
 }
 
-bool PreparedPrompts::keepArena() {
-    if (!m_unfolded.isEmpty())
-        return false;
-    // Nothing to fold: the prompts that went leave their texts behind as unused runs, while
-    // those are no more than a quarter of the arena.
-    std::vector<qsizetype> starts;
-    std::vector<int> keys;
-    starts.reserve(m_arenaStarts.size());
-    keys.reserve(m_arenaKeys.size());
-    qsizetype used = 0;
-    for (size_t i = 0; i < m_arenaKeys.size(); ++i) {
-        const Row& row = m_rows[size_t(m_arenaKeys[i])];
-        if (!row.present || row.foldedAt != m_arenaStarts[i])
-            continue;
-        starts.push_back(m_arenaStarts[i]);
-        keys.push_back(m_arenaKeys[i]);
-        used += row.titleLength + row.textLength + 2;
-    }
-    if (qsizetype(keys.size()) != m_storedKeys.size() || (m_arena.size() - used) * 4 > m_arena.size())
-        return false;
-    m_arenaStarts = std::move(starts);
-    m_arenaKeys = std::move(keys);
-    return true;
-}
-
-void PreparedPrompts::updateArena() {
-    if (keepArena())
-        return;
-    // Unchanged rows copy their folded texts from the old arena; new and changed ones are
-    // lower-cased straight into the new one (a temporary at a time, so a first load of
-    // 50,000 prompts leaves no freed copies behind).
-    qsizetype size = 0;
+void PreparedPrompts::planSearchIndex(const QList<int>& refolded) {
+    SearchIndex::Source source;
+    auto [base, baseIsBuilt] =
+        m_searchPlan ? m_searchPlan->baseForNext() : std::pair<std::shared_ptr<const SearchIndex>, bool>{};
+    // Keys the last plan was to fold still need it when that plan was never built.
+    if (baseIsBuilt || !base)
+        m_refold.assign(m_rows.size(), false);
+    m_refold.resize(m_rows.size(), false);
+    for (const int key : refolded)
+        m_refold[size_t(key)] = true;
+    source.base = std::move(base);
+    source.refold = m_refold;
+    source.prompts = m_prompts;
+    source.order.reserve(size_t(m_storedKeys.size()));
+    source.categorySlots.resize(m_rows.size(), -1);
     for (const int key : std::as_const(m_storedKeys)) {
         const Row& row = m_rows[size_t(key)];
-        size += m_unfolded.contains(key) ? entry(key).title.size() + entry(key).prompt.size() + 2
-                                         : row.titleLength + row.textLength + 2;
+        source.order.emplace_back(key, row.at);
+        source.categorySlots[size_t(key)] = row.categorySlot;
     }
-    const QStringView old(m_arena);
-    QString arena;
-    arena.reserve(size);
-    m_arenaStarts.clear();
-    m_arenaKeys.clear();
-    m_arenaStarts.reserve(size_t(m_storedKeys.size()));
-    m_arenaKeys.reserve(size_t(m_storedKeys.size()));
-    // Rows that follow each other in the old arena as they do now are copied as one run.
-    qsizetype runFrom = 0;
-    qsizetype runTo = 0;
-    const auto copyRun = [&] {
-        arena += old.sliced(runFrom, runTo - runFrom);
-        runFrom = runTo = 0;
-    };
-    const bool anyUnfolded = !m_unfolded.isEmpty();
-    for (const int key : std::as_const(m_storedKeys)) {
-        Row& row = m_rows[size_t(key)];
-        const qsizetype at = arena.size() + (runTo - runFrom);
-        m_arenaStarts.push_back(at);
-        m_arenaKeys.push_back(key);
-        if (anyUnfolded && m_unfolded.contains(key)) {
-            copyRun();
-            arena += entry(key).title.toLower();
-            row.titleLength = arena.size() - at;
-            arena += QChar(0);
-            const qsizetype textAt = arena.size();
-            arena += entry(key).prompt.toLower();
-            row.textLength = arena.size() - textAt;
-            arena += QChar(0);
-        } else {
-            if (row.foldedAt != runTo || runFrom == runTo) {
-                copyRun();
-                runFrom = runTo = row.foldedAt;
-            }
-            runTo += row.titleLength + row.textLength + 2;
-        }
-        // The old arena is read at the old offset above; each key comes once.
-        row.foldedAt = at;
-    }
-    copyRun();
-    m_arena = std::move(arena);
-    m_unfolded.clear();
-}
-
-bool PreparedPrompts::rowMatches(const Row& row, QStringView query) const {
-    const QStringView arena(m_arena);
-    return arena.mid(row.foldedAt, row.titleLength).contains(query) ||
-           arena.mid(row.foldedAt + row.titleLength + 1, row.textLength).contains(query);
+    source.categoryNames = m_foldedCategoryNames;
+    m_searchPlan = std::make_shared<SearchIndexPlan>(std::move(source));
 }
 
 QList<int> PreparedPrompts::matching(const QList<int>& keys, const QString& query) const {
     if (query.isEmpty())
         return keys;
-    QVarLengthArray<bool, 64> categoryMatches(m_foldedCategoryNames.size());
-    for (qsizetype i = 0; i < m_foldedCategoryNames.size(); ++i)
-        categoryMatches[i] = m_foldedCategoryNames[i].contains(query);
-    auto categoryMatch = [&](const Row& row) {
-        return row.categorySlot >= 0 && categoryMatches[row.categorySlot];
-    };
+    if (!m_searchPlan)
+        return {};
+    return m_searchPlan->index()->matching(keys, query);
+}
+
+QList<int> PreparedPrompts::matchingEach(const QList<int>& keys, const QString& query) const {
+    if (query.isEmpty())
+        return keys;
+    const QVarLengthArray<bool, 64> categoryMatches = categoryNameMatches(m_foldedCategoryNames, query);
     QList<int> found;
-
-    // A few prompts (one category, an earlier result): look at each of them.
-    if (keys.size() * 4 < qsizetype(m_arenaKeys.size())) {
-        for (const int key : keys) {
-            const Row& row = m_rows[size_t(key)];
-            if (categoryMatch(row) || rowMatches(row, query))
-                found.append(key);
-        }
-        return found;
-    }
-
-    // Most of them: one scan of all texts. After a match the scan goes on at the next
-    // prompt; a match that runs over the end of a title or text (only possible for a
-    // query holding NUL) does not count.
-    std::vector<bool> hit(m_rows.size(), false);
-    const QStringView arena(m_arena);
-    const qsizetype length = query.size();
-    qsizetype from = 0;
-    size_t index = 0;
-    while (from < arena.size()) {
-        const qsizetype at = arena.indexOf(query, from);
-        if (at < 0)
-            break;
-        // Matches come in text order: the prompt holding this one is at or after the last.
-        while (index + 1 < m_arenaStarts.size() && m_arenaStarts[index + 1] <= at)
-            ++index;
-        const Row& row = m_rows[size_t(m_arenaKeys[index])];
-        const qsizetype start = m_arenaStarts[index];
-        const qsizetype titleEnd = start + row.titleLength;
-        const qsizetype textEnd = titleEnd + 1 + row.textLength;
-        if (at < start || at > textEnd) {
-            // In the texts of prompts that went: go on at the next prompt's.
-            from = at < start                         ? start
-                   : index + 1 < m_arenaStarts.size() ? m_arenaStarts[index + 1]
-                                                      : arena.size();
-        } else if (at + length <= titleEnd || (at > titleEnd && at + length <= textEnd)) {
-            hit[size_t(m_arenaKeys[index])] = true;
-            from = textEnd + 1;
-        } else {
-            from = at + 1;
-        }
-    }
     for (const int key : keys) {
-        if (hit[size_t(key)] || categoryMatch(m_rows[size_t(key)]))
+        const int slot = m_rows[size_t(key)].categorySlot;
+        const PromptEntry& p = entry(key);
+        if ((slot >= 0 && categoryMatches[slot]) || p.title.toLower().contains(query) ||
+            p.prompt.toLower().contains(query))
             found.append(key);
     }
     return found;

@@ -4,6 +4,7 @@
 #include "data/state/PromptCategory.h"
 #include "data/state/PromptEntry.h"
 #include "library/PromptListRules.h"
+#include "library/SearchIndex.h"
 
 #include <QHash>
 #include <QList>
@@ -11,15 +12,17 @@
 #include <QString>
 #include <QStringList>
 
+#include <memory>
 #include <vector>
 
 namespace lw {
 
 // The holders' prompts as the main page's lists use them, kept between publications:
-// one prepared row per prompt with its lower-cased title and text (made when the prompt
-// changes, not at every keystroke), a small integer key per prompt id that stays the
-// same while the prompt exists (the list models diff these keys), and the sequences of
-// keys that the filters show. A search or a filter switch then only walks keys.
+// one prepared row per prompt, a small integer key per prompt id that stays the same
+// while the prompt exists (the list models diff these keys), the sequences of keys that
+// the filters show, and the plan of the search index (the lower-cased titles and texts,
+// made when prompts change, not at every keystroke, and only when a search or a worker
+// asks for it). A search or a filter switch then only walks keys.
 class PreparedPrompts {
   public:
     struct Update {
@@ -54,7 +57,7 @@ class PreparedPrompts {
 
     // "All Prompts" (each live category's live prompts, then the orphans).
     [[nodiscard]] const QList<int>& allPrompts() const { return m_allPrompts; }
-    [[nodiscard]] const QStringList& allPromptIds() const { return m_allPromptIds; }
+    [[nodiscard]] QStringList allPromptIds() const { return ids(m_allPrompts); }
     [[nodiscard]] QList<int> livePromptsOf(const QString& categoryId) const {
         return m_liveByCategory.value(categoryId);
     }
@@ -63,8 +66,14 @@ class PreparedPrompts {
     [[nodiscard]] QList<int> beforeSearch(const PromptFilter& filter) const;
 
     // The keys of `keys` whose lower-cased title, text or category name contains `query`
-    // (already in searchQuery()'s form), in order.
+    // (already in searchQuery()'s form), in order. Builds the search index unless it is built.
     [[nodiscard]] QList<int> matching(const QList<int>& keys, const QString& query) const;
+    // The same without the index: each prompt lower-cased as it is looked at, for a few
+    // prompts while the index of a large library is still being built.
+    [[nodiscard]] QList<int> matchingEach(const QList<int>& keys, const QString& query) const;
+    // The index of the current prompts, built by the first caller of its index() (any thread).
+    [[nodiscard]] const std::shared_ptr<SearchIndexPlan>& searchPlan() const { return m_searchPlan; }
+    [[nodiscard]] bool searchIndexBuilt() const { return m_searchPlan && m_searchPlan->built(); }
 
     [[nodiscard]] QList<PromptEntry> entries(const QList<int>& keys) const;
     [[nodiscard]] QStringList ids(const QList<int>& keys) const;
@@ -73,11 +82,6 @@ class PreparedPrompts {
     struct Row {
         // Where the record is in m_prompts (the holders' list, not copied); -1 once gone.
         qsizetype at = -1;
-        // The lower-cased title and text live only in m_arena (one copy of the texts less
-        // in memory): the title at foldedAt, then NUL, the text, NUL. -1 until placed.
-        qsizetype foldedAt = -1;
-        qsizetype titleLength = 0;
-        qsizetype textLength = 0;
         // Position in m_categories, -1 when no category has the prompt's category id.
         int categorySlot = -1;
         bool present = false;
@@ -87,10 +91,9 @@ class PreparedPrompts {
 
     void updateCategories(const QList<PromptCategory>& categories);
     void updateSequences();
-    void updateArena();
-    // Whether the arena can stay as it is; then drops the places of the prompts that went.
-    [[nodiscard]] bool keepArena();
-    [[nodiscard]] bool rowMatches(const Row& row, QStringView query) const;
+    // A new plan of the search index, on the last built one; `refolded`: keys whose texts
+    // are new or changed since the last plan.
+    void planSearchIndex(const QList<int>& refolded);
 
     std::vector<Row> m_rows;
     QHash<QString, int> m_keyById;
@@ -106,20 +109,13 @@ class PreparedPrompts {
 
     int m_liveCount = 0;
     QList<int> m_allPrompts;
-    QStringList m_allPromptIds;
     QHash<QString, QList<int>> m_liveByCategory;
     QHash<QString, qint64> m_trashedByCategory;
     QList<int> m_trash;
 
-    // The lower-cased titles and texts of all prompts, each as title, NUL, text, NUL, so
-    // that a search over many prompts is one scan of one text. Built in stored order; a
-    // later order or prompts that went leave it as it is (see keepArena()).
-    QString m_arena;
-    // In arena order: where each prompt's title starts in m_arena, and its key.
-    std::vector<qsizetype> m_arenaStarts;
-    std::vector<int> m_arenaKeys;
-    // New and changed rows, whose texts the next arena build lower-cases.
-    QSet<int> m_unfolded;
+    std::shared_ptr<SearchIndexPlan> m_searchPlan;
+    // By key: texts new or changed since the index the plan builds on.
+    std::vector<bool> m_refold;
 };
 
 } // namespace lw

@@ -50,6 +50,10 @@
 #include <functional>
 #include <utility>
 
+#if defined(__GLIBC__)
+#include <malloc.h>
+#endif
+
 using namespace Qt::Literals::StringLiterals;
 using namespace lw;
 using namespace lw::screenshots;
@@ -287,23 +291,26 @@ int runScale(ScreenshotSession& session, LibraryContext& context, HomeController
     }
     QList<double> keystrokes;
     QElapsedTimer clock;
-    QObject* list = home.promptModel();
     for (const QString& text : std::as_const(steps)) {
         if (keystrokes.size() >= 30)
             break;
-        const int frames = swapped;
-        const int countBefore = list->property("count").toInt();
         clock.restart();
         home.setSearchText(text);
         session.view.update();
-        // The keystroke is answered when a frame shows the list it asked for.
+        // The keystroke is answered when a frame shows the list it asked for: the first
+        // frame drawn after the search's result is in the list (a search over the whole
+        // list comes back from its worker thread after the keystroke).
+        int framesAtResult = -1;
         while (clock.elapsed() < 5000) {
-            QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 5);
-            if (swapped != frames && home.searchText() == text)
+            if (framesAtResult < 0 && home.searchSettled() && home.searchText() == text) {
+                framesAtResult = swapped;
+                session.view.update();
+            }
+            if (framesAtResult >= 0 && swapped != framesAtResult)
                 break;
+            QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 5);
         }
         keystrokes.append(double(clock.nsecsElapsed()) / 1e6);
-        Q_UNUSED(countBefore);
         settle(60);
     }
     home.setSearchText(QString());
@@ -386,27 +393,42 @@ int runChild(const QString& kind) {
         seedWithExpiredTrash(library.context());
     else if (scroll)
         seedRows(library.context(), scrollCount, 0, 10);
-    else if (scale)
+    else if (scale) {
         seedRows(library.context(), scaleCount, 0, scaleCategoryCount);
-    else
+        // What writing the rows in this process took is not the page's: the application
+        // reads a library it did not just write.
+#if defined(__GLIBC__)
+        malloc_trim(0);
+#endif
+    } else
         seed(library.context().categories, library.context().prompts,
              kind == u"search"_s ? 10000
              : reorder           ? 2000
                                  : 1000,
              huge, reorder);
     int swapped = 0;
-    QObject::connect(&session.view, &QQuickWindow::frameSwapped, &session.view, [&swapped] { ++swapped; });
     QElapsedTimer shown;
+    // The first frame that shows the home page, when it was swapped and the memory then
+    // (showRootView() itself waits a while after it).
+    double firstFrameMs = -1;
+    double firstFrameRss = -1;
+    QObject::connect(&session.view, &QQuickWindow::frameSwapped, &session.view, [&] {
+        ++swapped;
+        QQuickItem* root = session.view.rootObject();
+        if (firstFrameMs < 0 && root && root->findChild<QQuickItem*>(u"homePage"_s)) {
+            firstFrameMs = double(shown.nsecsElapsed()) / 1e6;
+            firstFrameRss = bench::residentMb();
+        }
+    });
     shown.start();
     HomeController* home = session.showRootView();
     if (!home)
         return 1;
     if (scale) {
-        while (swapped == 0 && shown.elapsed() < 60000)
+        while (firstFrameMs < 0 && shown.elapsed() < 60000)
             QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 5);
-        std::printf("scale_first_frame %.2f\nscale_first_rss %.1f\n", double(shown.nsecsElapsed()) / 1e6,
-                    bench::residentMb());
-        settle(2000);
+        std::printf("scale_first_frame %.2f\nscale_first_rss %.1f\n", firstFrameMs, firstFrameRss);
+        settle(std::max(0, int(firstFrameMs) + 2000 - int(shown.elapsed())));
         std::printf("scale_settled_rss %.1f\n", bench::residentMb());
     }
     settle(1500);

@@ -156,11 +156,9 @@ void PromptsProvider::onPromptRows(QList<Row>& kept, QList<Row> delivered, bool 
     const bool reusable = previousRecords.size() == previous.size();
     const holderrows::RowMatch match = holderrows::matchRows(previous, ordered);
 
-    // Sort orders too go in as changes, unless there is no list to change.
-    const bool wholeOrders = previous.isEmpty();
-    QHash<QString, double> stored;
-    if (wholeOrders)
-        stored.reserve(ordered.size());
+    // Sort orders too go in as changes, unless there is no list to change (or the last
+    // list's orders were never read).
+    const bool wholeOrders = previous.isEmpty() || m_sortOrders.storedLater();
     QList<std::pair<QString, double>> changedOrders;
     const QSet<QString>& entered = m_sortOrders.entered();
     QList<PromptEntry> records;
@@ -171,9 +169,7 @@ void PromptsProvider::onPromptRows(QList<Row>& kept, QList<Row> delivered, bool 
     for (qsizetype i = 0; i < ordered.size(); ++i) {
         const Row& row = ordered[i];
         const qsizetype at = match.previousAt[size_t(i)];
-        if (wholeOrders)
-            stored.insert(row.id, row.sortOrder);
-        else if (at < 0 || previous[at].sortOrder != row.sortOrder || entered.contains(row.id))
+        if (!wholeOrders && (at < 0 || previous[at].sortOrder != row.sortOrder || entered.contains(row.id)))
             changedOrders.append({row.id, row.sortOrder});
         if (at < 0)
             added.append(row.id);
@@ -192,7 +188,13 @@ void PromptsProvider::onPromptRows(QList<Row>& kept, QList<Row> delivered, bool 
     for (const qsizetype at : match.gone)
         gone.append(previous[at].id);
     if (wholeOrders)
-        m_sortOrders.replaceStored(std::move(stored));
+        m_sortOrders.replaceStoredLater([rows = ordered] {
+            QHash<QString, double> stored;
+            stored.reserve(rows.size());
+            for (const Row& row : rows)
+                stored.insert(row.id, row.sortOrder);
+            return stored;
+        });
     else
         m_sortOrders.updateStored(changedOrders, gone);
     if (!m_collapsedIds.isEmpty())

@@ -5,11 +5,18 @@
 
 namespace lw {
 
+void SortOrderBook::readStored() const {
+    if (m_read)
+        m_stored = std::exchange(m_read, {})();
+}
+
 double SortOrderBook::next(bool newOnTop) const {
+    readStored();
     return sortorder::next(m_stored, m_pending, newOnTop);
 }
 
 std::optional<double> SortOrderBook::known(const QString& id) const {
+    readStored();
     if (const auto it = m_pending.constFind(id); it != m_pending.cend())
         return *it;
     if (const auto it = m_stored.constFind(id); it != m_stored.cend())
@@ -18,6 +25,7 @@ std::optional<double> SortOrderBook::known(const QString& id) const {
 }
 
 bool SortOrderBook::hasKnown(const QString& id) const {
+    readStored();
     return m_pending.contains(id) || m_stored.contains(id);
 }
 
@@ -37,12 +45,25 @@ void SortOrderBook::restorePending(const QString& id, const std::optional<double
 }
 
 void SortOrderBook::replaceStored(QHash<QString, double> stored) {
+    m_read = {};
     m_stored = std::move(stored);
     m_entered.clear();
     dropArrivedPending();
 }
 
+void SortOrderBook::replaceStoredLater(std::function<QHash<QString, double>()> read) {
+    m_stored.clear();
+    m_entered.clear();
+    m_read = std::move(read);
+    // A pending value is done once its row is in the list: that needs the list's ids now.
+    if (!m_pending.isEmpty()) {
+        readStored();
+        dropArrivedPending();
+    }
+}
+
 void SortOrderBook::updateStored(const QList<std::pair<QString, double>>& changed, const QStringList& gone) {
+    readStored();
     for (const QString& id : gone)
         m_stored.remove(id);
     QSet<QString> entered = std::exchange(m_entered, {});
@@ -67,6 +88,7 @@ void SortOrderBook::dropArrivedPending() {
 
 std::optional<SortOrderChanges> SortOrderBook::enterReorder(const QStringList& current,
                                                             const QStringList& ids) {
+    readStored();
     std::optional<SortOrderChanges> changes = sortorder::reorderChanges(current, ids, m_stored);
     if (!changes || changes->empty())
         return std::nullopt;
@@ -78,6 +100,7 @@ std::optional<SortOrderChanges> SortOrderBook::enterReorder(const QStringList& c
 }
 
 void SortOrderBook::clear() {
+    m_read = {};
     m_stored.clear();
     m_entered.clear();
     m_pending.clear();

@@ -9,6 +9,7 @@
 #include <QString>
 #include <QStringList>
 
+#include <functional>
 #include <optional>
 #include <utility>
 
@@ -20,7 +21,10 @@ namespace lw {
 // arrive never gets the same place.
 class SortOrderBook {
   public:
-    [[nodiscard]] const QHash<QString, double>& stored() const { return m_stored; }
+    [[nodiscard]] const QHash<QString, double>& stored() const {
+        readStored();
+        return m_stored;
+    }
     [[nodiscard]] const QHash<QString, double>& pending() const { return m_pending; }
 
     // The place of a new item: see sortorder::next.
@@ -36,6 +40,11 @@ class SortOrderBook {
 
     // The sort orders of a new row list; a pending value whose row has arrived is done.
     void replaceStored(QHash<QString, double> stored);
+    // The same, read from the row list when first needed: a large first list is shown
+    // without waiting for a table of all its ids.
+    void replaceStoredLater(std::function<QHash<QString, double>()> read);
+    // The stored orders are still to be read (see replaceStoredLater()).
+    [[nodiscard]] bool storedLater() const { return bool(m_read); }
     // The same for a list given as its changes from the last one: `changed` holds the rows
     // whose value differs from the last list's and every row of an id in entered(),
     // `gone` the ids the last list had and this one lacks. For a large list with a few
@@ -53,7 +62,10 @@ class SortOrderBook {
     void clear();
 
   private:
-    QHash<QString, double> m_stored;
+    void readStored() const;
+
+    mutable QHash<QString, double> m_stored;
+    mutable std::function<QHash<QString, double>()> m_read;
     QHash<QString, double> m_pending;
     QSet<QString> m_entered;
 

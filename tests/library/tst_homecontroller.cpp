@@ -245,6 +245,24 @@ class TestHomeController : public QObject {
         QVERIFY(!home->handleKey(Qt::Key_Tab, u"\t"_s, Qt::NoModifier, true, false));
     }
 
+    // A search that runs on its worker thread: the keystroke leaves the cards as they are,
+    // and its result reaches them when it comes.
+    void aSearchOnItsWorkerReachesTheCards() {
+        startLibrary();
+        home->setSearchWorkerFrom(0);
+        home->openSearch();
+        home->setSearchText(u"b1"_s);
+        QCOMPARE(home->searchText(), u"b1"_s);
+        QVERIFY(!home->searchSettled());
+        QCOMPARE(home->promptModel()->count(), 3);
+        QTRY_VERIFY(home->searchSettled());
+        QCOMPARE(idsOf(home->visibleList()), QStringList{u"b1"_s});
+        QCOMPARE(home->promptModel()->count(), 1);
+        home->setSearchText({});
+        QVERIFY(home->searchSettled());
+        QCOMPARE(home->promptModel()->count(), 3);
+    }
+
     // The values every card reads signal on their own and only when they change: each
     // card's bindings follow them, and a keystroke or a scroll leaves the rest alone.
     void cardValuesSignalOnlyTheirOwnChanges() {

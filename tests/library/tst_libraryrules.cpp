@@ -8,6 +8,7 @@
 #include "library/PreparedPrompts.h"
 #include "library/PromptListModel.h"
 #include "library/PromptListRules.h"
+#include "library/PromptQuery.h"
 #include "library/TextHighlight.h"
 #include "library/TrashPurgeScheduler.h"
 #include "library/TrashRules.h"
@@ -34,6 +35,32 @@ PromptEntry promptEntry(const QString& id, const QString& category, const QStrin
 PromptCategory category(const QString& id, const QString& name,
                         std::optional<DateTime> deleted = std::nullopt) {
     return PromptCategory{id, id, name, 0, 0, deleted};
+}
+
+// A library for the search: titles, texts and category names to find, a category in the
+// trash, a prompt in the trash and one whose category is missing, texts that lower-case to
+// Latin-1 beyond ASCII and texts that do not.
+struct SearchLibrary {
+    QList<PromptCategory> categories;
+    QList<PromptEntry> prompts;
+};
+
+SearchLibrary searchLibrary() {
+    const DateTime deleted = StateFixture::at(u"2024-06-01T00:00:00Z"_s);
+    SearchLibrary library;
+    library.categories = {category(u"A"_s, u"Writing"_s), category(u"B"_s, u"Coding"_s),
+                          category(u"G"_s, u"Gone"_s, deleted)};
+    library.prompts = {promptEntry(u"a1"_s, u"A"_s, u"Alpha1"_s, u"text with shared words"_s),
+                       promptEntry(u"i1"_s, u"B"_s, u"İstanbul notes"_s),
+                       promptEntry(u"g1"_s, u"G"_s, u"Orphan"_s),
+                       promptEntry(u"t1"_s, u"A"_s, u"Trashed"_s, u"Text"_s, deleted),
+                       promptEntry(u"m1"_s, u"M"_s, u"Missing category"_s, u"More shared words"_s),
+                       promptEntry(u"l1"_s, u"A"_s, u"Café ÜBER alles"_s, u"Crème brûlée text"_s),
+                       promptEntry(u"w1"_s, u"B"_s, u"ΣΊΣΥΦΟΣ and the text"_s, u"Über Straße"_s)};
+    for (int i = 0; i < 12; ++i)
+        library.prompts.append(
+            promptEntry(u"b"_s + QString::number(i), u"B"_s, u"Beta "_s + QString::number(i)));
+    return library;
 }
 
 QStringList modelIds(const PromptListModel& model) {
@@ -319,27 +346,96 @@ class TestLibraryRules : public QObject {
         QTest::newRow("one category, one letter") << 1 << u"a"_s;
         QTest::newRow("trash") << -1 << u"text"_s;
         QTest::newRow("blank") << 0 << u"  "_s;
+        QTest::newRow("Latin-1 letters beyond ASCII") << 0 << u"über"_s;
+        QTest::newRow("Latin-1 letters in a text") << 0 << u"BRÛLÉE"_s;
+        QTest::newRow("Greek") << 0 << u"σίσυφος"_s;
+        QTest::newRow("found in texts of both kinds") << 0 << u"text"_s;
+        QTest::newRow("sharp s") << 0 << u"straße"_s;
     }
 
     void preparedSearchAgreesWithTheListRule() {
         QFETCH(int, filter);
         QFETCH(QString, search);
-        const DateTime deleted = StateFixture::at(u"2024-06-01T00:00:00Z"_s);
-        const QList<PromptCategory> categories{category(u"A"_s, u"Writing"_s), category(u"B"_s, u"Coding"_s),
-                                               category(u"G"_s, u"Gone"_s, deleted)};
-        QList<PromptEntry> prompts{
-            promptEntry(u"a1"_s, u"A"_s, u"Alpha1"_s, u"text with shared words"_s),
-            promptEntry(u"i1"_s, u"B"_s, u"İstanbul notes"_s), promptEntry(u"g1"_s, u"G"_s, u"Orphan"_s),
-            promptEntry(u"t1"_s, u"A"_s, u"Trashed"_s, u"Text"_s, deleted),
-            promptEntry(u"m1"_s, u"M"_s, u"Missing category"_s, u"More shared words"_s)};
-        for (int i = 0; i < 12; ++i)
-            prompts.append(promptEntry(u"b"_s + QString::number(i), u"B"_s, u"Beta "_s + QString::number(i)));
+        const auto [categories, prompts] = searchLibrary();
         PreparedPrompts prepared;
         prepared.update(categories, prompts);
         PromptFilter rule{filter == -1, filter == 1 ? std::optional<QString>(u"A"_s) : std::nullopt, search};
         const QStringList expected = idsOf(visiblePrompts(categories, prompts, rule));
         const QList<int> before = prepared.beforeSearch(PromptFilter{rule.trashView, rule.categoryId, {}});
         QCOMPARE(prepared.ids(prepared.matching(before, searchQuery(search))), expected);
+        QCOMPARE(prepared.ids(prepared.matchingEach(before, searchQuery(search))), expected);
+
+        // The page's query finds the same, on the GUI thread and on its worker.
+        for (const qsizetype workerFrom : {qsizetype(1000000), qsizetype(0)}) {
+            PreparedPrompts library;
+            library.update(categories, prompts);
+            PromptQuery query(library);
+            query.setWorkerFrom(workerFrom);
+            QSignalSpy found(&query, &PromptQuery::visibleChanged);
+            query.refilter(PromptFilter{rule.trashView, rule.categoryId, {}});
+            query.search(search);
+            if (query.pending())
+                QVERIFY(found.wait());
+            QVERIFY(!query.pending());
+            QCOMPARE(library.ids(query.visible()), expected);
+        }
+    }
+
+    // Only the latest query's result is shown: queries typed while the worker searches, a
+    // query erased back to the one shown, and a switch of the list all drop the searches
+    // before them.
+    void latestQueryWins() {
+        const auto [categories, prompts] = searchLibrary();
+        PreparedPrompts library;
+        library.update(categories, prompts);
+        PromptQuery query(library);
+        query.setWorkerFrom(0);
+        QSignalSpy found(&query, &PromptQuery::visibleChanged);
+        const auto expect = [&](const PromptFilter& filter, const QString& search) {
+            PromptFilter rule = filter;
+            rule.searchText = search;
+            return idsOf(visiblePrompts(categories, prompts, rule));
+        };
+        const PromptFilter all{false, std::nullopt, {}};
+        const PromptFilter coding{false, u"B"_s, {}};
+        query.refilter(all);
+
+        // Typed on before the worker answered: one result, the last query's.
+        for (const QString& typed : {u"b"_s, u"be"_s, u"bet"_s, u"beta 1"_s})
+            query.search(typed);
+        QVERIFY(query.pending());
+        QVERIFY(found.wait());
+        QCOMPARE(found.count(), 1);
+        QVERIFY(!query.pending());
+        QCOMPARE(library.ids(query.visible()), expect(all, u"beta 1"_s));
+
+        // A query typed and erased again: the shown list stays, the search is dropped, and
+        // the next result is the next query's alone.
+        query.search(u"beta 1x"_s);
+        QVERIFY(query.pending());
+        query.search(u"beta 1"_s);
+        QVERIFY(!query.pending());
+        query.search(u"words"_s);
+        QVERIFY(found.wait());
+        QCOMPARE(found.count(), 2);
+        QCOMPARE(library.ids(query.visible()), expect(all, u"words"_s));
+
+        // The list changes while a search runs: the result is over the new list.
+        query.search(u"text"_s);
+        QVERIFY(query.pending());
+        QVERIFY(query.refilter(coding));
+        // Until then the list shows what of the last result the new list holds.
+        QCOMPARE(library.ids(query.visible()), QStringList());
+        query.search(u"text"_s);
+        QVERIFY(found.wait());
+        QCOMPARE(found.count(), 3);
+        QCOMPARE(library.ids(query.visible()), expect(coding, u"text"_s));
+
+        // Erasing the query shows the whole list at once.
+        query.search(u"tex"_s);
+        query.search(QString());
+        QVERIFY(!query.pending());
+        QCOMPARE(library.ids(query.visible()), expect(coding, {}));
     }
 
     // After an edit the search finds the new texts, not the old ones, and still finds the
@@ -399,6 +495,13 @@ class TestLibraryRules : public QObject {
                  drop({u"b0"_s, u"b1"_s, u"b2"_s, u"b4"_s, u"b6"_s, u"b8"_s});
              }},
             {"a text changes", [&] { edit(u"b7"_s, [](PromptEntry& p) { p.prompt = u"NEW words"_s; }); }},
+            {"a text turns Greek, another Latin-1",
+             [&] {
+                 edit(u"b9"_s, [](PromptEntry& p) { p.prompt = u"ΝΈΑ words"_s; });
+                 edit(u"a2"_s, [](PromptEntry& p) { p.title = u"Kept Über"_s; });
+             }},
+            {"the Greek one moves",
+             [&] { std::rotate(prompts.begin(), prompts.begin() + 3, prompts.end()); }},
             {"one comes, one goes",
              [&] {
                  drop({u"b9"_s});
@@ -413,8 +516,9 @@ class TestLibraryRules : public QObject {
             for (const PromptFilter& before :
                  {PromptFilter{false, std::nullopt, {}}, PromptFilter{false, u"A"_s, {}}}) {
                 const QList<int> keys = prepared.beforeSearch(before);
-                for (const QString& search : {u"words"_s, u"new words"_s, u"old"_s, u"alpha"_s, u"steady"_s,
-                                              u"fresh"_s, u"beta 1"_s, u"text 1"_s, u"beta"_s}) {
+                for (const QString& search :
+                     {u"words"_s, u"new words"_s, u"old"_s, u"alpha"_s, u"steady"_s, u"fresh"_s, u"beta 1"_s,
+                      u"text 1"_s, u"beta"_s, u"νέα"_s, u"über"_s}) {
                     const PromptFilter rule{false, before.categoryId, search};
                     QVERIFY2(prepared.ids(prepared.matching(keys, searchQuery(search))) ==
                                  idsOf(visiblePrompts(categories, prompts, rule)),

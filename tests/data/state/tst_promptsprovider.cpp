@@ -465,16 +465,25 @@ class TestPromptsProvider : public QObject {
     // started afresh on the same rows has them.
     void rowChangesReachTheRecords_data() {
         QTest::addColumn<int>("change");
-        for (size_t i = 0; i < rowChanges().size(); ++i)
-            QTest::newRow(rowChanges()[i].name) << int(i);
+        // The holder reads the first list's sort orders only when a write asks for one:
+        // the change comes before that, or after.
+        QTest::addColumn<bool>("ordersRead");
+        for (size_t i = 0; i < rowChanges().size(); ++i) {
+            for (const bool read : {false, true})
+                QTest::addRow("%s%s", rowChanges()[i].name, read ? ", sort orders read before" : "")
+                    << int(i) << read;
+        }
     }
 
     void rowChangesReachTheRecords() {
         QFETCH(int, change);
+        QFETCH(bool, ordersRead);
         const RowChange& c = rowChanges()[size_t(change)];
         f->insertPrompt<PromptEntriesLocalCompanion>(u"p4"_s, u"device-1"_s, 3);
         f->insertPrompt<PromptEntriesLocalCompanion>(u"p5"_s, u"device-1"_s, 4);
         build();
+        if (ordersRead)
+            QCOMPARE(holder->knownPromptSortOrder(u"p4"_s), std::optional<double>(3));
         const QStringList before = idsOf(holder->state().prompts);
         spy->clear();
         f->logs.clear();
