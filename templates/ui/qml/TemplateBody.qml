@@ -175,6 +175,11 @@ Column {
                 // A row being made in the background is in its place from its first object on:
                 // it shows once it is whole, at its height.
                 visible: status === Loader.Ready
+                // A row far from what shows is not drawn: the scene takes nothing of it (no
+                // text nodes, no vertices), so what a frame costs and holds is a few screens'
+                // worth however long the body is. It stays visible, so that Tab still reaches
+                // the fields in it.
+                opacity: proximity.near || !proximity.measured ? 1 : 0
                 // As wide as its row, which is as wide as the body.
                 // Outer ids, see the note at the top.
                 // qmllint disable unqualified
