@@ -9,8 +9,9 @@
 // composed text with 1,000 fields (under 16 ms), and resident memory: ten rounds of opening and closing the
 // 1,000-field prompt end within 10 % of before, and while it is open the page holds at most
 // 150 MB. Then 3,000 fields: open to the first frame with the controls in view (under
-// 1.5 s) and to every field placed, resident a second
-// after leaving (within 30 MB of before) and after ten rounds (within 10 %).
+// 1.5 s) and to every field placed, keys typed from the first frame on while the later
+// rows come (each drawn within two frames, 33 ms), resident with every field placed, a
+// second after leaving (within 30 MB of before) and after ten rounds (within 10 %).
 #include "bench/templates/BenchTemplateTexts.h"
 #include "i18n/Translations.h"
 #include "i18n/locale/TranslationSettings.h"
@@ -234,15 +235,52 @@ class PageBench {
 
     // Milliseconds from asking for the page to the first frame that shows it with all its
     // controls.
-    double open(const QString& id) {
+    double open(const QString& id, bool settled = true) {
         framedAt = 0;
         clock.start();
         QMetaObject::invokeMethod(view.rootObject(), "openPrompt", Q_ARG(QVariant, id));
         while (!framedAt && clock.elapsed() < 20000)
             QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
         const double ms = framedAt / 1e6;
-        settle();
+        if (settled)
+            settle();
         return framedAt ? ms : -1;
+    }
+    // One key to the focused control; the milliseconds until the next frame was drawn.
+    double keyToFrame() {
+        const int before = frames;
+        QElapsedTimer t;
+        t.start();
+        QKeyEvent press(QEvent::KeyPress, Qt::Key_A, Qt::NoModifier, QStringLiteral("a"));
+        QKeyEvent release(QEvent::KeyRelease, Qt::Key_A, Qt::NoModifier, QStringLiteral("a"));
+        QCoreApplication::sendEvent(&view, &press);
+        QCoreApplication::sendEvent(&view, &release);
+        while (frames == before && t.elapsed() < 10000)
+            QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 5);
+        return double(t.nsecsElapsed()) / 1e6;
+    }
+    // The first text field's control, with the keys.
+    bool focusFirstTextField() {
+        SendPageController* send = controller();
+        if (!send)
+            return false;
+        QList<QQuickItem*> inputs;
+        std::function<void(QQuickItem*)> collect = [&](QQuickItem* item) {
+            for (QQuickItem* child : item->childItems()) {
+                if (qobject_cast<FieldInput*>(child))
+                    inputs.append(child);
+                else
+                    collect(child);
+            }
+        };
+        collect(page());
+        for (int i = 0; i < inputs.size() && i < send->shownFields().size(); ++i) {
+            if (send->shownFields().at(i)->type == TemplateFieldType::Text) {
+                inputs[i]->forceActiveFocus(Qt::TabFocusReason);
+                return inputs[i]->hasActiveFocus();
+            }
+        }
+        return false;
     }
     void close() {
         QMetaObject::invokeMethod(view.rootObject(), "closeTop");
@@ -307,8 +345,13 @@ int main(int argc, char** argv) {
     bench.fx.addPrompt(QStringLiteral("longest"), sample, 0);
     bench.fx.addPrompt(QStringLiteral("fields"), bench::largeTemplate(), 1);
     bench.fx.addPrompt(QStringLiteral("plain"), plainText100K(), 2);
-    // The first opening compiles the page's files: warm up with it, as the home page's first use does.
+    // The first opening compiles the page's files: warm up with it, as the home page's first use does,
+    // and with a prompt of every field kind, whose control files are compiled at their first use
+    // (once for the application, not at every opening).
     bench.open(QStringLiteral("longest"));
+    bench.close();
+    bench.fx.addPrompt(QStringLiteral("kinds"), bench::largeTemplate(10), 4);
+    bench.open(QStringLiteral("kinds"));
     bench.close();
     std::vector<double> longestMs;
     for (int i = 0; i < 5; ++i) {
@@ -401,14 +444,28 @@ int main(int argc, char** argv) {
     double open3000Ms = -1;
     double placed3000Ms = -1;
     double left3000 = 0;
+    // Keys typed into the first field from the first frame on, while the later rows come,
+    // each to the next frame drawn (the worst of them).
+    double key3000Ms = -1;
+    double open3000Mb = 0;
     for (int round = 0; round < 10; ++round) {
         QElapsedTimer t;
         t.start();
-        const double first = bench.open(QStringLiteral("fields3000"));
+        const double first = bench.open(QStringLiteral("fields3000"), round != 0);
+        if (round == 0 && first >= 0 && bench.focusFirstTextField()) {
+            for (int k = 0; k < 12; ++k) {
+                key3000Ms = std::max(key3000Ms, bench.keyToFrame());
+                QElapsedTimer pause;
+                pause.start();
+                while (pause.elapsed() < 60)
+                    QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+            }
+        }
         bench.waitForWholeBody();
         if (round == 0) {
             open3000Ms = first;
             placed3000Ms = double(t.nsecsElapsed()) / 1e6 - 100;
+            open3000Mb = residentMegabytes() - before3000;
         }
         bench.close();
         if (round == 0) {
@@ -419,9 +476,11 @@ int main(int argc, char** argv) {
     bench.settle(1500);
     const double after3000 = residentMegabytes();
     ok = reportMs("page: 3000 fields, open to its first frame", open3000Ms, 1500.0) && ok;
+    ok = reportMs("page: 3000 fields, a key while rows come (worst)", key3000Ms, 33.0) && ok;
     // Beyond the first screens the rows are made in the frames' spare time.
     std::printf("%-44s %10.1f ms  (no target)\n", "page: 3000 fields, open to every field placed",
                 placed3000Ms);
+    std::printf("%-44s %10.1f MB  (no target)\n", "page: 3000 fields open, above before", open3000Mb);
     const bool left3000Ok = left3000 - before3000 <= 30.0;
     std::printf("%-44s %10.1f MB  before %.1f MB, target within +30 MB: %s\n",
                 "page: 3000 fields, resident after leaving", left3000, before3000,

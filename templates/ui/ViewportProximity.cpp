@@ -1,8 +1,6 @@
 // SPDX-License-Identifier: MIT
 #include "templates/ui/ViewportProximity.h"
 
-#include <QQuickWindow>
-
 #include <algorithm>
 
 namespace lw {
@@ -24,31 +22,37 @@ QQuickItem* scrollViewAround(QQuickItem* item) {
 
 } // namespace
 
+// The tracker's measure as a layout step of the window (Qt Quick's polish): the step runs
+// before the frame's scene is taken, and the layouts a measure starts (a control made, a
+// row made or dropped, the paragraphs and the column placing them again) run in the same
+// step. Measured after the layout instead, a control made there would show at the size and
+// place its stand-in had, over the text and rows beside it, until the next frame.
+class ViewportProximityTracker::Pass : public QQuickItem {
+  public:
+    Pass(ViewportProximityTracker* tracker, QQuickItem* view) : QQuickItem(view), m_tracker(tracker) {
+        setVisible(false);
+        setEnabled(false);
+    }
+
+  protected:
+    void updatePolish() override { m_tracker->measure(); }
+
+  private:
+    ViewportProximityTracker* m_tracker;
+};
+
 ViewportProximityTracker* ViewportProximityTracker::of(QQuickItem* view) {
     if (auto* tracker = view->findChild<ViewportProximityTracker*>(QString(), Qt::FindDirectChildrenOnly))
         return tracker;
     return new ViewportProximityTracker(view);
 }
 
-ViewportProximityTracker::ViewportProximityTracker(QQuickItem* view) : QObject(view), m_view(view) {
+ViewportProximityTracker::ViewportProximityTracker(QQuickItem* view)
+    : QObject(view), m_view(view), m_pass(new Pass(this, view)) {
     connect(view, SIGNAL(contentYChanged()), this, SLOT(markDirty()));
     connect(view, SIGNAL(contentHeightChanged()), this, SLOT(markDirty()));
     connect(view, &QQuickItem::heightChanged, this, &ViewportProximityTracker::markDirty);
-    connect(view, &QQuickItem::windowChanged, this, [this] { watchWindow(); });
-    watchWindow();
-}
-
-void ViewportProximityTracker::watchWindow() {
-    disconnect(m_frames);
-    if (QQuickWindow* window = m_view->window()) {
-        // After the frame's layout and before its scene is taken: a control made here shows
-        // in this very frame, at its stand-in's place.
-        m_frames = connect(window, &QQuickWindow::afterAnimating, this, [this] {
-            if (m_dirty)
-                measure();
-        });
-    }
-    markDirty();
+    m_pass->polish();
 }
 
 void ViewportProximityTracker::add(ViewportProximity* item) {
@@ -76,11 +80,13 @@ void ViewportProximityTracker::markDirty() {
     if (m_dirty)
         return;
     m_dirty = true;
-    if (QQuickWindow* window = m_view->window())
-        window->update();
+    // An item out of any window keeps its request until it is in one.
+    m_pass->polish();
 }
 
 void ViewportProximityTracker::measure() {
+    if (!m_dirty)
+        return;
     m_dirty = false;
     const qreal height = std::max<qreal>(1, m_view->height());
     // Applying a measure can make controls, which can add or take items.

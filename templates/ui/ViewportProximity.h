@@ -13,7 +13,7 @@ namespace lw {
 class ViewportProximity;
 
 // The measure of one scroll view (a Flickable) for all the items that stand in it, made
-// after the scene is laid out in every frame in which the view scrolled, resized or its
+// while the scene is laid out in every frame in which the view scrolled, resized or its
 // content changed.
 class ViewportProximityTracker : public QObject {
     Q_OBJECT
@@ -29,24 +29,27 @@ class ViewportProximityTracker : public QObject {
     void markDirty();
 
   private:
+    class Pass;
+
     explicit ViewportProximityTracker(QQuickItem* view);
-    void watchWindow();
     void measure();
 
     QQuickItem* m_view;
+    // An item of the view's whose layout step is the measure.
+    Pass* m_pass;
     QList<ViewportProximity*> m_items;
     // The same items, for the membership checks made once per item and frame.
     QSet<ViewportProximity*> m_live;
     bool m_dirty = true;
-    QMetaObject::Connection m_frames;
 };
 
 // How near an item is to the visible part of the scroll view it stands in, so that a view
 // with very many controls makes only those a reader can reach soon: `inView` while any of
 // the item shows, `near` while it is within one view height of the visible part (and until
 // it is three view heights away, so that a control does not come and go at one edge).
-// Measured once per frame, after the scene is laid out; one tracker per scroll view does
-// it for all of its items. An item outside any scroll view counts as in view.
+// Measured in the frame's layout step, so that what a measure makes or drops is laid out
+// and placed before that frame is drawn; one tracker per scroll view does it for all of its
+// items. An item outside any scroll view counts as in view.
 class ViewportProximity : public QObject, public QQmlParserStatus {
     Q_OBJECT
     Q_INTERFACES(QQmlParserStatus)

@@ -73,23 +73,53 @@ Column {
         }
         return true
     }
-    // The height of a prose row not yet made at this width: its lines wrapped at an average
-    // letter's width. Corrected when it is made, and kept while it is gone.
+    // The height of a row not yet made at this width: its lines wrapped at an average
+    // letter's width, a line with a control as tall as a control's stand-in. Corrected when
+    // it is made, and kept while it is gone. Never 0: the column places only rows with a
+    // height, and a row it does not place would be made at the column's top.
     TextMetrics { id: letters; font: Theme.bodyLarge; text: "The quick brown fox jumps over the lazy dog. " }
+    // A control's stand-in, and the room it takes in a line of text.
+    readonly property real controlLineHeight: Math.max(lineHeight, 44 + lineHeight / 2)
+    readonly property int controlLetters: 20
     function guessedHeight(row) {
+        switch (row.kind) {
+        case "blank":
+            return lineHeight
+        case "block":
+            return 60
+        case "trailing":
+            return Math.max(controlLineHeight, paragraphHeight(row.items))
+        default:
+            return paragraphHeight(row.items)
+        }
+    }
+    function paragraphHeight(items) {
         const perLine = Math.max(1, Math.floor(width * letters.text.length / Math.max(1, letters.advanceWidth)))
-        let lines = 0
+        let height = 0
         let run = 0
-        for (let i = 0; i < row.items.length; ++i) {
-            const item = row.items[i]
+        let controls = 0
+        const endLine = () => {
+            const lines = Math.max(1, Math.ceil(run / perLine))
+            height += controls > 0 ? Math.max(lines, Math.ceil(controls * controlLetters / perLine)) * controlLineHeight
+                                   : lines * lineHeight
+            run = 0
+            controls = 0
+        }
+        for (let i = 0; i < items.length; ++i) {
+            const item = items[i]
             if (typeof item === "string") {
                 run += item.length
+            } else if (item >= 0) {
+                run += controlLetters
+                ++controls
             } else {
-                lines += Math.max(1, Math.ceil(run / perLine)) - 1 - item
-                run = 0
+                endLine()
+                // The blank lines below the break.
+                height += (-1 - item) * lineHeight
             }
         }
-        return (lines + Math.max(1, Math.ceil(run / perLine))) * lineHeight
+        endLine()
+        return Math.max(1, height)
     }
 
     // A row's plan, for the item its loader made (the row components are shared by the rows).
@@ -121,8 +151,8 @@ Column {
             // Outer ids, see the note at the top.
             // qmllint disable unqualified
             width: body.width
-            height: row.item ? (row.item as Item).height
-                             : (madeWidth === width ? madeHeight : (prose ? body.guessedHeight(modelData) : 0))
+            height: row.item ? Math.max(1, (row.item as Item).height)
+                             : (madeWidth === width ? madeHeight : body.guessedHeight(modelData))
             // qmllint enable unqualified
 
             function count() {
@@ -142,6 +172,14 @@ Column {
             Loader {
                 id: row
                 readonly property var modelData: place.modelData
+                // A row being made in the background is in its place from its first object on:
+                // it shows once it is whole, at its height.
+                visible: status === Loader.Ready
+                // A row far from what shows is not drawn: the scene takes nothing of it (no
+                // text nodes, no vertices), so what a frame costs and holds is a few screens'
+                // worth however long the body is. It stays visible, so that Tab still reaches
+                // the fields in it.
+                opacity: proximity.near || !proximity.measured ? 1 : 0
                 // As wide as its row, which is as wide as the body.
                 // Outer ids, see the note at the top.
                 // qmllint disable unqualified
@@ -151,7 +189,7 @@ Column {
                 onLoaded: place.count()
                 readonly property real itemHeight: item ? (item as Item).height : -1
                 onItemHeightChanged: if (itemHeight >= 0) {
-                    place.madeHeight = itemHeight
+                    place.madeHeight = Math.max(1, itemHeight)
                     place.madeWidth = place.width
                 }
                 sourceComponent: {

@@ -695,6 +695,130 @@ class TestSendPageView : public QObject {
         QCOMPARE(copied, *send->composePromptText());
     }
 
+    // A body of 3,000 fields of every kind makes its later rows in the frames after the first:
+    // in every frame drawn while they come, each row stands below the one before it, and no
+    // row that shows, whether made or still being made, is drawn over another.
+    void rowsMadeLaterAppearInPlace() {
+        const QStringList kinds{
+            u"[Topic]"_s,
+            u"[>Tone|cycler:calm|bold|playful::#2]"_s,
+            u"[Count|stepper(1,50,1)::7]"_s,
+            u"[Areas|multiselect(sep=' / ', last=' and '):a|b|c|d|e::#1,#3,#5]"_s,
+            u"[Include notes.|checkbox::yes]"_s,
+            u"[*Body|textarea(2,8)::some text]"_s,
+            u"[Ratio|slider(0,1,0.05)::0.35]"_s,
+            u"[Accent|color(rgba)::#8000ff00]"_s,
+            u"[When|date(dd.MM.yyyy)::2024-03-01]"_s,
+            u"[?Extra]"_s,
+        };
+        QString text;
+        for (int i = 0; i < 3000; ++i)
+            text +=
+                (i % 3 == 0 ? u"Lorem ipsum dolor sit amet, consectetur adipiscing elit, sed do eiusmod "_s
+                            : u"Ut enim ad minim veniam, quis "_s) +
+                kinds[i % kinds.size()] + (i % 5 == 4 ? u"\n"_s : u" "_s);
+        fx->addPrompt(u"fields-3000"_s, text, 820);
+        singletons->theme().setSettings(ThemeMode::Light, std::nullopt);
+
+        QQuickView view;
+        // Every frame from the page's first on is looked at as the scene takes it.
+        QString fault;
+        int framesLooked = 0;
+        int rowsMade = 0;
+        int framesAddingRows = 0;
+        QQuickItem* body = nullptr;
+        QQuickItem* scroller = nullptr;
+        const auto look = [&] {
+            if (!body || !scroller || !fault.isEmpty())
+                return;
+            ++framesLooked;
+            QQuickItem* content = scroller->property("contentItem").value<QQuickItem*>();
+            const QRectF shown(0, scroller->property("contentY").toReal(), scroller->width(),
+                               scroller->height());
+            QList<QQuickItem*> rows;
+            for (QQuickItem* child : body->childItems()) {
+                if (child->property("madeHeight").isValid())
+                    rows.append(child);
+            }
+            int made = 0;
+            // A row's rectangle is its place's, and that of whatever of its content shows.
+            QList<QPair<int, QRectF>> drawn;
+            for (int i = 0; i < rows.size(); ++i) {
+                QQuickItem* row = rows[i];
+                if (i > 0 && !qFuzzyCompare(1 + row->y(), 1 + rows[i - 1]->y() + rows[i - 1]->height())) {
+                    fault = u"frame %1: row %2 at y %3, the row before it ends at %4"_s.arg(framesLooked)
+                                .arg(i)
+                                .arg(row->y())
+                                .arg(rows[i - 1]->y() + rows[i - 1]->height());
+                    return;
+                }
+                QRectF rect = row->mapRectToItem(content, QRectF(0, 0, row->width(), row->height()));
+                bool shows = false;
+                for (QQuickItem* loader : row->childItems()) {
+                    for (QQuickItem* item : loader->childItems()) {
+                        if (!item->isVisible() || item->height() <= 0)
+                            continue;
+                        shows = true;
+                        rect |= item->mapRectToItem(content, QRectF(0, 0, item->width(), item->height()));
+                    }
+                    if (qvariant_cast<QQuickItem*>(loader->property("item")))
+                        ++made;
+                }
+                if (shows && rect.intersects(shown))
+                    drawn.append({i, rect});
+            }
+            for (int a = 0; a < drawn.size(); ++a) {
+                for (int b = a + 1; b < drawn.size(); ++b) {
+                    // Touching edges are no overlap.
+                    const QRectF both = drawn[a].second & drawn[b].second;
+                    if (both.height() > 0.5 && both.width() > 0.5) {
+                        fault = u"frame %1: row %2 (y %3–%4) drawn over row %5 (y %6–%7)"_s.arg(framesLooked)
+                                    .arg(drawn[b].first)
+                                    .arg(drawn[b].second.top())
+                                    .arg(drawn[b].second.bottom())
+                                    .arg(drawn[a].first)
+                                    .arg(drawn[a].second.top())
+                                    .arg(drawn[a].second.bottom());
+                        return;
+                    }
+                }
+            }
+            if (made != rowsMade)
+                ++framesAddingRows;
+            rowsMade = made;
+        };
+        // As the scene is taken for drawing; the GUI thread waits meanwhile, whichever thread
+        // draws.
+        connect(&view, &QQuickWindow::beforeSynchronizing, &view, look, Qt::DirectConnection);
+        connect(
+            &view, &QQuickWindow::sceneGraphInitialized, &view,
+            [&] {
+                // From the first frame on: the page is there once the root view is.
+                if (QQuickItem* root = view.rootObject()) {
+                    body = itemNamed(root, u"templateBody"_s);
+                    scroller = itemNamed(root, u"sendScroller"_s);
+                }
+            },
+            Qt::DirectConnection);
+        QQuickItem* page = showSendPage(view, u"fields-3000"_s, {u"fields-3000"_s}, 700);
+        QVERIFY(page);
+        if (!body) {
+            body = itemNamed(page, u"templateBody"_s);
+            scroller = itemNamed(page, u"sendScroller"_s);
+        }
+        QVERIFY(body && scroller);
+        // Frames go on while rows come, until every field has its place.
+        const auto settled = [&] { return !fault.isEmpty() || fieldPlacesOf(page).size() == 3000; };
+        QTRY_VERIFY_WITH_TIMEOUT(settled(), 60000);
+        QVERIFY2(fault.isEmpty(), qPrintable(fault));
+        // And the frame after the last row came.
+        QSignalSpy swapped(&view, &QQuickWindow::frameSwapped);
+        view.update();
+        QVERIFY(swapped.wait());
+        QVERIFY2(fault.isEmpty(), qPrintable(fault));
+        QVERIFY2(framesAddingRows > 1, qPrintable(u"%1 frames added rows"_s.arg(framesAddingRows)));
+    }
+
     // A long body without fields: only the rows near what shows are laid out; scrolled to the
     // end, the last paragraph comes and the first goes; the copy is the body exactly.
     void longTextIsMadeNearTheView() {
