@@ -147,26 +147,36 @@ class DayOfUse {
     }
 
     // A key, then what it is to do: the log line `expect` (up to 5 s), or without one the
-    // frame it drew (up to a second: a key that changes nothing on screen draws none); then
-    // a moment for what it started (a page's fade, a popup's opening).
-    bool key(quint32 keysym, const QString& expect = {}, int settleMs = 150) {
-        dropLines();
-        m_x.typeChord({}, keysym);
-        if (expect.isEmpty()) {
-            (void)m_app.waitForLine(kFrameLine, 1000);
-        } else if (!waitForLog(expect)) {
-            std::fprintf(stderr, "bench_day_of_use: trip %d: key %#x: no \"%s\" in the log\n", m_trips, keysym,
-                         qPrintable(expect));
-            return false;
+    // frame it drew (up to 250 ms: a key that changes nothing on screen draws none); then
+    // a moment for what it started (a page's fade, a popup's opening). A key that may come
+    // too early on a loaded machine (Escape while the page's transition still runs is
+    // ignored) is typed again after 2 s without its line, up to `attempts` times.
+    bool key(quint32 keysym, const QString& expect = {}, int settleMs = 150, int attempts = 1) {
+        for (int attempt = 1;; ++attempt) {
+            dropLines();
+            m_x.typeChord({}, keysym);
+            if (expect.isEmpty()) {
+                (void)m_app.waitForLine(kFrameLine, 250);
+                break;
+            }
+            if (waitForLog(expect, attempts > 1 ? 2000 : 5000))
+                break;
+            if (attempt >= attempts) {
+                std::fprintf(stderr, "bench_day_of_use: trip %d: key %#x: no \"%s\" in the log\n", m_trips, keysym,
+                             qPrintable(expect));
+                return false;
+            }
         }
         sleepMs(settleMs);
         screen(keysym);
         return true;
     }
 
-    bool waitForLog(const QString& expect) {
+    bool waitForLog(const QString& expect, int timeoutMs) {
+        const qint64 deadline = monotonicNs() + qint64(timeoutMs) * 1000000;
         for (;;) {
-            const std::optional<QByteArray> line = m_app.waitForLine(kLogLine, 5000);
+            const int left = int((deadline - monotonicNs()) / 1000000);
+            const std::optional<QByteArray> line = left > 0 ? m_app.waitForLine(kLogLine, left) : std::nullopt;
             if (!line)
                 return false;
             if (QString::fromUtf8(line->trimmed()) == expect)
@@ -195,7 +205,7 @@ class DayOfUse {
         key(XK_Menu, {}, 250);
         for (int i = 0; i <= entry; ++i)
             key(XK_Down, {}, 60);
-        return key(XK_Return, u"Page opened: "_s + page, 400) && key(XK_Escape, u"Page closed: "_s + page, 400);
+        return key(XK_Return, u"Page opened: "_s + page, 600) && key(XK_Escape, u"Page closed: "_s + page, 400, 5);
     }
 
     // Tab from the page goes through the filter chooser and the top bar's three buttons,
