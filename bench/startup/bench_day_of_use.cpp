@@ -162,8 +162,8 @@ class DayOfUse {
             if (waitForLog(expect, attempts > 1 ? 2000 : 5000))
                 break;
             if (attempt >= attempts) {
-                std::fprintf(stderr, "bench_day_of_use: trip %d: key %#x: no \"%s\" in the log\n", m_trips, keysym,
-                             qPrintable(expect));
+                std::fprintf(stderr, "bench_day_of_use: trip %d: key %#x: no \"%s\" in the log\n", m_trips,
+                             keysym, qPrintable(expect));
                 return false;
             }
         }
@@ -176,7 +176,8 @@ class DayOfUse {
         const qint64 deadline = monotonicNs() + qint64(timeoutMs) * 1000000;
         for (;;) {
             const int left = int((deadline - monotonicNs()) / 1000000);
-            const std::optional<QByteArray> line = left > 0 ? m_app.waitForLine(kLogLine, left) : std::nullopt;
+            const std::optional<QByteArray> line =
+                left > 0 ? m_app.waitForLine(kLogLine, left) : std::nullopt;
             if (!line)
                 return false;
             if (QString::fromUtf8(line->trimmed()) == expect)
@@ -205,7 +206,8 @@ class DayOfUse {
         key(XK_Menu, {}, 250);
         for (int i = 0; i <= entry; ++i)
             key(XK_Down, {}, 60);
-        return key(XK_Return, u"Page opened: "_s + page, 600) && key(XK_Escape, u"Page closed: "_s + page, 400, 5);
+        return key(XK_Return, u"Page opened: "_s + page, 600) &&
+               key(XK_Escape, u"Page closed: "_s + page, 400, 5);
     }
 
     // Tab from the page goes through the filter chooser and the top bar's three buttons,
@@ -266,8 +268,8 @@ std::optional<ProcessMemory> hiddenMemory(DayOfUse& day, int seconds) {
 }
 
 void printMemory(int cycles, int trips, int seconds, const ProcessMemory& m) {
-    std::printf("after %d cycles and %d trips, hidden %d s: resident %.1f MiB, anonymous %.1f MiB\n", cycles, trips,
-                seconds, m.residentMiB, m.anonymousMiB);
+    std::printf("after %d cycles and %d trips, hidden %d s: resident %.1f MiB, anonymous %.1f MiB\n", cycles,
+                trips, seconds, m.residentMiB, m.anonymousMiB);
     std::fflush(stdout);
 }
 
@@ -306,9 +308,10 @@ int main(int argc, char** argv) {
     sleepMs(3000);
     if (!day.hide())
         return 1;
-    std::printf("a day of use: %d summon and hide cycles with %d page trips (editor, send page, settings, trash "
-                "in turn), 1,000 prompts in 20 categories\n",
-                options.cycles, options.trips);
+    std::printf(
+        "a day of use: %d summon and hide cycles with %d page trips (editor, send page, settings, trash "
+        "in turn), 1,000 prompts in 20 categories\n",
+        options.cycles, options.trips);
     std::fflush(stdout);
 
     std::optional<ProcessMemory> firstMemory;
@@ -323,7 +326,8 @@ int main(int argc, char** argv) {
             const Trip trip = Trip(trips % kTripKinds);
             ++trips;
             if (!day.trip(trip)) {
-                std::fprintf(stderr, "bench_day_of_use: cycle %d: the %s trip failed\n", cycle + 1, tripName(trip));
+                std::fprintf(stderr, "bench_day_of_use: cycle %d: the %s trip failed\n", cycle + 1,
+                             tripName(trip));
                 return 1;
             }
         }
@@ -337,8 +341,9 @@ int main(int argc, char** argv) {
             printMemory(cycle + 1, trips, options.hiddenSeconds, *firstMemory);
         } else if ((cycle + 1) % 100 == 0) {
             if (const std::optional<ProcessMemory> m = processMemory(day.pid())) {
-                std::printf("  %d cycles, %d trips, %.0f s: hidden at once: resident %.1f MiB, anonymous %.1f MiB\n",
-                            cycle + 1, trips, (monotonicNs() - started) / 1e9, m->residentMiB, m->anonymousMiB);
+                std::printf(
+                    "  %d cycles, %d trips, %.0f s: hidden at once: resident %.1f MiB, anonymous %.1f MiB\n",
+                    cycle + 1, trips, (monotonicNs() - started) / 1e9, m->residentMiB, m->anonymousMiB);
                 std::fflush(stdout);
             }
         }
@@ -353,14 +358,16 @@ int main(int argc, char** argv) {
     printMemory(options.cycles, trips, options.hiddenSeconds, *last);
     const double resident = last->residentMiB / firstMemory->residentMiB;
     const double anonymous = last->anonymousMiB / firstMemory->anonymousMiB;
-    std::printf("a day of use, hidden %d s: resident %.1f MiB against %.1f MiB after %d cycles: %.2fx (target "
-                "<= %.2fx: %s)\n",
-                options.hiddenSeconds, last->residentMiB, firstMemory->residentMiB, options.firstCycles, resident,
-                kGrowthTarget, resident <= kGrowthTarget ? "met" : "NOT MET");
-    std::printf("a day of use, hidden %d s: anonymous %.1f MiB against %.1f MiB after %d cycles: %.2fx (target "
-                "<= %.2fx: %s)\n",
-                options.hiddenSeconds, last->anonymousMiB, firstMemory->anonymousMiB, options.firstCycles,
-                anonymous, kGrowthTarget, anonymous <= kGrowthTarget ? "met" : "NOT MET");
+    std::printf(
+        "a day of use, hidden %d s: resident %.1f MiB against %.1f MiB after %d cycles: %.2fx (target "
+        "<= %.2fx: %s)\n",
+        options.hiddenSeconds, last->residentMiB, firstMemory->residentMiB, options.firstCycles, resident,
+        kGrowthTarget, resident <= kGrowthTarget ? "met" : "NOT MET");
+    std::printf(
+        "a day of use, hidden %d s: anonymous %.1f MiB against %.1f MiB after %d cycles: %.2fx (target "
+        "<= %.2fx: %s)\n",
+        options.hiddenSeconds, last->anonymousMiB, firstMemory->anonymousMiB, options.firstCycles, anonymous,
+        kGrowthTarget, anonymous <= kGrowthTarget ? "met" : "NOT MET");
     // What the release after a minute hidden costs the next summon (figure only).
     if (const std::optional<double> ms = day.summon())
         std::printf("summon after the day, hidden %d s: hotkey press to the first frame %.1f ms\n",
