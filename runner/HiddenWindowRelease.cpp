@@ -1,7 +1,10 @@
 // SPDX-License-Identifier: MIT
 #include "runner/HiddenWindowRelease.h"
 
-#include <QQuickWindow>
+#include <QCoreApplication>
+#include <QQmlEngine>
+#include <QQuickItem>
+#include <QQuickView>
 
 #include <malloc.h>
 
@@ -24,6 +27,17 @@ void HiddenWindowRelease::onVisibleChanged(bool visible) {
         m_timer.start();
 }
 
+QQmlEngine* HiddenWindowRelease::viewsEngine() const {
+    if (auto* view = qobject_cast<QQuickView*>(&m_window))
+        return view->engine();
+    const QList<QQuickItem*> roots = m_window.contentItem()->childItems();
+    for (QQuickItem* root : roots) {
+        if (QQmlEngine* engine = qmlEngine(root))
+            return engine;
+    }
+    return nullptr;
+}
+
 void HiddenWindowRelease::release() {
     if (m_window.isVisible())
         return;
@@ -38,6 +52,15 @@ void HiddenWindowRelease::release() {
     m_window.releaseResources();
     m_window.setPersistentSceneGraph(persistentSceneGraph);
     m_window.setPersistentGraphics(persistentGraphics);
+    // The pages a day of use opened and closed leave their script objects (and the items
+    // and components only those held) to a collection that a hidden window, which makes no
+    // new ones, would never start; the compiled pages nothing uses any longer go too.
+    if (QQmlEngine* engine = viewsEngine()) {
+        engine->collectGarbage();
+        // What the collection handed to deleteLater goes now, before the trim.
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        engine->trimComponentCache();
+    }
     // What the render thread and the start-up freed stays in the allocator's arenas
     // otherwise; this gives the free pages of every arena back to the system.
     malloc_trim(0);

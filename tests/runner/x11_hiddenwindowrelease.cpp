@@ -1,8 +1,9 @@
 // SPDX-License-Identifier: MIT
-// A window hidden long enough gives back its scene graph and graphics context, and draws
-// the same home page when it is shown again: the real start-up and root view over a small
-// library, in a window on a private X server drawn through OpenGL (Mesa under Xvfb), or
-// with Qt Quick's software renderer when QT_QUICK_BACKEND says so.
+// A window hidden long enough gives back its scene graph and graphics context and collects
+// what scripts no longer hold, and draws the same home page when it is shown again: the
+// real start-up and root view over a small library, in a window on a private X server drawn
+// through OpenGL (Mesa under Xvfb), or with Qt Quick's software renderer when
+// QT_QUICK_BACKEND says so.
 #include "runner/HiddenWindowRelease.h"
 
 #include "app/core/Providers.h"
@@ -14,6 +15,8 @@
 #include "tests/support/ScreenshotSession.h"
 
 #include <QGuiApplication>
+#include <QPointer>
+#include <QQmlEngine>
 #include <QQuickItem>
 #include <QSGRendererInterface>
 #include <QSignalSpy>
@@ -127,11 +130,19 @@ class TestHiddenWindowReleaseX11 : public QObject {
         QImage before;
         QTRY_VERIFY_WITH_TIMEOUT(stillFrame(view, before), 30000);
 
+        // An object only a script held, as a closed page's are: a hidden window starts no
+        // collection of its own, the release does.
+        auto* dropped = new QObject;
+        QQmlEngine::setObjectOwnership(dropped, QQmlEngine::JavaScriptOwnership);
+        (void)view.engine()->newQObject(dropped);
+        const QPointer<QObject> droppedWatch(dropped);
+
         HiddenWindowRelease release(view, std::chrono::milliseconds(0));
         QSignalSpy released(&release, &HiddenWindowRelease::released);
         QSignalSpy invalidated(&view, &QQuickWindow::sceneGraphInvalidated);
         view.hide();
         QTRY_COMPARE_WITH_TIMEOUT(released.count(), 1, 30000);
+        QVERIFY2(droppedWatch.isNull(), "the release left an object only a script held");
         // Through OpenGL the scene graph went, and with it the context: the window keeps
         // neither. The software renderer keeps its nodes, which hold no graphics memory.
         const bool openGl = view.rendererInterface()->graphicsApi() == QSGRendererInterface::OpenGL;
