@@ -251,15 +251,7 @@ void SettingsPageController::applyRecordedHotkey(const QString& storedText) {
 }
 
 QCoro::Task<> SettingsPageController::themeModeChosen(ThemeMode mode) {
-    QPointer<SettingsPageController> self(this);
-    SettingsPlatform* platform = &m_context->platform;
     co_await storeRow(kThemeRowKey, int(mode), m_context->settings.setThemeMode(mode));
-    QTimer wait;
-    wait.setSingleShot(true);
-    wait.start(kBrightnessDelayMs);
-    co_await qCoro(&wait, &QTimer::timeout);
-    if (self)
-        co_await platform->applyWindowBrightness();
 }
 
 QCoro::Task<> SettingsPageController::autostartToggled(bool value) {

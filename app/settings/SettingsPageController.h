@@ -54,7 +54,6 @@ class SettingsPageController : public QObject {
 
   public:
     static constexpr int kSyncSpinMs = 2000;
-    static constexpr int kBrightnessDelayMs = 500;
 
     // The view's controller, over SettingsPageContext::current().
     explicit SettingsPageController(QObject* parent = nullptr);

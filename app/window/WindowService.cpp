@@ -321,8 +321,4 @@ QCoro::Task<void> WindowService::followDisplays() {
         kWindowWatcher.info(QStringLiteral("Displays changed: the window docks anew"));
 }
 
-void WindowService::applySystemBrightness(WindowBrightness brightness) {
-    m_window.setBrightness(brightness);
-}
-
 } // namespace lw

@@ -80,10 +80,6 @@ class FakeSettingsPlatform final : public SettingsPlatform {
         autostartCalls.append(enable);
         co_return autostartWorks;
     }
-    QCoro::Task<> applyWindowBrightness() override {
-        ++brightness;
-        co_return;
-    }
     QCoro::Task<bool> openUrl(QUrl url) override {
         opened.append(url);
         co_return true;
@@ -99,7 +95,6 @@ class FakeSettingsPlatform final : public SettingsPlatform {
     QString version = QStringLiteral("1.2.3");
     bool autostartWorks = true;
     QList<bool> autostartCalls;
-    int brightness = 0;
     QList<QUrl> opened;
     std::optional<QString> savePath;
     QStringList suggestedNames;
