@@ -7,6 +7,7 @@
 #include "app/settings/SettingsNotifier.h"
 #include "app/window/ExternalOpener.h"
 #include "engine/Errors.h"
+#include "engine/ServiceRegistry.h"
 #include "engine/log/Logger.h"
 #include "i18n/locale/AppLocale.h"
 #include "i18n/locale/LeftToRight.h"
@@ -15,6 +16,7 @@
 #include <QCoreApplication>
 #include <QJSEngine>
 #include <QPointer>
+#include <QQmlEngine>
 #include <QUrl>
 
 #include <qcoro/qcorotask.h>
@@ -37,7 +39,6 @@ namespace lw {
 namespace {
 
 const Logger kShellBackendLog{QStringLiteral("WelcomePage")};
-ShellBackend* g_shellBackend = nullptr;
 
 QCoro::Task<void> runLanguageChange(QPointer<ShellBackend> self, TranslationSettings& translations,
                                     SettingsNotifier* settings, ToastController* toasts, AppLocale chosen) {
@@ -83,17 +84,16 @@ ShellBackend::ShellBackend(TranslationSettings& translations, SettingsNotifier* 
                 });
 }
 
-void ShellBackend::setInstance(ShellBackend* instance) {
-    g_shellBackend = instance;
-}
-
-ShellBackend* ShellBackend::create(QQmlEngine*, QJSEngine*) {
+ShellBackend* ShellBackend::create(QQmlEngine* qmlEngine, QJSEngine*) {
+    auto* shell = ServiceRegistry::find<ShellBackend>(qmlEngine);
     // A view loaded without start-up (a page preview) gets a shell without settings.
-    if (!g_shellBackend)
-        g_shellBackend = new ShellBackend(TranslationSettings::instance(), nullptr,
-                                          ToastController::instance(), nullptr, QCoreApplication::instance());
-    QJSEngine::setObjectOwnership(g_shellBackend, QJSEngine::CppOwnership);
-    return g_shellBackend;
+    if (!shell) {
+        shell = new ShellBackend(TranslationSettings::instance(), nullptr,
+                                 ServiceRegistry::find<ToastController>(qmlEngine), nullptr, qmlEngine);
+        ServiceRegistry::provide(*qmlEngine, shell);
+    }
+    QJSEngine::setObjectOwnership(shell, QJSEngine::CppOwnership);
+    return shell;
 }
 
 bool ShellBackend::firstRun() const {

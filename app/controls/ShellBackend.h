@@ -50,7 +50,7 @@ class ShellBackend : public QObject {
     ShellBackend(TranslationSettings& translations, SettingsNotifier* settings, ToastController* toasts,
                  ExternalOpener* opener = nullptr, QObject* parent = nullptr);
 
-    static void setInstance(ShellBackend* instance);
+    // QML's singleton: the engine's from its ServiceRegistry; C++ owns it.
     static ShellBackend* create(QQmlEngine* qmlEngine, QJSEngine* jsEngine);
 
     void setClock(Clock clock) { m_clock = std::move(clock); }

@@ -5,18 +5,16 @@
 #include "app/theme/ColorMath.h"
 #include "app/theme/ColorSchemeBuilder.h"
 #include "app/theme/TypeScale.h"
+#include "engine/ServiceRegistry.h"
 
 #include <QDBusConnection>
 #include <QGuiApplication>
 #include <QJSEngine>
+#include <QQmlEngine>
 
 #include <cmath>
 
 namespace lw {
-
-namespace {
-ThemeBackend* g_themeBackend = nullptr;
-} // namespace
 
 ThemeBackend::ThemeBackend(QObject* parent) : ThemeBackend(QDBusConnection::sessionBus(), parent) {}
 
@@ -54,20 +52,17 @@ ThemeBackend::ThemeBackend(const QDBusConnection& desktopBus, QObject* parent) :
     m_shown = m_target;
 }
 
-ThemeBackend::~ThemeBackend() {
-    if (g_themeBackend == this)
-        g_themeBackend = nullptr;
-}
+ThemeBackend::~ThemeBackend() = default;
 
-void ThemeBackend::setInstance(ThemeBackend* instance) {
-    g_themeBackend = instance;
-}
-
-ThemeBackend* ThemeBackend::create(QQmlEngine*, QJSEngine*) {
-    if (!g_themeBackend)
-        g_themeBackend = new ThemeBackend(qGuiApp);
-    QJSEngine::setObjectOwnership(g_themeBackend, QJSEngine::CppOwnership);
-    return g_themeBackend;
+ThemeBackend* ThemeBackend::create(QQmlEngine* qmlEngine, QJSEngine*) {
+    auto* theme = ServiceRegistry::find<ThemeBackend>(qmlEngine);
+    // A view loaded without start-up (a page preview) gets the default colours.
+    if (!theme) {
+        theme = new ThemeBackend(qmlEngine);
+        ServiceRegistry::provide(*qmlEngine, theme);
+    }
+    QJSEngine::setObjectOwnership(theme, QJSEngine::CppOwnership);
+    return theme;
 }
 
 void ThemeBackend::setSettings(ThemeMode mode, std::optional<quint32> primaryColor) {

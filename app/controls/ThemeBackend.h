@@ -95,8 +95,7 @@ class ThemeBackend : public QObject {
     ThemeBackend(const QDBusConnection& desktopBus, QObject* parent);
     ~ThemeBackend() override;
 
-    // The instance that create() hands to QML; C++ owns it.
-    static void setInstance(ThemeBackend* instance);
+    // QML's singleton: the engine's from its ServiceRegistry; C++ owns it.
     static ThemeBackend* create(QQmlEngine* qmlEngine, QJSEngine* jsEngine);
 
     // The two settings the theme follows; the accent colour is the one resolved at start-up.

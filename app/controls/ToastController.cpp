@@ -1,11 +1,12 @@
 // SPDX-License-Identifier: MIT
 #include "app/controls/ToastController.h"
 
+#include "engine/ServiceRegistry.h"
 #include "engine/log/EmailMasking.h"
 #include "engine/log/Logger.h"
 
-#include <QCoreApplication>
 #include <QJSEngine>
+#include <QQmlEngine>
 
 #include <algorithm>
 
@@ -19,6 +20,11 @@ ToastController* g_toastController = nullptr;
 ToastController::ToastController(bool desktop, QObject* parent) : QObject(parent), m_desktop(desktop) {
     m_timer.setSingleShot(true);
     connect(&m_timer, &QTimer::timeout, this, &ToastController::hide);
+}
+
+ToastController::~ToastController() {
+    if (g_toastController == this)
+        g_toastController = nullptr;
 }
 
 void ToastController::setInstance(ToastController* instance) {
@@ -37,11 +43,19 @@ void ToastController::showErrorToast(const QString& message) {
                                  withEmailAddressesMasked(message));
 }
 
-ToastController* ToastController::create(QQmlEngine*, QJSEngine*) {
-    if (!g_toastController)
-        g_toastController = new ToastController(true, QCoreApplication::instance());
-    QJSEngine::setObjectOwnership(g_toastController, QJSEngine::CppOwnership);
-    return g_toastController;
+ToastController* ToastController::create(QQmlEngine* qmlEngine, QJSEngine*) {
+    auto* toasts = ServiceRegistry::find<ToastController>(qmlEngine);
+    // A view loaded without start-up (a page preview) shows the process's messages, in a
+    // host of its own while there is none.
+    if (!toasts)
+        toasts = g_toastController;
+    if (!toasts) {
+        toasts = new ToastController(true, qmlEngine);
+        ServiceRegistry::provide(*qmlEngine, toasts);
+        g_toastController = toasts;
+    }
+    QJSEngine::setObjectOwnership(toasts, QJSEngine::CppOwnership);
+    return toasts;
 }
 
 void ToastController::show(const QString& message, const QString& actionLabel, const QJSValue& action,

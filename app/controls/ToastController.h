@@ -43,6 +43,7 @@ class ToastController : public QObject {
     // No default constructor: with one, Qt 6.4's QML would build its own instance
     // instead of asking create().
     explicit ToastController(bool desktop, QObject* parent = nullptr);
+    ~ToastController() override;
 
     static void setInstance(ToastController* instance);
     static ToastController* instance();

@@ -93,7 +93,7 @@ SettingsPageController::SettingsPageController(SettingsPageContext& context, QOb
     connect(&context.translations, &TranslationSettings::translationsChanged, this,
             &SettingsPageController::changed);
     // The hotkey's caps name its key as the keyboard layout in effect does.
-    connect(&Keyboard::current(), &Keyboard::layoutChanged, this, &SettingsPageController::changed);
+    connect(&Keyboard::of(nullptr), &Keyboard::layoutChanged, this, &SettingsPageController::changed);
     if (context.hotkeys)
         connect(context.hotkeys, &HotkeyHelper::desktopTriggerChanged, this,
                 &SettingsPageController::changed);
