@@ -9,6 +9,7 @@
 #include "engine/log/Logger.h"
 #include "tests/app/FakeLanguageControl.h"
 #include "tests/support/AwaitTask.h"
+#include "tests/support/EventLoopIdle.h"
 
 #include <QDir>
 #include <QFile>
@@ -249,7 +250,7 @@ class TestPreferences : public QObject {
                          .value("double")
                          .toDouble(),
                      520.0);
-        QTest::qWait(50);
+        test::processEventsUntilIdle();
         QCOMPARE(writes.count(), 1);
         QCOMPARE(readJson(paths().storeFile).keys(),
                  (QStringList{"device_id", "keep_on_top", "window_width"}));

@@ -12,6 +12,7 @@
 #include "library/TrashPurgeScheduler.h"
 #include "library/TrashRules.h"
 #include "tests/library/LibraryFixture.h"
+#include "tests/support/EventLoopIdle.h"
 
 #include <QAbstractItemModelTester>
 #include <QSignalSpy>
@@ -434,7 +435,7 @@ class TestLibraryRules : public QObject {
         dialog.save();
         dialog.save();
         QTRY_COMPARE(saved.count(), 1);
-        QTest::qWait(50);
+        test::processEventsUntilIdle();
         QCOMPARE(saved.count(), 1);
         const auto rows = f.state.rows<PromptCategoriesLocalTable>();
         QCOMPARE(rows.size(), 1);
