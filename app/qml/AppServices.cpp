@@ -12,6 +12,7 @@
 #include "data/state/CategoriesProvider.h"
 #include "data/state/PromptsProvider.h"
 #include "data/state/StatePreferences.h"
+#include "engine/DetachedTask.h"
 #include "engine/ServiceRegistry.h"
 #include "engine/log/Logger.h"
 #include "i18n/locale/ToolkitTranslations.h"
@@ -33,14 +34,6 @@ namespace lw {
 
 namespace {
 const Logger kAppServicesLog{QStringLiteral("AppRoot")};
-
-QCoro::Task<> logFailure(QCoro::Task<> task) {
-    try {
-        co_await std::move(task);
-    } catch (const std::exception& e) {
-        kAppServicesLog.warning(QStringLiteral("Saving a setting failed"), QString::fromUtf8(e.what()));
-    }
-}
 
 // Where the application has no window watcher there is no opener either: the send page then
 // reports that the service's page could not be opened.
@@ -92,7 +85,8 @@ AppServices::AppServices(Container& container) {
     SendPageSettings sendSettings{[settings] { return settings->state().aiEngines; },
                                   [settings] { return settings->state().rememberInputs; },
                                   [settings](const QString& name, bool enabled) {
-                                      logFailure(settings->setAiEngineEnabled(name, enabled));
+                                      runDetached(settings->setAiEngineEnabled(name, enabled),
+                                                  kAppServicesLog, QStringLiteral("Saving a setting failed"));
                                   },
                                   [opener](std::function<QCoro::Task<>()> action) -> QCoro::Task<> {
                                       return opener ? opener->run(std::move(action)) : action();

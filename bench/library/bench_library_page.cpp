@@ -29,6 +29,7 @@
 #include "bench/BenchFigures.h"
 #include "bench/BenchRenderer.h"
 #include "bench/PrivateX.h"
+#include "data/NowUtc.h"
 #include "data/state/CategoriesProvider.h"
 #include "data/state/PromptsProvider.h"
 #include "library/HomeController.h"

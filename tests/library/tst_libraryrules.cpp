@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 // The rules of the library pages that need no page: highlighting, days in the trash,
 // the category dialog, the keyed list models and the purge schedule.
+#include "data/NowUtc.h"
 #include "library/CardText.h"
 #include "library/CategoryAppearance.h"
 #include "library/CategoryDialogController.h"

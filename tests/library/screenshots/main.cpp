@@ -8,6 +8,7 @@
 #include "app/settings/AppSettingsPlatform.h"
 #include "app/settings/SettingsNotifier.h"
 #include "app/startup/LibraryStartup.h"
+#include "data/NowUtc.h"
 #include "data/state/CategoriesProvider.h"
 #include "data/state/PromptsProvider.h"
 #include "library/CategoryAppearance.h"

@@ -29,6 +29,7 @@
 #include "app/settings/SettingsStartup.h"
 #include "app/startup/Bootstrap.h"
 #include "app/startup/DesktopStartupSteps.h"
+#include "data/NowUtc.h"
 #include "data/state/CategoriesProvider.h"
 #include "data/state/ImportWrite.h"
 #include "data/state/PromptActions.h"

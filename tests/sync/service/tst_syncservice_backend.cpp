@@ -8,10 +8,10 @@
 // start-up, and authentication events handled one at a time.
 #include "data/AppSchema.h"
 #include "data/DatabaseSession.h"
-#include "data/DateTimeTextConverter.h"
 #include "data/state/ImportWrite.h"
 #include "data/state/SampleCatalog.h"
 #include "engine/log/Logger.h"
+#include "engine/time/DateTimeTextConverter.h"
 #include "sync/backend/SupabaseService.h"
 #include "sync/client/SyncTransaction.h"
 #include "sync/service/AccountPowerSyncService.h"

@@ -1,8 +1,7 @@
 // SPDX-License-Identifier: MIT
-#include "data/DateTime.h"
+#include "engine/time/DateTime.h"
 
-#include "data/DateTimeTextConverter.h"
-#include "sync/client/WriteClock.h"
+#include "engine/time/DateTimeTextConverter.h"
 
 #include <QTimeZone>
 
@@ -44,10 +43,6 @@ QString DateTime::toString() const {
     local[10] = u' ';
     local.chop(1);
     return local;
-}
-
-DateTime nowUtc() {
-    return DateTime::fromMicrosecondsSinceEpoch(WriteClock::instance().stamp());
 }
 
 } // namespace lw

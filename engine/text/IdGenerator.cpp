@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: MIT
-#include "data/IdGenerator.h"
+#include "engine/text/IdGenerator.h"
 
 #include <QRandomGenerator>
 #include <QUuid>

@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: MIT
-#include "data/DateTimeTextConverter.h"
+#include "engine/time/DateTimeTextConverter.h"
 
-#include "data/DateTimeFormatError.h"
+#include "engine/time/DateTimeFormatError.h"
 
 #include <QDate>
 #include <QTime>

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: MIT
-#include "data/JsonText.h"
+#include "engine/text/JsonText.h"
 
 #include <algorithm>
 
