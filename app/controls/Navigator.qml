@@ -191,7 +191,42 @@ QtObject {
             const top = nav.openPopups.length > 0 ? nav.openPopups[nav.openPopups.length - 1].popup : null
             if (window && window.active && top && top.visible && !top.activeFocus)
                 top.forceActiveFocus(Qt.ActiveWindowFocusReason)
+            nav.focusReturn.restart()
         }
+        function onActiveFocusItemChanged() { nav.focusReturn.restart() }
+    }
+
+    // The keys go back to the page on top whenever they are left with nobody: a popup or
+    // page that closes in a way this file did not see (a panel of another toolkit, a page
+    // popped under a popup) hands them to the window, and keys (type-to-search among them)
+    // would reach no page. Nobody: the window itself, its overlay, or the page stack or
+    // an item that holds it.
+    function focusLeftWithNobody() {
+        const window = dialogParent ? dialogParent.Window.window : null
+        if (!window || !window.active)
+            return false
+        const item = window.activeFocusItem
+        if (!item || item === window.contentItem || item === dialogParent.Overlay.overlay)
+            return true
+        for (let holder = stack; holder; holder = holder.parent) {
+            if (item === holder)
+                return true
+        }
+        return false
+    }
+    function returnFocusToPage() {
+        if (!stack || stack.busy || !focusLeftWithNobody() || !stack.currentItem)
+            return
+        stack.currentItem.forceActiveFocus()
+    }
+    // After the change has settled: a popup that closes passes the focus on in steps.
+    property Timer focusReturn: Timer {
+        interval: 0
+        onTriggered: nav.returnFocusToPage()
+    }
+    property Connections stackSettled: Connections {
+        target: nav.stack
+        function onBusyChanged() { nav.focusReturn.restart() }
     }
 
     // Whether `item` still shows where the user can reach it with the keys.

@@ -20,6 +20,16 @@ PageLayout::FabMetrics PageLayout::fabMetrics(double probeHeight, double bottomI
     return {height, keyboardOpen ? 8.0 : std::max(bottomPadding, 16.0)};
 }
 
+double PageLayout::revealedContentY(double top, double bottom, double contentY, double viewHeight,
+                                    double bottomRoom, double first, double last) {
+    const double highest = std::max(first, last);
+    if (top < contentY)
+        return std::max(first, top);
+    if (bottom > contentY + viewHeight - bottomRoom)
+        return std::max(first, std::min(highest, bottom - viewHeight + bottomRoom));
+    return contentY;
+}
+
 QVariantMap PageLayout::computeBodyInsets(double windowWidth, double leftPadding, double rightPadding,
                                           double maxWidth) const {
     const BodyInsets b = bodyInsets(windowWidth, leftPadding, rightPadding, maxWidth);

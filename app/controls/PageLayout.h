@@ -7,7 +7,8 @@
 
 namespace lw {
 
-// The shared measures of full pages: the centred body and the bottom action button.
+// The shared measures of full pages: the centred body, the bottom action button, and where
+// a scrolled page stands to show the control the keys moved to.
 class PageLayout : public QObject {
     Q_OBJECT
     QML_ELEMENT
@@ -36,6 +37,14 @@ class PageLayout : public QObject {
     // on-screen keyboard covers the bottom (bottom inset above the padding).
     [[nodiscard]] static FabMetrics fabMetrics(double probeHeight, double bottomInset, double bottomPadding);
 
+    // Where a scrolled view of `viewHeight` stands (its contentY) so that the span from
+    // `top` to `bottom` of its content is in sight above the `bottomRoom` it keeps clear (a
+    // bottom bar): `contentY` when it already is, else the least move that shows it (its
+    // top first when it is taller than the view), kept within [first, last].
+    [[nodiscard]] static double revealedContentY(double top, double bottom, double contentY,
+                                                 double viewHeight, double bottomRoom, double first,
+                                                 double last);
+
     // {width, left, right}
     Q_INVOKABLE [[nodiscard]] QVariantMap computeBodyInsets(double windowWidth, double leftPadding = 0,
                                                             double rightPadding = 0,
@@ -43,6 +52,11 @@ class PageLayout : public QObject {
     // {height, bottomGap}
     Q_INVOKABLE [[nodiscard]] QVariantMap computeFabMetrics(double probeHeight, double bottomInset = 0,
                                                             double bottomPadding = 0) const;
+    Q_INVOKABLE [[nodiscard]] double revealContentY(double top, double bottom, double contentY,
+                                                    double viewHeight, double bottomRoom, double first,
+                                                    double last) const {
+        return revealedContentY(top, bottom, contentY, viewHeight, bottomRoom, first, last);
+    }
 };
 
 } // namespace lw
