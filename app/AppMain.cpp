@@ -1,8 +1,6 @@
 // SPDX-License-Identifier: MIT
 #include "app/AppMain.h"
 
-#include "app/controls/IconFont.h"
-#include "app/controls/ToastController.h"
 #include "app/core/Container.h"
 #include "app/core/ProcessFlags.h"
 #include "app/core/Providers.h"
@@ -19,6 +17,8 @@
 #include "app/startup/DesktopStartupSteps.h"
 #include "app/startup/LibraryStartup.h"
 #include "app/window/WindowIntegration.h"
+#include "controls/IconFont.h"
+#include "controls/ToastController.h"
 #include "data/DatabaseFile.h"
 #include "engine/AppHost.h"
 #include "engine/log/Logger.h"

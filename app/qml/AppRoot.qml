@@ -124,6 +124,7 @@ Item {
         editorPage: "qrc:/qt/qml/LanternWise/Templates/qml/PromptEditPage.qml",
         sendPage: "qrc:/qt/qml/LanternWise/Templates/qml/PromptSendPage.qml",
         settingsList: "qrc:/qt/qml/LanternWise/Settings/qml/SettingsList.qml",
+        hotkeyRecorderDialog: "qrc:/qt/qml/LanternWise/Settings/qml/HotkeyRecorderDialog.qml",
         welcomePage: Qt.resolvedUrl("WelcomePage.qml"),
         aboutPage: Qt.resolvedUrl("AboutPage.qml")
     })

@@ -1,14 +1,15 @@
 // SPDX-License-Identifier: MIT
 #include "app/qml/AppServices.h"
 
-#include "app/controls/ShellBackend.h"
-#include "app/controls/ThemeBackend.h"
-#include "app/controls/ToastController.h"
 #include "app/core/Container.h"
 #include "app/core/Providers.h"
+#include "app/qml/AppShellHost.h"
 #include "app/qml/LocalImportPrompt.h"
 #include "app/settings/SettingsNotifier.h"
 #include "app/window/ExternalOpener.h"
+#include "controls/ShellBackend.h"
+#include "controls/ThemeBackend.h"
+#include "controls/ToastController.h"
 #include "data/state/CategoriesProvider.h"
 #include "data/state/PromptsProvider.h"
 #include "data/state/StatePreferences.h"
@@ -59,7 +60,8 @@ AppServices::AppServices(Container& container) {
     m_theme = std::make_unique<ThemeBackend>(nullptr);
     ExternalOpener* opener =
         container.has(externalOpenerProvider) ? container.read(externalOpenerProvider) : nullptr;
-    m_shell = std::make_unique<ShellBackend>(translations, settings, m_toasts.get(), opener);
+    m_shellHost = std::make_unique<AppShellHost>(settings, opener);
+    m_shell = std::make_unique<ShellBackend>(translations, m_shellHost.get(), m_toasts.get());
     // The messages of C++ code that has no view at hand (start-up steps, sign-in flows).
     ToastController::setInstance(m_toasts.get());
     m_translations = std::make_unique<TranslationBackend>(translations);

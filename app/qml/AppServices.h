@@ -16,6 +16,7 @@ class PromptClipboard;
 class PromptEditorServices;
 class SendPageServices;
 class ShellBackend;
+class ShellHost;
 class ThemeBackend;
 class ToastController;
 class ToolkitTranslations;
@@ -49,6 +50,7 @@ class AppServices {
     std::unique_ptr<ToolkitTranslations> m_toolkitTexts;
     std::unique_ptr<ToastController> m_toasts;
     std::unique_ptr<ThemeBackend> m_theme;
+    std::unique_ptr<ShellHost> m_shellHost;
     std::unique_ptr<ShellBackend> m_shell;
     std::unique_ptr<TranslationBackend> m_translations;
     std::unique_ptr<AuthSheets> m_authSheets;

@@ -1,12 +1,12 @@
 // SPDX-License-Identifier: MIT
 #include "app/qml/RootView.h"
 
-#include "app/controls/ButtonEnterKeys.h"
-#include "app/controls/ControlsStyle.h"
 #include "app/qml/AppServices.h"
+#include "controls/ButtonEnterKeys.h"
+#include "controls/ControlsStyle.h"
 
-#include "app/controls/AccessibleItems.h"
-#include "app/controls/ShellBackend.h"
+#include "controls/AccessibleItems.h"
+#include "controls/ShellBackend.h"
 #include "engine/AppHost.h"
 #include "engine/Errors.h"
 #include "engine/log/Logger.h"

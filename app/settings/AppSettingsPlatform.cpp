@@ -1,13 +1,13 @@
 // SPDX-License-Identifier: MIT
 #include "app/settings/AppSettingsPlatform.h"
 
-#include "app/controls/ToastController.h"
 #include "app/core/Container.h"
 #include "app/core/Providers.h"
 #include "app/desktop/AutoStartHelper.h"
 #include "app/desktop/PlatformCheck.h"
 #include "app/window/ExternalOpener.h"
 #include "app/window/WindowService.h"
+#include "controls/ToastController.h"
 #include "data/state/PromptUiPreferences.h"
 #include "engine/Errors.h"
 #include "engine/log/Logger.h"

@@ -7,7 +7,7 @@
 #include "app/settings/SettingsRequests.h"
 #include "app/settings/SettingsRowTable.h"
 #include "app/settings/SettingsSectionModel.h"
-#include "app/settings/ThemeMode.h"
+#include "controls/theme/ThemeMode.h"
 #include "i18n/locale/AppLocale.h"
 
 #include <QColor>

@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: MIT
 #pragma once
 
-#include "app/settings/ThemeMode.h"
+#include "controls/theme/ThemeMode.h"
 #include "i18n/locale/AppLocale.h"
 
 #include <QString>

@@ -1,9 +1,9 @@
 // SPDX-License-Identifier: MIT
 #pragma once
 
-#include "app/controls/ShellBackend.h"
-#include "app/controls/ThemeBackend.h"
-#include "app/controls/ToastController.h"
+#include "controls/ShellBackend.h"
+#include "controls/ThemeBackend.h"
+#include "controls/ToastController.h"
 #include "engine/ServiceRegistry.h"
 #include "i18n/locale/TranslationSettings.h"
 

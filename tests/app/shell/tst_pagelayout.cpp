@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: MIT
 // The centred page body and the bottom action button, as the pages read them from QML.
-#include "app/controls/PageLayout.h"
+#include "controls/PageLayout.h"
 
 #include <QTest>
 

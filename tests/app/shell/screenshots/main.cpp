@@ -2,10 +2,10 @@
 // Development tool: renders the shell pages in every theme mode and in a left-to-right
 // and a right-to-left language, and writes one PNG per combination.
 //   lw_screenshots <output directory> [width height]
-#include "app/controls/ShellBackend.h"
-#include "app/controls/ThemeBackend.h"
-#include "app/controls/ToastController.h"
-#include "app/settings/ThemeMode.h"
+#include "controls/ShellBackend.h"
+#include "controls/ThemeBackend.h"
+#include "controls/ToastController.h"
+#include "controls/theme/ThemeMode.h"
 #include "engine/ServiceRegistry.h"
 #include "i18n/locale/AppLocale.h"
 #include "i18n/locale/TranslationSettings.h"
