@@ -3,9 +3,9 @@
 
 #include "app/core/Container.h"
 #include "app/core/Providers.h"
+#include "app/preferences/SettingsNotifier.h"
 #include "app/qml/AppShellHost.h"
 #include "app/qml/LocalImportPrompt.h"
-#include "app/settings/SettingsNotifier.h"
 #include "app/window/ExternalOpener.h"
 #include "controls/ShellBackend.h"
 #include "controls/ThemeBackend.h"

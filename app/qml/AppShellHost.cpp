@@ -2,7 +2,7 @@
 #include "app/qml/AppShellHost.h"
 
 #include "app/core/ProcessFlags.h"
-#include "app/settings/SettingsNotifier.h"
+#include "app/preferences/SettingsNotifier.h"
 #include "app/window/ExternalOpener.h"
 
 namespace lw {

@@ -3,10 +3,10 @@
 
 #include "app/desktop/HotkeyHelper.h"
 #include "app/desktop/HotkeyRecorder.h"
+#include "app/preferences/SettingsNotifier.h"
 #include "app/settings/AccentColorDialogController.h"
 #include "app/settings/LanguageDialogController.h"
 #include "app/settings/LocalDataDeletion.h"
-#include "app/settings/SettingsNotifier.h"
 #include "app/settings/SettingsPageServices.h"
 #include "app/settings/SettingsRows.h"
 #include "engine/log/Logger.h"

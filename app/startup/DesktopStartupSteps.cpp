@@ -1,10 +1,10 @@
 // SPDX-License-Identifier: MIT
 #include "app/startup/DesktopStartupSteps.h"
 
-#include "app/core/PersistenceSyncPreferences.h"
 #include "app/desktop/PlatformCheck.h"
 #include "app/desktop/TrayHelper.h"
 #include "app/preferences/PersistenceService.h"
+#include "app/preferences/PersistenceSyncPreferences.h"
 #include "app/startup/LinuxUrlSchemeRegistration.h"
 #include "app/startup/PrivateDatabaseFile.h"
 #include "app/startup/UrlProtocolRegistration.h"

@@ -2,7 +2,7 @@
 #include "app/window/WindowService.h"
 
 #include "app/preferences/PersistenceService.h"
-#include "app/settings/SettingsNotifier.h"
+#include "app/preferences/SettingsNotifier.h"
 #include "app/window/TimerSource.h"
 #include "app/window/WindowGeometry.h"
 #include "engine/Errors.h"

@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: MIT
 #include "app/window/WindowWatcher.h"
 
-#include "app/settings/SettingsNotifier.h"
+#include "app/preferences/SettingsNotifier.h"
 #include "app/window/WindowService.h"
 #include "engine/DetachedTask.h"
 #include "engine/Errors.h"

@@ -1,8 +1,8 @@
 // SPDX-License-Identifier: MIT
-#include "app/core/PersistenceStatePreferences.h"
 #include "app/core/ProcessFlags.h"
 #include "app/preferences/InitPreferences.h"
 #include "app/preferences/PersistenceService.h"
+#include "app/preferences/PersistenceStatePreferences.h"
 #include "app/preferences/PreferenceKeys.h"
 #include "data/state/PromptUiPreferences.h"
 #include "engine/Errors.h"

@@ -6,8 +6,8 @@
 // container's external opener, so the docked window does not hide meanwhile.
 #include "app/core/Providers.h"
 #include "app/desktop/DesktopIntegration.h"
+#include "app/preferences/AppSettingsEffects.h"
 #include "app/qml/AppShellHost.h"
-#include "app/settings/AppSettingsEffects.h"
 #include "app/window/ExternalOpener.h"
 #include "app/window/WindowWatcher.h"
 #include "controls/ShellBackend.h"

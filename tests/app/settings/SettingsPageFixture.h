@@ -3,9 +3,9 @@
 
 #include "app/preferences/InitPreferences.h"
 #include "app/preferences/PersistenceService.h"
+#include "app/preferences/SettingsEffects.h"
+#include "app/preferences/SettingsNotifier.h"
 #include "app/settings/LocalDataDeletion.h"
-#include "app/settings/SettingsEffects.h"
-#include "app/settings/SettingsNotifier.h"
 #include "app/settings/SettingsPageContext.h"
 #include "app/settings/SettingsPageController.h"
 #include "app/settings/SettingsPageServices.h"

@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: MIT
 #pragma once
 
-#include "app/settings/SettingsEffects.h"
+#include "app/preferences/SettingsEffects.h"
 
 #include <functional>
 

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: MIT
-#include "app/settings/SettingsState.h"
+#include "app/preferences/SettingsState.h"
 
 #include "engine/Errors.h"
 

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: MIT
-#include "app/core/PersistenceStatePreferences.h"
+#include "app/preferences/PersistenceStatePreferences.h"
 
 #include "app/preferences/PersistenceService.h"
 

@@ -1,8 +1,8 @@
 // SPDX-License-Identifier: MIT
 #pragma once
 
-#include "app/settings/HotKeyCombination.h"
-#include "app/settings/SettingsState.h"
+#include "app/preferences/HotKeyCombination.h"
+#include "app/preferences/SettingsState.h"
 
 #include <QObject>
 

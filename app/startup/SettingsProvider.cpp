@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: MIT
 #include "app/core/Providers.h"
-#include "app/settings/AppSettingsEffects.h"
-#include "app/settings/SettingsNotifier.h"
+#include "app/preferences/AppSettingsEffects.h"
+#include "app/preferences/SettingsNotifier.h"
 
 namespace lw {
 

@@ -1,9 +1,9 @@
 // SPDX-License-Identifier: MIT
-#include "app/settings/SettingsNotifier.h"
+#include "app/preferences/SettingsNotifier.h"
 
 #include "app/preferences/PersistenceService.h"
 #include "app/preferences/PreferenceKeys.h"
-#include "app/settings/SettingsEffects.h"
+#include "app/preferences/SettingsEffects.h"
 
 #include <exception>
 

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: MIT
-#include "app/settings/HotKeyCombination.h"
+#include "app/preferences/HotKeyCombination.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>

@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: MIT
-#include "app/core/PersistenceStatePreferences.h"
 #include "app/core/Providers.h"
-#include "app/settings/SettingsNotifier.h"
+#include "app/preferences/PersistenceStatePreferences.h"
+#include "app/preferences/SettingsNotifier.h"
 #include "data/AppDatabase.h"
 #include "data/state/CategoriesProvider.h"
 #include "data/state/PromptsProvider.h"

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: MIT
-#include "app/settings/AppSettingsEffects.h"
+#include "app/preferences/AppSettingsEffects.h"
 
 #include "i18n/locale/TranslationSettings.h"
 

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: MIT
-#include "app/core/PersistenceSyncPreferences.h"
+#include "app/preferences/PersistenceSyncPreferences.h"
 
 #include "app/preferences/PersistenceService.h"
 
