@@ -40,13 +40,15 @@ build: configure
 
 # The project's own C++ laid out as .clang-format says, includes and link edges that run
 # one way, from the runner down to the engine (scripts/check-include-graph), QML modules
-# that import and load by address only modules below them (scripts/check-qml-imports), no
+# that import and load by address only modules below them (scripts/check-qml-imports), services
+# handed on rather than looked up process-wide (scripts/check-service-lookups), no
 # capturing lambda built inside a coroutine (GCC 12 mishandles them), views that draw no shader
 # effects, which Qt Quick's software renderer leaves out (scripts/check-shader-items), and every QML module through
 # qmllint (the targets qt_add_qml_module makes) without a warning.
 lint: build
 	./scripts/check-format
 	./scripts/check-include-graph $(BUILD_DIR)
+	./scripts/check-service-lookups
 	./scripts/check-qml-imports
 	./scripts/check-coroutine-lambdas
 	./scripts/check-shader-items

@@ -1,8 +1,8 @@
 // SPDX-License-Identifier: MIT
 #pragma once
 
-#include "data/DateTime.h"
 #include "data/FieldKinds.h"
+#include "engine/time/DateTime.h"
 
 #include <QString>
 

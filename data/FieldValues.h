@@ -1,9 +1,9 @@
 // SPDX-License-Identifier: MIT
 #pragma once
 
-#include "data/DateTime.h"
-#include "data/DateTimeTextConverter.h"
 #include "data/Value.h"
+#include "engine/time/DateTime.h"
+#include "engine/time/DateTimeTextConverter.h"
 
 #include <QHashFunctions>
 #include <QJsonValue>

@@ -2,9 +2,9 @@
 #pragma once
 
 #include "data/Filter.h"
-#include "data/IdGenerator.h"
 #include "data/OrderingTerm.h"
 #include "data/TableDefinition.h"
+#include "engine/text/IdGenerator.h"
 
 #include <QHash>
 #include <QList>

@@ -50,6 +50,13 @@ class UnavailableError : public AppError {
     return QString::fromUtf8(error.what());
 }
 
+// The text of the exception being handled, for logs (call only inside a catch block):
+// errorText() of a std::exception, "unknown error" for anything else.
+[[nodiscard]] QString currentErrorText();
+
+// The same of a stored exception.
+[[nodiscard]] QString exceptionText(const std::exception_ptr& error);
+
 // The stack trace for the log record of the exception being handled (call only inside a
 // catch block): where it was raised for the application's own errors, else where it
 // is being handled.

@@ -1,8 +1,8 @@
 // SPDX-License-Identifier: MIT
 #include "library/CategoryDialogController.h"
 
-#include "data/IdGenerator.h"
 #include "data/state/CategoriesProvider.h"
+#include "engine/text/IdGenerator.h"
 #include "i18n/catalogue/AppTranslations.h"
 #include "library/CategoryAppearance.h"
 #include "library/LibraryContext.h"

@@ -1,8 +1,8 @@
 // SPDX-License-Identifier: MIT
 #include "library/ExportFormat.h"
 
-#include "data/DateTimeTextConverter.h"
-#include "data/JsonText.h"
+#include "engine/text/JsonText.h"
+#include "engine/time/DateTimeTextConverter.h"
 
 #include <QDateTime>
 

@@ -1,7 +1,8 @@
 // SPDX-License-Identifier: MIT
 #pragma once
 
-#include "data/DateTime.h"
+#include "data/NowUtc.h"
+#include "engine/time/DateTime.h"
 #include "library/HomeServices.h"
 
 #include <functional>

@@ -60,16 +60,6 @@ QString countsText(const AppTranslations& texts, const ImportCounts& counts,
     return (toast.*message)(toast.promptCount(counts.prompts), toast.categoryCount(counts.categories));
 }
 
-QString currentErrorText() {
-    try {
-        throw;
-    } catch (const std::exception& e) {
-        return errorText(e);
-    } catch (...) {
-        return u"Unknown error"_s;
-    }
-}
-
 bool isFormatError() {
     try {
         throw;

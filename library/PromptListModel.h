@@ -1,9 +1,9 @@
 // SPDX-License-Identifier: MIT
 #pragma once
 
-#include "data/DateTime.h"
 #include "data/state/PromptCategory.h"
 #include "data/state/PromptEntry.h"
+#include "engine/time/DateTime.h"
 #include "library/HomeModes.h"
 #include "library/KeyedListModel.h"
 

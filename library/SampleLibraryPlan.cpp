@@ -1,10 +1,10 @@
 // SPDX-License-Identifier: MIT
 #include "library/SampleLibraryPlan.h"
 
-#include "data/IdGenerator.h"
 #include "data/state/CategoriesProvider.h"
 #include "data/state/PromptsProvider.h"
 #include "data/state/SampleLink.h"
+#include "engine/text/IdGenerator.h"
 #include "library/LibraryContext.h"
 
 #include <QHash>

@@ -1,10 +1,10 @@
 // SPDX-License-Identifier: MIT
 #pragma once
 
-#include "data/DateTime.h"
 #include "data/state/PromptCategory.h"
 #include "data/state/PromptEntry.h"
 #include "data/state/SampleCategory.h"
+#include "engine/time/DateTime.h"
 
 #include <QCoro/QCoroTask>
 #include <QList>

@@ -1,8 +1,8 @@
 // SPDX-License-Identifier: MIT
 #pragma once
 
-#include "data/DateTime.h"
 #include "data/state/PromptEntry.h"
+#include "engine/time/DateTime.h"
 
 #include <QString>
 

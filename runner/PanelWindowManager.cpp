@@ -152,8 +152,6 @@ bool PanelWindowManager::isVisible() const {
     return m_window.isVisible();
 }
 
-void PanelWindowManager::setBrightness(WindowBrightness) {}
-
 void PanelWindowManager::setPreventClose(bool prevent) {
     m_window.setPreventClose(prevent);
 }

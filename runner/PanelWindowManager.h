@@ -32,7 +32,6 @@ class PanelWindowManager final : public WindowManager, public QAbstractNativeEve
     void hide() override;
     void focus() override;
     [[nodiscard]] bool isVisible() const override;
-    void setBrightness(WindowBrightness brightness) override;
     void setPreventClose(bool prevent) override;
     [[nodiscard]] double devicePixelRatio() const override;
     // On X11, from the X server.

@@ -9,9 +9,10 @@
 #include "app/desktop/TerminationHandshake.h"
 #include "app/desktop/TrayHelper.h"
 #include "app/desktop/WindowServiceActions.h"
-#include "app/settings/AppSettingsEffects.h"
-#include "app/settings/SettingsNotifier.h"
+#include "app/preferences/AppSettingsEffects.h"
+#include "app/preferences/SettingsNotifier.h"
 #include "app/window/ExternalOpener.h"
+#include "engine/DetachedTask.h"
 #include "engine/Errors.h"
 #include "engine/channel/MethodChannel.h"
 #include "engine/log/Logger.h"
@@ -32,16 +33,6 @@ using namespace Qt::Literals::StringLiterals;
 const Logger kHotkeyLog{u"HotkeyHelper"_s};
 const Logger kEdgeLog{u"EdgeTriggerHelper"_s};
 const Logger kTrayLog{u"TrayHelper"_s};
-
-template <typename Log> void runDetached(QCoro::Task<void> task, const Log& log, QString what) {
-    [](QCoro::Task<void> t, const Log& l, QString w) -> QCoro::Task<void> {
-        try {
-            co_await std::move(t);
-        } catch (const std::exception& e) {
-            l.warning(w, errorText(e));
-        }
-    }(std::move(task), log, std::move(what));
-}
 
 NullHotKeys& nullHotKeys() {
     static NullHotKeys keys;

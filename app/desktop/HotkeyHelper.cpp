@@ -118,7 +118,7 @@ QString HotkeyHelper::hotkeyLabel(const HotKeyCombination& hotkey) {
         parts.append(modifierLabel(m));
     const std::optional<KeyUsage> key = KeyUsageTable::byUsage(hotkey.usageCode);
     // The cap of the physical key in the layout in effect, else its US cap.
-    QString keyLabel = key ? Keyboard::current().keyLabel(key->usageCode).toUpper() : QString();
+    QString keyLabel = key ? Keyboard::of(nullptr).keyLabel(key->usageCode).toUpper() : QString();
     if (keyLabel.isEmpty() && key)
         keyLabel = key->label.toUpper();
     if (keyLabel.isEmpty() && key)

@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: MIT
 #pragma once
 
-#include "app/settings/HotKeyCombination.h"
+#include "app/preferences/HotKeyCombination.h"
 
 #include <QHash>
 #include <QObject>
@@ -40,7 +40,7 @@ class HotkeyHelper final : public QObject {
     [[nodiscard]] static QString encodeHotkey(const HotKeyCombination& hotkey) { return hotKeyText(hotkey); }
     // Modifier labels in the hotkey's order, then the key's label, named as the
     // platform's keyboards name them: "Super+Shift+P" on Linux, "Cmd+Shift+P" on macOS.
-    // The key's label is its cap in the keyboard layout in effect (Keyboard::current()).
+    // The key's label is its cap in the keyboard layout in effect (Keyboard::of(nullptr): the application's).
     [[nodiscard]] static QString hotkeyLabel(const HotKeyCombination& hotkey);
     // One modifier's label ("Ctrl", "Alt", "Super", ... or "Option", "Cmd" on macOS).
     [[nodiscard]] static QString modifierLabel(const QString& modifier);

@@ -85,7 +85,7 @@ QString modifierCap(const QString& modifier) {
 } // namespace
 
 HotkeyRecorder::HotkeyRecorder(QObject* parent) : QObject(parent) {
-    connect(&Keyboard::current(), &Keyboard::layoutChanged, this, &HotkeyRecorder::recordedChanged);
+    connect(&Keyboard::of(nullptr), &Keyboard::layoutChanged, this, &HotkeyRecorder::recordedChanged);
 }
 
 void HotkeyRecorder::start(const QString& storedText) {
@@ -105,7 +105,7 @@ void HotkeyRecorder::setRecorded(std::optional<HotKeyCombination> hotkey) {
     // Asked once per recording: the answer needs the X server, and holding a hotkey
     // changes rarely while the dialog is open.
     m_heldElsewhere = m_recorded && HotkeyHelper::isUsableGlobalHotkey(*m_recorded) &&
-                      Keyboard::current().isHeldElsewhere(
+                      Keyboard::of(nullptr).isHeldElsewhere(
                           GlobalKeyChord{quint32(m_recorded->usageCode), m_recorded->modifiers});
     if (m_recorded)
         kRecorderLog.fine(u"Hotkey recorded: %1 {usageCode: %2, acceptable: %3, heldElsewhere: %4}"_s.arg(
@@ -118,7 +118,7 @@ bool HotkeyRecorder::recordKey(int qtKey, int qtModifiers, quint32 nativeScanCod
     const auto mods = Qt::KeyboardModifiers(qtModifiers);
     std::optional<KeyUsage> key;
     if (const std::optional<quint32> usage =
-            nativeScanCode ? Keyboard::current().usageOfScanCode(nativeScanCode) : std::nullopt)
+            nativeScanCode ? Keyboard::of(nullptr).usageOfScanCode(nativeScanCode) : std::nullopt)
         key = KeyUsageTable::byUsage(*usage);
     else
         key = KeyUsageTable::byQtKey((mods & Qt::ShiftModifier) ? unshiftedKey(qtKey) : qtKey);

@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: MIT
 #pragma once
 
-#include "app/settings/HotKeyCombination.h"
+#include "app/preferences/HotKeyCombination.h"
 
 #include <QObject>
 #include <QStringList>

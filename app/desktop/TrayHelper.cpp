@@ -2,6 +2,7 @@
 #include "app/desktop/TrayHelper.h"
 
 #include "app/desktop/WindowActions.h"
+#include "engine/DetachedTask.h"
 #include "engine/Errors.h"
 #include "engine/log/Logger.h"
 #include "engine/platform/DesktopSleep.h"
@@ -19,14 +20,8 @@ using namespace Qt::Literals::StringLiterals;
 const Logger kTrayHelperLog{u"TrayHelper"_s};
 
 // Detached handlers log their own failures, so none reaches the event loop.
-void runDetached(QCoro::Task<void> task) {
-    [](QCoro::Task<void> t) -> QCoro::Task<void> {
-        try {
-            co_await std::move(t);
-        } catch (const std::exception& e) {
-            kTrayHelperLog.warning(u"Tray action failed"_s, errorText(e));
-        }
-    }(std::move(task));
+void runTrayAction(QCoro::Task<void> task) {
+    runDetached(std::move(task), kTrayHelperLog, u"Tray action failed"_s);
 }
 
 } // namespace
@@ -61,10 +56,10 @@ void TrayHelper::attach(WindowActions& window) {
     if (m_window)
         return;
     m_window = &window;
-    connect(&m_tray, &Tray::iconMouseDown, this, [this] { runDetached(onTrayIconClick()); });
-    connect(&m_tray, &Tray::iconRightMouseDown, this, [this] { runDetached(onTrayIconRightClick()); });
+    connect(&m_tray, &Tray::iconMouseDown, this, [this] { runTrayAction(onTrayIconClick()); });
+    connect(&m_tray, &Tray::iconRightMouseDown, this, [this] { runTrayAction(onTrayIconRightClick()); });
     connect(&m_tray, &Tray::menuItemClicked, this,
-            [this](const QString& key) { runDetached(onTrayMenuItemClick(key)); });
+            [this](const QString& key) { runTrayAction(onTrayMenuItemClick(key)); });
     // A host's menu takes the keyboard, and so the focus, from the window while it shows.
     connect(&m_tray, &Tray::menuOpened, this, [this] { m_window->holdForTrayMenu(true); });
     connect(&m_tray, &Tray::menuClosed, this, [this] { m_window->holdForTrayMenu(false); });

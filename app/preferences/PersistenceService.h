@@ -2,7 +2,7 @@
 #pragma once
 
 #include "app/preferences/PreferenceStore.h"
-#include "app/settings/ThemeMode.h"
+#include "controls/theme/ThemeMode.h"
 #include "i18n/locale/AppLocale.h"
 
 #include <QString>

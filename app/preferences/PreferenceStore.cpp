@@ -1,9 +1,9 @@
 // SPDX-License-Identifier: MIT
 #include "app/preferences/PreferenceStore.h"
 
-#include "data/JsonText.h"
 #include "engine/Errors.h"
 #include "engine/log/Logger.h"
+#include "engine/text/JsonText.h"
 
 #include <QDateTime>
 #include <QDir>

@@ -107,42 +107,15 @@ Item {
         z: 1000
     }
 
-    // The keyboard focus goes back to the page on top whenever it is left with nobody:
-    // after a dialog, sheet, panel or pushed page closes, the closing popup hands it to
-    // the window, and keys (type-to-search among them) would reach no page.
-    function focusLeftWithNobody() {
-        const window = root.Window.window
-        if (!window || !window.active)
-            return false
-        const item = window.activeFocusItem
-        return !item || item === window.contentItem || item === root || item === shell || item === stack
-               || item === Overlay.overlay
-    }
-    function returnFocusToPage() {
-        if (stack.busy || !focusLeftWithNobody() || !stack.currentItem)
-            return
-        stack.currentItem.forceActiveFocus()
-    }
-    // After the change has settled: a popup that closes passes the focus on in steps.
-    Timer {
-        id: focusReturn
-        interval: 0
-        onTriggered: root.returnFocusToPage()
-    }
+    // The window's tool tips are one shared popup: it goes with the window's focus (to
+    // another application), whether the mouse or the keys had brought it. Where the keys
+    // go is the navigator's.
     Connections {
         target: root.Window.window
-        function onActiveFocusItemChanged() { focusReturn.restart() }
         function onActiveChanged() {
-            // The window's tool tips are one shared popup: it goes with the window's focus
-            // (to another application), whether the mouse or the keys had brought it.
             if (!root.Window.window.active)
                 root.ToolTip.toolTip.close()
-            focusReturn.restart()
         }
-    }
-    Connections {
-        target: stack
-        function onBusyChanged() { focusReturn.restart() }
     }
 
     // The pages that a page module opens in another module, by the names it asks the
@@ -151,6 +124,7 @@ Item {
         editorPage: "qrc:/qt/qml/LanternWise/Templates/qml/PromptEditPage.qml",
         sendPage: "qrc:/qt/qml/LanternWise/Templates/qml/PromptSendPage.qml",
         settingsList: "qrc:/qt/qml/LanternWise/Settings/qml/SettingsList.qml",
+        hotkeyRecorderDialog: "qrc:/qt/qml/LanternWise/Settings/qml/HotkeyRecorderDialog.qml",
         welcomePage: Qt.resolvedUrl("WelcomePage.qml"),
         aboutPage: Qt.resolvedUrl("AboutPage.qml")
     })

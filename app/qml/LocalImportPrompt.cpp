@@ -1,8 +1,8 @@
 // SPDX-License-Identifier: MIT
 #include "app/qml/LocalImportPrompt.h"
 
-#include "app/controls/ShellBackend.h"
-#include "app/controls/ToastController.h"
+#include "controls/ShellBackend.h"
+#include "controls/ToastController.h"
 #include "i18n/locale/TranslationSettings.h"
 #include "sync/importchoice/ImportLocalDataController.h"
 #include "sync/service/AccountPowerSyncService.h"

@@ -1,37 +1,17 @@
 // SPDX-License-Identifier: MIT
 #include "app/qml/RootView.h"
 
-#include "app/controls/ButtonEnterKeys.h"
-#include "app/controls/ControlsStyle.h"
-#include "app/qml/LocalImportPrompt.h"
+#include "app/qml/AppServices.h"
+#include "controls/ButtonEnterKeys.h"
+#include "controls/ControlsStyle.h"
 
-#include "app/controls/AccessibleItems.h"
-#include "app/controls/ShellBackend.h"
-#include "app/controls/ThemeBackend.h"
-#include "app/controls/ToastController.h"
-#include "app/core/Container.h"
-#include "app/core/Providers.h"
-#include "app/settings/SettingsNotifier.h"
-#include "app/window/ExternalOpener.h"
-#include "data/state/CategoriesProvider.h"
-#include "data/state/PromptsProvider.h"
-#include "data/state/StatePreferences.h"
+#include "controls/AccessibleItems.h"
+#include "controls/ShellBackend.h"
 #include "engine/AppHost.h"
 #include "engine/Errors.h"
 #include "engine/log/Logger.h"
 #include "i18n/locale/AppLocale.h"
-#include "i18n/locale/ToolkitTranslations.h"
 #include "i18n/locale/TranslationSettings.h"
-#include "i18n/qml/TranslationBackend.h"
-#include "library/CategoryAppearance.h"
-#include "sync/service/AccountPowerSyncService.h"
-#include "sync/staging/StagingAccountSwitch.h"
-#include "sync/ui/AuthSheets.h"
-#include "templates/HostPlatform.h"
-#include "templates/ProcessOpenCommandRunner.h"
-#include "templates/ui/PromptEditorServices.h"
-#include "templates/ui/SendPageServices.h"
-#include "templates/ui/SystemPromptClipboard.h"
 
 #include <QPointer>
 #include <QQmlComponent>
@@ -76,25 +56,7 @@ void mirrorWindowForLocale(QQuickView& view, bool leftToRight) {
         kRootViewLog.warning(QStringLiteral("The window's layout direction could not be set"));
 }
 
-QCoro::Task<> logFailure(QCoro::Task<> task) {
-    try {
-        co_await std::move(task);
-    } catch (const std::exception& e) {
-        kRootViewLog.warning(QStringLiteral("Saving a setting failed"), QString::fromUtf8(e.what()));
-    }
-}
 } // namespace
-
-// Where the application has no window watcher there is no opener either: the send page then
-// reports that the service's page could not be opened.
-class NoBrowserLauncher final : public UrlLauncher {
-  public:
-    QCoro::Task<bool> openExternal(const QString& address) override {
-        kRootViewLog.warning(QStringLiteral("No browser launcher: not opened"),
-                             ExternalOpener::loggedAddress(address));
-        co_return false;
-    }
-};
 
 namespace {
 // The loads started before the window; held by the engine, so that none outlives it.
@@ -119,67 +81,13 @@ void RootView::startLoadingTypes(QQmlEngine& engine) {
 RootView::RootView(AppHost& host, Container& container) {
     useMaterialControlsStyle();
     TranslationSettings& translations = TranslationSettings::instance();
-    SettingsNotifier* settings = container.read(settingsProvider);
-    // Before the view's own reaction to a switch (connected below), so that it
-    // retranslates with Qt's catalogue of the new language in place.
-    m_toolkitTexts = std::make_unique<ToolkitTranslations>();
-    m_toolkitTexts->follow(translations);
-
-    m_toasts = std::make_unique<ToastController>(true);
-    m_theme = std::make_unique<ThemeBackend>(nullptr);
-    ExternalOpener* opener =
-        container.has(externalOpenerProvider) ? container.read(externalOpenerProvider) : nullptr;
-    m_shell = std::make_unique<ShellBackend>(translations, settings, m_toasts.get(), opener);
-    ToastController::setInstance(m_toasts.get());
-    ThemeBackend::setInstance(m_theme.get());
-    ShellBackend::setInstance(m_shell.get());
-    m_translations = std::make_unique<TranslationBackend>(translations);
-    TranslationBackend::setInstance(m_translations.get());
-    m_authSheets = std::make_unique<AuthSheets>(nullptr);
-    AuthSheets::setInstance(m_authSheets.get());
-    auto* accountSync = dynamic_cast<AccountPowerSyncService*>(container.read(powerSyncServiceProvider));
-    auto* accountSwitch =
-        accountSync ? dynamic_cast<StagingAccountSwitch*>(&accountSync->accountSwitch()) : nullptr;
-    m_importPrompt = std::make_unique<LocalImportPrompt>(accountSync, accountSwitch, *m_shell, *m_toasts);
-    m_editorServices = std::make_unique<PromptEditorServices>(
-        *container.read(categoriesProvider), *container.read(promptsProvider),
-        [settings] {
-            return PromptSaveOptions{settings->state().newOnTop, settings->state().expandDef};
-        },
-        [](qint64 icon) { return categoryIconGlyph(icon); });
-    // The browser through the application's opener (inside withAutoHideSuppressed); the
-    // clipboard needs no such care, writing it keeps the focus.
-    m_clipboard = std::make_unique<SystemPromptClipboard>();
-    m_openCommand = std::make_unique<ProcessOpenCommandRunner>();
-    if (!opener)
-        m_noBrowser = std::make_unique<NoBrowserLauncher>();
-    UrlLauncher& launcher = opener ? static_cast<UrlLauncher&>(*opener) : *m_noBrowser;
-    SendPageSettings sendSettings{[settings] { return settings->state().aiEngines; },
-                                  [settings] { return settings->state().rememberInputs; },
-                                  [settings](const QString& name, bool enabled) {
-                                      logFailure(settings->setAiEngineEnabled(name, enabled));
-                                  },
-                                  [opener](std::function<QCoro::Task<>()> action) -> QCoro::Task<> {
-                                      return opener ? opener->run(std::move(action)) : action();
-                                  }};
-    m_sendServices = std::make_unique<SendPageServices>(
-        *m_editorServices, container.read(statePreferencesProvider)->keyStore(), *m_clipboard, launcher,
-        *m_openCommand, HostPlatform::current(), std::move(sendSettings));
-    QObject::connect(settings, &SettingsNotifier::changed, m_sendServices.get(),
-                     [services = m_sendServices.get()] { Q_EMIT services->settingsChanged(); });
-
-    // The accent colour is the one resolved at start-up; it does not change afterwards.
-    m_theme->setSystemAccentColor(container.read(accentColorProvider));
-    m_theme->setSettings(settings->state().themeMode, settings->state().primaryColor);
-    QObject::connect(settings, &SettingsNotifier::changed, m_theme.get(),
-                     [theme = m_theme.get()](const SettingsState&, const SettingsState& next) {
-                         theme->setSettings(next.themeMode, next.primaryColor);
-                     });
+    m_services = std::make_unique<AppServices>(container);
 
     QQuickView* view = host.view;
     if (!view)
         return;
     QQmlEngine* engine = view->engine();
+    m_services->provideTo(*engine);
     addImportPaths(*engine);
     engine->setUiLanguage(translations.currentAppLocaleTag());
     QObject::connect(&translations, &TranslationSettings::localeChanged, engine,
@@ -244,17 +152,12 @@ QList<QQmlError> RootView::loadErrors(const QQuickView& view) {
 }
 
 void RootView::setQuitHandler(std::function<void()> quit) {
-    m_shell->setQuitHandler(std::move(quit));
+    m_services->shell().setQuitHandler(std::move(quit));
 }
 
 void RootView::releaseServices() {
     uninstallAccessibleItems();
-    m_importPrompt.reset();
-    ShellBackend::setInstance(nullptr);
-    ThemeBackend::setInstance(nullptr);
-    ToastController::setInstance(nullptr);
-    TranslationBackend::setInstance(nullptr);
-    AuthSheets::setInstance(nullptr);
+    m_services.reset();
 }
 
 RootView::~RootView() {

@@ -12,29 +12,18 @@ class QQuickView;
 
 namespace lw {
 
+class AppServices;
 class Container;
-class LocalImportPrompt;
-class ShellBackend;
-class ThemeBackend;
-class ToastController;
-class ToolkitTranslations;
-class TranslationBackend;
-class AuthSheets;
-class PromptEditorServices;
-class SendPageServices;
-class PromptClipboard;
-class UrlLauncher;
-class OpenCommandRunner;
 struct AppHost;
 
 // The shell's QML services and the root view in the application's window. Built once
 // start-up has finished; lives as long as the process.
 class RootView {
   public:
-    // Builds the theme, toast and shell singletons from the container's settings holder
-    // and accent colour, puts Qt's own texts in the interface language (and keeps them
-    // there), and loads the root view into the host's window. Throws AppError, naming
-    // the causes, when the root view or the home page does not load (loadErrors).
+    // Builds the views' services (AppServices) from the container and the host's
+    // facilities, hands them to the window's QML engine, and loads the root view into the
+    // host's window. Throws AppError, naming the causes, when the root view or the home
+    // page does not load (loadErrors).
     RootView(AppHost& host, Container& container);
     ~RootView();
 
@@ -57,18 +46,7 @@ class RootView {
   private:
     void releaseServices();
 
-    std::unique_ptr<ToolkitTranslations> m_toolkitTexts;
-    std::unique_ptr<ToastController> m_toasts;
-    std::unique_ptr<ThemeBackend> m_theme;
-    std::unique_ptr<ShellBackend> m_shell;
-    std::unique_ptr<TranslationBackend> m_translations;
-    std::unique_ptr<AuthSheets> m_authSheets;
-    std::unique_ptr<PromptEditorServices> m_editorServices;
-    std::unique_ptr<PromptClipboard> m_clipboard;
-    std::unique_ptr<UrlLauncher> m_noBrowser;
-    std::unique_ptr<OpenCommandRunner> m_openCommand;
-    std::unique_ptr<SendPageServices> m_sendServices;
-    std::unique_ptr<LocalImportPrompt> m_importPrompt;
+    std::unique_ptr<AppServices> m_services;
 };
 
 } // namespace lw

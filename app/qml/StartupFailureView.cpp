@@ -1,8 +1,8 @@
 // SPDX-License-Identifier: MIT
 #include "app/qml/StartupFailureView.h"
 
-#include "app/controls/ButtonEnterKeys.h"
-#include "app/controls/ControlsStyle.h"
+#include "controls/ButtonEnterKeys.h"
+#include "controls/ControlsStyle.h"
 
 #include "engine/log/Logger.h"
 #include "i18n/catalogue/AppTranslations.h"

@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: MIT
 #include "app/qml/ToastHomeMessages.h"
 
-#include "app/controls/ToastController.h"
+#include "controls/ToastController.h"
 
 namespace lw {
 

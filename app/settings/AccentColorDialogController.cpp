@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: MIT
 #include "app/settings/AccentColorDialogController.h"
 
-#include "app/settings/SettingsNotifier.h"
+#include "app/preferences/SettingsNotifier.h"
 #include "app/settings/SettingsPageContext.h"
 #include "app/settings/SettingsPageServices.h"
 #include "app/settings/SettingsRows.h"

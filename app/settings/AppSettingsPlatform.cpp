@@ -1,14 +1,13 @@
 // SPDX-License-Identifier: MIT
 #include "app/settings/AppSettingsPlatform.h"
 
-#include "app/controls/ThemeBackend.h"
-#include "app/controls/ToastController.h"
 #include "app/core/Container.h"
 #include "app/core/Providers.h"
 #include "app/desktop/AutoStartHelper.h"
 #include "app/desktop/PlatformCheck.h"
 #include "app/window/ExternalOpener.h"
 #include "app/window/WindowService.h"
+#include "controls/ToastController.h"
 #include "data/state/PromptUiPreferences.h"
 #include "engine/Errors.h"
 #include "engine/log/Logger.h"
@@ -55,14 +54,6 @@ QCoro::Task<bool> AppSettingsPlatform::applyAutostart(bool enable) {
         co_return false;
     const bool ok = co_await m_autostart->applyAutostart(enable);
     co_return ok;
-}
-
-QCoro::Task<> AppSettingsPlatform::applyWindowBrightness() {
-    if (m_window) {
-        const bool dark = ThemeBackend::create(nullptr, nullptr)->dark();
-        m_window->applySystemBrightness(dark ? WindowBrightness::Dark : WindowBrightness::Light);
-    }
-    co_return;
 }
 
 QCoro::Task<bool> AppSettingsPlatform::openUrl(QUrl url) {

@@ -31,7 +31,6 @@ class AppSettingsPlatform final : public SettingsPlatform {
     [[nodiscard]] std::optional<quint32> systemAccentColor() const override;
     [[nodiscard]] QString appVersion() const override;
     QCoro::Task<bool> applyAutostart(bool enable) override;
-    QCoro::Task<> applyWindowBrightness() override;
     QCoro::Task<bool> openUrl(QUrl url) override;
     QCoro::Task<std::optional<QString>> chooseSavePath(QString suggestedName) override;
 

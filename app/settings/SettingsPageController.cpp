@@ -3,10 +3,10 @@
 
 #include "app/desktop/HotkeyHelper.h"
 #include "app/desktop/HotkeyRecorder.h"
+#include "app/preferences/SettingsNotifier.h"
 #include "app/settings/AccentColorDialogController.h"
 #include "app/settings/LanguageDialogController.h"
 #include "app/settings/LocalDataDeletion.h"
-#include "app/settings/SettingsNotifier.h"
 #include "app/settings/SettingsPageServices.h"
 #include "app/settings/SettingsRows.h"
 #include "engine/log/Logger.h"
@@ -93,7 +93,7 @@ SettingsPageController::SettingsPageController(SettingsPageContext& context, QOb
     connect(&context.translations, &TranslationSettings::translationsChanged, this,
             &SettingsPageController::changed);
     // The hotkey's caps name its key as the keyboard layout in effect does.
-    connect(&Keyboard::current(), &Keyboard::layoutChanged, this, &SettingsPageController::changed);
+    connect(&Keyboard::of(nullptr), &Keyboard::layoutChanged, this, &SettingsPageController::changed);
     if (context.hotkeys)
         connect(context.hotkeys, &HotkeyHelper::desktopTriggerChanged, this,
                 &SettingsPageController::changed);
@@ -251,15 +251,7 @@ void SettingsPageController::applyRecordedHotkey(const QString& storedText) {
 }
 
 QCoro::Task<> SettingsPageController::themeModeChosen(ThemeMode mode) {
-    QPointer<SettingsPageController> self(this);
-    SettingsPlatform* platform = &m_context->platform;
     co_await storeRow(kThemeRowKey, int(mode), m_context->settings.setThemeMode(mode));
-    QTimer wait;
-    wait.setSingleShot(true);
-    wait.start(kBrightnessDelayMs);
-    co_await qCoro(&wait, &QTimer::timeout);
-    if (self)
-        co_await platform->applyWindowBrightness();
 }
 
 QCoro::Task<> SettingsPageController::autostartToggled(bool value) {

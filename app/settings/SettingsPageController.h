@@ -7,7 +7,7 @@
 #include "app/settings/SettingsRequests.h"
 #include "app/settings/SettingsRowTable.h"
 #include "app/settings/SettingsSectionModel.h"
-#include "app/settings/ThemeMode.h"
+#include "controls/theme/ThemeMode.h"
 #include "i18n/locale/AppLocale.h"
 
 #include <QColor>
@@ -54,7 +54,6 @@ class SettingsPageController : public QObject {
 
   public:
     static constexpr int kSyncSpinMs = 2000;
-    static constexpr int kBrightnessDelayMs = 500;
 
     // The view's controller, over SettingsPageContext::current().
     explicit SettingsPageController(QObject* parent = nullptr);

@@ -3,7 +3,7 @@
 // settings, sync state and texts.
 #include "app/settings/SettingsPageController.h"
 
-#include "app/settings/SettingsNotifier.h"
+#include "app/preferences/SettingsNotifier.h"
 #include "app/settings/SettingsPageServices.h"
 #include "app/settings/SettingsRowTable.h"
 #include "app/settings/SettingsRows.h"

@@ -94,8 +94,6 @@ class SettingsPlatform {
     [[nodiscard]] virtual QString appVersion() const = 0;
     // True when the system's launch-at-login state now follows `enable`; never throws.
     virtual QCoro::Task<bool> applyAutostart(bool enable) = 0;
-    // Hands the theme's brightness to the window (nothing to do on Linux).
-    virtual QCoro::Task<> applyWindowBrightness() = 0;
     // Opens the address the desktop's default way, keeping the window up meanwhile; false
     // when nothing could open it.
     virtual QCoro::Task<bool> openUrl(QUrl url) = 0;

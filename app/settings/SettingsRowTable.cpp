@@ -3,7 +3,7 @@
 // shows and what a tap on it (or a move of its switch) does.
 #include "app/settings/SettingsRowTable.h"
 
-#include "app/settings/SettingsNotifier.h"
+#include "app/preferences/SettingsNotifier.h"
 #include "app/settings/SettingsPageController.h"
 #include "app/settings/SettingsRows.h"
 #include "i18n/catalogue/AppTranslations.h"

@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: MIT
 #pragma once
 
-#include "app/settings/SettingsState.h"
+#include "app/preferences/SettingsState.h"
 
 #include <QCoro/QCoroTask>
 #include <QList>

@@ -2,8 +2,8 @@
 #pragma once
 
 #include "app/settings/SettingsPageServices.h"
-#include "app/settings/ThemeMode.h"
-#include "app/theme/ColorSchemeBuilder.h"
+#include "controls/theme/ColorSchemeBuilder.h"
+#include "controls/theme/ThemeMode.h"
 
 #include <QString>
 #include <QUrl>

@@ -1,16 +1,16 @@
 // SPDX-License-Identifier: MIT
 #include "app/startup/DesktopStartupSteps.h"
 
-#include "app/core/PersistenceSyncPreferences.h"
 #include "app/desktop/PlatformCheck.h"
 #include "app/desktop/TrayHelper.h"
 #include "app/preferences/PersistenceService.h"
+#include "app/preferences/PersistenceSyncPreferences.h"
 #include "app/startup/LinuxUrlSchemeRegistration.h"
 #include "app/startup/PrivateDatabaseFile.h"
 #include "app/startup/UrlProtocolRegistration.h"
 #include "app/startup/UrlSchemeRegistry.h"
-#include "app/theme/SystemAccentColor.h"
 #include "app/window/WindowIntegration.h"
+#include "controls/theme/SystemAccentColor.h"
 #include "data/AppSchema.h"
 #include "data/DatabaseFile.h"
 #include "engine/Errors.h"

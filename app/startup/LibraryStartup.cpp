@@ -3,7 +3,7 @@
 
 #include "app/core/Container.h"
 #include "app/core/Providers.h"
-#include "app/settings/SettingsNotifier.h"
+#include "app/preferences/SettingsNotifier.h"
 #include "app/settings/SettingsPageServices.h"
 #include "app/window/ExternalOpener.h"
 #include "app/window/WindowIntegration.h"

@@ -2,8 +2,8 @@
 #include "app/window/WindowIntegration.h"
 
 #include "app/core/Providers.h"
-#include "app/settings/AppSettingsEffects.h"
-#include "app/settings/SettingsNotifier.h"
+#include "app/preferences/AppSettingsEffects.h"
+#include "app/preferences/SettingsNotifier.h"
 #include "app/window/WindowService.h"
 #include "app/window/WindowWatcher.h"
 #include "engine/Errors.h"

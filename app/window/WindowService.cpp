@@ -2,7 +2,7 @@
 #include "app/window/WindowService.h"
 
 #include "app/preferences/PersistenceService.h"
-#include "app/settings/SettingsNotifier.h"
+#include "app/preferences/SettingsNotifier.h"
 #include "app/window/TimerSource.h"
 #include "app/window/WindowGeometry.h"
 #include "engine/Errors.h"
@@ -319,10 +319,6 @@ QCoro::Task<void> WindowService::followDisplays() {
     co_await applyWindowGeometry();
     if (!sameRect(before, m_window.bounds()))
         kWindowWatcher.info(QStringLiteral("Displays changed: the window docks anew"));
-}
-
-void WindowService::applySystemBrightness(WindowBrightness brightness) {
-    m_window.setBrightness(brightness);
 }
 
 } // namespace lw

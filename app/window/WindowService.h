@@ -78,8 +78,6 @@ class WindowService : public QObject {
     QCoro::Task<void> flushWindowGeometry();
     QCoro::Task<void> saveWindowGeometry(double width);
 
-    void applySystemBrightness(WindowBrightness brightness);
-
     // While the window shows, docks it anew at once when the displays change (another
     // primary display, a smaller one, a panel that reserves room): it never waits for the
     // next hide and show to leave a place that no longer is the docked one.

@@ -1,8 +1,9 @@
 // SPDX-License-Identifier: MIT
 #include "app/window/WindowWatcher.h"
 
-#include "app/settings/SettingsNotifier.h"
+#include "app/preferences/SettingsNotifier.h"
 #include "app/window/WindowService.h"
+#include "engine/DetachedTask.h"
 #include "engine/Errors.h"
 #include "engine/log/Logger.h"
 #include "engine/platform/WindowManager.h"
@@ -18,13 +19,8 @@ const Logger kWindowWatcherLog{QStringLiteral("WindowWatcher")};
 // Signal handlers cannot pass an error on: a failed read or re-dock ends here, logged,
 // and the next event is handled normally.
 void runHandler(QCoro::Task<void> task, const char* what) {
-    [](QCoro::Task<void> t, QString name) -> QCoro::Task<void> {
-        try {
-            co_await std::move(t);
-        } catch (const std::exception& e) {
-            kWindowWatcherLog.warning(QStringLiteral("Window event failed: ") + name, errorText(e));
-        }
-    }(std::move(task), QString::fromLatin1(what));
+    runDetached(std::move(task), kWindowWatcherLog,
+                QStringLiteral("Window event failed: ") + QLatin1String(what));
 }
 
 } // namespace

@@ -2,8 +2,8 @@
 // Times removing the remembered inputs of 500 prompts at once (as pruning after a purge does)
 // from a preference file that holds them, until the file no longer holds them. Target: one
 // rewrite of the file, whatever the number of keys.
-#include "app/core/PersistenceStatePreferences.h"
 #include "app/preferences/PersistenceService.h"
+#include "app/preferences/PersistenceStatePreferences.h"
 #include "data/state/PromptUiPreferences.h"
 
 #include <QCoreApplication>

@@ -4,6 +4,7 @@
 // (from the write's start until the watch has delivered its new list). Usage: bench_data [database file]
 #include "data/AppDatabase.h"
 #include "data/AppSchema.h"
+#include "data/NowUtc.h"
 #include "sync/client/SyncBuckets.h"
 #include "sync/client/SyncCheckpoint.h"
 

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 #pragma once
 
+#include "data/NowUtc.h"
 #include "tests/library/LibraryFixture.h"
 
 #include <optional>

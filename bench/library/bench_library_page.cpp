@@ -22,13 +22,14 @@
 //     changed list, and trashing and restoring all of them through select mode with the
 //     longest GUI-thread stretch and the progress bars shown meanwhile.
 // The machine's other work counts in every figure: say how busy it was next to them.
-#include "app/controls/ToastController.h"
 #include "app/core/Providers.h"
 #include "app/settings/AppSettingsPlatform.h"
 #include "app/startup/LibraryStartup.h"
 #include "bench/BenchFigures.h"
 #include "bench/BenchRenderer.h"
 #include "bench/PrivateX.h"
+#include "controls/ToastController.h"
+#include "data/NowUtc.h"
 #include "data/state/CategoriesProvider.h"
 #include "data/state/PromptsProvider.h"
 #include "library/HomeController.h"

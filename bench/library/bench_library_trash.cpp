@@ -3,6 +3,7 @@
 // with the real holders: 53,000 trashed prompts in 200 categories, 4,000 of them selected
 // and restored, from "Restore" to the prompts' list showing them live again.
 #include "bench/library/BenchPromptRows.h"
+#include "data/NowUtc.h"
 #include "library/HomeController.h"
 #include "tests/library/LibraryFixture.h"
 

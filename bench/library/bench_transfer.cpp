@@ -6,6 +6,7 @@
 // the holders' lists, with the longest stretch the GUI thread was held meanwhile; then
 // 200,000 prompts in 500 categories imported, exported and the export imported back
 // (--scale: only that), each with the longest GUI-thread stall, the export whole.
+#include "data/NowUtc.h"
 #include "library/ExportFormat.h"
 #include "library/LibraryTransfer.h"
 #include "tests/library/LibraryFixture.h"

@@ -4,6 +4,7 @@
 #include "data/AppDatabase.h"
 #include "data/AppSchema.h"
 #include "data/DatabaseFile.h"
+#include "data/NowUtc.h"
 #include "tests/support/AwaitTask.h"
 
 #include <QDir>

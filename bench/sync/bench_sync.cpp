@@ -2,8 +2,8 @@
 // Times the staging copy an account's sign-out makes: 20,000 prompts in 20 categories
 // copied into the local-only tables, fingerprinted and remembered in the preference file.
 // Target: at most 1 s. Then the dev backend under ten large accounts (see BackendLoad).
-#include "app/core/PersistenceSyncPreferences.h"
 #include "app/preferences/PersistenceService.h"
+#include "app/preferences/PersistenceSyncPreferences.h"
 #include "bench/sync/BackendLoad.h"
 #include "data/AppSchema.h"
 #include "engine/log/Logger.h"

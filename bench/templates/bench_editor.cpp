@@ -19,6 +19,7 @@
 #include "bench/BenchRenderer.h"
 #include "bench/PrivateX.h"
 #include "bench/templates/BenchTemplateTexts.h"
+#include "data/NowUtc.h"
 #include "data/state/CategoriesProvider.h"
 #include "data/state/PromptsProvider.h"
 #include "templates/ui/FieldInput.h"

@@ -2,8 +2,8 @@
 #include "data/state/CategoriesProvider.h"
 
 #include "data/AppDatabase.h"
+#include "data/NowUtc.h"
 #include "data/PowerSyncService.h"
-#include "data/state/CurrentError.h"
 #include "data/state/HolderRows.h"
 #include "data/state/RowUpdateLog.h"
 #include "data/state/SampleCatalog.h"

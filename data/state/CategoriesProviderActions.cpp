@@ -1,12 +1,13 @@
 // SPDX-License-Identifier: MIT
 // The write actions of CategoriesProvider.
+#include "data/NowUtc.h"
 #include "data/state/CategoriesProvider.h"
 
 #include "data/AppDatabase.h"
 #include "data/PowerSyncService.h"
-#include "data/state/CurrentError.h"
 #include "data/state/SampleCatalog.h"
 #include "data/state/SampleLink.h"
+#include "engine/Errors.h"
 
 #include <QPointer>
 

@@ -2,6 +2,7 @@
 #include "data/state/CategoryStore.h"
 
 #include "data/AppDatabase.h"
+#include "data/NowUtc.h"
 #include "data/state/RestorableRows.h"
 #include "data/state/StoreWrites.h"
 

@@ -2,10 +2,10 @@
 #pragma once
 
 #include "data/AppDatabase.h"
-#include "data/DateTime.h"
 #include "data/Tables.h"
 #include "data/WatchSubscription.h"
 #include "data/state/SortOrderChanges.h"
+#include "engine/time/DateTime.h"
 
 #include <QCoro/QCoroTask>
 #include <QList>

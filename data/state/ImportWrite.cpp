@@ -3,12 +3,13 @@
 
 #include "data/Batch.h"
 #include "data/DatabaseSession.h"
-#include "data/IdGenerator.h"
+#include "data/NowUtc.h"
 #include "data/state/CategoryStore.h"
 #include "data/state/ImportProgress.h"
 #include "data/state/PromptStore.h"
 #include "data/state/SampleCatalog.h"
 #include "data/state/SampleLink.h"
+#include "engine/text/IdGenerator.h"
 
 #include <QHash>
 #include <QSet>

@@ -2,9 +2,10 @@
 #include "data/state/PromptStore.h"
 
 #include "data/AppDatabase.h"
-#include "data/DateTimeTextConverter.h"
+#include "data/NowUtc.h"
 #include "data/state/RestorableRows.h"
 #include "data/state/StoreWrites.h"
+#include "engine/time/DateTimeTextConverter.h"
 
 namespace lw {
 

@@ -3,13 +3,13 @@
 
 #include "data/AppDatabase.h"
 #include "data/PowerSyncService.h"
-#include "data/state/CurrentError.h"
 #include "data/state/HolderRows.h"
 #include "data/state/PromptUiPreferences.h"
 #include "data/state/RowUpdateLog.h"
 #include "data/state/SampleCatalog.h"
 #include "data/state/SampleLink.h"
 #include "data/state/StatePreferences.h"
+#include "engine/Errors.h"
 
 #include <QPointer>
 

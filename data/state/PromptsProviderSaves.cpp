@@ -1,12 +1,13 @@
 // SPDX-License-Identifier: MIT
 // The prompt saves of PromptsProvider.
+#include "data/NowUtc.h"
 #include "data/state/PromptsProvider.h"
 
 #include "data/AppDatabase.h"
 #include "data/PowerSyncService.h"
-#include "data/state/CurrentError.h"
 #include "data/state/SampleCatalog.h"
 #include "data/state/SampleLink.h"
+#include "engine/Errors.h"
 
 #include <QPointer>
 

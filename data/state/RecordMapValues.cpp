@@ -1,8 +1,8 @@
 // SPDX-License-Identifier: MIT
 #include "data/state/RecordMapValues.h"
 
-#include "data/DateTimeTextConverter.h"
 #include "data/state/RecordMappingError.h"
+#include "engine/time/DateTimeTextConverter.h"
 
 #include <QMetaType>
 

@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: MIT
 #pragma once
 
-#include "data/DateTime.h"
+#include "engine/time/DateTime.h"
 
 #include <QJsonObject>
 #include <QString>

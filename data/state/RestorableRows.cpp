@@ -2,9 +2,9 @@
 #include "data/state/RestorableRows.h"
 
 #include "data/DatabaseSession.h"
-#include "data/DateTimeTextConverter.h"
 #include "data/Filter.h"
 #include "data/state/IdLists.h"
+#include "engine/time/DateTimeTextConverter.h"
 
 #include <QHash>
 

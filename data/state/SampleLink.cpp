@@ -1,8 +1,8 @@
 // SPDX-License-Identifier: MIT
 #include "data/state/SampleLink.h"
 
-#include "data/IdGenerator.h"
 #include "data/state/SampleCatalog.h"
+#include "engine/text/IdGenerator.h"
 
 namespace lw::samplelink {
 

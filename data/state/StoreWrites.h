@@ -4,11 +4,12 @@
 #include "data/AppDatabase.h"
 #include "data/Batch.h"
 #include "data/DatabaseSession.h"
-#include "data/DateTime.h"
 #include "data/Filter.h"
+#include "data/NowUtc.h"
 #include "data/WatchSubscription.h"
 #include "data/state/IdLists.h"
 #include "data/state/SortOrderChanges.h"
+#include "engine/time/DateTime.h"
 
 #include <QCoro/QCoroTask>
 #include <QList>

@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: MIT
 #include "engine/platform/Keyboard.h"
 
+#include "engine/ServiceRegistry.h"
+
 namespace lw {
 
 namespace {
@@ -12,17 +14,12 @@ class UnknownKeyboard final : public Keyboard {
     [[nodiscard]] bool isHeldElsewhere(const GlobalKeyChord&) const override { return false; }
 };
 
-Keyboard* g_current = nullptr;
-
 } // namespace
 
-Keyboard& Keyboard::current() {
+Keyboard& Keyboard::of(const QObject* scope) {
     static UnknownKeyboard unknown;
-    return g_current ? *g_current : unknown;
-}
-
-void Keyboard::setCurrent(Keyboard* keyboard) {
-    g_current = keyboard;
+    Keyboard* keyboard = ServiceRegistry::find<Keyboard>(scope);
+    return keyboard ? *keyboard : unknown;
 }
 
 } // namespace lw

@@ -14,8 +14,9 @@ namespace lw {
 // usage code), so the key a user presses is the key that works whatever the layout; this
 // says which physical key a key event came from and what that key's cap shows in the
 // layout in effect ("Y" on a German layout for the key a US layout calls Z, "Я" on a
-// Russian one). The process has one, installed by the platform; until then (offscreen,
-// tests) nothing is known and callers fall back to the US positions of the keys.
+// Russian one). The process has one, which the runner puts into the application object's
+// ServiceRegistry; without it (offscreen, tests) nothing is known and callers fall back to
+// the US positions of the keys.
 // Calls run on the UI thread.
 class Keyboard : public QObject {
     Q_OBJECT
@@ -35,10 +36,9 @@ class Keyboard : public QObject {
     // True when another application holds `chord` already, so registering it would fail.
     [[nodiscard]] virtual bool isHeldElsewhere(const GlobalKeyChord& chord) const = 0;
 
-    // The platform's keyboard, or the one that knows nothing.
-    [[nodiscard]] static Keyboard& current();
-    // Installed by the platform for the rest of the process; null goes back to knowing nothing.
-    static void setCurrent(Keyboard* keyboard);
+    // The keyboard of `scope`'s ServiceRegistry (that of the application object when
+    // `scope` has none), or the one that knows nothing.
+    [[nodiscard]] static Keyboard& of(const QObject* scope);
 
   Q_SIGNALS:
     // The layout in effect changed (another layout chosen, or the keymap replaced): key

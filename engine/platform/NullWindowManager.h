@@ -23,7 +23,6 @@ class NullWindowManager final : public WindowManager {
     void hide() override {}
     void focus() override {}
     [[nodiscard]] bool isVisible() const override { return false; }
-    void setBrightness(WindowBrightness) override {}
     void setPreventClose(bool) override {}
     [[nodiscard]] double devicePixelRatio() const override { return 1.0; }
 };

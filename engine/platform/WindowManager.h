@@ -11,8 +11,6 @@
 
 namespace lw {
 
-enum class WindowBrightness { Light, Dark };
-
 // The application's single window as the app sees it. Every rectangle, position and
 // size is in logical (device-independent) pixels; the backend converts to device pixels.
 // Calls run on the UI thread and report failure by throwing. A backend that has no
@@ -46,8 +44,6 @@ class WindowManager : public QObject {
     // Gives the window the keyboard focus.
     virtual void focus() = 0;
     [[nodiscard]] virtual bool isVisible() const = 0;
-    // Light or dark window decoration and appearance, where the platform has one.
-    virtual void setBrightness(WindowBrightness brightness) = 0;
     // While set, a close request does not close the window; it arrives as closeRequested.
     virtual void setPreventClose(bool prevent) = 0;
     // The ratio of device to logical pixels of the window's view (1 when unknown).

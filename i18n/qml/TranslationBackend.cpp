@@ -1,18 +1,14 @@
 // SPDX-License-Identifier: MIT
 #include "i18n/qml/TranslationBackend.h"
 
+#include "engine/ServiceRegistry.h"
 #include "i18n/locale/TranslationSettings.h"
 
-#include <QCoreApplication>
-#include <QPointer>
 #include <QQmlEngine>
 
 namespace lw {
 
 namespace {
-
-// The root view's, while there is one.
-TranslationBackend* g_registered = nullptr;
 
 MessageArguments toArguments(const QVariantMap& map) {
     MessageArguments arguments;
@@ -30,26 +26,16 @@ TranslationBackend::TranslationBackend(TranslationSettings& settings, QObject* p
     connect(m_settings, &TranslationSettings::translationsChanged, this, &TranslationBackend::bump);
 }
 
-TranslationBackend::~TranslationBackend() {
-    if (g_registered == this)
-        g_registered = nullptr;
-}
-
-void TranslationBackend::setInstance(TranslationBackend* instance) {
-    g_registered = instance;
-}
+TranslationBackend::~TranslationBackend() = default;
 
 TranslationBackend* TranslationBackend::create(QQmlEngine* qmlEngine, QJSEngine* jsEngine) {
-    Q_UNUSED(qmlEngine);
     Q_UNUSED(jsEngine);
-    TranslationBackend* backend = g_registered;
+    auto* backend = ServiceRegistry::find<TranslationBackend>(qmlEngine);
     // A view loaded without start-up (a page's test) reads the process's language
-    // settings through one of its own, which lives as long as the application object.
+    // settings through one of its own, which lives as long as the engine.
     if (!backend) {
-        static QPointer<TranslationBackend> fallback;
-        if (!fallback)
-            fallback = new TranslationBackend(TranslationSettings::instance(), QCoreApplication::instance());
-        backend = fallback;
+        backend = new TranslationBackend(TranslationSettings::instance(), qmlEngine);
+        ServiceRegistry::provide(*qmlEngine, backend);
     }
     QJSEngine::setObjectOwnership(backend, QJSEngine::CppOwnership);
     return backend;

@@ -28,9 +28,8 @@ class TranslationBackend : public QObject {
     explicit TranslationBackend(TranslationSettings& settings, QObject* parent = nullptr);
     ~TranslationBackend() override;
 
-    // The root view makes the one QML reads and registers it here (nullptr when it goes).
-    static void setInstance(TranslationBackend* instance);
-    // QML's singleton: the registered one, else (a view without start-up) one over
+    // QML's singleton: the one in the engine's ServiceRegistry (the application's views
+    // put theirs there), else (a view without start-up) one of the engine's own over
     // TranslationSettings::instance(); owned by C++ either way.
     static TranslationBackend* create(QQmlEngine* qmlEngine, QJSEngine* jsEngine);
 

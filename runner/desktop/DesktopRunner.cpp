@@ -2,6 +2,7 @@
 #include "runner/desktop/DesktopRunner.h"
 
 #include "engine/Errors.h"
+#include "engine/ServiceRegistry.h"
 #include "engine/channel/MethodChannel.h"
 #include "engine/log/Logger.h"
 #include "engine/platform/NullTray.h"
@@ -66,7 +67,7 @@ DesktopRunner::DesktopRunner(BinaryMessenger& messenger, QWindow& window, QObjec
         m_keyboard->setHeldElsewhereProbe(
             [x11Grabs](const GlobalKeyChord& chord) { return x11Grabs->isHeldElsewhere(chord); });
     if (m_keyboard)
-        Keyboard::setCurrent(m_keyboard.get());
+        ServiceRegistry::provide<Keyboard>(*QCoreApplication::instance(), m_keyboard.get());
     // In a Wayland session an X11 grab hears the keys only while an X11 window has the
     // focus; the desktop portal's shortcuts work from every application.
     if (wayland)
@@ -106,7 +107,7 @@ DesktopRunner::DesktopRunner(BinaryMessenger& messenger, QWindow& window, QObjec
 DesktopRunner::~DesktopRunner() {
     m_channel->setMethodCallHandler({});
     if (m_keyboard)
-        Keyboard::setCurrent(nullptr);
+        ServiceRegistry::provide<Keyboard>(*QCoreApplication::instance(), nullptr);
     // The hotkeys ask the keyboard for keycodes until they are gone.
     m_hotKeys.reset();
 }

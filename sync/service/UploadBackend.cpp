@@ -1,8 +1,8 @@
 // SPDX-License-Identifier: MIT
 #include "sync/service/UploadBackend.h"
 
-#include "data/DateTimeFormatError.h"
-#include "data/DateTimeTextConverter.h"
+#include "engine/time/DateTimeFormatError.h"
+#include "engine/time/DateTimeTextConverter.h"
 #include "sync/backend/BackendErrors.h"
 #include "sync/backend/SupabaseService.h"
 #include "sync/service/BackendCapabilities.h"

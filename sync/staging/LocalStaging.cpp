@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 #include "sync/staging/LocalStaging.h"
 
+#include "data/NowUtc.h"
 #include "sync/client/SqliteConnection.h"
 #include "sync/client/SyncDatabase.h"
 #include "sync/staging/RowRules.h"

@@ -1,9 +1,9 @@
 // SPDX-License-Identifier: MIT
 #include "sync/staging/RowFingerprint.h"
 
-#include "data/DateTime.h"
-#include "data/DateTimeTextConverter.h"
-#include "data/JsonText.h"
+#include "engine/text/JsonText.h"
+#include "engine/time/DateTime.h"
+#include "engine/time/DateTimeTextConverter.h"
 #include "sync/client/SqlCursor.h"
 #include "sync/staging/EcmaNumberText.h"
 #include "sync/staging/RowRules.h"

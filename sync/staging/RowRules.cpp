@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: MIT
 #include "sync/staging/RowRules.h"
 
-#include "data/DateTimeTextConverter.h"
+#include "engine/time/DateTimeTextConverter.h"
 
 #include <QDateTime>
 #include <QStringList>

@@ -1,8 +1,8 @@
 // SPDX-License-Identifier: MIT
 #pragma once
 
-#include "data/DateTime.h"
 #include "engine/log/Diagnostics.h"
+#include "engine/time/DateTime.h"
 #include "sync/client/QueryResult.h"
 
 #include <QHash>

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 #include "sync/staging/SortOrderNormalizer.h"
 
+#include "data/NowUtc.h"
 #include "engine/Errors.h"
 #include "sync/client/SyncDatabase.h"
 #include "sync/staging/StagingSyncHost.h"

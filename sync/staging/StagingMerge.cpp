@@ -1,7 +1,8 @@
 // SPDX-License-Identifier: MIT
 #include "sync/staging/StagingMerge.h"
 
-#include "data/IdGenerator.h"
+#include "data/NowUtc.h"
+#include "engine/text/IdGenerator.h"
 #include "sync/client/SchemaStatements.h"
 #include "sync/client/SyncDatabase.h"
 #include "sync/staging/MergeWrites.h"

@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: MIT
 #include "sync/staging/StagingSnapshotStore.h"
 
-#include "data/JsonText.h"
+#include "engine/text/JsonText.h"
 #include "sync/staging/EcmaNumberText.h"
 
 #include <QJsonArray>

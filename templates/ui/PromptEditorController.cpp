@@ -1,12 +1,13 @@
 // SPDX-License-Identifier: MIT
 #include "templates/ui/PromptEditorController.h"
 
-#include "data/DateTime.h"
-#include "data/IdGenerator.h"
+#include "data/NowUtc.h"
 #include "data/StorageFull.h"
 #include "data/state/CategoriesProvider.h"
 #include "data/state/PromptsProvider.h"
 #include "engine/Errors.h"
+#include "engine/text/IdGenerator.h"
+#include "engine/time/DateTime.h"
 #include "i18n/Translations.h"
 #include "templates/InsertFieldEntry.h"
 #include "templates/SnippetInsertion.h"

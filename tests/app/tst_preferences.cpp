@@ -1,14 +1,15 @@
 // SPDX-License-Identifier: MIT
-#include "app/core/PersistenceStatePreferences.h"
 #include "app/core/ProcessFlags.h"
 #include "app/preferences/InitPreferences.h"
 #include "app/preferences/PersistenceService.h"
+#include "app/preferences/PersistenceStatePreferences.h"
 #include "app/preferences/PreferenceKeys.h"
 #include "data/state/PromptUiPreferences.h"
 #include "engine/Errors.h"
 #include "engine/log/Logger.h"
 #include "tests/app/FakeLanguageControl.h"
 #include "tests/support/AwaitTask.h"
+#include "tests/support/EventLoopIdle.h"
 
 #include <QDir>
 #include <QFile>
@@ -249,7 +250,7 @@ class TestPreferences : public QObject {
                          .value("double")
                          .toDouble(),
                      520.0);
-        QTest::qWait(50);
+        test::processEventsUntilIdle();
         QCOMPARE(writes.count(), 1);
         QCOMPARE(readJson(paths().storeFile).keys(),
                  (QStringList{"device_id", "keep_on_top", "window_width"}));

@@ -2,6 +2,7 @@
 #include "data/AppDatabase.h"
 #include "data/AppSchema.h"
 #include "data/ImportRows.h"
+#include "data/NowUtc.h"
 #include "sync/client/DatabaseOpenError.h"
 #include "sync/client/SqliteError.h"
 #include "tests/support/AwaitTask.h"

@@ -1,8 +1,8 @@
 // SPDX-License-Identifier: MIT
 #include "data/DatabaseFile.h"
-#include "data/DateTimeFormatError.h"
-#include "data/DateTimeTextConverter.h"
-#include "data/IdGenerator.h"
+#include "engine/text/IdGenerator.h"
+#include "engine/time/DateTimeFormatError.h"
+#include "engine/time/DateTimeTextConverter.h"
 
 #include <QDir>
 #include <QRegularExpression>

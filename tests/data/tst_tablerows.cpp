@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: MIT
 #include "data/AppSchema.h"
-#include "data/DateTimeTextConverter.h"
 #include "data/Tables.h"
+#include "engine/time/DateTimeTextConverter.h"
 
 #include <QTest>
 

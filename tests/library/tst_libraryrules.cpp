@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 // The rules of the library pages that need no page: highlighting, days in the trash,
 // the category dialog, the keyed list models and the purge schedule.
+#include "data/NowUtc.h"
 #include "library/CardText.h"
 #include "library/CategoryAppearance.h"
 #include "library/CategoryDialogController.h"
@@ -13,6 +14,7 @@
 #include "library/TrashPurgeScheduler.h"
 #include "library/TrashRules.h"
 #include "tests/library/LibraryFixture.h"
+#include "tests/support/EventLoopIdle.h"
 
 #include <QAbstractItemModelTester>
 #include <QSignalSpy>
@@ -538,7 +540,7 @@ class TestLibraryRules : public QObject {
         dialog.save();
         dialog.save();
         QTRY_COMPARE(saved.count(), 1);
-        QTest::qWait(50);
+        test::processEventsUntilIdle();
         QCOMPARE(saved.count(), 1);
         const auto rows = f.state.rows<PromptCategoriesLocalTable>();
         QCOMPARE(rows.size(), 1);

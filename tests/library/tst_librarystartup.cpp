@@ -4,7 +4,7 @@
 // builds it, writing through the holders into the library file.
 #include "app/core/Container.h"
 #include "app/core/Providers.h"
-#include "app/settings/AppSettingsEffects.h"
+#include "app/preferences/AppSettingsEffects.h"
 #include "app/settings/AppSettingsPlatform.h"
 #include "app/settings/SettingsPageServices.h"
 #include "app/startup/Bootstrap.h"

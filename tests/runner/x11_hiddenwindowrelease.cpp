@@ -4,6 +4,7 @@
 // real start-up and root view over a small library, in a window on a private X server drawn
 // through OpenGL (Mesa under Xvfb), or with Qt Quick's software renderer when
 // QT_QUICK_BACKEND says so.
+#include "data/NowUtc.h"
 #include "runner/HiddenWindowRelease.h"
 
 #include "app/core/Providers.h"

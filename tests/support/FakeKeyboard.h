@@ -1,7 +1,10 @@
 // SPDX-License-Identifier: MIT
 #pragma once
 
+#include "engine/ServiceRegistry.h"
 #include "engine/platform/Keyboard.h"
+
+#include <QCoreApplication>
 
 #include <QHash>
 #include <QSet>
@@ -10,7 +13,7 @@ namespace lw::test {
 
 // A keyboard whose layout the test writes: which usage each scan code is, what each
 // usage's cap shows, and which chords (as "458781 alt,control") another program holds.
-// Installed as the current keyboard for its lifetime. switchLayout() replaces the labels
+// The application object's keyboard (ServiceRegistry) for its lifetime. switchLayout() replaces the labels
 // and announces the change.
 // No Q_OBJECT: it adds no signals.
 class FakeKeyboard final : public Keyboard {
@@ -19,8 +22,11 @@ class FakeKeyboard final : public Keyboard {
     QHash<quint32, QString> labels;
     QSet<QString> held;
 
-    FakeKeyboard() { Keyboard::setCurrent(this); }
-    ~FakeKeyboard() override { Keyboard::setCurrent(nullptr); }
+    FakeKeyboard() { ServiceRegistry::provide<Keyboard>(*QCoreApplication::instance(), this); }
+    ~FakeKeyboard() override {
+        if (QCoreApplication::instance())
+            ServiceRegistry::provide<Keyboard>(*QCoreApplication::instance(), nullptr);
+    }
 
     [[nodiscard]] std::optional<quint32> usageOfScanCode(quint32 scanCode) const override {
         if (!usages.contains(scanCode))

@@ -76,11 +76,6 @@ class FakeWindowManager final : public WindowManager {
     }
     void focus() override { record(QStringLiteral("focus"), QStringLiteral("focus")); }
     [[nodiscard]] bool isVisible() const override { return visible; }
-    void setBrightness(WindowBrightness b) override {
-        record(QStringLiteral("brightness"), b == WindowBrightness::Dark
-                                                 ? QStringLiteral("brightness dark")
-                                                 : QStringLiteral("brightness light"));
-    }
     void setPreventClose(bool prevent) override {
         record(QStringLiteral("preventClose"), QStringLiteral("preventClose %1").arg(prevent));
     }

@@ -5,9 +5,9 @@
 //   <tool> <output directory> [width height]
 #include "app/core/Container.h"
 #include "app/core/ProcessFlags.h"
+#include "app/preferences/AppSettingsEffects.h"
 #include "app/qml/RootView.h"
 #include "app/qml/ToastHomeMessages.h"
-#include "app/settings/AppSettingsEffects.h"
 #include "app/startup/Bootstrap.h"
 #include "app/startup/DesktopStartupSteps.h"
 #include "engine/AppHost.h"

@@ -1,10 +1,13 @@
 // SPDX-License-Identifier: MIT
 #pragma once
 
-#include "app/controls/ShellBackend.h"
-#include "app/controls/ThemeBackend.h"
-#include "app/controls/ToastController.h"
+#include "controls/ShellBackend.h"
+#include "controls/ThemeBackend.h"
+#include "controls/ToastController.h"
+#include "engine/ServiceRegistry.h"
 #include "i18n/locale/TranslationSettings.h"
+
+#include <QCoreApplication>
 
 #include <QQmlEngine>
 
@@ -25,12 +28,20 @@ class ShellSingletons {
           m_shell(std::make_unique<ShellBackend>(TranslationSettings::instance(), nullptr, m_toasts.get())) {
         m_shell->setQuitHandler([] {});
         ToastController::setInstance(m_toasts.get());
-        ThemeBackend::setInstance(m_theme.get());
-        ShellBackend::setInstance(m_shell.get());
+        // Every engine falls back to the application object's services.
+        QObject& scope = *QCoreApplication::instance();
+        ServiceRegistry::provide(scope, m_toasts.get());
+        ServiceRegistry::provide(scope, m_theme.get());
+        ServiceRegistry::provide(scope, m_shell.get());
     }
     ~ShellSingletons() {
-        ShellBackend::setInstance(nullptr);
-        ThemeBackend::setInstance(nullptr);
+        // A Quick Test's setup object goes after the application object, and its registry
+        // with it.
+        if (QObject* scope = QCoreApplication::instance()) {
+            ServiceRegistry::provide<ShellBackend>(*scope, nullptr);
+            ServiceRegistry::provide<ThemeBackend>(*scope, nullptr);
+            ServiceRegistry::provide<ToastController>(*scope, nullptr);
+        }
         ToastController::setInstance(nullptr);
     }
 

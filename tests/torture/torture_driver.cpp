@@ -9,11 +9,12 @@
 // ten data lines stored one by one, then the checkpoint that makes them rows).
 #include "data/AppDatabase.h"
 #include "data/AppSchema.h"
-#include "data/DateTimeTextConverter.h"
+#include "data/NowUtc.h"
 #include "data/state/CategoriesProvider.h"
 #include "data/state/ImportWrite.h"
 #include "data/state/PromptsProvider.h"
 #include "engine/log/Logger.h"
+#include "engine/time/DateTimeTextConverter.h"
 #include "sync/client/SqliteConnection.h"
 #include "sync/client/SyncBuckets.h"
 #include "tests/data/state/MemoryStatePreferences.h"

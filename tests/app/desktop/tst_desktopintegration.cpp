@@ -4,13 +4,14 @@
 // hotkey is shown at start and after a change of the setting, and every action that hands
 // the focus to another window (the about page's links, file panels) goes through the
 // container's external opener, so the docked window does not hide meanwhile.
-#include "app/controls/ShellBackend.h"
-#include "app/controls/ToastController.h"
 #include "app/core/Providers.h"
 #include "app/desktop/DesktopIntegration.h"
-#include "app/settings/AppSettingsEffects.h"
+#include "app/preferences/AppSettingsEffects.h"
+#include "app/qml/AppShellHost.h"
 #include "app/window/ExternalOpener.h"
 #include "app/window/WindowWatcher.h"
+#include "controls/ShellBackend.h"
+#include "controls/ToastController.h"
 #include "engine/channel/BinaryMessenger.h"
 #include "engine/channel/MethodChannel.h"
 #include "i18n/locale/TranslationSettings.h"
@@ -245,7 +246,8 @@ class TestDesktopIntegration : public QObject {
         ExternalOpener* opener = container->read(externalOpenerProvider);
         Browser browser(f->window);
         QDesktopServices::setUrlHandler(QStringLiteral("https"), &browser, "open");
-        ShellBackend shell(TranslationSettings::instance(), settings.get(), toasts.get(), opener);
+        AppShellHost host(settings.get(), opener);
+        ShellBackend shell(TranslationSettings::instance(), &host, toasts.get());
         f->window.visible = true;
         f->window.calls.clear();
         shell.openUrl(shell.termsUrl());

@@ -3,9 +3,9 @@
 
 #include "app/preferences/InitPreferences.h"
 #include "app/preferences/PersistenceService.h"
+#include "app/preferences/SettingsEffects.h"
+#include "app/preferences/SettingsNotifier.h"
 #include "app/settings/LocalDataDeletion.h"
-#include "app/settings/SettingsEffects.h"
-#include "app/settings/SettingsNotifier.h"
 #include "app/settings/SettingsPageContext.h"
 #include "app/settings/SettingsPageController.h"
 #include "app/settings/SettingsPageServices.h"
@@ -80,10 +80,6 @@ class FakeSettingsPlatform final : public SettingsPlatform {
         autostartCalls.append(enable);
         co_return autostartWorks;
     }
-    QCoro::Task<> applyWindowBrightness() override {
-        ++brightness;
-        co_return;
-    }
     QCoro::Task<bool> openUrl(QUrl url) override {
         opened.append(url);
         co_return true;
@@ -99,7 +95,6 @@ class FakeSettingsPlatform final : public SettingsPlatform {
     QString version = QStringLiteral("1.2.3");
     bool autostartWorks = true;
     QList<bool> autostartCalls;
-    int brightness = 0;
     QList<QUrl> opened;
     std::optional<QString> savePath;
     QStringList suggestedNames;

@@ -344,8 +344,6 @@ class TestSettingsPage : public QObject {
         }
         f.page->chooseThemeMode(2);
         QTRY_COMPARE(f.settings->state().themeMode, ThemeMode::Dark);
-        // The window takes the new brightness 500 ms after the change.
-        QTRY_VERIFY_WITH_TIMEOUT(f.platform.brightness >= 1, 3000);
     }
 
     void accentRow_data() {

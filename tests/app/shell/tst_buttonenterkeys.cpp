@@ -4,7 +4,7 @@
 // leaves the key to its page, a button with its own Return handler keeps it
 // and does not click as well, parents of a focused button do not take the key from it,
 // and text fields and combo boxes get their keys as without the filter.
-#include "app/controls/ButtonEnterKeys.h"
+#include "controls/ButtonEnterKeys.h"
 
 #include <QQmlApplicationEngine>
 #include <QQuickItem>

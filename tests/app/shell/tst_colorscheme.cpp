@@ -1,10 +1,10 @@
 // SPDX-License-Identifier: MIT
 // Colour science and the scheme built from one seed.
-#include "app/theme/Cam16.h"
-#include "app/theme/ColorMath.h"
-#include "app/theme/ColorSchemeBuilder.h"
-#include "app/theme/Hct.h"
-#include "app/theme/TonalPalette.h"
+#include "controls/theme/Cam16.h"
+#include "controls/theme/ColorMath.h"
+#include "controls/theme/ColorSchemeBuilder.h"
+#include "controls/theme/Hct.h"
+#include "controls/theme/TonalPalette.h"
 
 #include <QTest>
 

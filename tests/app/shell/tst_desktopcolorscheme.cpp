@@ -2,8 +2,8 @@
 // The system theme follows the desktop: the portal's "color-scheme" over a private bus,
 // read at start and followed through its change signal, the platform's palette where the
 // portal is missing or has no preference.
-#include "app/controls/DesktopColorScheme.h"
-#include "app/controls/ThemeBackend.h"
+#include "controls/DesktopColorScheme.h"
+#include "controls/ThemeBackend.h"
 #include "tests/support/PrivateSessionBus.h"
 
 #include <QDBusConnection>

@@ -3,7 +3,7 @@
 // window drop its fonts and lay out all of its text again, so neither a second request nor
 // the views reading the family may touch it again. A system font of the icons' original
 // family (run a second time with such a twin) must not be drawn in their place.
-#include "app/controls/IconFont.h"
+#include "controls/IconFont.h"
 
 #include <QFontDatabase>
 #include <QFontMetrics>

@@ -2,8 +2,8 @@
 // The licences page against the build: every shared library the executable and its libraries
 // link is covered by exactly one entry, every entry covers something linked (or compiled in), and
 // every entry carries its licence text in the resources.
-#include "app/controls/BundledLicenses.h"
-#include "app/controls/ShellBackend.h"
+#include "controls/BundledLicenses.h"
+#include "controls/ShellBackend.h"
 
 #include <QFile>
 #include <QSet>
@@ -81,7 +81,7 @@ class TestLicenses : public QObject {
                               [&](const BundledLicense& entry) { return entry.coversLibrary(library); });
             QVERIFY2(covering == 1,
                      qPrintable(QStringLiteral("%1 is linked and covered by %2 entries of the licences "
-                                               "page (app/controls/BundledLicenses.cpp)")
+                                               "page (controls/BundledLicenses.cpp)")
                                     .arg(library)
                                     .arg(covering)));
         }

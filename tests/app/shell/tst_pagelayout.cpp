@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: MIT
 // The centred page body and the bottom action button, as the pages read them from QML.
-#include "app/controls/PageLayout.h"
+#include "controls/PageLayout.h"
 
 #include <QTest>
 
@@ -89,6 +89,31 @@ class TestPageLayout : public QObject {
         const QVariantMap metrics = m_layout.computeFabMetrics(probeHeight, bottomInset, bottomPadding);
         QCOMPARE(metrics.value(QStringLiteral("height")).toDouble(), height);
         QCOMPARE(metrics.value(QStringLiteral("bottomGap")).toDouble(), bottomGap);
+    }
+
+    // A control the keys reach comes into sight by the least move, clear of the bottom
+    // room, and the view never goes past its ends.
+    void revealedContentY_data() {
+        QTest::addColumn<double>("top");
+        QTest::addColumn<double>("bottom");
+        QTest::addColumn<double>("contentY");
+        QTest::addColumn<double>("bottomRoom");
+        QTest::addColumn<double>("expected");
+        // A view 400 high over content from 0 to 1000 (last 600).
+        QTest::newRow("in sight: stays") << 100.0 << 150.0 << 0.0 << 0.0 << 0.0;
+        QTest::newRow("above: its top at the view's top") << 100.0 << 150.0 << 300.0 << 0.0 << 100.0;
+        QTest::newRow("below: its bottom at the view's bottom") << 500.0 << 550.0 << 0.0 << 0.0 << 150.0;
+        QTest::newRow("below the bar's room: above the bar") << 300.0 << 380.0 << 0.0 << 56.0 << 36.0;
+        QTest::newRow("near the end: no further than the last") << 960.0 << 1100.0 << 0.0 << 0.0 << 600.0;
+        QTest::newRow("above the start: no further than the first") << -20.0 << 30.0 << 100.0 << 0.0 << 0.0;
+    }
+    void revealedContentY() {
+        QFETCH(double, top);
+        QFETCH(double, bottom);
+        QFETCH(double, contentY);
+        QFETCH(double, bottomRoom);
+        QFETCH(double, expected);
+        QCOMPARE(m_layout.revealContentY(top, bottom, contentY, 400, bottomRoom, 0, 600), expected);
     }
 };
 

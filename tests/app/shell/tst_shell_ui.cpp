@@ -9,6 +9,10 @@
 Q_IMPORT_QML_PLUGIN(LanternWise_AppPlugin)
 Q_IMPORT_QML_PLUGIN(LanternWise_ControlsPlugin)
 Q_IMPORT_QML_PLUGIN(LanternWise_I18nPlugin)
+// The hotkey dialog is the settings page's.
+Q_IMPORT_QML_PLUGIN(LanternWise_SettingsPlugin)
+Q_IMPORT_QML_PLUGIN(LanternWise_TemplatesPlugin)
+Q_IMPORT_QML_PLUGIN(LanternWise_LibraryPlugin)
 
 class Setup : public QObject {
     Q_OBJECT

@@ -1,13 +1,14 @@
 // SPDX-License-Identifier: MIT
 // The shell's app-wide facts and actions: the first-run flag, the language picker of the
 // welcome page, the version, the about page's links and icon.
-#include "app/controls/ShellBackend.h"
-#include "app/controls/ToastController.h"
 #include "app/core/ProcessFlags.h"
 #include "app/preferences/InitPreferences.h"
 #include "app/preferences/PersistenceService.h"
-#include "app/settings/SettingsEffects.h"
-#include "app/settings/SettingsNotifier.h"
+#include "app/preferences/SettingsEffects.h"
+#include "app/preferences/SettingsNotifier.h"
+#include "app/qml/AppShellHost.h"
+#include "controls/ShellBackend.h"
+#include "controls/ToastController.h"
 #include "i18n/locale/TranslationSettings.h"
 #include "tests/app/FakeLanguageControl.h"
 #include "tests/support/AwaitTask.h"
@@ -64,6 +65,7 @@ class TestShellBackend : public QObject {
     std::unique_ptr<LanguageEffects> m_effects;
     std::unique_ptr<SettingsNotifier> m_settings;
     std::unique_ptr<ToastController> m_toasts;
+    std::unique_ptr<AppShellHost> m_host;
     std::unique_ptr<ShellBackend> m_shell;
 
   private slots:
@@ -75,11 +77,13 @@ class TestShellBackend : public QObject {
         m_effects = std::make_unique<LanguageEffects>(*m_translations);
         m_settings = std::make_unique<SettingsNotifier>(*m_persistence, *m_effects);
         m_toasts = std::make_unique<ToastController>(true);
-        m_shell = std::make_unique<ShellBackend>(*m_translations, m_settings.get(), m_toasts.get());
+        m_host = std::make_unique<AppShellHost>(m_settings.get(), nullptr);
+        m_shell = std::make_unique<ShellBackend>(*m_translations, m_host.get(), m_toasts.get());
     }
 
     void cleanup() {
         m_shell.reset();
+        m_host.reset();
         m_toasts.reset();
         m_settings.reset();
         m_effects.reset();

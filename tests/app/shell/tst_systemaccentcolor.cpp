@@ -1,9 +1,9 @@
 // SPDX-License-Identifier: MIT
 // The desktop's accent colour: the portal's answer over a private bus, and the order in
 // which the sources are asked before the fallback seed.
-#include "app/theme/ColorSchemeBuilder.h"
-#include "app/theme/Hct.h"
-#include "app/theme/SystemAccentColor.h"
+#include "controls/theme/ColorSchemeBuilder.h"
+#include "controls/theme/Hct.h"
+#include "controls/theme/SystemAccentColor.h"
 #include "tests/support/AwaitTask.h"
 #include "tests/support/PrivateSessionBus.h"
 

@@ -2,8 +2,8 @@
 // Every pair of colour roles the views draw text or a focus mark with reads well enough,
 // for the default accent and every accent the picker offers, light and dark: body text
 // at least 4.5:1 against what it stands on, a focus ring at least 3:1 (WCAG 2.1).
-#include "app/theme/ColorMath.h"
-#include "app/theme/ColorSchemeBuilder.h"
+#include "controls/theme/ColorMath.h"
+#include "controls/theme/ColorSchemeBuilder.h"
 #include "templates/ui/inputs/ColorPalette.h"
 
 #include <QTest>

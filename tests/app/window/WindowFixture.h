@@ -3,8 +3,8 @@
 
 #include "app/preferences/PersistenceService.h"
 #include "app/preferences/PreferenceStore.h"
-#include "app/settings/SettingsEffects.h"
-#include "app/settings/SettingsNotifier.h"
+#include "app/preferences/SettingsEffects.h"
+#include "app/preferences/SettingsNotifier.h"
 #include "app/window/WindowService.h"
 #include "tests/support/AwaitTask.h"
 #include "tests/support/FakeScreenInfo.h"

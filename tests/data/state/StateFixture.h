@@ -3,8 +3,8 @@
 
 #include "data/AppDatabase.h"
 #include "data/AppSchema.h"
-#include "data/DateTimeTextConverter.h"
 #include "engine/log/Logger.h"
+#include "engine/time/DateTimeTextConverter.h"
 #include "tests/data/state/MemoryStatePreferences.h"
 #include "tests/data/state/TestSampleCatalog.h"
 #include "tests/support/AwaitTask.h"

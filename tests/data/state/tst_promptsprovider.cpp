@@ -1,7 +1,8 @@
 // SPDX-License-Identifier: MIT
-#include "data/IdGenerator.h"
+#include "data/NowUtc.h"
 #include "data/state/PromptUiPreferences.h"
 #include "data/state/PromptsProvider.h"
+#include "engine/text/IdGenerator.h"
 #include "tests/data/state/StateFixture.h"
 
 #include <QJsonDocument>

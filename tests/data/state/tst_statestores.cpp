@@ -1,5 +1,6 @@
 // SPDX-License-Identifier: MIT
 #include "data/Filter.h"
+#include "data/NowUtc.h"
 #include "data/state/CategoryStore.h"
 #include "data/state/ImportProgress.h"
 #include "data/state/ImportWrite.h"

@@ -5,9 +5,10 @@
 // library with every category), light and dark.
 //   lw_library_screenshots <output directory> [width height]
 #include "app/core/Providers.h"
+#include "app/preferences/SettingsNotifier.h"
 #include "app/settings/AppSettingsPlatform.h"
-#include "app/settings/SettingsNotifier.h"
 #include "app/startup/LibraryStartup.h"
+#include "data/NowUtc.h"
 #include "data/state/CategoriesProvider.h"
 #include "data/state/PromptsProvider.h"
 #include "library/CategoryAppearance.h"

@@ -25,11 +25,12 @@
 // standard error.
 #include "app/core/Container.h"
 #include "app/core/Providers.h"
+#include "app/preferences/AppSettingsEffects.h"
 #include "app/preferences/InitPreferences.h"
-#include "app/settings/AppSettingsEffects.h"
 #include "app/settings/SettingsStartup.h"
 #include "app/startup/Bootstrap.h"
 #include "app/startup/DesktopStartupSteps.h"
+#include "data/NowUtc.h"
 #include "data/state/CategoriesProvider.h"
 #include "data/state/ImportWrite.h"
 #include "data/state/PromptActions.h"

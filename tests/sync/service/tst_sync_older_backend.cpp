@@ -6,10 +6,10 @@
 // plain deletes; from 0006 deletes are guarded again.
 #include "data/AppSchema.h"
 #include "data/DatabaseSession.h"
-#include "data/DateTimeTextConverter.h"
 #include "data/state/ImportWrite.h"
 #include "data/state/SampleCatalog.h"
 #include "engine/log/Logger.h"
+#include "engine/time/DateTimeTextConverter.h"
 #include "sync/backend/SupabaseService.h"
 #include "sync/client/SyncTransaction.h"
 #include "sync/service/AccountPowerSyncService.h"

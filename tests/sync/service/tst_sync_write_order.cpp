@@ -5,9 +5,10 @@
 // the server's time when it connects.
 #include "data/AppSchema.h"
 #include "data/DatabaseSession.h"
-#include "data/DateTimeTextConverter.h"
+#include "data/NowUtc.h"
 #include "data/state/ImportWrite.h"
 #include "data/state/SampleCatalog.h"
+#include "engine/time/DateTimeTextConverter.h"
 #include "sync/backend/SupabaseService.h"
 #include "sync/client/SyncTransaction.h"
 #include "sync/client/WriteClock.h"

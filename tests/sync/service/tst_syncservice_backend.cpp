@@ -8,10 +8,10 @@
 // start-up, and authentication events handled one at a time.
 #include "data/AppSchema.h"
 #include "data/DatabaseSession.h"
-#include "data/DateTimeTextConverter.h"
 #include "data/state/ImportWrite.h"
 #include "data/state/SampleCatalog.h"
 #include "engine/log/Logger.h"
+#include "engine/time/DateTimeTextConverter.h"
 #include "sync/backend/SupabaseService.h"
 #include "sync/client/SyncTransaction.h"
 #include "sync/service/AccountPowerSyncService.h"
@@ -22,6 +22,7 @@
 #include "sync/staging/StagingAccountSwitch.h"
 #include "tests/backend/DevBackendFixture.h"
 #include "tests/support/AwaitTask.h"
+#include "tests/support/EventLoopIdle.h"
 #include "tests/sync/service/MemorySyncPreferences.h"
 #include "tests/sync/service/SyncServiceFixture.h"
 
@@ -516,7 +517,7 @@ class TestSyncServiceBackend : public QObject {
         QCOMPARE(log.count(u"Sync endpoint refused"_s, LogLevel::Severe), 1);
         QTRY_VERIFY_WITH_TIMEOUT(
             db().status().downloadError.value_or(QString()).contains(u"must be an https address"_s), 10000);
-        QTest::qWait(300);
+        test::processEventsUntilIdle();
         QVERIFY(!listener.hasPendingConnections());
     }
 
@@ -576,7 +577,7 @@ class TestSyncServiceBackend : public QObject {
             db().status().downloadError.value_or(QString()).contains(u"Sync stream line longer than"_s),
             10000);
         awaitTask(service->stopSync());
-        QTest::qWait(200);
+        test::processEventsUntilIdle();
         const qint64 after = residentBytes();
         qInfo("resident memory: %lld MB before, %lld MB after", before >> 20, after >> 20);
         QVERIFY2(after - before < 50 * 1024 * 1024,
@@ -588,11 +589,11 @@ class TestSyncServiceBackend : public QObject {
         awaitTask(SupabaseService::forceRefreshSession());
         QTRY_COMPARE_WITH_TIMEOUT(log.count(u"Restarting PowerSync connection: {reason: token refreshed}"_s),
                                   1, 5000);
-        QTest::qWait(1500);
         // The reconnect takes the refreshed token as it is; it does not refresh again.
+        QTRY_VERIFY_WITH_TIMEOUT(idleWithoutError(), 5000);
+        test::processEventsUntilIdle();
         QCOMPARE(log.count(u"Refreshing session on demand"_s), 1);
         QCOMPARE(log.count(u"Restarting PowerSync connection: {reason: token refreshed}"_s), 1);
-        QTRY_VERIFY_WITH_TIMEOUT(idleWithoutError(), 5000);
     }
 
     void authenticationEventsAreHandledOneAtATime() {

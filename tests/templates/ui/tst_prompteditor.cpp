@@ -8,6 +8,7 @@
 #include "templates/ui/PromptEditorController.h"
 #include "templates/ui/PromptEditorServices.h"
 #include "tests/data/state/StateFixture.h"
+#include "tests/support/EventLoopIdle.h"
 
 #include <QEventLoop>
 #include <QFile>
@@ -139,7 +140,7 @@ class TestPromptEditor : public QObject {
         auto editor = editorFor(before);
         QVERIFY(!editor->hasUnsavedChanges());
         QCOMPARE(saveAndClose(*editor).toString(), u"p1"_s);
-        QTest::qWait(50);
+        test::processEventsUntilIdle();
         QCOMPARE(f->rows<PromptEntriesLocalTable>(), rowsBefore);
 
         auto second = editorFor(before);
@@ -163,7 +164,7 @@ class TestPromptEditor : public QObject {
         QVERIFY(editor->saving());
         QVERIFY(!editor->canSave());
         QVERIFY(closed.wait(3000));
-        QTest::qWait(50);
+        test::processEventsUntilIdle();
         QCOMPARE(closed.count(), 1);
         QCOMPARE(f->rows<PromptEntriesLocalTable>().size(), before + 1);
     }
@@ -196,7 +197,7 @@ class TestPromptEditor : public QObject {
             QCOMPARE(asked.first().at(1).toString(),
                      u"All unsaved edits will be lost. To keep them, cancel this dialog and click Save."_s);
             editor->answerDiscard(false);
-            QTest::qWait(20);
+            test::processEventsUntilIdle();
             QCOMPARE(closed.count(), 0);
             QCOMPARE(editor->content(), body);
             editor->answerDiscard(true);

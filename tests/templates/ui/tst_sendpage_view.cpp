@@ -5,7 +5,7 @@
 // shortcuts, mirroring and reading order, and long bodies whose controls and rows are made
 // only near the view. With LW_SCREENSHOT_DIR set it writes screenshots there for people to
 // look at; they check nothing.
-#include "app/settings/ThemeMode.h"
+#include "controls/theme/ThemeMode.h"
 #include "i18n/Translations.h"
 #include "templates/ui/FieldInput.h"
 #include "templates/ui/SendPageController.h"

@@ -5,7 +5,7 @@
 // choice. One PNG per state.
 //   lw_settings_screenshots <output directory> [width height]
 #include "app/core/Providers.h"
-#include "app/settings/SettingsNotifier.h"
+#include "app/preferences/SettingsNotifier.h"
 #include "app/settings/SettingsPageContext.h"
 #include "app/settings/SettingsPageController.h"
 #include "app/settings/SettingsStartup.h"

@@ -2,10 +2,11 @@
 // Development tool: renders the shell pages in every theme mode and in a left-to-right
 // and a right-to-left language, and writes one PNG per combination.
 //   lw_screenshots <output directory> [width height]
-#include "app/controls/ShellBackend.h"
-#include "app/controls/ThemeBackend.h"
-#include "app/controls/ToastController.h"
-#include "app/settings/ThemeMode.h"
+#include "controls/ShellBackend.h"
+#include "controls/ThemeBackend.h"
+#include "controls/ToastController.h"
+#include "controls/theme/ThemeMode.h"
+#include "engine/ServiceRegistry.h"
 #include "i18n/locale/AppLocale.h"
 #include "i18n/locale/TranslationSettings.h"
 
@@ -52,8 +53,9 @@ int main(int argc, char* argv[]) {
     lw::ThemeBackend theme(nullptr);
     lw::ShellBackend shell(translations, nullptr, &toasts);
     lw::ToastController::setInstance(&toasts);
-    lw::ThemeBackend::setInstance(&theme);
-    lw::ShellBackend::setInstance(&shell);
+    lw::ServiceRegistry::provide(*QCoreApplication::instance(), &toasts);
+    lw::ServiceRegistry::provide(*QCoreApplication::instance(), &theme);
+    lw::ServiceRegistry::provide(*QCoreApplication::instance(), &shell);
 
     int failures = 0;
     for (const lw::AppLocale locale : {lw::AppLocale::en, lw::AppLocale::ar}) {

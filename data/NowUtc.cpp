@@ -1,0 +1,12 @@
+// SPDX-License-Identifier: MIT
+#include "data/NowUtc.h"
+
+#include "sync/client/WriteClock.h"
+
+namespace lw {
+
+DateTime nowUtc() {
+    return DateTime::fromMicrosecondsSinceEpoch(WriteClock::instance().stamp());
+}
+
+} // namespace lw
