@@ -16,6 +16,7 @@
 #include "app/startup/DeepLinkRouting.h"
 #include "app/startup/DesktopStartupSteps.h"
 #include "app/startup/LibraryStartup.h"
+#include "app/startup/StartupWarmUp.h"
 #include "app/window/WindowIntegration.h"
 #include "controls/IconFont.h"
 #include "controls/ToastController.h"
@@ -40,6 +41,8 @@ const Logger kInit{QStringLiteral("Init")};
 
 // Everything start-up creates lives until the runner's event loop has ended.
 struct AppRuntime {
+    // Plug-ins loaded beside the main thread while the window and the start-up steps are made.
+    std::unique_ptr<StartupWarmUp> warmUp;
     // The runner's window, which holds the views.
     QQuickView* view = nullptr;
     std::unique_ptr<DesktopStartupSteps> steps;
@@ -154,8 +157,11 @@ QCoro::Task<void> runApp(AppHost host) {
 } // namespace
 
 void prepareApp(QQmlEngine& engine) {
-    (void)IconFont::registeredFamily();
+    // The plug-ins and the types first, beside this thread: the first frame waits for them
+    // longest.
+    runtime().warmUp = std::make_unique<StartupWarmUp>(engine.importPathList());
     RootView::startLoadingTypes(engine);
+    (void)IconFont::registeredFamily();
 }
 
 void startApp(AppHost& host) {
@@ -172,6 +178,7 @@ void stopApp() {
     // facilities go, while the application object exists (timers and animations cannot
     // outlive it).
     releaseViews(rt.view);
+    rt.warmUp.reset();
     rt.deepLinks.reset();
     rt.rootView.reset();
     rt.library.reset();

@@ -11,8 +11,8 @@ struct AppHost;
 
 // What has to exist before the runner makes its window: the views' icon font (a font
 // added while a window exists makes that window lay out all of its text again). Also starts
-// loading the root view's QML types into `engine`, the engine the window will have, so that
-// they load while the runner makes the window.
+// loading the root view's QML types into `engine`, the engine the window will have, and the
+// plug-ins they need (StartupWarmUp), so that they load while the runner makes the window.
 Q_DECL_EXPORT void prepareApp(QQmlEngine& engine);
 
 // The app's entry point: runs the start-up sequence, then puts the root view into the

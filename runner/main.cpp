@@ -21,7 +21,14 @@
 #include <QApplication>
 #include <QQmlEngine>
 
+#include <fontconfig/fontconfig.h>
+
+#include <thread>
+
 int main(int argc, char* argv[]) {
+    // Fontconfig reads its configuration and font caches, which the first text of the views
+    // waits for, on a thread of its own while the application object connects to the display.
+    std::jthread fontConfig([] { FcInit(); });
     QApplication::setApplicationName(QStringLiteral("LanternWise"));
     QApplication::setApplicationVersion(QStringLiteral(LW_VERSION));
     // Qt's own messages from the very start (the platform, the single-instance socket) are
@@ -75,6 +82,7 @@ int main(int argc, char* argv[]) {
                                               ? lw::OpenGlDriverProbe::When::AtTheFirstFrame
                                               : lw::OpenGlDriverProbe::When::BeforeTheWindow);
         QQmlEngine engine;
+        fontConfig.join();
         lw::prepareApp(engine);
         driverProbe.wait();
         lw::MainPanelWindow window(&engine);

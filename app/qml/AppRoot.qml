@@ -87,8 +87,11 @@ Item {
         }
     }
 
+    // Neither host draws anything until it is asked: both are made beside the first frames
+    // (asynchronous), not before the first one.
     Loader {
         active: String(root.importDialogUrl) !== ""
+        asynchronous: true
         source: root.importDialogUrl
     }
 
@@ -96,6 +99,7 @@ Item {
     // address, like the routes below: the shell alone knows the page modules.
     Loader {
         anchors.fill: parent
+        asynchronous: true
         source: "qrc:/qt/qml/LanternWise/Account/qml/AuthSheetHost.qml"
     }
 
