@@ -299,7 +299,7 @@ int runScale(ScreenshotSession& session, LibraryContext& context, HomeController
         // The keystroke is answered when a frame shows the list it asked for.
         while (clock.elapsed() < 5000) {
             QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 5);
-            if (swapped != frames && home.searchText() == text)
+            if (swapped != frames && home.nav()->searchText() == text)
                 break;
         }
         keystrokes.append(double(clock.nsecsElapsed()) / 1e6);
@@ -343,20 +343,20 @@ int runScale(ScreenshotSession& session, LibraryContext& context, HomeController
         "trash",
         [&] {
             home.enterSelectMode();
-            home.selectAllItems();
+            home.selection()->selectAll();
         },
-        [&] { home.trashSelectedPrompts(); },
-        [&] { return home.trashCount() == all && home.listModeIndex() == 0; });
+        [&] { home.actions()->trashSelectedPrompts(); },
+        [&] { return home.library()->trashCount() == all && home.nav()->modeIndex() == 0; });
     settle(1000);
     bulk(
         "restore",
         [&] {
             home.openTrashView();
             home.enterSelectMode();
-            home.selectAllItems();
+            home.selection()->selectAll();
         },
-        [&] { home.restoreSelected(); },
-        [&] { return home.liveCount() == all && home.listModeIndex() == 0; });
+        [&] { home.actions()->restoreSelected(); },
+        [&] { return home.library()->liveCount() == all && home.nav()->modeIndex() == 0; });
     Q_UNUSED(context);
     return session.finish();
 }
@@ -437,13 +437,13 @@ int runChild(const QString& kind) {
         clock.start();
         home->enterReorderMode();
         session.view.update();
-        const double enter = untilFrame([&] { return home->listModeIndex() == 2; });
+        const double enter = untilFrame([&] { return home->nav()->modeIndex() == 2; });
         settle(1500);
         const double inMode = bench::residentMb();
         clock.restart();
         home->finishReorder();
         session.view.update();
-        const double save = untilFrame([&] { return home->listModeIndex() == 0; });
+        const double save = untilFrame([&] { return home->nav()->modeIndex() == 0; });
         settle(2000);
         const auto [stall, ownStall] = stalls.end();
         std::printf("reorder_enter %.2f\nreorder_save %.2f\nreorder_stall %.2f\nreorder_own_stall "
@@ -557,7 +557,7 @@ int runChild(const QString& kind) {
     // The plain library toggles an ordinary card: the same work for a card of a few lines,
     // for comparison.
     const QString toggled = huge ? hugeId : u"prompt-0"_s;
-    home->setPromptCollapsed(toggled, true);
+    home->actions()->setPromptCollapsed(toggled, true);
     settle(1000);
     std::printf("rss_settled %.1f\n", bench::residentMb());
     StallMeter stalls(session.view);
@@ -567,7 +567,7 @@ int runChild(const QString& kind) {
     for (int round = 0; round < 3; ++round) {
         for (const bool collapsed : {false, true}) {
             stalls.begin();
-            home->setPromptCollapsed(toggled, collapsed);
+            home->actions()->setPromptCollapsed(toggled, collapsed);
             settle(800);
             const auto [stretch, own] = stalls.end();
             longest.append(stretch);
