@@ -34,7 +34,7 @@ QString dataStillLoading(const LibraryContext& context) {
 } // namespace
 
 HomeActions::HomeActions(LibraryContext& context, HomeController& home)
-    : QObject(nullptr), m_context(context), m_home(home),
+    : QObject(&home), m_context(context), m_home(home),
       m_writes(context, LibraryActions::Page{&home, [&home]() -> HomeNavigator& { return home.navigator(); },
                                              [this] { return openTrashAction(); }}) {}
 

@@ -203,12 +203,14 @@ class HomeController : public QObject {
     QPointer<PageRequests> m_pageRequests;
     Logger m_log{QStringLiteral("HomePage")};
 
-    HomeNavigation m_nav;
-    ItemSelection m_selection;
-    ReorderSession m_reorder;
-    HomeBars m_bars;
-    HomeLibrary m_library;
-    HomeQuery m_query{m_library.prepared()};
+    // The parts are children of the page (QML reads them as the page's), destroyed with
+    // its members.
+    HomeNavigation m_nav{this};
+    ItemSelection m_selection{this};
+    ReorderSession m_reorder{this};
+    HomeBars m_bars{this};
+    HomeLibrary m_library{this};
+    HomeQuery m_query{m_library.prepared(), this};
     PromptListModel m_promptModel;
     CategoryListModel m_categoryModel;
     HomeActions m_actions;
