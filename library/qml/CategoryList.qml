@@ -14,7 +14,7 @@ ListView {
     id: list
     objectName: "categoryList"
 
-    required property var home
+    required property HomeController home
     property var body
     property real bottomRoom: 0
 

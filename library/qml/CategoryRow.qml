@@ -12,7 +12,7 @@ import LanternWise.Library
 Item {
     id: row
 
-    required property var home
+    required property HomeController home
     required property string categoryId
     required property string name
     required property var categoryColor

@@ -12,7 +12,7 @@ import LanternWise.Library
 Item {
     id: bar
 
-    required property var home
+    required property HomeController home
     property var body
     readonly property real fullHeight: 56
 
@@ -39,7 +39,7 @@ Item {
 
     component TabItem: ItemDelegate {
         id: tabItem
-        property var home
+        property HomeController home
         property int tab
         property int codePoint
         property int selectedCodePoint

@@ -11,7 +11,7 @@ RoundButton {
     id: fab
     objectName: "mainFab"
 
-    required property var home
+    required property HomeController home
     readonly property bool closeMode: home.nav.closeMode
     readonly property string sharedTag: "main_fab"
 

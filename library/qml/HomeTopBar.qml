@@ -12,7 +12,7 @@ import LanternWise.Library
 Item {
     id: bar
 
-    required property var home
+    required property HomeController home
     property var body
     readonly property int mode: home.nav.mode
     readonly property alias searchField: field

@@ -16,7 +16,7 @@ import LanternWise.Library
 Item {
     id: card
 
-    required property var home
+    required property HomeController home
     required property var row
     property int index: 0
     property bool reorderMode: home.nav.reordering

@@ -15,7 +15,7 @@ ComboBox {
     id: chooser
     objectName: "filterChooser"
 
-    required property var home
+    required property HomeController home
 
     model: home.library.filterEntries
     function entryIndex() {

@@ -16,7 +16,7 @@ ListView {
     id: list
     objectName: "promptList"
 
-    required property var home
+    required property HomeController home
     property var body
     property real bottomRoom: 0
 

@@ -11,7 +11,7 @@ Item {
     id: pull
     objectName: "pullToSync"
 
-    required property var home
+    required property HomeController home
     property Flickable list: null
     readonly property real threshold: 72
     readonly property real distance: list && list.dragging && home.bars.pullToSync ? Math.max(0, -list.verticalOvershoot) : 0

@@ -14,7 +14,7 @@ import LanternWise.Library
 ListView {
     id: list
 
-    required property var home
+    required property HomeController home
     property real bottomRoom: 0
 
     model: home.reorder.groups
