@@ -1,67 +1,78 @@
 // SPDX-License-Identifier: MIT
 #include "library/HomeController.h"
 
-#include "library/OperationMemory.h"
-
 #include "data/state/CategoriesProvider.h"
 #include "data/state/PromptsProvider.h"
-#include "i18n/catalogue/AppTranslations.h"
-#include "i18n/sections/HomeTexts.h"
-#include "library/CardText.h"
-#include "library/CategoryAppearance.h"
 #include "library/LibraryContext.h"
-#include "library/ListKeyNavigation.h"
 #include "library/OperationMemory.h"
-#include "library/TextHighlight.h"
-#include "library/TrashRules.h"
-#include "library/UiTask.h"
-
-#include <QCoro/QCoroSignal>
-#include <QPointer>
-#include <QTimer>
+#include "library/ReorderGroups.h"
 
 #include <stdexcept>
 
 namespace lw {
 
-using namespace Qt::Literals::StringLiterals;
-
 HomeController::HomeController(QObject* parent) : HomeController(LibraryContext::require(), parent) {}
 
 HomeController::HomeController(LibraryContext& context, QObject* parent)
     : QObject(parent), m_context(context),
-      m_actions(context, LibraryActions::Page{this, [this]() -> HomeNavigator& { return navigator(); },
-                                              [this] { return openTrashAction(); }}),
-      m_query(m_library), m_promptModel(m_library, [&context] { return context.now(); }) {
-    connectHolders();
-    m_categories = m_context.categories.state();
-    m_prompts = m_context.prompts.state();
-    rebuild(Rebuild::Categories);
+      m_promptModel(m_library.prepared(), [&context] { return context.now(); }), m_actions(context, *this) {
+    connectParts();
+    holdersPublished(m_context.categories.state(), m_context.prompts.state());
     // Loading a large library (reading its rows, the holders' lists, the page's) leaves
     // the allocator with what the loading freed.
-    if (m_categories.loaded && m_prompts.loaded)
+    if (m_library.loaded())
         giveBackOperationMemory();
 }
 
 HomeController::~HomeController() = default;
 
-void HomeController::connectHolders() {
+void HomeController::connectParts() {
     // A search over a long list comes back from its worker after the keystroke.
-    connect(&m_query, &PromptQuery::visibleChanged, this, [this] { rebuild(Rebuild::State); });
+    connect(&m_query, &HomeQuery::visibleChanged, this, [this] { rebuild(Rebuild::State); });
     connect(&m_context.categories, &CategoriesProvider::stateChanged, this,
-            [this](const CategoriesState& state) {
-                m_categories = state;
-                rebuild(Rebuild::Categories);
-            });
-    connect(&m_context.prompts, &PromptsProvider::stateChanged, this, [this](const PromptsState& state) {
-        m_prompts = state;
-        rebuild(Rebuild::Prompts);
-    });
-    connect(&m_context.environment, &HomeEnvironment::changed, this, [this] {
-        if (!m_context.environment.hideBottomBarOnScroll())
-            m_bars.showBottom();
-        notify();
-    });
+            [this](const CategoriesState& state) { holdersPublished(state, m_library.prompts()); });
+    connect(&m_context.prompts, &PromptsProvider::stateChanged, this,
+            [this](const PromptsState& state) { holdersPublished(m_library.categories(), state); });
+    connect(&m_context.environment, &HomeEnvironment::changed, this, [this] { rebuild(Rebuild::State); });
+    m_selection.setSelectable([this] { return selectableItemIds(); });
+    // The parts' own changes from the view (a selection made from the menu, a group moved).
+    connect(&m_selection, &ItemSelection::idsChanged, this, [this] { partChanged(Rebuild::State); });
+    connect(&m_reorder, &ReorderSession::groupsChanged, this, [this] { partChanged(Rebuild::State); });
+    connect(&m_reorder, &ReorderSession::compactChanged, this, [this] { partChanged(Rebuild::State); });
+    connect(&m_reorder, &ReorderSession::draggingChanged, this,
+            [this] { reorderDragging(m_reorder.dragging()); });
+}
+
+void HomeController::holdersPublished(const CategoriesState& categories, const PromptsState& prompts) {
+    const PreparedPrompts::Update update = m_library.set(categories, prompts);
+    m_changedKeys.append(update.changedKeys);
+    m_categoriesChanged = m_categoriesChanged || update.categoriesChanged;
+    rebuild(Rebuild::Filter);
+}
+
+HomeController::Batch::Batch(HomeController& home) : m_home(home) {
+    ++m_home.m_batchDepth;
+}
+
+HomeController::Batch::~Batch() {
+    if (--m_home.m_batchDepth == 0) {
+        if (const std::optional<Rebuild> wanted = std::exchange(m_home.m_batchRebuild, std::nullopt))
+            m_home.rebuild(*wanted);
+    }
+}
+
+void HomeController::partChanged(Rebuild inputs) {
+    if (m_batchDepth == 0) {
+        rebuild(inputs);
+        return;
+    }
+    if (!m_batchRebuild || inputs == Rebuild::Filter)
+        m_batchRebuild = inputs;
+}
+
+void HomeController::go(const HomeNavigation::State& next, Rebuild inputs) {
+    m_nav.apply(next);
+    partChanged(inputs);
 }
 
 // ---------------------------------------------------------------- tabs and Back
@@ -70,27 +81,28 @@ void HomeController::selectHomeTab(int index, bool resetPreviousToPrompts, bool 
     if (index < 0 || index > 2)
         return;
     const auto target = HomeTab(index);
-    if (target == m_nav.tab)
+    if (target == m_nav.tab())
         return;
-    m_nav.previousTab = resetPreviousToPrompts ? HomeTab::Prompts : m_nav.tab;
-    if (target != HomeTab::Prompts)
-        closeSearch();
-    m_nav.tab = target;
-    m_nav.mode = HomeTabMode::View;
-    m_selection.clear();
-    bool filterChanged = false;
-    if (clearPromptFilter) {
-        filterChanged = m_nav.trashView || m_nav.categoryFilterId;
-        m_nav.trashView = false;
-        m_nav.categoryFilterId.reset();
+    {
+        Batch batch(*this);
+        const HomeTab previous = resetPreviousToPrompts ? HomeTab::Prompts : m_nav.tab();
+        if (target != HomeTab::Prompts)
+            closeSearch();
+        HomeNavigation::State next = m_nav.state();
+        next.previousTab = previous;
+        next.tab = target;
+        next.mode = HomeTabMode::View;
+        bool filterChanged = false;
+        if (clearPromptFilter) {
+            filterChanged = next.trashView || next.categoryFilterId;
+            next.trashView = false;
+            next.categoryFilterId.reset();
+        }
+        m_selection.clear();
+        go(next, filterChanged ? Rebuild::Filter : Rebuild::State);
     }
-    rebuild(filterChanged ? Rebuild::Filter : Rebuild::State);
     m_context.messages.hideToast();
     animateListToTop();
-}
-
-bool HomeController::popAllowed() const {
-    return m_nav.popAllowed();
 }
 
 bool HomeController::onPopRequest() {
@@ -112,7 +124,7 @@ bool HomeController::leaveHomeMode() {
         cancelReorder();
         break;
     case Step::PreviousTab:
-        selectHomeTab(int(m_nav.previousTab), true);
+        selectHomeTab(int(m_nav.previousTab()), true);
         break;
     case Step::PromptsTab:
         selectHomeTab(int(HomeTab::Prompts));
@@ -128,9 +140,9 @@ bool HomeController::leaveHomeMode() {
 }
 
 void HomeController::closeFromFab() {
-    if (m_nav.tab == HomeTab::Settings)
+    if (m_nav.tab() == HomeTab::Settings)
         selectHomeTab(int(m_nav.closeTarget()), true);
-    else if (m_nav.tab == HomeTab::Prompts && m_nav.trashView)
+    else if (m_nav.tab() == HomeTab::Prompts && m_nav.trashView())
         clearPromptFilter();
 }
 
@@ -156,7 +168,7 @@ bool HomeController::handleKey(int key, const QString& text, int modifiers, bool
 
 bool HomeController::onItemKey(const QString& id, int key, int modifiers) {
     using Step = HomeNavigation::ItemKeyStep;
-    const bool category = m_nav.tab == HomeTab::Categories;
+    const bool category = m_nav.tab() == HomeTab::Categories;
     switch (m_nav.itemKeyStep(id, key, modifiers)) {
     case Step::NotHandled:
         return false;
@@ -167,7 +179,7 @@ bool HomeController::onItemKey(const QString& id, int key, int modifiers) {
         category ? onCategoryLongPress(id) : onPromptLongPress(id);
         break;
     case Step::Tap:
-        category ? onCategoryRowTap(id) : onCardTap(id);
+        category ? onCategoryRowTap(id) : m_actions.onCardTap(id);
         break;
     }
     return true;
@@ -176,87 +188,93 @@ bool HomeController::onItemKey(const QString& id, int key, int modifiers) {
 // ---------------------------------------------------------------- search
 
 void HomeController::openSearch(const QString& initialText) {
-    if (m_nav.tab != HomeTab::Prompts || m_nav.mode != HomeTabMode::View)
+    if (m_nav.tab() != HomeTab::Prompts || m_nav.mode() != HomeTabMode::View)
         return;
-    m_nav.searchOpen = true;
+    HomeNavigation::State next = m_nav.state();
+    next.searchOpen = true;
     if (!initialText.isEmpty())
-        m_nav.searchText = initialText;
-    rebuild(Rebuild::State);
+        next.searchText = initialText;
+    go(next);
     Q_EMIT searchFocusRequested(true);
     animateListToTop();
 }
 
 void HomeController::closeSearch() {
-    if (!m_nav.searchOpen && m_nav.searchText.isEmpty())
+    if (!m_nav.searchOpen() && m_nav.searchText().isEmpty())
         return;
-    m_nav.searchOpen = false;
-    m_nav.searchText.clear();
-    rebuild(Rebuild::State);
+    HomeNavigation::State next = m_nav.state();
+    next.searchOpen = false;
+    next.searchText.clear();
+    go(next);
     Q_EMIT searchFocusRequested(false);
 }
 
 void HomeController::setSearchText(const QString& text) {
-    if (text == m_nav.searchText)
+    if (text == m_nav.searchText())
         return;
-    m_nav.searchText = text;
-    rebuild(Rebuild::State);
+    HomeNavigation::State next = m_nav.state();
+    next.searchText = text;
+    go(next);
 }
 
 // ---------------------------------------------------------------- filter and trash view
 
 void HomeController::applyPromptFilter(int value) {
-    if (value == -1) {
-        m_nav.trashView = true;
-        m_nav.categoryFilterId.reset();
-    } else if (value >= 1 && value <= m_library.liveCategories().size()) {
-        m_nav.trashView = false;
-        m_nav.categoryFilterId = m_library.liveCategories()[value - 1].id;
-    } else {
-        m_nav.trashView = false;
-        m_nav.categoryFilterId.reset();
-    }
-    m_nav.previousTab = m_nav.tab;
-    rebuild(Rebuild::Filter);
+    const QList<PromptCategory>& live = m_library.prepared().liveCategories();
+    HomeNavigation::State next = m_nav.state();
+    next.trashView = value == -1;
+    if (value >= 1 && value <= live.size())
+        next.categoryFilterId = live[value - 1].id;
+    else
+        next.categoryFilterId.reset();
+    next.previousTab = next.tab;
+    go(next, Rebuild::Filter);
     scrollListToTopAfterFrame();
 }
 
 void HomeController::openTrashView() {
-    m_nav.previousTab = HomeTab::Prompts;
-    m_nav.tab = HomeTab::Prompts;
-    m_nav.trashView = true;
-    m_nav.categoryFilterId.reset();
-    m_nav.mode = HomeTabMode::View;
+    Batch batch(*this);
+    HomeNavigation::State next = m_nav.state();
+    next.previousTab = HomeTab::Prompts;
+    next.tab = HomeTab::Prompts;
+    next.trashView = true;
+    next.categoryFilterId.reset();
+    next.mode = HomeTabMode::View;
     m_selection.clear();
-    rebuild(Rebuild::Filter);
+    go(next, Rebuild::Filter);
     scrollListToTopAfterFrame();
 }
 
 void HomeController::clearPromptFilter() {
-    m_nav.trashView = false;
-    m_nav.categoryFilterId.reset();
-    rebuild(Rebuild::Filter);
+    HomeNavigation::State next = m_nav.state();
+    next.trashView = false;
+    next.categoryFilterId.reset();
+    go(next, Rebuild::Filter);
     animateListToTop();
 }
 
 void HomeController::showCategoryPrompts(const QString& categoryId) {
     Q_EMIT jumpToTopRequested();
-    m_nav.previousTab = m_nav.tab;
-    m_nav.tab = HomeTab::Prompts;
-    m_nav.categoryFilterId = categoryId;
-    m_nav.trashView = false;
-    m_nav.mode = HomeTabMode::View;
+    Batch batch(*this);
+    HomeNavigation::State next = m_nav.state();
+    next.previousTab = next.tab;
+    next.tab = HomeTab::Prompts;
+    next.categoryFilterId = categoryId;
+    next.trashView = false;
+    next.mode = HomeTabMode::View;
     m_selection.clear();
-    rebuild(Rebuild::Filter);
+    go(next, Rebuild::Filter);
 }
 
 void HomeController::togglePromptCategoryFilter(const QString& categoryId) {
     afterFrame([this, categoryId] {
-        if (m_nav.categoryFilterId == categoryId)
-            m_nav.categoryFilterId.reset();
+        HomeNavigation::State next = m_nav.state();
+        if (next.categoryFilterId == categoryId)
+            next.categoryFilterId.reset();
         else
-            m_nav.categoryFilterId = categoryId;
-        m_nav.previousTab = HomeTab::Prompts;
-        rebuild(Rebuild::Filter);
+            next.categoryFilterId = categoryId;
+        next.previousTab = HomeTab::Prompts;
+        go(next, Rebuild::Filter);
         Q_EMIT jumpToTopRequested();
     });
 }
@@ -264,18 +282,20 @@ void HomeController::togglePromptCategoryFilter(const QString& categoryId) {
 // ---------------------------------------------------------------- select mode
 
 void HomeController::enterSelectMode(const QString& id) {
+    Batch batch(*this);
     closeSearch();
-    m_nav.mode = HomeTabMode::Select;
+    HomeNavigation::State next = m_nav.state();
+    next.mode = HomeTabMode::Select;
     m_selection.set(id.isEmpty() ? QStringList() : QStringList{id});
-    rebuild(Rebuild::State);
+    go(next);
     scrollListToTopAfterFrame();
 }
 
 void HomeController::onPromptLongPress(const QString& id) {
-    if (m_nav.mode == HomeTabMode::Select) {
+    if (m_nav.mode() == HomeTabMode::Select) {
         if (!m_selection.contains(id))
             selectItem(id);
-    } else if (m_nav.mode == HomeTabMode::View) {
+    } else if (m_nav.mode() == HomeTabMode::View) {
         enterSelectMode(id);
     }
 }
@@ -285,7 +305,7 @@ void HomeController::onCategoryLongPress(const QString& id) {
 }
 
 void HomeController::onPromptChecked(const QString& id) {
-    if (m_nav.mode != HomeTabMode::Select)
+    if (m_nav.mode() != HomeTabMode::Select)
         return;
     if (m_selection.contains(id))
         deselectItem(id);
@@ -294,94 +314,120 @@ void HomeController::onPromptChecked(const QString& id) {
 }
 
 void HomeController::onCategoryRowTap(const QString& id) {
-    if (isReorderMode(m_nav.mode))
+    if (isReorderMode(m_nav.mode()))
         return;
-    if (m_nav.mode == HomeTabMode::Select)
+    if (m_nav.mode() == HomeTabMode::Select)
         onPromptChecked(id);
     else
         showCategoryPrompts(id);
 }
 
 void HomeController::selectItem(const QString& id) {
-    if (m_selection.add(id))
-        rebuild(Rebuild::State);
+    m_selection.add(id);
 }
 
 void HomeController::deselectItem(const QString& id) {
+    Batch batch(*this);
     m_selection.remove(id);
     if (m_selection.isEmpty())
         exitSelectMode();
-    else
-        rebuild(Rebuild::State);
-}
-
-void HomeController::selectAllItems() {
-    m_selection.set(selectableItemIds());
-    rebuild(Rebuild::State);
-}
-
-void HomeController::invertSelection() {
-    m_selection.set(m_selection.inverted(selectableItemIds()));
-    rebuild(Rebuild::State);
 }
 
 void HomeController::exitSelectMode() {
-    m_nav.mode = HomeTabMode::View;
+    Batch batch(*this);
+    HomeNavigation::State next = m_nav.state();
+    next.mode = HomeTabMode::View;
     m_selection.clear();
-    rebuild(Rebuild::State);
+    go(next);
 }
 
-// ---------------------------------------------------------------- bars
+// ---------------------------------------------------------------- reorder mode
 
-void HomeController::showBottomBar() {
-    if (m_bars.showBottom())
-        publish();
-}
-
-void HomeController::onListScrolled(double offset, bool atStart, bool atEnd, int userDirection) {
-    if (m_bars.scrolled(offset, atStart, atEnd, userDirection, m_context.environment.hideBottomBarOnScroll(),
-                        floatingTopBar()))
-        publish();
-}
-
-void HomeController::setDropHover(bool hover) {
-    if (hover == m_dropHover)
-        return;
-    m_dropHover = hover;
-    if (hover && !m_holdingForDrag) {
-        m_holdingForDrag = true;
-        start(holdWindowWhileDragging());
+void HomeController::enterReorderMode() {
+    if (m_nav.tab() == HomeTab::Prompts) {
+        if (m_nav.trashView() || !searchQuery(m_nav.searchText()).isEmpty())
+            return;
+        closeSearch();
     }
-    publish();
-    if (!hover)
-        Q_EMIT dropHoverEnded();
+    const bool all = !m_nav.categoryFilterId() || m_nav.tab() == HomeTab::Categories;
+    QList<ReorderGroup> groups = buildReorderGroups(
+        m_library.categories().categories, m_library.prompts().prompts, all, m_nav.categoryFilterId());
+    if (groups.isEmpty())
+        return;
+    int generation = 0;
+    {
+        Batch batch(*this);
+        HomeNavigation::State next = m_nav.state();
+        next.mode = HomeTabMode::Reorder;
+        m_selection.clear();
+        generation = m_reorder.begin(std::move(groups), m_nav.tab() == HomeTab::Categories);
+        go(next);
+    }
+    afterFrame([this, generation] {
+        if (isReorderMode(m_nav.mode()))
+            m_reorder.compactAfterFrame(generation);
+    });
+    Q_EMIT jumpToTopRequested();
 }
 
-namespace {
-
-QCoro::Task<bool> untilDropHoverEnds(QPointer<HomeController> home) {
-    // Checked each second as well: a page that goes while a file hovers sends no signal.
-    while (home && home->dropHover())
-        co_await qCoro(home.data(), &HomeController::dropHoverEnded, std::chrono::seconds(1));
-    co_return true;
+void HomeController::reorderDragging(bool dragging) {
+    const HomeTabMode from = dragging ? HomeTabMode::Reorder : HomeTabMode::ReorderDrag;
+    if (m_nav.mode() != from)
+        return;
+    HomeNavigation::State next = m_nav.state();
+    next.mode = dragging ? HomeTabMode::ReorderDrag : HomeTabMode::Reorder;
+    // The cards keep their look while a card is dragged: only the page's mode moves.
+    m_nav.apply(next);
+    refreshParts();
 }
 
-// Built outside the coroutine: GCC 12 mishandles capturing lambdas created inside one.
-std::function<QCoro::Task<bool>()> dropHoverHold(QPointer<HomeController> home) {
-    return [home] { return untilDropHoverEnds(home); };
+void HomeController::leaveReorderState() {
+    Batch batch(*this);
+    HomeNavigation::State next = m_nav.state();
+    next.mode = HomeTabMode::View;
+    go(next);
+    m_reorder.end();
 }
 
-} // namespace
+void HomeController::cancelReorder() {
+    leaveReorderState();
+    animateListToTop();
+}
 
-QCoro::Task<> HomeController::holdWindowWhileDragging() {
-    QPointer<HomeController> self(this);
-    m_log.fine(u"Drag over the window: auto-hide suppressed"_s);
-    // A drag that comes back during the grace after the last one is held again.
-    do {
-        co_await m_context.environment.withAutoHideSuppressed(dropHoverHold(self));
-    } while (self && self->m_dropHover);
-    if (self)
-        self->m_holdingForDrag = false;
+void HomeController::finishReorder() {
+    start(finishReorderTask());
+}
+
+QCoro::Task<> HomeController::finishReorderTask() {
+    if (!m_reorder.active()) {
+        cancelReorder();
+        co_return;
+    }
+    QStringList promptOrder = m_reorder.promptOrder(m_library.prompts().prompts);
+    QStringList categoryOrder = m_reorder.categoryOrder();
+    cancelReorder();
+    if (categoryOrder.size() > 1) {
+        ReorderCategoriesAction categories{std::move(categoryOrder)};
+        co_await m_context.categories.dispatch(std::move(categories));
+    }
+    ReorderPromptsAction prompts{std::move(promptOrder)};
+    co_await m_context.prompts.dispatch(std::move(prompts));
+}
+
+// ---------------------------------------------------------------- navigator
+
+void HomeController::setPageRequests(PageRequests* requests) {
+    if (requests == m_pageRequests)
+        return;
+    m_pageRequests = requests;
+    m_navigator = requests;
+    Q_EMIT navigatorChanged();
+}
+
+HomeNavigator& HomeController::navigator() const {
+    if (!m_navigator)
+        throw std::logic_error("HomePage navigator not initialized");
+    return *m_navigator;
 }
 
 } // namespace lw

@@ -303,7 +303,7 @@ int runScale(ScreenshotSession& session, LibraryContext& context, HomeController
         // list comes back from its worker thread after the keystroke).
         int framesAtResult = -1;
         while (clock.elapsed() < 5000) {
-            if (framesAtResult < 0 && home.searchSettled() && home.searchText() == text) {
+            if (framesAtResult < 0 && !home.query()->pending() && home.nav()->searchText() == text) {
                 framesAtResult = swapped;
                 session.view.update();
             }
@@ -351,20 +351,20 @@ int runScale(ScreenshotSession& session, LibraryContext& context, HomeController
         "trash",
         [&] {
             home.enterSelectMode();
-            home.selectAllItems();
+            home.selection()->selectAll();
         },
-        [&] { home.trashSelectedPrompts(); },
-        [&] { return home.trashCount() == all && home.listModeIndex() == 0; });
+        [&] { home.actions()->trashSelectedPrompts(); },
+        [&] { return home.library()->trashCount() == all && home.nav()->modeIndex() == 0; });
     settle(1000);
     bulk(
         "restore",
         [&] {
             home.openTrashView();
             home.enterSelectMode();
-            home.selectAllItems();
+            home.selection()->selectAll();
         },
-        [&] { home.restoreSelected(); },
-        [&] { return home.liveCount() == all && home.listModeIndex() == 0; });
+        [&] { home.actions()->restoreSelected(); },
+        [&] { return home.library()->liveCount() == all && home.nav()->modeIndex() == 0; });
     Q_UNUSED(context);
     return session.finish();
 }
@@ -460,13 +460,13 @@ int runChild(const QString& kind) {
         clock.start();
         home->enterReorderMode();
         session.view.update();
-        const double enter = untilFrame([&] { return home->listModeIndex() == 2; });
+        const double enter = untilFrame([&] { return home->nav()->modeIndex() == 2; });
         settle(1500);
         const double inMode = bench::residentMb();
         clock.restart();
         home->finishReorder();
         session.view.update();
-        const double save = untilFrame([&] { return home->listModeIndex() == 0; });
+        const double save = untilFrame([&] { return home->nav()->modeIndex() == 0; });
         settle(2000);
         const auto [stall, ownStall] = stalls.end();
         std::printf("reorder_enter %.2f\nreorder_save %.2f\nreorder_stall %.2f\nreorder_own_stall "
@@ -580,7 +580,7 @@ int runChild(const QString& kind) {
     // The plain library toggles an ordinary card: the same work for a card of a few lines,
     // for comparison.
     const QString toggled = huge ? hugeId : u"prompt-0"_s;
-    home->setPromptCollapsed(toggled, true);
+    home->actions()->setPromptCollapsed(toggled, true);
     settle(1000);
     std::printf("rss_settled %.1f\n", bench::residentMb());
     StallMeter stalls(session.view);
@@ -590,7 +590,7 @@ int runChild(const QString& kind) {
     for (int round = 0; round < 3; ++round) {
         for (const bool collapsed : {false, true}) {
             stalls.begin();
-            home->setPromptCollapsed(toggled, collapsed);
+            home->actions()->setPromptCollapsed(toggled, collapsed);
             settle(800);
             const auto [stretch, own] = stalls.end();
             longest.append(stretch);

@@ -49,7 +49,7 @@ int main(int argc, char** argv) {
 
     QElapsedTimer timer;
     timer.start();
-    home.restoreSelected();
+    home.actions()->restoreSelected();
     while (liveCount(*f.prompts) < selectedCount && timer.elapsed() < 600000)
         QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
     const double ms = double(timer.nsecsElapsed()) / 1e6;

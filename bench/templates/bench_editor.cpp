@@ -305,7 +305,7 @@ int runEditor(bool oneParagraph) {
     if (!app.start(oneParagraph))
         return fail("the application did not start");
     // 50 KB: keystrokes at the start of the body and at its end.
-    app.home->editPrompt(kBody50K);
+    app.home->actions()->editPrompt(kBody50K);
     QQuickItem* page = app.waitForPage(u"promptEditPage"_s);
     QQuickItem* body = app.item(u"bodyField"_s);
     if (!page || !body)
@@ -324,7 +324,7 @@ int runEditor(bool oneParagraph) {
     // 1 MB: memory before, open, keystrokes, and a minute after leaving.
     const double before = bench::residentMb();
     const int frames = app.swapped;
-    app.home->editPrompt(kBody1M);
+    app.home->actions()->editPrompt(kBody1M);
     page = app.waitForPage(u"promptEditPage"_s);
     body = app.item(u"bodyField"_s);
     if (!page || !body)
@@ -353,7 +353,7 @@ int runSendPage() {
     // The 1 MB prompt on the send page.
     const double before = bench::residentMb();
     memoryDetail("before");
-    app.home->runPrompt(kBody1M);
+    app.home->actions()->runPrompt(kBody1M);
     QQuickItem* page = app.waitForPage(u"promptSendPage"_s);
     if (!page)
         return fail("the send page with the 1 MB prompt did not open");
@@ -369,7 +369,7 @@ int runSendPage() {
     // once (caches, pools) from one paid at every opening.
     if (!qEnvironmentVariableIsEmpty("LW_BENCH_MEMORY_DETAIL")) {
         for (int i = 0; i < 2; ++i) {
-            app.home->runPrompt(kBody1M);
+            app.home->actions()->runPrompt(kBody1M);
             app.waitForPage(u"promptSendPage"_s);
             settle(2000);
             memoryDetail("open-again");
@@ -390,7 +390,7 @@ int runTextArea() {
     QQuickItem* page = nullptr;
 
     // 200 KB typed into a text area once: remembered, and restored when the page opens again.
-    app.home->runPrompt(kArea);
+    app.home->actions()->runPrompt(kArea);
     page = app.waitForPage(u"promptSendPage"_s);
     SendPageController* send = sendPageOf(page);
     if (!send)
@@ -401,7 +401,7 @@ int runTextArea() {
     app.waitForHome();
     settle(3000);
     const double areaBefore = bench::residentMb();
-    app.home->runPrompt(kArea);
+    app.home->actions()->runPrompt(kArea);
     page = app.waitForPage(u"promptSendPage"_s);
     QQuickItem* area = app.item(u"fieldText"_s);
     if (!page || !area)
@@ -472,7 +472,7 @@ int runFields() {
     for (int round = 0; round < 5; ++round) {
         QElapsedTimer clock;
         clock.start();
-        app.home->runPrompt(kFields);
+        app.home->actions()->runPrompt(kFields);
         QQuickItem* page = nullptr;
         while (!((page = app.item(u"promptSendPage"_s)) && controlsShown(page)) && clock.elapsed() < 30000)
             QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 5);

@@ -9,6 +9,7 @@
 // Options: --opens N (openings per figure, 5), --categories N (only that count).
 #include "bench/BenchFigures.h"
 #include "tests/library/LibraryApp.h"
+#include "tests/support/HomeValue.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
@@ -55,7 +56,8 @@ bool measure(int count, int opens, Figures& out) {
     if (!seedAfterFirstStart(app, [count](const QString& user) { return categoriesSql(user, count); }))
         return false;
     QObject* home = settledHome(app);
-    if (!home || !waitUntil([&] { return home->property("liveCategoryCount").toInt() == count; }, 60000))
+    if (!home ||
+        !waitUntil([&] { return homeValue(home, "library.liveCategoryCount").toInt() == count; }, 60000))
         return false;
     QTest::qWait(1000);
     out.rssBefore = bench::residentMb();

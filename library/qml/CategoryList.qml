@@ -14,7 +14,7 @@ ListView {
     id: list
     objectName: "categoryList"
 
-    required property var home
+    required property HomeController home
     property var body
     property real bottomRoom: 0
 
@@ -81,7 +81,7 @@ ListView {
     }
 
     // The list outlives its controller by a moment when the page goes.
-    onContentYChanged: if (home) home.onListScrolled(contentY, atYBeginning, atYEnd,
+    onContentYChanged: if (home) home.bars.scrolled(contentY, atYBeginning, atYEnd,
                                                      verticalVelocity > 0 ? 1 : verticalVelocity < 0 ? -1 : 0)
 
     delegate: CategoryRow {
@@ -99,7 +99,7 @@ ListView {
         selected: model.selected
         // Outer ids, see the note at the top.
         // qmllint disable unqualified
-        selectMode: list.home.listMode === HomeMode.Select
+        selectMode: list.home.nav.mode === HomeMode.Select
         onTapped: list.home.onCategoryRowTap(model.categoryId)
         onLongPressed: list.home.onCategoryLongPress(model.categoryId)
         // qmllint enable unqualified
@@ -114,17 +114,17 @@ ListView {
     LinkLabel {
         anchors.centerIn: parent
         width: parent.width - 32
-        visible: list.count === 0 && list.home.categoriesLoaded
-        controller: list.home
+        visible: list.count === 0 && list.home.library.categoriesLoaded
+        controller: list.home.query
         source: Tr.text("libraryEmptyCategories")
-        onLinkActivated2: list.home.openSampleLibrary()
+        onLinkActivated2: list.home.actions.openSampleLibrary()
     }
     // Made only while loading: the indicator's fade-out runs on the render thread, and in a
     // window that has not been shown (a start at login) it would tick the animation timer
     // every 16 ms until the window first appears.
     Loader {
         anchors.centerIn: parent
-        active: list.count === 0 && !list.home.categoriesLoaded
+        active: list.count === 0 && !list.home.library.categoriesLoaded
         sourceComponent: BusyIndicator {
             width: 32
             height: 32

@@ -12,7 +12,7 @@ import LanternWise.Library
 Item {
     id: row
 
-    required property var home
+    required property HomeController home
     required property string categoryId
     required property string name
     required property var categoryColor
@@ -105,7 +105,7 @@ Item {
                 visible: !row.selectMode && !row.inGroup
                 codePoint: HomeIcons.edit
                 tip: Tr.text("categoryDialogEditTitle")
-                onClicked: row.home.editCategory(row.categoryId)
+                onClicked: row.home.actions.editCategory(row.categoryId)
             }
             IconButton {
                 objectName: "deleteCategoryButton"
@@ -113,7 +113,7 @@ Item {
                 codePoint: HomeIcons.trashCan
                 iconColor: Theme.error
                 tip: Tr.text("commonDelete")
-                onClicked: row.home.deleteCategoryFromRow(row.categoryId)
+                onClicked: row.home.actions.deleteCategoryFromRow(row.categoryId)
             }
             IconButton {
                 visible: row.selectMode

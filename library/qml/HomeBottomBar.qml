@@ -12,18 +12,18 @@ import LanternWise.Library
 Item {
     id: bar
 
-    required property var home
+    required property HomeController home
     property var body
     readonly property real fullHeight: 56
 
-    height: home.bottomBarVisible ? fullHeight : 0
+    height: home.bars.bottomVisible ? fullHeight : 0
     clip: true
     // The bar of a start stands in place at the first frame; later it slides as it shows
     // and hides.
     ShownChanges {
         id: shown
         item: bar
-        ready: bar.home.promptsLoaded && bar.home.categoriesLoaded
+        ready: bar.home.library.promptsLoaded && bar.home.library.categoriesLoaded
     }
     Behavior on height {
         enabled: shown.watched
@@ -39,12 +39,12 @@ Item {
 
     component TabItem: ItemDelegate {
         id: tabItem
-        property var home
+        property HomeController home
         property int tab
         property int codePoint
         property int selectedCodePoint
         property string label
-        readonly property bool current: home.currentTab === tab
+        readonly property bool current: home.nav.tab === tab
         Layout.fillWidth: true
         Layout.preferredWidth: 1
         Layout.fillHeight: true
@@ -122,14 +122,14 @@ Item {
             Layout.fillHeight: true
             leftPadding: 2
             rightPadding: 2
-            onClicked: bar.home.toggleAccountFromHome()
+            onClicked: bar.home.actions.toggleAccountFromHome()
             Accessible.role: Accessible.Button
             // An item delegate names itself a list item again when a screen reader comes up.
             Accessible.onRoleChanged: if (Accessible.role !== Accessible.Button) Accessible.role = Accessible.Button
             Accessible.name: Tr.text("syncTitle")
             Accessible.checkable: true
-            Accessible.checked: bar.home.signedIn
-            Accessible.onPressAction: bar.home.toggleAccountFromHome()
+            Accessible.checked: bar.home.bars.signedIn
+            Accessible.onPressAction: bar.home.actions.toggleAccountFromHome()
             // Its parts are named by id, so Qt builds it at once rather than deferred, as it always has here.
             // qmllint disable deferred-property-id
             contentItem: Column {
@@ -146,7 +146,7 @@ Item {
                     height: 24
                     padding: 0
                     spacing: 0
-                    checked: bar.home.signedIn
+                    checked: bar.home.bars.signedIn
                     // The item around it is the Tab stop.
                     focusPolicy: Qt.NoFocus
                     // The item around it speaks for it.
@@ -200,8 +200,8 @@ Item {
                     }
                     // The switch shows the sign-in state; flipping it asks the page.
                     onToggled: {
-                        checked = Qt.binding(() => bar.home.signedIn)
-                        bar.home.toggleAccountFromHome()
+                        checked = Qt.binding(() => bar.home.bars.signedIn)
+                        bar.home.actions.toggleAccountFromHome()
                     }
                 }
                 FittedLabel {

@@ -11,8 +11,8 @@ RoundButton {
     id: fab
     objectName: "mainFab"
 
-    required property var home
-    readonly property bool closeMode: home.closeMode
+    required property HomeController home
+    readonly property bool closeMode: home.nav.closeMode
     readonly property string sharedTag: "main_fab"
 
     width: 56
@@ -23,7 +23,7 @@ RoundButton {
     focusPolicy: Qt.TabFocus
     ToolTip.visible: hovered
     ToolTip.delay: 600
-    ToolTip.text: closeMode ? Tr.text("commonClose") : home.currentTab === HomeTab.Categories ? Tr.text("categoryDialogNewTitle") : Tr.text("editorNewPrompt")
+    ToolTip.text: closeMode ? Tr.text("commonClose") : home.nav.tab === HomeTab.Categories ? Tr.text("categoryDialogNewTitle") : Tr.text("editorNewPrompt")
     Accessible.name: ToolTip.text
     background: Rectangle {
         radius: 16
@@ -48,9 +48,9 @@ RoundButton {
     onClicked: {
         if (closeMode)
             home.closeFromFab()
-        else if (home.currentTab === HomeTab.Categories)
-            home.startNewCategory()
+        else if (home.nav.tab === HomeTab.Categories)
+            home.actions.startNewCategory()
         else
-            home.startNewPrompt()
+            home.actions.startNewPrompt()
     }
 }

@@ -26,10 +26,10 @@ AppPage {
     // Room below the lists' last items for the bottom bar and the floating button. It
     // does not follow the bar's showing and hiding: the bar follows the scrolling, which
     // would follow the room.
-    readonly property real bottomRoom: controller.listMode === HomeMode.View && !controller.searchOpen ? 56 + 8 + 28 : 8
+    readonly property real bottomRoom: controller.nav.mode === HomeMode.View && !controller.nav.searchOpen ? 56 + 8 + 28 : 8
     // What the toasts keep clear of while this page shows: the bar with the floating
     // button docked in it, or the strip that stands in for the bar.
-    readonly property real toastRoom: controller.bottomBarVisible ? 56 + 28 : controller.stripVisible ? 48 : 0
+    readonly property real toastRoom: controller.bars.bottomVisible ? 56 + 28 : controller.bars.stripVisible ? 48 : 0
     property bool welcomeOpened: false
 
     // Every attached tool tip of the window is one shared popup, and some name a
@@ -59,7 +59,7 @@ AppPage {
     LibraryTransferController {
         id: transfer
         navigator: requests
-        settingsShown: controller.currentTab === HomeTab.Settings
+        settingsShown: controller.nav.tab === HomeTab.Settings
     }
     FirstRunController {
         id: firstRun
@@ -94,7 +94,7 @@ AppPage {
             break
         case "send":
             openRoute("sendPage", { promptId: args.promptId, promptIds: args.promptIds,
-                                    deleteAction: promptId => controller.trashOnePrompt(promptId) }, id)
+                                    deleteAction: promptId => controller.actions.trashOnePrompt(promptId) }, id)
             break
         case "sampleLibrary":
             openSampleLibrary(added => requests.finish(id, added))
@@ -148,16 +148,16 @@ AppPage {
     Timer {
         id: startupTimer
         interval: 500
-        onTriggered: if (page.currentList().contentY <= page.currentList().originY) controller.showBottomBar()
+        onTriggered: if (page.currentList().contentY <= page.currentList().originY) controller.bars.showBottom()
     }
 
     // Up, Down, Page Up, Page Down, Home and End move the keyboard through the cards or
     // rows; Space, Return and the menu key act on the one it is on.
     function listKey(event) {
-        const list = controller.currentTab === HomeTab.Prompts ? promptList : controller.currentTab === HomeTab.Categories ? categoryTab.item : null
-        if (!list || controller.reordering || controller.searchOpen)
+        const list = controller.nav.tab === HomeTab.Prompts ? promptList : controller.nav.tab === HomeTab.Categories ? categoryTab.item : null
+        if (!list || controller.nav.reordering || controller.nav.searchOpen)
             return false
-        const target = controller.listKeyTarget(event.key, event.modifiers, list.keyboardCurrent ? list.currentIndex : -1,
+        const target = controller.nav.listKeyTarget(event.key, event.modifiers, list.keyboardCurrent ? list.currentIndex : -1,
                                                 list.count, list.firstInView(), list.lastInView())
         if (target >= 0) {
             list.moveCurrent(target)
@@ -176,9 +176,9 @@ AppPage {
     }
 
     function currentList() {
-        if (controller.reordering)
+        if (controller.nav.reordering)
             return reorderTab.item
-        return controller.currentTab === HomeTab.Categories && categoryTab.item ? categoryTab.item : controller.currentTab === HomeTab.Settings && settingsList.item ? settingsList.item : promptList
+        return controller.nav.tab === HomeTab.Categories && categoryTab.item ? categoryTab.item : controller.nav.tab === HomeTab.Settings && settingsList.item ? settingsList.item : promptList
     }
 
     Connections {
@@ -240,7 +240,7 @@ AppPage {
             anchors.top: parent.top
             height: 16
             z: 2
-            opacity: controller.floatingTopBar && controller.topBarHidden ? 1 : 0
+            opacity: controller.bars.floatingTop && controller.bars.topHidden ? 1 : 0
             visible: opacity > 0
             Behavior on opacity { NumberAnimation { duration: 375; easing.type: Easing.InOutCubic } }
             gradient: Gradient {
@@ -253,12 +253,12 @@ AppPage {
             id: topBar
             anchors.left: parent.left
             anchors.right: parent.right
-            y: controller.floatingTopBar && controller.topBarHidden ? -height : 0
+            y: controller.bars.floatingTop && controller.bars.topHidden ? -height : 0
             visible: !controller.dropHover
             z: 2
             home: controller
             body: page.body
-            onShareClicked: anchor => controller.shareSelectedPrompts(anchor)
+            onShareClicked: anchor => controller.actions.shareSelectedPrompts(anchor)
             Behavior on y { NumberAnimation { duration: 375; easing.type: Easing.InOutCubic } }
         }
 
@@ -273,7 +273,7 @@ AppPage {
             PromptList {
                 id: promptList
                 anchors.fill: parent
-                visible: controller.currentTab === HomeTab.Prompts && !controller.reordering
+                visible: controller.nav.tab === HomeTab.Prompts && !controller.nav.reordering
                 home: controller
                 body: page.body
                 bottomRoom: page.bottomRoom
@@ -284,7 +284,7 @@ AppPage {
                 id: categoryTab
                 property bool wanted: false
                 anchors.fill: parent
-                visible: controller.currentTab === HomeTab.Categories && !controller.reordering
+                visible: controller.nav.tab === HomeTab.Categories && !controller.nav.reordering
                 onVisibleChanged: if (visible) wanted = true
                 active: wanted || visible
                 onActiveChanged: if (active && !item) setSource(Qt.resolvedUrl("CategoryList.qml"),
@@ -301,7 +301,7 @@ AppPage {
                 anchors.fill: parent
                 anchors.leftMargin: page.body.left
                 anchors.rightMargin: page.body.right
-                visible: controller.reordering
+                visible: controller.nav.reordering
                 onVisibleChanged: if (visible) wanted = true
                 active: wanted || visible
                 onActiveChanged: if (active && !item) setSource(Qt.resolvedUrl("ReorderList.qml"),
@@ -313,12 +313,12 @@ AppPage {
                 y: 8
                 z: 1
                 home: controller
-                list: controller.currentTab === HomeTab.Prompts ? promptList : controller.currentTab === HomeTab.Categories ? categoryTab.item as Flickable : null
+                list: controller.nav.tab === HomeTab.Prompts ? promptList : controller.nav.tab === HomeTab.Categories ? categoryTab.item as Flickable : null
             }
             SettingsTab {
                 id: settingsList
                 anchors.fill: parent
-                selected: controller.currentTab === HomeTab.Settings
+                selected: controller.nav.tab === HomeTab.Settings
                 body: page.body
                 bottomRoom: page.bottomRoom
                 onAboutClicked: Navigator.pushPage(Navigator.route("aboutPage"), {}, Navigator.slideUpTransition)
@@ -345,7 +345,7 @@ AppPage {
             anchors.bottom: parent.bottom
             anchors.bottomMargin: 28
             z: 4
-            visible: controller.bottomBarVisible
+            visible: controller.bars.bottomVisible
             home: controller
         }
 
@@ -357,10 +357,10 @@ AppPage {
             anchors.bottom: parent.bottom
             height: 48
             z: 3
-            opacity: controller.stripVisible ? 1 : 0
+            opacity: controller.bars.stripVisible ? 1 : 0
             // Faded out it is not drawn at all: at opacity 0 it would still be rendered.
             visible: opacity > 0
-            enabled: controller.stripVisible
+            enabled: controller.bars.stripVisible
             Behavior on opacity { NumberAnimation { duration: 375; easing.type: Easing.InOutCubic } }
             Rectangle {
                 anchors.fill: parent
@@ -374,7 +374,7 @@ AppPage {
                 anchors.right: parent.right
                 anchors.bottom: parent.bottom
                 height: 32
-                onClicked: controller.showBottomBar()
+                onClicked: controller.bars.showBottom()
             }
             IconButton {
                 anchors.horizontalCenter: parent.horizontalCenter

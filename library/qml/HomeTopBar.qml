@@ -12,9 +12,9 @@ import LanternWise.Library
 Item {
     id: bar
 
-    required property var home
+    required property HomeController home
     property var body
-    readonly property int mode: home.listMode
+    readonly property int mode: home.nav.mode
     readonly property alias searchField: field
     signal shareClicked(var anchor)
 
@@ -46,12 +46,12 @@ Item {
             PromptFilterChooser {
                 anchors.verticalCenter: parent.verticalCenter
                 width: parent.width
-                visible: bar.home.currentTab === HomeTab.Prompts && bar.mode === HomeMode.View && !bar.home.searchOpen
+                visible: bar.home.nav.tab === HomeTab.Prompts && bar.mode === HomeMode.View && !bar.home.nav.searchOpen
                 home: bar.home
             }
             RowLayout {
                 anchors.fill: parent
-                visible: bar.home.currentTab === HomeTab.Prompts && bar.mode === HomeMode.View && bar.home.searchOpen
+                visible: bar.home.nav.tab === HomeTab.Prompts && bar.mode === HomeMode.View && bar.home.nav.searchOpen
                 Icon { codePoint: HomeIcons.search; size: 32; color: Theme.onSurfaceVariant }
                 TextField {
                     id: field
@@ -68,7 +68,7 @@ Item {
                         width: field.width - field.leftPadding - field.rightPadding
                         height: field.height - field.topPadding - field.bottomPadding
                         visible: field.length === 0 && field.preeditText === ""
-                        text: bar.home.searchHint
+                        text: bar.home.query.hint
                         textFormat: Text.PlainText
                         font: field.font
                         color: field.placeholderTextColor
@@ -76,7 +76,7 @@ Item {
                         horizontalAlignment: field.effectiveHorizontalAlignment
                         elide: Text.ElideRight
                     }
-                    Accessible.description: bar.home.searchHint
+                    Accessible.description: bar.home.query.hint
                     onTextEdited: bar.home.setSearchText(text)
                     Keys.onPressed: event => {
                         if (bar.home.handleKey(event.key, event.text, event.modifiers, true, event.isAutoRepeat))
@@ -107,10 +107,10 @@ Item {
                 anchors.fill: parent
                 anchors.leftMargin: 12
                 verticalAlignment: Text.AlignVCenter
-                visible: bar.mode === HomeMode.Select || bar.mode === HomeMode.Reorder || (bar.mode === HomeMode.View && bar.home.currentTab !== HomeTab.Prompts)
-                text: bar.mode === HomeMode.Select ? String(bar.home.selectedCount)
+                visible: bar.mode === HomeMode.Select || bar.mode === HomeMode.Reorder || (bar.mode === HomeMode.View && bar.home.nav.tab !== HomeTab.Prompts)
+                text: bar.mode === HomeMode.Select ? String(bar.home.selection.count)
                     : bar.mode === HomeMode.Reorder ? Tr.text("libraryReorder")
-                    : bar.home.currentTab === HomeTab.Categories ? Tr.text("libraryCategories") : Tr.text("settingsTitle")
+                    : bar.home.nav.tab === HomeTab.Categories ? Tr.text("libraryCategories") : Tr.text("settingsTitle")
                 font: Theme.titleLarge
                 color: Theme.onSurface
                 elide: Text.ElideRight
@@ -134,32 +134,32 @@ Item {
         // Prompts tab, view mode, search closed.
         BarButton {
             objectName: "pinButton"
-            visible: bar.home.currentTab === HomeTab.Prompts && bar.mode === HomeMode.View && !bar.home.searchOpen && bar.home.desktop
+            visible: bar.home.nav.tab === HomeTab.Prompts && bar.mode === HomeMode.View && !bar.home.nav.searchOpen && bar.home.bars.desktop
             codePoint: HomeIcons.pin
-            iconColor: bar.home.keepOnTop ? Theme.primary : Theme.onSurfaceVariant
-            tip: Tr.text(bar.home.keepOnTop ? "windowUnpin" : "windowPin")
-            onClicked: bar.home.togglePinWindow()
+            iconColor: bar.home.bars.keepOnTop ? Theme.primary : Theme.onSurfaceVariant
+            tip: Tr.text(bar.home.bars.keepOnTop ? "windowUnpin" : "windowPin")
+            onClicked: bar.home.actions.togglePinWindow()
             background: Rectangle {
                 anchors.centerIn: parent
                 width: 48
                 height: 48
                 radius: 24
-                visible: bar.home.keepOnTop
+                visible: bar.home.bars.keepOnTop
                 color: Qt.rgba(Theme.outline.r, Theme.outline.g, Theme.outline.b, 44 / 255)
             }
         }
         BarButton {
             objectName: "collapseAllButton"
-            visible: bar.home.currentTab === HomeTab.Prompts && bar.mode === HomeMode.View && !bar.home.searchOpen
-            enabled: !bar.home.listBeforeSearchEmpty
-            codePoint: bar.home.allCollapsed ? HomeIcons.unfold : HomeIcons.fold
-            tip: Tr.text(bar.home.allCollapsed ? "libraryExpandAll" : "libraryCollapseAll")
-            onClicked: bar.home.setVisiblePromptsCollapsed(!bar.home.allCollapsed)
+            visible: bar.home.nav.tab === HomeTab.Prompts && bar.mode === HomeMode.View && !bar.home.nav.searchOpen
+            enabled: !bar.home.query.beforeSearchEmpty
+            codePoint: bar.home.query.allCollapsed ? HomeIcons.unfold : HomeIcons.fold
+            tip: Tr.text(bar.home.query.allCollapsed ? "libraryExpandAll" : "libraryCollapseAll")
+            onClicked: bar.home.actions.setVisiblePromptsCollapsed(!bar.home.query.allCollapsed)
         }
         BarButton {
             objectName: "searchButton"
-            visible: bar.home.currentTab === HomeTab.Prompts && bar.mode === HomeMode.View && !bar.home.searchOpen
-            enabled: !bar.home.listBeforeSearchEmpty
+            visible: bar.home.nav.tab === HomeTab.Prompts && bar.mode === HomeMode.View && !bar.home.nav.searchOpen
+            enabled: !bar.home.query.beforeSearchEmpty
             codePoint: HomeIcons.search
             iconSize: 32
             tip: Tr.text("librarySearch")
@@ -168,8 +168,8 @@ Item {
         // Categories tab, view mode.
         Button {
             objectName: "reorderCategoriesButton"
-            visible: bar.home.currentTab === HomeTab.Categories && bar.mode === HomeMode.View
-            enabled: bar.home.liveCategoryCount > 0
+            visible: bar.home.nav.tab === HomeTab.Categories && bar.mode === HomeMode.View
+            enabled: bar.home.library.liveCategoryCount > 0
             flat: true
             text: Tr.text("libraryReorder")
             onClicked: bar.home.enterReorderMode()
@@ -186,8 +186,8 @@ Item {
         BarButton {
             id: shareButton
             objectName: "shareButton"
-            visible: bar.mode === HomeMode.Select && bar.home.currentTab === HomeTab.Prompts && !bar.home.trashView
-            enabled: bar.home.selectedCount > 0
+            visible: bar.mode === HomeMode.Select && bar.home.nav.tab === HomeTab.Prompts && !bar.home.nav.trashView
+            enabled: bar.home.selection.count > 0
             codePoint: HomeIcons.share
             tip: Tr.text("commonShare")
             onClicked: {
@@ -197,28 +197,28 @@ Item {
         }
         BarButton {
             objectName: "trashSelectedButton"
-            visible: bar.mode === HomeMode.Select && !(bar.home.currentTab === HomeTab.Prompts && bar.home.trashView)
-            enabled: bar.home.selectedCount > 0
+            visible: bar.mode === HomeMode.Select && !(bar.home.nav.tab === HomeTab.Prompts && bar.home.nav.trashView)
+            enabled: bar.home.selection.count > 0
             codePoint: HomeIcons.trashCan
             tip: Tr.text("commonDelete")
-            onClicked: bar.home.currentTab === HomeTab.Categories ? bar.home.trashSelectedCategories() : bar.home.trashSelectedPrompts()
+            onClicked: bar.home.nav.tab === HomeTab.Categories ? bar.home.actions.trashSelectedCategories() : bar.home.actions.trashSelectedPrompts()
         }
         BarButton {
             objectName: "restoreSelectedButton"
-            visible: bar.mode === HomeMode.Select && bar.home.currentTab === HomeTab.Prompts && bar.home.trashView
-            enabled: bar.home.selectedCount > 0
+            visible: bar.mode === HomeMode.Select && bar.home.nav.tab === HomeTab.Prompts && bar.home.nav.trashView
+            enabled: bar.home.selection.count > 0
             codePoint: HomeIcons.restore
             tip: Tr.text("trashRestore")
-            onClicked: bar.home.restoreSelected()
+            onClicked: bar.home.actions.restoreSelected()
         }
         BarButton {
             objectName: "deleteSelectedButton"
-            visible: bar.mode === HomeMode.Select && bar.home.currentTab === HomeTab.Prompts && bar.home.trashView
-            enabled: bar.home.selectedCount > 0
+            visible: bar.mode === HomeMode.Select && bar.home.nav.tab === HomeTab.Prompts && bar.home.nav.trashView
+            enabled: bar.home.selection.count > 0
             codePoint: HomeIcons.deleteForever
             iconColor: Theme.error
             tip: Tr.text("commonDelete")
-            onClicked: bar.home.deleteSelectedPermanently()
+            onClicked: bar.home.actions.deleteSelectedPermanently()
         }
         BarButton {
             id: selectMenuButton
@@ -240,8 +240,8 @@ Item {
         id: selectMenu
         AppMenu {
             Material.background: Theme.surfaceContainerHigh
-            MenuItem { objectName: "selectAllItem"; text: Tr.text("librarySelectAll"); onTriggered: bar.home.selectAllItems() }
-            MenuItem { objectName: "invertItem"; text: Tr.text("libraryInvertSelection"); onTriggered: bar.home.invertSelection() }
+            MenuItem { objectName: "selectAllItem"; text: Tr.text("librarySelectAll"); onTriggered: bar.home.selection.selectAll() }
+            MenuItem { objectName: "invertItem"; text: Tr.text("libraryInvertSelection"); onTriggered: bar.home.selection.invert() }
         }
     }
 
@@ -249,7 +249,7 @@ Item {
         target: bar.home
         function onSearchFocusRequested(focus) {
             if (focus) {
-                field.text = bar.home.searchText
+                field.text = bar.home.nav.searchText
                 field.cursorPosition = field.text.length
                 field.forceActiveFocus()
             } else {

@@ -7,7 +7,7 @@ import LanternWise.Library
 // Centred muted text whose part between double asterisks is a link.
 Label {
     id: label
-    property var controller
+    property HomeQuery controller
     property string source
     signal linkActivated2()
 

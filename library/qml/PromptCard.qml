@@ -16,11 +16,11 @@ import LanternWise.Library
 Item {
     id: card
 
-    required property var home
+    required property HomeController home
     required property var row
     property int index: 0
-    property bool reorderMode: home.reordering
-    readonly property bool selectMode: home.listMode === HomeMode.Select
+    property bool reorderMode: home.nav.reordering
+    readonly property bool selectMode: home.nav.mode === HomeMode.Select
     readonly property bool trashed: row.trashed
     readonly property bool collapsed: row.collapsed
     readonly property color categoryColor: row.categoryColor !== undefined && row.categoryColor !== null ? row.categoryColor : Theme.primary
@@ -71,7 +71,7 @@ Item {
                 MouseArea {
                     anchors.fill: parent
                     acceptedButtons: Qt.LeftButton
-                    onClicked: card.home.onCardTap(card.row.promptId)
+                    onClicked: card.home.actions.onCardTap(card.row.promptId)
                     onPressAndHold: if (!card.reorderMode) card.home.onPromptLongPress(card.row.promptId)
                 }
 
@@ -87,7 +87,7 @@ Item {
                         codePoint: card.row.categoryGlyph
                         iconColor: card.categoryColor
                         tip: card.row.categoryName
-                        enabled: !card.selectMode && !card.trashed && !card.home.trashView
+                        enabled: !card.selectMode && !card.trashed && !card.home.nav.trashView
                         onClicked: card.home.togglePromptCategoryFilter(card.row.categoryId)
                         background: Rectangle {
                             anchors.centerIn: parent
@@ -118,7 +118,7 @@ Item {
                             font: titleText.font
                             maximumLineCount: titleText.maximumLineCount
                             designMetrics: titleText.renderType === Text.QtRendering
-                            searchText: card.home.searchText
+                            searchText: card.home.nav.searchText
                             color: card.highlightColor
                         }
                     }
@@ -152,7 +152,7 @@ Item {
                                 // Outer ids, see the note at the top.
                                 // qmllint disable unqualified
                                 Accessible.name: Tr.format("libraryCardRestore", { title: card.row.title })
-                                onClicked: card.home.restorePrompt(card.row.promptId)
+                                onClicked: card.home.actions.restorePrompt(card.row.promptId)
                                 // qmllint enable unqualified
                             }
                             IconButton {
@@ -163,7 +163,7 @@ Item {
                                 // Outer ids, see the note at the top.
                                 // qmllint disable unqualified
                                 Accessible.name: Tr.format("libraryCardDelete", { title: card.row.title })
-                                onClicked: card.home.deletePromptPermanently(card.row.promptId)
+                                onClicked: card.home.actions.deletePromptPermanently(card.row.promptId)
                                 // qmllint enable unqualified
                             }
                         }
@@ -175,7 +175,7 @@ Item {
                         iconColor: Theme.primary
                         tip: Tr.text("sendRun")
                         Accessible.name: Tr.format("libraryCardRun", { title: card.row.title })
-                        onClicked: card.home.runPrompt(card.row.promptId)
+                        onClicked: card.home.actions.runPrompt(card.row.promptId)
                     }
                     IconButton {
                         id: menuButton
@@ -252,14 +252,14 @@ Item {
                             text: bodyText.text
                             font: bodyText.font
                             designMetrics: bodyText.renderType === Text.QtRendering
-                            searchText: card.home.searchText
+                            searchText: card.home.nav.searchText
                             color: card.highlightColor
                         }
                         MouseArea {
                             anchors.fill: parent
                             enabled: !card.trashed && !card.reorderMode
-                            onPressAndHold: card.home.runPrompt(card.row.promptId)
-                            onDoubleClicked: card.home.runPrompt(card.row.promptId)
+                            onPressAndHold: card.home.actions.runPrompt(card.row.promptId)
+                            onDoubleClicked: card.home.actions.runPrompt(card.row.promptId)
                         }
                     }
                     RowLayout {
@@ -290,7 +290,7 @@ Item {
                             iconColor: Theme.primary
                             tip: Tr.text("sendRun")
                             Accessible.name: Tr.format("libraryCardRun", { title: card.row.title })
-                            onClicked: card.home.runPrompt(card.row.promptId)
+                            onClicked: card.home.actions.runPrompt(card.row.promptId)
                         }
                         IconButton {
                             objectName: "cardEditButton"
@@ -300,7 +300,7 @@ Item {
                             iconColor: Theme.primary
                             tip: Tr.text("commonEdit")
                             Accessible.name: Tr.format("libraryCardEdit", { title: card.row.title })
-                            onClicked: card.home.editPrompt(card.row.promptId)
+                            onClicked: card.home.actions.editPrompt(card.row.promptId)
                         }
                     }
                 }

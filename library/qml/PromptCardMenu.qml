@@ -16,13 +16,13 @@ AppMenu {
     MenuItem {
         text: Tr.text("sendRun")
         contentItem: MenuIconRow { icon: HomeIcons.run; label: Tr.text("sendRun") }
-        onTriggered: menu.card.home.runPrompt(menu.card.row.promptId)
+        onTriggered: menu.card.home.actions.runPrompt(menu.card.row.promptId)
     }
     MenuItem {
         objectName: "menuEdit"
         text: Tr.text("commonEdit")
         contentItem: MenuIconRow { icon: HomeIcons.edit; label: Tr.text("commonEdit") }
-        onTriggered: menu.card.home.editPrompt(menu.card.row.promptId)
+        onTriggered: menu.card.home.actions.editPrompt(menu.card.row.promptId)
     }
     MenuItem {
         objectName: "menuSelect"
@@ -41,6 +41,6 @@ AppMenu {
         objectName: "menuDelete"
         text: Tr.text("commonDelete")
         contentItem: MenuIconRow { icon: HomeIcons.trashCan; label: Tr.text("commonDelete"); color: Theme.error }
-        onTriggered: menu.card.home.trashOnePrompt(menu.card.row.promptId)
+        onTriggered: menu.card.home.actions.trashOnePrompt(menu.card.row.promptId)
     }
 }

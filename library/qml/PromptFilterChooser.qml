@@ -15,17 +15,17 @@ ComboBox {
     id: chooser
     objectName: "filterChooser"
 
-    required property var home
+    required property HomeController home
 
-    model: home.filterEntries
+    model: home.library.filterEntries
     function entryIndex() {
-        const position = home.filterPosition
-        return position === -1 ? home.filterEntries.length - 1 : position
+        const position = home.query.filterPosition
+        return position === -1 ? home.library.filterEntries.length - 1 : position
     }
     currentIndex: entryIndex()
     flat: true
     FocusRing { control: chooser; shapeRadius: 8; anchors.margins: 0 }
-    Accessible.name: currentIndex >= 0 && currentIndex < home.filterEntries.length ? labelOf(home.filterEntries[currentIndex])
+    Accessible.name: currentIndex >= 0 && currentIndex < home.library.filterEntries.length ? labelOf(home.library.filterEntries[currentIndex])
                                                                                    : Tr.text("libraryAllPrompts")
     // Opened by a click, the chooser takes the keys for its entries while it is open; once
     // it has closed they go back to the page, so that Down and Space act on the cards
@@ -38,7 +38,7 @@ ComboBox {
         }
     }
     onActivated: index => {
-        home.applyPromptFilter(home.filterEntries[index].value)
+        home.applyPromptFilter(home.library.filterEntries[index].value)
         // The combo box set its index itself; the filter decides it again.
         currentIndex = Qt.binding(entryIndex)
     }
@@ -93,7 +93,7 @@ ComboBox {
 
     contentItem: EntryView {
         owner: chooser
-        entry: chooser.home.filterEntries[chooser.currentIndex] || ({ kind: "all", count: 0 })
+        entry: chooser.home.library.filterEntries[chooser.currentIndex] || ({ kind: "all", count: 0 })
         showCount: false
     }
     delegate: ItemDelegate {

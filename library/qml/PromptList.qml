@@ -16,7 +16,7 @@ ListView {
     id: list
     objectName: "promptList"
 
-    required property var home
+    required property HomeController home
     property var body
     property real bottomRoom: 0
 
@@ -87,14 +87,14 @@ ListView {
         }
     }
 
-    onContentYChanged: home.onListScrolled(contentY, atYBeginning, atYEnd,
+    onContentYChanged: home.bars.scrolled(contentY, atYBeginning, atYEnd,
                                            verticalVelocity > 0 ? 1 : verticalVelocity < 0 ? -1 : 0)
 
     header: Column {
         // Outer ids, see the note at the top.
         // qmllint disable unqualified
         width: list.width - list.leftMargin - list.rightMargin
-        visible: list.home.trashView
+        visible: list.home.nav.trashView
         // qmllint enable unqualified
         height: visible ? implicitHeight : 0
         spacing: 8
@@ -114,9 +114,9 @@ ListView {
             flat: true
             // Outer ids, see the note at the top.
             // qmllint disable unqualified
-            enabled: !list.home.listBeforeSearchEmpty
+            enabled: !list.home.query.beforeSearchEmpty
             text: Tr.text("trashEmptyNow")
-            onClicked: list.home.emptyTrash()
+            onClicked: list.home.actions.emptyTrash()
             // qmllint enable unqualified
         }
         Rectangle {
@@ -124,7 +124,7 @@ ListView {
             height: 1
             // Outer ids, see the note at the top.
             // qmllint disable unqualified
-            visible: list.home.listBeforeSearchEmpty
+            visible: list.home.query.beforeSearchEmpty
             // qmllint enable unqualified
             color: Theme.outlineVariant
         }
@@ -148,7 +148,7 @@ ListView {
     ShownChanges {
         id: shown
         item: list
-        ready: list.home.promptsLoaded
+        ready: list.home.library.promptsLoaded
     }
     add: Transition {
         enabled: shown.watched
@@ -168,21 +168,21 @@ ListView {
         objectName: "promptsEmptyText"
         anchors.centerIn: parent
         width: parent.width - 32
-        visible: list.count === 0 && list.home.emptyTextKey !== ""
-        controller: list.home
-        source: list.home.emptyTextKey === "libraryNoMatchingItemsIn"
-                ? Tr.format("libraryNoMatchingItemsIn", { category: list.home.filterCategoryName })
-                : list.home.emptyTextKey !== "" ? Tr.text(list.home.emptyTextKey) : ""
-        onLinkActivated2: list.home.emptyTextKey === "libraryNoMatchingItemsIn" ? list.home.clearPromptFilter()
-                                                                                 : list.home.openSampleLibrary()
+        visible: list.count === 0 && list.home.query.emptyTextKey !== ""
+        controller: list.home.query
+        source: list.home.query.emptyTextKey === "libraryNoMatchingItemsIn"
+                ? Tr.format("libraryNoMatchingItemsIn", { category: list.home.query.filterCategoryName })
+                : list.home.query.emptyTextKey !== "" ? Tr.text(list.home.query.emptyTextKey) : ""
+        onLinkActivated2: list.home.query.emptyTextKey === "libraryNoMatchingItemsIn" ? list.home.clearPromptFilter()
+                                                                                 : list.home.actions.openSampleLibrary()
     }
     Label {
         anchors.centerIn: parent
         width: parent.width - 32
-        visible: list.home.loadError !== ""
+        visible: list.home.library.loadError !== ""
         horizontalAlignment: Text.AlignHCenter
         wrapMode: Text.Wrap
-        text: Tr.text("syncStatusError") + "\n" + list.home.loadError
+        text: Tr.text("syncStatusError") + "\n" + list.home.library.loadError
         color: Theme.error
     }
     // Made only while loading: the indicator's fade-out runs on the render thread, and in a
@@ -190,7 +190,7 @@ ListView {
     // every 16 ms until the window first appears.
     Loader {
         anchors.centerIn: parent
-        active: list.count === 0 && !list.home.promptsLoaded && list.home.loadError === ""
+        active: list.count === 0 && !list.home.library.promptsLoaded && list.home.library.loadError === ""
         sourceComponent: BusyIndicator {
             width: 32
             height: 32

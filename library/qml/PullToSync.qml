@@ -11,15 +11,15 @@ Item {
     id: pull
     objectName: "pullToSync"
 
-    required property var home
+    required property HomeController home
     property Flickable list: null
     readonly property real threshold: 72
-    readonly property real distance: list && list.dragging && home.pullToSyncEnabled ? Math.max(0, -list.verticalOvershoot) : 0
+    readonly property real distance: list && list.dragging && home.bars.pullToSync ? Math.max(0, -list.verticalOvershoot) : 0
 
     width: 40
     height: 40
-    visible: home.syncing || distance > 0
-    opacity: home.syncing ? 1 : Math.min(1, distance / threshold)
+    visible: home.actions.syncing || distance > 0
+    opacity: home.actions.syncing ? 1 : Math.min(1, distance / threshold)
 
     Connections {
         target: pull.list
@@ -27,8 +27,8 @@ Item {
             if (pull.list.dragging)
                 return
             // The overshoot is still the user's at the moment of release.
-            if (-pull.list.verticalOvershoot >= pull.threshold && pull.home.pullToSyncEnabled && !pull.home.syncing)
-                pull.home.syncNowFromHome()
+            if (-pull.list.verticalOvershoot >= pull.threshold && pull.home.bars.pullToSync && !pull.home.actions.syncing)
+                pull.home.actions.syncNowFromHome()
         }
     }
 

@@ -12,7 +12,7 @@ Shape {
 
     width: 24
     height: 24
-    readonly property color stroke: ring.pull.home.signedIn ? Theme.primary : Theme.onSurfaceMuted
+    readonly property color stroke: ring.pull.home.bars.signedIn ? Theme.primary : Theme.onSurfaceMuted
     ShapePath {
         strokeColor: ring.stroke
         strokeWidth: 2.5
@@ -24,11 +24,11 @@ Shape {
             radiusX: 10
             radiusY: 10
             startAngle: -90
-            sweepAngle: ring.pull.home.syncing ? 270 : 360 * Math.min(1, ring.pull.distance / ring.pull.threshold)
+            sweepAngle: ring.pull.home.actions.syncing ? 270 : 360 * Math.min(1, ring.pull.distance / ring.pull.threshold)
         }
     }
     RotationAnimator on rotation {
-        running: ring.pull.home.syncing
+        running: ring.pull.home.actions.syncing
         from: 0
         to: 360
         duration: 900

@@ -14,12 +14,12 @@ import LanternWise.Library
 ListView {
     id: list
 
-    required property var home
+    required property HomeController home
     property real bottomRoom: 0
 
-    model: home.reorderGroups
+    model: home.reorder.groups
     boundsBehavior: Flickable.StopAtBounds
-    interactive: home.listMode !== HomeMode.ReorderDrag
+    interactive: home.nav.mode !== HomeMode.ReorderDrag
     // Outer ids, see the note at the top.
     // qmllint disable unqualified
     footer: Item { width: 1; height: list.bottomRoom }
@@ -39,7 +39,7 @@ ListView {
 
     function beginGroupDrag(groupIndex) {
         dragFrom = groupIndex
-        home.reorderDragStarted()
+        home.reorder.dragStarted()
     }
     // The rows are the delegates below, which have no type of their own: read untyped.
     function groupIndexOf(row) {
@@ -57,13 +57,13 @@ ListView {
             // once, and the target's would then name the place the group just left, so
             // every further step over the same row would swap the two groups back.
             const to = groupIndexOf(target)
-            home.moveReorderGroup(dragFrom, to)
+            home.reorder.moveGroup(dragFrom, to)
             dragFrom = to
         }
     }
     function endDrag() {
         dragFrom = -1
-        home.reorderDragEnded()
+        home.reorder.dragEnded()
     }
 
     // One row per group and one per card of an expanded group: only the rows in sight
@@ -103,7 +103,7 @@ ListView {
                 inGroup: true
                 expanded: entry.expanded
                 canExpand: entry.promptCount > 0
-                onTapped: if (entry.promptCount > 0) list.home.toggleReorderGroup(entry.categoryId)
+                onTapped: if (entry.promptCount > 0) list.home.reorder.toggleGroup(entry.categoryId)
                 onHandlePressed: list.beginGroupDrag(entry.groupIndex)
                 onHandleMoved: sceneY => list.dragGroupTo(sceneY)
                 onHandleReleased: list.endDrag()
@@ -148,14 +148,14 @@ ListView {
                     reorderMode: true
                     onHandlePressed: sceneY => {
                         slot.startY = sceneY
-                        list.home.reorderDragStarted()
+                        list.home.reorder.dragStarted()
                     }
                     onHandleMoved: sceneY => slot.offset = sceneY - slot.startY
                     onHandleReleased: {
                         const target = Math.max(0, Math.min(entry.promptCount - 1, entry.indexInGroup + Math.round(slot.offset / 64)))
                         slot.offset = 0
-                        list.home.reorderDragEnded()
-                        list.home.movePromptInGroup(entry.categoryId, entry.indexInGroup, target)
+                        list.home.reorder.dragEnded()
+                        list.home.reorder.movePrompt(entry.categoryId, entry.indexInGroup, target)
                     }
                 }
             }

@@ -3,6 +3,7 @@
 // application: every visible control with a name, the role of its kind of control and its
 // state, in English and in German. Read through Qt's accessibility interfaces of the real
 // items, as the desktop's accessibility bridge reads them.
+#include "tests/support/HomeValue.h"
 #include "tests/support/RunningApp.h"
 #include "tests/templates/ui/RunningSendPage.h"
 
@@ -230,7 +231,8 @@ class TestAccessibility : public QObject {
         QObject* home = m_app.home();
         QVERIFY(home);
         QVERIFY(waitUntil([home] {
-            return home->property("promptsLoaded").toBool() && home->property("bottomBarShown").toBool();
+            return homeValue(home, "library.promptsLoaded").toBool() &&
+                   homeValue(home, "bars.bottomShown").toBool();
         }));
         QVERIFY(waitUntil([this] { return runButtonOf(m_app, kTitle) != nullptr; }));
         m_problems.clear();

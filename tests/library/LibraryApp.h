@@ -4,6 +4,7 @@
 // library file read as the application left it, rows written into it while the
 // application is stopped, and the pointer gestures the pages answer (a long press, a
 // drag in steps) with the items of a page found below another item.
+#include "tests/support/HomeValue.h"
 #include "tests/support/RunningApp.h"
 
 #include <QAbstractItemModel>
@@ -112,9 +113,9 @@ inline QObject* settledHome(RunningApp& app) {
         return nullptr;
     QObject* home = app.home();
     const bool settled = home && waitUntil([home] {
-                             return home->property("promptsLoaded").toBool() &&
-                                    home->property("categoriesLoaded").toBool() &&
-                                    home->property("bottomBarShown").toBool();
+                             return homeValue(home, "library.promptsLoaded").toBool() &&
+                                    homeValue(home, "library.categoriesLoaded").toBool() &&
+                                    homeValue(home, "bars.bottomShown").toBool();
                          });
     return settled ? home : nullptr;
 }
@@ -271,14 +272,14 @@ inline bool clickBarTab(RunningApp& app, const QString& name) {
     QQuickItem* item = app.item(name, false);
     if (!home || !item)
         return false;
-    if (!home->property("bottomBarVisible").toBool()) {
-        if (!waitUntil([&] { return home->property("stripVisible").toBool(); })) {
+    if (!homeValue(home, "bars.bottomVisible").toBool()) {
+        if (!waitUntil([&] { return homeValue(home, "bars.stripVisible").toBool(); })) {
             qWarning("neither the bottom bar nor the strip in its place shows");
             return false;
         }
         QQuickItem* strip = app.item(QStringLiteral("bottomStrip"));
         tap(app, strip, QPointF(strip->width() / 4, strip->height() - 8));
-        if (!waitUntil([&] { return home->property("bottomBarVisible").toBool(); })) {
+        if (!waitUntil([&] { return homeValue(home, "bars.bottomVisible").toBool(); })) {
             qWarning("a click on the strip did not bring the bottom bar back");
             return false;
         }

@@ -101,12 +101,12 @@ void apply(HomeController& home, Setup setup) {
 
 // "tab/previous/mode/trash/filter/search" of the page.
 QString describe(const HomeController& home) {
-    return u"%1/%2/%3/%4/%5/%6"_s.arg(home.currentTabIndex())
-        .arg(home.previousTabIndex())
-        .arg(home.listModeIndex())
-        .arg(home.trashView() ? u"trash"_s : u"-"_s)
-        .arg(home.categoryFilterIdText().isEmpty() ? u"-"_s : home.categoryFilterIdText())
-        .arg(home.searchOpen() ? u"search:"_s + home.searchText() : u"-"_s);
+    return u"%1/%2/%3/%4/%5/%6"_s.arg(home.nav()->tabIndex())
+        .arg(home.nav()->previousTabIndex())
+        .arg(home.nav()->modeIndex())
+        .arg(home.nav()->trashView() ? u"trash"_s : u"-"_s)
+        .arg(home.nav()->categoryFilterIdText().isEmpty() ? u"-"_s : home.nav()->categoryFilterIdText())
+        .arg(home.nav()->searchOpen() ? u"search:"_s + home.nav()->searchText() : u"-"_s);
 }
 
 } // namespace
@@ -241,7 +241,7 @@ class TestHomeController : public QObject {
         QCOMPARE(idsOf(home->visibleList()), QStringList{u"b1"_s}); // the title "Title b1"
         home->setSearchText({});
         QVERIFY(home->handleKey(Qt::Key_Backspace, {}, Qt::NoModifier, true, true));
-        QVERIFY(!home->searchOpen());
+        QVERIFY(!home->nav()->searchOpen());
         QVERIFY(!home->handleKey(Qt::Key_Tab, u"\t"_s, Qt::NoModifier, true, false));
     }
 
@@ -249,17 +249,17 @@ class TestHomeController : public QObject {
     // and its result reaches them when it comes.
     void aSearchOnItsWorkerReachesTheCards() {
         startLibrary();
-        home->setSearchWorkerFrom(0);
+        home->query()->setWorkerFrom(0);
         home->openSearch();
         home->setSearchText(u"b1"_s);
-        QCOMPARE(home->searchText(), u"b1"_s);
-        QVERIFY(!home->searchSettled());
+        QCOMPARE(home->nav()->searchText(), u"b1"_s);
+        QVERIFY(home->query()->pending());
         QCOMPARE(home->promptModel()->count(), 3);
-        QTRY_VERIFY(home->searchSettled());
+        QTRY_VERIFY(!home->query()->pending());
         QCOMPARE(idsOf(home->visibleList()), QStringList{u"b1"_s});
         QCOMPARE(home->promptModel()->count(), 1);
         home->setSearchText({});
-        QVERIFY(home->searchSettled());
+        QVERIFY(!home->query()->pending());
         QCOMPARE(home->promptModel()->count(), 3);
     }
 
@@ -267,26 +267,26 @@ class TestHomeController : public QObject {
     // card's bindings follow them, and a keystroke or a scroll leaves the rest alone.
     void cardValuesSignalOnlyTheirOwnChanges() {
         startLibrary();
-        QSignalSpy mode(home.get(), &HomeController::listModeChanged);
-        QSignalSpy trash(home.get(), &HomeController::trashViewChanged);
-        QSignalSpy search(home.get(), &HomeController::searchTextChanged);
+        QSignalSpy mode(home->nav(), &HomeNavigation::modeChanged);
+        QSignalSpy trash(home->nav(), &HomeNavigation::trashViewChanged);
+        QSignalSpy search(home->nav(), &HomeNavigation::searchTextChanged);
         const auto counts = [&] { return QList<qsizetype>{mode.size(), trash.size(), search.size()}; };
         home->openSearch();
         QCOMPARE(counts(), (QList<qsizetype>{0, 0, 0}));
         home->setSearchText(u"a"_s);
         home->setSearchText(u"a1"_s);
         QCOMPARE(counts(), (QList<qsizetype>{0, 0, 2}));
-        home->onListScrolled(300, false, false, 1);
-        home->onListScrolled(0, true, false, -1);
+        home->bars()->scrolled(300, false, false, 1);
+        home->bars()->scrolled(0, true, false, -1);
         QCOMPARE(counts(), (QList<qsizetype>{0, 0, 2}));
         home->closeSearch();
-        QCOMPARE(home->searchText(), QString());
+        QCOMPARE(home->nav()->searchText(), QString());
         QCOMPARE(counts(), (QList<qsizetype>{0, 0, 3}));
         home->enterSelectMode(u"a1"_s);
         QCOMPARE(counts(), (QList<qsizetype>{1, 0, 3}));
         home->exitSelectMode();
         home->openTrashView();
-        QVERIFY(home->trashView());
+        QVERIFY(home->nav()->trashView());
         QCOMPARE(counts(), (QList<qsizetype>{2, 1, 3}));
     }
 
@@ -294,11 +294,11 @@ class TestHomeController : public QObject {
         startLibrary();
         QVERIFY(!home->onItemKey(u"a1"_s, Qt::Key_Space, Qt::ControlModifier));
         QVERIFY(home->onItemKey(u"a1"_s, Qt::Key_Space, Qt::NoModifier));
-        QCOMPARE(home->listMode(), HomeTabMode::Select);
-        QCOMPARE(home->selectedItemIds(), QStringList{u"a1"_s});
+        QCOMPARE(home->nav()->mode(), HomeTabMode::Select);
+        QCOMPARE(home->selection()->ids(), QStringList{u"a1"_s});
         home->onItemKey(u"b1"_s, Qt::Key_Return, Qt::NoModifier);
         home->onItemKey(u"a1"_s, Qt::Key_Space, Qt::NoModifier);
-        QCOMPARE(home->selectedItemIds(), QStringList{u"b1"_s});
+        QCOMPARE(home->selection()->ids(), QStringList{u"b1"_s});
         home->exitSelectMode();
         // Return in view mode collapses the card; on the categories tab it opens the category.
         home->onItemKey(u"a1"_s, Qt::Key_Return, Qt::NoModifier);
@@ -311,33 +311,33 @@ class TestHomeController : public QObject {
     void selectionKeepsInsertionOrder() {
         startLibrary();
         home->onPromptLongPress(u"b1"_s);
-        QCOMPARE(home->listMode(), HomeTabMode::Select);
+        QCOMPARE(home->nav()->mode(), HomeTabMode::Select);
         home->onPromptChecked(u"a1"_s);
         home->onPromptChecked(u"a2"_s);
         // A long press never deselects.
         home->onPromptLongPress(u"a1"_s);
-        QCOMPARE(home->selectedItemIds(), (QStringList{u"b1"_s, u"a1"_s, u"a2"_s}));
+        QCOMPARE(home->selection()->ids(), (QStringList{u"b1"_s, u"a1"_s, u"a2"_s}));
         home->onPromptChecked(u"a1"_s);
-        QCOMPARE(home->selectedItemIds(), (QStringList{u"b1"_s, u"a2"_s}));
+        QCOMPARE(home->selection()->ids(), (QStringList{u"b1"_s, u"a2"_s}));
         home->onPromptChecked(u"b1"_s);
         home->onPromptChecked(u"a2"_s);
-        QCOMPARE(home->listMode(), HomeTabMode::View);
+        QCOMPARE(home->nav()->mode(), HomeTabMode::View);
     }
 
     void invertSelection() {
         startLibrary();
         home->enterSelectMode(u"a2"_s);
-        home->invertSelection();
-        QCOMPARE(home->selectedItemIds(), (QStringList{u"a1"_s, u"b1"_s}));
-        home->selectAllItems();
-        home->invertSelection();
-        QCOMPARE(home->selectedItemIds(), QStringList());
-        QCOMPARE(home->listMode(), HomeTabMode::Select);
+        home->selection()->invert();
+        QCOMPARE(home->selection()->ids(), (QStringList{u"a1"_s, u"b1"_s}));
+        home->selection()->selectAll();
+        home->selection()->invert();
+        QCOMPARE(home->selection()->ids(), QStringList());
+        QCOMPARE(home->nav()->mode(), HomeTabMode::Select);
         // The categories tab selects category ids.
         home->selectHomeTab(1);
         home->onCategoryLongPress(u"B"_s);
-        home->invertSelection();
-        QCOMPARE(home->selectedItemIds(), QStringList{u"A"_s});
+        home->selection()->invert();
+        QCOMPARE(home->selection()->ids(), QStringList{u"A"_s});
     }
 
     void allPromptsAreGroupedByCategoryWithOrphansLast() {
@@ -353,9 +353,9 @@ class TestHomeController : public QObject {
         startHome();
         QCOMPARE(idsOf(home->visibleList()),
                  (QStringList{u"a1"_s, u"a2"_s, u"b1"_s, u"x1"_s, u"x2"_s, u"t1"_s}));
-        QCOMPARE(home->liveCount(), 6);
+        QCOMPARE(home->library()->liveCount(), 6);
         // The chooser: all prompts, the two live categories, the trash.
-        QCOMPARE(home->filterEntries().size(), 4);
+        QCOMPARE(home->library()->filterEntries().size(), 4);
         // A prompt of a trashed category is found by that category's name.
         home->openSearch(u"  category T "_s);
         QCOMPARE(idsOf(home->visibleList()), QStringList{u"t1"_s});
@@ -364,17 +364,17 @@ class TestHomeController : public QObject {
     void reorderMergeFillsTheGroupedSlots() {
         startLibrary();
         home->enterReorderMode();
-        QCOMPARE(home->pendingGroups()->size(), 2);
-        home->reorderDragStarted();
-        QCOMPARE(home->listMode(), HomeTabMode::ReorderDrag);
-        home->movePromptInGroup(u"A"_s, 1, 0);
-        home->reorderDragEnded();
+        QCOMPARE(home->reorder()->groups()->size(), 2);
+        home->reorder()->dragStarted();
+        QCOMPARE(home->nav()->mode(), HomeTabMode::ReorderDrag);
+        home->reorder()->movePrompt(u"A"_s, 1, 0);
+        home->reorder()->dragEnded();
         // Nothing is written while dragging, also once what the drag set going has run out.
         QCoreApplication::processEvents();
         f->state.drain();
         QCOMPARE(f->promptIdsInOrder(), (QStringList{u"a1"_s, u"t1"_s, u"a2"_s, u"b1"_s}));
         awaitTask(home->finishReorderTask());
-        QCOMPARE(home->listMode(), HomeTabMode::View);
+        QCOMPARE(home->nav()->mode(), HomeTabMode::View);
         QCOMPARE(f->promptIdsInOrder(), (QStringList{u"a2"_s, u"t1"_s, u"a1"_s, u"b1"_s}));
         QCOMPARE(f->categoryIdsInOrder(), (QStringList{u"A"_s, u"B"_s, u"C"_s}));
     }
@@ -383,20 +383,20 @@ class TestHomeController : public QObject {
         startLibrary();
         home->applyPromptFilter(-1);
         home->enterReorderMode();
-        QCOMPARE(home->listMode(), HomeTabMode::View);
+        QCOMPARE(home->nav()->mode(), HomeTabMode::View);
         home->clearPromptFilter();
         home->openSearch(u"x"_s);
         home->enterReorderMode();
-        QCOMPARE(home->listMode(), HomeTabMode::View);
+        QCOMPARE(home->nav()->mode(), HomeTabMode::View);
         // With a category filter only that category's group is offered.
         home->closeSearch();
         home->applyPromptFilter(2);
         home->enterReorderMode();
-        QCOMPARE(home->pendingGroups()->size(), 1);
-        QCOMPARE(home->pendingGroups()->first().category.id, u"B"_s);
+        QCOMPARE(home->reorder()->groups()->size(), 1);
+        QCOMPARE(home->reorder()->groups()->first().category.id, u"B"_s);
         // Escape: not the page's; Back cancels and nothing is written.
         home->onPopRequest();
-        QVERIFY(!home->pendingGroups());
+        QVERIFY(!home->reorder()->groups());
     }
 
     void purgeKeepsExactlyThirtyDays() {
@@ -430,7 +430,7 @@ class TestHomeController : public QObject {
         home->setSearchText(u"b1"_s);
         QCOMPARE(home->promptModel()->count(), 1);
         home->setSearchText({});
-        awaitTask(home->trashOnePromptTask(u"a2"_s));
+        awaitTask(home->actions()->trashOnePromptTask(u"a2"_s));
         QTRY_COMPARE(home->promptModel()->count(), 2);
         QCOMPARE(resets.count(), 0);
         QCOMPARE(f->messages.lastText(), u"Moved to Trash"_s);
@@ -440,37 +440,37 @@ class TestHomeController : public QObject {
     void deletingACategoryAsksWithItsCounts() {
         startLibrary();
         f->navigator.confirmAnswers = {false, true};
-        awaitTask(home->deleteCategoryFromRowTask(u"A"_s));
+        awaitTask(home->actions()->deleteCategoryFromRowTask(u"A"_s));
         QCOMPARE(
             f->navigator.confirmations.first(),
             qMakePair(u"Delete \"Category A\" and 2 prompts inside?"_s, u"Items will be moved to Trash."_s));
         QCOMPARE(f->promptIdsInOrder().size(), 4);
-        awaitTask(home->deleteCategoryFromRowTask(u"A"_s));
+        awaitTask(home->actions()->deleteCategoryFromRowTask(u"A"_s));
         QCOMPARE(f->messages.lastText(), u"(2) Moved to Trash"_s);
-        QTRY_COMPARE(home->trashCount(), 3);
+        QTRY_COMPARE(home->library()->trashCount(), 3);
         // Two categories without live prompts are deleted at once.
         home->selectHomeTab(1);
         home->onCategoryLongPress(u"B"_s);
-        awaitTask(home->trashOnePromptTask(u"b1"_s));
+        awaitTask(home->actions()->trashOnePromptTask(u"b1"_s));
         f->category(u"D"_s, 5);
-        QTRY_COMPARE(home->liveCategoryCount(), 2);
+        QTRY_COMPARE(home->library()->liveCategoryCount(), 2);
         home->selectItem(u"D"_s);
-        awaitTask(home->trashSelectedCategoriesTask());
+        awaitTask(home->actions()->trashSelectedCategoriesTask());
         QCOMPARE(f->navigator.confirmations.last(),
                  qMakePair(u"Delete 2 categories and 0 prompts?"_s, u"This action cannot be undone."_s));
         QCOMPARE(f->messages.lastText(), u"(2) Deleted permanently"_s);
-        QCOMPARE(home->listMode(), HomeTabMode::View);
+        QCOMPARE(home->nav()->mode(), HomeTabMode::View);
     }
 
     void emptyTrashNamesTheCountAndIgnoresTheSearch() {
         startLibrary();
-        awaitTask(home->trashOnePromptTask(u"a1"_s));
-        awaitTask(home->trashOnePromptTask(u"b1"_s));
-        QTRY_COMPARE(home->trashCount(), 3);
+        awaitTask(home->actions()->trashOnePromptTask(u"a1"_s));
+        awaitTask(home->actions()->trashOnePromptTask(u"b1"_s));
+        QTRY_COMPARE(home->library()->trashCount(), 3);
         home->openTrashView();
         home->openSearch(u"t1"_s);
         QCOMPARE(home->visibleList().size(), 1);
-        awaitTask(home->emptyTrashTask());
+        awaitTask(home->actions()->emptyTrashTask());
         QCOMPARE(f->navigator.confirmations.last(), qMakePair(u"Delete permanently?"_s, u"3 items"_s));
         QCOMPARE(f->messages.lastText(), u"(3) Deleted permanently"_s);
         QCOMPARE(f->promptIdsInOrder(), QStringList{u"a2"_s});
@@ -482,10 +482,10 @@ class TestHomeController : public QObject {
         startHome();
         home->openTrashView();
         home->enterSelectMode(u"c1"_s);
-        awaitTask(home->restoreSelectedTask());
+        awaitTask(home->actions()->restoreSelectedTask());
         QCOMPARE(f->messages.lastText(), u"Restored"_s);
-        QTRY_COMPARE(home->liveCategoryCount(), 1);
-        QTRY_COMPARE(home->liveCount(), 1);
+        QTRY_COMPARE(home->library()->liveCategoryCount(), 1);
+        QTRY_COMPARE(home->library()->liveCount(), 1);
     }
 
     // A bulk trash and restore end, and say so, once the list shows their change: the lists
@@ -496,20 +496,20 @@ class TestHomeController : public QObject {
         for (int i = 0; i < 300; ++i)
             f->prompt(u"p%1"_s.arg(i), u"A"_s, i);
         startHome();
-        QTRY_COMPARE(home->liveCount(), 300);
+        QTRY_COMPARE(home->library()->liveCount(), 300);
         home->enterSelectMode(u"p0"_s);
-        home->selectAllItems();
-        awaitTask(home->trashSelectedPromptsTask());
+        home->selection()->selectAll();
+        awaitTask(home->actions()->trashSelectedPromptsTask());
         QCOMPARE(f->messages.lastText(), u"(300) Moved to Trash"_s);
-        QCOMPARE(home->trashCount(), 300);
-        QCOMPARE(home->liveCount(), 0);
+        QCOMPARE(home->library()->trashCount(), 300);
+        QCOMPARE(home->library()->liveCount(), 0);
         home->openTrashView();
         home->enterSelectMode(u"p0"_s);
-        home->selectAllItems();
-        awaitTask(home->restoreSelectedTask());
+        home->selection()->selectAll();
+        awaitTask(home->actions()->restoreSelectedTask());
         QCOMPARE(f->messages.lastText(), u"(300) Restored"_s);
-        QCOMPARE(home->liveCount(), 300);
-        QCOMPARE(home->trashCount(), 0);
+        QCOMPARE(home->library()->liveCount(), 300);
+        QCOMPARE(home->library()->trashCount(), 0);
     }
 
     // Work that takes longer than a second shows a bar that moves on while a step goes on
@@ -539,19 +539,19 @@ class TestHomeController : public QObject {
         startLibrary();
         home->openTrashView();
         home->enterSelectMode(u"t1"_s);
-        home->restoreSelected();
-        home->restoreSelected();
-        QTRY_COMPARE(home->liveCount(), 4);
+        home->actions()->restoreSelected();
+        home->actions()->restoreSelected();
+        QTRY_COMPARE(home->library()->liveCount(), 4);
         QTRY_COMPARE(f->messages.shown.size(), 1);
         QCOMPARE(f->messages.lastText(), u"Restored"_s);
         // Done: the next selection's click counts again.
         home->applyPromptFilter(0);
-        home->trashOnePrompt(u"a1"_s);
-        QTRY_COMPARE(home->trashCount(), 1);
+        home->actions()->trashOnePrompt(u"a1"_s);
+        QTRY_COMPARE(home->library()->trashCount(), 1);
         home->openTrashView();
         home->enterSelectMode(u"a1"_s);
-        home->restoreSelected();
-        QTRY_COMPARE(home->liveCount(), 4);
+        home->actions()->restoreSelected();
+        QTRY_COMPARE(home->library()->liveCount(), 4);
     }
 
     void shareJoinsTextsInSelectionOrder() {
@@ -559,12 +559,12 @@ class TestHomeController : public QObject {
         home->enterSelectMode(u"b1"_s);
         home->selectItem(u"a1"_s);
         f->navigator.shareResult = ShareResult::Dismissed;
-        awaitTask(home->shareSelectedPromptsTask({}));
+        awaitTask(home->actions()->shareSelectedPromptsTask({}));
         QCOMPARE(f->navigator.shared.last(), u"Text b1\n\nText a1"_s);
-        QCOMPARE(home->selectedCount(), 2); // dismissed: still selected
+        QCOMPARE(home->selection()->count(), 2); // dismissed: still selected
         f->navigator.shareThrows = true;
-        awaitTask(home->shareSelectedPromptsTask({}));
-        QCOMPARE(home->listMode(), HomeTabMode::View);
+        awaitTask(home->actions()->shareSelectedPromptsTask({}));
+        QCOMPARE(home->nav()->mode(), HomeTabMode::View);
         QVERIFY(f->messages.shown.last().error);
         QCOMPARE(f->environment.suppressed, 2);
     }
@@ -589,7 +589,7 @@ class TestHomeController : public QObject {
     void aPageActionsFailureBecomesAnErrorToast() {
         startLibrary();
         home->setNavigator(nullptr);
-        home->runPrompt(u"a1"_s);
+        home->actions()->runPrompt(u"a1"_s);
         QTRY_COMPARE(f->messages.shown.size(), 1);
         QVERIFY(f->messages.shown.first().error);
         QVERIFY(f->state.messages(u"HomePage"_s).contains(u"Action failed"_s));
@@ -600,14 +600,14 @@ class TestHomeController : public QObject {
         // The prompt table cannot be read: the prompt list reports the failure.
         awaitTask(f->state.db->customSelect(u"DROP TABLE prompt_entries_local"_s));
         startHomeWithoutWaiting();
-        QTRY_VERIFY(!home->loadError().isEmpty());
-        QVERIFY(!home->promptsLoaded());
+        QTRY_VERIFY(!home->library()->loadError().isEmpty());
+        QVERIFY(!home->library()->promptsLoaded());
         QVERIFY(f->state.messages(u"PromptsProvider"_s).contains(u"Prompt rows could not be read"_s));
         home->selectHomeTab(1);
         home->enterSelectMode(u"A"_s);
-        awaitTask(home->trashSelectedCategoriesTask());
-        awaitTask(home->deleteCategoryFromRowTask(u"A"_s));
-        awaitTask(home->emptyTrashTask());
+        awaitTask(home->actions()->trashSelectedCategoriesTask());
+        awaitTask(home->actions()->deleteCategoryFromRowTask(u"A"_s));
+        awaitTask(home->actions()->emptyTrashTask());
         QCOMPARE(f->navigator.confirmations.size(), 0);
         QCOMPARE(f->messages.lastText(), u"Data is still loading. Try again in a moment."_s);
         QCOMPARE(f->categoryIdsInOrder(), QStringList{u"A"_s});
@@ -623,17 +623,17 @@ class TestHomeController : public QObject {
             fixture->prompt(u"new"_s, u"A"_s, 9);
             co_return;
         };
-        awaitTask(home->startNewPromptTask());
+        awaitTask(home->actions()->startNewPromptTask());
         QCOMPARE(f->navigator.editorRequests.last().second, u"A"_s);
         QCOMPARE(scrolls.count(), 1);
         QCOMPARE(scrolls.first().first().toInt(), 2);
         QVERIFY(home->highlightedPromptId().isEmpty());
-        QVERIFY(home->bottomBarShown());
+        QVERIFY(home->bars()->bottomShown());
     }
 
     void newPromptWithoutCategoriesAsksForOneFirst() {
         startHome();
-        awaitTask(home->startNewPromptTask());
+        awaitTask(home->actions()->startNewPromptTask());
         QCOMPARE(f->navigator.categoryDialogs.size(), 1);
         QVERIFY(f->navigator.categoryDialogs.first().second);
         QCOMPARE(f->navigator.editorRequests.size(), 0);
@@ -643,14 +643,14 @@ class TestHomeController : public QObject {
         startLibrary();
         home->applyPromptFilter(2);
         awaitTask(f->prompts->dispatch(DeleteCategoryAction{u"B"_s, f->now}));
-        QTRY_VERIFY(home->categoryFilterId() == std::nullopt);
+        QTRY_VERIFY(home->nav()->categoryFilterId() == std::nullopt);
         QCOMPARE(home->visibleList().size(), 2);
     }
 
     void pullToSyncAndTheAccountItem() {
         startLibrary();
         // Signed out: nothing syncs; the message offers the sign-in sheet.
-        awaitTask(home->syncNowFromHomeTask());
+        awaitTask(home->actions()->syncNowFromHomeTask());
         QCOMPARE(f->environment.syncRuns, 0);
         QCOMPARE(f->messages.lastText(), u"Sync is disabled"_s);
         QVERIFY(f->messages.shown.last().error);
@@ -659,28 +659,28 @@ class TestHomeController : public QObject {
         QTRY_COMPARE(f->environment.authSheets, 1);
         // Signed in: one run, its outcome reported; a failing run is reported, not thrown.
         f->environment.signedInUser = true;
-        awaitTask(home->syncNowFromHomeTask());
+        awaitTask(home->actions()->syncNowFromHomeTask());
         QCOMPARE(f->environment.syncRuns, 1);
         QCOMPARE(f->messages.lastText(), u"Synced successfully"_s);
         f->environment.syncThrows = true;
-        awaitTask(home->syncNowFromHomeTask());
+        awaitTask(home->actions()->syncNowFromHomeTask());
         QCOMPARE(f->messages.lastText(), u"Sync failed"_s);
-        QVERIFY(!home->syncing());
+        QVERIFY(!home->actions()->syncing());
         // Pulling does nothing in select mode.
         home->enterSelectMode(u"a1"_s);
-        awaitTask(home->syncNowFromHomeTask());
+        awaitTask(home->actions()->syncNowFromHomeTask());
         QCOMPARE(f->environment.syncRuns, 2);
         home->exitSelectMode();
         // The account item signs out after asking, naming the account.
         f->environment.account = u"a@b.example"_s;
         f->navigator.confirmAnswers = {false, true};
-        awaitTask(home->toggleAccountFromHomeTask());
+        awaitTask(home->actions()->toggleAccountFromHomeTask());
         QCOMPARE(f->navigator.confirmations.last(), qMakePair(u"Sign out?"_s, u"Account: a@b.example"_s));
         QCOMPARE(f->environment.signOuts, 0);
-        awaitTask(home->toggleAccountFromHomeTask());
+        awaitTask(home->actions()->toggleAccountFromHomeTask());
         QCOMPARE(f->environment.signOuts, 1);
         QCOMPARE(f->messages.lastText(), u"Signed out"_s);
-        QVERIFY(!home->signedIn());
+        QVERIFY(!home->bars()->signedIn());
     }
 
     // The page goes while a sync it started runs, and the sync then fails: the failure
@@ -702,8 +702,8 @@ class TestHomeController : public QObject {
         alignas(HomeController) std::byte storage[sizeof(HomeController)];
         auto* page = new (storage) HomeController(*f->context);
         page->setNavigator(&f->navigator);
-        page->syncNowFromHome();
-        QVERIFY(page->syncing());
+        page->actions()->syncNowFromHome();
+        QVERIFY(page->actions()->syncing());
         const qsizetype shownBefore = f->messages.shown.size();
         page->~HomeController();
         std::memset(storage, 0xA5, sizeof storage);
@@ -735,7 +735,7 @@ class TestHomeController : public QObject {
         qsizetype questionsAtUpload = -1;
         f->environment.onUploadBeforeSignOut = [&] { questionsAtUpload = f->navigator.confirmations.size(); };
         f->navigator.confirmAnswers = {true};
-        awaitTask(home->toggleAccountFromHomeTask());
+        awaitTask(home->actions()->toggleAccountFromHomeTask());
         // One attempt, made before anything was asked; the question names what it left.
         QCOMPARE(f->environment.uploadsBeforeSignOut, 1);
         QCOMPARE(questionsAtUpload, 0);

@@ -5,6 +5,7 @@
 // the categories tab, and Tab never reaches a control the window does not show; the tip of
 // the search's clear button, under the pointer that opened the search, covers no card.
 #include "tests/library/LibraryApp.h"
+#include "tests/support/HomeValue.h"
 
 #include <QTest>
 
@@ -83,7 +84,7 @@ class TestHomeFocus : public QObject {
             app.key(Qt::Key_Down);
             app.key(Qt::Key_Return);
             QTRY_VERIFY(!popup->property("visible").toBool());
-            QTRY_VERIFY(home->property("filterPosition").toInt() > 0);
+            QTRY_VERIFY(homeValue(home, "query.filterPosition").toInt() > 0);
         }
         QVERIFY2(!QStringList({u"mainFab"_s, u"filterChooser"_s}).contains(app.focusName()),
                  qPrintable(u"the click left the keys on "_s + app.focusName()));
@@ -92,10 +93,10 @@ class TestHomeFocus : public QObject {
         // Down and Space again select the next card, and no page opens.
         app.key(Qt::Key_Down);
         app.key(Qt::Key_Space);
-        QTRY_COMPARE(home->property("listMode").toInt(), 1);
+        QTRY_COMPARE(homeValue(home, "nav.mode").toInt(), 1);
         app.key(Qt::Key_Down);
         app.key(Qt::Key_Space);
-        QTRY_COMPARE(home->property("selectedCount").toInt(), 2);
+        QTRY_COMPARE(homeValue(home, "selection.count").toInt(), 2);
         QVERIFY(app.waitForPage(u"homePage"_s));
         QVERIFY2(!popup->property("visible").toBool(), "Space opened the filter chooser");
     }
@@ -107,11 +108,11 @@ class TestHomeFocus : public QObject {
             app.key(Qt::Key_Tab);
         QCOMPARE(app.focusName(), u"categoriesTab"_s);
         app.key(Qt::Key_Return);
-        QTRY_COMPARE(home->property("currentTab").toInt(), 1);
+        QTRY_COMPARE(homeValue(home, "nav.tab").toInt(), 1);
         QQuickItem* list = app.waitForItem(u"categoryList"_s);
         QVERIFY(list);
         bool hid = false;
-        QVERIFY(listAtRest(list, [&] { hid = hid || !home->property("bottomBarVisible").toBool(); }));
+        QVERIFY(listAtRest(list, [&] { hid = hid || !homeValue(home, "bars.bottomVisible").toBool(); }));
         QVERIFY2(!hid, "the bottom bar hid");
         QVERIFY2(shownInWindow(app.item(u"mainFab"_s, false)), "the floating button hid");
     }
@@ -120,7 +121,7 @@ class TestHomeFocus : public QObject {
     // or the floating button.
     void tabSkipsTheHiddenBar() {
         app.key(Qt::Key_Down, Qt::NoModifier, 20);
-        QTRY_VERIFY(home->property("stripVisible").toBool());
+        QTRY_VERIFY(homeValue(home, "bars.stripVisible").toBool());
         QQuickItem* bar = app.item(u"promptsTab"_s, false)->parentItem()->parentItem();
         QTRY_COMPARE(bar->height(), 0.0);
         QStringList stops;
@@ -139,7 +140,7 @@ class TestHomeFocus : public QObject {
         QQuickItem* search = app.item(u"searchButton"_s);
         QVERIFY(search);
         tap(app, search);
-        QTRY_VERIFY(home->property("searchOpen").toBool());
+        QTRY_VERIFY(homeValue(home, "nav.searchOpen").toBool());
         QQuickItem* clear = app.waitForItem(u"searchClearButton"_s);
         QVERIFY(clear);
         // The bar lays its buttons out anew for the search: the pointer comes once the

@@ -7,6 +7,7 @@
 // focus still opens the search; the focus comes back to the link after the sample library
 // it opened has closed; a new prompt's first category is named and saved by keys alone.
 #include "tests/library/LibraryApp.h"
+#include "tests/support/HomeValue.h"
 
 #include <QTest>
 
@@ -32,8 +33,8 @@ class TestHomeKeys : public QObject {
         QVERIFY2(app.waitForPage(u"homePage"_s), "Escape did not close the sample library");
         QObject* home = app.home();
         QVERIFY(home);
-        QTRY_VERIFY(home->property("promptsLoaded").toBool());
-        QCOMPARE(home->property("liveCount").toInt(), 0);
+        QTRY_VERIFY(homeValue(home, "library.promptsLoaded").toBool());
+        QCOMPARE(homeValue(home, "library.liveCount").toInt(), 0);
 
         // 1. Tab: the filter chooser, then the pin button, whose ring shows; Return pins the
         // window and a second Return unpins it.
@@ -52,20 +53,20 @@ class TestHomeKeys : public QObject {
         QTRY_VERIFY2(app.preferences().value(u"keep_on_top"_s).toBool(),
                      "Return on the pin button did not pin the window");
         // The page hears of it when the settings publish, which may come after the write.
-        QTRY_VERIFY(home->property("keepOnTop").toBool());
+        QTRY_VERIFY(homeValue(home, "bars.keepOnTop").toBool());
         app.key(Qt::Key_Return);
         QTRY_VERIFY2(!app.preferences().value(u"keep_on_top"_s).toBool(),
                      "a second Return did not unpin the window");
-        QTRY_VERIFY(!home->property("keepOnTop").toBool());
+        QTRY_VERIFY(!homeValue(home, "bars.keepOnTop").toBool());
 
         // 2. A letter typed on the focused button goes to the search, as on the page; one
         // Escape closes it again.
         app.type(u"x"_s);
-        QTRY_VERIFY2(home->property("searchOpen").toBool(),
+        QTRY_VERIFY2(homeValue(home, "nav.searchOpen").toBool(),
                      "a letter typed on the pin button did not open the search");
-        QCOMPARE(home->property("searchText").toString(), u"x"_s);
+        QCOMPARE(homeValue(home, "nav.searchText").toString(), u"x"_s);
         app.key(Qt::Key_Escape);
-        QTRY_VERIFY2(!home->property("searchOpen").toBool(), "Escape did not close the search");
+        QTRY_VERIFY2(!homeValue(home, "nav.searchOpen").toBool(), "Escape did not close the search");
         QVERIFY(app.window().isVisible());
 
         // 3. The empty list's link: its ring; Return opens the sample library, and after
@@ -96,16 +97,16 @@ class TestHomeKeys : public QObject {
         QVERIFY2(ringShows(promptsTab), "the focused Prompts tab shows no ring");
         app.key(Qt::Key_Tab);
         app.key(Qt::Key_Return);
-        QTRY_COMPARE(home->property("currentTab").toInt(), 1);
+        QTRY_COMPARE(homeValue(home, "nav.tab").toInt(), 1);
         app.key(Qt::Key_Tab);
         app.key(Qt::Key_Space);
-        QTRY_COMPARE(home->property("currentTab").toInt(), 2);
+        QTRY_COMPARE(homeValue(home, "nav.tab").toInt(), 2);
 
         // 5. Back to the prompts tab by Shift+Tab twice and Return.
         app.key(Qt::Key_Backtab, Qt::ShiftModifier, 2);
         QTRY_COMPARE(app.focusName(), u"promptsTab"_s);
         app.key(Qt::Key_Return);
-        QTRY_COMPARE(home->property("currentTab").toInt(), 0);
+        QTRY_COMPARE(homeValue(home, "nav.tab").toInt(), 0);
 
         // 6. From Prompts, Tab past Categories, Settings and the account item reaches the
         // floating button. Return starts a new prompt, which in a library without

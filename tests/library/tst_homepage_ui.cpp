@@ -172,7 +172,7 @@ class TestHomePageUi : public QObject {
         const double before = test::residentMb();
 
         home->enterReorderMode();
-        QTRY_COMPARE(home->listModeIndex(), 2);
+        QTRY_COMPARE(home->nav()->modeIndex(), 2);
         QQuickItem* list = nullptr;
         QTRY_VERIFY((list = findItem(window, u"reorderList"_s)));
         QTRY_VERIFY(countIn(list, u"cardDragHandle"_s) > 5);
@@ -189,7 +189,7 @@ class TestHomePageUi : public QObject {
         QTRY_VERIFY(lastRowInSight());
         QVERIFY(countIn(list, u"cardDragHandle"_s) < 100);
         home->finishReorder();
-        QTRY_COMPARE(home->listModeIndex(), 0);
+        QTRY_COMPARE(home->nav()->modeIndex(), 0);
         const double after = test::residentMb();
         QVERIFY2(after - before <= 100, qPrintable(u"%1 MB before, %2 MB after"_s.arg(before).arg(after)));
     }
@@ -266,7 +266,7 @@ class TestHomePageUi : public QObject {
         // The search in that category: its hint quotes the name.
         home->showCategoryPrompts(u"c1"_s);
         home->openSearch();
-        QTRY_VERIFY(home->searchOpen());
+        QTRY_VERIFY(home->nav()->searchOpen());
         expectPlain("search hint", 1);
         if (QTest::currentTestFailed())
             return;
@@ -274,12 +274,12 @@ class TestHomePageUi : public QObject {
 
         // Reorder mode: the group's row.
         home->enterReorderMode();
-        QTRY_COMPARE(home->listModeIndex(), 2);
+        QTRY_COMPARE(home->nav()->modeIndex(), 2);
         expectPlain("reorder", 1);
         if (QTest::currentTestFailed())
             return;
         home->cancelReorder();
-        QTRY_COMPARE(home->listModeIndex(), 0);
+        QTRY_COMPARE(home->nav()->modeIndex(), 0);
 
         // The categories tab, then the delete question, which quotes the name.
         home->selectHomeTab(1);
@@ -288,7 +288,7 @@ class TestHomePageUi : public QObject {
         if (QTest::currentTestFailed())
             return;
         QVERIFY2(!log.contains(u"Binding loop"_s), qPrintable(log.all().right(600)));
-        home->deleteCategoryFromRow(u"c1"_s);
+        home->actions()->deleteCategoryFromRow(u"c1"_s);
         QTRY_VERIFY(findItem(window, u"confirmMessage"_s) &&
                     findItem(window, u"confirmMessage"_s)->isVisible());
         expectPlain("delete question", 1);

@@ -9,6 +9,7 @@
 // page. (What the 1 MB prompt costs in memory is measured by
 // bench_library_page.)
 #include "tests/library/LibraryApp.h"
+#include "tests/support/HomeValue.h"
 
 #include <QTest>
 
@@ -114,8 +115,9 @@ class TestLibraryLimits : public QObject {
         QVERIFY(app.waitForPage(u"homePage"_s));
         home = app.home();
         QVERIFY(home);
-        QTRY_VERIFY(home->property("promptsLoaded").toBool() && home->property("categoriesLoaded").toBool());
-        QTRY_VERIFY(home->property("bottomBarShown").toBool());
+        QTRY_VERIFY(homeValue(home, "library.promptsLoaded").toBool() &&
+                    homeValue(home, "library.categoriesLoaded").toBool());
+        QTRY_VERIFY(homeValue(home, "bars.bottomShown").toBool());
         // The bar's account switch is a switch at 24 px, its handle more than half of that
         // (it once was a grey speck of 10 px on a 7 px track).
         QQuickItem* handle = app.item(u"accountSwitchHandle"_s);
@@ -151,7 +153,7 @@ class TestLibraryLimits : public QObject {
 
     void aTenThousandCharacterNameKeepsItsRow() {
         QVERIFY(clickBarTab(app, u"categoriesTab"_s));
-        QTRY_COMPARE(home->property("currentTab").toInt(), 1);
+        QTRY_COMPARE(homeValue(home, "nav.tab").toInt(), 1);
         QQuickItem* longRow = nullptr;
         QQuickItem* nextRow = nullptr;
         QTRY_VERIFY((longRow = categoryRowOf(app, u"c0"_s)) && (nextRow = categoryRowOf(app, u"c1"_s)));
@@ -189,14 +191,14 @@ class TestLibraryLimits : public QObject {
         // Down and Return open the first category's prompts.
         app.key(Qt::Key_Down);
         app.key(Qt::Key_Return);
-        QTRY_COMPARE(home->property("currentTab").toInt(), 0);
-        QCOMPARE(home->property("categoryFilterId").toString(), u"c0"_s);
+        QTRY_COMPARE(homeValue(home, "nav.tab").toInt(), 0);
+        QCOMPARE(homeValue(home, "nav.categoryFilterId").toString(), u"c0"_s);
     }
 
     void theSearchMarksFollowEachKeystroke() {
         QVERIFY(app.waitForPage(u"homePage"_s));
         app.type(u"t"_s);
-        QTRY_VERIFY2(home->property("searchOpen").toBool(), "typing a letter did not open the search");
+        QTRY_VERIFY2(homeValue(home, "nav.searchOpen").toBool(), "typing a letter did not open the search");
         QQuickItem* card = nullptr;
         QTRY_VERIFY((card = cardOf(app, u"p-tone"_s)));
         QQuickItem* title = itemIn(card, u"cardTitle"_s);
@@ -205,37 +207,37 @@ class TestLibraryLimits : public QObject {
         qreal last = markedWidth(title);
         for (const QString& more : {u"o"_s, u"ne"_s}) {
             app.type(more);
-            QTRY_COMPARE(home->property("searchText").toString().endsWith(more), true);
+            QTRY_COMPARE(homeValue(home, "nav.searchText").toString().endsWith(more), true);
             QTRY_VERIFY2(markedWidth(title) > last,
                          qPrintable(u"the marks stayed at %1 px after \"%2\""_s.arg(last).arg(
-                             home->property("searchText").toString())));
+                             homeValue(home, "nav.searchText").toString())));
             last = markedWidth(title);
         }
         app.key(Qt::Key_Escape);
-        QTRY_VERIFY2(!home->property("searchOpen").toBool(), "Escape did not close the search");
+        QTRY_VERIFY2(!homeValue(home, "nav.searchOpen").toBool(), "Escape did not close the search");
     }
 
     void aTabClickedDuringAToastChangesTheTab() {
         // "Moved to Trash" for the first card, moved through select mode.
         app.key(Qt::Key_Down);
         app.key(Qt::Key_Space);
-        QTRY_COMPARE(home->property("listMode").toInt(), 1);
+        QTRY_COMPARE(homeValue(home, "nav.mode").toInt(), 1);
         QQuickItem* trash = app.item(u"trashSelectedButton"_s);
         QVERIFY(trash);
         QTRY_VERIFY(trash->isEnabled() && trash->width() > 0);
         tap(app, trash);
         QTRY_VERIFY2(toastText(app) == u"Moved to Trash"_s,
                      qPrintable(app.visibleTexts().join(u" | "_s).left(300) + u" mode "_s +
-                                home->property("listMode").toString() + u" selected "_s +
-                                home->property("selectedItemIds").toStringList().join(u' ')));
+                                homeValue(home, "nav.mode").toString() + u" selected "_s +
+                                homeValue(home, "selection.ids").toStringList().join(u' ')));
         // The bar back in place below the toast.
         QQuickItem* tab = app.item(u"categoriesTab"_s);
         QVERIFY(tab);
-        QTRY_VERIFY(home->property("bottomBarVisible").toBool() && barSettled(app, tab));
+        QTRY_VERIFY(homeValue(home, "bars.bottomVisible").toBool() && barSettled(app, tab));
         QVERIFY(!toastText(app).isEmpty());
         QVERIFY2(!sceneRect(app.item(u"toast"_s)).intersects(sceneRect(tab)), "the toast covers the tabs");
         tap(app, tab);
-        QTRY_COMPARE(home->property("currentTab").toInt(), 1);
+        QTRY_COMPARE(homeValue(home, "nav.tab").toInt(), 1);
     }
 
     // The editor of a 10 MB prompt, opened from its card's menu, takes the keys as any
@@ -243,8 +245,8 @@ class TestLibraryLimits : public QObject {
     // asks, Control+S saves it and the home page comes back as it was left.
     void aTenMegabytePromptIsEditedAndSaved() {
         QVERIFY(app.waitForPage(u"homePage"_s));
-        QMetaObject::invokeMethod(home, "showCategoryPrompts", Q_ARG(QString, u"c3"_s));
-        QTRY_COMPARE(home->property("categoryFilterId").toString(), u"c3"_s);
+        QMetaObject::invokeMethod(home, "onCategoryRowTap", Q_ARG(QString, u"c3"_s));
+        QTRY_COMPARE(homeValue(home, "nav.categoryFilterId").toString(), u"c3"_s);
         QQuickItem* card = nullptr;
         QTRY_VERIFY((card = cardOf(app, u"p-book"_s)));
         tap(app, itemIn(card, u"cardMenuButton"_s));
@@ -281,10 +283,10 @@ class TestLibraryLimits : public QObject {
         QCOMPARE(file->number(u"SELECT length(prompt) FROM prompt_entries_local WHERE id = 'p-book'"_s),
                  size + 1);
         QVERIFY2(app.waitForPage(u"homePage"_s), "the editor stayed after Control+S");
-        QVERIFY(!home->property("trashView").toBool());
-        QCOMPARE(home->property("categoryFilterId").toString(), u"c3"_s);
+        QVERIFY(!homeValue(home, "nav.trashView").toBool());
+        QCOMPARE(homeValue(home, "nav.categoryFilterId").toString(), u"c3"_s);
         QMetaObject::invokeMethod(home, "clearPromptFilter");
-        QTRY_COMPARE(home->property("categoryFilterId").toString(), QString());
+        QTRY_COMPARE(homeValue(home, "nav.categoryFilterId").toString(), QString());
     }
 
     // A button's tip goes with the click that opens a popup or a page: it stayed up over
@@ -299,8 +301,8 @@ class TestLibraryLimits : public QObject {
         QFETCH(QString, button);
         QFETCH(QString, opened);
         QVERIFY(app.waitForPage(u"homePage"_s));
-        QMetaObject::invokeMethod(home, "showCategoryPrompts", Q_ARG(QString, u"c1"_s));
-        QTRY_COMPARE(home->property("categoryFilterId").toString(), u"c1"_s);
+        QMetaObject::invokeMethod(home, "onCategoryRowTap", Q_ARG(QString, u"c1"_s));
+        QTRY_COMPARE(homeValue(home, "nav.categoryFilterId").toString(), u"c1"_s);
         QQuickItem* card = nullptr;
         QTRY_VERIFY((card = cardOf(app, u"p0"_s)));
         QQuickItem* control = itemIn(card, button);
@@ -319,7 +321,7 @@ class TestLibraryLimits : public QObject {
         // Away from the button, for the next case.
         QTest::mouseMove(&app.window(), QPoint(2, app.window().height() / 2));
         QMetaObject::invokeMethod(home, "clearPromptFilter");
-        QTRY_COMPARE(home->property("categoryFilterId").toString(), QString());
+        QTRY_COMPARE(homeValue(home, "nav.categoryFilterId").toString(), QString());
     }
 
     void cleanupTestCase() { app.stop(); }

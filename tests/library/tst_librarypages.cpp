@@ -10,6 +10,7 @@
 // while signed out offers the sign-in instead of syncing.
 // The functions run in their order on one profile; each leaves the home page in view mode.
 #include "tests/library/LibraryApp.h"
+#include "tests/support/HomeValue.h"
 
 #include <QDateTime>
 #include <QTest>
@@ -88,17 +89,17 @@ class TestLibraryPages : public QObject {
     }
     void clickTab(const QString& name, int tab) {
         QVERIFY(clickBarTab(app, name));
-        QTRY_COMPARE(home->property("currentTab").toInt(), tab);
+        QTRY_COMPARE(homeValue(home, "nav.tab").toInt(), tab);
     }
     // Down puts the keyboard on the first card; Space is its long press.
     void keyboardLongPress() {
         app.key(Qt::Key_Down);
         app.key(Qt::Key_Space);
-        QTRY_COMPARE(home->property("listMode").toInt(), 1);
+        QTRY_COMPARE(homeValue(home, "nav.mode").toInt(), 1);
     }
     void escapeToViewMode() {
         app.key(Qt::Key_Escape);
-        QTRY_COMPARE(home->property("listMode").toInt(), 0);
+        QTRY_COMPARE(homeValue(home, "nav.mode").toInt(), 0);
     }
     // The filter chooser's entries by keyboard: all prompts, the 6 categories, the trash.
     void openTrashByChooser() {
@@ -109,7 +110,7 @@ class TestLibraryPages : public QObject {
         QTRY_VERIFY(popup->property("opened").toBool());
         app.key(Qt::Key_Down, Qt::NoModifier, 7);
         app.key(Qt::Key_Return);
-        QTRY_VERIFY(home->property("trashView").toBool());
+        QTRY_VERIFY(homeValue(home, "nav.trashView").toBool());
         QTRY_VERIFY(!popup->property("visible").toBool());
         QTRY_COMPARE(promptList()->property("count").toInt(), 3);
     }
@@ -159,18 +160,18 @@ class TestLibraryPages : public QObject {
             app.key(Qt::Key_Space);
             app.key(Qt::Key_Down);
             app.key(Qt::Key_Space);
-            QTRY_COMPARE(home->property("selectedCount").toInt(), 3);
-            QCOMPARE(home->property("selectedItemIds").toStringList(),
+            QTRY_COMPARE(homeValue(home, "selection.count").toInt(), 3);
+            QCOMPARE(homeValue(home, "selection.ids").toStringList(),
                      idsIn(home->property("prompts").value<QObject*>(), "promptId").mid(0, 3));
             escapeToViewMode();
-            QCOMPARE(home->property("selectedCount").toInt(), 0);
+            QCOMPARE(homeValue(home, "selection.count").toInt(), 0);
 
             // The categories tab, its reorder mode (left by Escape) and its category dialog.
             clickTab(u"categoriesTab"_s, 1);
             QQuickItem* reorder = app.item(u"reorderCategoriesButton"_s);
             QVERIFY(reorder);
             tap(app, reorder);
-            QTRY_COMPARE(home->property("listMode").toInt(), 2);
+            QTRY_COMPARE(homeValue(home, "nav.mode").toInt(), 2);
             QTRY_VERIFY(app.item(u"reorderList"_s));
             escapeToViewMode();
             QQuickItem* fab = app.item(u"mainFab"_s);
@@ -199,11 +200,11 @@ class TestLibraryPages : public QObject {
     void aTypedLetterOpensTheSearch() {
         QVERIFY(startHome());
         app.type(u"w"_s);
-        QTRY_VERIFY2(home->property("searchOpen").toBool(), "typing a letter did not open the search");
-        QCOMPARE(home->property("searchText").toString(), u"w"_s);
+        QTRY_VERIFY2(homeValue(home, "nav.searchOpen").toBool(), "typing a letter did not open the search");
+        QCOMPARE(homeValue(home, "nav.searchText").toString(), u"w"_s);
         QTRY_COMPARE(app.focusName(), u"searchField"_s);
         app.key(Qt::Key_Escape);
-        QTRY_VERIFY2(!home->property("searchOpen").toBool(), "Escape did not close the search");
+        QTRY_VERIFY2(!homeValue(home, "nav.searchOpen").toBool(), "Escape did not close the search");
         QCOMPARE(promptList()->property("count").toInt(), 47);
     }
 
@@ -212,14 +213,14 @@ class TestLibraryPages : public QObject {
         // The keyboard's: Down, then Space, with the first card.
         keyboardLongPress();
         const QStringList shown = idsIn(home->property("prompts").value<QObject*>(), "promptId");
-        QCOMPARE(home->property("selectedItemIds").toStringList(), QStringList{shown.first()});
+        QCOMPARE(homeValue(home, "selection.ids").toStringList(), QStringList{shown.first()});
         escapeToViewMode();
         // The pointer's, on the second card.
         QQuickItem* card = cardOf(app, shown.at(1));
         QVERIFY(card);
-        QVERIFY2(longPress(app, headerOf(card), [this] { return home->property("listMode").toInt() == 1; }),
+        QVERIFY2(longPress(app, headerOf(card), [this] { return homeValue(home, "nav.mode").toInt() == 1; }),
                  "a long press did not enter select mode");
-        QCOMPARE(home->property("selectedItemIds").toStringList(), QStringList{shown.at(1)});
+        QCOMPARE(homeValue(home, "selection.ids").toStringList(), QStringList{shown.at(1)});
         escapeToViewMode();
     }
 
@@ -229,10 +230,10 @@ class TestLibraryPages : public QObject {
         QCOMPARE(before, u"c0 c1 c2 c3 c4 c5"_s);
         clickTab(u"categoriesTab"_s, 1);
         tap(app, app.item(u"reorderCategoriesButton"_s));
-        QTRY_COMPARE(home->property("listMode").toInt(), 2);
+        QTRY_COMPARE(homeValue(home, "nav.mode").toInt(), 2);
         QQuickItem* list = nullptr;
         QTRY_VERIFY((list = app.item(u"reorderList"_s)));
-        QObject* groups = home->property("reorderGroups").value<QObject*>();
+        QObject* groups = homeValue(home, "reorder.groups").value<QObject*>();
         QTRY_COMPARE(groupIds(groups).mid(0, 3), (QStringList{u"c0"_s, u"c1"_s, u"c2"_s}));
         // The first category's handle, dragged below the third.
         QList<QQuickItem*> handles = itemsIn(list, u"groupDragHandle"_s);
@@ -241,11 +242,11 @@ class TestLibraryPages : public QObject {
                   [](QQuickItem* a, QQuickItem* b) { return a->mapToScene({}).y() < b->mapToScene({}).y(); });
         const QPoint from = middleOf(handles.first());
         dragInSteps(app, from, from + QPoint(0, 2 * 64), 16);
-        QTRY_COMPARE(home->property("listMode").toInt(), 2);
+        QTRY_COMPARE(homeValue(home, "nav.mode").toInt(), 2);
         QTRY_COMPARE(groupIds(groups).mid(0, 3), (QStringList{u"c1"_s, u"c2"_s, u"c0"_s}));
         QCOMPARE(order(), before);
         tap(app, app.item(u"finishReorderButton"_s));
-        QTRY_COMPARE(home->property("listMode").toInt(), 0);
+        QTRY_COMPARE(homeValue(home, "nav.mode").toInt(), 0);
         QVERIFY(waitUntil([&] { return order() != before; }));
         QCOMPARE(order(), u"c1 c2 c0 c3 c4 c5"_s);
         // The categories tab shows the saved order.
@@ -255,15 +256,15 @@ class TestLibraryPages : public QObject {
     void aPromptCreatedInTheEditorIsStored() {
         QVERIFY(startHome());
         // Return on the first category row opens its prompts.
-        if (home->property("currentTab").toInt() != 1)
+        if (homeValue(home, "nav.tab").toInt() != 1)
             clickTab(u"categoriesTab"_s, 1);
         const QString first = order().section(u' ', 0, 0);
         app.key(Qt::Key_Down);
         app.key(Qt::Key_Return);
-        QTRY_COMPARE(home->property("currentTab").toInt(), 0);
-        QCOMPARE(home->property("categoryFilterId").toString(), first);
+        QTRY_COMPARE(homeValue(home, "nav.tab").toInt(), 0);
+        QCOMPARE(homeValue(home, "nav.categoryFilterId").toString(), first);
         // The floating button opens the editor with that category; Control+S saves.
-        QVERIFY(waitUntil([this] { return home->property("bottomBarVisible").toBool(); }));
+        QVERIFY(waitUntil([this] { return homeValue(home, "bars.bottomVisible").toBool(); }));
         tap(app, app.item(u"mainFab"_s));
         QVERIFY(app.waitForPage(u"promptEditPage"_s));
         QQuickItem* body = app.item(u"bodyField"_s);
@@ -288,7 +289,7 @@ class TestLibraryPages : public QObject {
         QTRY_VERIFY(cardOf(app, created.value(0)));
         // Back to all prompts for the next steps.
         QMetaObject::invokeMethod(home, "clearPromptFilter");
-        QTRY_COMPARE(home->property("categoryFilterId").toString(), QString());
+        QTRY_COMPARE(homeValue(home, "nav.categoryFilterId").toString(), QString());
     }
 
     void trashRestoreAndDeleteForGood() {
@@ -304,9 +305,9 @@ class TestLibraryPages : public QObject {
             QQuickItem* card = nullptr;
             QTRY_VERIFY((card = cardOf(app, id)));
             QVERIFY(
-                longPress(app, headerOf(card), [this] { return home->property("listMode").toInt() == 1; }));
-            QVERIFY(!home->property("searchOpen").toBool());
-            QCOMPARE(home->property("selectedItemIds").toStringList(), QStringList{id});
+                longPress(app, headerOf(card), [this] { return homeValue(home, "nav.mode").toInt() == 1; }));
+            QVERIFY(!homeValue(home, "nav.searchOpen").toBool());
+            QCOMPARE(homeValue(home, "selection.ids").toStringList(), QStringList{id});
             tap(app, app.item(u"trashSelectedButton"_s));
             QVERIFY2(waitUntil([&] { return deletedAt(id) != u"live"_s; }), "not moved to the trash");
             QTRY_COMPARE(toastText(app), u"Moved to Trash"_s);
@@ -321,7 +322,7 @@ class TestLibraryPages : public QObject {
         QQuickItem* action = toastAction(app);
         QVERIFY(action);
         tap(app, action);
-        QTRY_VERIFY(home->property("trashView").toBool());
+        QTRY_VERIFY(homeValue(home, "nav.trashView").toBool());
         QTRY_COMPARE(idsIn(home->property("prompts").value<QObject*>(), "promptId").value(0), id);
         QQuickItem* card = nullptr;
         QTRY_VERIFY((card = cardOf(app, id)));
@@ -335,7 +336,7 @@ class TestLibraryPages : public QObject {
         QQuickItem* fab = app.item(u"mainFab"_s);
         QVERIFY(fab && fab->property("closeMode").toBool());
         tap(app, fab);
-        QTRY_VERIFY2(!home->property("trashView").toBool(),
+        QTRY_VERIFY2(!homeValue(home, "nav.trashView").toBool(),
                      "the floating button did not close the trash view");
 
         // Trashed again; then deleted for good from the trash, after the question.
@@ -343,7 +344,7 @@ class TestLibraryPages : public QObject {
         if (QTest::currentTestFailed())
             return;
         tap(app, toastAction(app));
-        QTRY_VERIFY(home->property("trashView").toBool());
+        QTRY_VERIFY(homeValue(home, "nav.trashView").toBool());
         QTRY_VERIFY((card = cardOf(app, id)));
         tap(app, itemIn(card, u"deleteForeverButton"_s));
         QQuickItem* ok = app.waitForItem(u"confirmOk"_s);
@@ -359,15 +360,15 @@ class TestLibraryPages : public QObject {
         QCOMPARE(file->value(u"SELECT count(*) || ' ' || count(deleted_at) FROM prompt_entries_local"_s),
                  u"50 3"_s);
         tap(app, app.item(u"mainFab"_s));
-        QTRY_VERIFY(!home->property("trashView").toBool());
+        QTRY_VERIFY(!homeValue(home, "nav.trashView").toBool());
     }
 
     void pullingTheListSignedOutOffersTheSignIn() {
         QVERIFY(startHome());
-        QTRY_VERIFY(!home->property("trashView").toBool());
+        QTRY_VERIFY(!homeValue(home, "nav.trashView").toBool());
         QQuickItem* list = promptList();
         QTRY_VERIFY(list->property("atYBeginning").toBool());
-        QVERIFY(!home->property("signedIn").toBool());
+        QVERIFY(!homeValue(home, "bars.signedIn").toBool());
         // Pulled as a user pulls: on until the ring is full, then let go. How far a pointer
         // must travel before the list takes the drag depends on the events' timing, which
         // a loaded machine stretches.
@@ -393,7 +394,7 @@ class TestLibraryPages : public QObject {
         QQuickItem* action = toastAction(app);
         QVERIFY(action);
         QCOMPARE(action->property("text").toString(), u"Sign in"_s);
-        QVERIFY(!home->property("syncing").toBool());
+        QVERIFY(!homeValue(home, "actions.syncing").toBool());
     }
 
     // A failed step leaves the page in whatever state it reached: the next one starts anew.

@@ -107,7 +107,7 @@ class TestLibraryStartup : public QObject {
         const std::optional<QString> id = awaitTask(dialog.saveTask());
         QVERIFY(id);
         HomeController home;
-        QTRY_COMPARE(home.liveCategoryCount(), 1);
+        QTRY_COMPARE(home.library()->liveCategoryCount(), 1);
         {
             SqliteFile db(file);
             const QString deviceId = container->read(statePreferencesProvider)->getOrCreateDeviceId();
@@ -117,8 +117,8 @@ class TestLibraryStartup : public QObject {
         // The category is deleted with the page's confirmation: it had no prompts.
         test::FakeHomeNavigator navigator;
         home.setNavigator(&navigator);
-        awaitTask(home.deleteCategoryFromRowTask(*id));
-        QTRY_COMPARE(home.liveCategoryCount(), 0);
+        awaitTask(home.actions()->deleteCategoryFromRowTask(*id));
+        QTRY_COMPARE(home.library()->liveCategoryCount(), 0);
         QCOMPARE(messages.lastText(), u"Deleted permanently"_s);
         SqliteFile db(file);
         QCOMPARE(db.column("SELECT count(*) FROM prompt_categories_local"), QStringList{u"0"_s});

@@ -5,6 +5,7 @@
 // "Add sample prompts", stored as linked copies without texts of their own and listed
 // on the home page; a second start offers nothing.
 #include "tests/library/LibraryApp.h"
+#include "tests/support/HomeValue.h"
 
 #include <QFont>
 #include <QFontMetricsF>
@@ -166,7 +167,7 @@ class TestSampleFirstRun : public QObject {
         // The home page lists them.
         QObject* home = app.home();
         QVERIFY(home);
-        QTRY_COMPARE(home->property("liveCount").toInt(), 18);
+        QTRY_COMPARE(homeValue(home, "library.liveCount").toInt(), 18);
         QTRY_COMPARE(app.item(u"promptList"_s)->property("count").toInt(), 18);
 
         // A second start is no first run: the home page with the 18 prompts, and no page
@@ -177,7 +178,7 @@ class TestSampleFirstRun : public QObject {
         QVERIFY(app.waitForPage(u"homePage"_s));
         home = app.home();
         QTRY_COMPARE(app.item(u"promptList"_s)->property("count").toInt(), 18);
-        QTRY_VERIFY(home->property("bottomBarShown").toBool());
+        QTRY_VERIFY(homeValue(home, "bars.bottomShown").toBool());
         QVERIFY(app.waitForPage(u"homePage"_s));
         QCOMPARE(app.item(u"pageStack"_s, false)->property("depth").toInt(), 1);
         QVERIFY(!app.item(u"welcomePage"_s, false));

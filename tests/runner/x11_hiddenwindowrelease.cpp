@@ -13,6 +13,7 @@
 #include "data/state/CategoriesProvider.h"
 #include "data/state/PromptsProvider.h"
 #include "library/CategoryAppearance.h"
+#include "tests/support/HomeValue.h"
 #include "tests/support/ScreenshotSession.h"
 
 #include <QGuiApplication>
@@ -124,7 +125,7 @@ class TestHiddenWindowReleaseX11 : public QObject {
         QVERIFY(page);
         QObject* home = page->property("home").value<QObject*>();
         QVERIFY(home);
-        QTRY_VERIFY_WITH_TIMEOUT(home->property("bottomBarShown").toBool(), 30000);
+        QTRY_VERIFY_WITH_TIMEOUT(lw::test::homeValue(home, "bars.bottomShown").toBool(), 30000);
         QQuickItem* fab = view.rootObject()->findChild<QQuickItem*>(u"mainFab"_s);
         QVERIFY(fab);
         QTRY_VERIFY_WITH_TIMEOUT(fab->isVisible() && fab->opacity() == 1, 30000);

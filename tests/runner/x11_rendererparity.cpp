@@ -8,6 +8,7 @@
 //   tst_rendererparity_x11                 compares (runs itself twice with --draw)
 //   tst_rendererparity_x11 --draw <dir>    draws the pages into <dir>
 #include "tests/library/LibraryApp.h"
+#include "tests/support/HomeValue.h"
 #include "tests/support/RunningApp.h"
 
 #include <QApplication>
@@ -126,7 +127,8 @@ class Drawer {
             return fail("no settings tab");
         QMetaObject::invokeMethod(m_app.home(), "selectHomeTab", Q_ARG(int, 0), Q_ARG(bool, false));
 
-        QMetaObject::invokeMethod(m_app.home(), "editPrompt", Q_ARG(QString, u"p0"_s));
+        QMetaObject::invokeMethod(lw::test::homeValue(m_app.home(), "actions").value<QObject*>(),
+                                  "editPrompt", Q_ARG(QString, u"p0"_s));
         if (!m_app.waitForPage(u"promptEditPage"_s) || !shot(u"editor"_s, {u"insertButton"_s}))
             return fail("no editor");
         m_app.stop();

@@ -18,6 +18,7 @@
 // The exit code of the real process is tst_real_desktop_x11's.
 #include "tests/app/desktop/QuitRun.h"
 #include "tests/support/CapturedLog.h"
+#include "tests/support/HomeValue.h"
 #include "tests/support/RunningApp.h"
 
 #include <QApplication>
@@ -168,29 +169,29 @@ class TestQuit : public QObject {
             return false;
         QObject* home = app.home();
         const auto homeIs = [&](const char* property, const QVariant& value) {
-            return waitUntil([&] { return home->property(property) == value; });
+            return waitUntil([&] { return lw::test::homeValue(home, property) == value; });
         };
         if (state == u"home"_s)
             return true;
         if (state == u"search"_s) {
             app.type(u"m"_s);
-            return homeIs("searchOpen", true);
+            return homeIs("nav.searchOpen", true);
         }
         if (state == u"select"_s) {
-            QMetaObject::invokeMethod(home, "enterSelectMode", Q_ARG(QString, u"p-notes"_s));
-            return homeIs("listMode", 1);
+            QMetaObject::invokeMethod(home, "onPromptLongPress", Q_ARG(QString, u"p-notes"_s));
+            return homeIs("nav.mode", 1);
         }
         if (state == u"reorder"_s) {
             QMetaObject::invokeMethod(home, "enterReorderMode");
-            return homeIs("listMode", 2) && app.waitForItem(u"reorderList"_s);
+            return homeIs("nav.mode", 2) && app.waitForItem(u"reorderList"_s);
         }
         if (state == u"categories"_s) {
             app.click(app.waitForItem(u"categoriesTab"_s));
-            return homeIs("currentTab", 1);
+            return homeIs("nav.tab", 1);
         }
         if (state == u"trash"_s) {
-            QMetaObject::invokeMethod(home, "openTrashView");
-            return homeIs("trashView", true);
+            QMetaObject::invokeMethod(home, "applyPromptFilter", Q_ARG(int, -1));
+            return homeIs("nav.trashView", true);
         }
         if (state == u"send"_s)
             return openSendPage();

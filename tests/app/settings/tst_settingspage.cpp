@@ -246,7 +246,7 @@ class TestSettingsPage : public QObject {
         HomeController home(context);
         home.setNavigator(&library.navigator);
         library.navigator.confirmAnswers = {true};
-        awaitTask(home.toggleAccountFromHomeTask());
+        awaitTask(home.actions()->toggleAccountFromHomeTask());
         QCOMPARE(f.account.uploadsBeforeSignOut, 1);
         QCOMPARE(f.account.signOuts, 1);
         QCOMPARE(

@@ -19,6 +19,7 @@
 //     chooses.
 #include "templates/ui/inputs/ColorWheelGeometry.h"
 #include "tests/app/settings/SettingsTabDriver.h"
+#include "tests/support/HomeValue.h"
 #include "tests/support/RunningApp.h"
 
 #include <QClipboard>
@@ -198,7 +199,7 @@ class TestSettingsTab : public QObject {
         QVERIFY2(!app.item(u"deleteDataOnly"_s), "without a backend the choice sheet was offered");
         app.click(app.item(u"confirmOk"_s));
         // The page goes to the prompts tab once the deletion is done.
-        QVERIFY(waitUntil([&] { return app.home()->property("currentTab").toInt() == 0; }));
+        QVERIFY(waitUntil([&] { return homeValue(app.home(), "nav.tab").toInt() == 0; }));
         QVERIFY(waitUntil([&] {
             return !storedPreference(app, u"collapsed_prompt_ids"_s).isArray() &&
                    !app.preferences().contains(u"local_staging_snapshot_prompt_origin_ids"_s);
@@ -238,9 +239,9 @@ class TestSettingsTab : public QObject {
         app.click(add);
         QVERIFY2(app.waitForPage(u"homePage"_s, 20000),
                  "adding the samples did not come back to the main page");
-        QVERIFY2(waitUntil([&] { return app.home()->property("currentTab").toInt() == 0; }),
+        QVERIFY2(waitUntil([&] { return homeValue(app.home(), "nav.tab").toInt() == 0; }),
                  "the samples added from the settings did not land on the prompts tab");
-        QVERIFY(waitUntil([&] { return app.home()->property("liveCount").toInt() > 0; }));
+        QVERIFY(waitUntil([&] { return homeValue(app.home(), "library.liveCount").toInt() > 0; }));
         QVERIFY2(warnings.errors().isEmpty(), qPrintable(warnings.errors().join(u'\n')));
 
         // A switch far down: "Animate sliding in/out" changes, the list stays where it was.

@@ -79,7 +79,7 @@ int main(int argc, char* argv[]) {
         wait(settings.setThemeMode(mode));
         const QString suffix = u"-"_s + themeModeName(mode);
         home->selectHomeTab(0);
-        home->showBottomBar();
+        home->bars()->showBottom();
         shot(u"home-prompts"_s + suffix);
         home->enterSelectMode(u"prompt-0"_s);
         home->selectItem(u"prompt-7"_s);
@@ -93,15 +93,15 @@ int main(int argc, char* argv[]) {
         shot(u"home-trash"_s + suffix);
         home->clearPromptFilter();
         home->selectHomeTab(1);
-        home->showBottomBar();
+        home->bars()->showBottom();
         shot(u"home-categories"_s + suffix);
-        home->startNewCategory();
+        home->actions()->startNewCategory();
         shot(u"category-dialog"_s + suffix);
         if (auto* dialog = view.rootObject()->findChild<QQuickItem*>(u"categoryDialog"_s))
             QMetaObject::invokeMethod(dialog, "close", Q_ARG(QVariant, QVariant()));
         settle(500);
         // The sample library with every category: a window tall enough for all twelve.
-        home->openSampleLibrary();
+        home->actions()->openSampleLibrary();
         const QSize size = view.size();
         view.resize(session.width(), 1900);
         shot(u"sample-library"_s + suffix);

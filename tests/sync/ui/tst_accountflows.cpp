@@ -14,6 +14,7 @@
 // The browser is the test: the application's xdg-open is a stand-in that records the
 // address, and the test fills in the backend's authorize page as a browser would.
 #include "tests/backend/DevBackendFixture.h"
+#include "tests/support/HomeValue.h"
 #include "tests/support/RunningApp.h"
 
 #include <QDir>
@@ -368,8 +369,8 @@ class TestAccountFlows : public QObject {
         // The account's library stays on this device.
         QObject* home = app->home();
         QVERIFY(home);
-        QTRY_VERIFY(!home->property("signedIn").toBool());
-        QTRY_COMPARE(home->property("liveCount").toInt(), 36);
+        QTRY_VERIFY(!lw::test::homeValue(home, "bars.signedIn").toBool());
+        QTRY_COMPARE(lw::test::homeValue(home, "library.liveCount").toInt(), 36);
         QCOMPARE(QFile::permissions(pendingRevokePath()), QFileDevice::ReadOwner | QFileDevice::WriteOwner |
                                                               QFileDevice::ReadUser | QFileDevice::WriteUser);
         QCOMPARE(sessionsOf(kEmail), 1);
@@ -394,11 +395,12 @@ class TestAccountFlows : public QObject {
     void browserSignInImportsTheEditedLibrary() {
         QObject* home = app->home();
         QVERIFY(home);
-        QTRY_COMPARE(home->property("liveCount").toInt(), 36);
+        QTRY_COMPARE(lw::test::homeValue(home, "library.liveCount").toInt(), 36);
         // The edit itself is the home page's business; here it only has to be made.
-        const QString trashed = home->property("livePromptIds").toStringList().value(0);
-        QVERIFY(QMetaObject::invokeMethod(home, "trashOnePrompt", Q_ARG(QString, trashed)));
-        QTRY_COMPARE(home->property("trashCount").toInt(), 1);
+        const QString trashed = lw::test::homeValue(home, "library.livePromptIds").toStringList().value(0);
+        QVERIFY(QMetaObject::invokeMethod(lw::test::homeValue(home, "actions").value<QObject*>(),
+                                          "trashOnePrompt", Q_ARG(QString, trashed)));
+        QTRY_COMPARE(lw::test::homeValue(home, "library.trashCount").toInt(), 1);
 
         QFile::remove(openedPath());
         QFile::remove(openedPath() + u".closed"_s);
@@ -453,7 +455,7 @@ class TestAccountFlows : public QObject {
             35);
         QVERIFY(accountButton(u"Sign out"_s));
         QCOMPARE(textOf(rowPart(u"account"_s, u"rowSubtitle"_s)), kBrowserEmail);
-        QTRY_VERIFY(home->property("signedIn").toBool());
+        QTRY_VERIFY(lw::test::homeValue(home, "bars.signedIn").toBool());
     }
 
     // "Delete all data": data only removes the account's rows on the backend and keeps
@@ -475,7 +477,7 @@ class TestAccountFlows : public QObject {
         // The deletion ends on the prompts tab.
         QObject* home = app->home();
         QVERIFY(home);
-        QTRY_COMPARE_WITH_TIMEOUT(home->property("currentTab").toInt(), 0, 20000);
+        QTRY_COMPARE_WITH_TIMEOUT(lw::test::homeValue(home, "nav.tab").toInt(), 0, 20000);
         if (account) {
             QTRY_COMPARE_WITH_TIMEOUT(usersWith(kBrowserEmail), 0, 20000);
             QTRY_VERIFY(!QFile::exists(sessionPath()));
@@ -485,8 +487,8 @@ class TestAccountFlows : public QObject {
             QCOMPARE(usersWith(kBrowserEmail), 1);
         }
         // The library is empty here too, and the home page shows it.
-        QTRY_COMPARE(home->property("liveCount").toInt(), 0);
-        QTRY_COMPARE(home->property("signedIn").toBool(), !account);
+        QTRY_COMPARE(lw::test::homeValue(home, "library.liveCount").toInt(), 0);
+        QTRY_COMPARE(lw::test::homeValue(home, "bars.signedIn").toBool(), !account);
         QVERIFY(openSettings());
         QVERIFY(accountButton(account ? u"Sign in"_s : u"Sign out"_s));
         QCOMPARE(usersWith(kEmail), 1);

@@ -5,6 +5,7 @@
 // and the next one, reached by the keyboard, become the prompt's category. (How long the
 // page and the picker take to open is measured by bench_editor_categories.)
 #include "tests/library/LibraryApp.h"
+#include "tests/support/HomeValue.h"
 
 #include <QTest>
 
@@ -36,7 +37,7 @@ class TestEditorCategories : public QObject {
     void thePickerListsThousandsOfCategories() {
         QObject* home = settledHome(app);
         QVERIFY(home);
-        QTRY_COMPARE(home->property("liveCategoryCount").toInt(), kCategories);
+        QTRY_COMPARE(homeValue(home, "library.liveCategoryCount").toInt(), kCategories);
         QQuickItem* edit = nullptr;
         QTRY_VERIFY((edit = app.item(u"cardEditButton"_s)));
         tap(app, edit);
