@@ -4,6 +4,7 @@
 #include "controls/BundledLicenses.h"
 #include "controls/ShellHost.h"
 #include "controls/ToastController.h"
+#include "engine/DetachedTask.h"
 #include "engine/Errors.h"
 #include "engine/ServiceRegistry.h"
 #include "engine/log/Logger.h"
@@ -56,14 +57,6 @@ QCoro::Task<void> runLanguageChange(QPointer<ShellBackend> self, TranslationSett
         kShellBackendLog.warning(QStringLiteral("Changing the language failed"), errorText(e));
         if (toasts)
             toasts->showError(errorText(e));
-    }
-}
-
-QCoro::Task<void> runLoadAll(TranslationSettings& translations) {
-    try {
-        co_await translations.loadAllTranslations();
-    } catch (const std::exception& e) {
-        kShellBackendLog.warning(QStringLiteral("Loading the language names failed"), errorText(e));
     }
 }
 
@@ -193,7 +186,8 @@ void ShellBackend::changeWelcomeLanguage(const QString& tag) {
 }
 
 void ShellBackend::loadAllLanguageNames() {
-    runLoadAll(m_translations);
+    runDetached(m_translations.loadAllTranslations(), kShellBackendLog,
+                QStringLiteral("Loading the language names failed"));
 }
 
 } // namespace lw
