@@ -159,7 +159,9 @@ void HomeController::publish() {
         m_publishedTrashView = m_nav.trashView;
         Q_EMIT trashViewChanged();
     }
-    if (m_nav.searchText != m_publishedSearchText) {
+    // The cards mark the text of the list they show: a search still on its worker shows
+    // the last list, marked as it was.
+    if (m_nav.searchText != m_publishedSearchText && !m_query.pending()) {
         m_publishedSearchText = m_nav.searchText;
         Q_EMIT searchTextChanged();
     }

@@ -251,11 +251,15 @@ class TestHomeController : public QObject {
         startLibrary();
         home->setSearchWorkerFrom(0);
         home->openSearch();
+        // The cards' marks follow the list they show.
+        QSignalSpy marked(home.get(), &HomeController::searchTextChanged);
         home->setSearchText(u"b1"_s);
         QCOMPARE(home->searchText(), u"b1"_s);
         QVERIFY(!home->searchSettled());
         QCOMPARE(home->promptModel()->count(), 3);
-        QTRY_VERIFY(home->searchSettled());
+        QCOMPARE(marked.count(), 0);
+        QVERIFY(marked.wait());
+        QVERIFY(home->searchSettled());
         QCOMPARE(idsOf(home->visibleList()), QStringList{u"b1"_s});
         QCOMPARE(home->promptModel()->count(), 1);
         home->setSearchText({});

@@ -332,6 +332,36 @@ class TestLibraryRules : public QObject {
         QCOMPARE(model.data(model.index(0), PromptListModel::TitleRole).toString(), u"changed"_s);
     }
 
+    // A change of thousands of scattered runs (a search over a large list) comes as one
+    // new list; one of a few runs still as its removes and inserts.
+    void keyedModelShowsAChangeOfManyRunsAsANewList() {
+        PreparedPrompts prepared;
+        PromptListModel model(prepared, [] { return nowUtc(); });
+        QAbstractItemModelTester tester(&model, QAbstractItemModelTester::FailureReportingMode::QtTest);
+        QSignalSpy resets(&model, &QAbstractItemModel::modelReset);
+        QSignalSpy removes(&model, &QAbstractItemModel::rowsRemoved);
+        QSignalSpy counts(&model, &PromptListModel::countChanged);
+        QList<PromptEntry> prompts;
+        for (int i = 0; i < 5000; ++i)
+            prompts.append(promptEntry(u"p"_s + QString::number(i), u"c"_s, u"T"_s));
+        prepared.update({category(u"c"_s, u"C"_s)}, prompts);
+        const QList<int> all = prepared.allPrompts();
+        model.apply(all);
+        QCOMPARE(model.count(), 5000);
+        QList<int> everyThird;
+        for (qsizetype i = 0; i < all.size(); i += 3)
+            everyThird.append(all[i]);
+        model.apply(everyThird);
+        QCOMPARE(resets.count(), 1);
+        QCOMPARE(removes.count(), 0);
+        QCOMPARE(model.keys(), everyThird);
+        QCOMPARE(counts.count(), 2);
+        model.apply(everyThird.mid(10, 100));
+        QCOMPARE(resets.count(), 1);
+        QCOMPARE(removes.count(), 2);
+        QCOMPARE(model.keys(), everyThird.mid(10, 100));
+    }
+
     // The prepared search (one scan over all texts for long lists, prompt by prompt for
     // short ones) finds what the plain rule finds.
     void preparedSearchAgreesWithTheListRule_data() {
