@@ -41,7 +41,7 @@ void HomeController::refreshParts() {
                                         environment.hideTopBarOnScroll() && !m_nav.searchOpen(),
                                         m_nav.plainList() && !m_dropHover, environment.keepOnTop(),
                                         environment.signedIn(), environment.isDesktop()});
-    m_query.update(HomeQuery::Context{m_nav.filter(), m_library.promptsLoaded(), m_nav.searchOpen()},
+    m_query.update(HomeQuery::Context{m_nav.filter(), m_library.promptsLoaded(), m_nav.searchOpen(), m_nav.searchText()},
                    m_context.texts());
 }
 

@@ -60,6 +60,8 @@ void HomeQuery::update(const Context& context, const AppTranslations& texts) {
            &HomeQuery::hintChanged);
     assign(this, m_emptyTextKey, emptyKey, &HomeQuery::emptyTextKeyChanged);
     assign(this, m_beforeSearchEmpty, m_query.beforeSearch().isEmpty(), &HomeQuery::beforeSearchEmptyChanged);
+    if (!m_query.pending())
+        assign(this, m_markText, context.searchText, &HomeQuery::markTextChanged);
 }
 
 QString HomeQuery::linkText(const QString& text, const QString& linkCss) {

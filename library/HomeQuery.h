@@ -30,6 +30,9 @@ class HomeQuery : public QObject {
     // The filter's place in the chooser: 0 all prompts, a category from 1, -1 the trash.
     Q_PROPERTY(int filterPosition READ filterPosition NOTIFY filterPositionChanged)
     Q_PROPERTY(QString filterCategoryName READ filterCategoryName NOTIFY filterCategoryNameChanged)
+    // The search text the cards mark: that of the list they show, so while a search still
+    // runs on its worker the last list keeps its marks.
+    Q_PROPERTY(QString markText READ markText NOTIFY markTextChanged)
 
   public:
     // What the texts depend on besides the list.
@@ -37,6 +40,7 @@ class HomeQuery : public QObject {
         PromptFilter filter;
         bool promptsLoaded = false;
         bool searchOpen = false;
+        QString searchText;
     };
 
     explicit HomeQuery(const PreparedPrompts& library, QObject* parent = nullptr);
@@ -65,6 +69,7 @@ class HomeQuery : public QObject {
     [[nodiscard]] bool allCollapsed() const { return m_allCollapsed; }
     [[nodiscard]] int filterPosition() const { return m_filterPosition; }
     [[nodiscard]] QString filterCategoryName() const { return m_filterCategoryName; }
+    [[nodiscard]] QString markText() const { return m_markText; }
 
   Q_SIGNALS:
     // A search's result came from its worker after the keystroke.
@@ -75,6 +80,7 @@ class HomeQuery : public QObject {
     void allCollapsedChanged();
     void filterPositionChanged();
     void filterCategoryNameChanged();
+    void markTextChanged();
 
   private:
     const PreparedPrompts& m_library;
@@ -83,6 +89,7 @@ class HomeQuery : public QObject {
     bool m_allCollapsed = true;
     int m_filterPosition = 0;
     QString m_filterCategoryName;
+    QString m_markText;
     QString m_hint;
     QString m_emptyTextKey;
 };

@@ -149,8 +149,50 @@ QHash<int, QByteArray> PromptListModel::roleNames() const {
     return promptCardRoleNames();
 }
 
+namespace {
+
+// Runs of rows that a keyed diff from `rows` to `next` would remove and insert, counted up
+// to `limit`.
+qsizetype changedRuns(const QList<int>& rows, const QList<int>& next, int keyLimit, qsizetype limit) {
+    std::vector<unsigned char> marks(size_t(keyLimit), 0);
+    for (const int key : next)
+        marks[size_t(key)] |= 1;
+    for (const int key : rows)
+        marks[size_t(key)] |= 2;
+    qsizetype runs = 0;
+    const auto count = [&](const QList<int>& list, unsigned char other) {
+        bool inRun = false;
+        for (const int key : list) {
+            const bool changed = !(marks[size_t(key)] & other);
+            runs += changed && !inRun ? 1 : 0;
+            inRun = changed;
+            if (runs >= limit)
+                return;
+        }
+    };
+    count(rows, 1);
+    count(next, 2);
+    return runs;
+}
+
+} // namespace
+
 void PromptListModel::apply(const QList<int>& keys, const QList<int>& changedKeys) {
     const auto identity = [](int key) { return key; };
+    // A search over a large list can turn it into another one in thousands of scattered
+    // runs: the views would take each run on its own (hundreds of ms for a keystroke) and
+    // could not animate that many anyway. Such a change is shown as a new list.
+    constexpr qsizetype kManyRuns = 1000;
+    if (!keys.isSharedWith(m_keys) && m_keys.size() + keys.size() > kManyRuns &&
+        changedRuns(m_keys, keys, m_prompts.keyLimit(), kManyRuns) >= kManyRuns) {
+        const qsizetype before = m_keys.size();
+        beginResetModel();
+        m_keys = keys;
+        endResetModel();
+        if (m_keys.size() != before)
+            Q_EMIT countChanged();
+        return;
+    }
     if (changedKeys.isEmpty()) {
         if (keys != m_keys)
             applyKeyed(m_keys, keys, m_prompts.keyLimit(), identity, [](int&, int) { return false; });

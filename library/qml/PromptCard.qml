@@ -118,7 +118,7 @@ Item {
                             font: titleText.font
                             maximumLineCount: titleText.maximumLineCount
                             designMetrics: titleText.renderType === Text.QtRendering
-                            searchText: card.home.nav.searchText
+                            searchText: card.home.query.markText
                             color: card.highlightColor
                         }
                     }
@@ -252,7 +252,7 @@ Item {
                             text: bodyText.text
                             font: bodyText.font
                             designMetrics: bodyText.renderType === Text.QtRendering
-                            searchText: card.home.nav.searchText
+                            searchText: card.home.query.markText
                             color: card.highlightColor
                         }
                         MouseArea {

@@ -251,11 +251,15 @@ class TestHomeController : public QObject {
         startLibrary();
         home->query()->setWorkerFrom(0);
         home->openSearch();
+        // The cards' marks follow the list they show.
+        QSignalSpy marked(home->query(), &HomeQuery::markTextChanged);
         home->setSearchText(u"b1"_s);
         QCOMPARE(home->nav()->searchText(), u"b1"_s);
         QVERIFY(home->query()->pending());
         QCOMPARE(home->promptModel()->count(), 3);
-        QTRY_VERIFY(!home->query()->pending());
+        QCOMPARE(marked.count(), 0);
+        QVERIFY(marked.wait());
+        QVERIFY(!home->query()->pending());
         QCOMPARE(idsOf(home->visibleList()), QStringList{u"b1"_s});
         QCOMPARE(home->promptModel()->count(), 1);
         home->setSearchText({});

@@ -65,6 +65,14 @@ SearchLibrary searchLibrary() {
     return library;
 }
 
+// The cards' model over prepared prompts, checked by Qt's model tester, and its resets.
+struct CheckedPromptModel {
+    PreparedPrompts prepared;
+    PromptListModel model{prepared, [] { return nowUtc(); }};
+    QAbstractItemModelTester tester{&model, QAbstractItemModelTester::FailureReportingMode::QtTest};
+    QSignalSpy resets{&model, &QAbstractItemModel::modelReset};
+};
+
 QStringList modelIds(const PromptListModel& model) {
     QStringList ids;
     for (int row = 0; row < model.count(); ++row)
@@ -332,6 +340,33 @@ class TestLibraryRules : public QObject {
         model.apply(prepared.allPrompts(), update.changedKeys);
         QCOMPARE(changes.count(), 1);
         QCOMPARE(model.data(model.index(0), PromptListModel::TitleRole).toString(), u"changed"_s);
+    }
+
+    // A change of thousands of scattered runs (a search over a large list) comes as one
+    // new list; one of a few runs still as its removes and inserts.
+    void keyedModelShowsAChangeOfManyRunsAsANewList() {
+        CheckedPromptModel checked;
+        QSignalSpy removes(&checked.model, &QAbstractItemModel::rowsRemoved);
+        QSignalSpy counts(&checked.model, &PromptListModel::countChanged);
+        QList<PromptEntry> prompts;
+        for (int i = 0; i < 5000; ++i)
+            prompts.append(promptEntry(u"p"_s + QString::number(i), u"c"_s, u"T"_s));
+        checked.prepared.update({category(u"c"_s, u"C"_s)}, prompts);
+        const QList<int> all = checked.prepared.allPrompts();
+        checked.model.apply(all);
+        QCOMPARE(checked.model.count(), 5000);
+        QList<int> everyThird;
+        for (qsizetype i = 0; i < all.size(); i += 3)
+            everyThird.append(all[i]);
+        checked.model.apply(everyThird);
+        QCOMPARE(checked.resets.count(), 1);
+        QCOMPARE(removes.count(), 0);
+        QCOMPARE(checked.model.keys(), everyThird);
+        QCOMPARE(counts.count(), 2);
+        checked.model.apply(everyThird.mid(10, 100));
+        QCOMPARE(checked.resets.count(), 1);
+        QCOMPARE(removes.count(), 2);
+        QCOMPARE(checked.model.keys(), everyThird.mid(10, 100));
     }
 
     // The prepared search (one scan over all texts for long lists, prompt by prompt for
