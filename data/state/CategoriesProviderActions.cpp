@@ -81,7 +81,7 @@ QCoro::Task<> CategoriesProvider::dispatch(UpsertCategoryAction action) {
             category.whenDeleted ? std::optional<DateTime>(category.whenDeleted->toUtc()) : std::nullopt;
         values.sortOrder = sortOrder;
         values.lastModifiedBy = target.deviceId;
-        co_await CategoryStore::upsertCategory(m_database, useLocal, std::move(values));
+        co_await CategoryStore::upsertCategory(m_database, useLocal, std::move(values), known);
     } catch (...) {
         if (self) {
             if (previousPending || !known)

@@ -44,9 +44,10 @@ CategoryStore::watchLocalCategoryRows(const QString& userId,
                                                                   std::move(onError));
 }
 
-QCoro::Task<> CategoryStore::upsertCategory(DatabaseSession& session, bool useLocal, CategoryValues values) {
-    co_await storewrites::upsertOne<PromptCategoriesTable, PromptCategoriesLocalTable>(session, useLocal,
-                                                                                       std::move(values));
+QCoro::Task<> CategoryStore::upsertCategory(DatabaseSession& session, bool useLocal, CategoryValues values,
+                                            bool keepPlace) {
+    co_await storewrites::upsertOne<PromptCategoriesTable, PromptCategoriesLocalTable>(
+        session, useLocal, std::move(values), keepPlace);
 }
 
 QCoro::Task<> CategoryStore::upsertCategories(DatabaseSession& session, bool useLocal,

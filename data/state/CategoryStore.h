@@ -42,7 +42,9 @@ class CategoryStore {
 
     // UPDATE by id with every present column; when no row changed, INSERT OR IGNORE.
     // created_at defaults to now, updated_at is always now.
-    static QCoro::Task<> upsertCategory(DatabaseSession& session, bool useLocal, CategoryValues values);
+    // `keepPlace`: an edit of a stored category keeps its stored sort order.
+    static QCoro::Task<> upsertCategory(DatabaseSession& session, bool useLocal, CategoryValues values,
+                                        bool keepPlace = false);
     // One batch: the updates of all, then the inserts-or-ignore of all; one time for all.
     static QCoro::Task<> upsertCategories(DatabaseSession& session, bool useLocal,
                                           QList<CategoryValues> values);

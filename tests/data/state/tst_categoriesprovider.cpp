@@ -103,6 +103,21 @@ class TestCategoriesProvider : public QObject {
                 u"Failed to upsert categories batch (count: 2, useLocal: true, reassignSortOrder: true)"_s});
     }
 
+    // As with prompts: a rename keeps the stored place, which a download may have
+    // changed after the holder last read it.
+    void renameKeepsTheStoredPlace() {
+        build();
+        PromptCategory renamed = holder->state().categories.last();
+        QCOMPARE(renamed.id, u"b"_s);
+        PromptCategoriesLocalCompanion moved;
+        moved.sortOrder = 9.0;
+        awaitTask(f->db->update(idEquals(u"b"_s), moved));
+        renamed.name = u"Renamed"_s;
+        awaitTask(holder->dispatch(UpsertCategoryAction{renamed, false}));
+        QCOMPARE(localRows().value(u"b"_s).name, u"Renamed"_s);
+        QCOMPARE(localRows().value(u"b"_s).sortOrder, 9.0);
+    }
+
     void sampleLinkedCategoryIsStoredEmptyUntilEdited() {
         f->insertCategory<PromptCategoriesLocalCompanion>(u"s"_s, u"device-1"_s, 9, std::nullopt,
                                                           u"sample:writing"_s);
