@@ -132,12 +132,10 @@ void HomeController::restorePrompt(const QString& promptId) {
 }
 
 QCoro::Task<> HomeController::restorePromptTask(QString promptId) {
-    const PromptEntry* prompt = promptById(promptId);
-    if (!prompt)
+    if (!promptById(promptId))
         co_return;
-    QList<PromptEntry> prompts{*prompt};
     QStringList ids{promptId};
-    co_await m_actions.restorePrompts(std::move(prompts), std::move(ids));
+    co_await m_actions.restorePrompts(std::move(ids));
 }
 
 void HomeController::deletePromptPermanently(const QString& promptId) {
@@ -307,12 +305,7 @@ QCoro::Task<> HomeController::restoreSelectedTask() {
                 page->m_restoring = false;
         }
     } done{self};
-    QList<PromptEntry> prompts;
-    for (const PromptEntry& p : std::as_const(m_prompts.prompts)) {
-        if (m_selection.contains(p.id))
-            prompts.append(p);
-    }
-    const bool restored = co_await m_actions.restorePrompts(std::move(prompts), m_selection.ids());
+    const bool restored = co_await m_actions.restorePrompts(m_selection.ids());
     if (restored && self)
         exitSelectMode();
 }

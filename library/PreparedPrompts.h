@@ -87,6 +87,7 @@ class PreparedPrompts {
 
     void updateCategories(const QList<PromptCategory>& categories);
     void updateSequences();
+    void updateTrash();
     void updateArena();
     // Whether the arena can stay as it is; then drops the places of the prompts that went.
     [[nodiscard]] bool keepArena();

@@ -127,14 +127,21 @@ QCoro::Task<> PromptsProvider::dispatch(ReorderPromptsAction action) {
 }
 
 QCoro::Task<> PromptsProvider::dispatch(TrashPromptsAction action) {
-    const Matched matched = matching(m_state.prompts, action.predicate);
-    if (matched.ids.isEmpty())
+    Matched matched = matching(m_state.prompts, action.predicate);
+    TrashPromptIdsAction ids{std::move(matched.ids), std::move(matched.categoryIds), action.time};
+    co_await dispatch(std::move(ids));
+}
+
+QCoro::Task<> PromptsProvider::dispatch(TrashPromptIdsAction action) {
+    if (action.ids.isEmpty())
         co_return;
     const WriteTarget target = writeTarget();
-    auto body = trashBody(target.useLocal, matched.ids, action.time, matched.categoryIds, target.deviceId);
+    auto body = trashBody(target.useLocal, action.ids, action.time, action.categoryIds, target.deviceId);
     co_await m_database.transaction(std::move(body));
-    if (action.time) {
-        QSet<QString> ids(matched.ids.begin(), matched.ids.end());
+    // A set of every id only when some prompt has remembered inputs: for 200,000 ids that
+    // set alone holds the window for tens of milliseconds.
+    if (action.time && !promptui::rememberedInputIds(m_preferences).isEmpty()) {
+        QSet<QString> ids(action.ids.begin(), action.ids.end());
         co_await promptui::removeRememberedInputs(m_preferences, std::move(ids));
     }
 }

@@ -5,6 +5,8 @@
 #include "data/DateTimeTextConverter.h"
 #include "data/Filter.h"
 #include "data/state/IdLists.h"
+#include "sync/client/SqlCursor.h"
+#include "sync/client/SqliteConnection.h"
 
 #include <QHash>
 
@@ -52,44 +54,69 @@ void checkTable(const QString& table) {
 
 } // namespace
 
-QCoro::Task<QSet<QString>> selectRestorableIds(DatabaseSession& session, QString table, QStringList ids,
-                                               bool onlyDeleted) {
-    checkTable(table);
-    const QStringList wanted = distinctNonEmpty(ids);
-    QSet<QString> result;
-    if (wanted.isEmpty())
-        co_return result;
+namespace {
 
+// On the database's thread: the candidates of `wanted`, the rows that share no user and
+// origin with another (all of them, as a rule) taken without parsing their times.
+RestorableIds chooseRestorable(SqliteConnection& c, const QString& sql, const QStringList& wanted) {
+    RestorableIds chosen;
     // user id + '\n' + origin id -> the best candidate so far
     QHash<QString, Candidate> best;
     // All ids as one JSON value: one statement however many are asked for.
     const QVariantList params{jsonArrayText(wanted)};
-    // How many candidates share each one's user and origin: the rows that share none (all
-    // of them, as a rule) are chosen without parsing their times, so restoring 200,000
-    // costs the window's thread, where this runs between the statements, little more than
-    // reading their ids.
-    const QString sql = u"SELECT id, user_id, origin_id, updated_at, "
-                        u"count(*) OVER (PARTITION BY user_id, origin_id) AS shared FROM ("_s +
-                        restoreCandidateQuery(table, onlyDeleted) + u")"_s;
-    const QList<QVariantMap> rows = co_await session.customSelect(sql, params);
-    result.reserve(rows.size());
-    for (const QVariantMap& row : rows) {
-        if (row.value(u"shared"_s).toLongLong() == 1) {
-            result.insert(row.value(u"id"_s).toString());
-            continue;
+    c.forEachRow(sql, params, [&](const SqlCursor& row) {
+        if (row.integer(4) == 1) {
+            chosen.ids.append(row.text(0));
+            return;
         }
-        Candidate candidate{row.value(u"id"_s).toString(),
-                            DateTimeTextConverter::tryFromText(row.value(u"updated_at"_s).toString())};
-        const QString key = row.value(u"user_id"_s).toString() + u'\n' + row.value(u"origin_id"_s).toString();
+        Candidate candidate{row.text(0), DateTimeTextConverter::tryFromText(row.text(3))};
+        const QString key = row.text(1) + u'\n' + row.text(2);
         const auto it = best.find(key);
         if (it == best.end())
             best.insert(key, candidate);
         else if (preferred(candidate, *it))
             *it = candidate;
+    });
+    if (!best.isEmpty()) {
+        for (const Candidate& candidate : std::as_const(best))
+            chosen.ids.append(candidate.id);
+        chosen.ids.sort();
     }
-    for (const Candidate& candidate : std::as_const(best))
-        result.insert(candidate.id);
-    co_return result;
+    if (!chosen.ids.isEmpty())
+        chosen.json = jsonArrayText(chosen.ids);
+    return chosen;
+}
+
+// Made outside the coroutine: GCC 12 mishandles capturing lambdas made inside one.
+std::function<RestorableIds(SqliteConnection&)> restorableReader(QString sql, QStringList ids) {
+    return [sql = std::move(sql), ids = std::move(ids)](SqliteConnection& c) {
+        const QStringList wanted = distinctNonEmpty(ids);
+        return wanted.isEmpty() ? RestorableIds{} : chooseRestorable(c, sql, wanted);
+    };
+}
+
+} // namespace
+
+QCoro::Task<RestorableIds> chooseRestorableIds(DatabaseSession& session, QString table, QStringList ids,
+                                               bool onlyDeleted) {
+    checkTable(table);
+    // How many candidates share each one's user and origin, in id order (the order the
+    // statements are written in on every run).
+    QString sql = u"SELECT id, user_id, origin_id, updated_at, "
+                  u"count(*) OVER (PARTITION BY user_id, origin_id) AS shared FROM ("_s +
+                  restoreCandidateQuery(table, onlyDeleted) + u") ORDER BY id"_s;
+    // The ids are read, the rows chosen and the result made on the database's thread: for
+    // a restore of 200,000 that work held the window for a third of a second.
+    RestorableIds chosen =
+        co_await session.readOnConnection(restorableReader(std::move(sql), std::move(ids)));
+    co_return chosen;
+}
+
+QCoro::Task<QSet<QString>> selectRestorableIds(DatabaseSession& session, QString table, QStringList ids,
+                                               bool onlyDeleted) {
+    const RestorableIds chosen =
+        co_await chooseRestorableIds(session, std::move(table), std::move(ids), onlyDeleted);
+    co_return QSet<QString>(chosen.ids.begin(), chosen.ids.end());
 }
 
 } // namespace lw
