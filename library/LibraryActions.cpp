@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 #include "library/LibraryActions.h"
 
+#include "data/Filter.h"
 #include "data/state/PromptListOrdering.h"
 #include "data/state/PromptsProvider.h"
 #include "data/state/RestoredCountMessage.h"
@@ -40,16 +41,17 @@ namespace {
 // a look-up of every prompt in it and the lists of what matched hold the window for a
 // tenth of a second each.
 struct Chosen {
-    // The matching prompts' ids in the holder's order, their distinct category ids, and
-    // the ids asked for as a set.
+    // The matching prompts' ids in the holder's order (and, when asked for, as
+    // jsonArrayText()), their distinct category ids, and the ids asked for as a set.
     QStringList ids;
+    QString idsJson;
     QStringList categoryIds;
     QSet<QString> asked;
 };
 
 // Built outside the coroutines: GCC 12 mishandles capturing lambdas created inside one.
-std::function<Chosen()> chooser(QList<PromptEntry> prompts, QStringList ids) {
-    return [prompts = std::move(prompts), ids = std::move(ids)] {
+std::function<Chosen()> chooser(QList<PromptEntry> prompts, QStringList ids, bool withJson) {
+    return [prompts = std::move(prompts), ids = std::move(ids), withJson] {
         Chosen chosen;
         chosen.asked = QSet<QString>(ids.begin(), ids.end());
         QSet<QString> categories;
@@ -62,6 +64,8 @@ std::function<Chosen()> chooser(QList<PromptEntry> prompts, QStringList ids) {
                 chosen.categoryIds.append(p.categoryId);
             }
         }
+        if (withJson && !chosen.ids.isEmpty())
+            chosen.idsJson = jsonArrayText(chosen.ids);
         return chosen;
     };
 }
@@ -92,6 +96,18 @@ QCoro::Task<> untilPublished(PromptsProvider& prompts, QList<PromptEntry> before
     }
 }
 
+// The lists an action held are let go of on a worker thread: the holder's list from
+// before the write is, by then, the last reference to 200,000 records, and freeing them
+// takes the window a tenth of a second. Waiting for it also gives the action's end (its
+// message, the mode left) a turn of its own, apart from the lists' update.
+std::function<bool()> releaser(QList<PromptEntry> prompts, QSet<QString> ids) {
+    return [prompts = std::move(prompts), ids = std::move(ids)]() mutable {
+        prompts = {};
+        ids = {};
+        return true;
+    };
+}
+
 // Built outside the coroutines: GCC 12 mishandles capturing lambdas created inside one.
 std::function<double()> progressOf(std::shared_ptr<const SteppedProgress> progress) {
     return [progress = std::move(progress)] { return progress->fraction(); };
@@ -116,12 +132,13 @@ QCoro::Task<bool> LibraryActions::trashPrompts(QStringList ids) {
     std::optional<ProgressNotice> notice;
     notice.emplace(context, context.texts().text(u"trashMovingToTrash"_s), progressOf(progress));
     QList<PromptEntry> before = context.prompts.state().prompts;
-    Chosen chosen = co_await onWorkerThread<Chosen>(chooser(before, std::move(ids)));
+    Chosen chosen = co_await onWorkerThread<Chosen>(chooser(before, std::move(ids), true));
     progress->enter(0.1, 0.6);
-    TrashPromptIdsAction action{std::move(chosen.ids), {}, context.now()};
+    TrashPromptIdsAction action{std::move(chosen.ids), {}, context.now(), std::move(chosen.idsJson)};
     co_await context.prompts.dispatch(std::move(action));
     progress->enter(0.6, 0.98);
-    co_await untilPublished(context.prompts, std::move(before), std::move(chosen.asked), true);
+    co_await untilPublished(context.prompts, before, chosen.asked, true);
+    co_await onWorkerThread<bool>(releaser(std::move(before), std::move(chosen.asked)));
     notice.reset();
     giveBackOperationMemory();
     if (!owner)
@@ -138,7 +155,8 @@ QCoro::Task<bool> LibraryActions::restorePrompts(QStringList ids) {
     progress->enter(0, 0.1);
     std::optional<ProgressNotice> notice;
     notice.emplace(context, context.texts().text(u"trashRestoring"_s), progressOf(progress));
-    Chosen chosen = co_await onWorkerThread<Chosen>(chooser(context.prompts.state().prompts, std::move(ids)));
+    Chosen chosen =
+        co_await onWorkerThread<Chosen>(chooser(context.prompts.state().prompts, std::move(ids), false));
     if (!owner)
         co_return false;
     progress->enter(0.1, 0.2);
@@ -150,7 +168,8 @@ QCoro::Task<bool> LibraryActions::restorePrompts(QStringList ids) {
     TrashPromptIdsAction action{std::move(chosen.ids), std::move(chosen.categoryIds), std::nullopt};
     co_await context.prompts.dispatch(std::move(action));
     progress->enter(0.6, 0.98);
-    co_await untilPublished(context.prompts, std::move(before), std::move(chosen.asked), false);
+    co_await untilPublished(context.prompts, before, chosen.asked, false);
+    co_await onWorkerThread<bool>(releaser(std::move(before), std::move(chosen.asked)));
     notice.reset();
     giveBackOperationMemory();
     if (!owner)

@@ -52,6 +52,9 @@ struct TrashPromptIdsAction {
     QStringList ids;
     QStringList categoryIds;
     std::optional<DateTime> time;
+    // The ids as jsonArrayText(), made with them off the window's thread (for 200,000 ids
+    // that text takes a tenth of a second to make); empty: made here.
+    QString idsJson;
 };
 
 // Deletes the matching prompts permanently, with their collapsed flags and inputs.

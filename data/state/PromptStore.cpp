@@ -58,6 +58,15 @@ QCoro::Task<> PromptStore::trashPromptsByIds(DatabaseSession& session, bool useL
         session, useLocal, std::move(ids), deletedAt, at, std::move(lastModifiedBy), false);
 }
 
+QCoro::Task<> PromptStore::trashPromptsInJsonList(DatabaseSession& session, bool useLocal, QString idsJson,
+                                                  std::optional<DateTime> time, QString lastModifiedBy) {
+    const DateTime at = time.value_or(nowUtc());
+    const std::optional<DateTime> deletedAt = at;
+    Filter listed = Filter::inJsonArray(u"id"_s, idsJson);
+    co_await storewrites::stampWhere<PromptEntriesTable, PromptEntriesLocalTable>(
+        session, useLocal, std::move(listed), deletedAt, at, std::move(lastModifiedBy));
+}
+
 QCoro::Task<> PromptStore::restorePromptsByIds(DatabaseSession& session, bool useLocal, QStringList ids,
                                                QString lastModifiedBy) {
     const RestorableIds restorable =
