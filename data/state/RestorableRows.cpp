@@ -58,13 +58,34 @@ namespace {
 
 // On the database's thread: the candidates of `wanted`, the rows that share no user and
 // origin with another (all of them, as a rule) taken without parsing their times.
-RestorableIds chooseRestorable(SqliteConnection& c, const QString& sql, const QStringList& wanted) {
-    RestorableIds chosen;
+struct RestorableQueries {
+    // Each asked-for row's id and how many rows of its table share its user and origin.
+    QString alone;
+    // The candidates with how many of them share each one's user and origin.
+    QString shared;
+};
+
+// The candidates among `ids` whose user and origin no other row of the table has (all of
+// them, as a rule) are chosen on the first read without parsing their times, sorting or
+// looking the origin's other rows up: one count in the (user_id, origin_id) index each.
+// Only the others go through the full test.
+void chooseAlone(SqliteConnection& c, const RestorableQueries& sql, const QString& idsJson,
+                 RestorableIds& chosen, QStringList& others) {
+    const QVariantList params{idsJson};
+    c.forEachRow(sql.alone, params, [&](const SqlCursor& row) {
+        if (row.integer(1) == 1)
+            chosen.ids.append(row.text(0));
+        else
+            others.append(row.text(0));
+    });
+}
+
+void chooseAmongShared(SqliteConnection& c, const RestorableQueries& sql, const QStringList& others,
+                       RestorableIds& chosen) {
     // user id + '\n' + origin id -> the best candidate so far
     QHash<QString, Candidate> best;
-    // All ids as one JSON value: one statement however many are asked for.
-    const QVariantList params{jsonArrayText(wanted)};
-    c.forEachRow(sql, params, [&](const SqlCursor& row) {
+    const QVariantList params{jsonArrayText(others)};
+    c.forEachRow(sql.shared, params, [&](const SqlCursor& row) {
         if (row.integer(4) == 1) {
             chosen.ids.append(row.text(0));
             return;
@@ -77,21 +98,24 @@ RestorableIds chooseRestorable(SqliteConnection& c, const QString& sql, const QS
         else if (preferred(candidate, *it))
             *it = candidate;
     });
-    if (!best.isEmpty()) {
-        for (const Candidate& candidate : std::as_const(best))
-            chosen.ids.append(candidate.id);
-        chosen.ids.sort();
-    }
-    if (!chosen.ids.isEmpty())
-        chosen.json = jsonArrayText(chosen.ids);
-    return chosen;
+    for (const Candidate& candidate : std::as_const(best))
+        chosen.ids.append(candidate.id);
 }
 
 // Made outside the coroutine: GCC 12 mishandles capturing lambdas made inside one.
-std::function<RestorableIds(SqliteConnection&)> restorableReader(QString sql, QStringList ids) {
+std::function<RestorableIds(SqliteConnection&)> restorableReader(RestorableQueries sql, QStringList ids) {
     return [sql = std::move(sql), ids = std::move(ids)](SqliteConnection& c) {
+        RestorableIds chosen;
         const QStringList wanted = distinctNonEmpty(ids);
-        return wanted.isEmpty() ? RestorableIds{} : chooseRestorable(c, sql, wanted);
+        if (wanted.isEmpty())
+            return chosen;
+        QStringList others;
+        chooseAlone(c, sql, jsonArrayText(wanted), chosen, others);
+        if (!others.isEmpty())
+            chooseAmongShared(c, sql, others, chosen);
+        if (!chosen.ids.isEmpty())
+            chosen.json = jsonArrayText(chosen.ids);
+        return chosen;
     };
 }
 
@@ -100,11 +124,17 @@ std::function<RestorableIds(SqliteConnection&)> restorableReader(QString sql, QS
 QCoro::Task<RestorableIds> chooseRestorableIds(DatabaseSession& session, QString table, QStringList ids,
                                                bool onlyDeleted) {
     checkTable(table);
-    // How many candidates share each one's user and origin, in id order (the order the
-    // statements are written in on every run).
-    QString sql = u"SELECT id, user_id, origin_id, updated_at, "
-                  u"count(*) OVER (PARTITION BY user_id, origin_id) AS shared FROM ("_s +
-                  restoreCandidateQuery(table, onlyDeleted) + u") ORDER BY id"_s;
+    RestorableQueries sql;
+    // A row counts itself: 1 is a row alone with its user and origin, so no other live row
+    // has them and no other candidate; 0 (a missing user or origin) takes the full test.
+    sql.alone = u"SELECT target.id AS id, (SELECT count(*) FROM "_s + table +
+                u" AS other WHERE other.user_id = target.user_id AND other.origin_id = target.origin_id) "
+                u"AS same FROM "_s +
+                table + u" AS target WHERE target.id IN (SELECT value FROM json_each(?))"_s +
+                (onlyDeleted ? u" AND target.deleted_at IS NOT NULL"_s : QString());
+    sql.shared = u"SELECT id, user_id, origin_id, updated_at, "
+                 u"count(*) OVER (PARTITION BY user_id, origin_id) AS shared FROM ("_s +
+                 restoreCandidateQuery(table, onlyDeleted) + u")"_s;
     // The ids are read, the rows chosen and the result made on the database's thread: for
     // a restore of 200,000 that work held the window for a third of a second.
     RestorableIds chosen =

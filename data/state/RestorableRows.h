@@ -26,7 +26,7 @@ class DatabaseSession;
 // by (user_id, origin_id), which the tables' user_origin index serves.
 [[nodiscard]] QString restoreCandidateQuery(const QString& table, bool onlyDeleted);
 
-// The chosen ids in text order, and the same as jsonArrayText(), ready to bind.
+// The chosen ids, and the same as jsonArrayText(), ready to bind.
 struct RestorableIds {
     QStringList ids;
     QString json;
