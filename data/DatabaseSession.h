@@ -74,6 +74,17 @@ class DatabaseSession {
     // Any read with positional `?` parameters; rows as column-name maps.
     QCoro::Task<QList<QVariantMap>> customSelect(QString sql, QVariantList params = {});
 
+    // Runs `read` on the database's thread with its connection (inside the open
+    // transaction, when this is one) and yields what it made: for reads whose rows would
+    // cost the window's thread more to take apart than the result to hand over, such as
+    // choosing among 200,000 ids. `read` must only read, and must not touch what the
+    // window's thread changes meanwhile.
+    template <typename T> QCoro::Task<T> readOnConnection(std::function<T(SqliteConnection&)> read) {
+        co_await prepare();
+        auto coResult = co_await m_executor.run<T>(std::move(read), SqlExecutor::Work::Read);
+        co_return coResult;
+    }
+
   protected:
     // Runs before every statement; AppDatabase opens itself here.
     virtual QCoro::Task<> prepare();

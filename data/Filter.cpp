@@ -23,7 +23,11 @@ Filter Filter::isNotNull(const QString& column) {
 Filter Filter::inList(const QString& column, const QStringList& values) {
     // One JSON parameter instead of one per value keeps long lists within SQLite's
     // parameter limit.
-    return Filter(column + u" IN (SELECT value FROM json_each(?))"_s, {jsonArrayText(values)}, {column});
+    return inJsonArray(column, jsonArrayText(values));
+}
+
+Filter Filter::inJsonArray(const QString& column, const QString& jsonArray) {
+    return Filter(column + u" IN (SELECT value FROM json_each(?))"_s, {jsonArray}, {column});
 }
 
 Filter Filter::operator&&(const Filter& other) const {

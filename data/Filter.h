@@ -20,6 +20,9 @@ class Filter {
     [[nodiscard]] static Filter isNotNull(const QString& column);
     // An empty list matches no row.
     [[nodiscard]] static Filter inList(const QString& column, const QStringList& values);
+    // The same with the values already made into jsonArrayText() (off the window's thread,
+    // say, for a list of 200,000).
+    [[nodiscard]] static Filter inJsonArray(const QString& column, const QString& jsonArray);
 
     [[nodiscard]] Filter operator&&(const Filter& other) const;
 

@@ -130,12 +130,10 @@ void HomeActions::restorePrompt(const QString& promptId) {
 }
 
 QCoro::Task<> HomeActions::restorePromptTask(QString promptId) {
-    const PromptEntry* prompt = m_home.library()->prompt(promptId);
-    if (!prompt)
+    if (!m_home.library()->prompt(promptId))
         co_return;
-    QList<PromptEntry> prompts{*prompt};
     QStringList ids{promptId};
-    co_await m_writes.restorePrompts(std::move(prompts), std::move(ids));
+    co_await m_writes.restorePrompts(std::move(ids));
 }
 
 void HomeActions::deletePromptPermanently(const QString& promptId) {
@@ -330,13 +328,7 @@ QCoro::Task<> HomeActions::restoreSelectedTask() {
                 page->actions()->m_restoring = false;
         }
     } done{home};
-    const ItemSelection& selection = *m_home.selection();
-    QList<PromptEntry> prompts;
-    for (const PromptEntry& p : std::as_const(m_home.library()->prompts().prompts)) {
-        if (selection.contains(p.id))
-            prompts.append(p);
-    }
-    const bool restored = co_await m_writes.restorePrompts(std::move(prompts), selection.ids());
+    const bool restored = co_await m_writes.restorePrompts(m_home.selection()->ids());
     if (restored && home)
         home->exitSelectMode();
 }

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 #include "library/LibraryActions.h"
 
+#include "data/Filter.h"
 #include "data/state/PromptListOrdering.h"
 #include "data/state/PromptsProvider.h"
 #include "data/state/RestoredCountMessage.h"
@@ -11,6 +12,7 @@
 #include "library/ProgressNotice.h"
 #include "library/PromptListRules.h"
 #include "library/TrashRules.h"
+#include "library/WorkerThread.h"
 
 #include <QCoro/QCoroSignal>
 #include <QElapsedTimer>
@@ -35,8 +37,37 @@ PromptPredicate promptIdIn(const QStringList& ids) {
 
 namespace {
 
-TrashPromptsAction trashAction(PromptPredicate predicate, std::optional<DateTime> time) {
-    return TrashPromptsAction{std::move(predicate), time};
+// The prompts a bulk action touches, matched on a worker thread: a set of 200,000 ids,
+// a look-up of every prompt in it and the lists of what matched hold the window for a
+// tenth of a second each.
+struct Chosen {
+    // The matching prompts' ids in the holder's order (and, when asked for, as
+    // jsonArrayText()), their distinct category ids, and the ids asked for as a set.
+    QStringList ids;
+    QString idsJson;
+    QStringList categoryIds;
+    QSet<QString> asked;
+};
+
+// Built outside the coroutines: GCC 12 mishandles capturing lambdas created inside one.
+std::function<Chosen()> chooser(QList<PromptEntry> prompts, QStringList ids, bool withJson) {
+    return [prompts = std::move(prompts), ids = std::move(ids), withJson] {
+        Chosen chosen;
+        chosen.asked = QSet<QString>(ids.begin(), ids.end());
+        QSet<QString> categories;
+        for (const PromptEntry& p : prompts) {
+            if (!isSelectedItem(p, chosen.asked))
+                continue;
+            chosen.ids.append(p.id);
+            if (!p.categoryId.isEmpty() && !categories.contains(p.categoryId)) {
+                categories.insert(p.categoryId);
+                chosen.categoryIds.append(p.categoryId);
+            }
+        }
+        if (withJson && !chosen.ids.isEmpty())
+            chosen.idsJson = jsonArrayText(chosen.ids);
+        return chosen;
+    };
 }
 
 // Whether every prompt of `ids` the holder still has is trashed (`trashed`) or live.
@@ -51,19 +82,30 @@ bool allPublished(const PromptsState& state, const QSet<QString>& ids, bool tras
 // once the holder shows the change: every prompt of `ids` trashed (`trashed`) or live, or
 // (a restore keeps a trashed copy whose original is restored) any list published since
 // `before`; should none come, after a while.
-QCoro::Task<> untilPublished(PromptsProvider& prompts, QList<PromptEntry> before, QStringList ids,
+QCoro::Task<> untilPublished(PromptsProvider& prompts, QList<PromptEntry> before, QSet<QString> ids,
                              bool trashed) {
-    const QSet<QString> set(ids.begin(), ids.end());
     QElapsedTimer clock;
     clock.start();
     constexpr std::chrono::milliseconds limit(5000);
-    while (prompts.state().prompts.isSharedWith(before) && !allPublished(prompts.state(), set, trashed)) {
+    while (prompts.state().prompts.isSharedWith(before) && !allPublished(prompts.state(), ids, trashed)) {
         const auto left = limit - std::chrono::milliseconds(clock.elapsed());
         if (left <= std::chrono::milliseconds(0))
             co_return;
         // A change between the check and the subscription is caught by the loop's check.
         co_await qCoro(&prompts, &PromptsProvider::stateChanged, left);
     }
+}
+
+// The lists an action held are let go of on a worker thread: the holder's list from
+// before the write is, by then, the last reference to 200,000 records, and freeing them
+// takes the window a tenth of a second. Waiting for it also gives the action's end (its
+// message, the mode left) a turn of its own, apart from the lists' update.
+std::function<bool()> releaser(QList<PromptEntry> prompts, QSet<QString> ids) {
+    return [prompts = std::move(prompts), ids = std::move(ids)]() mutable {
+        prompts = {};
+        ids = {};
+        return true;
+    };
 }
 
 // Built outside the coroutines: GCC 12 mishandles capturing lambdas created inside one.
@@ -86,14 +128,17 @@ QCoro::Task<bool> LibraryActions::trashPrompts(QStringList ids) {
     const qint64 count = ids.size();
     // Tens of thousands take seconds: a bar tells that the work goes on.
     auto progress = std::make_shared<SteppedProgress>();
-    progress->enter(0, 0.6);
+    progress->enter(0, 0.1);
     std::optional<ProgressNotice> notice;
     notice.emplace(context, context.texts().text(u"trashMovingToTrash"_s), progressOf(progress));
-    TrashPromptsAction action = trashAction(promptIdIn(ids), context.now());
     QList<PromptEntry> before = context.prompts.state().prompts;
+    Chosen chosen = co_await onWorkerThread<Chosen>(chooser(before, std::move(ids), true));
+    progress->enter(0.1, 0.6);
+    TrashPromptIdsAction action{std::move(chosen.ids), {}, context.now(), std::move(chosen.idsJson)};
     co_await context.prompts.dispatch(std::move(action));
     progress->enter(0.6, 0.98);
-    co_await untilPublished(context.prompts, std::move(before), ids, true);
+    co_await untilPublished(context.prompts, before, chosen.asked, true);
+    co_await onWorkerThread<bool>(releaser(std::move(before), std::move(chosen.asked)));
     notice.reset();
     giveBackOperationMemory();
     if (!owner)
@@ -102,23 +147,29 @@ QCoro::Task<bool> LibraryActions::trashPrompts(QStringList ids) {
     co_return true;
 }
 
-QCoro::Task<bool> LibraryActions::restorePrompts(QList<PromptEntry> prompts, QStringList ids) {
+QCoro::Task<bool> LibraryActions::restorePrompts(QStringList ids) {
     const QPointer<QObject> owner = m_page.owner;
     LibraryContext& context = m_context;
     const qint64 count = ids.size();
     auto progress = std::make_shared<SteppedProgress>();
-    progress->enter(0, 0.15);
+    progress->enter(0, 0.1);
     std::optional<ProgressNotice> notice;
     notice.emplace(context, context.texts().text(u"trashRestoring"_s), progressOf(progress));
-    co_await restoreTrashedCategoriesOf(context, std::move(prompts));
+    Chosen chosen =
+        co_await onWorkerThread<Chosen>(chooser(context.prompts.state().prompts, std::move(ids), false));
     if (!owner)
         co_return false;
-    progress->enter(0.15, 0.6);
-    TrashPromptsAction action = trashAction(promptIdIn(ids), std::nullopt);
+    progress->enter(0.1, 0.2);
+    co_await restoreTrashedCategoriesIn(context, chosen.categoryIds);
+    if (!owner)
+        co_return false;
+    progress->enter(0.2, 0.6);
     QList<PromptEntry> before = context.prompts.state().prompts;
+    TrashPromptIdsAction action{std::move(chosen.ids), std::move(chosen.categoryIds), std::nullopt};
     co_await context.prompts.dispatch(std::move(action));
     progress->enter(0.6, 0.98);
-    co_await untilPublished(context.prompts, std::move(before), ids, false);
+    co_await untilPublished(context.prompts, before, chosen.asked, false);
+    co_await onWorkerThread<bool>(releaser(std::move(before), std::move(chosen.asked)));
     notice.reset();
     giveBackOperationMemory();
     if (!owner)

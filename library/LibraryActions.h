@@ -36,8 +36,9 @@ class LibraryActions {
 
     // The prompts of these ids go to the trash; the toast counts the ids.
     QCoro::Task<bool> trashPrompts(QStringList ids);
-    // The prompts of `ids` come back with the trashed categories that `prompts` are in.
-    QCoro::Task<bool> restorePrompts(QList<PromptEntry> prompts, QStringList ids);
+    // The prompts of these ids come back with their trashed categories; the toast counts
+    // the ids.
+    QCoro::Task<bool> restorePrompts(QStringList ids);
     // Asks, deletes the matching prompts for good with their orphaned trashed categories
     // and reports `count`.
     QCoro::Task<bool> purgePromptsConfirmed(PromptPredicate predicate, qint64 count, QString message);

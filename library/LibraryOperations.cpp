@@ -56,10 +56,8 @@ QCoro::Task<> purgeOrphanTrashedCategories(const LibraryContext& context) {
     co_await context.categories.dispatch(std::move(action));
 }
 
-QCoro::Task<> restoreTrashedCategoriesOf(const LibraryContext& context, QList<PromptEntry> prompts) {
-    QSet<QString> ids;
-    for (const PromptEntry& p : prompts)
-        ids.insert(p.categoryId);
+QCoro::Task<> restoreTrashedCategoriesIn(const LibraryContext& context, QStringList categoryIds) {
+    const QSet<QString> ids(categoryIds.begin(), categoryIds.end());
     if (ids.isEmpty())
         co_return;
     QSet<QString> trashed;

@@ -7,6 +7,7 @@
 #include <QList>
 #include <QSet>
 #include <QString>
+#include <QStringList>
 
 namespace lw {
 
@@ -20,8 +21,8 @@ struct LibraryContext;
 QCoro::Task<QSet<QString>> categoryIdsInUse(const LibraryContext& context);
 // Deletes the trashed categories that no prompt row refers to.
 QCoro::Task<> purgeOrphanTrashedCategories(const LibraryContext& context);
-// Restores the trashed categories of the given prompts.
-QCoro::Task<> restoreTrashedCategoriesOf(const LibraryContext& context, QList<PromptEntry> prompts);
+// Restores those of the categories that are trashed.
+QCoro::Task<> restoreTrashedCategoriesIn(const LibraryContext& context, QStringList categoryIds);
 // Deletes the prompts trashed more than 30 days before now, then the orphaned trashed
 // categories.
 QCoro::Task<> purgeExpiredTrash(const LibraryContext& context);

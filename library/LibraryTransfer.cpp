@@ -203,6 +203,7 @@ QCoro::Task<> importDataText(const LibraryContext& context, HomeNavigator& navig
             co_await onWorkerThread<QByteArray>(readingFollowed(std::move(readImportText), progress));
         const ImportCounts counts = co_await importAndCount(context, std::move(text), progress);
         giveBackOperationMemory();
+        giveBackOperationMemoryOnceListed(context.prompts);
         if (!shown())
             co_return;
         context.messages.showToast(countsText(context.texts(), counts, &ToastTexts::importedCounts));

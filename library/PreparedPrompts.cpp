@@ -185,15 +185,49 @@ void PreparedPrompts::updateSequences() {
     for (const QString& id : std::as_const(orphanIds))
         m_allPrompts.append(m_liveByCategory.value(id));
 
+    updateTrash();
+}
+
+void PreparedPrompts::updateTrash() {
     m_trash.clear();
-    std::vector<bool> listed(m_rows.size(), false);
-    for (const PromptEntry& p : trashedPromptsInOrder(m_categories, m_prompts)) {
-        const int key = keyOf(p.id);
-        if (key >= 0 && entry(key).whenDeleted && !listed[size_t(key)]) {
-            listed[size_t(key)] = true;
-            m_trash.append(key);
+    if (m_storedKeys.size() != m_prompts.size()) {
+        // An id listed twice: the rule's own reading, which looks every trashed prompt up.
+        std::vector<bool> listed(m_rows.size(), false);
+        for (const qsizetype at : trashedPromptPositionsInOrder(m_categories, m_prompts)) {
+            const int key = keyOf(m_prompts[at].id);
+            if (key >= 0 && entry(key).whenDeleted && !listed[size_t(key)]) {
+                listed[size_t(key)] = true;
+                m_trash.append(key);
+            }
         }
+        return;
     }
+    // Each id once: the stored keys are the places, and a prompt's category slot names
+    // its category (the last of two with one id counts, as in the rule) without a
+    // look-up by id, which for 200,000 trashed prompts took a quarter of a second.
+    std::vector<qsizetype> lastSlot(size_t(m_categories.size()));
+    {
+        QHash<QString, qsizetype> last;
+        for (qsizetype i = 0; i < m_categories.size(); ++i)
+            last.insert(m_categories[i].id, i);
+        for (qsizetype i = 0; i < m_categories.size(); ++i)
+            lastSlot[size_t(i)] = last.value(m_categories[i].id);
+    }
+    std::vector<TrashedSortKey> trashed;
+    for (qsizetype at = 0; at < m_storedKeys.size(); ++at) {
+        const Row& row = m_rows[size_t(m_storedKeys[at])];
+        const auto& deleted = m_prompts[at].whenDeleted;
+        if (!deleted)
+            continue;
+        TrashedSortKey key{at, deleted->microsecondsSinceEpoch(), 0, 0, at, false, false};
+        if (row.categorySlot >= 0)
+            setTrashedCategory(key, m_categories, lastSlot[size_t(row.categorySlot)]);
+        trashed.push_back(key);
+    }
+    sortTrashed(trashed, m_prompts);
+    m_trash.reserve(qsizetype(trashed.size()));
+    for (const TrashedSortKey& t : trashed)
+        m_trash.append(m_storedKeys[t.at]);
 }
 
 const PromptEntry& PreparedPrompts::entry(int key) const {

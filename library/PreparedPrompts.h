@@ -94,6 +94,7 @@ class PreparedPrompts {
     // A new plan of the search index, on the last built one; `refolded`: keys whose texts
     // are new or changed since the last plan.
     void planSearchIndex(const QList<int>& refolded);
+    void updateTrash();
 
     std::vector<Row> m_rows;
     QHash<QString, int> m_keyById;

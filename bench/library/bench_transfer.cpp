@@ -10,6 +10,7 @@
 #include "library/ExportFormat.h"
 #include "library/LibraryTransfer.h"
 #include "tests/library/LibraryFixture.h"
+#include "tests/support/ResidentMemory.h"
 
 #include <QElapsedTimer>
 #include <QFile>
@@ -144,7 +145,16 @@ int scaleRoundTrip(test::LibraryFixture& f, const QString& dir) {
         }
         return true;
     };
+    // What an operation took goes back a second after it has ended (OperationMemory).
+    auto settledResident = [] {
+        QElapsedTimer settle;
+        settle.start();
+        while (settle.elapsed() < 1500)
+            QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
+        return test::residentMb();
+    };
     auto timed = [&](const char* what, const std::function<QCoro::Task<>()>& run, bool listed) {
+        const double residentBefore = settledResident();
         QElapsedTimer timer;
         timer.start();
         StallMeter stalls;
@@ -157,10 +167,20 @@ int scaleRoundTrip(test::LibraryFixture& f, const QString& dir) {
             QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 5);
         const bool ok = !listed || untilListed(timer);
         const double ms = double(timer.nsecsElapsed()) / 1e6;
+        // The holders read the rows back after the commit, and the import back changes no
+        // record the lists show, so its end shows in no list: the stalls are followed for
+        // three seconds more, which covers that read and its mapping.
+        if (listed) {
+            QElapsedTimer after;
+            after.start();
+            while (after.elapsed() < 3000)
+                QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
+        }
         const double stall = stalls.longestMs();
-        std::printf("%s: %7.1f ms, longest GUI-thread stall %6.1f ms (target <= %.0f ms: %s); %s\n", what, ms,
-                    stall, stallTargetMs, stall <= stallTargetMs ? "met" : "NOT MET",
-                    qPrintable(f.messages.lastText()));
+        std::printf("%s: %7.1f ms, longest GUI-thread stall %6.1f ms (target <= %.0f ms: %s); %s; resident "
+                    "%.0f MiB before, %.0f MiB settled after\n",
+                    what, ms, stall, stallTargetMs, stall <= stallTargetMs ? "met" : "NOT MET",
+                    qPrintable(f.messages.lastText()), residentBefore, settledResident());
         return ok;
     };
     f.environment.panelPath = seedPath;

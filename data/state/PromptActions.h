@@ -45,6 +45,18 @@ struct TrashPromptsAction {
     std::optional<DateTime> time;
 };
 
+// The same for prompts already matched (a bulk action of 200,000 matches them off the
+// window's thread): their ids, and the distinct category ids of those prompts, which a
+// restore brings back first when they are trashed.
+struct TrashPromptIdsAction {
+    QStringList ids;
+    QStringList categoryIds;
+    std::optional<DateTime> time;
+    // The ids as jsonArrayText(), made with them off the window's thread (for 200,000 ids
+    // that text takes a tenth of a second to make); empty: made here.
+    QString idsJson;
+};
+
 // Deletes the matching prompts permanently, with their collapsed flags and inputs.
 struct PurgePromptsAction {
     PromptPredicate predicate;

@@ -9,42 +9,42 @@
 
 namespace lw {
 
-namespace {
-
-// Newest first; absent last.
-int compareNewestFirst(const std::optional<DateTime>& a, const std::optional<DateTime>& b) {
-    if (a.has_value() != b.has_value())
-        return a ? -1 : 1;
-    if (!a || a->instant() == b->instant())
-        return 0;
-    return a->instant() > b->instant() ? -1 : 1;
+void sortTrashed(std::vector<TrashedSortKey>& trashed, const QList<PromptEntry>& prompts) {
+    // The keys sit in the sorted elements: the sort compares integers next to each other
+    // in memory instead of reaching into records spread over the heap.
+    std::stable_sort(trashed.begin(), trashed.end(),
+                     [&prompts](const TrashedSortKey& a, const TrashedSortKey& b) {
+                         if (a.deleted != b.deleted)
+                             return a.deleted > b.deleted;
+                         if (a.hasCategoryDeleted != b.hasCategoryDeleted)
+                             return a.hasCategoryDeleted;
+                         if (a.categoryDeleted != b.categoryDeleted)
+                             return a.categoryDeleted > b.categoryDeleted;
+                         if (a.hasCategory != b.hasCategory)
+                             return a.hasCategory;
+                         if (a.categoryPosition != b.categoryPosition)
+                             return a.categoryPosition < b.categoryPosition;
+                         if (a.position != b.position)
+                             return a.position < b.position;
+                         return prompts[a.at].id < prompts[b.at].id;
+                     });
 }
 
-// Ascending; absent last.
-int compareAscending(const std::optional<qsizetype>& a, const std::optional<qsizetype>& b) {
-    if (a.has_value() != b.has_value())
-        return a ? -1 : 1;
-    if (!a || *a == *b)
-        return 0;
-    return *a < *b ? -1 : 1;
+void setTrashedCategory(TrashedSortKey& key, const QList<PromptCategory>& categories, qsizetype position) {
+    key.hasCategory = true;
+    key.categoryPosition = position;
+    if (const auto& deleted = categories[position].whenDeleted) {
+        key.hasCategoryDeleted = true;
+        key.categoryDeleted = deleted->microsecondsSinceEpoch();
+    }
 }
 
-} // namespace
-
-QList<PromptEntry> trashedPromptsInOrder(const QList<PromptCategory>& categories,
-                                         const QList<PromptEntry>& prompts) {
-    // Each trashed prompt with the keys it sorts by, read once, so that a list of 50,000
-    // costs one pass when nothing is trashed and the sort looks nothing up.
-    struct Trashed {
-        qsizetype at = 0;
-        std::optional<DateTime> categoryDeleted;
-        std::optional<qsizetype> categoryPosition;
-        qsizetype position = 0;
-    };
-    std::vector<Trashed> trashed;
+std::vector<qsizetype> trashedPromptPositionsInOrder(const QList<PromptCategory>& categories,
+                                                     const QList<PromptEntry>& prompts) {
+    std::vector<TrashedSortKey> trashed;
     for (qsizetype i = 0; i < prompts.size(); ++i) {
-        if (prompts[i].whenDeleted)
-            trashed.push_back(Trashed{i, std::nullopt, std::nullopt, i});
+        if (const auto& deleted = prompts[i].whenDeleted)
+            trashed.push_back(TrashedSortKey{i, deleted->microsecondsSinceEpoch(), 0, 0, i, false, false});
     }
     if (trashed.empty())
         return {};
@@ -55,38 +55,34 @@ QList<PromptEntry> trashedPromptsInOrder(const QList<PromptCategory>& categories
         categoryPosition.insert(categories[i].id, i);
     QHash<QString, qsizetype> promptPosition;
     promptPosition.reserve(qsizetype(trashed.size()));
-    for (const Trashed& t : trashed)
+    for (const TrashedSortKey& t : trashed)
         promptPosition.insert(prompts[t.at].id, t.at);
     // A later prompt with a trashed one's id gives the place (lookups in the small table).
     for (qsizetype i = trashed.front().at + 1; i < prompts.size(); ++i) {
         if (const auto it = promptPosition.find(prompts[i].id); it != promptPosition.end())
             *it = i;
     }
-    for (Trashed& t : trashed) {
+    for (TrashedSortKey& t : trashed) {
         const PromptEntry& p = prompts[t.at];
-        if (const auto it = categoryPosition.constFind(p.categoryId); it != categoryPosition.cend()) {
-            t.categoryPosition = *it;
-            t.categoryDeleted = categories[*it].whenDeleted;
-        }
+        if (const auto it = categoryPosition.constFind(p.categoryId); it != categoryPosition.cend())
+            setTrashedCategory(t, categories, *it);
         t.position = promptPosition.value(p.id);
     }
-    std::stable_sort(trashed.begin(), trashed.end(), [&prompts](const Trashed& a, const Trashed& b) {
-        const PromptEntry& pa = prompts[a.at];
-        const PromptEntry& pb = prompts[b.at];
-        if (const int c = compareNewestFirst(pa.whenDeleted, pb.whenDeleted))
-            return c < 0;
-        if (const int c = compareNewestFirst(a.categoryDeleted, b.categoryDeleted))
-            return c < 0;
-        if (const int c = compareAscending(a.categoryPosition, b.categoryPosition))
-            return c < 0;
-        if (const int c = compareAscending(a.position, b.position))
-            return c < 0;
-        return pa.id < pb.id;
-    });
+    sortTrashed(trashed, prompts);
+    std::vector<qsizetype> positions;
+    positions.reserve(trashed.size());
+    for (const TrashedSortKey& t : trashed)
+        positions.push_back(t.at);
+    return positions;
+}
+
+QList<PromptEntry> trashedPromptsInOrder(const QList<PromptCategory>& categories,
+                                         const QList<PromptEntry>& prompts) {
+    const std::vector<qsizetype> positions = trashedPromptPositionsInOrder(categories, prompts);
     QList<PromptEntry> list;
-    list.reserve(qsizetype(trashed.size()));
-    for (const Trashed& t : trashed)
-        list.append(prompts[t.at]);
+    list.reserve(qsizetype(positions.size()));
+    for (const qsizetype at : positions)
+        list.append(prompts[at]);
     return list;
 }
 

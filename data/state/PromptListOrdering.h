@@ -8,6 +8,8 @@
 #include <QSet>
 #include <QVariantMap>
 
+#include <vector>
+
 namespace lw {
 
 // The trashed prompts, newest deletion first, then by their category's deletion time
@@ -15,6 +17,27 @@ namespace lw {
 // missing value sorts after every present one.
 [[nodiscard]] QList<PromptEntry> trashedPromptsInOrder(const QList<PromptCategory>& categories,
                                                        const QList<PromptEntry>& prompts);
+// The same order as positions in `prompts`.
+[[nodiscard]] std::vector<qsizetype> trashedPromptPositionsInOrder(const QList<PromptCategory>& categories,
+                                                                   const QList<PromptEntry>& prompts);
+
+// A trashed prompt at `at` of a prompt list with what it sorts by in the trash: its
+// deletion time, its category's (when it has a category, and that one is trashed) and
+// place, and its own place. Absent values sort after present ones.
+struct TrashedSortKey {
+    qsizetype at = 0;
+    qint64 deleted = 0;
+    qint64 categoryDeleted = 0;
+    qsizetype categoryPosition = 0;
+    qsizetype position = 0;
+    bool hasCategoryDeleted = false;
+    bool hasCategory = false;
+};
+// The category at `position` of `categories` is the key's.
+void setTrashedCategory(TrashedSortKey& key, const QList<PromptCategory>& categories, qsizetype position);
+// Into the trash's order; the ids of `prompts` part the last ties. For a caller that knows
+// the places without looking each prompt up by id (the page's prepared list).
+void sortTrashed(std::vector<TrashedSortKey>& trashed, const QList<PromptEntry>& prompts);
 
 // For each category in order its prompts, then the prompts of unknown categories grouped
 // by category id in order of first occurrence.

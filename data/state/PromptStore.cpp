@@ -11,6 +11,14 @@ namespace lw {
 
 using namespace Qt::Literals::StringLiterals;
 
+namespace {
+
+QString promptTable(bool useLocal) {
+    return useLocal ? u"prompt_entries_local"_s : u"prompt_entries"_s;
+}
+
+} // namespace
+
 std::unique_ptr<WatchSubscription>
 PromptStore::watchPromptRows(const QString& userId, std::function<void(QList<PromptEntryRow>)> onRows,
                              std::function<void(std::exception_ptr)> onError) {
@@ -52,22 +60,31 @@ QCoro::Task<> PromptStore::trashPromptsByIds(DatabaseSession& session, bool useL
         session, useLocal, std::move(ids), deletedAt, at, std::move(lastModifiedBy), false);
 }
 
+QCoro::Task<> PromptStore::trashPromptsInJsonList(DatabaseSession& session, bool useLocal, QString idsJson,
+                                                  std::optional<DateTime> time, QString lastModifiedBy) {
+    const DateTime at = time.value_or(nowUtc());
+    const std::optional<DateTime> deletedAt = at;
+    Filter listed = Filter::inJsonArray(u"id"_s, idsJson);
+    co_await storewrites::stampWhere<PromptEntriesTable, PromptEntriesLocalTable>(
+        session, useLocal, std::move(listed), deletedAt, at, std::move(lastModifiedBy));
+}
+
 QCoro::Task<> PromptStore::restorePromptsByIds(DatabaseSession& session, bool useLocal, QStringList ids,
                                                QString lastModifiedBy) {
-    const QSet<QString> restorable = co_await selectRestorablePromptIds(session, useLocal, ids);
-    if (restorable.isEmpty())
+    const RestorableIds restorable =
+        co_await chooseRestorableIds(session, promptTable(useLocal), std::move(ids), false);
+    if (restorable.ids.isEmpty())
         co_return;
-    const DateTime now = nowUtc();
-    const QStringList restoreIds = storewrites::sortedIds(restorable);
     const std::optional<DateTime> live;
-    co_await storewrites::stampByIds<PromptEntriesTable, PromptEntriesLocalTable>(
-        session, useLocal, restoreIds, live, now, std::move(lastModifiedBy), false);
+    Filter chosen = Filter::inJsonArray(u"id"_s, restorable.json);
+    co_await storewrites::stampWhere<PromptEntriesTable, PromptEntriesLocalTable>(
+        session, useLocal, std::move(chosen), live, nowUtc(), std::move(lastModifiedBy));
 }
 
 QCoro::Task<QSet<QString>> PromptStore::selectRestorablePromptIds(DatabaseSession& session, bool useLocal,
                                                                   QStringList ids) {
-    const QString table = useLocal ? u"prompt_entries_local"_s : u"prompt_entries"_s;
-    QSet<QString> result = co_await selectRestorableIds(session, table, std::move(ids), false);
+    QSet<QString> result =
+        co_await selectRestorableIds(session, promptTable(useLocal), std::move(ids), false);
     co_return result;
 }
 

@@ -47,6 +47,9 @@ class PromptStore {
     // A missing time becomes now.
     static QCoro::Task<> trashPromptsByIds(DatabaseSession& session, bool useLocal, QStringList ids,
                                            std::optional<DateTime> time, QString lastModifiedBy);
+    // The same for ids given as one jsonArrayText().
+    static QCoro::Task<> trashPromptsInJsonList(DatabaseSession& session, bool useLocal, QString idsJson,
+                                                std::optional<DateTime> time, QString lastModifiedBy);
     static QCoro::Task<> restorePromptsByIds(DatabaseSession& session, bool useLocal, QStringList ids,
                                              QString lastModifiedBy);
     static QCoro::Task<QSet<QString>> selectRestorablePromptIds(DatabaseSession& session, bool useLocal,

@@ -12,6 +12,7 @@
 #include "engine/Errors.h"
 
 #include <QPointer>
+#include <QTimer>
 
 namespace lw {
 
@@ -37,6 +38,11 @@ PromptsProvider::PromptsProvider(StatePreferences& preferences, AppDatabase& dat
                                  PowerSyncService& syncService, const SampleCatalog& catalog, QObject* parent)
     : QObject(parent), m_preferences(preferences), m_database(database), m_promptStore(database),
       m_categoryStore(database), m_syncService(syncService), m_catalog(catalog) {
+    // A timer, not a posted call: posted calls run before the timers that were due
+    // already, among them the one of the window's next frame.
+    m_publishTimer.setSingleShot(true);
+    m_publishTimer.setInterval(0);
+    connect(&m_publishTimer, &QTimer::timeout, this, &PromptsProvider::publishPendingRows);
     m_source.enterCurrent();
     if (m_syncService.isSyncEnabled())
         m_lastSyncedUserId = m_source.dataUserId();
@@ -66,6 +72,7 @@ void PromptsProvider::startDetached(QCoro::Task<> task, QString failure) {
 
 void PromptsProvider::subscribePromptRows() {
     m_rowSubscription.reset();
+    m_pendingRows.reset();
     if (!m_source.hasDataUser()) {
         m_collapsedIds.clear();
         setState(PromptsState{{}, true, {}});
@@ -85,6 +92,7 @@ void PromptsProvider::subscribePromptRows() {
 void PromptsProvider::onPromptRowsFailed(std::exception_ptr error) {
     const QString text = exceptionText(error);
     m_log.warning(u"Prompt rows could not be read"_s, text);
+    m_pendingRows.reset();
     // No stale list: the pages show the failure instead.
     setState(PromptsState{{}, false, toSet(m_collapsedIds), text});
 }
@@ -125,6 +133,7 @@ QCoro::Task<> PromptsProvider::switchPromptDataSource(QString reason) {
     m_localRows.clear();
     m_rowRecords.clear();
     m_sortOrders.clear();
+    m_pendingRows.reset();
     m_log.info(change.logText(u"Prompt"_s, reason));
     m_source.enter(change);
     setState(PromptsState{{}, false, toSet(m_collapsedIds)});
@@ -215,8 +224,31 @@ void PromptsProvider::onPromptRows(QList<Row>& kept, QList<Row> delivered, bool 
     if (synced)
         log.mergeLocalCount = merged.size();
     m_rowRecords = records;
-    log.dispatched = publishPrompts(std::move(records));
-    if (const auto message = log.message(u"Prompt rows update: "_s))
+    publishRowsLater(std::move(records), std::move(log));
+}
+
+// Mapping 200,000 rows here and the pages taking the list up are each most of a
+// frame's budget: the list goes out in a turn of the event loop of its own, so that the
+// window draws between the two. A newer list delivered before that replaces it.
+void PromptsProvider::publishRowsLater(QList<PromptEntry> records, RowUpdateLog log) {
+    const bool queued = m_pendingRows.has_value();
+    if (queued) {
+        if (const auto message = m_pendingRows->log.message(u"Prompt rows update: "_s))
+            m_log.info(*message);
+    }
+    m_pendingRows = PendingRows{std::move(records), std::move(log)};
+    if (queued)
+        return;
+    m_publishTimer.start();
+}
+
+void PromptsProvider::publishPendingRows() {
+    if (!m_pendingRows)
+        return;
+    PendingRows pending = std::move(*m_pendingRows);
+    m_pendingRows.reset();
+    pending.log.dispatched = publishPrompts(std::move(pending.records));
+    if (const auto message = pending.log.message(u"Prompt rows update: "_s))
         m_log.info(*message);
 }
 
@@ -249,6 +281,7 @@ bool PromptsProvider::publishPrompts(QList<PromptEntry> prompts) {
 }
 
 void PromptsProvider::remapPromptRows() {
+    m_pendingRows.reset();
     QList<PromptEntry> records;
     if (!m_syncService.isSyncEnabled()) {
         for (const auto& row : std::as_const(m_localRows))

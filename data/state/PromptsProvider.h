@@ -8,6 +8,7 @@
 #include "data/state/PromptActions.h"
 #include "data/state/PromptStore.h"
 #include "data/state/PromptsState.h"
+#include "data/state/RowUpdateLog.h"
 #include "data/state/SortOrderBook.h"
 #include "data/state/WriteTarget.h"
 #include "engine/log/Logger.h"
@@ -15,6 +16,7 @@
 #include <QCoro/QCoroTask>
 #include <QHash>
 #include <QObject>
+#include <QTimer>
 
 #include <memory>
 #include <optional>
@@ -45,6 +47,7 @@ class PromptsProvider : public QObject {
     QCoro::Task<> dispatch(SavePromptsAction action);
     QCoro::Task<> dispatch(ReorderPromptsAction action);
     QCoro::Task<> dispatch(TrashPromptsAction action);
+    QCoro::Task<> dispatch(TrashPromptIdsAction action);
     QCoro::Task<> dispatch(PurgePromptsAction action);
     QCoro::Task<> dispatch(DeleteCategoriesAction action);
     QCoro::Task<> dispatch(DeleteCategoryAction action);
@@ -75,6 +78,8 @@ class PromptsProvider : public QObject {
     // Keeps the collapsed ids among `present`.
     void pruneCollapsedPromptIds(const QSet<QString>& present);
     bool publishPrompts(QList<PromptEntry> prompts);
+    void publishRowsLater(QList<PromptEntry> records, RowUpdateLog log);
+    void publishPendingRows();
     void setState(PromptsState state);
     [[nodiscard]] PromptsState stateWithCurrentCollapsed() const;
     QCoro::Task<bool> setPromptCollapsed(QString id, bool collapsed);
@@ -102,6 +107,13 @@ class PromptsProvider : public QObject {
     QList<PromptEntryLocal> m_localRows;
     QList<PromptEntry> m_rowRecords;
     std::optional<QString> m_lastSyncedUserId;
+    // A row list mapped and not yet published (see publishRowsLater()).
+    struct PendingRows {
+        QList<PromptEntry> records;
+        RowUpdateLog log;
+    };
+    std::optional<PendingRows> m_pendingRows;
+    QTimer m_publishTimer;
 };
 
 } // namespace lw

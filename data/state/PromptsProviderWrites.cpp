@@ -29,9 +29,11 @@ Matched matching(const QList<PromptEntry>& prompts, const PromptPredicate& predi
     return matched;
 }
 
-QCoro::Task<> trashInSession(DatabaseSession& session, bool useLocal, QStringList ids,
+QCoro::Task<> trashInSession(DatabaseSession& session, bool useLocal, QStringList ids, QString idsJson,
                              std::optional<DateTime> time, QStringList categoryIds, QString deviceId) {
-    if (time) {
+    if (time && !idsJson.isEmpty()) {
+        co_await PromptStore::trashPromptsInJsonList(session, useLocal, idsJson, time, deviceId);
+    } else if (time) {
         co_await PromptStore::trashPromptsByIds(session, useLocal, ids, time, deviceId);
     } else {
         co_await CategoryStore::restoreTrashedCategories(session, useLocal, categoryIds, deviceId);
@@ -41,11 +43,11 @@ QCoro::Task<> trashInSession(DatabaseSession& session, bool useLocal, QStringLis
 
 // Transaction bodies are made outside the coroutines (GCC 12 mishandles lambdas with
 // captures made inside a coroutine body).
-std::function<QCoro::Task<>(DatabaseSession&)> trashBody(bool useLocal, QStringList ids,
+std::function<QCoro::Task<>(DatabaseSession&)> trashBody(bool useLocal, QStringList ids, QString idsJson,
                                                          std::optional<DateTime> time,
                                                          QStringList categoryIds, QString deviceId) {
     return [=](DatabaseSession& session) {
-        return trashInSession(session, useLocal, ids, time, categoryIds, deviceId);
+        return trashInSession(session, useLocal, ids, idsJson, time, categoryIds, deviceId);
     };
 }
 
@@ -127,14 +129,22 @@ QCoro::Task<> PromptsProvider::dispatch(ReorderPromptsAction action) {
 }
 
 QCoro::Task<> PromptsProvider::dispatch(TrashPromptsAction action) {
-    const Matched matched = matching(m_state.prompts, action.predicate);
-    if (matched.ids.isEmpty())
+    Matched matched = matching(m_state.prompts, action.predicate);
+    TrashPromptIdsAction ids{std::move(matched.ids), std::move(matched.categoryIds), action.time};
+    co_await dispatch(std::move(ids));
+}
+
+QCoro::Task<> PromptsProvider::dispatch(TrashPromptIdsAction action) {
+    if (action.ids.isEmpty())
         co_return;
     const WriteTarget target = writeTarget();
-    auto body = trashBody(target.useLocal, matched.ids, action.time, matched.categoryIds, target.deviceId);
+    auto body = trashBody(target.useLocal, action.ids, action.idsJson, action.time, action.categoryIds,
+                          target.deviceId);
     co_await m_database.transaction(std::move(body));
-    if (action.time) {
-        QSet<QString> ids(matched.ids.begin(), matched.ids.end());
+    // A set of every id only when some prompt has remembered inputs: for 200,000 ids that
+    // set alone holds the window for tens of milliseconds.
+    if (action.time && !promptui::rememberedInputIds(m_preferences).isEmpty()) {
+        QSet<QString> ids(action.ids.begin(), action.ids.end());
         co_await promptui::removeRememberedInputs(m_preferences, std::move(ids));
     }
 }

@@ -26,6 +26,13 @@ class DatabaseSession;
 // by (user_id, origin_id), which the tables' user_origin index serves.
 [[nodiscard]] QString restoreCandidateQuery(const QString& table, bool onlyDeleted);
 
+// The chosen ids, and the same as jsonArrayText(), ready to bind.
+struct RestorableIds {
+    QStringList ids;
+    QString json;
+};
+QCoro::Task<RestorableIds> chooseRestorableIds(DatabaseSession& session, QString table, QStringList ids,
+                                               bool onlyDeleted);
 QCoro::Task<QSet<QString>> selectRestorableIds(DatabaseSession& session, QString table, QStringList ids,
                                                bool onlyDeleted);
 

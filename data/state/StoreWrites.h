@@ -202,6 +202,19 @@ QCoro::Task<> stampByIds(DatabaseSession& session, bool useLocal, QStringList id
     }
 }
 
+// The same for the rows `filter` matches.
+template <typename SyncedTable, typename LocalTable>
+QCoro::Task<> stampWhere(DatabaseSession& session, bool useLocal, Filter filter,
+                         std::optional<DateTime> deletedAt, DateTime updatedAt, QString lastModifiedBy) {
+    if (useLocal) {
+        const auto companion = stamped<typename LocalTable::Companion>(deletedAt, updatedAt, lastModifiedBy);
+        co_await session.update(std::move(filter), companion);
+    } else {
+        const auto companion = stamped<typename SyncedTable::Companion>(deletedAt, updatedAt, lastModifiedBy);
+        co_await session.update(std::move(filter), companion);
+    }
+}
+
 // Deletes the rows in one statement; yields how many (0 for an empty list).
 template <typename SyncedTable, typename LocalTable>
 QCoro::Task<qint64> deleteByIds(DatabaseSession& session, bool useLocal, QStringList ids) {

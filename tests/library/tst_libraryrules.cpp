@@ -2,6 +2,7 @@
 // The rules of the library pages that need no page: highlighting, days in the trash,
 // the category dialog, the keyed list models and the purge schedule.
 #include "data/NowUtc.h"
+#include "data/state/PromptListOrdering.h"
 #include "library/CardText.h"
 #include "library/CategoryAppearance.h"
 #include "library/CategoryDialogController.h"
@@ -473,6 +474,55 @@ class TestLibraryRules : public QObject {
         query.search(QString());
         QVERIFY(!query.pending());
         QCOMPARE(library.ids(query.visible()), expect(coding, {}));
+    }
+
+    // The page's trash, read from its prepared rows without looking prompts up by id, is
+    // the rule's order: by deletion, then the category's deletion and place (the later of
+    // two categories with one id), the prompt's place; an id listed twice takes the rule's
+    // own reading.
+    void preparedTrashAgreesWithTheListRule_data() {
+        QTest::addColumn<bool>("repeatedId");
+        QTest::newRow("each id once") << false;
+        QTest::newRow("an id listed twice") << true;
+    }
+
+    void preparedTrashAgreesWithTheListRule() {
+        QFETCH(bool, repeatedId);
+        const auto at = [](const char* text) { return StateFixture::at(QString::fromLatin1(text)); };
+        const QList<PromptCategory> categories{category(u"A"_s, u"Writing"_s, at("2024-06-01T00:00:00Z")),
+                                               category(u"G"_s, u"Gone"_s, at("2024-06-02T00:00:00Z")),
+                                               category(u"H"_s, u"Gone too"_s, at("2024-06-03T00:00:00Z")),
+                                               category(u"B"_s, u"Coding"_s),
+                                               category(u"A"_s, u"Writing again"_s)};
+        const DateTime early = at("2024-06-01T00:00:00Z");
+        const DateTime late = at("2024-06-05T00:00:00Z");
+        QList<PromptEntry> prompts{promptEntry(u"live"_s, u"A"_s, u"Live"_s),
+                                   promptEntry(u"b1"_s, u"B"_s, u"B one"_s, {}, early),
+                                   promptEntry(u"g1"_s, u"G"_s, u"G one"_s, {}, early),
+                                   promptEntry(u"m1"_s, u"M"_s, u"Orphan"_s, {}, early),
+                                   promptEntry(u"h1"_s, u"H"_s, u"H one"_s, {}, early),
+                                   promptEntry(u"a1"_s, u"A"_s, u"A one"_s, {}, early),
+                                   promptEntry(u"b2"_s, u"B"_s, u"B two"_s, {}, late),
+                                   promptEntry(u"a2"_s, u"A"_s, u"A two"_s, {}, early)};
+        if (repeatedId)
+            prompts.append(promptEntry(u"b1"_s, u"B"_s, u"B one again"_s, {}, early));
+        // Each prompt once, where its first listing sorts.
+        const auto ruleOrder = [&] {
+            QStringList ids = idsOf(trashedPromptsInOrder(categories, prompts));
+            ids.removeDuplicates();
+            return ids;
+        };
+        PreparedPrompts prepared;
+        prepared.update(categories, prompts);
+        QCOMPARE(prepared.ids(prepared.trash()), ruleOrder());
+        // The same after a change of the list, as after a bulk trash.
+        for (PromptEntry& p : prompts) {
+            if (p.id == u"live"_s)
+                p.whenDeleted = late;
+        }
+        prepared.update(categories, prompts);
+        QCOMPARE(prepared.ids(prepared.trash()), ruleOrder());
+        QVERIFY(prepared.ids(prepared.trash()).contains(u"live"_s));
     }
 
     // After an edit the search finds the new texts, not the old ones, and still finds the

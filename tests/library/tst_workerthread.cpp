@@ -4,8 +4,13 @@
 #include "library/WorkerThread.h"
 
 #include <QCoro/QCoroTask>
+#include <QElapsedTimer>
 #include <QTest>
 #include <QThread>
+#include <QTimer>
+
+#include <atomic>
+#include <memory>
 
 #include <stdexcept>
 
@@ -55,6 +60,26 @@ class TestWorkerThread : public QObject {
         awaitOnWorker(workerRefuses, &failed);
         QTRY_VERIFY(failed.done);
         QCOMPARE(failed.error, QStringLiteral("refused"));
+    }
+
+    // The caller's thread goes on with its events while the work runs: work that waits
+    // for the caller's thread to act finishes, and the caller is not held until it has.
+    void callerRunsItsEventsMeanwhile() {
+        auto released = std::make_shared<std::atomic<bool>>(false);
+        WorkerAwaited run;
+        awaitOnWorker(
+            [released] {
+                QElapsedTimer clock;
+                clock.start();
+                while (!released->load() && clock.elapsed() < 10000)
+                    QThread::msleep(1);
+                return released->load() ? 1 : 0;
+            },
+            &run);
+        QVERIFY(!run.done);
+        QTimer::singleShot(0, [released] { released->store(true); });
+        QTRY_VERIFY_WITH_TIMEOUT(run.done, 20000);
+        QCOMPARE(run.value, 1);
     }
 
     // Work that ends at once races the task's start of waiting: each of many such runs

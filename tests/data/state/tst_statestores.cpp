@@ -196,18 +196,19 @@ class TestStateStores : public QObject {
     }
 
     // Rows i and i + 1000 share an origin, far apart in the asked-for list. Of each pair the one updated last
-    // comes back, by instant: a time text with microsecond digits beats the same second without them.
+    // comes back, by instant: a time text with microsecond digits beats the same second without them. The
+    // 500 rows after them are alone with their origins and all come back beside them.
     void restoringTwoThousandRestoresEachOriginOnce() {
         const DateTime deleted = StateFixture::at(u"2024-02-01T00:00:00Z"_s);
         const DateTime older = StateFixture::at(u"2024-03-01T08:00:00Z"_s);
         const DateTime newer = StateFixture::at(u"2024-03-01T08:00:00.000500Z"_s);
         QStringList ids;
         awaitTask(f->db->batch([&](Batch& batch) {
-            for (int i = 0; i < 2000; ++i) {
+            for (int i = 0; i < 2500; ++i) {
                 PromptEntriesLocalCompanion c;
                 c.id = u"p%1"_s.arg(i, 4, 10, QChar(u'0'));
                 c.userId = u"device-1"_s;
-                c.originId = u"o%1"_s.arg(i % 1000);
+                c.originId = i < 2000 ? u"o%1"_s.arg(i % 1000) : u"alone%1"_s.arg(i);
                 c.categoryId = u"c1"_s;
                 c.title = u"t"_s;
                 c.prompt = u"p"_s;
@@ -223,7 +224,9 @@ class TestStateStores : public QObject {
         f->insertPrompt<PromptEntriesLocalCompanion>(u"live"_s, u"device-1"_s, 0, std::nullopt, u"o7"_s);
 
         const QSet<QString> restorable = awaitTask(PromptStore::selectRestorablePromptIds(*f->db, true, ids));
-        QCOMPARE(restorable.size(), 999);
+        QCOMPARE(restorable.size(), 999 + 500);
+        QVERIFY(restorable.contains(u"p2000"_s));
+        QVERIFY(restorable.contains(u"p2499"_s));
         QVERIFY(restorable.contains(u"p1000"_s));
         QVERIFY(!restorable.contains(u"p0000"_s));
         QVERIFY(!restorable.contains(u"p1007"_s));
@@ -234,7 +237,7 @@ class TestStateStores : public QObject {
             if (!row.deletedAt)
                 ++liveByOrigin[row.originId];
         }
-        QCOMPARE(liveByOrigin.size(), 1000);
+        QCOMPARE(liveByOrigin.size(), 1000 + 500);
         for (auto it = liveByOrigin.cbegin(); it != liveByOrigin.cend(); ++it)
             QCOMPARE(it.value(), 1);
     }
