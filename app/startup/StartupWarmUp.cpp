@@ -57,7 +57,8 @@ QStringList StartupWarmUp::pluginFiles(const QStringList& modules, const QString
         const QString relative = QString(module).replace(u'.', u'/');
         for (const QString& path : importPaths) {
             const QString folder = localFolder(path);
-            if (folder.isEmpty() || !QFileInfo::exists(QDir(folder).filePath(relative + QStringLiteral("/qmldir"))))
+            if (folder.isEmpty() ||
+                !QFileInfo::exists(QDir(folder).filePath(relative + QStringLiteral("/qmldir"))))
                 continue;
             if (const QString file = pluginOfQmldir(QDir(folder).filePath(relative)); !file.isEmpty())
                 files.append(file);

@@ -31,12 +31,14 @@ class TestStartupWarmUp : public QObject {
         const QString a = first.path();
         const QString b = second.path();
         // In both paths: the first one's wins.
-        write(a + "/Demo/Controls/qmldir", "module Demo.Controls\nplugin democontrols\nimport Demo.Base auto\n");
+        write(a + "/Demo/Controls/qmldir",
+              "module Demo.Controls\nplugin democontrols\nimport Demo.Base auto\n");
         write(a + "/Demo/Controls/libdemocontrols.so", "");
         write(b + "/Demo/Controls/qmldir", "module Demo.Controls\nplugin othercontrols\n");
         write(b + "/Demo/Controls/libothercontrols.so", "");
         // Only in the second path, an optional plug-in.
-        write(b + "/Demo/Layouts/qmldir", "module Demo.Layouts\noptional plugin demolayouts\ndepends Demo.Base\n");
+        write(b + "/Demo/Layouts/qmldir",
+              "module Demo.Layouts\noptional plugin demolayouts\ndepends Demo.Base\n");
         write(b + "/Demo/Layouts/libdemolayouts.so", "");
         // A module without a plug-in, and one whose library is not there.
         write(a + "/Demo/Plain/qmldir", "module Demo.Plain\nImage 1.0 Image.qml\n");
@@ -46,8 +48,9 @@ class TestStartupWarmUp : public QObject {
         const QStringList modules{QStringLiteral("Demo.Controls"), QStringLiteral("Demo.Layouts"),
                                   QStringLiteral("Demo.Plain"), QStringLiteral("Demo.Broken"),
                                   QStringLiteral("Demo.Missing")};
-        QCOMPARE(StartupWarmUp::pluginFiles(modules, paths),
-                 (QStringList{a + "/Demo/Controls/libdemocontrols.so", b + "/Demo/Layouts/libdemolayouts.so"}));
+        QCOMPARE(
+            StartupWarmUp::pluginFiles(modules, paths),
+            (QStringList{a + "/Demo/Controls/libdemocontrols.so", b + "/Demo/Layouts/libdemolayouts.so"}));
     }
 
     // The installed Qt has every module the views' plug-ins are loaded for.
