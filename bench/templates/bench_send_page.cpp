@@ -259,11 +259,8 @@ class PageBench {
             QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 5);
         return double(t.nsecsElapsed()) / 1e6;
     }
-    // The first text field's control, with the keys.
-    bool focusFirstTextField() {
-        SendPageController* send = controller();
-        if (!send)
-            return false;
+    // The field places of the page, in the fields' order.
+    [[nodiscard]] QList<QQuickItem*> fieldPlaces() const {
         QList<QQuickItem*> inputs;
         std::function<void(QQuickItem*)> collect = [&](QQuickItem* item) {
             for (QQuickItem* child : item->childItems()) {
@@ -273,7 +270,16 @@ class PageBench {
                     collect(child);
             }
         };
-        collect(page());
+        if (QQuickItem* p = page())
+            collect(p);
+        return inputs;
+    }
+    // The first text field's control, with the keys.
+    bool focusFirstTextField() {
+        SendPageController* send = controller();
+        if (!send)
+            return false;
+        const QList<QQuickItem*> inputs = fieldPlaces();
         for (int i = 0; i < inputs.size() && i < send->shownFields().size(); ++i) {
             if (send->shownFields().at(i)->type == TemplateFieldType::Text) {
                 inputs[i]->forceActiveFocus(Qt::TabFocusReason);
@@ -388,16 +394,7 @@ int main(int argc, char** argv) {
                 if (send->shownFields().at(i)->type == TemplateFieldType::Text)
                     typed = i;
             }
-            QList<QQuickItem*> inputs;
-            std::function<void(QQuickItem*)> collect = [&](QQuickItem* item) {
-                for (QQuickItem* child : item->childItems()) {
-                    if (qobject_cast<FieldInput*>(child))
-                        inputs.append(child);
-                    else
-                        collect(child);
-                }
-            };
-            collect(bench.page());
+            const QList<QQuickItem*> inputs = bench.fieldPlaces();
             std::vector<double> samples;
             if (typed >= 0 && typed < inputs.size()) {
                 // The far field's stand-in takes the keys and makes its control, as Tab does.

@@ -1,7 +1,11 @@
 // SPDX-License-Identifier: MIT
 #include "templates/ui/ViewportProximity.h"
 
+#include <QHash>
+#include <QSet>
+
 #include <algorithm>
+#include <optional>
 
 namespace lw {
 
@@ -89,21 +93,67 @@ void ViewportProximityTracker::measure() {
         return;
     m_dirty = false;
     const qreal height = std::max<qreal>(1, m_view->height());
-    // Applying a measure can make controls, which can add or take items.
-    const QList<ViewportProximity*> items = m_items;
-    for (ViewportProximity* item : items) {
-        if (!m_live.contains(item))
-            continue;
+    // Where each item's parent stands in the view: the items of a long body share a few
+    // thousand parents (the column, the paragraphs), each worked out once from its own parent.
+    QHash<QQuickItem*, std::optional<QPointF>> origins;
+    const auto originOf = [&](auto&& self, QQuickItem* item) -> std::optional<QPointF> {
+        if (item == m_view)
+            return QPointF();
+        if (!item)
+            return std::nullopt;
+        const auto known = origins.constFind(item);
+        if (known != origins.cend())
+            return *known;
+        std::optional<QPointF> origin;
+        // Only moved, not turned or scaled: its place is its parent's and its position.
+        if (item->rotation() == 0 && item->scale() == 1) {
+            if (const std::optional<QPointF> parent = self(self, item->parentItem()))
+                origin = *parent + item->position();
+        }
+        origins.insert(item, origin);
+        return origin;
+    };
+    QList<QPair<ViewportProximity*, qreal>> distances;
+    distances.reserve(m_items.size());
+    // The items around others first (the rows, then their fields).
+    QList<ViewportProximity*> inside;
+    const auto measureOne = [&](ViewportProximity* item) {
         QQuickItem* target = item->target();
         if (!target)
-            continue;
-        const QRectF rect = target->mapRectToItem(m_view, QRectF(0, 0, target->width(), target->height()));
+            return;
+        const QRectF own(0, 0, target->width(), target->height());
+        const std::optional<QPointF> origin = originOf(originOf, target);
+        const QRectF rect = origin ? own.translated(*origin) : target->mapRectToItem(m_view, own);
         qreal distance = 0;
         if (rect.top() > height)
             distance = rect.top() - height;
         else if (rect.bottom() < 0)
             distance = -rect.bottom();
-        item->apply(distance / height);
+        distances.append({item, distance / height});
+    };
+    for (ViewportProximity* item : std::as_const(m_items)) {
+        if (item->around())
+            inside.append(item);
+        else
+            measureOne(item);
+    }
+    // What lies in an item that is far stays far: a long body's fields are measured only in
+    // the rows near what shows (and in those that were).
+    QSet<const ViewportProximity*> farAround;
+    for (const auto& [item, distance] : std::as_const(distances)) {
+        if (distance > kFarHeights)
+            farAround.insert(item);
+    }
+    for (ViewportProximity* item : std::as_const(inside)) {
+        const bool far = item->measured() && !item->near();
+        if (!(far && farAround.contains(item->around())))
+            measureOne(item);
+    }
+    // Applying a measure can make controls, which can add or take items (an item gone is no
+    // longer live).
+    for (const auto& [item, distance] : std::as_const(distances)) {
+        if (m_live.contains(item))
+            item->apply(distance);
     }
 }
 
@@ -147,6 +197,12 @@ void ViewportProximity::attach() {
         return;
     }
     m_tracker = ViewportProximityTracker::of(view);
+    for (QQuickItem* up = m_target->parentItem(); up && up != view && !m_around; up = up->parentItem()) {
+        for (auto* other : up->findChildren<ViewportProximity*>(QString(), Qt::FindDirectChildrenOnly)) {
+            if (other != this && other->target() == up && other->m_tracker == m_tracker)
+                m_around = other;
+        }
+    }
     m_tracker->add(this);
 }
 

@@ -76,6 +76,9 @@ class ViewportProximity : public QObject, public QQmlParserStatus {
 
     // The tracker's measure: the item's vertical distance to the visible part, in view heights.
     void apply(qreal distance);
+    // The measured item around this one in the same view (a row around its fields), if any:
+    // what lies in a far row is far too.
+    [[nodiscard]] ViewportProximity* around() const { return m_around; }
 
   Q_SIGNALS:
     void targetChanged();
@@ -87,6 +90,7 @@ class ViewportProximity : public QObject, public QQmlParserStatus {
 
     QPointer<QQuickItem> m_target;
     QPointer<ViewportProximityTracker> m_tracker;
+    QPointer<ViewportProximity> m_around;
     bool m_complete = false;
     bool m_inView = false;
     bool m_near = false;
