@@ -3,7 +3,7 @@
 // what scripts no longer hold, and draws the same home page when it is shown again: the
 // real start-up and root view over a small library, in a window on a private X server drawn
 // through OpenGL (Mesa under Xvfb), or with Qt Quick's software renderer when
-// QT_QUICK_BACKEND says so.
+// QT_QUICK_BACKEND says so. The editor and the send page, opened and closed, are gone after.
 #include "data/NowUtc.h"
 #include "runner/HiddenWindowRelease.h"
 
@@ -168,6 +168,21 @@ class TestHiddenWindowReleaseX11 : public QObject {
         QVERIFY2(after == before,
                  qPrintable(u"the re-shown window draws other pixels: see "_s + m_home.path()));
         QCOMPARE(released.count(), 1);
+
+        // A page opened and left goes with what it made: the window keeps nothing of it
+        // for the release to find.
+        const std::pair<const char*, QString> pages[] = {{"editPrompt", u"promptEditPage"_s},
+                                                         {"runPrompt", u"promptSendPage"_s}};
+        for (const auto& [open, name] : pages) {
+            QVERIFY(QMetaObject::invokeMethod(home, open, Q_ARG(QString, u"prompt-0"_s)));
+            QPointer<QQuickItem> opened;
+            QTRY_VERIFY_WITH_TIMEOUT((opened = view.rootObject()->findChild<QQuickItem*>(name)) != nullptr,
+                                     30000);
+            QVERIFY(QMetaObject::invokeMethod(opened, "close", Q_ARG(QVariant, QVariant())));
+            QTRY_VERIFY2_WITH_TIMEOUT(opened.isNull(), qPrintable(name + u" stayed after it closed"_s),
+                                      30000);
+            QTRY_VERIFY_WITH_TIMEOUT(page->isVisible(), 30000);
+        }
         view.hide();
     }
 };
