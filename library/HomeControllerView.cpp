@@ -41,8 +41,9 @@ void HomeController::refreshParts() {
                                         environment.hideTopBarOnScroll() && !m_nav.searchOpen(),
                                         m_nav.plainList() && !m_dropHover, environment.keepOnTop(),
                                         environment.signedIn(), environment.isDesktop()});
-    m_query.update(HomeQuery::Context{m_nav.filter(), m_library.promptsLoaded(), m_nav.searchOpen(), m_nav.searchText()},
-                   m_context.texts());
+    m_query.update(
+        HomeQuery::Context{m_nav.filter(), m_library.promptsLoaded(), m_nav.searchOpen(), m_nav.searchText()},
+        m_context.texts());
 }
 
 bool HomeController::browsing() const {
