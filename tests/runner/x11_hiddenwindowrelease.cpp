@@ -173,8 +173,10 @@ class TestHiddenWindowReleaseX11 : public QObject {
         // for the release to find.
         const std::pair<const char*, QString> pages[] = {{"editPrompt", u"promptEditPage"_s},
                                                          {"runPrompt", u"promptSendPage"_s}};
+        QObject* actions = home->property("actions").value<QObject*>();
+        QVERIFY(actions);
         for (const auto& [open, name] : pages) {
-            QVERIFY(QMetaObject::invokeMethod(home, open, Q_ARG(QString, u"prompt-0"_s)));
+            QVERIFY(QMetaObject::invokeMethod(actions, open, Q_ARG(QString, u"prompt-0"_s)));
             QPointer<QQuickItem> opened;
             QTRY_VERIFY_WITH_TIMEOUT((opened = view.rootObject()->findChild<QQuickItem*>(name)) != nullptr,
                                      30000);
