@@ -126,7 +126,6 @@ class HomeController : public QObject {
     }
     // Copies, for flows and tests; the views read the models.
     [[nodiscard]] QList<PromptEntry> visibleList() const;
-    [[nodiscard]] QList<PromptEntry> listBeforeSearch() const;
     [[nodiscard]] QStringList selectableItemIds() const;
 
     void setNavigator(HomeNavigator* navigator) { m_navigator = navigator; }

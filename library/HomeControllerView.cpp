@@ -148,10 +148,6 @@ QList<PromptEntry> HomeController::visibleList() const {
     return m_library.prepared().entries(m_query.visible());
 }
 
-QList<PromptEntry> HomeController::listBeforeSearch() const {
-    return m_library.prepared().entries(m_query.beforeSearch());
-}
-
 QStringList HomeController::selectableItemIds() const {
     QStringList ids;
     if (m_nav.tab() == HomeTab::Categories) {
