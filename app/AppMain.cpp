@@ -21,10 +21,10 @@
 #include "controls/IconFont.h"
 #include "controls/ToastController.h"
 #include "data/DatabaseFile.h"
+#include "db/DatabaseOpenError.h"
 #include "engine/AppHost.h"
 #include "engine/log/Logger.h"
 #include "i18n/locale/TranslationSettings.h"
-#include "sync/client/DatabaseOpenError.h"
 #include "sync/service/AccountPowerSyncService.h"
 
 #include <QCoreApplication>

@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: MIT
 #include "data/AppDatabase.h"
 
-#include "sync/client/DatabaseOpenError.h"
+#include "db/DatabaseOpenError.h"
 
 using namespace Qt::Literals::StringLiterals;
 

@@ -4,9 +4,9 @@
 #include "data/DatabaseSession.h"
 #include "data/Tables.h"
 #include "data/WatchSubscription.h"
+#include "db/AsyncLock.h"
+#include "db/SyncDatabase.h"
 #include "engine/log/Logger.h"
-#include "sync/client/AsyncLock.h"
-#include "sync/client/SyncDatabase.h"
 
 #include <QCoro/QCoroTask>
 #include <QObject>

@@ -1,8 +1,8 @@
 // SPDX-License-Identifier: MIT
 #pragma once
 
-#include "sync/client/SyncDatabaseOptions.h"
-#include "sync/client/SyncSchema.h"
+#include "db/SyncDatabaseOptions.h"
+#include "db/SyncSchema.h"
 
 namespace lw {
 

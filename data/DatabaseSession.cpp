@@ -1,8 +1,8 @@
 // SPDX-License-Identifier: MIT
 #include "data/DatabaseSession.h"
 
-#include "sync/client/QueuedInsert.h"
-#include "sync/client/SyncSchema.h"
+#include "db/QueuedInsert.h"
+#include "db/SyncSchema.h"
 
 #include <QHash>
 

@@ -6,8 +6,8 @@
 #include "data/SqlStatement.h"
 #include "data/Tables.h"
 #include "data/WatchedRows.h"
-#include "sync/client/SqlExecutor.h"
-#include "sync/client/SqliteConnection.h"
+#include "db/SqlExecutor.h"
+#include "db/SqliteConnection.h"
 
 #include <QCoro/QCoroTask>
 #include <QList>

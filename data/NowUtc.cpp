@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: MIT
 #include "data/NowUtc.h"
 
-#include "sync/client/WriteClock.h"
+#include "db/WriteClock.h"
 
 namespace lw {
 

@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: MIT
 #pragma once
 
-#include "sync/client/SqlCursor.h"
+#include "db/SqlCursor.h"
 
 #include <QByteArray>
 #include <QHash>

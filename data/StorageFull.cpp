@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: MIT
 #include "data/StorageFull.h"
 
-#include "sync/client/SqliteError.h"
+#include "db/SqliteError.h"
 
 #include <sqlite3.h>
 

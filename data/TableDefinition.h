@@ -7,7 +7,7 @@
 #include "data/SharedTexts.h"
 #include "data/TableCompanion.h"
 #include "data/TableRow.h"
-#include "sync/client/SqlCursor.h"
+#include "db/SqlCursor.h"
 
 #include <QHashFunctions>
 #include <QList>

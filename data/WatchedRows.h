@@ -2,7 +2,7 @@
 #pragma once
 
 #include "data/SortValue.h"
-#include "sync/client/SqlCursor.h"
+#include "db/SqlCursor.h"
 
 #include <QHash>
 #include <QList>

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: MIT
-#include "sync/client/AsyncLock.h"
+#include "db/AsyncLock.h"
 
 #include <QMetaObject>
 

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: MIT
-#include "sync/client/CrudEntry.h"
+#include "db/CrudEntry.h"
 
 #include <QJsonDocument>
 #include <QJsonObject>

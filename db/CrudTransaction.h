@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: MIT
 #pragma once
 
-#include "sync/client/CrudEntry.h"
+#include "db/CrudEntry.h"
 
 #include <QList>
 

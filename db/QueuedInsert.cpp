@@ -1,8 +1,8 @@
 // SPDX-License-Identifier: MIT
-#include "sync/client/QueuedInsert.h"
+#include "db/QueuedInsert.h"
 
-#include "sync/client/SchemaStatements.h"
-#include "sync/client/SqliteConnection.h"
+#include "db/SchemaStatements.h"
+#include "db/SqliteConnection.h"
 
 #include <QHash>
 

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: MIT
-#include "sync/client/RowChangeLog.h"
+#include "db/RowChangeLog.h"
 
 namespace lw {
 

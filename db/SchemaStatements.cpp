@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: MIT
-#include "sync/client/SchemaStatements.h"
+#include "db/SchemaStatements.h"
 
 using namespace Qt::Literals::StringLiterals;
 

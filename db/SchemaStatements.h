@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: MIT
 #pragma once
 
-#include "sync/client/SyncSchema.h"
+#include "db/SyncSchema.h"
 
 #include <QList>
 #include <QString>

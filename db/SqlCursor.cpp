@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: MIT
-#include "sync/client/SqlCursor.h"
+#include "db/SqlCursor.h"
 
 #include <sqlite3.h>
 

@@ -1,8 +1,8 @@
 // SPDX-License-Identifier: MIT
-#include "sync/client/SqlExecutor.h"
+#include "db/SqlExecutor.h"
 
-#include "sync/client/SqliteConnection.h"
-#include "sync/client/SqliteError.h"
+#include "db/SqliteConnection.h"
+#include "db/SqliteError.h"
 
 #include <sqlite3.h>
 

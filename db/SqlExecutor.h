@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: MIT
 #pragma once
 
-#include "sync/client/QueryResult.h"
+#include "db/QueryResult.h"
 
 #include <QCoro/QCoroTask>
 #include <QString>

@@ -1,10 +1,10 @@
 // SPDX-License-Identifier: MIT
-#include "sync/client/SqliteConnection.h"
+#include "db/SqliteConnection.h"
 
-#include "sync/client/DatabaseOpenError.h"
-#include "sync/client/SchemaStatements.h"
-#include "sync/client/SqliteError.h"
-#include "sync/client/WriteClock.h"
+#include "db/DatabaseOpenError.h"
+#include "db/SchemaStatements.h"
+#include "db/SqliteError.h"
+#include "db/WriteClock.h"
 
 #include <QStringEncoder>
 #include <QVarLengthArray>

@@ -1,9 +1,9 @@
 // SPDX-License-Identifier: MIT
 #pragma once
 
-#include "sync/client/QueryResult.h"
-#include "sync/client/RowChangeLog.h"
-#include "sync/client/SqlCursor.h"
+#include "db/QueryResult.h"
+#include "db/RowChangeLog.h"
+#include "db/SqlCursor.h"
 
 #include <QByteArray>
 #include <QHash>

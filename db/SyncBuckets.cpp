@@ -1,10 +1,10 @@
 // SPDX-License-Identifier: MIT
-#include "sync/client/SyncBuckets.h"
+#include "db/SyncBuckets.h"
 
-#include "sync/client/SchemaStatements.h"
-#include "sync/client/SqliteConnection.h"
-#include "sync/client/SyncProtocolError.h"
-#include "sync/client/WriteClock.h"
+#include "db/SchemaStatements.h"
+#include "db/SqliteConnection.h"
+#include "db/SyncProtocolError.h"
+#include "db/WriteClock.h"
 
 #include <QDateTime>
 #include <QJsonArray>

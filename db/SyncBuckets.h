@@ -1,8 +1,8 @@
 // SPDX-License-Identifier: MIT
 #pragma once
 
-#include "sync/client/SyncCheckpoint.h"
-#include "sync/client/SyncSchema.h"
+#include "db/SyncCheckpoint.h"
+#include "db/SyncSchema.h"
 
 #include <QJsonObject>
 #include <QList>

@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: MIT
-#include "sync/client/SyncCheckpoint.h"
+#include "db/SyncCheckpoint.h"
 
-#include "sync/client/SyncProtocolError.h"
+#include "db/SyncProtocolError.h"
 
 #include <QJsonArray>
 

@@ -1,15 +1,15 @@
 // SPDX-License-Identifier: MIT
-#include "sync/client/SyncDatabase.h"
+#include "db/SyncDatabase.h"
 
+#include "db/DatabaseOpenError.h"
+#include "db/SchemaStatements.h"
+#include "db/SqliteConnection.h"
+#include "db/SqliteError.h"
+#include "db/SyncSchemaError.h"
+#include "db/SyncStreamingClient.h"
+#include "db/WorkerReply.h"
+#include "db/WriteClock.h"
 #include "engine/log/Diagnostics.h"
-#include "sync/client/DatabaseOpenError.h"
-#include "sync/client/SchemaStatements.h"
-#include "sync/client/SqliteConnection.h"
-#include "sync/client/SqliteError.h"
-#include "sync/client/SyncSchemaError.h"
-#include "sync/client/SyncStreamingClient.h"
-#include "sync/client/WorkerReply.h"
-#include "sync/client/WriteClock.h"
 
 #include <QMetaObject>
 #include <QUuid>

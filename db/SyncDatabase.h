@@ -1,21 +1,21 @@
 // SPDX-License-Identifier: MIT
 #pragma once
 
+#include "db/AsyncLock.h"
+#include "db/CrudTransaction.h"
+#include "db/DownloadedRow.h"
+#include "db/SqlExecutor.h"
+#include "db/SqliteConnection.h"
+#include "db/SyncBuckets.h"
+#include "db/SyncConnector.h"
+#include "db/SyncDatabaseOptions.h"
+#include "db/SyncSchema.h"
+#include "db/SyncStatus.h"
+#include "db/SyncTransaction.h"
+#include "db/UploadQueueStats.h"
+#include "db/WalCheckpointer.h"
+#include "db/WorkerReply.h"
 #include "engine/log/Logger.h"
-#include "sync/client/AsyncLock.h"
-#include "sync/client/CrudTransaction.h"
-#include "sync/client/DownloadedRow.h"
-#include "sync/client/SqlExecutor.h"
-#include "sync/client/SqliteConnection.h"
-#include "sync/client/SyncBuckets.h"
-#include "sync/client/SyncConnector.h"
-#include "sync/client/SyncDatabaseOptions.h"
-#include "sync/client/SyncSchema.h"
-#include "sync/client/SyncStatus.h"
-#include "sync/client/SyncTransaction.h"
-#include "sync/client/UploadQueueStats.h"
-#include "sync/client/WalCheckpointer.h"
-#include "sync/client/WorkerReply.h"
 
 #include <QCoro/QCoroTask>
 #include <QObject>

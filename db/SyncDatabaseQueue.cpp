@@ -1,13 +1,13 @@
 // SPDX-License-Identifier: MIT
 // The upload queue, downloaded rows and clearing of the sync database.
-#include "sync/client/SyncDatabase.h"
+#include "db/SyncDatabase.h"
 
+#include "db/SchemaStatements.h"
+#include "db/SqliteConnection.h"
+#include "db/SqliteError.h"
+#include "db/SyncBuckets.h"
+#include "db/SyncStreamingClient.h"
 #include "engine/log/Diagnostics.h"
-#include "sync/client/SchemaStatements.h"
-#include "sync/client/SqliteConnection.h"
-#include "sync/client/SqliteError.h"
-#include "sync/client/SyncBuckets.h"
-#include "sync/client/SyncStreamingClient.h"
 
 #include <QJsonDocument>
 #include <QJsonObject>

@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: MIT
-#include "sync/client/SyncSchema.h"
+#include "db/SyncSchema.h"
 
-#include "sync/client/SyncSchemaError.h"
+#include "db/SyncSchemaError.h"
 
 #include <QSet>
 

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: MIT
-#include "sync/client/SyncStreamConnection.h"
+#include "db/SyncStreamConnection.h"
 
 #include <QMetaObject>
 #include <QSslSocket>

@@ -1,13 +1,13 @@
 // SPDX-License-Identifier: MIT
-#include "sync/client/SyncStreamingClient.h"
+#include "db/SyncStreamingClient.h"
 
+#include "db/DroppedUploadError.h"
+#include "db/SyncBuckets.h"
+#include "db/SyncDatabase.h"
+#include "db/SyncProtocolError.h"
+#include "db/SyncStreamConnection.h"
 #include "engine/Errors.h"
 #include "engine/log/Diagnostics.h"
-#include "sync/client/DroppedUploadError.h"
-#include "sync/client/SyncBuckets.h"
-#include "sync/client/SyncDatabase.h"
-#include "sync/client/SyncProtocolError.h"
-#include "sync/client/SyncStreamConnection.h"
 
 #include <QCoro/QCoroNetworkReply>
 #include <QJsonArray>

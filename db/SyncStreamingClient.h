@@ -1,9 +1,9 @@
 // SPDX-License-Identifier: MIT
 #pragma once
 
+#include "db/SyncCheckpoint.h"
+#include "db/SyncConnector.h"
 #include "engine/log/Logger.h"
-#include "sync/client/SyncCheckpoint.h"
-#include "sync/client/SyncConnector.h"
 
 #include <QCoro/QCoroTask>
 #include <QJsonObject>

@@ -1,8 +1,8 @@
 // SPDX-License-Identifier: MIT
-#include "sync/client/SyncTransaction.h"
+#include "db/SyncTransaction.h"
 
-#include "sync/client/SqliteError.h"
-#include "sync/client/SyncDatabase.h"
+#include "db/SqliteError.h"
+#include "db/SyncDatabase.h"
 
 #include <sqlite3.h>
 

@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: MIT
 #pragma once
 
-#include "sync/client/SqlExecutor.h"
+#include "db/SqlExecutor.h"
 
 namespace lw {
 

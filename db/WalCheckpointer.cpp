@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: MIT
-#include "sync/client/WalCheckpointer.h"
+#include "db/WalCheckpointer.h"
 
 #include <sqlite3.h>
 

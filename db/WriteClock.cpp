@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: MIT
-#include "sync/client/WriteClock.h"
+#include "db/WriteClock.h"
 
 #include <chrono>
 #include <cstdio>

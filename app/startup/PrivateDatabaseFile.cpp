@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: MIT
 #include "app/startup/PrivateDatabaseFile.h"
 
-#include "sync/client/DatabaseOpenError.h"
+#include "db/DatabaseOpenError.h"
 
 #include <QFile>
 

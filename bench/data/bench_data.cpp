@@ -5,8 +5,8 @@
 #include "data/AppDatabase.h"
 #include "data/AppSchema.h"
 #include "data/NowUtc.h"
-#include "sync/client/SyncBuckets.h"
-#include "sync/client/SyncCheckpoint.h"
+#include "db/SyncBuckets.h"
+#include "db/SyncCheckpoint.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>

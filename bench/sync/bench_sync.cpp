@@ -6,9 +6,9 @@
 #include "app/preferences/PersistenceSyncPreferences.h"
 #include "bench/sync/BackendLoad.h"
 #include "data/AppSchema.h"
+#include "db/SyncDatabase.h"
+#include "db/SyncTransaction.h"
 #include "engine/log/Logger.h"
-#include "sync/client/SyncDatabase.h"
-#include "sync/client/SyncTransaction.h"
 #include "sync/staging/LocalStaging.h"
 #include "sync/staging/StagingSnapshotStore.h"
 

@@ -4,9 +4,9 @@
 #include "data/DatabaseSession.h"
 #include "data/Filter.h"
 #include "data/state/IdLists.h"
+#include "db/SqlCursor.h"
+#include "db/SqliteConnection.h"
 #include "engine/time/DateTimeTextConverter.h"
-#include "sync/client/SqlCursor.h"
-#include "sync/client/SqliteConnection.h"
 
 #include <QHash>
 

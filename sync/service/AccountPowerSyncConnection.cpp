@@ -2,10 +2,10 @@
 // Starting, restarting, waiting for and clearing the sync client's connection.
 #include "sync/service/AccountPowerSyncService.h"
 
+#include "db/SyncDatabase.h"
 #include "engine/Errors.h"
 #include "engine/log/Diagnostics.h"
 #include "sync/backend/SupabaseService.h"
-#include "sync/client/SyncDatabase.h"
 #include "sync/service/PowerSyncSupabase.h"
 #include "sync/service/SyncState.h"
 #include "sync/service/SyncStatusWait.h"

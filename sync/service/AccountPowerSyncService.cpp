@@ -2,11 +2,11 @@
 // Creation, the enabled decision, the session's events and the observers.
 #include "sync/service/AccountPowerSyncService.h"
 
+#include "db/SyncDatabase.h"
 #include "engine/Errors.h"
 #include "engine/log/Diagnostics.h"
 #include "sync/backend/BackendSettings.h"
 #include "sync/backend/SupabaseService.h"
-#include "sync/client/SyncDatabase.h"
 #include "sync/service/AccountSwitch.h"
 #include "sync/service/PowerSyncSupabase.h"
 #include "sync/service/SyncPreferences.h"

@@ -2,13 +2,13 @@
 #pragma once
 
 #include "data/PowerSyncService.h"
+#include "db/AsyncLock.h"
+#include "db/SyncConnector.h"
+#include "db/SyncDatabaseOptions.h"
+#include "db/SyncSchema.h"
+#include "db/SyncStatus.h"
 #include "engine/log/Logger.h"
 #include "sync/backend/BackendClient.h"
-#include "sync/client/AsyncLock.h"
-#include "sync/client/SyncConnector.h"
-#include "sync/client/SyncDatabaseOptions.h"
-#include "sync/client/SyncSchema.h"
-#include "sync/client/SyncStatus.h"
 
 #include <QCoro/QCoroTask>
 

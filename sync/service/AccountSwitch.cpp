@@ -1,8 +1,8 @@
 // SPDX-License-Identifier: MIT
 #include "sync/service/AccountSwitch.h"
 
+#include "db/SyncDatabase.h"
 #include "sync/backend/SupabaseService.h"
-#include "sync/client/SyncDatabase.h"
 #include "sync/service/AccountPowerSyncService.h"
 #include "sync/service/SyncPreferences.h"
 

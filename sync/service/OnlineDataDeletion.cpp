@@ -2,12 +2,12 @@
 #include "sync/service/OnlineDataDeletion.h"
 
 #include "data/PowerSyncService.h"
+#include "db/SyncDatabase.h"
+#include "db/SyncTransaction.h"
 #include "engine/Errors.h"
 #include "engine/log/Logger.h"
 #include "sync/backend/BackendErrors.h"
 #include "sync/backend/SupabaseService.h"
-#include "sync/client/SyncDatabase.h"
-#include "sync/client/SyncTransaction.h"
 
 #include <QJsonObject>
 

@@ -1,13 +1,13 @@
 // SPDX-License-Identifier: MIT
 #include "sync/service/PowerSyncSupabase.h"
 
+#include "db/SyncDatabase.h"
+#include "db/WriteClock.h"
 #include "engine/Errors.h"
 #include "engine/log/Diagnostics.h"
 #include "sync/backend/BackendErrors.h"
 #include "sync/backend/BackendSettings.h"
 #include "sync/backend/SupabaseService.h"
-#include "sync/client/SyncDatabase.h"
-#include "sync/client/WriteClock.h"
 #include "sync/service/AccountGoneCheck.h"
 #include "sync/service/BackendCapabilities.h"
 #include "sync/service/BackendOutdatedError.h"

@@ -1,9 +1,9 @@
 // SPDX-License-Identifier: MIT
 #pragma once
 
+#include "db/CrudTransaction.h"
+#include "db/SyncConnector.h"
 #include "engine/log/Logger.h"
-#include "sync/client/CrudTransaction.h"
-#include "sync/client/SyncConnector.h"
 
 #include <QHash>
 #include <QJsonArray>

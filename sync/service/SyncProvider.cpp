@@ -1,9 +1,9 @@
 // SPDX-License-Identifier: MIT
 #include "sync/service/SyncProvider.h"
 
+#include "db/SyncDatabase.h"
 #include "engine/Errors.h"
 #include "sync/backend/SupabaseService.h"
-#include "sync/client/SyncDatabase.h"
 #include "sync/service/AccountPowerSyncService.h"
 #include "sync/service/AccountSwitch.h"
 

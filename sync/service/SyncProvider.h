@@ -1,8 +1,8 @@
 // SPDX-License-Identifier: MIT
 #pragma once
 
+#include "db/AsyncLock.h"
 #include "engine/log/Logger.h"
-#include "sync/client/AsyncLock.h"
 #include "sync/service/SyncState.h"
 
 #include <QCoro/QCoroTask>

@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: MIT
 #pragma once
 
-#include "sync/client/SyncStatus.h"
+#include "db/SyncStatus.h"
 
 #include <QMetaType>
 

@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: MIT
 #pragma once
 
-#include "sync/client/SyncDatabase.h"
+#include "db/SyncDatabase.h"
 
 #include <QMetaObject>
 #include <QTimer>

@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: MIT
 #pragma once
 
-#include "sync/client/DroppedUploadError.h"
+#include "db/DroppedUploadError.h"
 
 namespace lw {
 

@@ -2,8 +2,8 @@
 #include "sync/staging/LocalStaging.h"
 
 #include "data/NowUtc.h"
-#include "sync/client/SqliteConnection.h"
-#include "sync/client/SyncDatabase.h"
+#include "db/SqliteConnection.h"
+#include "db/SyncDatabase.h"
 #include "sync/staging/RowRules.h"
 
 #include <QJsonDocument>

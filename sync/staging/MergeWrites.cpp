@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: MIT
 #include "sync/staging/MergeWrites.h"
 
-#include "sync/client/SqlExecutor.h"
+#include "db/SqlExecutor.h"
 #include "sync/staging/RowRules.h"
 
 using namespace Qt::Literals::StringLiterals;

@@ -1,9 +1,9 @@
 // SPDX-License-Identifier: MIT
 #include "sync/staging/RemoteReads.h"
 
+#include "db/SyncDatabase.h"
 #include "engine/Errors.h"
 #include "sync/backend/SupabaseService.h"
-#include "sync/client/SyncDatabase.h"
 
 #include <QJsonArray>
 

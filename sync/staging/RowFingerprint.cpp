@@ -1,10 +1,10 @@
 // SPDX-License-Identifier: MIT
 #include "sync/staging/RowFingerprint.h"
 
+#include "db/SqlCursor.h"
 #include "engine/text/JsonText.h"
 #include "engine/time/DateTime.h"
 #include "engine/time/DateTimeTextConverter.h"
-#include "sync/client/SqlCursor.h"
 #include "sync/staging/EcmaNumberText.h"
 #include "sync/staging/RowRules.h"
 

@@ -1,9 +1,9 @@
 // SPDX-License-Identifier: MIT
 #pragma once
 
+#include "db/QueryResult.h"
 #include "engine/log/Diagnostics.h"
 #include "engine/time/DateTime.h"
-#include "sync/client/QueryResult.h"
 
 #include <QHash>
 #include <QList>

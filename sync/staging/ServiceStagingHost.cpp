@@ -1,9 +1,9 @@
 // SPDX-License-Identifier: MIT
 #include "sync/staging/ServiceStagingHost.h"
 
+#include "db/SyncDatabase.h"
 #include "engine/Errors.h"
 #include "engine/log/Logger.h"
-#include "sync/client/SyncDatabase.h"
 #include "sync/service/AccountPowerSyncService.h"
 
 #include <QCoro/QCoroTimer>

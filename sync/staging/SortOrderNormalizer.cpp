@@ -2,8 +2,8 @@
 #include "sync/staging/SortOrderNormalizer.h"
 
 #include "data/NowUtc.h"
+#include "db/SyncDatabase.h"
 #include "engine/Errors.h"
-#include "sync/client/SyncDatabase.h"
 #include "sync/staging/StagingSyncHost.h"
 
 #include <QCoro/QCoroTimer>

@@ -1,8 +1,8 @@
 // SPDX-License-Identifier: MIT
 #include "sync/staging/StagingAccountSwitch.h"
 
+#include "db/SyncDatabase.h"
 #include "engine/Errors.h"
-#include "sync/client/SyncDatabase.h"
 #include "sync/staging/StagingSyncHost.h"
 
 #include <QTimer>

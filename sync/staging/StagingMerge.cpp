@@ -2,9 +2,9 @@
 #include "sync/staging/StagingMerge.h"
 
 #include "data/NowUtc.h"
+#include "db/SchemaStatements.h"
+#include "db/SyncDatabase.h"
 #include "engine/text/IdGenerator.h"
-#include "sync/client/SchemaStatements.h"
-#include "sync/client/SyncDatabase.h"
 #include "sync/staging/MergeWrites.h"
 #include "sync/staging/SortOrderNormalizer.h"
 

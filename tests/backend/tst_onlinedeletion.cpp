@@ -6,9 +6,9 @@
 // screen's message for each kind of failure.
 #include "data/AppSchema.h"
 #include "data/state/PromptUiPreferences.h"
+#include "db/SyncDatabase.h"
 #include "sync/backend/BackendErrors.h"
 #include "sync/backend/SupabaseService.h"
-#include "sync/client/SyncDatabase.h"
 #include "sync/service/OnlineDataDeletion.h"
 #include "tests/backend/DevBackendFixture.h"
 #include "tests/data/state/MemoryStatePreferences.h"

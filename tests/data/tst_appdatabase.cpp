@@ -3,8 +3,8 @@
 #include "data/AppSchema.h"
 #include "data/ImportRows.h"
 #include "data/NowUtc.h"
-#include "sync/client/DatabaseOpenError.h"
-#include "sync/client/SqliteError.h"
+#include "db/DatabaseOpenError.h"
+#include "db/SqliteError.h"
 #include "tests/support/AwaitTask.h"
 
 #include <QCryptographicHash>

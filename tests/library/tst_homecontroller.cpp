@@ -1,13 +1,13 @@
 // SPDX-License-Identifier: MIT
 // The main page's state machine and actions over real holders on a library file.
+#include "db/SqliteConnection.h"
+#include "db/SyncBuckets.h"
+#include "db/SyncCheckpoint.h"
 #include "library/CategoryDialogController.h"
 #include "library/HomeController.h"
 #include "library/LibraryOperations.h"
 #include "library/ProgressNotice.h"
 #include "library/TrashRules.h"
-#include "sync/client/SqliteConnection.h"
-#include "sync/client/SyncBuckets.h"
-#include "sync/client/SyncCheckpoint.h"
 #include "tests/library/LibraryFixture.h"
 
 #include <QAbstractItemModelTester>

@@ -2,9 +2,9 @@
 // The download's operation log: checksums of superseded, removed, moved and cleared
 // operations, validation, the rows a completed checkpoint writes and deletes, a row that
 // cannot be stored, and the wait for local changes and their write checkpoint.
-#include "sync/client/SqliteConnection.h"
-#include "sync/client/SyncBuckets.h"
-#include "sync/client/SyncDatabase.h"
+#include "db/SqliteConnection.h"
+#include "db/SyncBuckets.h"
+#include "db/SyncDatabase.h"
 #include "tests/support/AwaitTask.h"
 
 #include <QJsonArray>

@@ -1,9 +1,9 @@
 // SPDX-License-Identifier: MIT
-#include "sync/client/DatabaseOpenError.h"
-#include "sync/client/QueuedInsert.h"
-#include "sync/client/SqliteError.h"
-#include "sync/client/SyncDatabase.h"
-#include "sync/client/WalCheckpointer.h"
+#include "db/DatabaseOpenError.h"
+#include "db/QueuedInsert.h"
+#include "db/SqliteError.h"
+#include "db/SyncDatabase.h"
+#include "db/WalCheckpointer.h"
 #include "tests/support/AwaitTask.h"
 
 #include <QCryptographicHash>

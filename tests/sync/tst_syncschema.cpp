@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: MIT
-#include "sync/client/SyncSchema.h"
-#include "sync/client/SyncSchemaError.h"
+#include "db/SyncSchema.h"
+#include "db/SyncSchemaError.h"
 
 #include <QTest>
 

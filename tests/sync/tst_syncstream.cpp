@@ -1,8 +1,8 @@
 // SPDX-License-Identifier: MIT
 // The download stream's reading: the answer's framings, and how much of a stream is
 // read ahead while the thread that handles its lines is busy.
-#include "sync/client/SyncConnector.h"
-#include "sync/client/SyncDatabase.h"
+#include "db/SyncConnector.h"
+#include "db/SyncDatabase.h"
 #include "tests/support/AwaitTask.h"
 
 #include <QTemporaryDir>

@@ -4,10 +4,10 @@
 // the application's statements take the clock's time in statement order, another
 // program (the sqlite3 tool, no functions of the application) can still delete rows;
 // what was learned of the server's time outlives a restart.
-#include "sync/client/SqliteConnection.h"
-#include "sync/client/SyncBuckets.h"
-#include "sync/client/SyncDatabase.h"
-#include "sync/client/WriteClock.h"
+#include "db/SqliteConnection.h"
+#include "db/SyncBuckets.h"
+#include "db/SyncDatabase.h"
+#include "db/WriteClock.h"
 #include "tests/support/AwaitTask.h"
 
 #include <QJsonDocument>

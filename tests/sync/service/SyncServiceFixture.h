@@ -4,9 +4,9 @@
 #include "data/DatabaseSession.h"
 #include "data/state/ImportWrite.h"
 #include "data/state/SampleCatalog.h"
-#include "sync/client/SyncConnector.h"
-#include "sync/client/SyncDatabase.h"
-#include "sync/client/SyncTransaction.h"
+#include "db/SyncConnector.h"
+#include "db/SyncDatabase.h"
+#include "db/SyncTransaction.h"
 #include "tests/support/AwaitTask.h"
 #include "tools/devbackend/PgConnection.h"
 

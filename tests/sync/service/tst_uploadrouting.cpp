@@ -3,8 +3,8 @@
 // order, the timestamp forms sent, and how refusals are sorted (dropped at once, kept
 // for a bounded number of attempts, or kept), and the steps sent to a backend older than
 // this build.
+#include "db/SyncDatabase.h"
 #include "sync/backend/BackendErrors.h"
-#include "sync/client/SyncDatabase.h"
 #include "sync/service/BackendCapabilities.h"
 #include "sync/service/BackendOutdatedError.h"
 #include "sync/service/PowerSyncSupabase.h"

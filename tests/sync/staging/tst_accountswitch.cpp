@@ -5,10 +5,10 @@
 // that must leave the staging intact, and that no edit made before a sign-out is lost
 // when the same account signs in again.
 #include "data/AppSchema.h"
+#include "db/SyncDatabase.h"
 #include "engine/log/Logger.h"
 #include "engine/text/IdGenerator.h"
 #include "sync/backend/SupabaseService.h"
-#include "sync/client/SyncDatabase.h"
 #include "sync/staging/MergeWrites.h"
 #include "sync/staging/StagingAccountSwitch.h"
 #include "sync/staging/StagingSyncHost.h"

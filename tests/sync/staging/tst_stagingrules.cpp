@@ -2,8 +2,8 @@
 // The pure rules of staging and merging: number text of fingerprints, the fingerprint
 // encoding, stored snapshot maps and their diff, which of two rows wins, counterpart
 // lookup and the placement of new sort orders.
+#include "db/SqliteConnection.h"
 #include "engine/time/DateTimeTextConverter.h"
-#include "sync/client/SqliteConnection.h"
 #include "sync/staging/EcmaNumberText.h"
 #include "sync/staging/LocalStagingSnapshot.h"
 #include "sync/staging/RowFingerprint.h"
