@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: MIT
-#include "templates/ui/ClosedPageMemory.h"
+#include "templatepages/ClosedPageMemory.h"
 
 #include <QGuiApplication>
 #include <QPointer>

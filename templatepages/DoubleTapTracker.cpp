@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: MIT
-#include "templates/ui/DoubleTapTracker.h"
+#include "templatepages/DoubleTapTracker.h"
 
 #include <QLineF>
 

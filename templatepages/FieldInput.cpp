@@ -1,8 +1,8 @@
 // SPDX-License-Identifier: MIT
-#include "templates/ui/FieldInput.h"
+#include "templatepages/FieldInput.h"
 
 #include "engine/log/Logger.h"
-#include "templates/ui/ViewportProximity.h"
+#include "templatepages/ViewportProximity.h"
 
 #include <QHash>
 #include <QQmlComponent>

@@ -8,7 +8,7 @@
 #include <QVariantMap>
 #include <QtQml/qqmlregistration.h>
 
-#include "templates/ui/ViewportProximity.h"
+#include "templatepages/ViewportProximity.h"
 
 #include <memory>
 

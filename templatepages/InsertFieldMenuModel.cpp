@@ -1,8 +1,8 @@
 // SPDX-License-Identifier: MIT
-#include "templates/ui/InsertFieldMenuModel.h"
+#include "templatepages/InsertFieldMenuModel.h"
 
 #include "i18n/Translations.h"
-#include "templates/ui/InsertFieldTexts.h"
+#include "templatepages/InsertFieldTexts.h"
 
 #include <array>
 

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: MIT
-#include "templates/ui/InsertFieldTexts.h"
+#include "templatepages/InsertFieldTexts.h"
 
 #include "i18n/Translations.h"
 

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: MIT
-#include "templates/ui/PromptEditorBody.h"
+#include "templatepages/PromptEditorBody.h"
 
 #include <QTextDocument>
 

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: MIT
-#include "templates/ui/PromptEditorController.h"
+#include "templatepages/PromptEditorController.h"
 
 #include "data/NowUtc.h"
 #include "data/StorageFull.h"
@@ -9,12 +9,12 @@
 #include "engine/text/IdGenerator.h"
 #include "engine/time/DateTime.h"
 #include "i18n/Translations.h"
+#include "templatepages/ClosedPageMemory.h"
+#include "templatepages/InsertFieldTexts.h"
+#include "templatepages/PromptEditorServices.h"
+#include "templatepages/SteadyCaret.h"
 #include "templates/InsertFieldEntry.h"
 #include "templates/SnippetInsertion.h"
-#include "templates/ui/ClosedPageMemory.h"
-#include "templates/ui/InsertFieldTexts.h"
-#include "templates/ui/PromptEditorServices.h"
-#include "templates/ui/SteadyCaret.h"
 
 #include <QQuickTextDocument>
 #include <QTimer>

@@ -4,7 +4,7 @@
 #include "data/state/CategoriesState.h"
 #include "data/state/PromptEntry.h"
 #include "engine/log/Logger.h"
-#include "templates/ui/PromptEditorBody.h"
+#include "templatepages/PromptEditorBody.h"
 
 #include <QCoro/QCoroTask>
 #include <QObject>

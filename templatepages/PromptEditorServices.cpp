@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: MIT
-#include "templates/ui/PromptEditorServices.h"
+#include "templatepages/PromptEditorServices.h"
 
 namespace lw {
 

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: MIT
-#include "templates/ui/PromptMoveMachine.h"
+#include "templatepages/PromptMoveMachine.h"
 
 namespace lw {
 

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: MIT
-#include "templates/ui/PromptScrollPositions.h"
+#include "templatepages/PromptScrollPositions.h"
 
 #include <algorithm>
 

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: MIT
-#include "templates/ui/SendBarModel.h"
+#include "templatepages/SendBarModel.h"
 
 using namespace Qt::Literals::StringLiterals;
 

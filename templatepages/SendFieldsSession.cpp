@@ -1,11 +1,11 @@
 // SPDX-License-Identifier: MIT
-#include "templates/ui/SendFieldsSession.h"
+#include "templatepages/SendFieldsSession.h"
 
+#include "templatepages/SendNeighbourCache.h"
+#include "templatepages/TemplateLayoutPlan.h"
 #include "templates/PromptComposer.h"
 #include "templates/RememberedInputs.h"
 #include "templates/TemplateParser.h"
-#include "templates/ui/SendNeighbourCache.h"
-#include "templates/ui/TemplateLayoutPlan.h"
 
 using namespace Qt::Literals::StringLiterals;
 

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: MIT
-#include "templates/ui/SendNeighbourCache.h"
+#include "templatepages/SendNeighbourCache.h"
 
 #include "templates/TemplateField.h"
 

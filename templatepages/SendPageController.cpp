@@ -1,21 +1,21 @@
 // SPDX-License-Identifier: MIT
-#include "templates/ui/SendPageController.h"
+#include "templatepages/SendPageController.h"
 
 #include "data/state/CategoriesProvider.h"
 #include "data/state/PromptActions.h"
 #include "data/state/PromptsProvider.h"
 #include "i18n/Translations.h"
+#include "templatepages/ClosedPageMemory.h"
+#include "templatepages/PromptEditorServices.h"
+#include "templatepages/SendFieldsSession.h"
+#include "templatepages/SendNeighbourCache.h"
+#include "templatepages/SendPageServices.h"
+#include "templatepages/SteadyCaret.h"
 #include "templates/AiService.h"
 #include "templates/AiServiceDelivery.h"
 #include "templates/PromptClipboard.h"
 #include "templates/RememberedInputs.h"
 #include "templates/TemplateParser.h"
-#include "templates/ui/ClosedPageMemory.h"
-#include "templates/ui/PromptEditorServices.h"
-#include "templates/ui/SendFieldsSession.h"
-#include "templates/ui/SendNeighbourCache.h"
-#include "templates/ui/SendPageServices.h"
-#include "templates/ui/SteadyCaret.h"
 
 #include <QCoreApplication>
 #include <QDateTime>

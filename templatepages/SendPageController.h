@@ -4,13 +4,13 @@
 #include "data/state/PromptCategory.h"
 #include "data/state/PromptEntry.h"
 #include "engine/log/Logger.h"
+#include "templatepages/DoubleTapTracker.h"
+#include "templatepages/PromptMoveMachine.h"
+#include "templatepages/SendBarModel.h"
+#include "templatepages/SendFieldsSession.h"
+#include "templatepages/SendNeighbourCache.h"
+#include "templatepages/SendServiceChoice.h"
 #include "templates/TemplateSegment.h"
-#include "templates/ui/DoubleTapTracker.h"
-#include "templates/ui/PromptMoveMachine.h"
-#include "templates/ui/SendBarModel.h"
-#include "templates/ui/SendFieldsSession.h"
-#include "templates/ui/SendNeighbourCache.h"
-#include "templates/ui/SendServiceChoice.h"
 
 #include <QCoro/QCoroTask>
 #include <QObject>

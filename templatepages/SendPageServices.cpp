@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: MIT
-#include "templates/ui/SendPageServices.h"
+#include "templatepages/SendPageServices.h"
 
 #include <QPointer>
 

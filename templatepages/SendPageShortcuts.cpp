@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: MIT
-#include "templates/ui/SendPageShortcuts.h"
+#include "templatepages/SendPageShortcuts.h"
 
 #include <QKeyEvent>
 #include <QQuickWindow>

@@ -1,8 +1,8 @@
 // SPDX-License-Identifier: MIT
-#include "templates/ui/SendServiceChoice.h"
+#include "templatepages/SendServiceChoice.h"
 
+#include "templatepages/SendPageServices.h"
 #include "templates/AiService.h"
-#include "templates/ui/SendPageServices.h"
 
 #include <QVariantMap>
 

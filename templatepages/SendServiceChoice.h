@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: MIT
 #pragma once
 
-#include "templates/ui/SendBarModel.h"
+#include "templatepages/SendBarModel.h"
 
 #include <QStringList>
 #include <QVariantList>

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: MIT
-#include "templates/ui/SteadyCaret.h"
+#include "templatepages/SteadyCaret.h"
 
 #include <QGuiApplication>
 #include <QStyleHints>

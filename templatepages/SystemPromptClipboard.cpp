@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: MIT
-#include "templates/ui/SystemPromptClipboard.h"
+#include "templatepages/SystemPromptClipboard.h"
 
 #include <QClipboard>
 #include <QGuiApplication>

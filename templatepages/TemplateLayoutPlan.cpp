@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: MIT
-#include "templates/ui/TemplateLayoutPlan.h"
+#include "templatepages/TemplateLayoutPlan.h"
 
 #include <QTextBoundaryFinder>
 #include <QVariantMap>

@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: MIT
-#include "templates/ui/TemplateTextFlow.h"
+#include "templatepages/TemplateTextFlow.h"
 
-#include "templates/ui/FieldInput.h"
+#include "templatepages/FieldInput.h"
 
 #include <QAbstractTextDocumentLayout>
 #include <QFontMetricsF>

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: MIT
-#include "templates/ui/ViewportProximity.h"
+#include "templatepages/ViewportProximity.h"
 
 #include <QHash>
 #include <QSet>

@@ -23,11 +23,11 @@
 #include "sync/service/AccountPowerSyncService.h"
 #include "sync/staging/StagingAccountSwitch.h"
 #include "sync/ui/AuthSheets.h"
+#include "templatepages/PromptEditorServices.h"
+#include "templatepages/SendPageServices.h"
+#include "templatepages/SystemPromptClipboard.h"
 #include "templates/HostPlatform.h"
 #include "templates/ProcessOpenCommandRunner.h"
-#include "templates/ui/PromptEditorServices.h"
-#include "templates/ui/SendPageServices.h"
-#include "templates/ui/SystemPromptClipboard.h"
 
 #include <utility>
 

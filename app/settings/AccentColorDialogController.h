@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: MIT
 #pragma once
 
-#include "templates/ui/inputs/ColorPickerModel.h"
+#include "templatepages/inputs/ColorPickerModel.h"
 
 #include <QCoro/QCoroTask>
 #include <QObject>

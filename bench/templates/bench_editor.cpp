@@ -22,10 +22,10 @@
 #include "data/NowUtc.h"
 #include "data/state/CategoriesProvider.h"
 #include "data/state/PromptsProvider.h"
-#include "templates/ui/FieldInput.h"
-#include "templates/ui/PromptEditorController.h"
-#include "templates/ui/SendPageController.h"
-#include "templates/ui/ViewportProximity.h"
+#include "templatepages/FieldInput.h"
+#include "templatepages/PromptEditorController.h"
+#include "templatepages/SendPageController.h"
+#include "templatepages/ViewportProximity.h"
 #include "tests/support/ScreenshotSession.h"
 
 #include <QClipboard>

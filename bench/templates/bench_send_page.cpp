@@ -15,16 +15,16 @@
 #include "bench/templates/BenchTemplateTexts.h"
 #include "i18n/Translations.h"
 #include "i18n/locale/TranslationSettings.h"
+#include "templatepages/FieldInput.h"
+#include "templatepages/SendPageController.h"
+#include "templatepages/TemplateLayoutPlan.h"
+#include "templatepages/ViewportProximity.h"
 #include "templates/DateTimeFormats.h"
 #include "templates/FieldValueNormalizer.h"
 #include "templates/PromptComposer.h"
 #include "templates/TemplateParser.h"
-#include "templates/ui/FieldInput.h"
-#include "templates/ui/SendPageController.h"
-#include "templates/ui/TemplateLayoutPlan.h"
-#include "templates/ui/ViewportProximity.h"
 #include "tests/support/ShellSingletons.h"
-#include "tests/templates/ui/SendPageFixture.h"
+#include "tests/templatepages/SendPageFixture.h"
 
 #include <QDir>
 #include <QElapsedTimer>

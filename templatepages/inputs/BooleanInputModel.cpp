@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: MIT
-#include "templates/ui/inputs/BooleanInputModel.h"
+#include "templatepages/inputs/BooleanInputModel.h"
 
 #include <QHashFunctions>
 

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: MIT
-#include "templates/ui/inputs/ChoiceInputModel.h"
+#include "templatepages/inputs/ChoiceInputModel.h"
 
 #include <QHashFunctions>
 

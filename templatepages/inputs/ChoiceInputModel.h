@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: MIT
 #pragma once
 
-#include "templates/ui/inputs/FieldInputModel.h"
+#include "templatepages/inputs/FieldInputModel.h"
 
 namespace lw {
 

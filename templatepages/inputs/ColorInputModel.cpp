@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: MIT
-#include "templates/ui/inputs/ColorInputModel.h"
+#include "templatepages/inputs/ColorInputModel.h"
 
 #include "templates/ColorValues.h"
 

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: MIT
-#include "templates/ui/inputs/ColorPalette.h"
+#include "templatepages/inputs/ColorPalette.h"
 
 using namespace Qt::Literals::StringLiterals;
 

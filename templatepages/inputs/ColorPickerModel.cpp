@@ -1,9 +1,9 @@
 // SPDX-License-Identifier: MIT
-#include "templates/ui/inputs/ColorPickerModel.h"
+#include "templatepages/inputs/ColorPickerModel.h"
 
+#include "templatepages/inputs/ColorInputModel.h"
+#include "templatepages/inputs/ColorPalette.h"
 #include "templates/ColorValues.h"
-#include "templates/ui/inputs/ColorInputModel.h"
-#include "templates/ui/inputs/ColorPalette.h"
 
 #include <QClipboard>
 #include <QGuiApplication>

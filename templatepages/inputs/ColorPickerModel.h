@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: MIT
 #pragma once
 
-#include "templates/ui/inputs/ColorWheelGeometry.h"
+#include "templatepages/inputs/ColorWheelGeometry.h"
 
 #include <QColor>
 #include <QObject>

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: MIT
-#include "templates/ui/inputs/ColorWheelGeometry.h"
+#include "templatepages/inputs/ColorWheelGeometry.h"
 
 #include <QLineF>
 

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: MIT
-#include "templates/ui/inputs/DatePickerModel.h"
+#include "templatepages/inputs/DatePickerModel.h"
 
 #include <QVariantMap>
 

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: MIT
-#include "templates/ui/inputs/DateTimeInputModel.h"
+#include "templatepages/inputs/DateTimeInputModel.h"
 
 #include "i18n/Translations.h"
 

@@ -1,10 +1,10 @@
 // SPDX-License-Identifier: MIT
 #pragma once
 
+#include "templatepages/inputs/DatePickerModel.h"
+#include "templatepages/inputs/FieldInputModel.h"
+#include "templatepages/inputs/TimePickerModel.h"
 #include "templates/DateTimeFormats.h"
-#include "templates/ui/inputs/DatePickerModel.h"
-#include "templates/ui/inputs/FieldInputModel.h"
-#include "templates/ui/inputs/TimePickerModel.h"
 
 #include <QDateTime>
 

@@ -1,10 +1,10 @@
 // SPDX-License-Identifier: MIT
-#include "templates/ui/inputs/FieldInputModel.h"
+#include "templatepages/inputs/FieldInputModel.h"
 
-#include "templates/ui/SendPageController.h"
+#include "templatepages/SendPageController.h"
 
 #include "engine/log/Logger.h"
-#include "templates/ui/SendPageServices.h"
+#include "templatepages/SendPageServices.h"
 
 #include <QCoro/QCoroSignal>
 #include <QFontMetricsF>

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: MIT
-#include "templates/ui/inputs/MultiSelectInputModel.h"
+#include "templatepages/inputs/MultiSelectInputModel.h"
 
 #include "templates/ChoiceValues.h"
 

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: MIT
-#include "templates/ui/inputs/SliderInputModel.h"
+#include "templatepages/inputs/SliderInputModel.h"
 
 #include "templates/NumberValues.h"
 #include "templates/TemplateText.h"

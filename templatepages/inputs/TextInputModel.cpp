@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: MIT
-#include "templates/ui/inputs/TextInputModel.h"
+#include "templatepages/inputs/TextInputModel.h"
 
 #include "i18n/Translations.h"
 #include "templates/NumberValues.h"

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: MIT
-#include "templates/ui/inputs/TimePickerModel.h"
+#include "templatepages/inputs/TimePickerModel.h"
 
 #include <optional>
 

@@ -5,7 +5,7 @@
 // items, as the desktop's accessibility bridge reads them.
 #include "tests/support/HomeValue.h"
 #include "tests/support/RunningApp.h"
-#include "tests/templates/ui/RunningSendPage.h"
+#include "tests/templatepages/RunningSendPage.h"
 
 #include <QAccessible>
 #include <QAccessibleActionInterface>

@@ -4,7 +4,7 @@
 // at least 4.5:1 against what it stands on, a focus ring at least 3:1 (WCAG 2.1).
 #include "controls/theme/ColorMath.h"
 #include "controls/theme/ColorSchemeBuilder.h"
-#include "templates/ui/inputs/ColorPalette.h"
+#include "templatepages/inputs/ColorPalette.h"
 
 #include <QTest>
 

@@ -49,8 +49,8 @@ class CheckIncludeGraph(unittest.TestCase):
             ("data/state/Holder.cpp", '#include "sync/service/Service.h"\n',
              "data/state -> sync/service: lower level includes a higher one"),
             ("engine/Log.cpp", '#include "app/Main.h"\n', "engine -> app: lower level includes a higher one"),
-            ("library/Home.cpp", '#include "templates/ui/Send.h"\n',
-             "library -> templates/ui: sideways between subsystems of level 3"),
+            ("library/Home.cpp", '#include "templatepages/Send.h"\n',
+             "library -> templatepages: sideways between subsystems of level 3"),
             ("templates/Parse.cpp", '#include "i18n/Text.h"\n',
              "templates -> i18n: sideways between subsystems of level 1"),
             ("data/Store.cpp", '#include "data/state/Holder.h"\n', "inside data, data is below data/state"),
@@ -59,7 +59,7 @@ class CheckIncludeGraph(unittest.TestCase):
             ("newfolder/New.cpp", '#include "engine/Log.h"\n', "folder newfolder has no level"),
         ]
         tree = {
-            "sync/service/Service.h": "", "app/Main.h": "", "templates/ui/Send.h": "", "i18n/Text.h": "",
+            "sync/service/Service.h": "", "app/Main.h": "", "templatepages/Send.h": "", "i18n/Text.h": "",
             "data/state/Holder.h": "", "tools/devbackend/Dev.h": "", "tests/support/Fake.h": "",
             "engine/Log.h": "",
         }

@@ -14,7 +14,7 @@ MODULES = {
     "i18n/CMakeLists.txt": "qt_add_qml_module(lw_i18n_qml\n  URI LanternWise.I18n\n)\n",
     "app/controls/CMakeLists.txt": "qt_add_qml_module(lw_controls_qml\n  URI LanternWise.Controls\n)\n",
     "library/CMakeLists.txt": "qt_add_qml_module(lw_library\n  URI LanternWise.Library\n)\n",
-    "templates/ui/CMakeLists.txt": "qt_add_qml_module(lw_templates_ui\n  URI LanternWise.Templates\n)\n",
+    "templatepages/CMakeLists.txt": "qt_add_qml_module(lw_templatepages\n  URI LanternWise.Templates\n)\n",
     "app/qml/CMakeLists.txt": "qt_add_qml_module(lw_app_qml\n  URI LanternWise.App\n)\n",
 }
 
@@ -37,7 +37,7 @@ class CheckQmlImports(unittest.TestCase):
             "app/controls/Navigator.qml": "import QtQuick\nimport LanternWise.I18n\nQtObject {}\n",
             "library/qml/HomePage.qml": "import LanternWise.Controls\nimport LanternWise.Library\n"
                                         "Item { property url u: Qt.resolvedUrl(\"List.qml\") }\n",
-            "templates/ui/Input.cpp": 'auto u = "qrc:/qt/qml/LanternWise/Templates/inputs/qml/";\n',
+            "templatepages/Input.cpp": 'auto u = "qrc:/qt/qml/LanternWise/Templates/inputs/qml/";\n',
             "app/qml/AppRoot.qml": "import LanternWise.Controls\n"
                                    "Item { property url s: \"qrc:/qt/qml/LanternWise/Templates/qml/Send.qml\" }\n",
             "tests/qml/tst_any.qml": "import LanternWise.App\n",
@@ -55,7 +55,7 @@ class CheckQmlImports(unittest.TestCase):
              "LanternWise.Library loads by address LanternWise.Templates, a module beside it"),
             ("library/qml/Home.qml", "Item { property url a: \"qrc:/qt/qml/LanternWise/App/AboutPage.qml\" }\n",
              "LanternWise.Library loads by address LanternWise.App, a module above it"),
-            ("templates/ui/qml/Edit.qml", "import LanternWise.Nowhere\n",
+            ("templatepages/qml/Edit.qml", "import LanternWise.Nowhere\n",
              "LanternWise.Templates imports LanternWise.Nowhere, which is no module of the project"),
         ]
         for path, text, report in cases:

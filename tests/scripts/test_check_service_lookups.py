@@ -31,7 +31,7 @@ REFUSED = {
                     "a process-wide static setInstance()"),
     "global pointer": ("app/qml/View.cpp", "namespace {\nView* g_view = nullptr;\n}\n",
                        "a namespace-scope service pointer g_view"),
-    "global QPointer": ("templates/ui/Page.cpp", "namespace {\nQPointer<Page> g_page;\n}\n",
+    "global QPointer": ("templatepages/Page.cpp", "namespace {\nQPointer<Page> g_page;\n}\n",
                         "a namespace-scope service pointer g_page"),
     "backend statics outside sync/backend": ("library/Home.cpp", "bool signedIn() { return SupabaseService::hasSession(); }\n",
                                              "SupabaseService::hasSession() outside sync/backend/"),

@@ -3,8 +3,8 @@
 
 #include "data/state/CategoriesProvider.h"
 #include "data/state/PromptsProvider.h"
-#include "templates/ui/PromptEditorServices.h"
-#include "templates/ui/SendPageServices.h"
+#include "templatepages/PromptEditorServices.h"
+#include "templatepages/SendPageServices.h"
 #include "tests/data/state/StateFixture.h"
 #include "tests/templates/FakeDelivery.h"
 #include "tests/templates/FakeRememberedInputsStore.h"

@@ -1,13 +1,13 @@
 // SPDX-License-Identifier: MIT
 // The colour input of the send page and its picker: what the field shows and writes, what
 // the page hears, where the picker starts, the wheel's geometry and the colour code.
+#include "templatepages/inputs/ColorInputModel.h"
+#include "templatepages/inputs/ColorPalette.h"
+#include "templatepages/inputs/ColorPickerModel.h"
+#include "templatepages/inputs/ColorWheelGeometry.h"
 #include "templates/ColorValues.h"
 #include "templates/TemplateParser.h"
-#include "templates/ui/inputs/ColorInputModel.h"
-#include "templates/ui/inputs/ColorPalette.h"
-#include "templates/ui/inputs/ColorPickerModel.h"
-#include "templates/ui/inputs/ColorWheelGeometry.h"
-#include "tests/templates/ui/BoundField.h"
+#include "tests/templatepages/BoundField.h"
 
 #include <QClipboard>
 #include <QGuiApplication>

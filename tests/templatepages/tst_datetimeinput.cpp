@@ -1,9 +1,9 @@
 // SPDX-License-Identifier: MIT
+#include "templatepages/inputs/DatePickerModel.h"
+#include "templatepages/inputs/DateTimeInputModel.h"
+#include "templatepages/inputs/TimePickerModel.h"
 #include "templates/TemplateParser.h"
-#include "templates/ui/inputs/DatePickerModel.h"
-#include "templates/ui/inputs/DateTimeInputModel.h"
-#include "templates/ui/inputs/TimePickerModel.h"
-#include "tests/templates/ui/BoundField.h"
+#include "tests/templatepages/BoundField.h"
 
 #include <QSignalSpy>
 #include <QTest>

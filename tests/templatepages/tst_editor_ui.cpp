@@ -4,10 +4,10 @@
 #include "data/state/CategoriesProvider.h"
 #include "data/state/PromptsProvider.h"
 #include "i18n/locale/TranslationSettings.h"
-#include "templates/ui/PromptEditorServices.h"
-#include "templates/ui/SendPageController.h"
+#include "templatepages/PromptEditorServices.h"
+#include "templatepages/SendPageController.h"
 #include "tests/support/ShellSingletons.h"
-#include "tests/templates/ui/SendPageFixture.h"
+#include "tests/templatepages/SendPageFixture.h"
 
 #include <QQmlContext>
 #include <QQmlEngine>

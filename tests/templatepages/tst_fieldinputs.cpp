@@ -2,13 +2,13 @@
 // The models behind the send page's field controls, each over one parsed field: what they
 // write silently when they start or the page rebuilds, and what a user action writes and
 // reports.
-#include "templates/ui/FieldInput.h"
-#include "templates/ui/inputs/BooleanInputModel.h"
-#include "templates/ui/inputs/ChoiceInputModel.h"
-#include "templates/ui/inputs/MultiSelectInputModel.h"
-#include "templates/ui/inputs/SliderInputModel.h"
-#include "templates/ui/inputs/TextInputModel.h"
-#include "tests/templates/ui/BoundField.h"
+#include "templatepages/FieldInput.h"
+#include "templatepages/inputs/BooleanInputModel.h"
+#include "templatepages/inputs/ChoiceInputModel.h"
+#include "templatepages/inputs/MultiSelectInputModel.h"
+#include "templatepages/inputs/SliderInputModel.h"
+#include "templatepages/inputs/TextInputModel.h"
+#include "tests/templatepages/BoundField.h"
 
 #include <QClipboard>
 #include <QFile>

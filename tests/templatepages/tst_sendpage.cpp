@@ -1,18 +1,18 @@
 // SPDX-License-Identifier: MIT
 #include "data/state/PromptActions.h"
+#include "templatepages/DoubleTapTracker.h"
+#include "templatepages/PromptMoveMachine.h"
+#include "templatepages/SendPageController.h"
+#include "templatepages/SendPageShortcuts.h"
+#include "templatepages/TemplateLayoutPlan.h"
+#include "templatepages/inputs/ChoiceInputModel.h"
+#include "templatepages/inputs/ColorInputModel.h"
+#include "templatepages/inputs/DateTimeInputModel.h"
+#include "templatepages/inputs/MultiSelectInputModel.h"
 #include "templates/PromptInputs.h"
 #include "templates/RememberedInputs.h"
 #include "templates/TemplateParser.h"
-#include "templates/ui/DoubleTapTracker.h"
-#include "templates/ui/PromptMoveMachine.h"
-#include "templates/ui/SendPageController.h"
-#include "templates/ui/SendPageShortcuts.h"
-#include "templates/ui/TemplateLayoutPlan.h"
-#include "templates/ui/inputs/ChoiceInputModel.h"
-#include "templates/ui/inputs/ColorInputModel.h"
-#include "templates/ui/inputs/DateTimeInputModel.h"
-#include "templates/ui/inputs/MultiSelectInputModel.h"
-#include "tests/templates/ui/SendPageFixture.h"
+#include "tests/templatepages/SendPageFixture.h"
 
 #include <QMetaEnum>
 #include <QSignalSpy>

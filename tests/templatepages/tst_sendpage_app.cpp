@@ -12,7 +12,7 @@
 // prompt with the same text and after an edit of an option; Tab from the last field reaches
 // Reset, Edit, Delete, Copy, each service tile and More; Enter sends; a browser that fails
 // to start is reported; Escape goes back home; Delete moves the prompt to the trash.
-#include "tests/templates/ui/RunningSendPage.h"
+#include "tests/templatepages/RunningSendPage.h"
 
 #include <QJsonArray>
 #include <QSignalSpy>

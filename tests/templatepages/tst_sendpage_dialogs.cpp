@@ -3,7 +3,7 @@
 // colour pickers of the fields and the service chooser of the bottom bar each take the
 // keys on their default control from the moment they show, and once Escape has closed
 // them the keys are back on the very control that opened them.
-#include "tests/templates/ui/RunningSendPage.h"
+#include "tests/templatepages/RunningSendPage.h"
 
 #include <QJsonArray>
 #include <QTest>

@@ -3,7 +3,7 @@
 // goes, that a control reached by Tab shows above the bottom bar however fast the Tabs
 // come, and that Control+C copies the prompt while a control that takes no text has the
 // keys, as it does from the page and from a text field with nothing selected.
-#include "tests/templates/ui/RunningSendPage.h"
+#include "tests/templatepages/RunningSendPage.h"
 
 #include <QJsonArray>
 #include <QSignalSpy>

@@ -7,15 +7,15 @@
 // look at; they check nothing.
 #include "controls/theme/ThemeMode.h"
 #include "i18n/Translations.h"
-#include "templates/ui/FieldInput.h"
-#include "templates/ui/SendPageController.h"
-#include "templates/ui/SystemPromptClipboard.h"
-#include "templates/ui/TemplateTextFlow.h"
-#include "templates/ui/ViewportProximity.h"
-#include "templates/ui/inputs/FieldInputModel.h"
+#include "templatepages/FieldInput.h"
+#include "templatepages/SendPageController.h"
+#include "templatepages/SystemPromptClipboard.h"
+#include "templatepages/TemplateTextFlow.h"
+#include "templatepages/ViewportProximity.h"
+#include "templatepages/inputs/FieldInputModel.h"
 #include "tests/support/AwaitTask.h"
 #include "tests/support/ShellSingletons.h"
-#include "tests/templates/ui/SendPageFixture.h"
+#include "tests/templatepages/SendPageFixture.h"
 
 #include <QClipboard>
 #include <QDir>

@@ -9,8 +9,8 @@
 #include "i18n/sections/SettingsTexts.h"
 #include "i18n/sections/WelcomeTexts.h"
 #include "library/HomeController.h"
-#include "templates/ui/inputs/ColorPickerModel.h"
-#include "templates/ui/inputs/ColorWheelGeometry.h"
+#include "templatepages/inputs/ColorPickerModel.h"
+#include "templatepages/inputs/ColorWheelGeometry.h"
 #include "tests/app/settings/SettingsPageFixture.h"
 #include "tests/support/FakeHotKeys.h"
 

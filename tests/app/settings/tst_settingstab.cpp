@@ -17,7 +17,7 @@
 //     row, Tab walks to OK;
 //   - the language dialog scrolls with the mouse wheel to its last language, which a tap
 //     chooses.
-#include "templates/ui/inputs/ColorWheelGeometry.h"
+#include "templatepages/inputs/ColorWheelGeometry.h"
 #include "tests/app/settings/SettingsTabDriver.h"
 #include "tests/support/HomeValue.h"
 #include "tests/support/RunningApp.h"

@@ -20,7 +20,8 @@ class TestFocusHandoffSources : public QObject {
             R"(showStandalone(Save|Open)Panel)"));
         const QStringList allowed{QStringLiteral("app/window/ExternalOpener.cpp")};
         QStringList offenders;
-        for (const char* folder : {"app", "library", "templates", "i18n", "sync", "db", "data", "engine"}) {
+        for (const char* folder :
+             {"app", "library", "templates", "templatepages", "i18n", "sync", "db", "data", "engine"}) {
             QDirIterator it(root + u'/' + QLatin1String(folder),
                             {QStringLiteral("*.cpp"), QStringLiteral("*.h"), QStringLiteral("*.qml")},
                             QDir::Files, QDirIterator::Subdirectories);
