@@ -139,7 +139,8 @@ QCoro::Task<void> runApp(AppHost host) {
         // The shell's Control+Q quits through the termination handshake.
         rt.rootView->setQuitHandler(quitThrough(rt.desktop.get()));
         // Sign-in callback links: of this start, and of later starts handed over.
-        rt.deepLinks = std::make_unique<DeepLinkRouting>(host.facilities.instanceActivation, host.arguments);
+        rt.deepLinks = std::make_unique<DeepLinkRouting>(rt.steps->backend(),
+                                                         host.facilities.instanceActivation, host.arguments);
         // After the root view: a refused hotkey is shown in its window.
         rt.desktop->applyStoredSettings(*rt.container);
         kInit.fine(QStringLiteral("Start-up finished"));

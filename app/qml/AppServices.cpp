@@ -70,6 +70,7 @@ AppServices::AppServices(Container& container) {
     auto* accountSync = dynamic_cast<AccountPowerSyncService*>(container.read(powerSyncServiceProvider));
     auto* accountSwitch =
         accountSync ? dynamic_cast<StagingAccountSwitch*>(&accountSync->accountSwitch()) : nullptr;
+    m_backend = accountSync ? &accountSync->backend() : nullptr;
     m_importPrompt = std::make_unique<LocalImportPrompt>(accountSync, accountSwitch, *m_shell, *m_toasts);
     m_editorServices = std::make_unique<PromptEditorServices>(
         *container.read(categoriesProvider), *container.read(promptsProvider),
@@ -115,6 +116,7 @@ void AppServices::provideTo(QObject& scope) {
     ServiceRegistry::provide(scope, m_theme.get());
     ServiceRegistry::provide(scope, m_shell.get());
     ServiceRegistry::provide(scope, m_translations.get());
+    ServiceRegistry::provide(scope, m_backend);
 }
 
 void AppServices::withdraw() {
@@ -124,6 +126,7 @@ void AppServices::withdraw() {
     ServiceRegistry::provide<ThemeBackend>(*m_scope, nullptr);
     ServiceRegistry::provide<ShellBackend>(*m_scope, nullptr);
     ServiceRegistry::provide<TranslationBackend>(*m_scope, nullptr);
+    ServiceRegistry::provide<BackendAccess>(*m_scope, nullptr);
     m_scope = nullptr;
 }
 

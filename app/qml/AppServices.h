@@ -9,6 +9,7 @@
 namespace lw {
 
 class AuthSheets;
+class BackendAccess;
 class Container;
 class LocalImportPrompt;
 class OpenCommandRunner;
@@ -26,8 +27,9 @@ class UrlLauncher;
 // The composition root of the views: builds, once start-up has finished, every service the
 // pages reach (theme, toasts, shell, texts, the sign-in sheets, the editor's and the send
 // page's services, the question about a signed-out library) from the start-up container,
-// and hands them on: to each other through their
-// constructors, and to what QML makes through a QML engine's ServiceRegistry (provideTo).
+// and hands them on, with the backend session the sync service follows: to each other
+// through their constructors, and to what QML makes through a QML engine's
+// ServiceRegistry (provideTo).
 // Lives as long as the views.
 class AppServices {
   public:
@@ -47,6 +49,8 @@ class AppServices {
     void withdraw();
 
     QPointer<QObject> m_scope;
+    // The sync service's; none when the container's is not an account sync service.
+    BackendAccess* m_backend = nullptr;
     std::unique_ptr<ToolkitTranslations> m_toolkitTexts;
     std::unique_ptr<ToastController> m_toasts;
     std::unique_ptr<ThemeBackend> m_theme;

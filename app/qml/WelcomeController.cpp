@@ -1,13 +1,15 @@
 // SPDX-License-Identifier: MIT
 #include "app/qml/WelcomeController.h"
 
+#include "engine/ServiceRegistry.h"
 #include "i18n/catalogue/AppTranslations.h"
 #include "i18n/locale/TranslationSettings.h"
 #include "i18n/sections/WelcomeTexts.h"
-#include "sync/backend/SupabaseService.h"
+#include "sync/backend/BackendAccess.h"
 #include "sync/ui/AuthSheets.h"
 
 #include <QPointer>
+#include <QQmlEngine>
 
 #include <algorithm>
 #include <cmath>
@@ -33,6 +35,10 @@ WelcomeController::WelcomeController(QObject* parent) : QObject(parent) {
     // The label follows the slide; the slides themselves only the language.
     connect(this, &WelcomeController::textsChanged, this, &WelcomeController::buttonLabelChanged);
     connect(this, &WelcomeController::currentIndexChanged, this, &WelcomeController::buttonLabelChanged);
+}
+
+void WelcomeController::componentComplete() {
+    m_backend = ServiceRegistry::find<BackendAccess>(qmlEngine(this));
 }
 
 // The first slide of the tree is the introduction above the cards; the cards show the
@@ -124,12 +130,12 @@ void WelcomeController::finishWithSignIn(double toastBottomMargin) {
 QCoro::Task<> WelcomeController::signInStep(double toastBottomMargin) {
     QPointer<WelcomeController> self(this);
     // Without backend settings nobody can sign in: the sheet would be a dead end.
-    if (SupabaseService::isBackendConfigured() && !SupabaseService::currentUser()) {
+    if (m_backend && m_backend->isBackendConfigured() && !m_backend->currentUser()) {
         const std::optional<AuthSheetResult> result =
             co_await AuthSheets::instance()->show(true, toastBottomMargin);
         if (!self)
             co_return;
-        if (result != AuthSheetResult::Guest && !SupabaseService::currentUser()) {
+        if (result != AuthSheetResult::Guest && !m_backend->currentUser()) {
             endFinish();
             co_return;
         }

@@ -3,15 +3,20 @@
 
 #include <QCoro/QCoroTask>
 #include <QObject>
+#include <QQmlParserStatus>
 #include <QVariantList>
 #include <QtQml/qqmlregistration.h>
 
 namespace lw {
 
+class BackendAccess;
+
 // The state of the first-run page: which slide shows, whether a slide change or the
-// completion is running, and what a button press or a wheel step does next.
-class WelcomeController : public QObject {
+// completion is running, and what a button press or a wheel step does next. The backend
+// session comes from its QML engine's ServiceRegistry once the page is complete.
+class WelcomeController : public QObject, public QQmlParserStatus {
     Q_OBJECT
+    Q_INTERFACES(QQmlParserStatus)
     QML_ELEMENT
     // {icon (code point), title, body} per slide, in order, in the current language.
     Q_PROPERTY(QVariantList slides READ slides NOTIFY textsChanged)
@@ -35,6 +40,9 @@ class WelcomeController : public QObject {
     Q_ENUM(WheelAnswer)
 
     explicit WelcomeController(QObject* parent = nullptr);
+
+    void classBegin() override {}
+    void componentComplete() override;
 
     [[nodiscard]] QVariantList slides() const;
     [[nodiscard]] int count() const;
@@ -87,6 +95,8 @@ class WelcomeController : public QObject {
     void pointerOverSlidesChanged();
 
   private:
+    // None without a backend session: nobody can sign in.
+    BackendAccess* m_backend = nullptr;
     int m_current = 0;
     bool m_animating = false;
     bool m_finishing = false;

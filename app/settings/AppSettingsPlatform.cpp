@@ -14,7 +14,7 @@
 #include "i18n/catalogue/AppTranslations.h"
 #include "i18n/locale/TranslationSettings.h"
 #include "sync/backend/AccountIdentity.h"
-#include "sync/backend/SupabaseService.h"
+#include "sync/backend/BackendAccess.h"
 #include "sync/service/AccountPowerSyncService.h"
 #include "sync/service/AccountSwitch.h"
 #include "sync/service/OnlineDataDeletion.h"
@@ -90,7 +90,7 @@ OnlineDataDeletion::Steps deletionSteps(AccountPowerSyncService* service, StateP
 
 SyncSettingsAccount::SyncSettingsAccount(SyncProvider& sync, StatePreferences& preferences, QObject* parent)
     : SettingsAccount(parent), m_sync(sync),
-      m_deletion(std::make_unique<OnlineDataDeletion>(sync.service(),
+      m_deletion(std::make_unique<OnlineDataDeletion>(sync.service(), sync.service().backend(),
                                                       deletionSteps(&sync.service(), &preferences))) {
     connect(&sync, &SyncProvider::stateChanged, this, &SettingsAccount::changed);
 }
@@ -112,7 +112,7 @@ SyncStatusView SyncSettingsAccount::syncStatus() const {
 }
 
 std::optional<AccountUser> SyncSettingsAccount::currentUser() const {
-    const std::optional<BackendUser> user = SupabaseService::currentUser();
+    const std::optional<BackendUser> user = m_sync.service().backend().currentUser();
     if (!user)
         return std::nullopt;
     AccountUser shown;
@@ -142,7 +142,7 @@ QCoro::Task<qint64> SyncSettingsAccount::uploadBeforeSignOut() {
 }
 
 QCoro::Task<> SyncSettingsAccount::signOutNow() {
-    co_await signOutOfThisDevice();
+    co_await signOutOfThisDevice(m_sync.service().backend());
 }
 
 QCoro::Task<> SyncSettingsAccount::deleteOnlineData(bool account) {

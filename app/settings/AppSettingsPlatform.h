@@ -11,6 +11,7 @@
 namespace lw {
 
 class AutoStartHelper;
+class BackendAccess;
 class Container;
 class ExternalOpener;
 class OnlineDataDeletion;
@@ -62,12 +63,14 @@ class SyncSettingsAccount final : public SettingsAccount {
     std::unique_ptr<OnlineDataDeletion> m_deletion;
 };
 
-// The sign-in screens' view of the running application: its toasts, the external opener,
-// the docked window and the platform.
+// The sign-in screens' view of the running application: its backend session, its toasts,
+// the external opener, the docked window and the platform.
 class AppAccountScreens final : public AccountScreens {
   public:
-    AppAccountScreens(ExternalOpener* opener, WindowService* window) : m_opener(opener), m_window(window) {}
+    AppAccountScreens(BackendAccess& backend, ExternalOpener* opener, WindowService* window)
+        : m_backend(backend), m_opener(opener), m_window(window) {}
 
+    [[nodiscard]] BackendAccess& backend() const override { return m_backend; }
     void showToast(const QString& text, double bottomMargin) override;
     void showErrorToast(const QString& text, double bottomMargin) override;
     QCoro::Task<bool> openInBrowser(QString address) override;
@@ -75,6 +78,7 @@ class AppAccountScreens final : public AccountScreens {
     [[nodiscard]] QString platform() const override;
 
   private:
+    BackendAccess& m_backend;
     ExternalOpener* m_opener;
     WindowService* m_window;
 };

@@ -11,8 +11,8 @@
 #include "i18n/locale/TranslationSettings.h"
 #include "i18n/sections/AccountTexts.h"
 #include "library/HomeServices.h"
+#include "sync/backend/BackendAccess.h"
 #include "sync/backend/BackendClient.h"
-#include "sync/backend/SupabaseService.h"
 #include "sync/service/AccountPowerSyncService.h"
 #include "sync/service/SyncProvider.h"
 
@@ -23,7 +23,8 @@ SettingsStartup::SettingsStartup(Container& container, HomeMessages& messages, E
     : m_platform(std::make_unique<AppSettingsPlatform>(container, opener, autostart, window)),
       m_account(std::make_unique<SyncSettingsAccount>(*container.read(syncProvider),
                                                       *container.read(statePreferencesProvider))),
-      m_accountScreens(std::make_unique<AppAccountScreens>(opener, window)),
+      m_accountScreens(std::make_unique<AppAccountScreens>(container.read(syncProvider)->service().backend(),
+                                                           opener, window)),
       m_files(std::make_unique<ResourceTranslationSource>()) {
     m_localData = std::make_unique<LocalDataDeletion>(*container.read(databaseProvider),
                                                       *container.read(persistenceProvider),
@@ -54,7 +55,7 @@ SettingsStartup::SettingsStartup(Container& container, HomeMessages& messages, E
                          context->messages.showToast(texts.changeYielded(name));
                      });
     // Signed out because the account was deleted elsewhere: say so, not just turn sync off.
-    if (BackendClient* client = SupabaseService::client()) {
+    if (BackendClient* client = container.read(syncProvider)->service().backend().client()) {
         QObject::connect(client, &BackendClient::accountDeleted, m_account.get(), [context] {
             context->messages.showToast(
                 context->translations.currentTranslations()->account().signedOutAccountDeleted());

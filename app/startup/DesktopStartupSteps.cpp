@@ -17,7 +17,7 @@
 #include "engine/log/Logger.h"
 #include "engine/platform/NullTray.h"
 #include "i18n/locale/TranslationSettings.h"
-#include "sync/backend/SupabaseService.h"
+#include "sync/backend/BackendAccess.h"
 #include "sync/service/AccountPowerSyncService.h"
 #include "sync/staging/ServiceStagingHost.h"
 #include "sync/staging/StagingAccountSwitch.h"
@@ -30,7 +30,7 @@ namespace lw {
 DesktopStartupSteps::DesktopStartupSteps(TranslationSettings& translations, PreferencePaths paths,
                                          PlatformFacilities facilities)
     : m_translations(translations), m_language(translations), m_paths(std::move(paths)),
-      m_facilities(facilities) {}
+      m_facilities(facilities), m_backend(std::make_unique<BackendAccess>()) {}
 
 DesktopStartupSteps::~DesktopStartupSteps() = default;
 
@@ -55,12 +55,12 @@ QCoro::Task<PersistenceService*> DesktopStartupSteps::initPreferences() {
 }
 
 QCoro::Task<PowerSyncService*> DesktopStartupSteps::createSyncService(PersistenceService& persistence) {
-    // The backend client first (a build without backend settings skips it): it restores
+    // The backend session first (a build without backend settings skips it): it restores
     // the stored session, which is checked with the server (and refreshed when it
     // expired) beside the start. A backend that cannot be
     // reached must not stop the application; the user stays signed in.
     try {
-        co_await SupabaseService::initialiseBackend();
+        co_await m_backend->initialiseBackend();
     } catch (const std::exception& e) {
         Logger(QStringLiteral("SupabaseService"))
             .warning(QStringLiteral("Backend initialisation failed"), errorText(e));
@@ -72,8 +72,8 @@ QCoro::Task<PowerSyncService*> DesktopStartupSteps::createSyncService(Persistenc
     m_syncPreferences = std::make_unique<PersistenceSyncPreferences>(persistence);
     // The account switch is in place before the stored session is handled: a session
     // refused at start-up stages the account's rows through it.
-    m_syncService = co_await AccountPowerSyncService::create(path, syncSchema(), syncDatabaseOptions(),
-                                                             *m_syncPreferences, accountSwitchInstaller());
+    m_syncService = co_await AccountPowerSyncService::create(
+        path, syncSchema(), syncDatabaseOptions(), *m_syncPreferences, *m_backend, accountSwitchInstaller());
     co_return m_syncService.get();
 }
 
@@ -81,9 +81,8 @@ QCoro::Task<PowerSyncService*> DesktopStartupSteps::createSyncService(Persistenc
 std::function<void(AccountPowerSyncService&)> DesktopStartupSteps::accountSwitchInstaller() {
     return [this](AccountPowerSyncService& service) {
         m_stagingHost = std::make_unique<ServiceStagingHost>(service);
-        m_accountSwitch =
-            std::make_unique<StagingAccountSwitch>(service.syncDatabase(), *m_syncPreferences, *m_stagingHost,
-                                                   [] { return SupabaseService::currentUserId(); });
+        m_accountSwitch = std::make_unique<StagingAccountSwitch>(service.syncDatabase(), *m_syncPreferences,
+                                                                 *m_stagingHost, *m_backend);
         service.setAccountSwitch(m_accountSwitch.get());
     };
 }

@@ -17,6 +17,7 @@ class StagingSyncHost;
 namespace lw {
 
 class AccountPowerSyncService;
+class BackendAccess;
 class SyncPreferences;
 class TranslationSettings;
 class TrayHelper;
@@ -42,6 +43,8 @@ class DesktopStartupSteps final : public StartupSteps {
 
     // The docked window, once initWindowManagement() has run.
     [[nodiscard]] WindowIntegration* window() const { return m_window.get(); }
+    // The process's backend session, initialised by createSyncService().
+    [[nodiscard]] BackendAccess& backend() const { return *m_backend; }
     // The sync service, once createSyncService() has run.
     [[nodiscard]] AccountPowerSyncService* syncService() const { return m_syncService.get(); }
     // The tray, once initTray() has run on a desktop.
@@ -58,6 +61,8 @@ class DesktopStartupSteps final : public StartupSteps {
     PlatformFacilities m_facilities;
     std::unique_ptr<WindowIntegration> m_window;
     std::unique_ptr<TrayHelper> m_tray;
+    // Before everything that uses it, which goes first.
+    std::unique_ptr<BackendAccess> m_backend;
     std::unique_ptr<SyncPreferences> m_syncPreferences;
     std::unique_ptr<AccountPowerSyncService> m_syncService;
     // What decides about the device's data when accounts change; destroyed first.

@@ -16,7 +16,9 @@
 #include "i18n/catalogue/AppTranslations.h"
 #include "i18n/locale/TranslationSettings.h"
 #include "library/TrashPurgeScheduler.h"
+#include "sync/service/AccountPowerSyncService.h"
 #include "sync/service/BackendSessionService.h"
+#include "sync/service/SyncProvider.h"
 
 #include <QCoro/QCoroSignal>
 #include <QElapsedTimer>
@@ -149,7 +151,7 @@ LibraryStartup::LibraryStartup(Container& container, SettingsAccount& account, W
                                            // The settings keep every loaded root for the process.
                                            return *TranslationSettings::instance().currentTranslations();
                                        }});
-    m_backend = std::make_unique<BackendSessionService>();
+    m_backend = std::make_unique<BackendSessionService>(container.read(syncProvider)->service().backend());
     m_context->backend = m_backend.get();
     m_purge = std::make_unique<TrashPurgeScheduler>(*m_context);
     LibraryContext::setCurrent(m_context.get());

@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: MIT
 #include "sync/backend/AccountIdentity.h"
 
-#include "sync/backend/SupabaseService.h"
+#include "sync/backend/BackendAccess.h"
 
 #include <QJsonArray>
 #include <QUrl>
@@ -165,8 +165,8 @@ bool isWebImageUrl(const QString& text) {
     return scheme == QLatin1String("http") || scheme == QLatin1String("https");
 }
 
-std::optional<QString> currentUserEmail() {
-    const std::optional<BackendUser> user = SupabaseService::currentUser();
+std::optional<QString> currentUserEmail(const BackendAccess& backend) {
+    const std::optional<BackendUser> user = backend.currentUser();
     return user ? user->email() : std::nullopt;
 }
 

@@ -11,6 +11,8 @@
 
 namespace lw {
 
+class BackendAccess;
+
 // What the interface shows about the signed-in account, from the backend user: the
 // label, the provider, whether the address is Apple's hidden relay, and the avatar.
 // Texts are trimmed; a text blank after trimming counts as absent.
@@ -32,7 +34,7 @@ inline constexpr const char* applePrivateRelayDomain = "privaterelay.appleid.com
 [[nodiscard]] QString accountProviderLabel(bool signedIn, const std::optional<BackendUser>& user);
 [[nodiscard]] std::optional<QString> accountAvatarUrl(bool signedIn, const std::optional<BackendUser>& user);
 [[nodiscard]] bool isWebImageUrl(const QString& text);
-// The e-mail of the current user of the session service, as stored.
-[[nodiscard]] std::optional<QString> currentUserEmail();
+// The e-mail of the signed-in user of `backend`, as stored.
+[[nodiscard]] std::optional<QString> currentUserEmail(const BackendAccess& backend);
 
 } // namespace lw

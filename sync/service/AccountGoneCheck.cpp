@@ -1,8 +1,8 @@
 // SPDX-License-Identifier: MIT
 #include "sync/service/AccountGoneCheck.h"
 
+#include "sync/backend/BackendAccess.h"
 #include "sync/backend/BackendErrors.h"
-#include "sync/backend/SupabaseService.h"
 
 namespace lw {
 
@@ -10,8 +10,8 @@ bool AccountGoneCheck::mayMeanAccountGone(const RestError& error) {
     return error.code().value_or(QString()) == QStringLiteral("23503");
 }
 
-QCoro::Task<bool> AccountGoneCheck::signOutIfGone() {
-    BackendClient* client = SupabaseService::client();
+QCoro::Task<bool> AccountGoneCheck::signOutIfGone(BackendAccess& backend) {
+    BackendClient* client = backend.client();
     if (!client)
         co_return false;
     const bool gone = co_await client->endSessionIfAccountGone();

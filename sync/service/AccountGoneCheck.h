@@ -5,6 +5,7 @@
 
 namespace lw {
 
+class BackendAccess;
 class RestError;
 
 // An account deleted on another device or online while this one runs: the token still
@@ -19,8 +20,8 @@ class AccountGoneCheck {
 
     // The refusal is one that a deleted account explains.
     [[nodiscard]] static bool mayMeanAccountGone(const RestError& error);
-    // True when the account is gone and the device has signed out.
-    static QCoro::Task<bool> signOutIfGone();
+    // True when the account is gone and `backend` has signed out.
+    static QCoro::Task<bool> signOutIfGone(BackendAccess& backend);
 };
 
 } // namespace lw

@@ -5,7 +5,7 @@
 #include "db/SyncDatabase.h"
 #include "engine/Errors.h"
 #include "engine/log/Diagnostics.h"
-#include "sync/backend/SupabaseService.h"
+#include "sync/backend/BackendAccess.h"
 #include "sync/service/PowerSyncSupabase.h"
 #include "sync/service/SyncState.h"
 #include "sync/service/SyncStatusWait.h"
@@ -52,13 +52,13 @@ QCoro::Task<> AccountPowerSyncService::connectSync(QString reason, bool restart)
     if (!isSyncEnabled()) {
         m_log.info(u"Skipping PowerSync connect: "_s +
                    Diagnostics{{u"reason"_s, reason},
-                               {u"configured"_s, SupabaseService::isBackendConfigured()},
-                               {u"signedIn"_s, SupabaseService::hasSession()},
+                               {u"configured"_s, m_backend.isBackendConfigured()},
+                               {u"signedIn"_s, m_backend.hasSession()},
                                {u"syncAllowed"_s, m_syncAllowed}}
                        .toString());
         co_return;
     }
-    const std::optional<Session> session = co_await SupabaseService::ensureFreshSession(false, true);
+    const std::optional<Session> session = co_await m_backend.ensureFreshSession(false, true);
     if (!session)
         co_return;
     ensureConnector();
@@ -78,10 +78,9 @@ QCoro::Task<> AccountPowerSyncService::connectSync(QString reason, bool restart)
 void AccountPowerSyncService::ensureConnector() {
     if (m_connector)
         return;
-    const QString endpoint =
-        SupabaseService::client() ? SupabaseService::client()->settings().syncEndpoint : QString();
-    m_connector =
-        std::make_shared<PowerSyncSupabase>([this] { return isSyncEnabled(); }, *m_uploads, endpoint);
+    const QString endpoint = m_backend.client() ? m_backend.client()->settings().syncEndpoint : QString();
+    m_connector = std::make_shared<PowerSyncSupabase>(
+        m_backend, [this] { return isSyncEnabled(); }, *m_uploads, endpoint);
     connect(m_connector.get(), &PowerSyncSupabase::changeRefused, this,
             &AccountPowerSyncService::changeRefused);
     connect(m_connector.get(), &PowerSyncSupabase::serverNeedsUpdate, this,

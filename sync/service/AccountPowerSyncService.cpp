@@ -5,8 +5,8 @@
 #include "db/SyncDatabase.h"
 #include "engine/Errors.h"
 #include "engine/log/Diagnostics.h"
+#include "sync/backend/BackendAccess.h"
 #include "sync/backend/BackendSettings.h"
-#include "sync/backend/SupabaseService.h"
 #include "sync/service/AccountSwitch.h"
 #include "sync/service/PowerSyncSupabase.h"
 #include "sync/service/SyncPreferences.h"
@@ -35,27 +35,28 @@ QStringList accountRowQueries(const SyncSchema& schema) {
 } // namespace
 
 AccountPowerSyncService::AccountPowerSyncService(std::unique_ptr<SyncDatabase> database,
-                                                 SyncPreferences& preferences,
+                                                 SyncPreferences& preferences, BackendAccess& backend,
                                                  std::unique_ptr<UploadBackend> uploads, QObject* parent)
     : PowerSyncService(parent), m_database(std::move(database)), m_preferences(preferences),
-      m_uploads(std::move(uploads)), m_directSwitch(std::make_unique<DirectAccountSwitch>(*this)),
-      m_accountSwitch(m_directSwitch.get()), m_log(u"PowerSyncService"_s), m_authLock(this) {}
+      m_backend(backend), m_uploads(std::move(uploads)),
+      m_directSwitch(std::make_unique<DirectAccountSwitch>(*this)), m_accountSwitch(m_directSwitch.get()),
+      m_log(u"PowerSyncService"_s), m_authLock(this) {}
 
 AccountPowerSyncService::~AccountPowerSyncService() = default;
 
 QCoro::Task<std::unique_ptr<AccountPowerSyncService>>
 AccountPowerSyncService::create(QString path, SyncSchema schema, SyncDatabaseOptions options,
-                                SyncPreferences& preferences,
+                                SyncPreferences& preferences, BackendAccess& backend,
                                 std::function<void(AccountPowerSyncService&)> beforeListening) {
     auto database = std::make_unique<SyncDatabase>(path, std::move(schema), std::move(options));
     co_await database->open();
-    auto service = std::make_unique<AccountPowerSyncService>(std::move(database), preferences,
-                                                             std::make_unique<BackendClientUploads>());
+    auto service = std::make_unique<AccountPowerSyncService>(std::move(database), preferences, backend,
+                                                             std::make_unique<BackendClientUploads>(backend));
     co_await service->attachSyncServiceObservers();
     if (beforeListening)
         beforeListening(*service);
-    if (SupabaseService::isBackendInitialised()) {
-        const QString endpoint = SupabaseService::client()->settings().syncEndpoint;
+    if (backend.isBackendInitialised()) {
+        const QString endpoint = backend.client()->settings().syncEndpoint;
         // Sync stays off with this address: every connection attempt fails on it before
         // anything is sent, and the sync status shows that failure.
         if (!isAcceptedEndpoint(QUrl(endpoint)))
@@ -67,7 +68,7 @@ AccountPowerSyncService::create(QString path, SyncSchema schema, SyncDatabaseOpt
 }
 
 bool AccountPowerSyncService::isSyncEnabled() const {
-    return SupabaseService::isBackendConfigured() && SupabaseService::hasSession() && m_syncAllowed;
+    return m_backend.isBackendConfigured() && m_backend.hasSession() && m_syncAllowed;
 }
 
 const SyncStatus& AccountPowerSyncService::currentStatus() const {
@@ -121,21 +122,21 @@ void AccountPowerSyncService::publishSyncEnabled() {
     if (enabled)
         watchConnectivity();
     m_log.info(u"Sync enabled changed: "_s + Diagnostics{{u"enabled"_s, enabled},
-                                                         {u"signedIn"_s, SupabaseService::hasSession()},
+                                                         {u"signedIn"_s, m_backend.hasSession()},
                                                          {u"syncAllowed"_s, m_syncAllowed}}
                                                  .toString());
     tellSyncEnabled(enabled);
 }
 
 QCoro::Task<> AccountPowerSyncService::listenToAuth() {
-    SupabaseService::startupSanityLog(u"powersync.listenToAuth"_s);
+    m_backend.startupSanityLog(u"powersync.listenToAuth"_s);
     try {
-        co_await SupabaseService::ensureFreshSession(false, true);
+        co_await m_backend.ensureFreshSession(false, true);
     } catch (const std::exception& e) {
         // The backend cannot be reached: the user stays signed in and sync retries.
         m_log.warning(u"Session check at start-up failed"_s, errorText(e));
     }
-    if (SupabaseService::hasSession()) {
+    if (m_backend.hasSession()) {
         co_await handleSignedIn(u"initial session"_s);
         tellSignedIn(true);
     } else {
@@ -170,10 +171,10 @@ QCoro::Task<bool> AccountPowerSyncService::holdsSyncedData(QString userId) {
 }
 
 void AccountPowerSyncService::subscribeToAuth() {
-    if (m_authSubscribed || !SupabaseService::client())
+    if (m_authSubscribed || !m_backend.client())
         return;
     m_authSubscribed = true;
-    connect(SupabaseService::client(), &BackendClient::authEvent, this,
+    connect(m_backend.client(), &BackendClient::authEvent, this,
             [this](BackendClient::AuthEvent event) { onAuthStateChange(event); });
 }
 
@@ -224,7 +225,7 @@ QCoro::Task<bool> AccountPowerSyncService::snapshotLeavingAccount(QString userId
 }
 
 QCoro::Task<> AccountPowerSyncService::handleSignedIn(QString reason) {
-    const std::optional<QString> current = SupabaseService::currentUserId();
+    const std::optional<QString> current = m_backend.currentUserId();
     if (!current || current->isEmpty())
         co_return;
     const QString user = *current;

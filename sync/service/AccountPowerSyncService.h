@@ -21,6 +21,7 @@
 namespace lw {
 
 class AccountSwitch;
+class BackendAccess;
 class PowerSyncSupabase;
 class SyncPreferences;
 class UploadBackend;
@@ -41,18 +42,20 @@ class AccountPowerSyncService final : public PowerSyncService {
     static constexpr std::chrono::milliseconds idleBound{30000};
     static constexpr std::chrono::milliseconds resultBound{15000};
 
+    // `backend`: the backend session whose account syncs; it outlives the service.
     AccountPowerSyncService(std::unique_ptr<SyncDatabase> database, SyncPreferences& preferences,
-                            std::unique_ptr<UploadBackend> uploads, QObject* parent = nullptr);
+                            BackendAccess& backend, std::unique_ptr<UploadBackend> uploads,
+                            QObject* parent = nullptr);
     ~AccountPowerSyncService() override;
 
     // Opens the sync database on `path` with `schema`, registers the observers, runs
     // `beforeListening` (where the application sets its account switch: the stored
     // session's handling may already stage an account's rows) and, when a backend is
     // configured, handles the stored session and follows the authentication events.
-    // The backend client must have been initialised first.
+    // `backend` must have been initialised first.
     static QCoro::Task<std::unique_ptr<AccountPowerSyncService>>
     create(QString path, SyncSchema schema, SyncDatabaseOptions options, SyncPreferences& preferences,
-           std::function<void(AccountPowerSyncService&)> beforeListening = {});
+           BackendAccess& backend, std::function<void(AccountPowerSyncService&)> beforeListening = {});
 
     // PowerSyncService
     [[nodiscard]] bool isSyncEnabled() const override;
@@ -62,6 +65,8 @@ class AccountPowerSyncService final : public PowerSyncService {
     QCoro::Task<> disconnectSyncDatabase() override;
 
     [[nodiscard]] SyncPreferences& preferences() const { return m_preferences; }
+    // The backend session the service follows.
+    [[nodiscard]] BackendAccess& backend() const { return m_backend; }
     [[nodiscard]] const SyncStatus& currentStatus() const;
     // The staging steps of an account change; the service's own direct switch until one
     // is given. Not owned.
@@ -142,6 +147,7 @@ class AccountPowerSyncService final : public PowerSyncService {
 
     std::unique_ptr<SyncDatabase> m_database;
     SyncPreferences& m_preferences;
+    BackendAccess& m_backend;
     std::unique_ptr<UploadBackend> m_uploads;
     std::unique_ptr<AccountSwitch> m_directSwitch;
     AccountSwitch* m_accountSwitch = nullptr;

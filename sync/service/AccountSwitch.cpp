@@ -2,7 +2,7 @@
 #include "sync/service/AccountSwitch.h"
 
 #include "db/SyncDatabase.h"
-#include "sync/backend/SupabaseService.h"
+#include "sync/backend/BackendAccess.h"
 #include "sync/service/AccountPowerSyncService.h"
 #include "sync/service/SyncPreferences.h"
 
@@ -18,7 +18,7 @@ QCoro::Task<> DirectAccountSwitch::clearPendingUploads(QString, QString) {
 }
 
 QCoro::Task<bool> DirectAccountSwitch::enableSyncForUser() {
-    const std::optional<QString> user = SupabaseService::currentUserId();
+    const std::optional<QString> user = m_service.backend().currentUserId();
     if (!user || user->isEmpty())
         co_return false;
     SyncPreferences& preferences = m_service.preferences();

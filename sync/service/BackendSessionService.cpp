@@ -1,9 +1,9 @@
 // SPDX-License-Identifier: MIT
 #include "sync/service/BackendSessionService.h"
 
+#include "sync/backend/BackendAccess.h"
 #include "sync/backend/BackendClient.h"
 #include "sync/backend/BackendErrors.h"
-#include "sync/backend/SupabaseService.h"
 
 #include <QJsonArray>
 
@@ -12,14 +12,14 @@ namespace lw {
 using namespace Qt::Literals::StringLiterals;
 
 std::optional<QString> BackendSessionService::currentUserId() const {
-    return SupabaseService::currentUserId();
+    return m_backend.currentUserId();
 }
 
 namespace {
 
-QCoro::Task<bool> livePromptsOf(QString userId) {
-    co_await SupabaseService::requireSession();
-    BackendClient* client = SupabaseService::client();
+QCoro::Task<bool> livePromptsOf(BackendAccess& backend, QString userId) {
+    co_await backend.requireSession();
+    BackendClient* client = backend.client();
     if (!client)
         throw AuthError(u"Session not found. Please sign in again."_s);
     QList<RestFilter> filters{RestFilter{u"user_id"_s, u"eq."_s + userId},
@@ -35,7 +35,7 @@ QCoro::Task<bool> livePromptsOf(QString userId) {
 
 QCoro::Task<bool> BackendSessionService::userHasLivePrompts(QString userId) {
     try {
-        const bool has = co_await livePromptsOf(std::move(userId));
+        const bool has = co_await livePromptsOf(m_backend, std::move(userId));
         co_return has;
     } catch (const AuthError& e) {
         throw SessionEndedError(QString::fromUtf8(e.what()));

@@ -6,8 +6,8 @@
 #include "db/SyncTransaction.h"
 #include "engine/Errors.h"
 #include "engine/log/Logger.h"
+#include "sync/backend/BackendAccess.h"
 #include "sync/backend/BackendErrors.h"
-#include "sync/backend/SupabaseService.h"
 
 #include <QJsonObject>
 
@@ -61,16 +61,16 @@ std::optional<QString> OnlineDataDeletion::failureMessage(const std::exception& 
     return std::nullopt;
 }
 
-OnlineDataDeletion::OnlineDataDeletion(PowerSyncService& service, Steps steps)
-    : m_service(service), m_steps(std::move(steps)) {}
+OnlineDataDeletion::OnlineDataDeletion(PowerSyncService& service, BackendAccess& backend, Steps steps)
+    : m_service(service), m_backend(backend), m_steps(std::move(steps)) {}
 
 QCoro::Task<> OnlineDataDeletion::deleteSyncedRowsOfUser(QString userId) {
     co_await m_service.syncDatabase().writeTransaction(deleteRowsOf(std::move(userId)));
 }
 
 QCoro::Task<> OnlineDataDeletion::deleteOnlineData(bool deleteAccount) {
-    const std::optional<QString> current = SupabaseService::currentUserId();
-    if (!SupabaseService::hasSession() || !current || current->isEmpty()) {
+    const std::optional<QString> current = m_backend.currentUserId();
+    if (!m_backend.hasSession() || !current || current->isEmpty()) {
         // Nothing was deleted: the caller must not report success.
         kLog.warning(u"deleteOnlineData without a session"_s);
         throw AuthError(u"Session not found. Please sign in again."_s);
@@ -86,14 +86,14 @@ QCoro::Task<> OnlineDataDeletion::deleteOnlineData(bool deleteAccount) {
     std::exception_ptr failure;
     try {
         if (deleteAccount)
-            co_await SupabaseService::deleteAccountFunction();
+            co_await m_backend.deleteAccountFunction();
         else
-            co_await SupabaseService::deleteUserDataRpc();
+            co_await m_backend.deleteUserDataRpc();
         co_await deleteSyncedRowsOfUser(userId);
         if (m_steps.clearPromptUiPreferences)
             co_await m_steps.clearPromptUiPreferences();
         if (deleteAccount)
-            co_await SupabaseService::signOut();
+            co_await m_backend.signOut();
         kLog.info(u"deleteOnlineData completed: "_s + map);
     } catch (const std::exception& error) {
         kLog.warning(u"deleteOnlineData failed for userId="_s + userId + u" deleteAccount="_s +

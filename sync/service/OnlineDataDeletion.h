@@ -10,6 +10,7 @@
 
 namespace lw {
 
+class BackendAccess;
 class PowerSyncService;
 
 // The sync service's part of "Delete all data" for a signed-in user: the backend
@@ -30,7 +31,8 @@ class OnlineDataDeletion {
         std::function<QCoro::Task<>()> clearPromptUiPreferences;
     };
 
-    OnlineDataDeletion(PowerSyncService& service, Steps steps);
+    // `backend`: the session whose user's data goes.
+    OnlineDataDeletion(PowerSyncService& service, BackendAccess& backend, Steps steps);
 
     // Fails with the backend's error; with the authentication error "Session not found.
     // Please sign in again." (and no change at all) when nobody is signed in.
@@ -47,6 +49,7 @@ class OnlineDataDeletion {
 
   private:
     PowerSyncService& m_service;
+    BackendAccess& m_backend;
     Steps m_steps;
 };
 

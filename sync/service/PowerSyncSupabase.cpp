@@ -5,9 +5,9 @@
 #include "db/WriteClock.h"
 #include "engine/Errors.h"
 #include "engine/log/Diagnostics.h"
+#include "sync/backend/BackendAccess.h"
 #include "sync/backend/BackendErrors.h"
 #include "sync/backend/BackendSettings.h"
-#include "sync/backend/SupabaseService.h"
 #include "sync/service/AccountGoneCheck.h"
 #include "sync/service/BackendCapabilities.h"
 #include "sync/service/BackendOutdatedError.h"
@@ -73,9 +73,9 @@ void checkEndpoint(const QString& endpoint) {
 
 } // namespace
 
-PowerSyncSupabase::PowerSyncSupabase(std::function<bool()> isSyncEnabled, UploadBackend& backend,
-                                     QString syncEndpoint, QObject* parent)
-    : QObject(parent), m_isSyncEnabled(std::move(isSyncEnabled)), m_backend(backend),
+PowerSyncSupabase::PowerSyncSupabase(BackendAccess& session, std::function<bool()> isSyncEnabled,
+                                     UploadBackend& backend, QString syncEndpoint, QObject* parent)
+    : QObject(parent), m_session(session), m_isSyncEnabled(std::move(isSyncEnabled)), m_backend(backend),
       m_syncEndpoint(std::move(syncEndpoint)), m_log(u"PowerSyncSupabase"_s) {}
 
 PowerSyncSupabase::~PowerSyncSupabase() = default;
@@ -94,7 +94,7 @@ QString PowerSyncSupabase::entryLabel(const CrudEntry& entry) {
 QCoro::Task<std::optional<SyncCredentials>> PowerSyncSupabase::fetchCredentials() {
     if (m_refreshPending)
         co_await qCoro(this, &PowerSyncSupabase::refreshEnded);
-    const std::optional<Session> session = co_await SupabaseService::ensureFreshSession(false, true);
+    const std::optional<Session> session = co_await m_session.ensureFreshSession(false, true);
     if (!session)
         co_return std::nullopt;
     SyncCredentials credentials;
@@ -103,9 +103,9 @@ QCoro::Task<std::optional<SyncCredentials>> PowerSyncSupabase::fetchCredentials(
     credentials.userId = session->user.id();
     // On this device's clock, which the sync client compares with: the time left as the
     // server counts it.
-    if (session->expiresAt > 0 && SupabaseService::client())
+    if (session->expiresAt > 0 && m_session.client())
         credentials.expiresAt =
-            QDateTime::currentDateTime().addSecs(SupabaseService::client()->secondsLeft(*session));
+            QDateTime::currentDateTime().addSecs(m_session.client()->secondsLeft(*session));
     checkEndpoint(credentials.endpoint);
     co_await learnServerTime();
     co_return credentials;
@@ -141,7 +141,7 @@ void PowerSyncSupabase::prefetchCredentials() {
 
 QCoro::Task<> PowerSyncSupabase::runPrefetch(quint64 generation) {
     try {
-        co_await SupabaseService::ensureFreshSession(true, true);
+        co_await m_session.ensureFreshSession(true, true);
     } catch (const std::exception&) {
         // The next credentials fetch meets the same failure and reports it.
     }
@@ -298,7 +298,7 @@ QCoro::Task<> PowerSyncSupabase::uploadPendingChanges(SyncDatabase& database) {
     // The account was deleted elsewhere: signed out, the change stays queued and is kept
     // with the rows as local data.
     if (AccountGoneCheck::mayMeanAccountGone(*refused)) {
-        const bool gone = co_await AccountGoneCheck::signOutIfGone();
+        const bool gone = co_await AccountGoneCheck::signOutIfGone(m_session);
         if (gone)
             throw StateError(u"The account no longer exists; its unsent changes stay on this device"_s);
     }

@@ -15,6 +15,7 @@
 
 namespace lw {
 
+class BackendAccess;
 class BackendCapabilities;
 class UploadBackend;
 class UploadBatcher;
@@ -45,10 +46,11 @@ class PowerSyncSupabase final : public QObject, public SyncConnector {
   public:
     static constexpr int maxPermanentAttempts = 5;
 
+    // `session` is the backend session whose token the connection streams with;
     // `syncEndpoint` is the sync service's address; `isSyncEnabled` answers for the
     // sync service that created the connector.
-    PowerSyncSupabase(std::function<bool()> isSyncEnabled, UploadBackend& backend, QString syncEndpoint,
-                      QObject* parent = nullptr);
+    PowerSyncSupabase(BackendAccess& session, std::function<bool()> isSyncEnabled, UploadBackend& backend,
+                      QString syncEndpoint, QObject* parent = nullptr);
     ~PowerSyncSupabase() override;
 
     QCoro::Task<std::optional<SyncCredentials>> fetchCredentials() override;
@@ -101,6 +103,7 @@ class PowerSyncSupabase final : public QObject, public SyncConnector {
     // Names the first row of the guarded steps whose values the account did not take.
     QCoro::Task<> reportYieldedChange(QJsonArray steps);
 
+    BackendAccess& m_session;
     std::function<bool()> m_isSyncEnabled;
     UploadBackend& m_backend;
     QString m_syncEndpoint;

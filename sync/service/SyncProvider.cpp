@@ -3,7 +3,7 @@
 
 #include "db/SyncDatabase.h"
 #include "engine/Errors.h"
-#include "sync/backend/SupabaseService.h"
+#include "sync/backend/BackendAccess.h"
 #include "sync/service/AccountPowerSyncService.h"
 #include "sync/service/AccountSwitch.h"
 
@@ -30,7 +30,7 @@ SyncProvider::SyncProvider(AccountPowerSyncService& service, QObject* parent)
     connect(&service, &PowerSyncService::syncEnabled, this, [this](bool enabled) {
         SyncState next = m_state;
         next.enabled = enabled;
-        next.signedIn = SupabaseService::hasSession();
+        next.signedIn = m_service.backend().hasSession();
         next.status = m_service.currentStatus();
         replaceState(next);
     });
@@ -40,8 +40,8 @@ SyncProvider::SyncProvider(AccountPowerSyncService& service, QObject* parent)
 SyncState SyncProvider::readState() const {
     SyncState state;
     state.enabled = m_service.isSyncEnabled();
-    state.configured = SupabaseService::isBackendConfigured();
-    state.signedIn = SupabaseService::hasSession();
+    state.configured = m_service.backend().isBackendConfigured();
+    state.signedIn = m_service.backend().hasSession();
     state.status = m_service.currentStatus();
     return state;
 }
@@ -73,7 +73,7 @@ QCoro::Task<> SyncProvider::refreshesDone() {
 }
 
 QCoro::Task<> SyncProvider::refreshSyncState() {
-    if (SupabaseService::hasSession()) {
+    if (m_service.backend().hasSession()) {
         bool enabled = true;
         if (!m_service.syncAllowed()) {
             enabled = co_await m_service.accountSwitch().enableSyncForUser();

@@ -3,8 +3,8 @@
 
 #include "engine/time/DateTimeFormatError.h"
 #include "engine/time/DateTimeTextConverter.h"
+#include "sync/backend/BackendAccess.h"
 #include "sync/backend/BackendErrors.h"
-#include "sync/backend/SupabaseService.h"
 #include "sync/service/BackendCapabilities.h"
 
 #include <QJsonObject>
@@ -17,8 +17,8 @@ namespace lw {
 
 namespace {
 
-BackendClient& configuredClient() {
-    BackendClient* backend = SupabaseService::client();
+BackendClient& configuredClient(const BackendAccess& session) {
+    BackendClient* backend = session.client();
     if (!backend)
         throw StateError(QStringLiteral("Supabase is not configured."));
     return *backend;
@@ -31,10 +31,11 @@ bool isMissingFunction(const RestError& error) {
 }
 
 // Calls the procedure; false when the backend does not have it. Other failures are thrown.
-QCoro::Task<std::optional<QJsonValue>> callIfPresent(QString function, QJsonObject params) {
+QCoro::Task<std::optional<QJsonValue>> callIfPresent(const BackendAccess& session, QString function,
+                                                     QJsonObject params) {
     std::optional<QJsonValue> result;
     try {
-        result = co_await configuredClient().rpc(std::move(function), std::move(params));
+        result = co_await configuredClient(session).rpc(std::move(function), std::move(params));
     } catch (const RestError& error) {
         if (!isMissingFunction(error))
             throw;
@@ -46,12 +47,13 @@ QCoro::Task<std::optional<QJsonValue>> callIfPresent(QString function, QJsonObje
 
 QCoro::Task<QJsonValue> BackendClientUploads::applyTransaction(QJsonArray steps) {
     QJsonObject params{{QStringLiteral("steps"), std::move(steps)}};
-    QJsonValue result = co_await configuredClient().rpc(QString::fromLatin1(procedure), std::move(params));
+    QJsonValue result =
+        co_await configuredClient(m_session).rpc(QString::fromLatin1(procedure), std::move(params));
     co_return result;
 }
 
 QCoro::Task<int> BackendClientUploads::schemaVersion() {
-    const std::optional<QJsonValue> version = co_await callIfPresent(u"lw_schema_version"_s, {});
+    const std::optional<QJsonValue> version = co_await callIfPresent(m_session, u"lw_schema_version"_s, {});
     if (version) {
         if (!version->isDouble() || version->toInt() < 1)
             throw StateError(u"The backend's schema version is not a number"_s);
@@ -59,11 +61,11 @@ QCoro::Task<int> BackendClientUploads::schemaVersion() {
     }
     // Reads only: the columns that carry write times of their own.
     QJsonObject columnsOf{{u"target"_s, u"prompt_entries"_s}};
-    if (co_await callIfPresent(u"versioned_columns"_s, std::move(columnsOf)))
+    if (co_await callIfPresent(m_session, u"versioned_columns"_s, std::move(columnsOf)))
         co_return BackendCapabilities::guardedDeleteVersion;
     // An empty transaction writes nothing.
     QJsonObject nothing{{u"steps"_s, QJsonArray()}};
-    if (co_await callIfPresent(QString::fromLatin1(procedure), std::move(nothing)))
+    if (co_await callIfPresent(m_session, QString::fromLatin1(procedure), std::move(nothing)))
         co_return BackendCapabilities::uploadTransactionVersion;
     co_return BackendCapabilities::beforeUploadTransaction;
 }
@@ -77,7 +79,7 @@ QCoro::Task<QJsonArray> UploadBackend::currentRows(QString, QStringList) {
 }
 
 QCoro::Task<QJsonArray> BackendClientUploads::currentRows(QString table, QStringList ids) {
-    BackendClient* backend = SupabaseService::client();
+    BackendClient* backend = m_session.client();
     if (!backend)
         throw StateError(QStringLiteral("Supabase is not configured."));
     QStringList quoted;
@@ -91,7 +93,7 @@ QCoro::Task<QJsonArray> BackendClientUploads::currentRows(QString table, QString
 }
 
 QCoro::Task<std::optional<qint64>> BackendClientUploads::serverTime() {
-    BackendClient* backend = SupabaseService::client();
+    BackendClient* backend = m_session.client();
     if (!backend)
         throw StateError(QStringLiteral("Supabase is not configured."));
     QJsonValue result;

@@ -10,6 +10,8 @@
 
 namespace lw {
 
+class BackendAccess;
+
 // The backend side of an upload, as the signed-in user: the steps of one queued
 // transaction (see UploadSteps), applied in order and all together, or not at all, so a
 // refusal never leaves half a transaction on the backend. Yields the number of rows each
@@ -34,10 +36,12 @@ class UploadBackend {
     virtual QCoro::Task<QJsonArray> currentRows(QString table, QStringList ids);
 };
 
-// One call of the backend procedure "apply_upload_transaction" through the process-wide
-// backend client of the session service.
+// One call of the backend procedure "apply_upload_transaction" through the client of the
+// backend session, as its signed-in user.
 class BackendClientUploads final : public UploadBackend {
   public:
+    explicit BackendClientUploads(const BackendAccess& session) : m_session(session) {}
+
     static constexpr const char* procedure = "apply_upload_transaction";
     static constexpr const char* timeProcedure = "server_time";
 
@@ -48,6 +52,9 @@ class BackendClientUploads final : public UploadBackend {
     // Through "server_time"; none when the backend has no such procedure yet.
     QCoro::Task<std::optional<qint64>> serverTime() override;
     QCoro::Task<QJsonArray> currentRows(QString table, QStringList ids) override;
+
+  private:
+    const BackendAccess& m_session;
 };
 
 } // namespace lw

@@ -3,7 +3,7 @@
 
 #include "db/SyncDatabase.h"
 #include "engine/Errors.h"
-#include "sync/backend/SupabaseService.h"
+#include "sync/backend/BackendAccess.h"
 
 #include <QJsonArray>
 
@@ -82,8 +82,8 @@ void addFoundRows(Diagnostics& log, const OriginIndex& categoriesByOrigin, const
 
 } // namespace
 
-StagingRemoteReads::StagingRemoteReads(SyncDatabase& database, Logger log)
-    : m_database(database), m_log(std::move(log)) {}
+StagingRemoteReads::StagingRemoteReads(SyncDatabase& database, BackendAccess& backend, Logger log)
+    : m_database(database), m_backend(backend), m_log(std::move(log)) {}
 
 Row StagingRemoteReads::rowFromJson(const QJsonObject& object) {
     Row row;
@@ -117,7 +117,7 @@ int StagingRemoteReads::countLiveRows(const OriginIndex& index) {
 
 QCoro::Task<QJsonArray> StagingRemoteReads::select(QString table, QString columns, QList<RestFilter> filters,
                                                    std::optional<int> offset, std::optional<int> limit) {
-    BackendClient* client = SupabaseService::client();
+    BackendClient* client = m_backend.client();
     if (!client)
         throw StateError(u"Supabase is not configured."_s);
     QJsonArray rows = co_await client->select(table, columns, filters, offset, limit);
@@ -192,7 +192,7 @@ QCoro::Task<RowsById> StagingRemoteReads::fetchRemoteRowsById(QString columns, Q
 QCoro::Task<SameUserRemoteRows>
 StagingRemoteReads::fetchRemoteForSameUserMerge(std::optional<LocalStagingDiff> diff, QString stagedUserId,
                                                 QString targetUserId) {
-    const auto session = co_await SupabaseService::ensureFreshSession(false, true);
+    const auto session = co_await m_backend.ensureFreshSession(false, true);
     if (!session)
         throw StateError(u"Cannot merge local staging without an active Supabase session."_s);
     const QVariantList params{stagedUserId};
@@ -259,7 +259,7 @@ StagingRemoteReads::fetchRemoteForSameUserMerge(std::optional<LocalStagingDiff> 
 
 QCoro::Task<CrossUserRemoteRows> StagingRemoteReads::fetchRemoteForCrossUserImport(QString stagedUserId,
                                                                                    QString targetUserId) {
-    const auto session = co_await SupabaseService::ensureFreshSession(false, true);
+    const auto session = co_await m_backend.ensureFreshSession(false, true);
     if (!session)
         throw StateError(u"Cannot import local staging without an active Supabase session."_s);
     const QVariantList params{stagedUserId};

@@ -12,6 +12,7 @@
 
 namespace lw {
 
+class BackendAccess;
 class SyncDatabase;
 
 // What the account holds on the backend for a merge back into the same account: rows
@@ -45,7 +46,8 @@ struct CrossUserRemoteRows {
 // errors reach the caller unchanged.
 class StagingRemoteReads {
   public:
-    StagingRemoteReads(SyncDatabase& database, Logger log);
+    // `backend`: the session whose account's rows are read.
+    StagingRemoteReads(SyncDatabase& database, BackendAccess& backend, Logger log);
 
     QCoro::Task<SameUserRemoteRows> fetchRemoteForSameUserMerge(std::optional<LocalStagingDiff> diff,
                                                                 QString stagedUserId, QString targetUserId);
@@ -67,6 +69,7 @@ class StagingRemoteReads {
                                    std::optional<int> offset, std::optional<int> limit);
 
     SyncDatabase& m_database;
+    BackendAccess& m_backend;
     Logger m_log;
 };
 

@@ -3,6 +3,7 @@
 
 #include "db/SyncDatabase.h"
 #include "engine/Errors.h"
+#include "sync/backend/BackendAccess.h"
 #include "sync/staging/StagingSyncHost.h"
 
 #include <QTimer>
@@ -34,12 +35,10 @@ class BusyScope {
 } // namespace
 
 StagingAccountSwitch::StagingAccountSwitch(SyncDatabase& database, SyncPreferences& preferences,
-                                           StagingSyncHost& host,
-                                           std::function<std::optional<QString>()> currentUserId,
-                                           QObject* parent, std::chrono::milliseconds pollInterval)
-    : QObject(parent), m_database(database), m_host(host), m_currentUserId(std::move(currentUserId)),
-      m_log(u"PowerSyncService"_s), m_store(preferences), m_staging(database, m_store, m_log),
-      m_reads(database, m_log),
+                                           StagingSyncHost& host, BackendAccess& backend, QObject* parent,
+                                           std::chrono::milliseconds pollInterval)
+    : QObject(parent), m_database(database), m_host(host), m_backend(backend), m_log(u"PowerSyncService"_s),
+      m_store(preferences), m_staging(database, m_store, m_log), m_reads(database, backend, m_log),
       m_normalizer(
           database, host, [&preferences] { return preferences.getOrCreateDeviceId(); }, m_log, pollInterval),
       m_merge(m_staging, m_reads, m_normalizer, m_log) {}
@@ -113,7 +112,7 @@ QCoro::Task<> StagingAccountSwitch::adoptStagingFor(QString userId,
 }
 
 QCoro::Task<bool> StagingAccountSwitch::enableSyncForUser() {
-    const QString userId = m_currentUserId().value_or(QString());
+    const QString userId = m_backend.currentUserId().value_or(QString());
     if (userId.isEmpty())
         co_return false;
     // An account whose rows could not be staged still fills the synced tables; sync
@@ -179,7 +178,7 @@ QCoro::Task<bool> StagingAccountSwitch::enableSyncForUser() {
 }
 
 QCoro::Task<bool> StagingAccountSwitch::importLocalStaging() {
-    const QString userId = m_currentUserId().value_or(QString());
+    const QString userId = m_backend.currentUserId().value_or(QString());
     if (!pendingLocalImport() || !m_host.isSyncEnabled() || userId.isEmpty())
         co_return true;
     std::optional<StagingMergeResult> result;
@@ -204,7 +203,7 @@ QCoro::Task<bool> StagingAccountSwitch::importLocalStaging() {
 }
 
 QCoro::Task<> StagingAccountSwitch::discardLocalStaging() {
-    const QString userId = m_currentUserId().value_or(QString());
+    const QString userId = m_backend.currentUserId().value_or(QString());
     if (!pendingLocalImport() || userId.isEmpty())
         co_return;
     std::exception_ptr failure;
@@ -336,7 +335,7 @@ QCoro::Task<> StagingAccountSwitch::retryUnstagedAccount() {
     if (pending.isEmpty())
         co_return;
     // While that account is signed in again, its rows are simply its synced rows.
-    const QString current = m_currentUserId().value_or(QString());
+    const QString current = m_backend.currentUserId().value_or(QString());
     if (current == pending) {
         try {
             const QString none;

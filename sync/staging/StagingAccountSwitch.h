@@ -18,6 +18,7 @@
 
 namespace lw {
 
+class BackendAccess;
 class StagingSyncHost;
 class SyncDatabase;
 class SyncPreferences;
@@ -33,9 +34,10 @@ class StagingAccountSwitch : public QObject, public AccountSwitch {
     Q_OBJECT
 
   public:
-    // `currentUserId` names the signed-in account (none or empty when nobody is).
+    // `backend`: the session whose signed-in account the device follows, and whose rows
+    // the merges read.
     StagingAccountSwitch(SyncDatabase& database, SyncPreferences& preferences, StagingSyncHost& host,
-                         std::function<std::optional<QString>()> currentUserId, QObject* parent = nullptr,
+                         BackendAccess& backend, QObject* parent = nullptr,
                          std::chrono::milliseconds pollInterval = std::chrono::seconds(1));
     ~StagingAccountSwitch() override;
 
@@ -109,7 +111,7 @@ class StagingAccountSwitch : public QObject, public AccountSwitch {
 
     SyncDatabase& m_database;
     StagingSyncHost& m_host;
-    std::function<std::optional<QString>()> m_currentUserId;
+    BackendAccess& m_backend;
     Logger m_log;
     StagingSnapshotStore m_store;
     LocalStaging m_staging;

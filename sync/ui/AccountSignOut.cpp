@@ -1,12 +1,12 @@
 // SPDX-License-Identifier: MIT
 #include "sync/ui/AccountSignOut.h"
 
-#include "sync/backend/SupabaseService.h"
+#include "sync/backend/BackendAccess.h"
 
 namespace lw {
 
-QCoro::Task<> signOutOfThisDevice() {
-    co_await SupabaseService::signOut();
+QCoro::Task<> signOutOfThisDevice(BackendAccess& backend) {
+    co_await backend.signOut();
 }
 
 } // namespace lw

@@ -5,11 +5,13 @@
 
 namespace lw {
 
+class BackendAccess;
+
 // "Sign out" of the account screens (the settings page's account row, the home page's
-// account button): ends this device's session when a backend is initialised, nothing
-// otherwise. The sync service's account switch (staging the leaving account's rows)
+// account button): ends this device's session of `backend` when it is initialised,
+// nothing otherwise. The sync service's account switch (staging the leaving account's rows)
 // follows the backend client's signed-out event; the caller first gives unsent edits a
 // bounded chance to upload while the session still exists.
-QCoro::Task<> signOutOfThisDevice();
+QCoro::Task<> signOutOfThisDevice(BackendAccess& backend);
 
 } // namespace lw

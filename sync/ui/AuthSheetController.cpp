@@ -5,8 +5,8 @@
 #include "i18n/catalogue/AppTranslations.h"
 #include "i18n/locale/TranslationSettings.h"
 #include "sync/backend/AccountIdentity.h"
+#include "sync/backend/BackendAccess.h"
 #include "sync/backend/BackendErrors.h"
-#include "sync/backend/SupabaseService.h"
 #include "sync/ui/AccountScreens.h"
 
 #include <QElapsedTimer>
@@ -46,7 +46,7 @@ AuthSheetController::AuthSheetController(AccountScreens* screens, QObject* paren
     connect(&translations, &TranslationSettings::localeChanged, this, &AuthSheetController::changed);
     connect(&translations, &TranslationSettings::translationsChanged, this, &AuthSheetController::changed);
     // Without a backend no event ever arrives.
-    if (BackendClient* client = SupabaseService::client()) {
+    if (BackendClient* client = m_screens ? m_screens->backend().client() : nullptr) {
         m_authSubscription =
             connect(client, &BackendClient::authEvent, this, [this](BackendClient::AuthEvent event) {
                 // While the e-mail page lies above the sheet, its own result closes the sheet.
@@ -127,7 +127,8 @@ void AuthSheetController::choose(const QString& key) {
 }
 
 QCoro::Task<> AuthSheetController::startOAuthSignIn(AccountScreens* screens, QString provider) {
-    BackendClient* client = SupabaseService::isBackendInitialised() ? SupabaseService::client() : nullptr;
+    const BackendAccess* backend = screens ? &screens->backend() : nullptr;
+    BackendClient* client = backend && backend->isBackendInitialised() ? backend->client() : nullptr;
     if (!client)
         throw AuthError(u"Supabase is not configured."_s);
     const QString address = client->oauthSignInUrl(provider).toString(QUrl::FullyEncoded);
@@ -165,7 +166,7 @@ void AuthSheetController::finishSheetSignIn(bool showWelcome) {
         return;
     m_finished = true;
     if (showWelcome && m_screens)
-        m_screens->showToast(welcomeText(SupabaseService::currentUser()), m_toastBottomMargin);
+        m_screens->showToast(welcomeText(m_screens->backend().currentUser()), m_toastBottomMargin);
     Q_EMIT closeRequested(u"signedIn"_s);
     if (isDesktop() && m_screens)
         m_screens->showWindowSoon();

@@ -4,8 +4,8 @@
 #include "engine/Errors.h"
 #include "i18n/catalogue/AppTranslations.h"
 #include "i18n/locale/TranslationSettings.h"
+#include "sync/backend/BackendAccess.h"
 #include "sync/backend/BackendErrors.h"
-#include "sync/backend/SupabaseService.h"
 #include "sync/ui/AccountScreens.h"
 
 #include <QPointer>
@@ -20,8 +20,8 @@ const AppTranslations& emailTranslations() {
     return *TranslationSettings::instance().currentTranslations();
 }
 
-BackendClient& requireBackend() {
-    BackendClient* client = SupabaseService::isBackendInitialised() ? SupabaseService::client() : nullptr;
+BackendClient& requireBackend(const BackendAccess* backend) {
+    BackendClient* client = backend && backend->isBackendInitialised() ? backend->client() : nullptr;
     if (!client)
         throw AuthError(u"Supabase is not configured."_s);
     return *client;
@@ -31,20 +31,22 @@ BackendClient& requireBackend() {
 
 namespace emailauth {
 
-QCoro::Task<std::optional<Session>> signInWithPassword(QString email, QString password) {
-    BackendClient& client = requireBackend();
+QCoro::Task<std::optional<Session>> signInWithPassword(BackendAccess* backend, QString email,
+                                                       QString password) {
+    BackendClient& client = requireBackend(backend);
     Session session = co_await client.signInWithPassword(std::move(email), std::move(password));
     co_return std::optional<Session>(std::move(session));
 }
 
-QCoro::Task<std::optional<Session>> signUpWithPassword(QString email, QString password) {
-    BackendClient& client = requireBackend();
+QCoro::Task<std::optional<Session>> signUpWithPassword(BackendAccess* backend, QString email,
+                                                       QString password) {
+    BackendClient& client = requireBackend(backend);
     std::optional<Session> session = co_await client.signUp(std::move(email), std::move(password));
     co_return session;
 }
 
-QCoro::Task<> requestPasswordReset(QString email) {
-    BackendClient& client = requireBackend();
+QCoro::Task<> requestPasswordReset(BackendAccess* backend, QString email) {
+    BackendClient& client = requireBackend(backend);
     co_await client.resetPasswordForEmail(std::move(email));
 }
 
@@ -131,14 +133,15 @@ QCoro::Task<> EmailAuthController::submitEmailAuth() {
     }
     QPointer<EmailAuthController> self(this);
     AccountScreens* screens = m_screens;
+    BackendAccess* backend = screens ? &screens->backend() : nullptr;
     const bool createMode = m_createMode;
     setBusy(true);
     try {
         std::optional<Session> session;
         if (createMode)
-            session = co_await emailauth::signUpWithPassword(email, password);
+            session = co_await emailauth::signUpWithPassword(backend, email, password);
         else
-            session = co_await emailauth::signInWithPassword(email, password);
+            session = co_await emailauth::signInWithPassword(backend, email, password);
         if (self) {
             if (!session) {
                 // The backend wants the address confirmed before the first sign-in.
@@ -171,9 +174,10 @@ QCoro::Task<> EmailAuthController::sendPasswordResetTask() {
     }
     QPointer<EmailAuthController> self(this);
     AccountScreens* screens = m_screens;
+    BackendAccess* backend = screens ? &screens->backend() : nullptr;
     setBusy(true);
     try {
-        co_await emailauth::requestPasswordReset(email);
+        co_await emailauth::requestPasswordReset(backend, email);
         if (self && screens)
             screens->showToast(emailTranslations().text(u"accountResetEmailSent"_s), -1);
     } catch (const std::exception& error) {

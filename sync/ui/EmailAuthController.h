@@ -12,14 +12,18 @@
 namespace lw {
 
 class AccountScreens;
+class BackendAccess;
 struct Session;
 
 // The backend calls of the e-mail page; each fails with "Supabase is not configured."
 // while the backend client is not initialised, and passes the client's failures on.
 namespace emailauth {
-QCoro::Task<std::optional<Session>> signInWithPassword(QString email, QString password);
-QCoro::Task<std::optional<Session>> signUpWithPassword(QString email, QString password);
-QCoro::Task<> requestPasswordReset(QString email);
+// `backend` null: there is nothing to sign in to, which is thrown.
+QCoro::Task<std::optional<Session>> signInWithPassword(BackendAccess* backend, QString email,
+                                                       QString password);
+QCoro::Task<std::optional<Session>> signUpWithPassword(BackendAccess* backend, QString email,
+                                                       QString password);
+QCoro::Task<> requestPasswordReset(BackendAccess* backend, QString email);
 } // namespace emailauth
 
 // The e-mail page's texts in the interface language, for its mode.

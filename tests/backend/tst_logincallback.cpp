@@ -5,10 +5,10 @@
 // ten minutes; everything else is refused with a log line that carries
 // nothing of the link's query, fragment or host.
 #include "engine/log/Logger.h"
+#include "sync/backend/BackendAccess.h"
 #include "sync/backend/BackendErrors.h"
 #include "sync/backend/LoginCallbackHandler.h"
 #include "sync/backend/PkceFlow.h"
-#include "sync/backend/SupabaseService.h"
 #include "tests/backend/DevBackendFixture.h"
 #include "tests/support/AwaitTask.h"
 #include "tests/support/CapturedLog.h"
@@ -23,8 +23,9 @@ class TestLoginCallback : public QObject {
 
     test::DevBackendFixture fx;
     QTemporaryDir storeDir;
+    std::unique_ptr<BackendAccess> backend = std::make_unique<BackendAccess>();
 
-    BackendClient* client() const { return SupabaseService::client(); }
+    BackendClient* client() const { return backend->client(); }
 
     // What the browser does on the dev backend's authorize page: the callback link.
     QString consent(const QUrl& authorize, const QString& email) {
@@ -43,16 +44,16 @@ class TestLoginCallback : public QObject {
         LW_START_FIXTURE(fx);
     }
     void cleanupTestCase() {
-        SupabaseService::resetForTests();
+        backend.reset();
         fx.stop();
     }
     void init() {
-        SupabaseService::resetForTests();
+        backend = std::make_unique<BackendAccess>();
         BackendSettings s;
         s.projectUrl = fx.backend->baseUrl();
         s.publishableKey = fx.backend->settings().publishableKey;
         QFile::remove(storeDir.path() + "/session.json");
-        test::awaitTask(SupabaseService::initialiseBackend(
+        test::awaitTask(backend->initialiseBackend(
             s, std::make_unique<FileSessionStore>(storeDir.path() + "/session.json")));
     }
 
@@ -147,7 +148,7 @@ class TestLoginCallback : public QObject {
         CapturedLog log;
         const QString forged = QStringLiteral("lanternwise://login-callback?state=s&code=forged-code-1234");
         QVERIFY(!test::awaitTask(LoginCallbackHandler::handle(client(), forged)));
-        QVERIFY(!SupabaseService::hasSession());
+        QVERIFY(!backend->hasSession());
         QVERIFY2(log.all().contains("Deep link refused: {reason: no sign-in is waiting, scheme: lanternwise, "
                                     "host: login-callback"),
                  qPrintable(log.all()));
@@ -170,13 +171,13 @@ class TestLoginCallback : public QObject {
         QVERIFY(client()->hasPendingOAuthSignIn());
 
         QVERIFY(test::awaitTask(LoginCallbackHandler::handle(client(), link)));
-        QCOMPARE(SupabaseService::currentUser()->email().value_or(QString()),
+        QCOMPARE(backend->currentUser()->email().value_or(QString()),
                  QStringLiteral("browser-user@example.test"));
         QVERIFY(!client()->hasPendingOAuthSignIn());
         // The same link a second time: nothing waits for it any more.
-        test::awaitTask(SupabaseService::signOut());
+        test::awaitTask(backend->signOut());
         QVERIFY(!test::awaitTask(LoginCallbackHandler::handle(client(), link)));
-        QVERIFY(!SupabaseService::hasSession());
+        QVERIFY(!backend->hasSession());
         const QString code = QUrlQuery(QUrl(link)).queryItemValue("code");
         for (const QString& line : log.lines()) {
             QVERIFY2(!line.contains(code), qPrintable(line));
@@ -195,7 +196,7 @@ class TestLoginCallback : public QObject {
         QVERIFY(!test::awaitTask(LoginCallbackHandler::handle(
             client(), QStringLiteral("lanternwise://login-callback?state=s&code=guess"))));
         QVERIFY2(log.all().contains("Sign-in from the callback link failed"), qPrintable(log.all()));
-        QVERIFY(!SupabaseService::hasSession());
+        QVERIFY(!backend->hasSession());
         QVERIFY(client()->hasPendingOAuthSignIn());
         bool refused = false;
         try {
@@ -208,10 +209,10 @@ class TestLoginCallback : public QObject {
         QVERIFY(client()->hasPendingOAuthSignIn());
 
         QVERIFY(test::awaitTask(LoginCallbackHandler::handle(client(), link)));
-        QCOMPARE(SupabaseService::currentUser()->email().value_or(QString()),
+        QCOMPARE(backend->currentUser()->email().value_or(QString()),
                  QStringLiteral("waiting-user@example.test"));
         QVERIFY(!client()->hasPendingOAuthSignIn());
-        test::awaitTask(SupabaseService::signOut());
+        test::awaitTask(backend->signOut());
     }
 
     // Someone who learned the waiting sign-in's challenge completes a sign-in of their own
@@ -229,15 +230,14 @@ class TestLoginCallback : public QObject {
         const QString planted = consent(theirs, QStringLiteral("attacker@example.test"));
         QVERIFY(planted.startsWith("lanternwise://login-callback?state=their-own&code="));
         QVERIFY(!test::awaitTask(LoginCallbackHandler::handle(client(), planted)));
-        QVERIFY(!SupabaseService::hasSession());
+        QVERIFY(!backend->hasSession());
         QVERIFY(client()->hasPendingOAuthSignIn());
         QVERIFY2(log.all().contains("does not belong to the sign-in in progress"), qPrintable(log.all()));
 
         const QString link = consent(authorize, QStringLiteral("victim@example.test"));
         QVERIFY(test::awaitTask(LoginCallbackHandler::handle(client(), link)));
-        QCOMPARE(SupabaseService::currentUser()->email().value_or(QString()),
-                 QStringLiteral("victim@example.test"));
-        test::awaitTask(SupabaseService::signOut());
+        QCOMPARE(backend->currentUser()->email().value_or(QString()), QStringLiteral("victim@example.test"));
+        test::awaitTask(backend->signOut());
     }
 };
 

@@ -7,8 +7,8 @@
 #include "data/AppSchema.h"
 #include "data/state/PromptUiPreferences.h"
 #include "db/SyncDatabase.h"
+#include "sync/backend/BackendAccess.h"
 #include "sync/backend/BackendErrors.h"
-#include "sync/backend/SupabaseService.h"
 #include "sync/service/OnlineDataDeletion.h"
 #include "tests/backend/DevBackendFixture.h"
 #include "tests/data/state/MemoryStatePreferences.h"
@@ -24,6 +24,7 @@ class TestOnlineDeletion : public QObject {
 
     test::DevBackendFixture fx;
     QTemporaryDir dir;
+    std::unique_ptr<BackendAccess> backend = std::make_unique<BackendAccess>();
     std::unique_ptr<SyncDatabase> database;
     std::unique_ptr<test::FakePowerSyncService> service;
     test::MemoryStatePreferences preferences;
@@ -42,7 +43,7 @@ class TestOnlineDeletion : public QObject {
             co_return;
         };
         steps.clearPromptUiPreferences = [this] { return promptui::clearPromptUiPreferences(preferences); };
-        return OnlineDataDeletion(*service, std::move(steps));
+        return OnlineDataDeletion(*service, *backend, std::move(steps));
     }
 
     int backendRows(const QString& table, const QString& userId) {
@@ -57,9 +58,9 @@ class TestOnlineDeletion : public QObject {
         return result.rows.first().first().toInt();
     }
     QString signUpWithRows(const QString& email) {
-        BackendClient* client = SupabaseService::client();
+        BackendClient* client = backend->client();
         test::awaitTask(client->signUp(email, QStringLiteral("secret-pass")));
-        const QString me = *SupabaseService::currentUserId();
+        const QString me = *backend->currentUserId();
         const QString t = QStringLiteral("2024-05-01T10:00:00.000Z");
         test::awaitTask(
             client->upsert(QStringLiteral("prompt_categories"), QJsonArray{QJsonObject{{"id", "c-" + me},
@@ -106,7 +107,7 @@ class TestOnlineDeletion : public QObject {
         service = std::make_unique<test::FakePowerSyncService>(*database);
     }
     void cleanupTestCase() {
-        SupabaseService::resetForTests();
+        backend.reset();
         service.reset();
         database.reset();
         fx.stop();
@@ -115,13 +116,13 @@ class TestOnlineDeletion : public QObject {
         stops = 0;
         reconnects = 0;
         service->enabled = false;
-        SupabaseService::resetForTests();
+        backend = std::make_unique<BackendAccess>();
         BackendSettings s;
         s.projectUrl = fx.backend->baseUrl();
         s.publishableKey = fx.backend->settings().publishableKey;
         QFile::remove(dir.filePath("session.json"));
-        test::awaitTask(SupabaseService::initialiseBackend(
-            s, std::make_unique<FileSessionStore>(dir.filePath("session.json"))));
+        test::awaitTask(
+            backend->initialiseBackend(s, std::make_unique<FileSessionStore>(dir.filePath("session.json"))));
     }
 
     // Once reported as a success although nothing was deleted.
@@ -154,7 +155,7 @@ class TestOnlineDeletion : public QObject {
         QCOMPARE(localRows("prompt_categories", "someone-else"), 1);
         QVERIFY(!preferences.values.contains(QStringLiteral("collapsed_prompt_ids")));
         // Still signed in and syncing: stopped meanwhile, connected again afterwards.
-        QVERIFY(SupabaseService::hasSession());
+        QVERIFY(backend->hasSession());
         QCOMPARE(stops, 1);
         QCOMPARE(reconnects, 1);
         test::awaitTask(
@@ -174,7 +175,7 @@ class TestOnlineDeletion : public QObject {
                  0);
         QCOMPARE(backendRows("prompt_entries", me), 0);
         QCOMPARE(localRows("prompt_entries", me), 0);
-        QVERIFY(!SupabaseService::hasSession());
+        QVERIFY(!backend->hasSession());
         test::awaitTask(service->syncDatabase().execute("DELETE FROM prompt_entries"));
         test::awaitTask(service->syncDatabase().execute("DELETE FROM prompt_categories"));
     }
@@ -198,7 +199,7 @@ class TestOnlineDeletion : public QObject {
         QCOMPARE(localRows("prompt_entries", me), 1);
         QCOMPARE(backendRows("prompt_entries", me), 1);
         QVERIFY(preferences.values.contains(QStringLiteral("collapsed_prompt_ids")));
-        QVERIFY(SupabaseService::hasSession());
+        QVERIFY(backend->hasSession());
         // The connection comes back after a failure too.
         QCOMPARE(reconnects, 1);
         test::awaitTask(service->syncDatabase().execute("DELETE FROM prompt_entries"));

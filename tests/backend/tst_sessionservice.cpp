@@ -3,8 +3,8 @@
 // PostgreSQL: the refresh rules, start-up with a stored session, delete_account's
 // retry, and that no token, key or e-mail address ever reaches a log line.
 #include "engine/log/Logger.h"
+#include "sync/backend/BackendAccess.h"
 #include "sync/backend/BackendErrors.h"
-#include "sync/backend/SupabaseService.h"
 #include "tests/backend/DevBackendFixture.h"
 #include "tests/support/AwaitTask.h"
 #include "tests/support/CapturedLog.h"
@@ -22,6 +22,7 @@ class TestSessionService : public QObject {
 
     test::DevBackendFixture fx;
     QTemporaryDir storeDir;
+    std::unique_ptr<BackendAccess> backend = std::make_unique<BackendAccess>();
 
     BackendSettings settings() const {
         BackendSettings s;
@@ -48,18 +49,18 @@ class TestSessionService : public QObject {
     // A sign-out while the logout cannot reach the backend: signed out here at once, the
     // session kept for its revocation.
     Session signOutUnreachable() {
-        const Session session = *SupabaseService::client()->currentSession();
-        const qsizetype before = SupabaseService::client()->pendingRevokeCount();
+        const Session session = *backend->client()->currentSession();
+        const qsizetype before = backend->client()->pendingRevokeCount();
         // Unreachable for the whole sign-out, not for one request: a second logout the
         // client or its network stack makes on its own must not find the backend again.
         for (int i = 0; i < 5; ++i)
             fx.backend->faults().add({.pathPrefix = "/auth/v1/logout", .resetConnection = true});
-        test::awaitTask(SupabaseService::signOut());
+        test::awaitTask(backend->signOut());
         fx.backend->faults().clear();
         [&] {
-            QVERIFY(!SupabaseService::hasSession());
+            QVERIFY(!backend->hasSession());
             QVERIFY(!QFile::exists(storePath()));
-            QCOMPARE(SupabaseService::client()->pendingRevokeCount(), before + 1);
+            QCOMPARE(backend->client()->pendingRevokeCount(), before + 1);
             QFile pending(pendingRevokePath());
             QVERIFY(pending.open(QIODevice::ReadOnly));
             QCOMPARE(pending.permissions() & (QFileDevice::ReadGroup | QFileDevice::ReadOther),
@@ -68,10 +69,10 @@ class TestSessionService : public QObject {
         return session;
     }
     void initialise(SessionClock clock = {}) {
-        SupabaseService::resetForTests();
-        test::awaitTask(SupabaseService::initialiseBackend(
+        backend = std::make_unique<BackendAccess>();
+        test::awaitTask(backend->initialiseBackend(
             settings(), std::make_unique<FileSessionStore>(storePath()), std::move(clock)));
-        test::awaitTask(SupabaseService::restoredSessionJudged());
+        test::awaitTask(backend->restoredSessionJudged());
     }
     // A device whose own clock is `offsetSeconds` off the right time.
     static SessionClock deviceClock(qint64 offsetSeconds) {
@@ -81,11 +82,11 @@ class TestSessionService : public QObject {
     // What another device's account deletion leaves: the user gone on the server.
     void deleteSignedInUser() {
         fx.db->connection().exec(QStringLiteral("DELETE FROM auth.users WHERE id::text = $1"),
-                                 {SupabaseService::client()->currentSession()->user.id()});
+                                 {backend->client()->currentSession()->user.id()});
     }
     void signIn(const QString& email) {
-        test::awaitTask(SupabaseService::client()->signUp(email, QStringLiteral("secret-pass")));
-        QVERIFY(SupabaseService::hasSession());
+        test::awaitTask(backend->client()->signUp(email, QStringLiteral("secret-pass")));
+        QVERIFY(backend->hasSession());
     }
 
   private Q_SLOTS:
@@ -94,7 +95,7 @@ class TestSessionService : public QObject {
         LW_START_FIXTURE(fx);
     }
     void cleanupTestCase() {
-        SupabaseService::resetForTests();
+        backend.reset();
         fx.stop();
     }
     void init() {
@@ -104,22 +105,22 @@ class TestSessionService : public QObject {
     }
 
     void buildWithoutBackendSettingsStaysSignedOut() {
-        SupabaseService::resetForTests();
+        backend = std::make_unique<BackendAccess>();
         CapturedLog log;
         // This test build has no backend settings: initialising does nothing.
-        test::awaitTask(SupabaseService::initialiseBackend());
-        QVERIFY(!SupabaseService::isBackendInitialised());
-        QVERIFY(!SupabaseService::currentUser());
-        QVERIFY(!test::awaitTask(SupabaseService::ensureFreshSession(true, true)));
-        SupabaseService::startupSanityLog(QStringLiteral("supabase.initialize"));
+        test::awaitTask(backend->initialiseBackend());
+        QVERIFY(!backend->isBackendInitialised());
+        QVERIFY(!backend->currentUser());
+        QVERIFY(!test::awaitTask(backend->ensureFreshSession(true, true)));
+        backend->startupSanityLog(QStringLiteral("supabase.initialize"));
         QVERIFY(log.contains("Startup sanity [supabase.initialize]: Supabase not initialized"));
         initialise();
-        QVERIFY(SupabaseService::isBackendInitialised());
+        QVERIFY(backend->isBackendInitialised());
     }
 
     void fullSessionLogsNoSecrets() {
         CapturedLog log;
-        BackendClient* client = SupabaseService::client();
+        BackendClient* client = backend->client();
         QStringList secrets{fx.backend->settings().publishableKey};
         const QString email = QStringLiteral("secret.person@example.test");
         secrets << email;
@@ -127,19 +128,19 @@ class TestSessionService : public QObject {
         const auto signedUp = test::awaitTask(client->signUp(email, QStringLiteral("secret-pass")));
         QVERIFY(signedUp);
         secrets << signedUp->accessToken << signedUp->refreshToken;
-        SupabaseService::startupSanityLog(QStringLiteral("powersync.listenToAuth"));
+        backend->startupSanityLog(QStringLiteral("powersync.listenToAuth"));
         test::awaitTask(client->signOut());
-        QVERIFY(!SupabaseService::hasSession());
+        QVERIFY(!backend->hasSession());
 
         const Session signedIn =
             test::awaitTask(client->signInWithPassword(email, QStringLiteral("secret-pass")));
         secrets << signedIn.accessToken << signedIn.refreshToken;
-        const auto refreshed = test::awaitTask(SupabaseService::ensureFreshSession(true, true));
+        const auto refreshed = test::awaitTask(backend->ensureFreshSession(true, true));
         QVERIFY(refreshed);
         QVERIFY(refreshed->refreshToken != signedIn.refreshToken);
         secrets << refreshed->accessToken << refreshed->refreshToken;
         QCOMPARE(test::awaitTask(client->getUser()).email().value_or(QString()), email);
-        test::awaitTask(SupabaseService::deleteUserDataRpc());
+        test::awaitTask(backend->deleteUserDataRpc());
         // A failure path writes its error into the log too.
         try {
             test::awaitTask(client->signInWithPassword(email, QStringLiteral("wrong-pass")));
@@ -148,9 +149,9 @@ class TestSessionService : public QObject {
             QCOMPARE(error.message(), QStringLiteral("Invalid login credentials"));
             QCOMPARE(error.code(), QStringLiteral("invalid_credentials"));
         }
-        SupabaseService::startupSanityLog(QStringLiteral("powersync.listenToAuth"));
-        test::awaitTask(SupabaseService::signOut());
-        QVERIFY(!SupabaseService::hasSession());
+        backend->startupSanityLog(QStringLiteral("powersync.listenToAuth"));
+        test::awaitTask(backend->signOut());
+        QVERIFY(!backend->hasSession());
 
         QVERIFY(log.contains("Refreshing session on demand"));
         QVERIFY(log.contains("Session refresh succeeded"));
@@ -175,23 +176,23 @@ class TestSessionService : public QObject {
         QFETCH(bool, reset);
         QFETCH(int, status);
         signIn(QStringLiteral("net-%1@example.test").arg(QTest::currentDataTag()[0] == 'c' ? 1 : 2));
-        QSignalSpy events(SupabaseService::client(), &BackendClient::authEvent);
+        QSignalSpy events(backend->client(), &BackendClient::authEvent);
         CapturedLog log;
         fx.backend->faults().add(
             {.pathPrefix = "/auth/v1/token", .status = status, .resetConnection = reset});
         bool failed = false;
         try {
-            test::awaitTask(SupabaseService::ensureFreshSession(true, true));
+            test::awaitTask(backend->ensureFreshSession(true, true));
         } catch (const AuthRetryableFetchError&) {
             failed = true;
         }
         QVERIFY(failed);
-        QVERIFY(SupabaseService::hasSession());
+        QVERIFY(backend->hasSession());
         QCOMPARE(events.count(), 0);
         QVERIFY(log.contains("Session refresh failed"));
         QVERIFY(!log.contains("Signed out"));
         // The next refresh works with the same refresh token.
-        QVERIFY(test::awaitTask(SupabaseService::ensureFreshSession(true, true)));
+        QVERIFY(test::awaitTask(backend->ensureFreshSession(true, true)));
         QFile stored(storePath());
         QVERIFY(stored.open(QIODevice::ReadOnly));
         QCOMPARE(stored.permissions() & (QFileDevice::ReadGroup | QFileDevice::ReadOther),
@@ -232,11 +233,11 @@ class TestSessionService : public QObject {
                          204);
             initialise();
         }
-        QTRY_COMPARE_WITH_TIMEOUT(SupabaseService::client()->pendingRevokeCount(), 0, 60000);
+        QTRY_COMPARE_WITH_TIMEOUT(backend->client()->pendingRevokeCount(), 0, 60000);
         QVERIFY(!QFile::exists(pendingRevokePath()));
         QCOMPARE(refreshStatus(old.refreshToken), 400);
         QCOMPARE(userStatus(old.accessToken), 403);
-        QCOMPARE(SupabaseService::hasSession(), then == QLatin1String("sign-in"));
+        QCOMPARE(backend->hasSession(), then == QLatin1String("sign-in"));
         QVERIFY(log.contains("A session signed out earlier is ended on the server"));
         for (const QString& secret : {old.accessToken, old.refreshToken})
             QVERIFY(!log.contains(secret));
@@ -259,13 +260,13 @@ class TestSessionService : public QObject {
         const auto failedBefore = triesFailed();
         signIn(QStringLiteral("second-of-two@example.test"));
         QTRY_COMPARE_WITH_TIMEOUT(triesFailed(), failedBefore + 1, 20000);
-        QCOMPARE(SupabaseService::client()->pendingRevokeCount(), 1);
+        QCOMPARE(backend->client()->pendingRevokeCount(), 1);
         const Session second = signOutUnreachable();
-        QCOMPARE(SupabaseService::client()->pendingRevokeCount(), 2);
+        QCOMPARE(backend->client()->pendingRevokeCount(), 2);
         QCOMPARE(userStatus(first.accessToken), 200);
         QCOMPARE(userStatus(second.accessToken), 200);
         initialise();
-        QTRY_COMPARE_WITH_TIMEOUT(SupabaseService::client()->pendingRevokeCount(), 0, 60000);
+        QTRY_COMPARE_WITH_TIMEOUT(backend->client()->pendingRevokeCount(), 0, 60000);
         QVERIFY(!QFile::exists(pendingRevokePath()));
         for (const Session& session : {first, second}) {
             QCOMPARE(refreshStatus(session.refreshToken), 400);
@@ -285,23 +286,22 @@ class TestSessionService : public QObject {
         QFETCH(bool, accountDeleted);
         signIn(accountDeleted ? QStringLiteral("deleted@example.test")
                               : QStringLiteral("rejected@example.test"));
-        QSignalSpy events(SupabaseService::client(), &BackendClient::authEvent);
-        QSignalSpy deletedSpy(SupabaseService::client(), &BackendClient::accountDeleted);
+        QSignalSpy events(backend->client(), &BackendClient::authEvent);
+        QSignalSpy deletedSpy(backend->client(), &BackendClient::accountDeleted);
         CapturedLog log;
         if (accountDeleted) {
             deleteSignedInUser();
         } else {
-            QCOMPARE(
-                fx.http
-                    .send("POST", "/auth/v1/logout?scope=global", {},
-                          {test::HttpProbe::bearer(SupabaseService::client()->currentSession()->accessToken)})
-                    .status,
-                204);
+            QCOMPARE(fx.http
+                         .send("POST", "/auth/v1/logout?scope=global", {},
+                               {test::HttpProbe::bearer(backend->client()->currentSession()->accessToken)})
+                         .status,
+                     204);
         }
-        const auto session = test::awaitTask(SupabaseService::ensureFreshSession(true, true));
+        const auto session = test::awaitTask(backend->ensureFreshSession(true, true));
         QCOMPARE(deletedSpy.count(), accountDeleted ? 1 : 0);
         QVERIFY(!session);
-        QVERIFY(!SupabaseService::hasSession());
+        QVERIFY(!backend->hasSession());
         QCOMPARE(events.count(), 1);
         QCOMPARE(events.at(0).at(0).value<BackendClient::AuthEvent>(), BackendClient::AuthEvent::SignedOut);
         QVERIFY(log.contains("Session refresh failed"));
@@ -320,25 +320,25 @@ class TestSessionService : public QObject {
         QFETCH(bool, accountDeleted);
         signIn(accountDeleted ? QStringLiteral("gone-write@example.test")
                               : QStringLiteral("kept-write@example.test"));
-        QSignalSpy deletedSpy(SupabaseService::client(), &BackendClient::accountDeleted);
+        QSignalSpy deletedSpy(backend->client(), &BackendClient::accountDeleted);
         if (accountDeleted)
             deleteSignedInUser();
-        QCOMPARE(test::awaitTask(SupabaseService::client()->endSessionIfAccountGone()), accountDeleted);
-        QCOMPARE(SupabaseService::hasSession(), !accountDeleted);
+        QCOMPARE(test::awaitTask(backend->client()->endSessionIfAccountGone()), accountDeleted);
+        QCOMPARE(backend->hasSession(), !accountDeleted);
         QCOMPARE(deletedSpy.count(), accountDeleted ? 1 : 0);
         QCOMPARE(QFile::exists(storePath()), !accountDeleted);
     }
 
     void requireAndForceWithoutSession() {
-        for (auto call : {&SupabaseService::requireSession, &SupabaseService::forceRefreshSession}) {
+        for (auto call : {&BackendAccess::requireSession, &BackendAccess::forceRefreshSession}) {
             try {
-                test::awaitTask(call());
+                test::awaitTask(((*backend).*call)());
                 QFAIL("succeeded without a session");
             } catch (const AuthError& error) {
                 QCOMPARE(error.message(), QStringLiteral("Session not found. Please sign in again."));
             }
         }
-        QVERIFY_THROWS_EXCEPTION(AuthError, SupabaseService::authHeaders());
+        QVERIFY_THROWS_EXCEPTION(AuthError, backend->authHeaders());
     }
 
     void forcedRefreshRejectedWithoutSignOutFlag() {
@@ -348,12 +348,12 @@ class TestSessionService : public QObject {
                                   .code = "refresh_token_not_found",
                                   .message = "Invalid Refresh Token: Refresh Token Not Found"});
         try {
-            test::awaitTask(SupabaseService::forceRefreshSession());
+            test::awaitTask(backend->forceRefreshSession());
             QFAIL("refresh accepted");
         } catch (const AuthError& error) {
             QCOMPARE(error.code(), QStringLiteral("refresh_token_not_found"));
         }
-        QVERIFY(!SupabaseService::hasSession());
+        QVERIFY(!backend->hasSession());
     }
 
     void storedSessionAtStartUp() {
@@ -368,22 +368,21 @@ class TestSessionService : public QObject {
             QVERIFY(log.contains("Session refresh succeeded"));
             QVERIFY(
                 log.contains("Startup sanity [supabase.initialize]: host=1***.0.0.1 sessionPresent=true"));
-            QVERIFY(SupabaseService::hasSession());
-            QVERIFY(SupabaseService::currentUserId());
+            QVERIFY(backend->hasSession());
+            QVERIFY(backend->currentUserId());
         }
         // One whose refresh token is no longer valid ends signed out.
         fx.backend->setAccessTokenSeconds(10);
-        test::awaitTask(SupabaseService::client()->refreshSession());
+        test::awaitTask(backend->client()->refreshSession());
         fx.backend->setAccessTokenSeconds(3600);
-        QCOMPARE(
-            fx.http
-                .send("POST", "/auth/v1/logout?scope=global", {},
-                      {test::HttpProbe::bearer(SupabaseService::client()->currentSession()->accessToken)})
-                .status,
-            204);
+        QCOMPARE(fx.http
+                     .send("POST", "/auth/v1/logout?scope=global", {},
+                           {test::HttpProbe::bearer(backend->client()->currentSession()->accessToken)})
+                     .status,
+                 204);
         CapturedLog log;
         initialise();
-        QVERIFY(!SupabaseService::hasSession());
+        QVERIFY(!backend->hasSession());
         QVERIFY(log.contains("Startup sanity [supabase.initialize]: host=1***.0.0.1 sessionPresent=false"));
     }
 
@@ -402,20 +401,20 @@ class TestSessionService : public QObject {
         QFETCH(qint64, offsetSeconds);
         QFETCH(bool, farOff);
         initialise(deviceClock(offsetSeconds));
-        QSignalSpy told(SupabaseService::client(), &BackendClient::clockFarOff);
+        QSignalSpy told(backend->client(), &BackendClient::clockFarOff);
         CapturedLog log;
         signIn(QStringLiteral("clock%1@example.test").arg(offsetSeconds));
-        QVERIFY(test::awaitTask(SupabaseService::ensureFreshSession(false, true)));
-        QVERIFY(test::awaitTask(SupabaseService::ensureFreshSession(true, true)));
-        test::awaitTask(SupabaseService::requireSession());
-        QVERIFY(SupabaseService::hasSession());
+        QVERIFY(test::awaitTask(backend->ensureFreshSession(false, true)));
+        QVERIFY(test::awaitTask(backend->ensureFreshSession(true, true)));
+        test::awaitTask(backend->requireSession());
+        QVERIFY(backend->hasSession());
         QCOMPARE(told.count(), farOff ? 1 : 0);
-        QCOMPARE(SupabaseService::client()->clock().isFarOff(), farOff);
+        QCOMPARE(backend->client()->clock().isFarOff(), farOff);
         // The next start keeps the stored session, and knows the clock is off again.
         initialise(deviceClock(offsetSeconds));
-        QVERIFY(SupabaseService::hasSession());
-        QCOMPARE(SupabaseService::client()->clock().isFarOff(), farOff);
-        test::awaitTask(SupabaseService::deleteUserDataRpc());
+        QVERIFY(backend->hasSession());
+        QCOMPARE(backend->client()->clock().isFarOff(), farOff);
+        test::awaitTask(backend->deleteUserDataRpc());
         QVERIFY(!log.contains("Signed out"));
         QVERIFY(!log.contains("refreshSession returned"));
     }
@@ -427,14 +426,14 @@ class TestSessionService : public QObject {
         fx.backend->setAccessTokenSeconds(33);
         signIn(QStringLiteral("restored-behind@example.test"));
         fx.backend->setAccessTokenSeconds(3600);
-        const QString first = SupabaseService::client()->currentSession()->accessToken;
+        const QString first = backend->client()->currentSession()->accessToken;
         // Less than the client's 30 s margin left by the server's clock.
         QTest::qWait(3500);
         CapturedLog log;
         initialise(deviceClock(-31 * 86400));
         QVERIFY(log.contains("Session is expired. Attempting refresh before authenticated server call"));
-        QVERIFY(SupabaseService::hasSession());
-        QVERIFY(SupabaseService::client()->currentSession()->accessToken != first);
+        QVERIFY(backend->hasSession());
+        QVERIFY(backend->client()->currentSession()->accessToken != first);
     }
 
     // The start does not wait for the server: against a backend that takes the
@@ -456,17 +455,16 @@ class TestSessionService : public QObject {
         });
         BackendSettings s = settings();
         s.projectUrl = QStringLiteral("http://127.0.0.1:%1").arg(silent.serverPort());
-        SupabaseService::resetForTests();
-        test::awaitTask(
-            SupabaseService::initialiseBackend(s, std::make_unique<FileSessionStore>(storePath())));
+        backend = std::make_unique<BackendAccess>();
+        test::awaitTask(backend->initialiseBackend(s, std::make_unique<FileSessionStore>(storePath())));
         bool judged = false;
-        const auto judge = [&judged]() -> QCoro::Task<> {
-            co_await SupabaseService::restoredSessionJudged();
+        const auto judge = [&judged, this]() -> QCoro::Task<> {
+            co_await backend->restoredSessionJudged();
             judged = true;
         };
         judge();
         QVERIFY(!judged);
-        QVERIFY(SupabaseService::hasSession());
+        QVERIFY(backend->hasSession());
         QTRY_VERIFY(request.contains("\r\n\r\n"));
         QVERIFY(request.startsWith("GET /auth/v1/user "));
         QVERIFY(!judged);
@@ -474,7 +472,7 @@ class TestSessionService : public QObject {
                             QDateTime::currentDateTimeUtc().toString(Qt::RFC2822Date).toLatin1() +
                             QByteArrayLiteral("\r\nContent-Length: 0\r\nConnection: close\r\n\r\n"));
         QTRY_VERIFY(judged);
-        QVERIFY(SupabaseService::hasSession());
+        QVERIFY(backend->hasSession());
     }
 
     void deleteAccountRetriesOnceAfter401() {
@@ -482,7 +480,7 @@ class TestSessionService : public QObject {
         CapturedLog log;
         fx.backend->faults().add(
             {.pathPrefix = "/functions/v1/delete_account", .status = 401, .message = "Invalid JWT"});
-        test::awaitTask(SupabaseService::deleteAccountFunction());
+        test::awaitTask(backend->deleteAccountFunction());
         QVERIFY(log.contains("delete_account function failed. status=401"));
         QVERIFY(log.contains("Refreshing session and retrying delete_account after 401"));
         QVERIFY(log.contains("delete_account function retry succeeded. status=200"));
@@ -493,7 +491,7 @@ class TestSessionService : public QObject {
         fx.backend->faults().add(
             {.pathPrefix = "/functions/v1/delete_account", .status = 500, .code = "boom"});
         try {
-            test::awaitTask(SupabaseService::deleteAccountFunction());
+            test::awaitTask(backend->deleteAccountFunction());
             QFAIL("second failure swallowed");
         } catch (const FunctionError& error) {
             QCOMPARE(error.status(), 500);
@@ -503,8 +501,8 @@ class TestSessionService : public QObject {
 
     void restThroughTheClient() {
         signIn(QStringLiteral("rest@example.test"));
-        BackendClient* client = SupabaseService::client();
-        const QString me = *SupabaseService::currentUserId();
+        BackendClient* client = backend->client();
+        const QString me = *backend->currentUserId();
         const QJsonObject row{{"id", "rest-1"},
                               {"user_id", me},
                               {"origin_id", "o\"1"},
@@ -558,7 +556,7 @@ class TestSessionService : public QObject {
     }
 
     void oauthWithPkce() {
-        BackendClient* client = SupabaseService::client();
+        BackendClient* client = backend->client();
         const QUrl authorize = client->oauthSignInUrl(QStringLiteral("google"));
         const QUrlQuery query(authorize);
         QCOMPARE(query.queryItemValue("code_challenge_method"), QStringLiteral("s256"));

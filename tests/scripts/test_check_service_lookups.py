@@ -35,6 +35,9 @@ REFUSED = {
                         "a namespace-scope service pointer g_page"),
     "backend statics outside sync/backend": ("library/Home.cpp", "bool signedIn() { return SupabaseService::hasSession(); }\n",
                                              "SupabaseService::hasSession() outside sync/backend/"),
+    "a session static outside sync/backend": ("sync/service/Sync.cpp",
+                                              "bool signedIn() { return BackendAccess::hasSession(); }\n",
+                                              "BackendAccess::hasSession() outside sync/backend/"),
 }
 
 ACCEPTED = {
@@ -43,6 +46,8 @@ ACCEPTED = {
     "the backend's own statics": ("sync/backend/Session.cpp", "bool b() { return SupabaseService::hasSession(); }\n"),
     "a test's own facade": ("tests/support/Fake.h", "struct Fake {\n    static Fake* instance();\n};\n"),
     "a member pointer": ("app/qml/View.cpp", "class A {\n    View* m_view = nullptr;\n};\n"),
+    "a session handed on": ("sync/service/Sync.cpp",
+                            "bool signedIn(const BackendAccess& backend) { return backend.hasSession(); }\n"),
 }
 
 

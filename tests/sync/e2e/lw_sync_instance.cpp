@@ -44,7 +44,7 @@
 #include "library/ImportParser.h"
 #include "library/SampleCatalogue.h"
 #include "library/TrashRules.h"
-#include "sync/backend/SupabaseService.h"
+#include "sync/backend/BackendAccess.h"
 #include "sync/service/AccountPowerSyncService.h"
 #include "sync/service/AccountSwitch.h"
 #include "sync/service/OnlineDataDeletion.h"
@@ -366,7 +366,7 @@ OnlineDataDeletion::Steps deletionSteps(AccountPowerSyncService* service) {
 
 QCoro::Task<QString> wipe() {
     Instance& in = instance();
-    OnlineDataDeletion deletion(*in.service, deletionSteps(in.service));
+    OnlineDataDeletion deletion(*in.service, in.service->backend(), deletionSteps(in.service));
     co_await deletion.deleteOnlineData(false);
     co_return u"ok [{\"field\":\"wiped\"}]"_s;
 }
@@ -389,7 +389,7 @@ QCoro::Task<QString> run(QStringList words) {
     if (command == u"signin"_s) {
         QString email = words.value(1);
         QString password = words.value(2);
-        co_await SupabaseService::client()->signInWithPassword(email, password);
+        co_await in.steps->backend().client()->signInWithPassword(email, password);
         co_return u"ok"_s;
     }
     if (command == u"save"_s) {
@@ -441,7 +441,7 @@ QCoro::Task<QString> run(QStringList words) {
         co_return co_await wipe();
     if (command == u"signout"_s) {
         co_await in.service->accountSwitch().beforeSignOut();
-        co_await signOutOfThisDevice();
+        co_await signOutOfThisDevice(in.steps->backend());
         co_return u"ok"_s;
     }
     if (command == u"rows"_s) {
@@ -458,7 +458,7 @@ QCoro::Task<QString> run(QStringList words) {
     }
     if (command == u"refresh"_s) {
         try {
-            co_await SupabaseService::ensureFreshSession(true, true);
+            co_await in.steps->backend().ensureFreshSession(true, true);
         } catch (const std::exception&) {
             // A refused refresh signs out; what the user is told is in the toasts.
         }
@@ -543,9 +543,11 @@ QCoro::Task<> start(BackendSettings settings, qint64 clockOffsetSeconds) {
     Instance& in = instance();
     try {
         SessionClock clock = deviceClock(clockOffsetSeconds);
-        co_await SupabaseService::initialiseBackend(settings, createDefaultSessionStore(), std::move(clock));
         in.steps =
             std::make_unique<DesktopStartupSteps>(TranslationSettings::instance(), defaultPreferencePaths());
+        // This device's backend and clock, before the start-up's own (which then keeps them).
+        co_await in.steps->backend().initialiseBackend(settings, createDefaultSessionStore(),
+                                                       std::move(clock));
         const QStringList arguments{u"-v"_s};
         in.container = co_await bootstrapApp(arguments, *in.steps, [](const LogRecord& r) {
             std::fputs((formatLogRecord(r) + u'\n').toUtf8().constData(), stderr);

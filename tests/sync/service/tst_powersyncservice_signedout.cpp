@@ -2,7 +2,7 @@
 #include "data/AppDatabase.h"
 #include "data/AppSchema.h"
 #include "db/SyncDatabase.h"
-#include "sync/backend/SupabaseService.h"
+#include "sync/backend/BackendAccess.h"
 #include "sync/service/AccountPowerSyncService.h"
 #include "sync/service/SyncProvider.h"
 #include "tests/support/AwaitTask.h"
@@ -26,8 +26,9 @@ class TestSignedOutPowerSyncService : public QObject {
         QTemporaryDir dir;
         const QString path = dir.filePath(u"lantern_wise.db"_s);
         test::MemorySyncPreferences preferences;
+        BackendAccess backend;
         auto service = awaitTask(
-            AccountPowerSyncService::create(path, syncSchema(), syncDatabaseOptions(), preferences));
+            AccountPowerSyncService::create(path, syncSchema(), syncDatabaseOptions(), preferences, backend));
         QSignalSpy signedIn(service.get(), &PowerSyncService::signedIn);
         QSignalSpy enabled(service.get(), &PowerSyncService::syncEnabled);
         QVERIFY(!service->isSyncEnabled());
@@ -64,9 +65,10 @@ class TestSignedOutPowerSyncService : public QObject {
     void unopenableFileFailsTheFactory() {
         QTemporaryDir dir;
         test::MemorySyncPreferences preferences;
+        BackendAccess backend;
         QVERIFY_THROWS_EXCEPTION(std::exception,
                                  (void)awaitTask(AccountPowerSyncService::create(
-                                     dir.path(), syncSchema(), syncDatabaseOptions(), preferences)));
+                                     dir.path(), syncSchema(), syncDatabaseOptions(), preferences, backend)));
     }
 };
 

@@ -11,7 +11,7 @@
 #include "db/SyncTransaction.h"
 #include "engine/log/Logger.h"
 #include "engine/time/DateTimeTextConverter.h"
-#include "sync/backend/SupabaseService.h"
+#include "sync/backend/BackendAccess.h"
 #include "sync/service/AccountPowerSyncService.h"
 #include "sync/service/BackendCapabilities.h"
 #include "sync/service/SyncProvider.h"
@@ -54,6 +54,7 @@ class TestSyncOlderBackend : public QObject {
     Q_OBJECT
 
     test::DevBackendFixture fx;
+    std::unique_ptr<BackendAccess> backend = std::make_unique<BackendAccess>();
     test::DevBackendFixture::Account account;
     QTemporaryDir dir;
     test::MemorySyncPreferences preferences;
@@ -100,13 +101,13 @@ class TestSyncOlderBackend : public QObject {
         s.projectUrl = fx.backend->baseUrl();
         s.publishableKey = fx.backend->settings().publishableKey;
         s.syncEndpoint = fx.backend->baseUrl();
-        SupabaseService::resetForTests();
-        awaitTask(SupabaseService::initialiseBackend(
+        backend = std::make_unique<BackendAccess>();
+        awaitTask(backend->initialiseBackend(
             s, std::make_unique<FileSessionStore>(dir.filePath(u"session.json"_s))));
         QString password = u"secret-pass"_s;
-        awaitTask(SupabaseService::client()->signInWithPassword(account.email, password));
+        awaitTask(backend->client()->signInWithPassword(account.email, password));
         service = awaitTask(AccountPowerSyncService::create(dir.filePath(u"lantern_wise.db"_s), syncSchema(),
-                                                            syncDatabaseOptions(), preferences));
+                                                            syncDatabaseOptions(), preferences, *backend));
         service->setConnectOptions(test::quickRetries());
         provider = std::make_unique<SyncProvider>(*service);
         awaitTask(provider->refreshesDone());
@@ -115,7 +116,7 @@ class TestSyncOlderBackend : public QObject {
     void cleanupTestCase() {
         provider.reset();
         service.reset();
-        SupabaseService::resetForTests();
+        backend.reset();
         fx.stop();
     }
     void init() { log = std::make_unique<LogCount>(); }

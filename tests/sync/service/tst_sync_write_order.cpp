@@ -11,7 +11,7 @@
 #include "db/SyncTransaction.h"
 #include "db/WriteClock.h"
 #include "engine/time/DateTimeTextConverter.h"
-#include "sync/backend/SupabaseService.h"
+#include "sync/backend/BackendAccess.h"
 #include "sync/service/AccountPowerSyncService.h"
 #include "sync/service/SyncProvider.h"
 #include "tests/backend/DevBackendFixture.h"
@@ -46,6 +46,7 @@ class TestSyncWriteOrder : public QObject {
     Q_OBJECT
 
     test::DevBackendFixture fx;
+    std::unique_ptr<BackendAccess> backend = std::make_unique<BackendAccess>();
     test::DevBackendFixture::Account account;
     std::unique_ptr<QTemporaryDir> dir;
     test::MemorySyncPreferences preferences;
@@ -57,7 +58,7 @@ class TestSyncWriteOrder : public QObject {
     // starts it).
     void createService() {
         service = awaitTask(AccountPowerSyncService::create(dir->filePath(u"lantern_wise.db"_s), syncSchema(),
-                                                            syncDatabaseOptions(), preferences));
+                                                            syncDatabaseOptions(), preferences, *backend));
         service->setConnectOptions(test::quickRetries());
         provider = std::make_unique<SyncProvider>(*service);
         awaitTask(provider->refreshesDone());
@@ -120,22 +121,22 @@ class TestSyncWriteOrder : public QObject {
         dir = std::make_unique<QTemporaryDir>();
         const QString email = u"order%1@example.test"_s.arg(++accounts);
         account = fx.signUp(email);
-        SupabaseService::resetForTests();
+        backend = std::make_unique<BackendAccess>();
         BackendSettings s;
         s.projectUrl = fx.backend->baseUrl();
         s.publishableKey = fx.backend->settings().publishableKey;
         s.syncEndpoint = fx.backend->baseUrl();
-        awaitTask(SupabaseService::initialiseBackend(
+        awaitTask(backend->initialiseBackend(
             s, std::make_unique<FileSessionStore>(dir->filePath(u"session.json"_s))));
         QString password = u"secret-pass"_s;
-        awaitTask(SupabaseService::client()->signInWithPassword(email, password));
+        awaitTask(backend->client()->signInWithPassword(email, password));
         createService();
     }
 
     void cleanup() {
         provider.reset();
         service.reset();
-        SupabaseService::resetForTests();
+        backend = std::make_unique<BackendAccess>();
         WriteClock::instance().reset();
     }
 

@@ -13,7 +13,7 @@
 #include "db/SyncTransaction.h"
 #include "engine/log/Logger.h"
 #include "engine/time/DateTimeTextConverter.h"
-#include "sync/backend/SupabaseService.h"
+#include "sync/backend/BackendAccess.h"
 #include "sync/service/AccountPowerSyncService.h"
 #include "sync/service/AccountSwitch.h"
 #include "sync/service/PowerSyncSupabase.h"
@@ -158,6 +158,7 @@ class TestSyncServiceBackend : public QObject {
     Q_OBJECT
 
     test::DevBackendFixture fx;
+    std::unique_ptr<BackendAccess> backend = std::make_unique<BackendAccess>();
     test::DevBackendFixture::Account account;
     std::unique_ptr<QTemporaryDir> dir;
     test::MemorySyncPreferences preferences;
@@ -213,16 +214,15 @@ class TestSyncServiceBackend : public QObject {
         service.reset();
         stagingSwitch.reset();
         stagingHost.reset();
-        SupabaseService::resetForTests();
-        awaitTask(SupabaseService::initialiseBackend(
+        backend = std::make_unique<BackendAccess>();
+        awaitTask(backend->initialiseBackend(
             s, std::make_unique<FileSessionStore>(dir->filePath(u"session.json"_s))));
         std::function<void(AccountPowerSyncService&)> install;
         if (staging) {
             install = [this](AccountPowerSyncService& created) {
                 stagingHost = std::make_unique<ServiceStagingHost>(created);
-                stagingSwitch =
-                    std::make_unique<StagingAccountSwitch>(created.syncDatabase(), preferences, *stagingHost,
-                                                           [] { return SupabaseService::currentUserId(); });
+                stagingSwitch = std::make_unique<StagingAccountSwitch>(created.syncDatabase(), preferences,
+                                                                       *stagingHost, *backend);
                 created.setAccountSwitch(stagingSwitch.get());
             };
         }
@@ -231,7 +231,7 @@ class TestSyncServiceBackend : public QObject {
     // The service on the test's files, retrying quickly, with its status holder.
     void createService(std::function<void(AccountPowerSyncService&)> install = {}) {
         service = awaitTask(AccountPowerSyncService::create(dir->filePath(u"lantern_wise.db"_s), syncSchema(),
-                                                            syncDatabaseOptions(), preferences,
+                                                            syncDatabaseOptions(), preferences, *backend,
                                                             std::move(install)));
         service->setConnectOptions(test::quickRetries());
         provider = std::make_unique<SyncProvider>(*service);
@@ -250,11 +250,11 @@ class TestSyncServiceBackend : public QObject {
         dir = std::make_unique<QTemporaryDir>();
         const QString email = u"sync%1@example.test"_s.arg(++accounts);
         account = fx.signUp(email);
-        SupabaseService::resetForTests();
-        awaitTask(SupabaseService::initialiseBackend(
+        backend = std::make_unique<BackendAccess>();
+        awaitTask(backend->initialiseBackend(
             settings(), std::make_unique<FileSessionStore>(dir->filePath(u"session.json"_s))));
         QString password = u"secret-pass"_s;
-        awaitTask(SupabaseService::client()->signInWithPassword(email, password));
+        awaitTask(backend->client()->signInWithPassword(email, password));
         createService();
         QVERIFY(service->isSyncEnabled());
         // While an account syncs, the network's return reconnects it: its state is watched
@@ -268,7 +268,7 @@ class TestSyncServiceBackend : public QObject {
         service.reset();
         stagingSwitch.reset();
         stagingHost.reset();
-        SupabaseService::resetForTests();
+        backend = std::make_unique<BackendAccess>();
         fx.backend->faults().clear();
     }
 
@@ -545,10 +545,10 @@ class TestSyncServiceBackend : public QObject {
         file.close();
 
         startAgain(settings(), true);
-        QVERIFY(!SupabaseService::hasSession());
+        QVERIFY(!backend->hasSession());
         const auto next = fx.signUp(u"next%1@example.test"_s.arg(accounts));
         QString password = u"secret-pass"_s;
-        awaitTask(SupabaseService::client()->signInWithPassword(next.email, password));
+        awaitTask(backend->client()->signInWithPassword(next.email, password));
         QTRY_COMPARE_WITH_TIMEOUT(preferences.values.value(u"active_user_id"_s), next.id, 10000);
         const QString device = preferences.getOrCreateDeviceId();
         QTRY_COMPARE_WITH_TIMEOUT(
@@ -586,7 +586,7 @@ class TestSyncServiceBackend : public QObject {
 
     void refreshedTokenReconnectsOnce() {
         LogCapture log;
-        awaitTask(SupabaseService::forceRefreshSession());
+        awaitTask(backend->forceRefreshSession());
         QTRY_COMPARE_WITH_TIMEOUT(log.count(u"Restarting PowerSync connection: {reason: token refreshed}"_s),
                                   1, 5000);
         // The reconnect takes the refreshed token as it is; it does not refresh again.

@@ -3,7 +3,7 @@
 // order, the timestamp forms sent, and how refusals are sorted (dropped at once, kept
 // for a bounded number of attempts, or kept), and the steps sent to a backend older than
 // this build.
-#include "db/SyncDatabase.h"
+#include "sync/backend/BackendAccess.h"
 #include "sync/backend/BackendErrors.h"
 #include "sync/service/BackendCapabilities.h"
 #include "sync/service/BackendOutdatedError.h"
@@ -100,6 +100,8 @@ class TestUploadRouting : public QObject {
     QTemporaryDir dir;
     std::unique_ptr<SyncDatabase> db;
     FakeUploads backend;
+    // Never initialised: no account to lose.
+    BackendAccess session;
     std::unique_ptr<PowerSyncSupabase> connector;
     bool enabled = true;
 
@@ -139,8 +141,8 @@ class TestUploadRouting : public QObject {
         backend.version = BackendCapabilities::currentVersion;
         backend.versionAsked = 0;
         enabled = true;
-        connector =
-            std::make_unique<PowerSyncSupabase>([this] { return enabled; }, backend, u"http://127.0.0.1:1"_s);
+        connector = std::make_unique<PowerSyncSupabase>(
+            session, [this] { return enabled; }, backend, u"http://127.0.0.1:1"_s);
     }
     void cleanup() {
         connector.reset();

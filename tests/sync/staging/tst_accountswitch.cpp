@@ -8,7 +8,7 @@
 #include "db/SyncDatabase.h"
 #include "engine/log/Logger.h"
 #include "engine/text/IdGenerator.h"
-#include "sync/backend/SupabaseService.h"
+#include "sync/backend/BackendAccess.h"
 #include "sync/staging/MergeWrites.h"
 #include "sync/staging/StagingAccountSwitch.h"
 #include "sync/staging/StagingSyncHost.h"
@@ -120,6 +120,7 @@ class TestAccountSwitch : public QObject {
 
     test::DevBackendFixture fx;
     QTemporaryDir dir;
+    std::unique_ptr<BackendAccess> backend = std::make_unique<BackendAccess>();
     std::unique_ptr<SyncDatabase> db;
     std::unique_ptr<MemoryPreferences> prefs;
     std::unique_ptr<FakeHost> host;
@@ -131,14 +132,14 @@ class TestAccountSwitch : public QObject {
     // A fresh confirmed account, signed in on this device.
     QString signInNew() {
         const QString email = u"user%1@example.test"_s.arg(++accounts);
-        const auto session = test::awaitTask(SupabaseService::client()->signUp(email, u"secret-pass"_s));
+        const auto session = test::awaitTask(backend->client()->signUp(email, u"secret-pass"_s));
         return session->user.id();
     }
     void signInAgain(const QString& email) {
-        test::awaitTask(SupabaseService::client()->signInWithPassword(email, u"secret-pass"_s));
+        test::awaitTask(backend->client()->signInWithPassword(email, u"secret-pass"_s));
     }
     QString emailOf(int n) const { return u"user%1@example.test"_s.arg(n); }
-    void signOutClient() { test::awaitTask(SupabaseService::client()->signOut()); }
+    void signOutClient() { test::awaitTask(backend->client()->signOut()); }
 
     void exec(const QString& sql, const QVariantList& params = {}) {
         test::awaitTask(db->execute(sql, params));
@@ -182,7 +183,7 @@ class TestAccountSwitch : public QObject {
                         {u"sort_order"_s, sort},
                         {u"last_modified_by"_s, u"other"_s}};
         row.insert(u"deleted_at"_s, deletedAt.isValid() ? QJsonValue(deletedAt.toString()) : QJsonValue());
-        test::awaitTask(SupabaseService::client()->upsert(u"prompt_categories"_s, QJsonArray{row}));
+        test::awaitTask(backend->client()->upsert(u"prompt_categories"_s, QJsonArray{row}));
     }
     void addRemotePrompt(const QString& id, const QString& user, const QString& origin,
                          const QString& category, const QString& title, const QString& updatedAt,
@@ -198,11 +199,11 @@ class TestAccountSwitch : public QObject {
                               {u"deleted_at"_s, QJsonValue()},
                               {u"sort_order"_s, sort},
                               {u"last_modified_by"_s, u"other"_s}};
-        test::awaitTask(SupabaseService::client()->upsert(u"prompt_entries"_s, QJsonArray{row}));
+        test::awaitTask(backend->client()->upsert(u"prompt_entries"_s, QJsonArray{row}));
     }
     QJsonArray remoteRows(const QString& table) {
         QList<RestFilter> filters{{u"order"_s, u"id.asc"_s}};
-        return test::awaitTask(SupabaseService::client()->select(table, u"*"_s, filters));
+        return test::awaitTask(backend->client()->select(table, u"*"_s, filters));
     }
     QJsonObject remoteRow(const QString& table, const QString& id) {
         for (const QJsonValue& v : remoteRows(table)) {
@@ -219,7 +220,7 @@ class TestAccountSwitch : public QObject {
             for (const CrudEntry& e : tx->crud) {
                 if (e.op == CrudEntry::Op::Delete) {
                     QList<RestFilter> filters{{u"id"_s, u"eq."_s + e.id}};
-                    test::awaitTask(SupabaseService::client()->remove(e.table, filters));
+                    test::awaitTask(backend->client()->remove(e.table, filters));
                     continue;
                 }
                 const auto row = test::awaitTask(
@@ -231,8 +232,7 @@ class TestAccountSwitch : public QObject {
                         it.value() = QJsonValue();
                 }
                 QJsonObject params{{u"rows"_s, QJsonArray{object}}};
-                test::awaitTask(
-                    SupabaseService::client()->rpc(u"upsert_"_s + e.table + u"_guarded"_s, params));
+                test::awaitTask(backend->client()->rpc(u"upsert_"_s + e.table + u"_guarded"_s, params));
             }
             test::awaitTask(db->completeCrudTransaction(*tx));
         }
@@ -251,7 +251,7 @@ class TestAccountSwitch : public QObject {
         LW_START_FIXTURE(fx);
     }
     void cleanupTestCase() {
-        SupabaseService::resetForTests();
+        backend.reset();
         fx.stop();
     }
     void init() {
@@ -262,17 +262,16 @@ class TestAccountSwitch : public QObject {
         test::awaitTask(db->open());
         prefs = std::make_unique<MemoryPreferences>();
         host = std::make_unique<FakeHost>(*db);
-        SupabaseService::resetForTests();
+        backend = std::make_unique<BackendAccess>();
         BackendSettings s;
         s.projectUrl = fx.backend->baseUrl();
         s.publishableKey = fx.backend->settings().publishableKey;
         s.syncEndpoint = fx.backend->baseUrl();
         QFile::remove(dir.filePath(u"session.json"_s));
-        test::awaitTask(SupabaseService::initialiseBackend(
+        test::awaitTask(backend->initialiseBackend(
             s, std::make_unique<FileSessionStore>(dir.filePath(u"session.json"_s))));
-        sw = std::make_unique<StagingAccountSwitch>(
-            *db, *prefs, *host, [] { return SupabaseService::currentUserId(); }, nullptr,
-            std::chrono::milliseconds(10));
+        sw = std::make_unique<StagingAccountSwitch>(*db, *prefs, *host, *backend, nullptr,
+                                                    std::chrono::milliseconds(10));
         fx.backend->faults().clear();
     }
     void cleanup() {
@@ -368,7 +367,7 @@ class TestAccountSwitch : public QObject {
         QJsonObject params{
             {u"rows"_s, QJsonArray{QJsonObject{
                             {u"id"_s, u"mp"_s}, {u"prompt"_s, u"Theirs"_s}, {u"updated_at"_s, kTime3}}}}};
-        test::awaitTask(SupabaseService::client()->rpc(u"patch_prompt_entries_guarded"_s, params));
+        test::awaitTask(backend->client()->rpc(u"patch_prompt_entries_guarded"_s, params));
         addCategory(u"prompt_categories_local"_s, u"lc"_s, device(), u"merge-c"_s, u"Category"_s, kTime1);
         addPrompt(u"prompt_entries_local"_s, u"lp"_s, device(), u"merge-p"_s, u"lc"_s, u"Mine"_s, kTime2);
         QVERIFY(enable());
@@ -678,7 +677,7 @@ class TestAccountSwitch : public QObject {
             {u"rows"_s, QJsonArray{QJsonObject{
                             {u"id"_s, id}, {u"prompt"_s, u"Theirs"_s}, {u"updated_at"_s, remoteTime}}}}};
         try {
-            test::awaitTask(SupabaseService::client()->rpc(u"patch_prompt_entries_guarded"_s, params));
+            test::awaitTask(backend->client()->rpc(u"patch_prompt_entries_guarded"_s, params));
         } catch (const std::exception& e) {
             QFAIL(e.what());
         }
@@ -793,8 +792,8 @@ class TestAccountSwitch : public QObject {
                                     {u"sort_order"_s, i},
                                     {u"deleted_at"_s, i == 0 ? QJsonValue(kTime1) : QJsonValue()}});
         }
-        test::awaitTask(SupabaseService::client()->upsert(u"prompt_categories"_s, rows));
-        StagingRemoteReads reads(*db, Logger(u"PowerSyncService"_s));
+        test::awaitTask(backend->client()->upsert(u"prompt_categories"_s, rows));
+        StagingRemoteReads reads(*db, *backend, Logger(u"PowerSyncService"_s));
         const int before = fx.backend->requestCount();
         // Another device edits a row of the first page before the second page is read;
         // in storage order the edited row would come again and another one never.

@@ -3,8 +3,8 @@
 // the hidden e-mail choice, the OAuth start in the browser and the close once the
 // callback signed the user in, the welcome texts, and the e-mail page's checks, modes
 // and answers (with and without confirmation of new addresses).
+#include "sync/backend/BackendAccess.h"
 #include "sync/backend/LoginCallbackHandler.h"
-#include "sync/backend/SupabaseService.h"
 #include "sync/ui/AccountScreens.h"
 #include "sync/ui/AuthSheetController.h"
 #include "sync/ui/EmailAuthController.h"
@@ -21,6 +21,8 @@ namespace {
 // Records what the screens asked of the application.
 class FakeScreens final : public AccountScreens {
   public:
+    explicit FakeScreens(BackendAccess& backend) : m_backend(backend) {}
+
     QStringList toasts;
     QStringList errors;
     QList<double> margins;
@@ -42,6 +44,10 @@ class FakeScreens final : public AccountScreens {
     }
     void showWindowSoon() override { ++windowShows; }
     [[nodiscard]] QString platform() const override { return platformName; }
+    [[nodiscard]] BackendAccess& backend() const override { return m_backend; }
+
+  private:
+    BackendAccess& m_backend;
 };
 
 QStringList keys(const QVariantList& options) {
@@ -62,21 +68,22 @@ class TestAccountScreens : public QObject {
 
     test::DevBackendFixture fx;
     QTemporaryDir dir;
+    std::unique_ptr<BackendAccess> backend = std::make_unique<BackendAccess>();
 
     void initialise() {
-        SupabaseService::resetForTests();
+        backend = std::make_unique<BackendAccess>();
         BackendSettings s;
         s.projectUrl = fx.backend->baseUrl();
         s.publishableKey = fx.backend->settings().publishableKey;
         QFile::remove(dir.filePath("session.json"));
-        test::awaitTask(SupabaseService::initialiseBackend(
-            s, std::make_unique<FileSessionStore>(dir.filePath("session.json"))));
+        test::awaitTask(
+            backend->initialiseBackend(s, std::make_unique<FileSessionStore>(dir.filePath("session.json"))));
     }
 
   private Q_SLOTS:
     void initTestCase() { LW_START_FIXTURE(fx); }
     void cleanupTestCase() {
-        SupabaseService::resetForTests();
+        backend.reset();
         fx.stop();
     }
     void init() {
@@ -100,7 +107,7 @@ class TestAccountScreens : public QObject {
     }
 
     void guestChoiceAndHiddenEmailChoice() {
-        FakeScreens screens;
+        FakeScreens screens(*backend);
         AuthSheetController sheet(&screens);
         QCOMPARE(keys(sheet.options()), QStringList{"google"});
         sheet.setAllowGuest(true);
@@ -129,8 +136,8 @@ class TestAccountScreens : public QObject {
     }
 
     void withoutBackendTheSheetSaysSo() {
-        SupabaseService::resetForTests();
-        FakeScreens screens;
+        backend = std::make_unique<BackendAccess>();
+        FakeScreens screens(*backend);
         AuthSheetController sheet(&screens);
         sheet.setProperty("toastBottomMargin", 120.0);
         test::awaitTask(sheet.continueWithProvider("google"));
@@ -148,7 +155,7 @@ class TestAccountScreens : public QObject {
     }
 
     void googleSignInClosesTheSheetOnce() {
-        FakeScreens screens;
+        FakeScreens screens(*backend);
         AuthSheetController sheet(&screens);
         QSignalSpy closed(&sheet, &AuthSheetController::closeRequested);
         test::awaitTask(sheet.continueWithProvider("google"));
@@ -164,21 +171,21 @@ class TestAccountScreens : public QObject {
             "POST", "/auth/v1/authorize",
             (authorize.query(QUrl::FullyEncoded) + "&email=g.user%40example.test").toUtf8(), {}, false);
         QCOMPARE(consent.status, 302);
-        QVERIFY(test::awaitTask(LoginCallbackHandler::handle(SupabaseService::client(),
-                                                             QString::fromUtf8(consent.header("Location")))));
+        QVERIFY(test::awaitTask(
+            LoginCallbackHandler::handle(backend->client(), QString::fromUtf8(consent.header("Location")))));
         QCOMPARE(closed.count(), 1);
         QCOMPARE(closed.first().first().toString(), QStringLiteral("signedIn"));
         QCOMPARE(screens.toasts,
                  QStringList{"Signed in as g.user@example.test. You can close the web auth page now."});
         QCOMPARE(screens.windowShows, 1);
         // A second sign-in event does not close anything again.
-        Q_EMIT SupabaseService::client()->authEvent(BackendClient::AuthEvent::SignedIn);
+        Q_EMIT backend->client()->authEvent(BackendClient::AuthEvent::SignedIn);
         sheet.finishSheetSignIn(true);
         QCOMPARE(closed.count(), 1);
     }
 
     void eventBelowTheEmailPageIsLeftToIt() {
-        FakeScreens screens;
+        FakeScreens screens(*backend);
         AuthSheetController sheet(&screens);
         QSignalSpy closed(&sheet, &AuthSheetController::closeRequested);
         QSignalSpy pushed(&sheet, &AuthSheetController::emailPageRequested);
@@ -186,7 +193,7 @@ class TestAccountScreens : public QObject {
             sheet.headerTapped();
         sheet.choose("email");
         QCOMPARE(pushed.count(), 1);
-        test::awaitTask(SupabaseService::client()->signUp("below@example.test", "secret-pass"));
+        test::awaitTask(backend->client()->signUp("below@example.test", "secret-pass"));
         QCOMPARE(closed.count(), 0);
         sheet.emailPageClosed(true);
         QCOMPARE(closed.count(), 1);
@@ -226,14 +233,14 @@ class TestAccountScreens : public QObject {
         QFETCH(QJsonObject, user);
         QFETCH(QString, platform);
         QFETCH(QString, text);
-        FakeScreens screens;
+        FakeScreens screens(*backend);
         screens.platformName = platform;
         AuthSheetController sheet(&screens);
         QCOMPARE(sheet.welcomeText(userOf(user)), text);
     }
 
     void emailPageChecksItsFields() {
-        FakeScreens screens;
+        FakeScreens screens(*backend);
         EmailAuthController page(&screens);
         QSignalSpy closed(&page, &EmailAuthController::closeRequested);
         page.setFields("   ", "pw");
@@ -264,7 +271,7 @@ class TestAccountScreens : public QObject {
         fx.backend->setAutoConfirm(!confirm);
         const QString email =
             confirm ? QStringLiteral("confirm.me@example.test") : QStringLiteral("at.once@example.test");
-        FakeScreens screens;
+        FakeScreens screens(*backend);
         EmailAuthController page(&screens);
         QSignalSpy closed(&page, &EmailAuthController::closeRequested);
         page.toggleCreateMode();
@@ -279,7 +286,7 @@ class TestAccountScreens : public QObject {
         if (confirm) {
             QCOMPARE(closed.first().first(), QVariant(false));
             QCOMPARE(screens.toasts.last(), QStringLiteral("Check your email to confirm your account"));
-            QVERIFY(!SupabaseService::hasSession());
+            QVERIFY(!backend->hasSession());
             // Not confirmed yet: the backend's own message, the page stays.
             EmailAuthController signIn(&screens);
             QSignalSpy signInClosed(&signIn, &EmailAuthController::closeRequested);
@@ -295,10 +302,10 @@ class TestAccountScreens : public QObject {
             QCOMPARE(closed.first().first(), QVariant(true));
         }
         QCOMPARE(screens.toasts.last(), "Signed in as " + email);
-        QCOMPARE(SupabaseService::currentUser()->email().value_or(QString()), email);
+        QCOMPARE(backend->currentUser()->email().value_or(QString()), email);
 
         // A wrong password: the backend's message, nothing closes.
-        test::awaitTask(SupabaseService::signOut());
+        test::awaitTask(backend->signOut());
         EmailAuthController wrong(&screens);
         QSignalSpy wrongClosed(&wrong, &EmailAuthController::closeRequested);
         wrong.setFields(email, "not-it");

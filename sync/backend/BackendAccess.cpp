@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: MIT
-#include "sync/backend/SupabaseService.h"
+#include "sync/backend/BackendAccess.h"
 
 #include "engine/log/Logger.h"
 #include "sync/backend/BackendErrors.h"
@@ -16,17 +16,6 @@ namespace {
 const Logger& serviceLog() {
     static const Logger logger(QStringLiteral("SupabaseService"));
     return logger;
-}
-
-struct ServiceState {
-    BackendSettings settings = BackendSettings::fromBuild();
-    std::unique_ptr<BackendClient> client;
-    bool initialised = false;
-};
-
-ServiceState& state() {
-    static ServiceState s;
-    return s;
 }
 
 const QString sessionNotFound = QStringLiteral("Session not found. Please sign in again.");
@@ -57,33 +46,35 @@ QString claimText(const QVariantMap& claims, const QString& key) {
 
 } // namespace
 
-QCoro::Task<> SupabaseService::initialiseBackend() {
-    BackendSettings settings = BackendSettings::fromBuild();
-    if (!settings.isConfigured())
+BackendAccess::BackendAccess(BackendSettings settings) : m_settings(std::move(settings)) {}
+
+BackendAccess::~BackendAccess() = default;
+
+QCoro::Task<> BackendAccess::initialiseBackend() {
+    if (!m_settings.isConfigured())
         co_return;
     std::unique_ptr<SessionStore> store = createDefaultSessionStore();
-    co_await initialiseBackend(std::move(settings), std::move(store));
+    co_await initialiseBackend(m_settings, std::move(store));
 }
 
-QCoro::Task<> SupabaseService::initialiseBackend(BackendSettings settings,
-                                                 std::unique_ptr<SessionStore> store, SessionClock clock) {
-    ServiceState& s = state();
-    if (s.initialised)
+QCoro::Task<> BackendAccess::initialiseBackend(BackendSettings settings, std::unique_ptr<SessionStore> store,
+                                               SessionClock clock) {
+    if (m_initialised)
         co_return;
-    s.settings = settings;
+    m_settings = settings;
     auto client =
         std::make_unique<BackendClient>(std::move(settings), std::move(store), nullptr, std::move(clock));
     co_await client->initialize();
-    s.client = std::move(client);
-    s.initialised = true;
+    m_client = std::move(client);
+    m_initialised = true;
     // Not awaited: the start goes on while the server is asked.
-    judgeRestoredSession(s.client.get());
+    judgeRestoredSession(m_client.get());
 }
 
-QCoro::Task<> SupabaseService::judgeRestoredSession(BackendClient* backend) {
+QCoro::Task<> BackendAccess::judgeRestoredSession(BackendClient* backend) {
     const QPointer<BackendClient> client(backend);
     co_await backend->startCheck();
-    if (!client || client != SupabaseService::client())
+    if (!client || client != this->client())
         co_return;
     try {
         co_await ensureFreshSession(false, true);
@@ -100,43 +91,43 @@ QCoro::Task<> SupabaseService::judgeRestoredSession(BackendClient* backend) {
     client->noteStartJudged();
 }
 
-QCoro::Task<> SupabaseService::restoredSessionJudged() {
+QCoro::Task<> BackendAccess::restoredSessionJudged() {
     const QPointer<BackendClient> backend(client());
     if (backend)
         co_await backend->startJudgement();
 }
 
-bool SupabaseService::isBackendConfigured() {
-    return state().settings.isConfigured();
+bool BackendAccess::isBackendConfigured() const {
+    return m_settings.isConfigured();
 }
 
-bool SupabaseService::isBackendInitialised() {
-    return isBackendConfigured() && state().initialised;
+bool BackendAccess::isBackendInitialised() const {
+    return isBackendConfigured() && m_initialised;
 }
 
-BackendClient* SupabaseService::client() {
-    return state().initialised ? state().client.get() : nullptr;
+BackendClient* BackendAccess::client() const {
+    return m_initialised ? m_client.get() : nullptr;
 }
 
-bool SupabaseService::hasSession() {
+bool BackendAccess::hasSession() const {
     return client() && client()->currentSession().has_value();
 }
 
-std::optional<BackendUser> SupabaseService::currentUser() {
-    if (!state().initialised || !hasSession())
+std::optional<BackendUser> BackendAccess::currentUser() const {
+    if (!m_initialised || !hasSession())
         return std::nullopt;
     return client()->currentSession()->user;
 }
 
-std::optional<QString> SupabaseService::currentUserId() {
+std::optional<QString> BackendAccess::currentUserId() const {
     if (!hasSession())
         return std::nullopt;
     return client()->currentSession()->user.id();
 }
 
-QCoro::Task<std::optional<Session>> SupabaseService::ensureFreshSession(bool forceRefresh,
-                                                                        bool signOutOnFailure) {
-    if (!state().initialised)
+QCoro::Task<std::optional<Session>> BackendAccess::ensureFreshSession(bool forceRefresh,
+                                                                      bool signOutOnFailure) {
+    if (!m_initialised)
         co_return std::nullopt;
     BackendClient* backend = client();
     if (!backend->currentSession())
@@ -188,7 +179,7 @@ QCoro::Task<std::optional<Session>> SupabaseService::ensureFreshSession(bool for
     co_return std::nullopt;
 }
 
-QCoro::Task<> SupabaseService::requireSession() {
+QCoro::Task<> BackendAccess::requireSession() {
     const std::optional<Session> session = co_await ensureFreshSession(false, false);
     if (!session) {
         serviceLog().warning(QStringLiteral("No active session for authenticated server call"));
@@ -196,7 +187,7 @@ QCoro::Task<> SupabaseService::requireSession() {
     }
 }
 
-QCoro::Task<> SupabaseService::forceRefreshSession() {
+QCoro::Task<> BackendAccess::forceRefreshSession() {
     const std::optional<Session> session = co_await ensureFreshSession(true, false);
     if (!session) {
         serviceLog().warning(QStringLiteral("No active session for forced refresh"));
@@ -204,15 +195,15 @@ QCoro::Task<> SupabaseService::forceRefreshSession() {
     }
 }
 
-QMap<QString, QString> SupabaseService::authHeaders() {
+QMap<QString, QString> BackendAccess::authHeaders() const {
     if (!hasSession())
         throw AuthError(sessionNotFound);
     return {{QStringLiteral("Authorization"),
              QStringLiteral("Bearer ") + client()->currentSession()->accessToken},
-            {QStringLiteral("apikey"), state().settings.publishableKey}};
+            {QStringLiteral("apikey"), m_settings.publishableKey}};
 }
 
-QCoro::Task<> SupabaseService::deleteUserDataRpc() {
+QCoro::Task<> BackendAccess::deleteUserDataRpc() {
     co_await requireSession();
     try {
         const QString function = QStringLiteral("delete_user_data");
@@ -225,7 +216,7 @@ QCoro::Task<> SupabaseService::deleteUserDataRpc() {
     serviceLog().info(QStringLiteral("delete_user_data RPC succeeded"));
 }
 
-QCoro::Task<> SupabaseService::deleteAccountFunction() {
+QCoro::Task<> BackendAccess::deleteAccountFunction() {
     co_await requireSession();
     const QString function = QStringLiteral("delete_account");
     bool retry = false;
@@ -257,13 +248,13 @@ QCoro::Task<> SupabaseService::deleteAccountFunction() {
         QStringLiteral("delete_account function retry succeeded. status=%1").arg(response.status));
 }
 
-void SupabaseService::startupSanityLog(const QString& stage) {
+void BackendAccess::startupSanityLog(const QString& stage) const {
     const QString prefix = QStringLiteral("Startup sanity [") + stage + QStringLiteral("]: ");
-    if (!state().initialised) {
+    if (!m_initialised) {
         serviceLog().info(prefix + QStringLiteral("Supabase not initialized"));
         return;
     }
-    const std::optional<QString> host = configuredHost(state().settings.projectUrl);
+    const std::optional<QString> host = configuredHost(m_settings.projectUrl);
     serviceLog().info(prefix + QStringLiteral("host=") + maskHost(host) + QStringLiteral(" sessionPresent=") +
                       (hasSession() ? QStringLiteral("true") : QStringLiteral("false")));
     if (!hasSession())
@@ -294,17 +285,10 @@ void SupabaseService::startupSanityLog(const QString& stage) {
     }
 }
 
-QCoro::Task<> SupabaseService::signOut() {
-    if (!state().initialised)
+QCoro::Task<> BackendAccess::signOut() {
+    if (!m_initialised)
         co_return;
     co_await client()->signOut();
-}
-
-void SupabaseService::resetForTests() {
-    ServiceState& s = state();
-    s.client.reset();
-    s.initialised = false;
-    s.settings = BackendSettings::fromBuild();
 }
 
 } // namespace lw
