@@ -2,6 +2,8 @@
 """scripts/check-include-graph on small trees: each kind of include it must refuse, and a
 tree that follows the levels."""
 
+import importlib.machinery
+import importlib.util
 import shutil
 import subprocess
 import sys
@@ -10,6 +12,15 @@ import unittest
 from pathlib import Path
 
 SCRIPT = Path(__file__).resolve().parents[2] / "scripts" / "check-include-graph"
+
+
+def load_script():
+    """The script as a module, to check its level table on its own."""
+    loader = importlib.machinery.SourceFileLoader("check_include_graph", str(SCRIPT))
+    spec = importlib.util.spec_from_loader(loader.name, loader)
+    module = importlib.util.module_from_spec(spec)
+    loader.exec_module(module)
+    return module
 
 
 def check(files):
@@ -70,6 +81,26 @@ class CheckIncludeGraph(unittest.TestCase):
                 self.assertIn(message, out)
                 self.assertIn("{}:1:".format(path), out)
 
+    def test_each_top_level_folder_is_on_one_level(self):
+        script = load_script()
+        self.assertEqual(script.folder_level_problems(), [], "the project's own table")
+        cases = [
+            # (the table, what the report says, or None when it passes)
+            ({"engine": (0, "engine", 0), "sync/ui": (3, "sync", 1), "sync/service": (3, "sync", 0)}, None),
+            ({"sync/client": (1, "sync client", 0), "sync/ui": (3, "sync", 2), "sync": (3, "sync", 0)},
+             "sync/ spans levels 1, 3: a top-level folder is on one level (1: sync/client; 3: sync, sync/ui)"),
+            ({"templates": (1, "templates", 0), "templates/ui": (3, "templates ui", 0)},
+             "templates/ spans levels 1, 3"),
+        ]
+        for layers, message in cases:
+            with self.subTest(layers=sorted(layers)):
+                script.LAYERS = layers
+                problems = script.folder_level_problems()
+                if message is None:
+                    self.assertEqual(problems, [])
+                else:
+                    self.assertEqual(len(problems), 1, problems)
+                    self.assertIn(message, problems[0])
 
     # A configured CMake project of three folders: the link graph is read from the build
     # folder and checked against the levels and the includes.
