@@ -5,7 +5,7 @@
 #include "library/HomeModes.h"
 #include "library/HomeServices.h"
 #include "library/LibraryActions.h"
-#include "library/PromptListRules.h"
+#include "library/rules/PromptListRules.h"
 
 #include <QCoro/QCoroTask>
 #include <QObject>

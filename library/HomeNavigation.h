@@ -2,7 +2,7 @@
 #pragma once
 
 #include "library/HomeModes.h"
-#include "library/PromptListRules.h"
+#include "library/rules/PromptListRules.h"
 
 #include <QObject>
 #include <QString>
