@@ -144,6 +144,48 @@ target_link_libraries(lw_app PRIVATE lw_data)
             self.assertIn(message, run.stdout)
         self.assertNotIn("lw_app -> lw_data", run.stdout)
 
+    # The Core-only targets' link closure runs through the project's targets and the
+    # imported ones (here stand-ins of the Qt modules, under both of their names).
+    def test_a_core_only_target_that_reaches_a_ui_module_fails(self):
+        if not shutil.which("cmake") or not shutil.which("ninja"):
+            self.skipTest("cmake or ninja is missing")
+        files = {
+            "engine/Log.h": "#pragma once\n",
+            "engine/Log.cpp": '#include "engine/Log.h"\n',
+            "data/Store.cpp": '#include "engine/Log.h"\n',
+            "CMakeLists.txt": """cmake_minimum_required(VERSION 3.25)
+project(tree LANGUAGES CXX)
+add_library(Qt6::Core INTERFACE IMPORTED)
+add_library(Qt::Gui INTERFACE IMPORTED)
+add_library(Qt6::Quick INTERFACE IMPORTED)
+set_target_properties(Qt6::Quick PROPERTIES INTERFACE_LINK_LIBRARIES "Qt::Gui;Qt6::Core")
+add_library(lw_engine STATIC engine/Log.cpp engine/Log.h)
+add_library(lw_data STATIC data/Store.cpp)
+target_include_directories(lw_engine PUBLIC ${PROJECT_SOURCE_DIR})
+target_link_libraries(lw_engine PUBLIC Qt6::Core PRIVATE Qt6::Quick)
+target_link_libraries(lw_data PRIVATE lw_engine Qt6::Core)
+""",
+        }
+        with tempfile.TemporaryDirectory() as root:
+            for path, text in files.items():
+                target = Path(root) / path
+                target.parent.mkdir(parents=True, exist_ok=True)
+                target.write_text(text)
+            build = Path(root) / "build"
+            configure = subprocess.run(["cmake", "-S", root, "-B", str(build), "-G", "Ninja"],
+                                       stdout=subprocess.PIPE, stderr=subprocess.STDOUT, text=True)
+            self.assertEqual(configure.returncode, 0, configure.stdout)
+            run = subprocess.run([sys.executable, str(SCRIPT), "--root=" + root, str(build)],
+                                 stdout=subprocess.PIPE, stderr=subprocess.STDOUT, text=True)
+        self.assertEqual(run.returncode, 1, run.stdout)
+        for message in ["lw_engine -> Qt6::Gui: a Core-only target reaches a UI module of Qt",
+                        "lw_engine -> Qt6::Quick -> Qt6::Gui",
+                        "lw_data -> Qt6::Quick: a Core-only target reaches a UI module of Qt",
+                        "lw_data -> lw_engine -> Qt6::Quick",
+                        "lw_db -> -: a CORE_ONLY name that is no target of the build"]:
+            self.assertIn(message, run.stdout)
+        self.assertNotIn("Qt6::Core: a Core-only target", run.stdout)
+
 
 if __name__ == "__main__":
     unittest.main()
