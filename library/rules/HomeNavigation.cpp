@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: MIT
-#include "library/HomeNavigation.h"
+#include "library/rules/HomeNavigation.h"
 
 #include "library/rules/ListKeyNavigation.h"
 
