@@ -1,8 +1,8 @@
 // SPDX-License-Identifier: MIT
 #include "library/CategoryListModel.h"
 
-#include "library/CardText.h"
 #include "library/CategoryAppearance.h"
+#include "library/rules/CardText.h"
 
 namespace lw {
 

@@ -2,10 +2,10 @@
 #pragma once
 
 #include "library/AccountActions.h"
-#include "library/HomeModes.h"
 #include "library/HomeServices.h"
 #include "library/LibraryActions.h"
-#include "library/PromptListRules.h"
+#include "library/rules/HomeModes.h"
+#include "library/rules/PromptListRules.h"
 
 #include <QCoro/QCoroTask>
 #include <QObject>

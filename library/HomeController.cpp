@@ -5,7 +5,7 @@
 #include "data/state/PromptsProvider.h"
 #include "library/LibraryContext.h"
 #include "library/OperationMemory.h"
-#include "library/ReorderGroups.h"
+#include "library/rules/ReorderGroups.h"
 
 #include <stdexcept>
 

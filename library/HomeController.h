@@ -4,16 +4,16 @@
 #include "engine/log/Logger.h"
 #include "library/CategoryListModel.h"
 #include "library/HomeActions.h"
-#include "library/HomeBars.h"
 #include "library/HomeLibrary.h"
-#include "library/HomeModes.h"
-#include "library/HomeNavigation.h"
 #include "library/HomeQuery.h"
 #include "library/HomeServices.h"
-#include "library/ItemSelection.h"
 #include "library/PageRequests.h"
 #include "library/PromptListModel.h"
 #include "library/ReorderSession.h"
+#include "library/rules/HomeBars.h"
+#include "library/rules/HomeModes.h"
+#include "library/rules/HomeNavigation.h"
+#include "library/rules/ItemSelection.h"
 
 #include <QCoro/QCoroTask>
 #include <QObject>

@@ -1,9 +1,9 @@
 // SPDX-License-Identifier: MIT
 #include "library/HomeLibrary.h"
 
-#include "library/CardText.h"
 #include "library/CategoryAppearance.h"
-#include "library/PromptListRules.h"
+#include "library/rules/CardText.h"
+#include "library/rules/PromptListRules.h"
 
 #include <QVariantMap>
 

@@ -3,7 +3,7 @@
 
 #include "data/state/CategoriesState.h"
 #include "data/state/PromptsState.h"
-#include "library/PreparedPrompts.h"
+#include "library/rules/PreparedPrompts.h"
 
 #include <QObject>
 #include <QStringList>

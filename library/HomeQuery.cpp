@@ -3,9 +3,9 @@
 
 #include "i18n/catalogue/AppTranslations.h"
 #include "i18n/sections/HomeTexts.h"
-#include "library/CardText.h"
-#include "library/PreparedPrompts.h"
-#include "library/TextHighlight.h"
+#include "library/rules/CardText.h"
+#include "library/rules/PreparedPrompts.h"
+#include "library/rules/TextHighlight.h"
 
 namespace lw {
 

@@ -1,8 +1,8 @@
 // SPDX-License-Identifier: MIT
 #pragma once
 
-#include "library/PromptListRules.h"
-#include "library/PromptQuery.h"
+#include "library/rules/PromptListRules.h"
+#include "library/rules/PromptQuery.h"
 
 #include <QObject>
 #include <QSet>

@@ -10,9 +10,9 @@
 #include "library/LibraryOperations.h"
 #include "library/OperationMemory.h"
 #include "library/ProgressNotice.h"
-#include "library/PromptListRules.h"
-#include "library/TrashRules.h"
 #include "library/WorkerThread.h"
+#include "library/rules/PromptListRules.h"
+#include "library/rules/TrashRules.h"
 
 #include <QCoro/QCoroSignal>
 #include <QElapsedTimer>

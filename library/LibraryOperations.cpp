@@ -8,7 +8,7 @@
 #include "data/state/PromptsProvider.h"
 #include "data/state/StatePreferences.h"
 #include "library/LibraryContext.h"
-#include "library/TrashRules.h"
+#include "library/rules/TrashRules.h"
 
 namespace lw {
 

@@ -14,14 +14,14 @@
 #include "engine/log/Logger.h"
 #include "i18n/catalogue/AppTranslations.h"
 #include "i18n/sections/ToastTexts.h"
-#include "library/ExportFormat.h"
 #include "library/HomeServices.h"
-#include "library/ImportParser.h"
 #include "library/LibraryContext.h"
 #include "library/LibraryFiles.h"
 #include "library/OperationMemory.h"
 #include "library/ProgressNotice.h"
 #include "library/WorkerThread.h"
+#include "library/rules/ExportFormat.h"
+#include "library/rules/ImportParser.h"
 
 #include <algorithm>
 

@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: MIT
 #pragma once
 
-#include "library/ImportData.h"
+#include "library/rules/ImportData.h"
 
 #include <QByteArray>
 #include <QCoro/QCoroTask>

@@ -1,11 +1,11 @@
 // SPDX-License-Identifier: MIT
 #include "library/PromptListModel.h"
 
-#include "library/CardText.h"
 #include "library/CategoryAppearance.h"
-#include "library/PreparedPrompts.h"
-#include "library/PromptListRules.h"
-#include "library/TrashRules.h"
+#include "library/rules/CardText.h"
+#include "library/rules/PreparedPrompts.h"
+#include "library/rules/PromptListRules.h"
+#include "library/rules/TrashRules.h"
 
 #include "i18n/Translations.h"
 

@@ -4,8 +4,8 @@
 #include "data/state/PromptCategory.h"
 #include "data/state/PromptEntry.h"
 #include "engine/time/DateTime.h"
-#include "library/HomeModes.h"
 #include "library/KeyedListModel.h"
+#include "library/rules/HomeModes.h"
 
 #include <QSet>
 

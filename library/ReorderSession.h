@@ -2,7 +2,7 @@
 #pragma once
 
 #include "library/ReorderGroupModel.h"
-#include "library/ReorderGroups.h"
+#include "library/rules/ReorderGroups.h"
 
 #include <QList>
 #include <QObject>

@@ -10,7 +10,7 @@
 #include "library/HomeServices.h"
 #include "library/LibraryContext.h"
 #include "library/SampleCatalogue.h"
-#include "library/SampleLibraryPlan.h"
+#include "library/SampleLibraryWrites.h"
 #include "library/UiTask.h"
 
 #include <QVariantMap>

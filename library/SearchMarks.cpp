@@ -1,8 +1,8 @@
 // SPDX-License-Identifier: MIT
 #include "library/SearchMarks.h"
 
-#include "library/PromptListRules.h"
-#include "library/TextHighlight.h"
+#include "library/rules/PromptListRules.h"
+#include "library/rules/TextHighlight.h"
 
 #include <QGlyphRun>
 #include <QQuickWindow>

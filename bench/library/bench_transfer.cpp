@@ -7,8 +7,8 @@
 // 200,000 prompts in 500 categories imported, exported and the export imported back
 // (--scale: only that), each with the longest GUI-thread stall, the export whole.
 #include "data/NowUtc.h"
-#include "library/ExportFormat.h"
 #include "library/LibraryTransfer.h"
+#include "library/rules/ExportFormat.h"
 #include "tests/library/LibraryFixture.h"
 #include "tests/support/ResidentMemory.h"
 

@@ -2,7 +2,7 @@
 // libFuzzer entry point: reads the input as an import file and checks what the import relies
 // on: the reader never throws, gives either data or a failure with a message, and the data it
 // accepts holds distinct categories and only prompts whose category is among them.
-#include "library/ImportParser.h"
+#include "library/rules/ImportParser.h"
 
 #include <QSet>
 #include <QString>

@@ -7,7 +7,7 @@
 #include "library/HomeController.h"
 #include "library/LibraryOperations.h"
 #include "library/ProgressNotice.h"
-#include "library/TrashRules.h"
+#include "library/rules/TrashRules.h"
 #include "tests/library/LibraryFixture.h"
 
 #include <QAbstractItemModelTester>

@@ -3,12 +3,12 @@
 // that changed, so a view bound to one value is not re-evaluated for another.
 #include "i18n/catalogue/AppTranslations.h"
 #include "i18n/sections/HomeTexts.h"
-#include "library/HomeBars.h"
 #include "library/HomeLibrary.h"
-#include "library/HomeNavigation.h"
 #include "library/HomeQuery.h"
-#include "library/ItemSelection.h"
 #include "library/ReorderSession.h"
+#include "library/rules/HomeBars.h"
+#include "library/rules/HomeNavigation.h"
+#include "library/rules/ItemSelection.h"
 #include "tests/library/LibraryFixture.h"
 
 #include <QSignalSpy>

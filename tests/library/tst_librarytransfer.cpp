@@ -4,10 +4,10 @@
 // leaves behind when it fails.
 #include "data/state/ImportProgress.h"
 #include "engine/Errors.h"
-#include "library/ExportFormat.h"
-#include "library/ImportParser.h"
 #include "library/LibraryFiles.h"
 #include "library/LibraryTransfer.h"
+#include "library/rules/ExportFormat.h"
+#include "library/rules/ImportParser.h"
 #include "tests/library/LibraryFixture.h"
 
 #include <QDir>

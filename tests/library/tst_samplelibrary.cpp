@@ -8,7 +8,8 @@
 #include "library/FirstRunFlow.h"
 #include "library/SampleCatalogue.h"
 #include "library/SampleLibraryController.h"
-#include "library/SampleLibraryPlan.h"
+#include "library/SampleLibraryWrites.h"
+#include "library/rules/SampleLibraryPlan.h"
 #include "sync/backend/BackendErrors.h"
 #include "tests/library/LibraryFixture.h"
 

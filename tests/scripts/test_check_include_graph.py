@@ -2,6 +2,8 @@
 """scripts/check-include-graph on small trees: each kind of include it must refuse, and a
 tree that follows the levels."""
 
+import importlib.machinery
+import importlib.util
 import shutil
 import subprocess
 import sys
@@ -10,6 +12,15 @@ import unittest
 from pathlib import Path
 
 SCRIPT = Path(__file__).resolve().parents[2] / "scripts" / "check-include-graph"
+
+
+def load_script():
+    """The script as a module, to check its level table on its own."""
+    loader = importlib.machinery.SourceFileLoader("check_include_graph", str(SCRIPT))
+    spec = importlib.util.spec_from_loader(loader.name, loader)
+    module = importlib.util.module_from_spec(spec)
+    loader.exec_module(module)
+    return module
 
 
 def check(files):
@@ -70,6 +81,26 @@ class CheckIncludeGraph(unittest.TestCase):
                 self.assertIn(message, out)
                 self.assertIn("{}:1:".format(path), out)
 
+    def test_each_top_level_folder_is_on_one_level(self):
+        script = load_script()
+        self.assertEqual(script.folder_level_problems(), [], "the project's own table")
+        cases = [
+            # (the table, what the report says, or None when it passes)
+            ({"engine": (0, "engine", 0), "sync/ui": (3, "sync", 1), "sync/service": (3, "sync", 0)}, None),
+            ({"sync/client": (1, "sync client", 0), "sync/ui": (3, "sync", 2), "sync": (3, "sync", 0)},
+             "sync/ spans levels 1, 3: a top-level folder is on one level (1: sync/client; 3: sync, sync/ui)"),
+            ({"templates": (1, "templates", 0), "templates/ui": (3, "templates ui", 0)},
+             "templates/ spans levels 1, 3"),
+        ]
+        for layers, message in cases:
+            with self.subTest(layers=sorted(layers)):
+                script.LAYERS = layers
+                problems = script.folder_level_problems()
+                if message is None:
+                    self.assertEqual(problems, [])
+                else:
+                    self.assertEqual(len(problems), 1, problems)
+                    self.assertIn(message, problems[0])
 
     # A configured CMake project of three folders: the link graph is read from the build
     # folder and checked against the levels and the includes.
@@ -112,6 +143,48 @@ target_link_libraries(lw_app PRIVATE lw_data)
                         "data/Store.cpp:2: engine/Log.h"]:
             self.assertIn(message, run.stdout)
         self.assertNotIn("lw_app -> lw_data", run.stdout)
+
+    # The Core-only targets' link closure runs through the project's targets and the
+    # imported ones (here stand-ins of the Qt modules, under both of their names).
+    def test_a_core_only_target_that_reaches_a_ui_module_fails(self):
+        if not shutil.which("cmake") or not shutil.which("ninja"):
+            self.skipTest("cmake or ninja is missing")
+        files = {
+            "engine/Log.h": "#pragma once\n",
+            "engine/Log.cpp": '#include "engine/Log.h"\n',
+            "data/Store.cpp": '#include "engine/Log.h"\n',
+            "CMakeLists.txt": """cmake_minimum_required(VERSION 3.25)
+project(tree LANGUAGES CXX)
+add_library(Qt6::Core INTERFACE IMPORTED)
+add_library(Qt::Gui INTERFACE IMPORTED)
+add_library(Qt6::Quick INTERFACE IMPORTED)
+set_target_properties(Qt6::Quick PROPERTIES INTERFACE_LINK_LIBRARIES "Qt::Gui;Qt6::Core")
+add_library(lw_engine STATIC engine/Log.cpp engine/Log.h)
+add_library(lw_data STATIC data/Store.cpp)
+target_include_directories(lw_engine PUBLIC ${PROJECT_SOURCE_DIR})
+target_link_libraries(lw_engine PUBLIC Qt6::Core PRIVATE Qt6::Quick)
+target_link_libraries(lw_data PRIVATE lw_engine Qt6::Core)
+""",
+        }
+        with tempfile.TemporaryDirectory() as root:
+            for path, text in files.items():
+                target = Path(root) / path
+                target.parent.mkdir(parents=True, exist_ok=True)
+                target.write_text(text)
+            build = Path(root) / "build"
+            configure = subprocess.run(["cmake", "-S", root, "-B", str(build), "-G", "Ninja"],
+                                       stdout=subprocess.PIPE, stderr=subprocess.STDOUT, text=True)
+            self.assertEqual(configure.returncode, 0, configure.stdout)
+            run = subprocess.run([sys.executable, str(SCRIPT), "--root=" + root, str(build)],
+                                 stdout=subprocess.PIPE, stderr=subprocess.STDOUT, text=True)
+        self.assertEqual(run.returncode, 1, run.stdout)
+        for message in ["lw_engine -> Qt6::Gui: a Core-only target reaches a UI module of Qt",
+                        "lw_engine -> Qt6::Quick -> Qt6::Gui",
+                        "lw_data -> Qt6::Quick: a Core-only target reaches a UI module of Qt",
+                        "lw_data -> lw_engine -> Qt6::Quick",
+                        "lw_db -> -: a CORE_ONLY name that is no target of the build"]:
+            self.assertIn(message, run.stdout)
+        self.assertNotIn("Qt6::Core: a Core-only target", run.stdout)
 
 
 if __name__ == "__main__":

@@ -1,11 +1,7 @@
 // SPDX-License-Identifier: MIT
-#include "library/SampleLibraryPlan.h"
+#include "library/rules/SampleLibraryPlan.h"
 
-#include "data/state/CategoriesProvider.h"
-#include "data/state/PromptsProvider.h"
 #include "data/state/SampleLink.h"
-#include "engine/text/IdGenerator.h"
-#include "library/LibraryContext.h"
 
 #include <QHash>
 #include <QSet>
@@ -24,10 +20,6 @@ template <typename Record> QHash<QString, Record> copiesByOrigin(const QList<Rec
             copies.insert(r.originId, r);
     }
     return copies;
-}
-
-QString freshId() {
-    return idGenerator().v4();
 }
 
 template <typename T> QList<T> reversedIf(QList<T> list, bool reverse) {
@@ -98,31 +90,6 @@ SampleWritePlan planSampleWrites(const SampleWriteInputs& in) {
         }
     }
     return plan;
-}
-
-QCoro::Task<SampleWriteCounts> addSamplesToLibrary(const LibraryContext& context,
-                                                   QList<SampleCategory> chosen, bool overwrite) {
-    const bool newOnTop = context.environment.newOnTop();
-    const bool expandDef = context.environment.expandDef();
-    SampleWriteInputs inputs;
-    inputs.chosen = std::move(chosen);
-    inputs.overwrite = overwrite;
-    inputs.newOnTop = newOnTop;
-    inputs.categories = context.categories.state().categories;
-    inputs.prompts = context.prompts.state().prompts;
-    inputs.now = context.now().toUtc();
-    inputs.newId = &freshId;
-    SampleWritePlan plan = planSampleWrites(inputs);
-    const SampleWriteCounts counts{plan.categories.size(), plan.prompts.size()};
-    if (!plan.categories.isEmpty()) {
-        UpsertCategoriesAction action{std::move(plan.categories), newOnTop, true};
-        co_await context.categories.dispatch(std::move(action));
-    }
-    if (!plan.prompts.isEmpty()) {
-        SavePromptsAction action{std::move(plan.prompts), newOnTop, expandDef, true};
-        co_await context.prompts.dispatch(std::move(action));
-    }
-    co_return counts;
 }
 
 } // namespace lw

@@ -6,14 +6,11 @@
 #include "data/state/SampleCategory.h"
 #include "engine/time/DateTime.h"
 
-#include <QCoro/QCoroTask>
 #include <QList>
 
 #include <functional>
 
 namespace lw {
-
-struct LibraryContext;
 
 // How chosen catalogue categories are copied into the library. Copies keep the
 // catalogue id as their origin id; a copy whose origin id is a catalogue id is the
@@ -55,10 +52,5 @@ struct SampleWriteCounts {
     qsizetype prompts = 0;
     [[nodiscard]] bool nothing() const { return categories == 0 && prompts == 0; }
 };
-
-// Writes the plan for the chosen categories through the holders and counts what it
-// wrote; a failure passes on (categories written before a failing prompt write stay).
-QCoro::Task<SampleWriteCounts> addSamplesToLibrary(const LibraryContext& context,
-                                                   QList<SampleCategory> chosen, bool overwrite);
 
 } // namespace lw

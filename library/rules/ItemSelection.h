@@ -5,7 +5,6 @@
 #include <QSet>
 #include <QString>
 #include <QStringList>
-#include <QtQml/qqmlregistration.h>
 
 #include <functional>
 
@@ -15,8 +14,6 @@ namespace lw {
 // chosen (the order in which shared prompts are joined), with a set for the look-ups.
 class ItemSelection : public QObject {
     Q_OBJECT
-    QML_ELEMENT
-    QML_UNCREATABLE("The main page's controller makes its selection.")
     Q_PROPERTY(QStringList ids READ ids NOTIFY idsChanged)
     Q_PROPERTY(int count READ count NOTIFY idsChanged)
 

@@ -1,12 +1,11 @@
 // SPDX-License-Identifier: MIT
 #pragma once
 
-#include "library/HomeModes.h"
-#include "library/PromptListRules.h"
+#include "library/rules/HomeModes.h"
+#include "library/rules/PromptListRules.h"
 
 #include <QObject>
 #include <QString>
-#include <QtQml/qqmlregistration.h>
 
 #include <optional>
 
@@ -17,8 +16,6 @@ namespace lw {
 // page's keys do from here; the page carries the answer out and moves it with apply().
 class HomeNavigation : public QObject {
     Q_OBJECT
-    QML_ELEMENT
-    QML_UNCREATABLE("The main page's controller makes its navigation.")
     // A HomeTab.
     Q_PROPERTY(int tab READ tabIndex NOTIFY tabChanged)
     Q_PROPERTY(int previousTab READ previousTabIndex NOTIFY previousTabChanged)

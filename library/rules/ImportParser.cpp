@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: MIT
-#include "library/ImportParser.h"
+#include "library/rules/ImportParser.h"
 
 #include "data/state/ImportProgress.h"
 #include "engine/Errors.h"

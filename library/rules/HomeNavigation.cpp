@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: MIT
-#include "library/HomeNavigation.h"
+#include "library/rules/HomeNavigation.h"
 
-#include "library/ListKeyNavigation.h"
+#include "library/rules/ListKeyNavigation.h"
 
 #include <Qt>
 

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: MIT
-#include "library/ExportFormat.h"
+#include "library/rules/ExportFormat.h"
 
 #include "engine/text/JsonText.h"
 #include "engine/time/DateTimeTextConverter.h"

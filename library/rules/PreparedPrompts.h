@@ -3,8 +3,8 @@
 
 #include "data/state/PromptCategory.h"
 #include "data/state/PromptEntry.h"
-#include "library/PromptListRules.h"
-#include "library/SearchIndex.h"
+#include "library/rules/PromptListRules.h"
+#include "library/rules/SearchIndex.h"
 
 #include <QHash>
 #include <QList>

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: MIT
-#include "library/CardText.h"
+#include "library/rules/CardText.h"
 
 #include <algorithm>
 

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: MIT
-#include "library/PromptListRules.h"
+#include "library/rules/PromptListRules.h"
 
 #include "data/state/PromptListOrdering.h"
 

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: MIT
-#include "library/ListKeyNavigation.h"
+#include "library/rules/ListKeyNavigation.h"
 
 #include <Qt>
 

@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: MIT
-#include "library/ReorderGroups.h"
+#include "library/rules/ReorderGroups.h"
 
-#include "library/PromptListRules.h"
+#include "library/rules/PromptListRules.h"
 
 #include <QHash>
 #include <QSet>

@@ -1,10 +1,10 @@
 // SPDX-License-Identifier: MIT
-#include "library/TrashRules.h"
+#include "library/rules/TrashRules.h"
 
 #include "i18n/catalogue/AppTranslations.h"
 #include "i18n/sections/ConfirmTexts.h"
 #include "i18n/sections/ToastTexts.h"
-#include "library/CardText.h"
+#include "library/rules/CardText.h"
 
 #include <algorithm>
 

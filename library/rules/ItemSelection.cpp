@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: MIT
-#include "library/ItemSelection.h"
+#include "library/rules/ItemSelection.h"
 
 namespace lw {
 

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: MIT
-#include "library/HomeBars.h"
+#include "library/rules/HomeBars.h"
 
 namespace lw {
 

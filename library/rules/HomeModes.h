@@ -3,14 +3,12 @@
 
 #include <QObject>
 #include <QString>
-#include <QtQml/qqmlregistration.h>
 
 namespace lw {
 
 // The main page's tabs, addressed by index 0, 1, 2; in QML HomeTab.Prompts, ….
 namespace HomeTabs {
 Q_NAMESPACE
-QML_NAMED_ELEMENT(HomeTab)
 enum class Tab { Prompts, Categories, Settings };
 Q_ENUM_NS(Tab)
 } // namespace HomeTabs
@@ -19,7 +17,6 @@ using HomeTab = HomeTabs::Tab;
 // The list mode of the prompts and categories tabs; in QML HomeMode.View, ….
 namespace HomeModes {
 Q_NAMESPACE
-QML_NAMED_ELEMENT(HomeMode)
 enum class Mode { View, Select, Reorder, ReorderDrag };
 Q_ENUM_NS(Mode)
 } // namespace HomeModes

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: MIT
-#include "library/HomeModes.h"
+#include "library/rules/HomeModes.h"
 
 namespace lw {
 

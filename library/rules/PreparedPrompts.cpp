@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: MIT
-#include "library/PreparedPrompts.h"
+#include "library/rules/PreparedPrompts.h"
 
 #include "data/state/PromptListOrdering.h"
 

@@ -2,7 +2,6 @@
 #pragma once
 
 #include <QObject>
-#include <QtQml/qqmlregistration.h>
 
 namespace lw {
 
@@ -13,8 +12,6 @@ namespace lw {
 // scrolling (setContext).
 class HomeBars : public QObject {
     Q_OBJECT
-    QML_ELEMENT
-    QML_UNCREATABLE("The main page's controller makes its bars.")
     Q_PROPERTY(bool bottomShown READ bottomShown NOTIFY bottomShownChanged)
     Q_PROPERTY(bool topHidden READ topHidden NOTIFY topHiddenChanged)
     // The bottom bar is laid out (the plain list, loaded, no drop), shown or not.

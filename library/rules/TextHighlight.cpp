@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: MIT
-#include "library/TextHighlight.h"
+#include "library/rules/TextHighlight.h"
 
-#include "library/PromptListRules.h"
+#include "library/rules/PromptListRules.h"
 
 #include <algorithm>
 #include <vector>

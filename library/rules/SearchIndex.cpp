@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: MIT
-#include "library/SearchIndex.h"
+#include "library/rules/SearchIndex.h"
 
 #include <cstring>
 

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: MIT
-#include "library/PromptQuery.h"
+#include "library/rules/PromptQuery.h"
 
 #include <vector>
 

@@ -1,8 +1,8 @@
 // SPDX-License-Identifier: MIT
 #pragma once
 
-#include "library/PreparedPrompts.h"
-#include "library/PromptListRules.h"
+#include "library/rules/PreparedPrompts.h"
+#include "library/rules/PromptListRules.h"
 
 #include <QList>
 #include <QObject>
