@@ -11,8 +11,8 @@ class BackendAccess;
 // What the sign-in sheet and the e-mail page need of the application around them: the
 // backend session they sign in to, its messages, the browser (opened so that the window
 // stays up while the browser has the focus), bringing the window forward, and the
-// platform. The application publishes one
-// with setCurrent(); the screens' controllers read it when they are created.
+// platform. The application publishes one with setCurrent(); the screens' controllers
+// read it when they are created.
 class AccountScreens {
   public:
     AccountScreens() = default;
@@ -20,6 +20,7 @@ class AccountScreens {
     AccountScreens& operator=(const AccountScreens&) = delete;
     virtual ~AccountScreens() = default;
 
+    // The session the screens sign in to (and whose signed-in user they welcome).
     [[nodiscard]] virtual BackendAccess& backend() const = 0;
     // A negative margin keeps the messages' default bottom margin.
     virtual void showToast(const QString& text, double bottomMargin) = 0;

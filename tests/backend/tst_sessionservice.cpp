@@ -118,6 +118,29 @@ class TestSessionService : public QObject {
         QVERIFY(backend->isBackendInitialised());
     }
 
+    // Two devices in one process, as a test of several devices has them: each session has
+    // its own user and store, and one device's sign-out leaves the other signed in.
+    void twoSessionsInOneProcessStayApart() {
+        signIn(QStringLiteral("first.device@example.test"));
+        BackendAccess other;
+        const QString otherStore = storeDir.path() + "/other-device.json";
+        test::awaitTask(other.initialiseBackend(settings(), std::make_unique<FileSessionStore>(otherStore)));
+        test::awaitTask(other.restoredSessionJudged());
+        QVERIFY(!other.hasSession());
+        test::awaitTask(other.client()->signUp(QStringLiteral("second.device@example.test"),
+                                               QStringLiteral("secret-pass")));
+        QVERIFY(other.hasSession());
+        QVERIFY(QFile::exists(otherStore));
+        QCOMPARE_NE(*other.currentUserId(), *backend->currentUserId());
+
+        test::awaitTask(other.signOut());
+        QVERIFY(!other.hasSession());
+        QVERIFY(!QFile::exists(otherStore));
+        QVERIFY(backend->hasSession());
+        QVERIFY(QFile::exists(storePath()));
+        QCOMPARE(userStatus(backend->client()->currentSession()->accessToken), 200);
+    }
+
     void fullSessionLogsNoSecrets() {
         CapturedLog log;
         BackendClient* client = backend->client();
