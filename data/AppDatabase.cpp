@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 #include "data/AppDatabase.h"
 
+#include "engine/Errors.h"
 #include "sync/client/DatabaseOpenError.h"
 
 using namespace Qt::Literals::StringLiterals;
@@ -89,13 +90,13 @@ QCoro::Task<> AppDatabase::runWatch(std::shared_ptr<Watch> watch) {
                 try {
                     watch->onError(std::current_exception());
                 } catch (const std::exception& e) {
-                    m_log.warning(u"Watch error handler failed"_s, QString::fromUtf8(e.what()));
+                    m_log.warning(u"Watch error handler failed"_s, errorText(e));
                 }
             } else {
                 try {
                     throw;
                 } catch (const std::exception& e) {
-                    m_log.warning(u"Watch query failed: "_s + watch->table, QString::fromUtf8(e.what()));
+                    m_log.warning(u"Watch query failed: "_s + watch->table, errorText(e));
                 }
             }
         }

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 #pragma once
 
+#include "engine/Errors.h"
 #include "engine/log/Logger.h"
 #include "sync/client/AsyncLock.h"
 #include "sync/client/CrudTransaction.h"
@@ -167,7 +168,7 @@ auto SyncDatabase::writeTransaction(Body body)
         try {
             co_await dispatch([](SqliteConnection& c) { c.rollback(); }, Work::Read);
         } catch (const std::exception& e) {
-            m_log.warning(QStringLiteral("Rollback failed"), QString::fromUtf8(e.what()));
+            m_log.warning(QStringLiteral("Rollback failed"), errorText(e));
         }
         std::rethrow_exception(error);
     }

@@ -2,6 +2,7 @@
 // Creation, the enabled decision, the session's events and the observers.
 #include "sync/service/AccountPowerSyncService.h"
 
+#include "engine/DetachedTask.h"
 #include "engine/Errors.h"
 #include "engine/log/Diagnostics.h"
 #include "sync/backend/BackendSettings.h"
@@ -298,17 +299,9 @@ QCoro::Task<> AccountPowerSyncService::attachSyncServiceObservers() {
     co_return;
 }
 
-QCoro::Task<> AccountPowerSyncService::runDetached(QCoro::Task<> task, QString what) {
-    try {
-        co_await std::move(task);
-    } catch (const std::exception& e) {
-        m_log.warning(what + u" failed"_s, errorText(e));
-    }
-}
-
 void AccountPowerSyncService::onAppLifecycleChange(bool resumed) {
     if (resumed)
-        runDetached(connectIfNeeded(u"app resumed"_s), u"Reconnect after resume"_s);
+        runDetached(connectIfNeeded(u"app resumed"_s), m_log, u"Reconnect after resume failed"_s);
 }
 
 void AccountPowerSyncService::watchConnectivity() {
@@ -334,7 +327,7 @@ void AccountPowerSyncService::onConnectivityChanged(bool online) {
     const bool cameBack = online && !m_online;
     m_online = online;
     if (cameBack)
-        runDetached(connectIfPossible(), u"Reconnect after the network came back"_s);
+        runDetached(connectIfPossible(), m_log, u"Reconnect after the network came back failed"_s);
 }
 
 } // namespace lw

@@ -4,6 +4,8 @@
 #include "data/state/CategoriesProvider.h"
 #include "data/state/PromptActions.h"
 #include "data/state/PromptsProvider.h"
+#include "engine/DetachedTask.h"
+#include "engine/Errors.h"
 #include "i18n/Translations.h"
 #include "templates/AiService.h"
 #include "templates/AiServiceDelivery.h"
@@ -23,8 +25,6 @@
 #include <QQmlEngine>
 #include <QTimer>
 
-#include <exception>
-
 using namespace Qt::Literals::StringLiterals;
 
 namespace lw {
@@ -33,16 +33,6 @@ namespace {
 
 std::shared_ptr<const AppTranslations> sendPageTexts() {
     return TranslationSettings::instance().currentTranslations();
-}
-
-QString errorText(const std::exception_ptr& error) {
-    try {
-        std::rethrow_exception(error);
-    } catch (const std::exception& e) {
-        return QString::fromUtf8(e.what());
-    } catch (...) {
-        return u"unknown error"_s;
-    }
 }
 
 } // namespace
@@ -245,18 +235,14 @@ std::optional<QString> SendPageController::composePromptText() {
 // --- actions
 
 void SendPageController::startDetached(QCoro::Task<> task, const QString& failure) {
-    // Nothing escapes into the event loop: the task reports its own failure.
-    [](QCoro::Task<> t, QPointer<SendPageController> self, QString what) -> QCoro::Task<> {
-        try {
-            co_await std::move(t);
-        } catch (...) {
-            const QString error = errorText(std::current_exception());
-            if (self) {
-                self->m_log.warning(what, error);
-                Q_EMIT self->errorMessage(error);
-            }
+    // The log keeps the failure; the page, while it is there, shows the error's text.
+    runDetached(std::move(task), [self = QPointer<SendPageController>(this), failure] {
+        const QString error = currentErrorText();
+        if (self) {
+            self->m_log.warning(failure, error);
+            Q_EMIT self->errorMessage(error);
         }
-    }(std::move(task), QPointer<SendPageController>(this), failure);
+    });
 }
 
 void SendPageController::copyPrompt() {
