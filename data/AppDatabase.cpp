@@ -89,15 +89,11 @@ QCoro::Task<> AppDatabase::runWatch(std::shared_ptr<Watch> watch) {
             if (watch->onError) {
                 try {
                     watch->onError(std::current_exception());
-                } catch (const std::exception& e) {
-                    m_log.warning(u"Watch error handler failed"_s, errorText(e));
+                } catch (...) {
+                    m_log.warning(u"Watch error handler failed"_s, currentErrorText());
                 }
             } else {
-                try {
-                    throw;
-                } catch (const std::exception& e) {
-                    m_log.warning(u"Watch query failed: "_s + watch->table, errorText(e));
-                }
+                m_log.warning(u"Watch query failed: "_s + watch->table, currentErrorText());
             }
         }
     } while (watch->dirty && !watch->cancelled);

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 #include "sync/staging/StagingAccountSwitch.h"
 
+#include "engine/DetachedTask.h"
 #include "engine/Errors.h"
 #include "sync/client/SyncDatabase.h"
 #include "sync/staging/StagingSyncHost.h"
@@ -313,16 +314,8 @@ void StagingAccountSwitch::scheduleStagingRetry() {
     m_retryScheduled = true;
     QTimer::singleShot(m_retryDelay, this, [this] {
         m_retryScheduled = false;
-        retryDetached();
+        runDetached(retryUnstagedAccount(), m_log, u"Retrying the staging failed"_s);
     });
-}
-
-QCoro::Task<> StagingAccountSwitch::retryDetached() {
-    try {
-        co_await retryUnstagedAccount();
-    } catch (const std::exception& error) {
-        m_log.warning(u"Retrying the staging failed"_s, errorText(error));
-    }
 }
 
 QCoro::Task<qint64> StagingAccountSwitch::beforeSignOut() {
