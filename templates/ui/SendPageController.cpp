@@ -164,7 +164,7 @@ QVariantList SendPageController::chooserServices() const {
 }
 
 void SendPageController::updateBar() {
-    m_bar->setTiles(m_serviceChoice.barTiles(shareAvailable()));
+    m_bar->setTiles(m_serviceChoice.barTiles());
 }
 
 void SendPageController::setBottomMargin(qreal margin) {
@@ -258,6 +258,16 @@ QCoro::Task<> SendPageController::copyPromptText() {
     co_await clipboard.setText(*text);
     if (self)
         Q_EMIT self->infoMessage(sendPageTexts()->text(u"commonCopiedToClipboard"_s));
+}
+
+void SendPageController::sharePrompt() {
+    startDetached(sharePromptText(), u"Sharing the prompt failed"_s);
+}
+
+QCoro::Task<> SendPageController::sharePromptText() {
+    // This desktop has no share sheet: the composed text goes to the clipboard, where any
+    // other application takes it, as the home page's share of the selected prompts does.
+    co_await copyPromptText();
 }
 
 void SendPageController::sendToService(const QString& name) {

@@ -218,6 +218,8 @@ AppPage {
             return
         if (intent.action === "copy")
             send.copyPrompt()
+        else if (intent.action === "share")
+            send.sharePrompt()
         else
             page.move(intent.direction)
         event.accepted = true
@@ -228,6 +230,7 @@ AppPage {
         scope: shortcutScope
         firstStop: templateBody
         onCopyRequested: send.copyPrompt()
+        onShareRequested: send.sharePrompt()
         onMoveRequested: direction => page.move(direction)
     }
 
