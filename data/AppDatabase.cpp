@@ -2,6 +2,7 @@
 #include "data/AppDatabase.h"
 
 #include "db/DatabaseOpenError.h"
+#include "engine/Errors.h"
 
 using namespace Qt::Literals::StringLiterals;
 
@@ -88,15 +89,11 @@ QCoro::Task<> AppDatabase::runWatch(std::shared_ptr<Watch> watch) {
             if (watch->onError) {
                 try {
                     watch->onError(std::current_exception());
-                } catch (const std::exception& e) {
-                    m_log.warning(u"Watch error handler failed"_s, QString::fromUtf8(e.what()));
+                } catch (...) {
+                    m_log.warning(u"Watch error handler failed"_s, currentErrorText());
                 }
             } else {
-                try {
-                    throw;
-                } catch (const std::exception& e) {
-                    m_log.warning(u"Watch query failed: "_s + watch->table, QString::fromUtf8(e.what()));
-                }
+                m_log.warning(u"Watch query failed: "_s + watch->table, currentErrorText());
             }
         }
     } while (watch->dirty && !watch->cancelled);

@@ -13,4 +13,14 @@ bool isStorageFull(const std::exception& error) {
     return sqlite && (sqlite->code() & 0xff) == SQLITE_FULL;
 }
 
+bool isCurrentStorageFull() {
+    try {
+        throw;
+    } catch (const std::exception& error) {
+        return isStorageFull(error);
+    } catch (...) {
+        return false;
+    }
+}
+
 } // namespace lw

@@ -9,4 +9,7 @@ namespace lw {
 // Pages then tell the user so in their own words; the database's text stays in the log.
 [[nodiscard]] bool isStorageFull(const std::exception& error);
 
+// The same of the exception being handled (call only inside a catch block).
+[[nodiscard]] bool isCurrentStorageFull();
+
 } // namespace lw

@@ -9,6 +9,7 @@
 #include "db/SyncStreamingClient.h"
 #include "db/WorkerReply.h"
 #include "db/WriteClock.h"
+#include "engine/Errors.h"
 #include "engine/log/Diagnostics.h"
 
 #include <QMetaObject>
@@ -104,8 +105,7 @@ void SyncDatabase::postOpen(std::shared_ptr<WorkerReply<void>::State> state) {
                 } catch (const DatabaseOpenError&) {
                     throw;
                 } catch (const std::exception& e) {
-                    throw DatabaseOpenError(
-                        u"Cannot open database %1: %2"_s.arg(m_path, QString::fromUtf8(e.what())));
+                    throw DatabaseOpenError(u"Cannot open database %1: %2"_s.arg(m_path, errorText(e)));
                 }
                 (void)connection->takeCommittedChanges();
                 m_checkpointer = std::make_unique<WalCheckpointer>(m_path, [this](const QString& error) {

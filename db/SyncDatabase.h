@@ -15,6 +15,7 @@
 #include "db/UploadQueueStats.h"
 #include "db/WalCheckpointer.h"
 #include "db/WorkerReply.h"
+#include "engine/Errors.h"
 #include "engine/log/Logger.h"
 
 #include <QCoro/QCoroTask>
@@ -167,7 +168,7 @@ auto SyncDatabase::writeTransaction(Body body)
         try {
             co_await dispatch([](SqliteConnection& c) { c.rollback(); }, Work::Read);
         } catch (const std::exception& e) {
-            m_log.warning(QStringLiteral("Rollback failed"), QString::fromUtf8(e.what()));
+            m_log.warning(QStringLiteral("Rollback failed"), errorText(e));
         }
         std::rethrow_exception(error);
     }

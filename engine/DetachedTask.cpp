@@ -8,17 +8,24 @@
 namespace lw {
 
 namespace {
-QCoro::Task<> awaitLogged(QCoro::Task<> task, Logger log, QString failure) {
+QCoro::Task<> awaitHandled(QCoro::Task<> task, std::function<void()> failed) {
     try {
         co_await std::move(task);
     } catch (...) {
-        log.warning(failure, currentErrorText());
+        if (failed)
+            failed();
     }
 }
 } // namespace
 
+void runDetached(QCoro::Task<> task, std::function<void()> failed) {
+    awaitHandled(std::move(task), std::move(failed));
+}
+
 void runDetached(QCoro::Task<> task, Logger log, QString failure) {
-    awaitLogged(std::move(task), std::move(log), std::move(failure));
+    runDetached(std::move(task), [log = std::move(log), failure = std::move(failure)] {
+        log.warning(failure, currentErrorText());
+    });
 }
 
 } // namespace lw

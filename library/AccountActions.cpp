@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 #include "library/AccountActions.h"
 
+#include "engine/Errors.h"
 #include "engine/log/Logger.h"
 #include "i18n/sections/AccountTexts.h"
 #include "library/HomeServices.h"
@@ -34,7 +35,7 @@ QCoro::Task<bool> syncNowAndReport(QPointer<QObject> owner, std::function<QCoro:
         synced = co_await syncNow();
     } catch (const std::exception& e) {
         // Logged here, not on the page's logger: the page may have gone meanwhile.
-        kAccountLog.warning(QStringLiteral("Sync failed"), QString::fromUtf8(e.what()));
+        kAccountLog.warning(QStringLiteral("Sync failed"), errorText(e));
     }
     if (!owner)
         co_return synced;

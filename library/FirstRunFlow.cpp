@@ -4,6 +4,7 @@
 #include "data/BackendSession.h"
 #include "data/PowerSyncService.h"
 #include "data/state/PromptsProvider.h"
+#include "engine/DetachedTask.h"
 #include "engine/log/Logger.h"
 #include "library/HomeServices.h"
 #include "library/LibraryContext.h"
@@ -39,15 +40,6 @@ FirstRunGate& gate() {
 bool localRule(const LibraryContext& context) {
     const PromptsState& prompts = context.prompts.state();
     return prompts.loaded && !hasActivePrompts(prompts);
-}
-
-QCoro::Task<> detachedOffer(const LibraryContext* context, HomeNavigator* navigator, bool finished,
-                            SampleOfferInputs inputs) {
-    try {
-        co_await offerSamplesAfterWelcome(*context, *navigator, finished, std::move(inputs));
-    } catch (const std::exception& e) {
-        kLog.warning(u"The sample offer failed"_s, errorText(e));
-    }
 }
 
 QCoro::Task<bool> noBackendSession() {
@@ -159,7 +151,8 @@ void FirstRunController::welcomeClosed(bool finished) {
     inputs.syncEnabled = m_context.sync.isSyncEnabled();
     inputs.remoteHasPrompts = backendCheck(m_context.backend);
     inputs.pageShown = whileAlive(this);
-    detachedOffer(&m_context, m_navigator, finished, std::move(inputs));
+    runDetached(offerSamplesAfterWelcome(m_context, *m_navigator, finished, std::move(inputs)), kLog,
+                u"The sample offer failed"_s);
 }
 
 } // namespace lw

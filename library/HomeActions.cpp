@@ -3,6 +3,7 @@
 
 #include "data/state/CategoriesProvider.h"
 #include "data/state/PromptsProvider.h"
+#include "engine/Errors.h"
 #include "i18n/catalogue/AppTranslations.h"
 #include "i18n/sections/AccountTexts.h"
 #include "i18n/sections/ConfirmTexts.h"
@@ -292,7 +293,7 @@ QCoro::Task<> HomeActions::shareSelectedPromptsTask(QRectF anchor) {
         auto action = shareAction(texts.join(u"\n\n"_s), anchor);
         shared = co_await m_context.environment.withAutoHideSuppressed(std::move(action));
     } catch (const std::exception& e) {
-        failure = QString::fromUtf8(e.what());
+        failure = errorText(e);
         if (failure.isEmpty())
             failure = u"Share failed"_s;
     }

@@ -3,6 +3,7 @@
 
 #include "data/state/CategoriesProvider.h"
 #include "data/state/PromptsProvider.h"
+#include "engine/Errors.h"
 #include "library/LibraryContext.h"
 #include "library/LibraryOperations.h"
 
@@ -19,7 +20,7 @@ QCoro::Task<> purgeAndReport(QPointer<TrashPurgeScheduler> self, LibraryContext*
         co_await purgeExpiredTrash(*context);
     } catch (const std::exception& e) {
         ok = false;
-        log.warning(QStringLiteral("Purging expired trash failed"), QString::fromUtf8(e.what()));
+        log.warning(QStringLiteral("Purging expired trash failed"), errorText(e));
     }
     if (self)
         done(ok);

@@ -5,6 +5,7 @@
 #include "data/StorageFull.h"
 #include "data/state/CategoriesProvider.h"
 #include "data/state/PromptsProvider.h"
+#include "engine/DetachedTask.h"
 #include "engine/Errors.h"
 #include "engine/text/IdGenerator.h"
 #include "engine/time/DateTime.h"
@@ -285,20 +286,15 @@ PromptEntry PromptEditorController::recordToSave() const {
 void PromptEditorController::save() {
     if (!canSave())
         return;
-    // The page may go while the save runs; the task keeps its own guard.
-    [](QPointer<PromptEditorController> self) -> QCoro::Task<> {
-        try {
-            co_await self->saveNow();
-        } catch (const std::exception& error) {
-            const QString text = errorText(error);
-            if (self) {
-                self->m_log.severe(u"Failed to save prompt"_s, text);
-                // A full disk in the user's words; the database's text stays in the log.
-                Q_EMIT self->saveFailed(isStorageFull(error) ? editorTexts()->text(u"commonDiskFull"_s)
-                                                             : text);
-            }
-        }
-    }(this);
+    // The page may go while the save runs.
+    runDetached(saveNow(), [self = QPointer<PromptEditorController>(this)] {
+        if (!self)
+            return;
+        const QString text = currentErrorText();
+        self->m_log.severe(u"Failed to save prompt"_s, text);
+        // A full disk in the user's words; the database's text stays in the log.
+        Q_EMIT self->saveFailed(isCurrentStorageFull() ? editorTexts()->text(u"commonDiskFull"_s) : text);
+    });
 }
 
 QCoro::Task<> PromptEditorController::saveNow() {

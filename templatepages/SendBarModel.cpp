@@ -27,11 +27,8 @@ QString kindName(SendBarModel::Kind kind) {
 
 SendBarModel::SendBarModel(QObject* parent) : QAbstractListModel(parent) {}
 
-QList<SendBarModel::Tile> SendBarModel::tilesFor(bool shareAvailable, const QList<Service>& services) {
-    QList<Tile> tiles{{Kind::Copy, {}, {}}};
-    if (shareAvailable)
-        tiles.append({Kind::Share, {}, {}});
-    tiles.append({Kind::Separator, {}, {}});
+QList<SendBarModel::Tile> SendBarModel::tilesFor(const QList<Service>& services) {
+    QList<Tile> tiles{{Kind::Copy, {}, {}}, {Kind::Share, {}, {}}, {Kind::Separator, {}, {}}};
     for (const Service& service : services)
         tiles.append({Kind::Service, service.name, service.mark});
     tiles.append({Kind::More, {}, {}});

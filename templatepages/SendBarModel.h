@@ -8,9 +8,8 @@
 
 namespace lw {
 
-// The send page's bottom bar, tile by tile: Copy, Share where there is a share sheet, a
-// separator, one tile per chosen AI service in the services' order, More. The page binds its
-// row of tiles to this model; which tiles show is decided here.
+// The send page's bottom bar, tile by tile: Copy, Share, a separator, one tile per chosen AI service in the
+// services' order, More. The page binds its row of tiles to this model; which tiles show is decided here.
 class SendBarModel : public QAbstractListModel {
     Q_OBJECT
     QML_ELEMENT
@@ -37,7 +36,7 @@ class SendBarModel : public QAbstractListModel {
     explicit SendBarModel(QObject* parent = nullptr);
 
     // The tiles for these services, in this order.
-    [[nodiscard]] static QList<Tile> tilesFor(bool shareAvailable, const QList<Service>& services);
+    [[nodiscard]] static QList<Tile> tilesFor(const QList<Service>& services);
     void setTiles(QList<Tile> tiles);
     [[nodiscard]] const QList<Tile>& tiles() const { return m_tiles; }
 

@@ -4,6 +4,8 @@
 #include "data/state/CategoriesProvider.h"
 #include "data/state/PromptActions.h"
 #include "data/state/PromptsProvider.h"
+#include "engine/DetachedTask.h"
+#include "engine/Errors.h"
 #include "i18n/Translations.h"
 #include "templatepages/ClosedPageMemory.h"
 #include "templatepages/PromptEditorServices.h"
@@ -23,8 +25,6 @@
 #include <QQmlEngine>
 #include <QTimer>
 
-#include <exception>
-
 using namespace Qt::Literals::StringLiterals;
 
 namespace lw {
@@ -33,16 +33,6 @@ namespace {
 
 std::shared_ptr<const AppTranslations> sendPageTexts() {
     return TranslationSettings::instance().currentTranslations();
-}
-
-QString errorText(const std::exception_ptr& error) {
-    try {
-        std::rethrow_exception(error);
-    } catch (const std::exception& e) {
-        return QString::fromUtf8(e.what());
-    } catch (...) {
-        return u"unknown error"_s;
-    }
 }
 
 } // namespace
@@ -174,7 +164,7 @@ QVariantList SendPageController::chooserServices() const {
 }
 
 void SendPageController::updateBar() {
-    m_bar->setTiles(m_serviceChoice.barTiles(shareAvailable()));
+    m_bar->setTiles(m_serviceChoice.barTiles());
 }
 
 void SendPageController::setBottomMargin(qreal margin) {
@@ -245,18 +235,14 @@ std::optional<QString> SendPageController::composePromptText() {
 // --- actions
 
 void SendPageController::startDetached(QCoro::Task<> task, const QString& failure) {
-    // Nothing escapes into the event loop: the task reports its own failure.
-    [](QCoro::Task<> t, QPointer<SendPageController> self, QString what) -> QCoro::Task<> {
-        try {
-            co_await std::move(t);
-        } catch (...) {
-            const QString error = errorText(std::current_exception());
-            if (self) {
-                self->m_log.warning(what, error);
-                Q_EMIT self->errorMessage(error);
-            }
+    // The log keeps the failure; the page, while it is there, shows the error's text.
+    runDetached(std::move(task), [self = QPointer<SendPageController>(this), failure] {
+        const QString error = currentErrorText();
+        if (self) {
+            self->m_log.warning(failure, error);
+            Q_EMIT self->errorMessage(error);
         }
-    }(std::move(task), QPointer<SendPageController>(this), failure);
+    });
 }
 
 void SendPageController::copyPrompt() {
@@ -272,6 +258,16 @@ QCoro::Task<> SendPageController::copyPromptText() {
     co_await clipboard.setText(*text);
     if (self)
         Q_EMIT self->infoMessage(sendPageTexts()->text(u"commonCopiedToClipboard"_s));
+}
+
+void SendPageController::sharePrompt() {
+    startDetached(sharePromptText(), u"Sharing the prompt failed"_s);
+}
+
+QCoro::Task<> SendPageController::sharePromptText() {
+    // This desktop has no share sheet: the composed text goes to the clipboard, where any
+    // other application takes it, as the home page's share of the selected prompts does.
+    co_await copyPromptText();
 }
 
 void SendPageController::sendToService(const QString& name) {

@@ -67,9 +67,7 @@ class SendPageController : public QObject, public QQmlParserStatus {
     // icon, mark, enabled}]. The mark is the short start of the name that tells it apart.
     Q_PROPERTY(QVariantList enabledServices READ enabledServices NOTIFY servicesChanged)
     Q_PROPERTY(QVariantList chooserServices READ chooserServices NOTIFY chooserChanged)
-    // No share sheet on this desktop.
-    Q_PROPERTY(bool shareAvailable READ shareAvailable CONSTANT)
-    // The bottom bar's tiles: Copy, Share where there is one, the chosen services, More.
+    // The bottom bar's tiles: Copy, Share, the chosen services, More.
     Q_PROPERTY(lw::SendBarModel* barModel READ barModel CONSTANT)
     Q_PROPERTY(int slideDuration READ slideDuration CONSTANT)
     // Bottom clearance of the page's messages, set by the layout.
@@ -118,7 +116,6 @@ class SendPageController : public QObject, public QQmlParserStatus {
     [[nodiscard]] PromptMoveMachine::State moveState() const { return m_move.state(); }
     [[nodiscard]] QVariantList enabledServices() const;
     [[nodiscard]] QVariantList chooserServices() const;
-    [[nodiscard]] bool shareAvailable() const { return false; }
     [[nodiscard]] SendBarModel* barModel() const { return m_bar; }
     [[nodiscard]] int slideDuration() const { return kSlideMs; }
     [[nodiscard]] qreal bottomMargin() const { return m_bottomMargin; }
@@ -149,6 +146,9 @@ class SendPageController : public QObject, public QQmlParserStatus {
     // --- actions
     Q_INVOKABLE void copyPrompt();
     QCoro::Task<> copyPromptText();
+    // The Share tile and Control+Shift+S.
+    Q_INVOKABLE void sharePrompt();
+    QCoro::Task<> sharePromptText();
     Q_INVOKABLE void sendToService(const QString& name);
     QCoro::Task<> sendToAiService(const AiService& service);
     Q_INVOKABLE void resetInputs();

@@ -37,13 +37,21 @@ SendPageShortcuts::Intent SendPageShortcuts::intentFor(int key, Qt::KeyboardModi
         if (mods == ctrlShift || mods == metaShift)
             return {Action::Copy, 0, true};
     }
+    // Share is the page's whoever has the keys: no text input has a Control+Shift+S of its own.
+    if (key == Qt::Key_S && (mods == ctrlShift || mods == metaShift))
+        return {Action::Share, 0, true};
     return {};
 }
 
 QVariantMap SendPageShortcuts::intent(int key, int modifiers, bool autoRepeat) const {
     const Intent i = intentFor(key, Qt::KeyboardModifiers(modifiers), autoRepeat);
-    const QString action =
-        i.action == Action::Copy ? u"copy"_s : (i.action == Action::Move ? u"move"_s : QString());
+    QString action;
+    if (i.action == Action::Copy)
+        action = u"copy"_s;
+    else if (i.action == Action::Move)
+        action = u"move"_s;
+    else if (i.action == Action::Share)
+        action = u"share"_s;
     return {{u"action"_s, action}, {u"direction"_s, i.direction}, {u"forced"_s, i.forced}};
 }
 
@@ -127,6 +135,8 @@ bool SendPageShortcuts::eventFilter(QObject* watched, QEvent* event) {
     if (!key->isAutoRepeat()) {
         if (intent.action == Action::Copy)
             Q_EMIT copyRequested();
+        else if (intent.action == Action::Share)
+            Q_EMIT shareRequested();
         else
             Q_EMIT moveRequested(intent.direction);
     }

@@ -9,7 +9,7 @@
 namespace lw {
 
 // The send page's keyboard shortcuts. The table is here; the forced ones (Control+Shift+C,
-// Alt or Control+Shift with an arrow) are taken from the window before any control sees
+// Control+Shift+S, Alt or Control+Shift with an arrow) are taken from the window before any control sees
 // them, so a slider, a drop-down or a text box never swallows them while the focus is
 // inside the page. The plain ones reach the page only when the focused control passes them
 // on (a text box keeps its arrows and Control+C). A read-only line with nothing selected
@@ -26,7 +26,7 @@ class SendPageShortcuts : public QObject {
     Q_PROPERTY(QQuickItem* firstStop READ firstStop WRITE setFirstStop NOTIFY firstStopChanged)
 
   public:
-    enum class Action { None, Copy, Move };
+    enum class Action { None, Copy, Move, Share };
     struct Intent {
         Action action = Action::None;
         int direction = 0;
@@ -41,7 +41,7 @@ class SendPageShortcuts : public QObject {
     [[nodiscard]] static Intent intentFor(int key, Qt::KeyboardModifiers modifiers, bool autoRepeat);
     // A text input that has the keys but nothing to copy: read-only, nothing selected.
     [[nodiscard]] static bool takesNoText(const QQuickItem* item);
-    // For the page's own key handler: {action: "copy"|"move"|"", direction, forced}.
+    // For the page's own key handler: {action: "copy"|"move"|"share"|"", direction, forced}.
     Q_INVOKABLE [[nodiscard]] QVariantMap intent(int key, int modifiers, bool autoRepeat) const;
 
     [[nodiscard]] QQuickItem* scope() const { return m_scope; }
@@ -53,6 +53,7 @@ class SendPageShortcuts : public QObject {
     void scopeChanged();
     void firstStopChanged();
     void copyRequested();
+    void shareRequested();
     void moveRequested(int direction);
 
   protected:

@@ -53,14 +53,14 @@ QVariantList SendServiceChoice::chooser() const {
     return out;
 }
 
-QList<SendBarModel::Tile> SendServiceChoice::barTiles(bool shareAvailable) const {
+QList<SendBarModel::Tile> SendServiceChoice::barTiles() const {
     const QStringList chosen = m_services.aiEngines();
     QList<SendBarModel::Service> services;
     for (const AiService& service : AiService::all()) {
         if (chosen.contains(service.name))
             services.append({service.name, mark(service)});
     }
-    return SendBarModel::tilesFor(shareAvailable, services);
+    return SendBarModel::tilesFor(services);
 }
 
 void SendServiceChoice::openChooser() {

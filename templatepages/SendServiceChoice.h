@@ -28,7 +28,7 @@ class SendServiceChoice {
     [[nodiscard]] QVariantList enabled() const;
     // [{name, icon, mark, enabled}] for every service.
     [[nodiscard]] QVariantList chooser() const;
-    [[nodiscard]] QList<SendBarModel::Tile> barTiles(bool shareAvailable) const;
+    [[nodiscard]] QList<SendBarModel::Tile> barTiles() const;
 
     void openChooser();
     // The chooser's check box: the chooser's set and the setting.

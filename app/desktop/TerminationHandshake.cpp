@@ -33,10 +33,8 @@ class StepOutcome : public QObject {
 QCoro::Task<void> runStep(TerminationHandshake::Disconnect step, std::shared_ptr<StepOutcome> outcome) {
     try {
         co_await step();
-    } catch (const std::exception& e) {
-        outcome->error = errorText(e);
     } catch (...) {
-        outcome->error = QStringLiteral("unknown error");
+        outcome->error = currentErrorText();
     }
     outcome->done = true;
     Q_EMIT outcome->finished();

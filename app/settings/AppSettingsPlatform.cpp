@@ -9,7 +9,7 @@
 #include "app/window/WindowService.h"
 #include "controls/ToastController.h"
 #include "data/state/PromptUiPreferences.h"
-#include "engine/Errors.h"
+#include "engine/DetachedTask.h"
 #include "engine/log/Logger.h"
 #include "i18n/catalogue/AppTranslations.h"
 #include "i18n/locale/TranslationSettings.h"
@@ -176,13 +176,7 @@ void AppAccountScreens::showWindowSoon() {
     QTimer::singleShot(1000, m_window, [window = QPointer<WindowService>(m_window)] {
         if (!window)
             return;
-        [](WindowService* service) -> QCoro::Task<> {
-            try {
-                co_await service->showWindow();
-            } catch (const std::exception& e) {
-                Logger(u"AuthSheet"_s).warning(u"Failed to show window"_s, errorText(e));
-            }
-        }(window.data());
+        runDetached(window->showWindow(), Logger(u"AuthSheet"_s), u"Failed to show window"_s);
     });
 }
 

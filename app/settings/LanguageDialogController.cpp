@@ -4,6 +4,7 @@
 #include "app/preferences/SettingsNotifier.h"
 #include "app/settings/SettingsPageContext.h"
 #include "app/settings/SettingsPageServices.h"
+#include "engine/Errors.h"
 #include "engine/log/Logger.h"
 #include "i18n/catalogue/AppTranslations.h"
 #include "i18n/locale/TranslationFileExport.h"
@@ -91,9 +92,9 @@ QCoro::Task<> LanguageDialogController::exportFile() {
     try {
         TranslationFileExport::exportTo(context->translationFiles, setting, *path);
     } catch (const TranslationExportError& e) {
-        kLanguageLog.warning(u"Translation export failed"_s, QString::fromUtf8(e.what()));
+        kLanguageLog.warning(u"Translation export failed"_s, errorText(e));
         if (self)
-            context->messages.showErrorToast(QString::fromUtf8(e.what()));
+            context->messages.showErrorToast(errorText(e));
     }
 }
 

@@ -9,6 +9,7 @@
 #include "app/settings/LocalDataDeletion.h"
 #include "app/settings/SettingsPageServices.h"
 #include "app/settings/SettingsRows.h"
+#include "engine/Errors.h"
 #include "engine/log/Logger.h"
 #include "engine/platform/Keyboard.h"
 #include "i18n/catalogue/AppTranslations.h"
@@ -370,7 +371,7 @@ QCoro::Task<> SettingsPageController::deleteLocalBranch() {
     try {
         co_await context->localData.deleteLocalData();
     } catch (const std::exception& e) {
-        kLog.warning(u"Delete local data action failed."_s, QString::fromUtf8(e.what()));
+        kLog.warning(u"Delete local data action failed."_s, errorText(e));
         if (self)
             context->messages.showErrorToast(self->tr().account().deleteLocalFailed());
         co_return;
@@ -413,7 +414,7 @@ QCoro::Task<> SettingsPageController::deleteOnlineBranch(DeleteDataAction choice
             co_await context->localData.deleteLocalData();
         kLog.info(u"Delete online action completed. "_s + logged);
     } catch (const std::exception& e) {
-        kLog.warning(u"Delete online action failed. "_s + logged, QString::fromUtf8(e.what()));
+        kLog.warning(u"Delete online action failed. "_s + logged, errorText(e));
         failure = OnlineDataDeletion::failureMessage(e);
         authFailure = dynamic_cast<const AuthError*>(&e) != nullptr;
         failed = true;

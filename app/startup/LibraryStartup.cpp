@@ -12,6 +12,7 @@
 #include "data/PowerSyncService.h"
 #include "data/state/CategoriesProvider.h"
 #include "data/state/PromptsProvider.h"
+#include "engine/Errors.h"
 #include "engine/log/Logger.h"
 #include "i18n/catalogue/AppTranslations.h"
 #include "i18n/locale/TranslationSettings.h"
@@ -188,7 +189,7 @@ QCoro::Task<> LibraryStartup::showWindowWhenDataLoaded(WindowIntegration& window
         if (window.service())
             co_await window.service()->showWindow();
     } catch (const std::exception& e) {
-        kLibraryStartupLog.warning(QStringLiteral("Showing the window failed"), QString::fromUtf8(e.what()));
+        kLibraryStartupLog.warning(QStringLiteral("Showing the window failed"), errorText(e));
     }
 }
 

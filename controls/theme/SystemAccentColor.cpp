@@ -4,6 +4,7 @@
 #include "controls/theme/ColorMath.h"
 #include "controls/theme/ColorSchemeBuilder.h"
 #include "controls/theme/PortalSettings.h"
+#include "engine/Errors.h"
 #include "engine/log/Logger.h"
 
 #include <QDBusArgument>
@@ -25,8 +26,7 @@ QCoro::Task<quint32> SystemAccentColor::resolve(std::vector<Source> sources) {
             if (const std::optional<quint32> accent = co_await source())
                 co_return lightPrimaryOf(*accent);
         } catch (const std::exception& e) {
-            kSystemAccentColorLog.fine(QStringLiteral("Accent colour source failed: ") +
-                                       QString::fromUtf8(e.what()));
+            kSystemAccentColorLog.fine(QStringLiteral("Accent colour source failed: ") + errorText(e));
         }
     }
     co_return lightPrimaryOf(kFallbackSystemAccentSeed);

@@ -9,6 +9,7 @@
 #include "data/state/SampleCatalog.h"
 #include "data/state/SampleLink.h"
 #include "data/state/StatePreferences.h"
+#include "engine/DetachedTask.h"
 #include "engine/Errors.h"
 
 #include <QPointer>
@@ -22,14 +23,6 @@ namespace {
 
 QSet<QString> toSet(const QStringList& ids) {
     return QSet<QString>(ids.begin(), ids.end());
-}
-
-QCoro::Task<> runLogged(QCoro::Task<> task, Logger log, QString failure) {
-    try {
-        co_await std::move(task);
-    } catch (...) {
-        log.warning(failure, currentErrorText());
-    }
 }
 
 } // namespace
@@ -52,23 +45,19 @@ PromptsProvider::PromptsProvider(StatePreferences& preferences, AppDatabase& dat
     connect(
         &m_syncService, &PowerSyncService::signedIn, this,
         [this](bool) {
-            startDetached(switchPromptDataSource(u"auth"_s), u"Failed to switch prompt data source"_s);
+            runDetached(switchPromptDataSource(u"auth"_s), m_log, u"Failed to switch prompt data source"_s);
         },
         Qt::QueuedConnection);
     connect(
         &m_syncService, &PowerSyncService::syncEnabled, this,
         [this](bool) {
-            startDetached(switchPromptDataSource(u"sync enabled"_s),
-                          u"Failed to switch prompt data source"_s);
+            runDetached(switchPromptDataSource(u"sync enabled"_s), m_log,
+                        u"Failed to switch prompt data source"_s);
         },
         Qt::QueuedConnection);
 }
 
 PromptsProvider::~PromptsProvider() = default;
-
-void PromptsProvider::startDetached(QCoro::Task<> task, QString failure) {
-    runLogged(std::move(task), m_log, std::move(failure));
-}
 
 void PromptsProvider::subscribePromptRows() {
     m_rowSubscription.reset();
@@ -210,9 +199,9 @@ void PromptsProvider::onPromptRows(QList<Row>& kept, QList<Row> delivered, bool 
         pruneCollapsedPromptIds(holderrows::presentIds(ordered, toSet(m_collapsedIds), false));
     // Only prompts that have remembered inputs are looked for among the live rows.
     if (const QSet<QString> remembered = promptui::rememberedInputIds(m_preferences); !remembered.isEmpty())
-        startDetached(
+        runDetached(
             promptui::pruneRememberedInputs(m_preferences, holderrows::presentIds(ordered, remembered, true)),
-            u"Failed to prune remembered inputs"_s);
+            m_log, u"Failed to prune remembered inputs"_s);
 
     RowUpdateLog log;
     log.source = synced ? u"sync"_s : u"local"_s;
@@ -261,8 +250,8 @@ void PromptsProvider::pruneCollapsedPromptIds(const QSet<QString>& present) {
     if (kept.size() == m_collapsedIds.size())
         return;
     m_collapsedIds = kept;
-    startDetached(promptui::saveCollapsedPromptIds(m_preferences, kept),
-                  u"Failed to save collapsed prompt ids"_s);
+    runDetached(promptui::saveCollapsedPromptIds(m_preferences, kept), m_log,
+                u"Failed to save collapsed prompt ids"_s);
 }
 
 bool PromptsProvider::publishPrompts(QList<PromptEntry> prompts) {

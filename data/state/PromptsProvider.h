@@ -84,7 +84,6 @@ class PromptsProvider : public QObject {
     [[nodiscard]] PromptsState stateWithCurrentCollapsed() const;
     QCoro::Task<bool> setPromptCollapsed(QString id, bool collapsed);
     QCoro::Task<bool> setPromptsCollapsed(QStringList ids, bool collapsed);
-    void startDetached(QCoro::Task<> task, QString failure);
 
     StatePreferences& m_preferences;
     AppDatabase& m_database;

@@ -101,13 +101,12 @@ AppPage {
         // button. Clicks move nothing.
         function reveal(item) {
             const top = item.mapToItem(list.contentItem, 0, 0).y - 8
-            const bottom = top + item.height + 16
             const first = list.originY - list.topMargin
-            const last = Math.max(first, list.originY + list.contentHeight + list.bottomMargin - list.height)
-            if (top < list.contentY)
-                list.contentY = Math.max(first, top)
-            else if (bottom > list.contentY + list.height - list.bottomMargin)
-                list.contentY = Math.min(last, bottom - list.height + list.bottomMargin)
+            const y = PageLayout.revealContentY(top, top + item.height + 16, list.contentY, list.height,
+                                                list.bottomMargin, first,
+                                                list.originY + list.contentHeight + list.bottomMargin - list.height)
+            if (y !== list.contentY)
+                list.contentY = y
         }
         header: Column {
             // Outer ids, see the note at the top.

@@ -138,12 +138,9 @@ ImportParseOutcome parseImportBytes(QByteArrayView utf8) noexcept {
     } catch (const FormatError& e) {
         outcome.failure = ImportParseOutcome::Failure::Format;
         outcome.message = e.message();
-    } catch (const std::exception& e) {
-        outcome.failure = ImportParseOutcome::Failure::Other;
-        outcome.message = errorText(e);
     } catch (...) {
         outcome.failure = ImportParseOutcome::Failure::Other;
-        outcome.message = u"Unknown error"_s;
+        outcome.message = currentErrorText();
     }
     return outcome;
 }

@@ -3,6 +3,7 @@
 #include "sync/service/AccountPowerSyncService.h"
 
 #include "db/SyncDatabase.h"
+#include "engine/DetachedTask.h"
 #include "engine/Errors.h"
 #include "engine/log/Diagnostics.h"
 #include "sync/backend/BackendAccess.h"
@@ -299,17 +300,9 @@ QCoro::Task<> AccountPowerSyncService::attachSyncServiceObservers() {
     co_return;
 }
 
-QCoro::Task<> AccountPowerSyncService::runDetached(QCoro::Task<> task, QString what) {
-    try {
-        co_await std::move(task);
-    } catch (const std::exception& e) {
-        m_log.warning(what + u" failed"_s, errorText(e));
-    }
-}
-
 void AccountPowerSyncService::onAppLifecycleChange(bool resumed) {
     if (resumed)
-        runDetached(connectIfNeeded(u"app resumed"_s), u"Reconnect after resume"_s);
+        runDetached(connectIfNeeded(u"app resumed"_s), m_log, u"Reconnect after resume failed"_s);
 }
 
 void AccountPowerSyncService::watchConnectivity() {
@@ -335,7 +328,7 @@ void AccountPowerSyncService::onConnectivityChanged(bool online) {
     const bool cameBack = online && !m_online;
     m_online = online;
     if (cameBack)
-        runDetached(connectIfPossible(), u"Reconnect after the network came back"_s);
+        runDetached(connectIfPossible(), m_log, u"Reconnect after the network came back failed"_s);
 }
 
 } // namespace lw

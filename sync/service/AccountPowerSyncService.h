@@ -142,8 +142,6 @@ class AccountPowerSyncService final : public PowerSyncService {
     void watchConnectivity();
     void subscribeToAuth();
     void ensureConnector();
-    // Runs a request nobody waits for; its failure is logged.
-    QCoro::Task<> runDetached(QCoro::Task<> task, QString what);
 
     std::unique_ptr<SyncDatabase> m_database;
     SyncPreferences& m_preferences;

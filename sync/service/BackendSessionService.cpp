@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 #include "sync/service/BackendSessionService.h"
 
+#include "engine/Errors.h"
 #include "sync/backend/BackendAccess.h"
 #include "sync/backend/BackendClient.h"
 #include "sync/backend/BackendErrors.h"
@@ -38,7 +39,7 @@ QCoro::Task<bool> BackendSessionService::userHasLivePrompts(QString userId) {
         const bool has = co_await livePromptsOf(m_backend, std::move(userId));
         co_return has;
     } catch (const AuthError& e) {
-        throw SessionEndedError(QString::fromUtf8(e.what()));
+        throw SessionEndedError(errorText(e));
     }
 }
 

@@ -2,6 +2,7 @@
 #include "sync/staging/StagingAccountSwitch.h"
 
 #include "db/SyncDatabase.h"
+#include "engine/DetachedTask.h"
 #include "engine/Errors.h"
 #include "sync/backend/BackendAccess.h"
 #include "sync/staging/StagingSyncHost.h"
@@ -312,16 +313,8 @@ void StagingAccountSwitch::scheduleStagingRetry() {
     m_retryScheduled = true;
     QTimer::singleShot(m_retryDelay, this, [this] {
         m_retryScheduled = false;
-        retryDetached();
+        runDetached(retryUnstagedAccount(), m_log, u"Retrying the staging failed"_s);
     });
-}
-
-QCoro::Task<> StagingAccountSwitch::retryDetached() {
-    try {
-        co_await retryUnstagedAccount();
-    } catch (const std::exception& error) {
-        m_log.warning(u"Retrying the staging failed"_s, errorText(error));
-    }
 }
 
 QCoro::Task<qint64> StagingAccountSwitch::beforeSignOut() {

@@ -107,7 +107,6 @@ class StagingAccountSwitch : public QObject, public AccountSwitch {
     void setMergedIds(QSet<QString> categories, QSet<QString> prompts);
     // A failed staging is tried again after a while (and before sync starts).
     void scheduleStagingRetry();
-    QCoro::Task<> retryDetached();
 
     SyncDatabase& m_database;
     StagingSyncHost& m_host;

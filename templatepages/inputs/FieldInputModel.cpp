@@ -3,6 +3,7 @@
 
 #include "templatepages/SendPageController.h"
 
+#include "engine/DetachedTask.h"
 #include "engine/log/Logger.h"
 #include "templatepages/SendPageServices.h"
 
@@ -178,7 +179,8 @@ void FieldInputModel::openPicker() {
         return;
     m_pickerOpen = true;
     if (m_page)
-        holdWindowWhilePicking();
+        runDetached(m_page->services().withAutoHideSuppressed(untilPickerCloses()), kLog,
+                    QStringLiteral("Keeping the window while a picker is open failed"));
     Q_EMIT pickerRequested();
 }
 
@@ -195,16 +197,6 @@ std::function<QCoro::Task<>()> FieldInputModel::untilPickerCloses() {
         if (self && self->m_pickerOpen)
             co_await qCoro(self.data(), &FieldInputModel::pickerFinished);
     };
-}
-
-QCoro::Task<> FieldInputModel::holdWindowWhilePicking() {
-    QPointer<SendPageController> page = m_page;
-    try {
-        co_await page->services().withAutoHideSuppressed(untilPickerCloses());
-    } catch (const std::exception& e) {
-        kLog.warning(QStringLiteral("Keeping the window while a picker is open failed"),
-                     QString::fromUtf8(e.what()));
-    }
 }
 
 qreal FieldInputModel::measure(const QString& text) const {

@@ -139,7 +139,6 @@ class FieldInputModel : public QObject {
     void takeFieldAtIndex();
     void detach();
     void setField(TemplateFieldPtr field, ChangeHandler onChanged);
-    QCoro::Task<> holdWindowWhilePicking();
     [[nodiscard]] std::function<QCoro::Task<>()> untilPickerCloses();
 
     QPointer<SendPageController> m_page;

@@ -167,12 +167,10 @@ AppPage {
         if (!item || !inside)
             return
         const r = item.mapToItem(column, 0, 0, item.width, item.height)
-        const top = r.y - 20
-        const bottom = r.y + r.height + page.barHeight + 20
-        if (top < scroller.contentY)
-            scroller.contentY = Math.max(0, top)
-        else if (bottom > scroller.contentY + scroller.height)
-            scroller.contentY = Math.max(0, Math.min(scroller.contentHeight - scroller.height, bottom - scroller.height))
+        const y = PageLayout.revealContentY(r.y - 20, r.y + r.height + 20, scroller.contentY, scroller.height,
+                                            page.barHeight, 0, scroller.contentHeight - scroller.height)
+        if (y !== scroller.contentY)
+            scroller.contentY = y
         page.revealed = item
         page.revealedAt = scroller.contentY
     }
@@ -220,6 +218,8 @@ AppPage {
             return
         if (intent.action === "copy")
             send.copyPrompt()
+        else if (intent.action === "share")
+            send.sharePrompt()
         else
             page.move(intent.direction)
         event.accepted = true
@@ -230,6 +230,7 @@ AppPage {
         scope: shortcutScope
         firstStop: templateBody
         onCopyRequested: send.copyPrompt()
+        onShareRequested: send.sharePrompt()
         onMoveRequested: direction => page.move(direction)
     }
 

@@ -10,7 +10,7 @@ import LanternWise.Templates
 // with a Loader and makes no bound list header or footer: those lines are left out of its
 // unqualified-access check.
 
-// The send page's bottom bar: the controller's tiles (Copy, the chosen services, More) on a
+// The send page's bottom bar: the controller's tiles (Copy, Share, the chosen services, More) on a
 // row that scrolls sideways when it is wider than the page.
 Item {
     id: bar
@@ -92,15 +92,19 @@ Item {
                     // Outer ids, see the note at the top.
                     // qmllint disable unqualified
                     objectName: "sendTile_" + (tileLoader.kind === "service" ? tileLoader.name : tileLoader.kind)
-                    codePoint: tileLoader.kind === "copy" ? 0xE14D : (tileLoader.kind === "more" ? 0xE5D3 : 0)
+                    codePoint: tileLoader.kind === "copy" ? 0xE14D : tileLoader.kind === "share" ? 0xE80D
+                             : tileLoader.kind === "more" ? 0xE5D3 : 0
                     glyph: tileLoader.kind === "service" ? tileLoader.mark : ""
                     label: tileLoader.kind === "copy" ? Tr.text("commonCopy")
+                         : tileLoader.kind === "share" ? Tr.text("commonShare")
                          : tileLoader.kind === "more" ? Tr.text("commonMore") : tileLoader.name
                     // A tile reached by Tab scrolls into the bar's view.
                     onActiveFocusChanged: if (activeFocus) barList.positionViewAtIndex(tileLoader.index, ListView.Contain)
                     onActivated: {
                         if (tileLoader.kind === "copy")
                             bar.controller.copyPrompt()
+                        else if (tileLoader.kind === "share")
+                            bar.controller.sharePrompt()
                         else if (tileLoader.kind === "more")
                             bar.moreRequested()
                         else

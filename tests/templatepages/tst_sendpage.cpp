@@ -360,6 +360,13 @@ class TestSendPage : public QObject {
             << int(Qt::Key_C) << (ctrl | shift) << false << int(A::Copy) << 0 << true;
         QTest::newRow("ctrl+alt+c is nothing")
             << int(Qt::Key_C) << (ctrl | alt) << false << int(A::None) << 0 << false;
+        QTest::newRow("ctrl+shift+s")
+            << int(Qt::Key_S) << (ctrl | shift) << false << int(A::Share) << 0 << true;
+        QTest::newRow("meta+shift+s")
+            << int(Qt::Key_S) << (meta | shift) << false << int(A::Share) << 0 << true;
+        QTest::newRow("ctrl+s is nothing") << int(Qt::Key_S) << ctrl << false << int(A::None) << 0 << false;
+        QTest::newRow("ctrl+shift+s held")
+            << int(Qt::Key_S) << (ctrl | shift) << true << int(A::None) << 0 << false;
         QTest::newRow("repeat") << int(Qt::Key_Right) << 0 << true << int(A::None) << 0 << false;
     }
     void shortcutTable() {
@@ -589,6 +596,41 @@ class TestSendPage : public QObject {
             QStringList{u"hi"_s}, 3000);
     }
 
+    // Share puts the composed prompt on the clipboard, as this desktop has no share sheet;
+    // a missing field stops it as it stops Copy, and a failure shows the error's text.
+    void shareCopiesTheComposedPrompt_data() {
+        QTest::addColumn<QString>("value");
+        QTest::addColumn<bool>("clipboardFails");
+        QTest::addColumn<QString>("copied");
+        QTest::addColumn<QString>("info");
+        QTest::addColumn<QString>("error");
+        QTest::newRow("filled") << u"bye"_s << false << u"Say bye"_s << u"Copied to clipboard"_s << QString();
+        QTest::newRow("a required field empty")
+            << QString() << false << QString() << QString() << u"Please fill in all template fields"_s;
+        QTest::newRow("the clipboard fails")
+            << u"bye"_s << true << QString() << QString() << u"clipboard busy"_s;
+    }
+    void shareCopiesTheComposedPrompt() {
+        QFETCH(QString, value);
+        QFETCH(bool, clipboardFails);
+        QFETCH(QString, copied);
+        QFETCH(QString, info);
+        QFETCH(QString, error);
+        fx->addPrompt(u"p1"_s, u"Say [Word]"_s, 0);
+        auto page = pageFor(u"p1"_s, {u"p1"_s});
+        fx->recordingClipboard.throws = clipboardFails;
+        QSignalSpy infos(page.get(), &SendPageController::infoMessage);
+        QSignalSpy errors(page.get(), &SendPageController::errorMessage);
+        if (!value.isEmpty())
+            page->setFieldText(0, value);
+        page->sharePrompt();
+        QTRY_COMPARE(infos.size() + errors.size(), 1);
+        QCOMPARE(fx->recordingClipboard.text.value_or(QString()), copied);
+        QCOMPARE(infos.isEmpty() ? QString() : infos.first().first().toString(), info);
+        QCOMPARE(errors.isEmpty() ? QString() : errors.first().first().toString(), error);
+        QCOMPARE(page->missingFieldList(), value.isEmpty() ? QVariantList{0} : QVariantList{});
+    }
+
     void followsEditsMadeElsewhere() {
         fx->addPrompt(u"p1"_s, u"Say [Word]"_s, 0);
         auto page = pageFor(u"p1"_s, {u"p1"_s});
@@ -614,7 +656,7 @@ class TestSendPage : public QObject {
         auto page = pageFor(u"p1"_s, {u"p1"_s});
         // Table order, not the order of the setting.
         QCOMPARE(page->enabledServices().at(0).toMap().value(u"name"_s).toString(), u"ChatGPT"_s);
-        // The bar: Copy, a separator, the services in table order, More.
+        // The bar: Copy, Share, a separator, the services in table order, More.
         const auto barTiles = [&] {
             QStringList tiles;
             SendBarModel* bar = page->barModel();
@@ -625,12 +667,13 @@ class TestSendPage : public QObject {
             }
             return tiles;
         };
-        QCOMPARE(barTiles(),
-                 QStringList({u"copy"_s, u"separator"_s, u"ChatGPT"_s, u"Perplexity"_s, u"more"_s}));
+        QCOMPARE(barTiles(), QStringList({u"copy"_s, u"share"_s, u"separator"_s, u"ChatGPT"_s,
+                                          u"Perplexity"_s, u"more"_s}));
         page->openChooser();
         page->setServiceEnabled(u"ChatGPT"_s, false);
         QCOMPARE(page->enabledServices().size(), 1);
-        QCOMPARE(barTiles(), QStringList({u"copy"_s, u"separator"_s, u"Perplexity"_s, u"more"_s}));
+        QCOMPARE(barTiles(),
+                 QStringList({u"copy"_s, u"share"_s, u"separator"_s, u"Perplexity"_s, u"more"_s}));
         QCOMPARE(page->chooserServices().size(), 6);
         // Each tile tells its service apart: ChatGPT, Claude and Copilot do not share a "C".
         QStringList marks;

@@ -1,8 +1,9 @@
 // SPDX-License-Identifier: MIT
 // The send page's keyboard in the whole application: where the first Tab from the page
 // goes, that a control reached by Tab shows above the bottom bar however fast the Tabs
-// come, and that Control+C copies the prompt while a control that takes no text has the
-// keys, as it does from the page and from a text field with nothing selected.
+// come, that Control+C copies the prompt while a control that takes no text has the
+// keys, as it does from the page and from a text field with nothing selected, and that
+// Control+Shift+S shares it from anywhere on the page.
 #include "tests/templatepages/RunningSendPage.h"
 
 #include <QJsonArray>
@@ -269,6 +270,44 @@ class TestSendPageKeys : public QObject {
         m_app.key(Qt::Key_C, Qt::ControlModifier);
         QTRY_COMPARE(clipboardText(), u"hello"_s);
         QCOMPARE(info.size(), 0);
+    }
+
+    // Control+Shift+S shares the composed prompt (to the clipboard, on this desktop) wherever
+    // the keys are on the page, a text field with its selection included.
+    void shareFromAnyControl_data() {
+        QTest::addColumn<int>("field");
+        QTest::addColumn<QString>("focusName");
+        QTest::newRow("page") << -1 << u"PromptSendPageShortcuts"_s;
+        QTest::newRow("stepper") << 0 << u"fieldText"_s;
+        QTest::newRow("text field, all selected") << 5 << u"fieldText"_s;
+    }
+    void shareFromAnyControl() {
+        QFETCH(int, field);
+        QFETCH(QString, focusName);
+        QVERIFY(openPrompt(u"no_text"_s));
+        QObject* send = sendController(m_app);
+        QVERIFY(send);
+        QMetaObject::invokeMethod(send, "setFieldText", Q_ARG(int, 5), Q_ARG(QString, u"hello"_s));
+        QVERIFY(waitUntil([&] { return controlsInViewMade(m_app); }));
+        QVERIFY(keysToPage());
+        if (field >= 0) {
+            QQuickItem* control = fieldPlaces(m_app).value(field)->property("item").value<QQuickItem*>();
+            QVERIFY(control);
+            QQuickItem* target = control->findChild<QQuickItem*>(focusName);
+            QVERIFY(target);
+            target->forceActiveFocus(Qt::TabFocusReason);
+            QTRY_COMPARE(m_app.focusName(), focusName);
+            m_app.key(Qt::Key_A, Qt::ControlModifier);
+        }
+        QSignalSpy info(send, SIGNAL(infoMessage(QString)));
+        QGuiApplication::clipboard()->setText(u"marker"_s);
+        m_app.key(Qt::Key_S, Qt::ControlModifier | Qt::ShiftModifier);
+        QVERIFY2(waitUntil([&] { return clipboardText() == kNoTextComposed; }),
+                 qPrintable(u"Control+Shift+S at %1 left the clipboard at \"%2\""_s.arg(m_app.focusName(),
+                                                                                        clipboardText())));
+        QTRY_COMPARE(info.size(), 1);
+        QCOMPARE(info.first().first().toString(), u"Copied to clipboard"_s);
+        QCOMPARE(m_app.focusName(), focusName);
     }
 
     void cleanupTestCase() { m_app.stop(); }
