@@ -3,11 +3,11 @@
 tree that follows the levels."""
 
 import importlib.machinery
-import importlib.util
 import shutil
 import subprocess
 import sys
 import tempfile
+import types
 import unittest
 from pathlib import Path
 
@@ -17,8 +17,8 @@ SCRIPT = Path(__file__).resolve().parents[2] / "scripts" / "check-include-graph"
 def load_script():
     """The script as a module, to check its level table on its own."""
     loader = importlib.machinery.SourceFileLoader("check_include_graph", str(SCRIPT))
-    spec = importlib.util.spec_from_loader(loader.name, loader)
-    module = importlib.util.module_from_spec(spec)
+    module = types.ModuleType(loader.name)
+    module.__file__ = str(SCRIPT)
     loader.exec_module(module)
     return module
 
