@@ -3,11 +3,11 @@
 tree that follows the levels."""
 
 import importlib.machinery
-import importlib.util
 import shutil
 import subprocess
 import sys
 import tempfile
+import types
 import unittest
 from pathlib import Path
 
@@ -17,8 +17,8 @@ SCRIPT = Path(__file__).resolve().parents[2] / "scripts" / "check-include-graph"
 def load_script():
     """The script as a module, to check its level table on its own."""
     loader = importlib.machinery.SourceFileLoader("check_include_graph", str(SCRIPT))
-    spec = importlib.util.spec_from_loader(loader.name, loader)
-    module = importlib.util.module_from_spec(spec)
+    module = types.ModuleType(loader.name)
+    module.__file__ = str(SCRIPT)
     loader.exec_module(module)
     return module
 
@@ -31,6 +31,24 @@ def check(files):
             target.parent.mkdir(parents=True, exist_ok=True)
             target.write_text(text)
         run = subprocess.run([sys.executable, str(SCRIPT), "--no-build", "--root=" + root],
+                             stdout=subprocess.PIPE, stderr=subprocess.STDOUT, text=True)
+        return run.returncode, run.stdout
+
+
+def check_build(files):
+    """Configures the CMake project of {path: text} and runs the whole check on it; returns
+    (exit code, output)."""
+    with tempfile.TemporaryDirectory() as root:
+        for path, text in files.items():
+            target = Path(root) / path
+            target.parent.mkdir(parents=True, exist_ok=True)
+            target.write_text(text)
+        build = Path(root) / "build"
+        configure = subprocess.run(["cmake", "-S", root, "-B", str(build), "-G", "Ninja"],
+                                   stdout=subprocess.PIPE, stderr=subprocess.STDOUT, text=True)
+        if configure.returncode != 0:
+            return configure.returncode, configure.stdout
+        run = subprocess.run([sys.executable, str(SCRIPT), "--root=" + root, str(build)],
                              stdout=subprocess.PIPE, stderr=subprocess.STDOUT, text=True)
         return run.returncode, run.stdout
 
@@ -166,25 +184,37 @@ target_link_libraries(lw_engine PUBLIC Qt6::Core PRIVATE Qt6::Quick)
 target_link_libraries(lw_data PRIVATE lw_engine Qt6::Core)
 """,
         }
-        with tempfile.TemporaryDirectory() as root:
-            for path, text in files.items():
-                target = Path(root) / path
-                target.parent.mkdir(parents=True, exist_ok=True)
-                target.write_text(text)
-            build = Path(root) / "build"
-            configure = subprocess.run(["cmake", "-S", root, "-B", str(build), "-G", "Ninja"],
-                                       stdout=subprocess.PIPE, stderr=subprocess.STDOUT, text=True)
-            self.assertEqual(configure.returncode, 0, configure.stdout)
-            run = subprocess.run([sys.executable, str(SCRIPT), "--root=" + root, str(build)],
-                                 stdout=subprocess.PIPE, stderr=subprocess.STDOUT, text=True)
-        self.assertEqual(run.returncode, 1, run.stdout)
+        code, out = check_build(files)
+        self.assertEqual(code, 1, out)
         for message in ["lw_engine -> Qt6::Gui: a Core-only target reaches a UI module of Qt",
                         "lw_engine -> Qt6::Quick -> Qt6::Gui",
                         "lw_data -> Qt6::Quick: a Core-only target reaches a UI module of Qt",
                         "lw_data -> lw_engine -> Qt6::Quick",
                         "lw_db -> -: a CORE_ONLY name that is no target of the build"]:
-            self.assertIn(message, run.stdout)
-        self.assertNotIn("Qt6::Core: a Core-only target", run.stdout)
+            self.assertIn(message, out)
+        self.assertNotIn("Qt6::Core: a Core-only target", out)
+
+    # A folder's CMakeLists.txt lists its own files and its sub-folders', not a sibling's.
+    def test_a_target_holds_only_files_of_its_folder(self):
+        if not shutil.which("cmake") or not shutil.which("ninja"):
+            self.skipTest("cmake or ninja is missing")
+        code, out = check_build({
+            "engine/Log.h": "#pragma once\n",
+            "engine/Log.cpp": '#include "engine/Log.h"\n',
+            "data/Store.cpp": '#include "engine/Log.h"\n',
+            "data/rows/Row.cpp": "",
+            "CMakeLists.txt": """cmake_minimum_required(VERSION 3.25)
+project(tree LANGUAGES CXX)
+add_subdirectory(data)
+""",
+            "data/CMakeLists.txt": """add_library(lw_data STATIC Store.cpp rows/Row.cpp ${PROJECT_SOURCE_DIR}/engine/Log.cpp)
+target_include_directories(lw_data PUBLIC ${PROJECT_SOURCE_DIR})
+""",
+        })
+        self.assertEqual(code, 1, out)
+        self.assertIn("lw_data -> engine/Log.cpp: a file outside the folder that defines the target (data/)", out)
+        self.assertIn("data/CMakeLists.txt lists engine/Log.cpp", out)
+        self.assertNotIn("rows/Row.cpp", out)
 
 
 if __name__ == "__main__":
