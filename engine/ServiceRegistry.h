@@ -4,6 +4,7 @@
 #include <QByteArray>
 #include <QHash>
 #include <QObject>
+#include <QString>
 
 #include <typeinfo>
 
@@ -31,10 +32,22 @@ class ServiceRegistry final : public QObject {
         return static_cast<T*>(lookup(scope, typeid(T).name()));
     }
 
+    // As find(); when there is none, logs a warning that `user` (what QML made) has no
+    // `service` and so does nothing. What QML makes cannot throw (an exception would unwind
+    // through the engine), so it stays inert instead, saying why.
+    template <class T>
+    [[nodiscard]] static T* findFor(const QObject* scope, const QString& user, const QString& service) {
+        T* found = find<T>(scope);
+        if (!found)
+            reportMissing(user, service);
+        return found;
+    }
+
   private:
     explicit ServiceRegistry(QObject& scope);
     static ServiceRegistry& of(QObject& scope);
     static void* lookup(const QObject* scope, const char* type);
+    static void reportMissing(const QString& user, const QString& service);
     void set(const char* type, void* service);
 
     QHash<QByteArray, void*> m_services;

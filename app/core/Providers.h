@@ -22,6 +22,9 @@ class SampleCatalog;
 class CategoriesProvider;
 class PromptsProvider;
 class SyncProvider;
+class AccountScreens;
+struct LibraryContext;
+struct SettingsPageContext;
 
 // The four start-up overrides of the state container.
 inline const Slot<PersistenceService*> persistenceProvider{
@@ -72,5 +75,15 @@ inline const Slot<ExternalOpener*> externalOpenerProvider{
     QStringLiteral("externalOpenerProvider not initialized"),
     {},
     {}};
+
+// What the pages read and write through, given by the start-up of the library and of the
+// settings page (which take them out again when they go); null while there is none. The
+// views' composition root hands them to the pages.
+inline const Slot<LibraryContext*> libraryContextProvider{
+    QStringLiteral("libraryContextProvider"), {}, std::optional<LibraryContext*>(nullptr), {}};
+inline const Slot<SettingsPageContext*> settingsPageContextProvider{
+    QStringLiteral("settingsPageContextProvider"), {}, std::optional<SettingsPageContext*>(nullptr), {}};
+inline const Slot<AccountScreens*> accountScreensProvider{
+    QStringLiteral("accountScreensProvider"), {}, std::optional<AccountScreens*>(nullptr), {}};
 
 } // namespace lw

@@ -6,6 +6,7 @@
 #include "app/preferences/SettingsNotifier.h"
 #include "app/qml/AppShellHost.h"
 #include "app/qml/LocalImportPrompt.h"
+#include "app/settings/SettingsPageContext.h"
 #include "app/window/ExternalOpener.h"
 #include "controls/ShellBackend.h"
 #include "controls/ThemeBackend.h"
@@ -20,8 +21,11 @@
 #include "i18n/locale/TranslationSettings.h"
 #include "i18n/qml/TranslationBackend.h"
 #include "library/CategoryAppearance.h"
+#include "library/LibraryContext.h"
+#include "sync/importchoice/ImportLocalDataController.h"
 #include "sync/service/AccountPowerSyncService.h"
 #include "sync/staging/StagingAccountSwitch.h"
+#include "sync/ui/AccountScreens.h"
 #include "sync/ui/AuthSheets.h"
 #include "templates/HostPlatform.h"
 #include "templates/ProcessOpenCommandRunner.h"
@@ -48,7 +52,10 @@ class NoBrowserLauncher final : public UrlLauncher {
 };
 } // namespace
 
-AppServices::AppServices(Container& container) {
+AppServices::AppServices(Container& container)
+    : m_libraryContext(container.read(libraryContextProvider)),
+      m_settingsContext(container.read(settingsPageContextProvider)),
+      m_accountScreens(container.read(accountScreensProvider)) {
     TranslationSettings& translations = TranslationSettings::instance();
     SettingsNotifier* settings = container.read(settingsProvider);
     // Before the view's own reaction to a switch, so that it retranslates with Qt's
@@ -115,6 +122,14 @@ void AppServices::provideTo(QObject& scope) {
     ServiceRegistry::provide(scope, m_theme.get());
     ServiceRegistry::provide(scope, m_shell.get());
     ServiceRegistry::provide(scope, m_translations.get());
+    ServiceRegistry::provide(scope, m_editorServices.get());
+    ServiceRegistry::provide(scope, m_sendServices.get());
+    ServiceRegistry::provide(scope, &m_importPrompt->controller());
+    // The pages' contexts, where the start-up gave them (a tool showing only some pages
+    // starts only theirs).
+    ServiceRegistry::provide(scope, m_libraryContext);
+    ServiceRegistry::provide(scope, m_settingsContext);
+    ServiceRegistry::provide(scope, m_accountScreens);
 }
 
 void AppServices::withdraw() {
@@ -124,6 +139,12 @@ void AppServices::withdraw() {
     ServiceRegistry::provide<ThemeBackend>(*m_scope, nullptr);
     ServiceRegistry::provide<ShellBackend>(*m_scope, nullptr);
     ServiceRegistry::provide<TranslationBackend>(*m_scope, nullptr);
+    ServiceRegistry::provide<PromptEditorServices>(*m_scope, nullptr);
+    ServiceRegistry::provide<SendPageServices>(*m_scope, nullptr);
+    ServiceRegistry::provide<ImportLocalDataController>(*m_scope, nullptr);
+    ServiceRegistry::provide<LibraryContext>(*m_scope, nullptr);
+    ServiceRegistry::provide<SettingsPageContext>(*m_scope, nullptr);
+    ServiceRegistry::provide<AccountScreens>(*m_scope, nullptr);
     m_scope = nullptr;
 }
 

@@ -8,13 +8,17 @@
 
 namespace lw {
 
+class AccountScreens;
 class AuthSheets;
 class Container;
+class ImportLocalDataController;
 class LocalImportPrompt;
+struct LibraryContext;
 class OpenCommandRunner;
 class PromptClipboard;
 class PromptEditorServices;
 class SendPageServices;
+struct SettingsPageContext;
 class ShellBackend;
 class ShellHost;
 class ThemeBackend;
@@ -26,8 +30,10 @@ class UrlLauncher;
 // The composition root of the views: builds, once start-up has finished, every service the
 // pages reach (theme, toasts, shell, texts, the sign-in sheets, the editor's and the send
 // page's services, the question about a signed-out library) from the start-up container,
-// and hands them on: to each other through their
-// constructors, and to what QML makes through a QML engine's ServiceRegistry (provideTo).
+// and hands them on: to each other through their constructors, and to what QML makes
+// through a QML engine's ServiceRegistry (provideTo), together with the contexts of the
+// library and settings pages and the account screens that their start-up put into the
+// container.
 // Lives as long as the views.
 class AppServices {
   public:
@@ -47,6 +53,9 @@ class AppServices {
     void withdraw();
 
     QPointer<QObject> m_scope;
+    LibraryContext* m_libraryContext;
+    SettingsPageContext* m_settingsContext;
+    AccountScreens* m_accountScreens;
     std::unique_ptr<ToolkitTranslations> m_toolkitTexts;
     std::unique_ptr<ToastController> m_toasts;
     std::unique_ptr<ThemeBackend> m_theme;

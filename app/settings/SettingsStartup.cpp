@@ -31,8 +31,9 @@ SettingsStartup::SettingsStartup(Container& container, HomeMessages& messages, E
     m_context.reset(new SettingsPageContext{*container.read(settingsProvider), *m_account, *m_platform,
                                             messages, *m_localData, TranslationSettings::instance(),
                                             *m_files});
-    SettingsPageContext::setCurrent(m_context.get());
-    AccountScreens::setCurrent(m_accountScreens.get());
+    // For the views' composition root, which hands them to the pages it shows.
+    container.setOverride(settingsPageContextProvider, m_context.get());
+    container.setOverride(accountScreensProvider, static_cast<AccountScreens*>(m_accountScreens.get()));
     // A change the account refused for good is undone on this device: say which one.
     SettingsPageContext* context = m_context.get();
     QObject::connect(&container.read(syncProvider)->service(), &AccountPowerSyncService::changeRefused,
@@ -72,11 +73,6 @@ SettingsStartup::SettingsStartup(Container& container, HomeMessages& messages, E
     }
 }
 
-SettingsStartup::~SettingsStartup() {
-    if (SettingsPageContext::current() == m_context.get())
-        SettingsPageContext::setCurrent(nullptr);
-    if (AccountScreens::current() == m_accountScreens.get())
-        AccountScreens::setCurrent(nullptr);
-}
+SettingsStartup::~SettingsStartup() = default;
 
 } // namespace lw

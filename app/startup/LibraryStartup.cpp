@@ -152,6 +152,8 @@ LibraryStartup::LibraryStartup(Container& container, SettingsAccount& account, W
     m_backend = std::make_unique<BackendSessionService>();
     m_context->backend = m_backend.get();
     m_purge = std::make_unique<TrashPurgeScheduler>(*m_context);
+    // For the views' composition root, which hands it to the pages it shows.
+    container.setOverride(libraryContextProvider, m_context.get());
     LibraryContext::setCurrent(m_context.get());
 }
 

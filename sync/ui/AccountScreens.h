@@ -8,8 +8,8 @@ namespace lw {
 
 // What the sign-in sheet and the e-mail page need of the application around them: its
 // messages, the browser (opened so that the window stays up while the browser has the
-// focus), bringing the window forward, and the platform. The application publishes one
-// with setCurrent(); the screens' controllers read it when they are created.
+// focus), bringing the window forward, and the platform. The settings page's start-up
+// builds one; the screens' controllers take it from their QML engine's ServiceRegistry.
 class AccountScreens {
   public:
     AccountScreens() = default;
@@ -27,9 +27,6 @@ class AccountScreens {
     virtual void showWindowSoon() = 0;
     // "linux", "windows", "macos", "ios" or "android".
     [[nodiscard]] virtual QString platform() const = 0;
-
-    static void setCurrent(AccountScreens* screens);
-    [[nodiscard]] static AccountScreens* current();
 };
 
 } // namespace lw

@@ -2,7 +2,6 @@
 #include "sync/ui/AuthSheets.h"
 
 #include "engine/log/Logger.h"
-#include "sync/ui/AccountScreens.h"
 
 #include <QCoro/QCoroSignal>
 #include <QPointer>
@@ -10,23 +9,7 @@
 
 namespace lw {
 
-namespace {
-
 using namespace Qt::Literals::StringLiterals;
-
-AccountScreens*& currentScreens() {
-    static AccountScreens* screens = nullptr;
-    return screens;
-}
-
-} // namespace
-
-void AccountScreens::setCurrent(AccountScreens* screens) {
-    currentScreens() = screens;
-}
-AccountScreens* AccountScreens::current() {
-    return currentScreens();
-}
 
 QString authSheetResultText(AuthSheetResult result) {
     return result == AuthSheetResult::SignedIn ? u"AuthSheetResult.signedIn"_s : u"AuthSheetResult.guest"_s;
