@@ -4,6 +4,7 @@
 #include "data/BackendSession.h"
 #include "data/PowerSyncService.h"
 #include "data/state/PromptsProvider.h"
+#include "engine/ServiceRegistry.h"
 #include "engine/log/Logger.h"
 #include "library/HomeServices.h"
 #include "library/LibraryContext.h"
@@ -11,6 +12,7 @@
 
 #include <QCoro/QCoroSignal>
 #include <QPointer>
+#include <QQmlEngine>
 
 using namespace Qt::Literals::StringLiterals;
 
@@ -130,11 +132,15 @@ QCoro::Task<> offerSamplesAfterWelcome(const LibraryContext& context, HomeNaviga
     finishFirstRunFlow();
 }
 
-FirstRunController::FirstRunController(QObject* parent)
-    : FirstRunController(LibraryContext::require(), parent) {}
+FirstRunController::FirstRunController(QObject* parent) : QObject(parent) {}
 
 FirstRunController::FirstRunController(LibraryContext& context, QObject* parent)
-    : QObject(parent), m_context(context) {}
+    : QObject(parent), m_context(&context) {}
+
+void FirstRunController::classBegin() {
+    m_context = ServiceRegistry::findFor<LibraryContext>(qmlEngine(this), u"The first run"_s,
+                                                         u"the library's context"_s);
+}
 
 void FirstRunController::setNavigatorObject(QObject* navigator) {
     if (navigator == m_navigatorObject)
@@ -154,12 +160,16 @@ void FirstRunController::welcomeClosed(bool finished) {
         finishFirstRunFlow();
         return;
     }
+    if (!m_context) {
+        finishFirstRunFlow();
+        return;
+    }
     SampleOfferInputs inputs;
-    inputs.signedInUserId = m_context.backend ? m_context.backend->currentUserId() : std::nullopt;
-    inputs.syncEnabled = m_context.sync.isSyncEnabled();
-    inputs.remoteHasPrompts = backendCheck(m_context.backend);
+    inputs.signedInUserId = m_context->backend ? m_context->backend->currentUserId() : std::nullopt;
+    inputs.syncEnabled = m_context->sync.isSyncEnabled();
+    inputs.remoteHasPrompts = backendCheck(m_context->backend);
     inputs.pageShown = whileAlive(this);
-    detachedOffer(&m_context, m_navigator, finished, std::move(inputs));
+    detachedOffer(m_context, m_navigator, finished, std::move(inputs));
 }
 
 } // namespace lw
