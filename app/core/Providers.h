@@ -23,6 +23,7 @@ class CategoriesProvider;
 class PromptsProvider;
 class SyncProvider;
 class AccountScreens;
+class AuthSheets;
 struct LibraryContext;
 struct SettingsPageContext;
 
@@ -83,6 +84,10 @@ inline const Slot<LibraryContext*> libraryContextProvider{
     QStringLiteral("libraryContextProvider"), {}, std::optional<LibraryContext*>(nullptr), {}};
 inline const Slot<SettingsPageContext*> settingsPageContextProvider{
     QStringLiteral("settingsPageContextProvider"), {}, std::optional<SettingsPageContext*>(nullptr), {}};
+// The sign-in sheets the start-up's C++ callers wait on and the views show, given by the
+// settings page's start-up.
+inline const Slot<AuthSheets*> authSheetsProvider{
+    QStringLiteral("authSheetsProvider"), {}, std::optional<AuthSheets*>(nullptr), {}};
 inline const Slot<AccountScreens*> accountScreensProvider{
     QStringLiteral("accountScreensProvider"), {}, std::optional<AccountScreens*>(nullptr), {}};
 

@@ -72,8 +72,13 @@ AppServices::AppServices(Container& container)
     // The messages of C++ code that has no view at hand (start-up steps, sign-in flows).
     ToastController::setInstance(m_toasts.get());
     m_translations = std::make_unique<TranslationBackend>(translations);
-    m_authSheets = std::make_unique<AuthSheets>(nullptr);
-    AuthSheets::setInstance(m_authSheets.get());
+    // The settings page's start-up gives the sign-in sheets its account waits on; a tool
+    // that starts no settings page has them all the same, for the views' own sign-in.
+    m_sheets = container.read(authSheetsProvider);
+    if (!m_sheets) {
+        m_ownSheets = std::make_unique<AuthSheets>(nullptr);
+        m_sheets = m_ownSheets.get();
+    }
     auto* accountSync = dynamic_cast<AccountPowerSyncService*>(container.read(powerSyncServiceProvider));
     auto* accountSwitch =
         accountSync ? dynamic_cast<StagingAccountSwitch*>(&accountSync->accountSwitch()) : nullptr;
@@ -122,6 +127,7 @@ void AppServices::provideTo(QObject& scope) {
     ServiceRegistry::provide(scope, m_theme.get());
     ServiceRegistry::provide(scope, m_shell.get());
     ServiceRegistry::provide(scope, m_translations.get());
+    ServiceRegistry::provide(scope, m_sheets);
     ServiceRegistry::provide(scope, m_editorServices.get());
     ServiceRegistry::provide(scope, m_sendServices.get());
     ServiceRegistry::provide(scope, &m_importPrompt->controller());
@@ -139,6 +145,7 @@ void AppServices::withdraw() {
     ServiceRegistry::provide<ThemeBackend>(*m_scope, nullptr);
     ServiceRegistry::provide<ShellBackend>(*m_scope, nullptr);
     ServiceRegistry::provide<TranslationBackend>(*m_scope, nullptr);
+    ServiceRegistry::provide<AuthSheets>(*m_scope, nullptr);
     ServiceRegistry::provide<PromptEditorServices>(*m_scope, nullptr);
     ServiceRegistry::provide<SendPageServices>(*m_scope, nullptr);
     ServiceRegistry::provide<ImportLocalDataController>(*m_scope, nullptr);
@@ -152,7 +159,6 @@ AppServices::~AppServices() {
     withdraw();
     m_importPrompt.reset();
     ToastController::setInstance(nullptr);
-    AuthSheets::setInstance(nullptr);
 }
 
 } // namespace lw

@@ -62,7 +62,8 @@ class AppServices {
     std::unique_ptr<ShellHost> m_shellHost;
     std::unique_ptr<ShellBackend> m_shell;
     std::unique_ptr<TranslationBackend> m_translations;
-    std::unique_ptr<AuthSheets> m_authSheets;
+    AuthSheets* m_sheets = nullptr;
+    std::unique_ptr<AuthSheets> m_ownSheets;
     std::unique_ptr<PromptEditorServices> m_editorServices;
     std::unique_ptr<PromptClipboard> m_clipboard;
     std::unique_ptr<UrlLauncher> m_noBrowser;

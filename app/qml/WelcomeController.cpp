@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 #include "app/qml/WelcomeController.h"
 
+#include "engine/ServiceRegistry.h"
 #include "i18n/catalogue/AppTranslations.h"
 #include "i18n/locale/TranslationSettings.h"
 #include "i18n/sections/WelcomeTexts.h"
@@ -8,6 +9,7 @@
 #include "sync/ui/AuthSheets.h"
 
 #include <QPointer>
+#include <QQmlEngine>
 
 #include <algorithm>
 #include <cmath>
@@ -117,6 +119,11 @@ void WelcomeController::endFinish() {
     emit finishingChanged();
 }
 
+void WelcomeController::componentComplete() {
+    m_sheets = ServiceRegistry::findFor<AuthSheets>(qmlEngine(this), QStringLiteral("The welcome page"),
+                                                    QStringLiteral("the sign-in sheets"));
+}
+
 void WelcomeController::finishWithSignIn(double toastBottomMargin) {
     signInStep(toastBottomMargin);
 }
@@ -125,8 +132,9 @@ QCoro::Task<> WelcomeController::signInStep(double toastBottomMargin) {
     QPointer<WelcomeController> self(this);
     // Without backend settings nobody can sign in: the sheet would be a dead end.
     if (SupabaseService::isBackendConfigured() && !SupabaseService::currentUser()) {
-        const std::optional<AuthSheetResult> result =
-            co_await AuthSheets::instance()->show(true, toastBottomMargin);
+        std::optional<AuthSheetResult> result;
+        if (m_sheets)
+            result = co_await m_sheets->show(true, toastBottomMargin);
         if (!self)
             co_return;
         if (result != AuthSheetResult::Guest && !SupabaseService::currentUser()) {

@@ -3,16 +3,20 @@
 
 #include <QCoro/QCoroTask>
 #include <QObject>
+#include <QQmlParserStatus>
 #include <QVariantList>
 #include <QtQml/qqmlregistration.h>
 
 namespace lw {
 
+class AuthSheets;
+
 // The state of the first-run page: which slide shows, whether a slide change or the
 // completion is running, and what a button press or a wheel step does next.
-class WelcomeController : public QObject {
+class WelcomeController : public QObject, public QQmlParserStatus {
     Q_OBJECT
     QML_ELEMENT
+    Q_INTERFACES(QQmlParserStatus)
     // {icon (code point), title, body} per slide, in order, in the current language.
     Q_PROPERTY(QVariantList slides READ slides NOTIFY textsChanged)
     // The introduction above the slides and the button's label.
@@ -35,6 +39,10 @@ class WelcomeController : public QObject {
     Q_ENUM(WheelAnswer)
 
     explicit WelcomeController(QObject* parent = nullptr);
+
+    void classBegin() override {}
+    // Takes the sign-in sheets from the QML engine's ServiceRegistry.
+    void componentComplete() override;
 
     [[nodiscard]] QVariantList slides() const;
     [[nodiscard]] int count() const;
@@ -90,6 +98,8 @@ class WelcomeController : public QObject {
     int m_current = 0;
     bool m_animating = false;
     bool m_finishing = false;
+    // Without them the sign-in step ends as a sheet closed without a choice does.
+    AuthSheets* m_sheets = nullptr;
     bool m_pointerOverSlides = false;
 };
 

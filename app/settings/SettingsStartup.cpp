@@ -15,14 +15,16 @@
 #include "sync/backend/SupabaseService.h"
 #include "sync/service/AccountPowerSyncService.h"
 #include "sync/service/SyncProvider.h"
+#include "sync/ui/AuthSheets.h"
 
 namespace lw {
 
 SettingsStartup::SettingsStartup(Container& container, HomeMessages& messages, ExternalOpener* opener,
                                  AutoStartHelper* autostart, WindowService* window)
     : m_platform(std::make_unique<AppSettingsPlatform>(container, opener, autostart, window)),
-      m_account(std::make_unique<SyncSettingsAccount>(*container.read(syncProvider),
-                                                      *container.read(statePreferencesProvider))),
+      m_authSheets(std::make_unique<AuthSheets>(nullptr)),
+      m_account(std::make_unique<SyncSettingsAccount>(
+          *container.read(syncProvider), *container.read(statePreferencesProvider), m_authSheets.get())),
       m_accountScreens(std::make_unique<AppAccountScreens>(opener, window)),
       m_files(std::make_unique<ResourceTranslationSource>()) {
     m_localData = std::make_unique<LocalDataDeletion>(*container.read(databaseProvider),
@@ -34,6 +36,7 @@ SettingsStartup::SettingsStartup(Container& container, HomeMessages& messages, E
     // For the views' composition root, which hands them to the pages it shows.
     container.setOverride(settingsPageContextProvider, m_context.get());
     container.setOverride(accountScreensProvider, static_cast<AccountScreens*>(m_accountScreens.get()));
+    container.setOverride(authSheetsProvider, m_authSheets.get());
     // A change the account refused for good is undone on this device: say which one.
     SettingsPageContext* context = m_context.get();
     QObject::connect(&container.read(syncProvider)->service(), &AccountPowerSyncService::changeRefused,

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 #include "sync/ui/AuthSheets.h"
 
+#include "engine/ServiceRegistry.h"
 #include "engine/log/Logger.h"
 
 #include <QCoro/QCoroSignal>
@@ -15,32 +16,11 @@ QString authSheetResultText(AuthSheetResult result) {
     return result == AuthSheetResult::SignedIn ? u"AuthSheetResult.signedIn"_s : u"AuthSheetResult.guest"_s;
 }
 
-namespace {
-
-// The root view's, while there is one.
-AuthSheets* g_registered = nullptr;
-
-} // namespace
-
-AuthSheets::~AuthSheets() {
-    if (g_registered == this)
-        g_registered = nullptr;
-}
-
-void AuthSheets::setInstance(AuthSheets* instance) {
-    g_registered = instance;
-}
-
-AuthSheets* AuthSheets::instance() {
-    if (g_registered)
-        return g_registered;
-    // Without a root view (a page's test): one for the rest of the process.
-    static AuthSheets* sheets = new AuthSheets(nullptr);
-    return sheets;
-}
-
-AuthSheets* AuthSheets::create(QQmlEngine*, QJSEngine*) {
-    AuthSheets* sheets = instance();
+AuthSheets* AuthSheets::create(QQmlEngine* qmlEngine, QJSEngine*) {
+    AuthSheets* sheets = ServiceRegistry::findFor<AuthSheets>(qmlEngine, u"The sign-in sheets' host"_s,
+                                                              u"the application's sheets"_s);
+    if (!sheets)
+        return new AuthSheets(nullptr); // the engine's
     QQmlEngine::setObjectOwnership(sheets, QQmlEngine::CppOwnership);
     return sheets;
 }
