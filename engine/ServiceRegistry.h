@@ -11,8 +11,9 @@
 namespace lw {
 
 // How an object that QML makes reaches a service: a QML singleton's create() and a page's
-// controller in componentComplete() ask the registry of their QML engine, where the
-// application's composition root (AppServices) put the services it built. A test puts its
+// controller in componentComplete() (in classBegin() when its properties and bindings need
+// the service) ask the registry of their QML engine, where the application's composition
+// root (AppServices) put the services it handed on. A test puts its
 // fakes there, or into the application object's registry, which every engine falls back
 // to. Nothing else looks a service up: C++ objects get theirs from whoever builds them.
 // The registry holds no ownership; a provider takes its service out (provide(nullptr))

@@ -78,8 +78,8 @@ inline const Slot<ExternalOpener*> externalOpenerProvider{
     {}};
 
 // What the pages read and write through, given by the start-up of the library and of the
-// settings page (which take them out again when they go); null while there is none. The
-// views' composition root hands them to the pages.
+// settings page, which outlive the views; null while there is none. The views' composition
+// root reads them when it is built and hands them to the pages.
 inline const Slot<LibraryContext*> libraryContextProvider{
     QStringLiteral("libraryContextProvider"), {}, std::optional<LibraryContext*>(nullptr), {}};
 inline const Slot<SettingsPageContext*> settingsPageContextProvider{
