@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: MIT
 #include "engine/ServiceRegistry.h"
 
+#include "engine/log/Logger.h"
+
 #include <QCoreApplication>
 
 namespace lw {
@@ -30,6 +32,11 @@ void* ServiceRegistry::lookup(const QObject* scope, const char* type) {
                 return service;
     }
     return nullptr;
+}
+
+void ServiceRegistry::reportMissing(const QString& user, const QString& service) {
+    Logger(QStringLiteral("ServiceRegistry"))
+        .warning(user + QStringLiteral(" was made without ") + service + QStringLiteral(": it does nothing"));
 }
 
 void ServiceRegistry::set(const char* type, void* service) {

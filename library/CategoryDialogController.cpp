@@ -2,6 +2,7 @@
 #include "library/CategoryDialogController.h"
 
 #include "data/state/CategoriesProvider.h"
+#include "engine/ServiceRegistry.h"
 #include "engine/text/IdGenerator.h"
 #include "i18n/catalogue/AppTranslations.h"
 #include "library/CategoryAppearance.h"
@@ -9,6 +10,7 @@
 #include "library/UiTask.h"
 
 #include <QPointer>
+#include <QQmlEngine>
 
 #include <algorithm>
 #include <stdexcept>
@@ -18,18 +20,27 @@ namespace lw {
 using namespace Qt::Literals::StringLiterals;
 
 CategoryDialogController::CategoryDialogController(QObject* parent)
-    : CategoryDialogController(LibraryContext::require(), parent) {}
+    : QObject(parent), m_newId(idGenerator().v4()), m_color(kDefaultCategoryColor),
+      m_icon(kDefaultCategoryIcon) {}
 
 CategoryDialogController::CategoryDialogController(LibraryContext& context, QObject* parent)
-    : QObject(parent), m_context(context), m_newId(idGenerator().v4()), m_color(kDefaultCategoryColor),
-      m_icon(kDefaultCategoryIcon) {}
+    : CategoryDialogController(parent) {
+    m_context = &context;
+}
+
+void CategoryDialogController::classBegin() {
+    m_context = ServiceRegistry::findFor<LibraryContext>(qmlEngine(this), u"The category dialog"_s,
+                                                         u"the library's context"_s);
+}
 
 void CategoryDialogController::setCategoryId(const QString& id) {
     m_edited.reset();
-    for (const PromptCategory& c : m_context.categories.state().categories) {
-        if (!id.isEmpty() && c.id == id) {
-            m_edited = c;
-            break;
+    if (m_context && !id.isEmpty()) {
+        for (const PromptCategory& c : m_context->categories.state().categories) {
+            if (c.id == id) {
+                m_edited = c;
+                break;
+            }
         }
     }
     m_name = m_edited ? m_edited->name : QString();
@@ -79,8 +90,10 @@ int CategoryDialogController::gridWidth(double bodyWidth) {
 }
 
 void CategoryDialogController::save() {
+    if (!m_context)
+        return;
     QPointer<CategoryDialogController> self(this);
-    runUiTask(QPointer<QObject>(this), m_log, m_context.messages,
+    runUiTask(QPointer<QObject>(this), m_log, m_context->messages,
               [](QPointer<CategoryDialogController> dialog) -> QCoro::Task<> {
                   if (!dialog)
                       co_return;
@@ -109,9 +122,9 @@ QCoro::Task<std::optional<QString>> CategoryDialogController::saveTask() {
     }
     m_saving = true;
     Q_EMIT changed();
-    UpsertCategoryAction action{category, m_context.environment.newOnTop(), false};
+    UpsertCategoryAction action{category, m_context->environment.newOnTop(), false};
     try {
-        co_await m_context.categories.dispatch(std::move(action));
+        co_await m_context->categories.dispatch(std::move(action));
     } catch (...) {
         if (self) {
             m_saving = false;
@@ -120,7 +133,7 @@ QCoro::Task<std::optional<QString>> CategoryDialogController::saveTask() {
         throw;
     }
     if (unlinks)
-        m_context.messages.showToast(m_context.texts().text(u"categoryDialogUnlinked"_s));
+        m_context->messages.showToast(m_context->texts().text(u"categoryDialogUnlinked"_s));
     if (!self)
         co_return std::nullopt;
     m_saving = false;

@@ -6,6 +6,7 @@
 
 #include <QCoro/QCoroTask>
 #include <QObject>
+#include <QQmlParserStatus>
 #include <QVariantList>
 #include <QtQml/qqmlregistration.h>
 
@@ -17,9 +18,10 @@ struct LibraryContext;
 
 // The category dialog: name, icon and colour of a new or an edited category, and the
 // save. The dialog page creates one with the id of the category to edit ("" for new).
-class CategoryDialogController : public QObject {
+class CategoryDialogController : public QObject, public QQmlParserStatus {
     Q_OBJECT
     QML_ELEMENT
+    Q_INTERFACES(QQmlParserStatus)
     Q_PROPERTY(QString categoryId READ categoryId WRITE setCategoryId NOTIFY changed)
     Q_PROPERTY(bool editing READ editing NOTIFY changed)
     Q_PROPERTY(QString name READ name WRITE setName NOTIFY changed)
@@ -31,8 +33,13 @@ class CategoryDialogController : public QObject {
     Q_PROPERTY(QVariantList icons READ icons CONSTANT)
 
   public:
+    // QML's: takes the library's context from its engine's ServiceRegistry as QML begins
+    // to build it; without one it does nothing (and says so).
     explicit CategoryDialogController(QObject* parent = nullptr);
     explicit CategoryDialogController(LibraryContext& context, QObject* parent = nullptr);
+
+    void classBegin() override;
+    void componentComplete() override {}
 
     [[nodiscard]] QString categoryId() const { return m_edited ? m_edited->id : QString(); }
     // Loads the category to edit from the holder; "" starts a new one.
@@ -65,7 +72,7 @@ class CategoryDialogController : public QObject {
     void saved(const QString& id);
 
   private:
-    LibraryContext& m_context;
+    LibraryContext* m_context = nullptr;
     Logger m_log{QStringLiteral("CategoryEditDialog")};
     std::optional<PromptCategory> m_edited;
     // The id a new category is written under, fixed once, so that a retried save

@@ -5,6 +5,7 @@
 #include "data/PowerSyncService.h"
 #include "data/state/PromptsProvider.h"
 #include "engine/DetachedTask.h"
+#include "engine/ServiceRegistry.h"
 #include "engine/log/Logger.h"
 #include "library/HomeServices.h"
 #include "library/LibraryContext.h"
@@ -12,6 +13,7 @@
 
 #include <QCoro/QCoroSignal>
 #include <QPointer>
+#include <QQmlEngine>
 
 using namespace Qt::Literals::StringLiterals;
 
@@ -122,11 +124,15 @@ QCoro::Task<> offerSamplesAfterWelcome(const LibraryContext& context, HomeNaviga
     finishFirstRunFlow();
 }
 
-FirstRunController::FirstRunController(QObject* parent)
-    : FirstRunController(LibraryContext::require(), parent) {}
+FirstRunController::FirstRunController(QObject* parent) : QObject(parent) {}
 
 FirstRunController::FirstRunController(LibraryContext& context, QObject* parent)
-    : QObject(parent), m_context(context) {}
+    : QObject(parent), m_context(&context) {}
+
+void FirstRunController::classBegin() {
+    m_context = ServiceRegistry::findFor<LibraryContext>(qmlEngine(this), u"The first run"_s,
+                                                         u"the library's context"_s);
+}
 
 void FirstRunController::setNavigatorObject(QObject* navigator) {
     if (navigator == m_navigatorObject)
@@ -146,12 +152,16 @@ void FirstRunController::welcomeClosed(bool finished) {
         finishFirstRunFlow();
         return;
     }
+    if (!m_context) {
+        finishFirstRunFlow();
+        return;
+    }
     SampleOfferInputs inputs;
-    inputs.signedInUserId = m_context.backend ? m_context.backend->currentUserId() : std::nullopt;
-    inputs.syncEnabled = m_context.sync.isSyncEnabled();
-    inputs.remoteHasPrompts = backendCheck(m_context.backend);
+    inputs.signedInUserId = m_context->backend ? m_context->backend->currentUserId() : std::nullopt;
+    inputs.syncEnabled = m_context->sync.isSyncEnabled();
+    inputs.remoteHasPrompts = backendCheck(m_context->backend);
     inputs.pageShown = whileAlive(this);
-    runDetached(offerSamplesAfterWelcome(m_context, *m_navigator, finished, std::move(inputs)), kLog,
+    runDetached(offerSamplesAfterWelcome(*m_context, *m_navigator, finished, std::move(inputs)), kLog,
                 u"The sample offer failed"_s);
 }
 

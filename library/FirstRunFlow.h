@@ -5,6 +5,7 @@
 
 #include <QCoro/QCoroTask>
 #include <QObject>
+#include <QQmlParserStatus>
 #include <QString>
 #include <QtQml/qqmlregistration.h>
 
@@ -55,15 +56,21 @@ QCoro::Task<> offerSamplesAfterWelcome(const LibraryContext& context, HomeNaviga
 
 // The main page's part of the first run: begin() when the first-run flag is raised,
 // welcomeClosed() once the welcome page has closed.
-class FirstRunController : public QObject {
+class FirstRunController : public QObject, public QQmlParserStatus {
     Q_OBJECT
     QML_ELEMENT
+    Q_INTERFACES(QQmlParserStatus)
     // The page's navigator (a PageRequests) that opens the sample library.
     Q_PROPERTY(QObject* navigator READ navigatorObject WRITE setNavigatorObject NOTIFY navigatorChanged)
 
   public:
+    // QML's: takes the library's context from its engine's ServiceRegistry as QML begins
+    // to build it; without one it does nothing (and says so).
     explicit FirstRunController(QObject* parent = nullptr);
     FirstRunController(LibraryContext& context, QObject* parent = nullptr);
+
+    void classBegin() override;
+    void componentComplete() override {}
 
     Q_INVOKABLE void begin();
     Q_INVOKABLE void welcomeClosed(bool finished);
@@ -75,7 +82,7 @@ class FirstRunController : public QObject {
     void navigatorChanged();
 
   private:
-    LibraryContext& m_context;
+    LibraryContext* m_context = nullptr;
     QObject* m_navigatorObject = nullptr;
     HomeNavigator* m_navigator = nullptr;
 };

@@ -3,21 +3,37 @@
 
 #include "data/state/CategoriesProvider.h"
 #include "data/state/PromptsProvider.h"
+#include "engine/ServiceRegistry.h"
 #include "library/LibraryContext.h"
 #include "library/OperationMemory.h"
 #include "library/rules/ReorderGroups.h"
+
+#include <QQmlEngine>
 
 #include <stdexcept>
 
 namespace lw {
 
-HomeController::HomeController(QObject* parent) : HomeController(LibraryContext::require(), parent) {}
+HomeController::HomeController(QObject* parent)
+    : QObject(parent),
+      // Rows exist only once there is a context (the holders' items).
+      m_promptModel(m_library.prepared(), [this] { return m_context ? m_context->now() : nowUtc(); }) {}
 
-HomeController::HomeController(LibraryContext& context, QObject* parent)
-    : QObject(parent), m_context(context),
-      m_promptModel(m_library.prepared(), [&context] { return context.now(); }), m_actions(context, *this) {
+HomeController::HomeController(LibraryContext& context, QObject* parent) : HomeController(parent) {
+    attach(context);
+}
+
+void HomeController::classBegin() {
+    if (LibraryContext* context = ServiceRegistry::findFor<LibraryContext>(
+            qmlEngine(this), u"The home page"_s, u"the library's context"_s))
+        attach(*context);
+}
+
+void HomeController::attach(LibraryContext& context) {
+    m_context = &context;
+    m_actions = std::make_unique<HomeActions>(context, *this);
     connectParts();
-    holdersPublished(m_context.categories.state(), m_context.prompts.state());
+    holdersPublished(m_context->categories.state(), m_context->prompts.state());
     // Loading a large library (reading its rows, the holders' lists, the page's) leaves
     // the allocator with what the loading freed.
     if (m_library.loaded())
@@ -29,11 +45,11 @@ HomeController::~HomeController() = default;
 void HomeController::connectParts() {
     // A search over a long list comes back from its worker after the keystroke.
     connect(&m_query, &HomeQuery::visibleChanged, this, [this] { rebuild(Rebuild::State); });
-    connect(&m_context.categories, &CategoriesProvider::stateChanged, this,
+    connect(&m_context->categories, &CategoriesProvider::stateChanged, this,
             [this](const CategoriesState& state) { holdersPublished(state, m_library.prompts()); });
-    connect(&m_context.prompts, &PromptsProvider::stateChanged, this,
+    connect(&m_context->prompts, &PromptsProvider::stateChanged, this,
             [this](const PromptsState& state) { holdersPublished(m_library.categories(), state); });
-    connect(&m_context.environment, &HomeEnvironment::changed, this, [this] { rebuild(Rebuild::State); });
+    connect(&m_context->environment, &HomeEnvironment::changed, this, [this] { rebuild(Rebuild::State); });
     m_selection.setSelectable([this] { return selectableItemIds(); });
     // The parts' own changes from the view (a selection made from the menu, a group moved).
     connect(&m_selection, &ItemSelection::idsChanged, this, [this] { partChanged(Rebuild::State); });
@@ -101,7 +117,8 @@ void HomeController::selectHomeTab(int index, bool resetPreviousToPrompts, bool 
         m_selection.clear();
         go(next, filterChanged ? Rebuild::Filter : Rebuild::State);
     }
-    m_context.messages.hideToast();
+    if (m_context)
+        m_context->messages.hideToast();
     animateListToTop();
 }
 
@@ -157,7 +174,8 @@ bool HomeController::handleKey(int key, const QString& text, int modifiers, bool
         closeSearch();
         break;
     case Step::HideWindow:
-        start(m_context.environment.hideWindow());
+        if (m_context)
+            start(m_context->environment.hideWindow());
         break;
     case Step::OpenSearch:
         openSearch(text);
@@ -179,7 +197,10 @@ bool HomeController::onItemKey(const QString& id, int key, int modifiers) {
         category ? onCategoryLongPress(id) : onPromptLongPress(id);
         break;
     case Step::Tap:
-        category ? onCategoryRowTap(id) : m_actions.onCardTap(id);
+        if (category)
+            onCategoryRowTap(id);
+        else if (m_actions)
+            m_actions->onCardTap(id);
         break;
     }
     return true;
@@ -399,6 +420,8 @@ void HomeController::finishReorder() {
 }
 
 QCoro::Task<> HomeController::finishReorderTask() {
+    if (!m_context)
+        co_return;
     if (!m_reorder.active()) {
         cancelReorder();
         co_return;
@@ -408,10 +431,10 @@ QCoro::Task<> HomeController::finishReorderTask() {
     cancelReorder();
     if (categoryOrder.size() > 1) {
         ReorderCategoriesAction categories{std::move(categoryOrder)};
-        co_await m_context.categories.dispatch(std::move(categories));
+        co_await m_context->categories.dispatch(std::move(categories));
     }
     ReorderPromptsAction prompts{std::move(promptOrder)};
-    co_await m_context.prompts.dispatch(std::move(prompts));
+    co_await m_context->prompts.dispatch(std::move(prompts));
 }
 
 // ---------------------------------------------------------------- navigator

@@ -18,10 +18,12 @@
 #include <QCoro/QCoroTask>
 #include <QObject>
 #include <QPointer>
+#include <QQmlParserStatus>
 #include <QStringList>
 #include <QtQml/qqmlregistration.h>
 
 #include <functional>
+#include <memory>
 #include <optional>
 
 namespace lw {
@@ -34,9 +36,10 @@ struct LibraryContext;
 // several parts at once (a tab switch leaves select mode, a filter refilters the list)
 // and keeps the three keyed models, which follow the holders and the parts without
 // ever being reset.
-class HomeController : public QObject {
+class HomeController : public QObject, public QQmlParserStatus {
     Q_OBJECT
     QML_ELEMENT
+    Q_INTERFACES(QQmlParserStatus)
     Q_PROPERTY(lw::HomeNavigation* nav READ nav CONSTANT)
     Q_PROPERTY(lw::HomeQuery* query READ query CONSTANT)
     Q_PROPERTY(lw::ItemSelection* selection READ selection CONSTANT)
@@ -52,10 +55,15 @@ class HomeController : public QObject {
     Q_PROPERTY(lw::PageRequests* navigator READ pageRequests WRITE setPageRequests NOTIFY navigatorChanged)
 
   public:
-    // Built by the page: takes the application's LibraryContext::current().
+    // Built by the page: takes the library's context from its QML engine's ServiceRegistry
+    // as QML begins to build it, before any binding reads it. Without one the page stays
+    // empty and does nothing (and says so).
     explicit HomeController(QObject* parent = nullptr);
     explicit HomeController(LibraryContext& context, QObject* parent = nullptr);
     ~HomeController() override;
+
+    void classBegin() override;
+    void componentComplete() override {}
 
     // --- tabs and Back
     Q_INVOKABLE void selectHomeTab(int index, bool resetPreviousToPrompts = false,
@@ -113,7 +121,8 @@ class HomeController : public QObject {
     [[nodiscard]] const HomeBars* bars() const { return &m_bars; }
     [[nodiscard]] HomeLibrary* library() { return &m_library; }
     [[nodiscard]] const HomeLibrary* library() const { return &m_library; }
-    [[nodiscard]] HomeActions* actions() { return &m_actions; }
+    // Null without a library context.
+    [[nodiscard]] HomeActions* actions() { return m_actions.get(); }
     [[nodiscard]] PromptListModel* promptModel() { return &m_promptModel; }
     [[nodiscard]] CategoryListModel* categoryModel() { return &m_categoryModel; }
 
@@ -197,7 +206,9 @@ class HomeController : public QObject {
     // source takes the focus, as an external opener's application does.
     QCoro::Task<> holdWindowWhileDragging();
 
-    LibraryContext& m_context;
+    void attach(LibraryContext& context);
+
+    LibraryContext* m_context = nullptr;
     HomeNavigator* m_navigator = nullptr;
     QPointer<PageRequests> m_pageRequests;
     Logger m_log{QStringLiteral("HomePage")};
@@ -212,7 +223,7 @@ class HomeController : public QObject {
     HomeQuery m_query{m_library.prepared(), this};
     PromptListModel m_promptModel;
     CategoryListModel m_categoryModel;
-    HomeActions m_actions;
+    std::unique_ptr<HomeActions> m_actions;
 
     int m_batchDepth = 0;
     std::optional<Rebuild> m_batchRebuild;

@@ -26,6 +26,9 @@ bool arrived(const HomeLibrary& library, HomeTab tab, const QString& id) {
 } // namespace
 
 void HomeController::rebuild(Rebuild inputs) {
+    // Without a context there is nothing to show.
+    if (!m_context)
+        return;
     if (inputs == Rebuild::Filter)
         m_query.refilter(m_nav.filter(), m_library.prompts().collapsedIds);
     m_query.search(m_nav.searchText());
@@ -36,14 +39,16 @@ void HomeController::rebuild(Rebuild inputs) {
 }
 
 void HomeController::refreshParts() {
-    const HomeEnvironment& environment = m_context.environment;
+    if (!m_context)
+        return;
+    const HomeEnvironment& environment = m_context->environment;
     m_bars.setContext(HomeBars::Context{browsing(), environment.hideBottomBarOnScroll(),
                                         environment.hideTopBarOnScroll() && !m_nav.searchOpen(),
                                         m_nav.plainList() && !m_dropHover, environment.keepOnTop(),
                                         environment.signedIn(), environment.isDesktop()});
     m_query.update(
         HomeQuery::Context{m_nav.filter(), m_library.promptsLoaded(), m_nav.searchOpen(), m_nav.searchText()},
-        m_context.texts());
+        m_context->texts());
 }
 
 bool HomeController::browsing() const {
@@ -72,7 +77,7 @@ PromptCardMode HomeController::cardMode() const {
 
 PromptCardRow HomeController::cardRow(const PromptEntry& prompt, const PromptCardMode& mode) const {
     return PromptCardRow{prompt, promptCardLook(prompt, m_library.prepared().category(prompt.categoryId),
-                                                mode, m_context.now())};
+                                                mode, m_context->now())};
 }
 
 void HomeController::applyModels() {
@@ -141,7 +146,9 @@ void HomeController::animateListToTop() {
 }
 
 void HomeController::start(QCoro::Task<> task, std::function<void()> restore) {
-    runUiTask(QPointer<QObject>(this), m_log, m_context.messages, std::move(task), std::move(restore));
+    if (!m_context)
+        return;
+    runUiTask(QPointer<QObject>(this), m_log, m_context->messages, std::move(task), std::move(restore));
 }
 
 QList<PromptEntry> HomeController::visibleList() const {
@@ -162,11 +169,13 @@ QStringList HomeController::selectableItemIds() const {
 // ---------------------------------------------------------------- new items brought into view
 
 QCoro::Task<bool> HomeController::untilPublished(HomeTab tab, QString id) {
+    if (!m_context)
+        co_return false;
     QPointer<HomeController> home(this);
     // The holders outlive the page, and the page takes each new library before the wait
     // hears of it (it connected first).
-    CategoriesProvider* categories = &m_context.categories;
-    PromptsProvider* prompts = &m_context.prompts;
+    CategoriesProvider* categories = &m_context->categories;
+    PromptsProvider* prompts = &m_context->prompts;
     QElapsedTimer clock;
     clock.start();
     constexpr qint64 kLimitMs = 2000;
@@ -214,7 +223,7 @@ void HomeController::setDropHover(bool hover) {
     if (hover == m_dropHover)
         return;
     m_dropHover = hover;
-    if (hover && !m_holdingForDrag) {
+    if (hover && !m_holdingForDrag && m_context) {
         m_holdingForDrag = true;
         start(holdWindowWhileDragging());
     }
@@ -245,7 +254,7 @@ QCoro::Task<> HomeController::holdWindowWhileDragging() {
     m_log.fine(u"Drag over the window: auto-hide suppressed"_s);
     // A drag that comes back during the grace after the last one is held again.
     do {
-        co_await m_context.environment.withAutoHideSuppressed(dropHoverHold(self));
+        co_await m_context->environment.withAutoHideSuppressed(dropHoverHold(self));
     } while (self && self->m_dropHover);
     if (self)
         self->m_holdingForDrag = false;

@@ -19,8 +19,8 @@ class StatePreferences;
 
 // Everything the library pages read and write through. The application builds one at
 // start-up (the holders of the state container, its database, sync service and
-// preferences, its backend session, and its shell adapters) and publishes it with setCurrent(); the pages
-// created by the view take it from there. Tests build their own.
+// preferences, its backend session, and its shell adapters); the pages' controllers that
+// the view creates take it from their QML engine's ServiceRegistry. Tests build their own.
 struct LibraryContext {
     CategoriesProvider& categories;
     PromptsProvider& prompts;
@@ -35,12 +35,6 @@ struct LibraryContext {
     std::function<DateTime()> now = [] { return nowUtc(); };
     // The backend session; none reads as nobody signed in.
     BackendSession* backend = nullptr;
-
-    static void setCurrent(LibraryContext* context);
-    [[nodiscard]] static LibraryContext* current();
-    // The current context; stops the application (qFatal) when it has published none:
-    // only constructors that QML runs ask, and nothing may unwind through the engine.
-    [[nodiscard]] static LibraryContext& require();
 };
 
 } // namespace lw

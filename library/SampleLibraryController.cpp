@@ -3,6 +3,7 @@
 
 #include "data/state/CategoriesProvider.h"
 #include "data/state/PromptsProvider.h"
+#include "engine/ServiceRegistry.h"
 #include "i18n/catalogue/AppTranslations.h"
 #include "i18n/sections/SampleLibraryTexts.h"
 #include "i18n/sections/ToastTexts.h"
@@ -13,6 +14,7 @@
 #include "library/SampleLibraryWrites.h"
 #include "library/UiTask.h"
 
+#include <QQmlEngine>
 #include <QVariantMap>
 
 using namespace Qt::Literals::StringLiterals;
@@ -29,11 +31,22 @@ constexpr int kInitiallySelected = 6;
 
 } // namespace
 
-SampleLibraryController::SampleLibraryController(QObject* parent)
-    : SampleLibraryController(LibraryContext::require(), parent) {}
+SampleLibraryController::SampleLibraryController(QObject* parent) : QObject(parent) {}
 
 SampleLibraryController::SampleLibraryController(LibraryContext& context, QObject* parent)
-    : QObject(parent), m_context(context), m_catalogue(buildSampleCatalogue(context.texts())) {
+    : SampleLibraryController(parent) {
+    attach(context);
+}
+
+void SampleLibraryController::classBegin() {
+    if (LibraryContext* context = ServiceRegistry::findFor<LibraryContext>(
+            qmlEngine(this), u"The sample library"_s, u"the library's context"_s))
+        attach(*context);
+}
+
+void SampleLibraryController::attach(LibraryContext& context) {
+    m_context = &context;
+    m_catalogue = buildSampleCatalogue(context.texts());
     for (qsizetype i = 0; i < m_catalogue.size() && i < kInitiallySelected; ++i)
         m_selected.append(m_catalogue[i].id);
     m_log.info(u"Sample library opened"_s);
@@ -83,20 +96,26 @@ int SampleLibraryController::selectionIcon() const {
 }
 
 QString SampleLibraryController::toggleTooltip() const {
-    return m_context.texts().text(allSelected() ? u"libraryDeselectAll"_s : u"librarySelectAll"_s);
+    if (!m_context)
+        return {};
+    return m_context->texts().text(allSelected() ? u"libraryDeselectAll"_s : u"librarySelectAll"_s);
 }
 
 QString SampleLibraryController::categoriesNoun() const {
-    return m_context.texts().sampleLibrary().categoriesLabel(selectedCount());
+    if (!m_context)
+        return {};
+    return m_context->texts().sampleLibrary().categoriesLabel(selectedCount());
 }
 
 QString SampleLibraryController::promptsNoun() const {
-    return m_context.texts().sampleLibrary().promptsLabel(promptCount());
+    if (!m_context)
+        return {};
+    return m_context->texts().sampleLibrary().promptsLabel(promptCount());
 }
 
 void SampleLibraryController::firstFrameShown() {
-    if (!samplesAlreadyInLibrary(m_catalogue, m_context.categories.state().categories,
-                                 m_context.prompts.state().prompts))
+    if (!m_context || !samplesAlreadyInLibrary(m_catalogue, m_context->categories.state().categories,
+                                               m_context->prompts.state().prompts))
         return;
     for (const SampleCategory& c : m_catalogue) {
         if (!m_selected.contains(c.id))
@@ -145,7 +164,9 @@ void SampleLibraryController::setBusy(bool busy) {
 }
 
 void SampleLibraryController::addSelected() {
-    runUiTask(QPointer<QObject>(this), m_log, m_context.messages, addSelectedSamples());
+    if (!m_context)
+        return;
+    runUiTask(QPointer<QObject>(this), m_log, m_context->messages, addSelectedSamples());
 }
 
 QCoro::Task<> SampleLibraryController::addSelectedSamples() {
@@ -155,14 +176,14 @@ QCoro::Task<> SampleLibraryController::addSelectedSamples() {
     setBusy(true);
     try {
         // The catalogue in the language of the moment of the add.
-        m_catalogue = buildSampleCatalogue(m_context.texts());
+        m_catalogue = buildSampleCatalogue(m_context->texts());
         QList<SampleCategory> chosen = chosenCategories();
         bool overwrite = false;
-        if (samplesAlreadyInLibrary(chosen, m_context.categories.state().categories,
-                                    m_context.prompts.state().prompts)) {
+        if (samplesAlreadyInLibrary(chosen, m_context->categories.state().categories,
+                                    m_context->prompts.state().prompts)) {
             if (!m_navigator)
                 throw std::logic_error("SampleLibraryPage navigator not initialized");
-            const SampleLibraryTexts& texts = m_context.texts().sampleLibrary();
+            const SampleLibraryTexts& texts = m_context->texts().sampleLibrary();
             QString title = texts.overwriteTitle();
             QString message = texts.overwriteMessage();
             overwrite = co_await m_navigator->confirm(std::move(title), std::move(message));
@@ -170,7 +191,7 @@ QCoro::Task<> SampleLibraryController::addSelectedSamples() {
         if (!self)
             co_return;
         const SampleWriteCounts written =
-            co_await addSamplesToLibrary(m_context, std::move(chosen), overwrite);
+            co_await addSamplesToLibrary(*m_context, std::move(chosen), overwrite);
         if (!self)
             co_return;
         m_log.info(
@@ -180,9 +201,9 @@ QCoro::Task<> SampleLibraryController::addSelectedSamples() {
         // The message tells what was written: nothing, when every chosen item was already
         // there and the overwrite was declined.
         if (!written.nothing()) {
-            const ToastTexts& toast = m_context.texts().toast();
-            m_context.messages.showToast(toast.addedCounts(toast.promptCount(written.prompts),
-                                                           toast.categoryCount(written.categories)));
+            const ToastTexts& toast = m_context->texts().toast();
+            m_context->messages.showToast(toast.addedCounts(toast.promptCount(written.prompts),
+                                                            toast.categoryCount(written.categories)));
         }
         Q_EMIT closeRequested(true);
     } catch (...) {

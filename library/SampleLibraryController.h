@@ -7,6 +7,7 @@
 #include <QCoro/QCoroTask>
 #include <QObject>
 #include <QPointer>
+#include <QQmlParserStatus>
 #include <QStringList>
 #include <QVariantList>
 #include <QtQml/qqmlregistration.h>
@@ -19,9 +20,10 @@ struct LibraryContext;
 // The sample library page: which catalogue categories are chosen, the counters, and
 // the add that copies them into the library. The page closes with closeRequested(true)
 // after a successful add.
-class SampleLibraryController : public QObject {
+class SampleLibraryController : public QObject, public QQmlParserStatus {
     Q_OBJECT
     QML_ELEMENT
+    Q_INTERFACES(QQmlParserStatus)
     // The page's navigator (a PageRequests) for the overwrite question.
     Q_PROPERTY(QObject* navigator READ navigatorObject WRITE setNavigatorObject NOTIFY navigatorChanged)
     // One map per catalogue category: id, name, icon (stored code point), glyph (in the
@@ -41,9 +43,14 @@ class SampleLibraryController : public QObject {
     Q_PROPERTY(QString promptsNoun READ promptsNoun NOTIFY changed)
 
   public:
+    // QML's: takes the library's context from its engine's ServiceRegistry as QML begins
+    // to build it; without one it does nothing (and says so).
     explicit SampleLibraryController(QObject* parent = nullptr);
     SampleLibraryController(LibraryContext& context, QObject* parent = nullptr);
     ~SampleLibraryController() override;
+
+    void classBegin() override;
+    void componentComplete() override {}
 
     [[nodiscard]] QVariantList categories() const;
     [[nodiscard]] QStringList selectedIds() const { return m_selected; }
@@ -79,10 +86,11 @@ class SampleLibraryController : public QObject {
     void closeRequested(bool added);
 
   private:
+    void attach(LibraryContext& context);
     [[nodiscard]] QList<SampleCategory> chosenCategories() const;
     void setBusy(bool busy);
 
-    LibraryContext& m_context;
+    LibraryContext* m_context = nullptr;
     const Logger m_log{QStringLiteral("SampleLibraryPage")};
     QList<SampleCategory> m_catalogue;
     QStringList m_selected;

@@ -7,6 +7,7 @@
 #include "data/state/PromptsProvider.h"
 #include "engine/DetachedTask.h"
 #include "engine/Errors.h"
+#include "engine/ServiceRegistry.h"
 #include "engine/text/IdGenerator.h"
 #include "engine/time/DateTime.h"
 #include "i18n/Translations.h"
@@ -17,6 +18,7 @@
 #include "templates/InsertFieldEntry.h"
 #include "templates/SnippetInsertion.h"
 
+#include <QQmlEngine>
 #include <QQuickTextDocument>
 #include <QTimer>
 
@@ -41,10 +43,7 @@ QVariantMap PromptEditorController::categoryItem(const PromptCategory& category)
             {u"color"_s, category.color}};
 }
 
-PromptEditorController::PromptEditorController(QObject* parent)
-    : QObject(parent), m_services(PromptEditorServices::instance()) {
-    if (!m_services)
-        m_log.severe(u"The editor has no prompt services: nothing can be saved"_s);
+PromptEditorController::PromptEditorController(QObject* parent) : QObject(parent) {
     ClosedPageMemory::pageOpened();
     SteadyCaret::pageOpened();
     connect(&m_body, &PromptEditorBody::emptyChanged, this, &PromptEditorController::onBodyEmptyChanged);
@@ -88,6 +87,9 @@ void PromptEditorController::setInitialCategoryId(const QVariant& id) {
 }
 
 void PromptEditorController::componentComplete() {
+    if (!m_services)
+        m_services = ServiceRegistry::findFor<PromptEditorServices>(qmlEngine(this), u"The prompt editor"_s,
+                                                                    u"its prompt services"_s);
     std::optional<PromptEntry> entry;
     if (!m_promptId.isEmpty() && m_services) {
         for (const PromptEntry& prompt : m_services->prompts().state().prompts) {

@@ -64,7 +64,8 @@ class PromptEditorController : public QObject, public QQmlParserStatus {
 
   public:
     explicit PromptEditorController(QObject* parent = nullptr);
-    // Tests hand the services in; the page's instance takes the application's.
+    // Tests hand the services in; the page's instance takes them from its engine's
+    // ServiceRegistry when complete.
     explicit PromptEditorController(PromptEditorServices& services, QObject* parent = nullptr);
     ~PromptEditorController() override;
 

@@ -3,22 +3,12 @@
 
 namespace lw {
 
-namespace {
-QPointer<PromptEditorServices> g_editorServices;
-}
-
 PromptEditorServices::PromptEditorServices(CategoriesProvider& categories, PromptsProvider& prompts,
                                            std::function<PromptSaveOptions()> saveOptions,
                                            std::function<int(qint64)> categoryGlyph, QObject* parent)
     : QObject(parent), m_categories(&categories), m_prompts(&prompts), m_saveOptions(std::move(saveOptions)),
-      m_categoryGlyph(std::move(categoryGlyph)) {
-    g_editorServices = this;
-}
+      m_categoryGlyph(std::move(categoryGlyph)) {}
 
 PromptEditorServices::~PromptEditorServices() = default;
-
-PromptEditorServices* PromptEditorServices::instance() {
-    return g_editorServices.data();
-}
 
 } // namespace lw

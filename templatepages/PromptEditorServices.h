@@ -2,7 +2,6 @@
 #pragma once
 
 #include <QObject>
-#include <QPointer>
 
 #include <functional>
 
@@ -19,8 +18,8 @@ struct PromptSaveOptions {
 };
 
 // What the editor and the other template pages need of the application: the two
-// holders and the settings a save reads. The application builds one at start-up and
-// makes it the instance the pages use.
+// holders and the settings a save reads. The views' composition root builds one and puts
+// it into the QML engine's ServiceRegistry, where the pages' controllers find it.
 class PromptEditorServices : public QObject {
     Q_OBJECT
 
@@ -38,9 +37,6 @@ class PromptEditorServices : public QObject {
         return m_saveOptions ? m_saveOptions() : PromptSaveOptions{};
     }
     [[nodiscard]] int categoryGlyph(qint64 icon) const { return m_categoryGlyph ? m_categoryGlyph(icon) : 0; }
-
-    // The instance of the running application; null until start-up gave one.
-    static PromptEditorServices* instance();
 
   private:
     CategoriesProvider* m_categories;

@@ -6,6 +6,7 @@
 #include "data/state/PromptsProvider.h"
 #include "engine/DetachedTask.h"
 #include "engine/Errors.h"
+#include "engine/ServiceRegistry.h"
 #include "i18n/Translations.h"
 #include "templatepages/ClosedPageMemory.h"
 #include "templatepages/PromptEditorServices.h"
@@ -45,14 +46,29 @@ QString fieldHintText(const TemplateField& field) {
     return sendPageTexts()->format(u"editorOptionalLabel"_s, {{u"label"_s, field.label}});
 }
 
-SendPageController::SendPageController(QObject* parent)
-    : SendPageController(SendPageServices::require(), parent) {}
+std::optional<QString> SendPageController::ServicesInputs::readString(const QString& key) const {
+    return services ? services->inputs().readString(key) : std::nullopt;
+}
 
-SendPageController::SendPageController(SendPageServices& services, QObject* parent)
-    : QObject(parent), m_services(&services),
-      m_remembered(std::make_unique<RememberedInputs>(services.inputs())),
-      m_session(new SendFieldsSession(*m_remembered, this)), m_serviceChoice(services),
-      m_bar(new SendBarModel(this)),
+QCoro::Task<> SendPageController::ServicesInputs::writeString(const QString& key, const QString& value) {
+    if (services)
+        return services->inputs().writeString(key, value);
+    return []() -> QCoro::Task<> { co_return; }();
+}
+
+QCoro::Task<> SendPageController::ServicesInputs::remove(const QString& key) {
+    if (services)
+        return services->inputs().remove(key);
+    return []() -> QCoro::Task<> { co_return; }();
+}
+
+QStringList SendPageController::ServicesInputs::keys() const {
+    return services ? services->inputs().keys() : QStringList();
+}
+
+SendPageController::SendPageController(QObject* parent)
+    : QObject(parent), m_remembered(std::make_unique<RememberedInputs>(m_inputs)),
+      m_session(new SendFieldsSession(*m_remembered, this)), m_bar(new SendBarModel(this)),
       m_neighbours(new SendNeighbourCache(
           {[this](int direction) -> std::optional<std::pair<PromptEntry, PromptCategory>> {
                const std::optional<QString> id = adjacentPromptId(direction);
@@ -65,7 +81,6 @@ SendPageController::SendPageController(SendPageServices& services, QObject* pare
           this)) {
     ClosedPageMemory::pageOpened(this);
     SteadyCaret::pageOpened();
-    m_remembered->setEnabled(services.rememberInputs());
     m_remembered->setShownPromptSource([this] {
         return ShownPromptInputs{m_shownEntry.id, m_shownEntry.prompt, m_session->fields()};
     });
@@ -78,7 +93,29 @@ SendPageController::SendPageController(SendPageServices& services, QObject* pare
     m_slideTimer.setSingleShot(true);
     m_slideTimer.setInterval(kSlideMs);
     connect(&m_slideTimer, &QTimer::timeout, this, &SendPageController::endMove);
+    connect(this, &SendPageController::servicesChanged, this, &SendPageController::updateBar);
+    connect(m_session, &SendFieldsSession::bodyChanged, this, &SendPageController::bodyChanged);
+    connect(m_session, &SendFieldsSession::missingFieldsChanged, this,
+            &SendPageController::missingFieldsChanged);
+    connect(m_session, &SendFieldsSession::allFilled, this, &SendPageController::hideMessage);
+}
 
+SendPageController::SendPageController(SendPageServices& services, QObject* parent)
+    : SendPageController(parent) {
+    attach(services);
+}
+
+void SendPageController::classBegin() {
+    if (SendPageServices* services = ServiceRegistry::findFor<SendPageServices>(
+            qmlEngine(this), u"The send page"_s, u"its services"_s))
+        attach(*services);
+}
+
+void SendPageController::attach(SendPageServices& services) {
+    m_services = &services;
+    m_inputs.services = &services;
+    m_serviceChoice.emplace(services);
+    m_remembered->setEnabled(services.rememberInputs());
     connect(&services.library().prompts(), &PromptsProvider::stateChanged, this,
             &SendPageController::onStoresChanged);
     connect(&services.library().categories(), &CategoriesProvider::stateChanged, this,
@@ -87,11 +124,6 @@ SendPageController::SendPageController(SendPageServices& services, QObject* pare
         m_remembered->setEnabled(m_services->rememberInputs());
         Q_EMIT servicesChanged();
     });
-    connect(this, &SendPageController::servicesChanged, this, &SendPageController::updateBar);
-    connect(m_session, &SendFieldsSession::bodyChanged, this, &SendPageController::bodyChanged);
-    connect(m_session, &SendFieldsSession::missingFieldsChanged, this,
-            &SendPageController::missingFieldsChanged);
-    connect(m_session, &SendFieldsSession::allFilled, this, &SendPageController::hideMessage);
     updateBar();
 }
 
@@ -103,6 +135,8 @@ SendPageController::~SendPageController() {
 }
 
 void SendPageController::componentComplete() {
+    if (!m_services)
+        return;
     if (!start(m_promptId, m_promptIds))
         m_log.warning(u"The prompt to show is not in the library: "_s + m_promptId);
 }
@@ -151,20 +185,21 @@ QVariantMap SendPageController::category() const {
     return {{u"id"_s, m_shownCategory.id},
             {u"name"_s, m_shownCategory.name},
             {u"icon"_s, m_shownCategory.icon},
-            {u"glyph"_s, m_services->library().categoryGlyph(m_shownCategory.icon)},
+            {u"glyph"_s, m_services ? m_services->library().categoryGlyph(m_shownCategory.icon) : 0},
             {u"color"_s, m_shownCategory.color}};
 }
 
 QVariantList SendPageController::enabledServices() const {
-    return m_serviceChoice.enabled();
+    return m_serviceChoice ? m_serviceChoice->enabled() : QVariantList();
 }
 
 QVariantList SendPageController::chooserServices() const {
-    return m_serviceChoice.chooser();
+    return m_serviceChoice ? m_serviceChoice->chooser() : QVariantList();
 }
 
 void SendPageController::updateBar() {
-    m_bar->setTiles(m_serviceChoice.barTiles());
+    if (m_serviceChoice)
+        m_bar->setTiles(m_serviceChoice->barTiles());
 }
 
 void SendPageController::setBottomMargin(qreal margin) {
@@ -181,15 +216,21 @@ const SendPageController::PreparedPrompt* SendPageController::preparedNeighbour(
 // --- store lookups and navigation
 
 std::optional<PromptEntry> SendPageController::findPromptById(const QString& id) const {
+    if (!m_services)
+        return std::nullopt;
     return promptById(m_services->library().prompts().state().prompts, id);
 }
 
 PromptCategory SendPageController::categoryOfPrompt(const PromptEntry& entry) const {
+    if (!m_services)
+        return m_shownCategory;
     return categoryById(m_services->library().categories().state().categories, entry.categoryId)
         .value_or(m_shownCategory);
 }
 
 QStringList SendPageController::navigablePromptIds() const {
+    if (!m_services)
+        return {};
     return navigationOrder(m_services->library().prompts().state().prompts, m_promptIds, m_shownEntry.id);
 }
 
@@ -246,6 +287,8 @@ void SendPageController::startDetached(QCoro::Task<> task, const QString& failur
 }
 
 void SendPageController::copyPrompt() {
+    if (!m_services)
+        return;
     startDetached(copyPromptText(), u"Copying the prompt failed"_s);
 }
 
@@ -271,6 +314,8 @@ QCoro::Task<> SendPageController::sharePromptText() {
 }
 
 void SendPageController::sendToService(const QString& name) {
+    if (!m_services)
+        return;
     const AiService* service = AiService::byName(name);
     if (!service)
         return;
@@ -305,13 +350,17 @@ void SendPageController::resetInputs() {
 }
 
 void SendPageController::openChooser() {
+    if (!m_services)
+        return;
     m_log.fine(u"Service chooser opened"_s);
-    m_serviceChoice.openChooser();
+    m_serviceChoice->openChooser();
     Q_EMIT chooserChanged();
 }
 
 void SendPageController::setServiceEnabled(const QString& name, bool enabled) {
-    m_serviceChoice.setEnabled(name, enabled);
+    if (!m_services)
+        return;
+    m_serviceChoice->setEnabled(name, enabled);
     Q_EMIT chooserChanged();
     Q_EMIT servicesChanged();
 }
@@ -332,6 +381,8 @@ QCoro::Task<> SendPageController::afterEdit() {
 }
 
 void SendPageController::moveShownPromptToTrash() {
+    if (!m_services)
+        return;
     const QString id = m_shownEntry.id;
     TrashPromptsAction action{[id](const PromptEntry& p) { return p.id == id; }, std::nullopt};
     startDetached(m_services->library().prompts().dispatch(std::move(action)),

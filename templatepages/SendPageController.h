@@ -10,6 +10,7 @@
 #include "templatepages/SendFieldsSession.h"
 #include "templatepages/SendNeighbourCache.h"
 #include "templatepages/SendServiceChoice.h"
+#include "templates/RememberedInputsStore.h"
 #include "templates/TemplateSegment.h"
 
 #include <QCoro/QCoroTask>
@@ -81,12 +82,15 @@ class SendPageController : public QObject, public QQmlParserStatus {
     // A neighbour parsed ahead with its remembered inputs; its fields belong to it until shown.
     using PreparedPrompt = SendNeighbourCache::Prepared;
 
+    // The page's: takes the services from its QML engine's ServiceRegistry as QML begins to
+    // build it, before any binding reads it. Without them it shows nothing and does nothing
+    // (and says so).
     explicit SendPageController(QObject* parent = nullptr);
-    // Tests hand the services in; the page's instance takes the application's.
+    // Tests hand the services in.
     explicit SendPageController(SendPageServices& services, QObject* parent = nullptr);
     ~SendPageController() override;
 
-    void classBegin() override {}
+    void classBegin() override;
     void componentComplete() override;
 
     // Builds the state for the prompt (done by componentComplete for the page); false when
@@ -209,6 +213,19 @@ class SendPageController : public QObject, public QQmlParserStatus {
     void editRequested();
 
   private:
+    // The services' store of remembered inputs once the page has its services; before (or
+    // without them) a store that keeps nothing.
+    class ServicesInputs final : public RememberedInputsStore {
+      public:
+        [[nodiscard]] std::optional<QString> readString(const QString& key) const override;
+        QCoro::Task<> writeString(const QString& key, const QString& value) override;
+        QCoro::Task<> remove(const QString& key) override;
+        [[nodiscard]] QStringList keys() const override;
+
+        SendPageServices* services = nullptr;
+    };
+
+    void attach(SendPageServices& services);
     void onStoresChanged();
     [[nodiscard]] std::optional<PromptEntry> findPromptById(const QString& id) const;
     [[nodiscard]] PromptCategory categoryOfPrompt(const PromptEntry& entry) const;
@@ -227,6 +244,7 @@ class SendPageController : public QObject, public QQmlParserStatus {
 
     SendPageServices* m_services = nullptr;
     Logger m_log{QStringLiteral("PromptSendPage")};
+    ServicesInputs m_inputs;
     std::unique_ptr<RememberedInputs> m_remembered;
 
     QString m_promptId;
@@ -239,7 +257,7 @@ class SendPageController : public QObject, public QQmlParserStatus {
     PromptCategory m_shownCategory;
     qreal m_bottomMargin = 100.0;
     SendFieldsSession* m_session;
-    SendServiceChoice m_serviceChoice;
+    std::optional<SendServiceChoice> m_serviceChoice;
     SendBarModel* m_bar;
     SendNeighbourCache* m_neighbours;
 

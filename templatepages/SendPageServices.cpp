@@ -1,13 +1,7 @@
 // SPDX-License-Identifier: MIT
 #include "templatepages/SendPageServices.h"
 
-#include <QPointer>
-
 namespace lw {
-
-namespace {
-QPointer<SendPageServices> g_sendPageServices;
-}
 
 SendPageServices::SendPageServices(PromptEditorServices& library, RememberedInputsStore& inputs,
                                    PromptClipboard& clipboard, UrlLauncher& urlLauncher,
@@ -15,9 +9,7 @@ SendPageServices::SendPageServices(PromptEditorServices& library, RememberedInpu
                                    SendPageSettings settings, QObject* parent)
     : QObject(parent), m_library(&library), m_inputs(&inputs), m_clipboard(&clipboard),
       m_urlLauncher(&urlLauncher), m_openCommand(&openCommand), m_platform(&platform),
-      m_settings(std::move(settings)) {
-    g_sendPageServices = this;
-}
+      m_settings(std::move(settings)) {}
 
 SendPageServices::~SendPageServices() = default;
 
@@ -38,20 +30,6 @@ QCoro::Task<> SendPageServices::withAutoHideSuppressed(std::function<QCoro::Task
     if (m_settings.withAutoHideSuppressed)
         return m_settings.withAutoHideSuppressed(std::move(action));
     return action();
-}
-
-SendPageServices* SendPageServices::instance() {
-    return g_sendPageServices.data();
-}
-
-SendPageServices& SendPageServices::require() {
-    // Asked by the constructor QML runs: a page made before the start-up is stopped here
-    // with the reason (nothing may unwind through the engine; a null reference would
-    // crash without one).
-    SendPageServices* services = instance();
-    if (!services)
-        qFatal("A send page was made before the start-up set its services");
-    return *services;
 }
 
 } // namespace lw

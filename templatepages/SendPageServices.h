@@ -51,11 +51,6 @@ class SendPageServices : public QObject {
     void setAiEngineEnabled(const QString& name, bool enabled);
     [[nodiscard]] QCoro::Task<> withAutoHideSuppressed(std::function<QCoro::Task<>()> action) const;
 
-    // The instance of the running application; null until start-up gave one.
-    static SendPageServices* instance();
-    // The same, for the page QML makes: stops the application with the reason when none.
-    static SendPageServices& require();
-
   Q_SIGNALS:
     // The application calls it when the settings changed.
     void settingsChanged();

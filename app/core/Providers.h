@@ -22,6 +22,10 @@ class SampleCatalog;
 class CategoriesProvider;
 class PromptsProvider;
 class SyncProvider;
+class AccountScreens;
+class AuthSheets;
+struct LibraryContext;
+struct SettingsPageContext;
 
 // The four start-up overrides of the state container.
 inline const Slot<PersistenceService*> persistenceProvider{
@@ -72,5 +76,19 @@ inline const Slot<ExternalOpener*> externalOpenerProvider{
     QStringLiteral("externalOpenerProvider not initialized"),
     {},
     {}};
+
+// What the pages read and write through, given by the start-up of the library and of the
+// settings page, which outlive the views; null while there is none. The views' composition
+// root reads them when it is built and hands them to the pages.
+inline const Slot<LibraryContext*> libraryContextProvider{
+    QStringLiteral("libraryContextProvider"), {}, std::optional<LibraryContext*>(nullptr), {}};
+inline const Slot<SettingsPageContext*> settingsPageContextProvider{
+    QStringLiteral("settingsPageContextProvider"), {}, std::optional<SettingsPageContext*>(nullptr), {}};
+// The sign-in sheets the start-up's C++ callers wait on and the views show, given by the
+// settings page's start-up.
+inline const Slot<AuthSheets*> authSheetsProvider{
+    QStringLiteral("authSheetsProvider"), {}, std::optional<AuthSheets*>(nullptr), {}};
+inline const Slot<AccountScreens*> accountScreensProvider{
+    QStringLiteral("accountScreensProvider"), {}, std::optional<AccountScreens*>(nullptr), {}};
 
 } // namespace lw

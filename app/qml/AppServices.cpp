@@ -6,6 +6,7 @@
 #include "app/preferences/SettingsNotifier.h"
 #include "app/qml/AppShellHost.h"
 #include "app/qml/LocalImportPrompt.h"
+#include "app/settings/SettingsPageContext.h"
 #include "app/window/ExternalOpener.h"
 #include "controls/ShellBackend.h"
 #include "controls/ThemeBackend.h"
@@ -20,8 +21,11 @@
 #include "i18n/locale/TranslationSettings.h"
 #include "i18n/qml/TranslationBackend.h"
 #include "library/CategoryAppearance.h"
+#include "library/LibraryContext.h"
+#include "sync/importchoice/ImportLocalDataController.h"
 #include "sync/service/AccountPowerSyncService.h"
 #include "sync/staging/StagingAccountSwitch.h"
+#include "sync/ui/AccountScreens.h"
 #include "sync/ui/AuthSheets.h"
 #include "templatepages/PromptEditorServices.h"
 #include "templatepages/SendPageServices.h"
@@ -48,7 +52,10 @@ class NoBrowserLauncher final : public UrlLauncher {
 };
 } // namespace
 
-AppServices::AppServices(Container& container) {
+AppServices::AppServices(Container& container)
+    : m_libraryContext(container.read(libraryContextProvider)),
+      m_settingsContext(container.read(settingsPageContextProvider)),
+      m_accountScreens(container.read(accountScreensProvider)) {
     TranslationSettings& translations = TranslationSettings::instance();
     SettingsNotifier* settings = container.read(settingsProvider);
     // Before the view's own reaction to a switch, so that it retranslates with Qt's
@@ -65,8 +72,13 @@ AppServices::AppServices(Container& container) {
     // The messages of C++ code that has no view at hand (start-up steps, sign-in flows).
     ToastController::setInstance(m_toasts.get());
     m_translations = std::make_unique<TranslationBackend>(translations);
-    m_authSheets = std::make_unique<AuthSheets>(nullptr);
-    AuthSheets::setInstance(m_authSheets.get());
+    // The settings page's start-up gives the sign-in sheets its account waits on; a tool
+    // that starts no settings page has them all the same, for the views' own sign-in.
+    m_sheets = container.read(authSheetsProvider);
+    if (!m_sheets) {
+        m_ownSheets = std::make_unique<AuthSheets>(nullptr);
+        m_sheets = m_ownSheets.get();
+    }
     auto* accountSync = dynamic_cast<AccountPowerSyncService*>(container.read(powerSyncServiceProvider));
     auto* accountSwitch =
         accountSync ? dynamic_cast<StagingAccountSwitch*>(&accountSync->accountSwitch()) : nullptr;
@@ -117,6 +129,15 @@ void AppServices::provideTo(QObject& scope) {
     ServiceRegistry::provide(scope, m_shell.get());
     ServiceRegistry::provide(scope, m_translations.get());
     ServiceRegistry::provide(scope, m_backend);
+    ServiceRegistry::provide(scope, m_sheets);
+    ServiceRegistry::provide(scope, m_editorServices.get());
+    ServiceRegistry::provide(scope, m_sendServices.get());
+    ServiceRegistry::provide(scope, &m_importPrompt->controller());
+    // The pages' contexts, where the start-up gave them (a tool showing only some pages
+    // starts only theirs).
+    ServiceRegistry::provide(scope, m_libraryContext);
+    ServiceRegistry::provide(scope, m_settingsContext);
+    ServiceRegistry::provide(scope, m_accountScreens);
 }
 
 void AppServices::withdraw() {
@@ -127,6 +148,13 @@ void AppServices::withdraw() {
     ServiceRegistry::provide<ShellBackend>(*m_scope, nullptr);
     ServiceRegistry::provide<TranslationBackend>(*m_scope, nullptr);
     ServiceRegistry::provide<BackendAccess>(*m_scope, nullptr);
+    ServiceRegistry::provide<AuthSheets>(*m_scope, nullptr);
+    ServiceRegistry::provide<PromptEditorServices>(*m_scope, nullptr);
+    ServiceRegistry::provide<SendPageServices>(*m_scope, nullptr);
+    ServiceRegistry::provide<ImportLocalDataController>(*m_scope, nullptr);
+    ServiceRegistry::provide<LibraryContext>(*m_scope, nullptr);
+    ServiceRegistry::provide<SettingsPageContext>(*m_scope, nullptr);
+    ServiceRegistry::provide<AccountScreens>(*m_scope, nullptr);
     m_scope = nullptr;
 }
 
@@ -134,7 +162,6 @@ AppServices::~AppServices() {
     withdraw();
     m_importPrompt.reset();
     ToastController::setInstance(nullptr);
-    AuthSheets::setInstance(nullptr);
 }
 
 } // namespace lw

@@ -47,7 +47,6 @@ LocalImportPrompt::LocalImportPrompt(AccountPowerSyncService* service, StagingAc
                                      ShellBackend& shell, ToastController& toasts, QObject* parent)
     : QObject(parent), m_switch(accountSwitch),
       m_controller(std::make_unique<ImportLocalDataController>(actionsFor(accountSwitch, shell, toasts))) {
-    ImportLocalDataController::setInstance(m_controller.get());
     if (!service || !m_switch)
         return;
     connect(service, &AccountPowerSyncService::pendingLocalImportChanged, this, [this](bool pending) {
@@ -61,9 +60,7 @@ LocalImportPrompt::LocalImportPrompt(AccountPowerSyncService* service, StagingAc
     });
 }
 
-LocalImportPrompt::~LocalImportPrompt() {
-    ImportLocalDataController::setInstance(nullptr);
-}
+LocalImportPrompt::~LocalImportPrompt() = default;
 
 void LocalImportPrompt::prompt() {
     m_controller->promptImportLocalData();

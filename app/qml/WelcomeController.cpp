@@ -37,10 +37,6 @@ WelcomeController::WelcomeController(QObject* parent) : QObject(parent) {
     connect(this, &WelcomeController::currentIndexChanged, this, &WelcomeController::buttonLabelChanged);
 }
 
-void WelcomeController::componentComplete() {
-    m_backend = ServiceRegistry::find<BackendAccess>(qmlEngine(this));
-}
-
 // The first slide of the tree is the introduction above the cards; the cards show the
 // second and third.
 QVariantList WelcomeController::slides() const {
@@ -123,6 +119,12 @@ void WelcomeController::endFinish() {
     emit finishingChanged();
 }
 
+void WelcomeController::componentComplete() {
+    m_backend = ServiceRegistry::find<BackendAccess>(qmlEngine(this));
+    m_sheets = ServiceRegistry::findFor<AuthSheets>(qmlEngine(this), QStringLiteral("The welcome page"),
+                                                    QStringLiteral("the sign-in sheets"));
+}
+
 void WelcomeController::finishWithSignIn(double toastBottomMargin) {
     signInStep(toastBottomMargin);
 }
@@ -131,8 +133,9 @@ QCoro::Task<> WelcomeController::signInStep(double toastBottomMargin) {
     QPointer<WelcomeController> self(this);
     // Without backend settings nobody can sign in: the sheet would be a dead end.
     if (m_backend && m_backend->isBackendConfigured() && !m_backend->currentUser()) {
-        const std::optional<AuthSheetResult> result =
-            co_await AuthSheets::instance()->show(true, toastBottomMargin);
+        std::optional<AuthSheetResult> result;
+        if (m_sheets)
+            result = co_await m_sheets->show(true, toastBottomMargin);
         if (!self)
             co_return;
         if (result != AuthSheetResult::Guest && !m_backend->currentUser()) {

@@ -9,11 +9,13 @@
 
 namespace lw {
 
+class AuthSheets;
 class BackendAccess;
 
 // The state of the first-run page: which slide shows, whether a slide change or the
 // completion is running, and what a button press or a wheel step does next. The backend
-// session comes from its QML engine's ServiceRegistry once the page is complete.
+// session and the sign-in sheets come from its QML engine's ServiceRegistry once the page
+// is complete.
 class WelcomeController : public QObject, public QQmlParserStatus {
     Q_OBJECT
     Q_INTERFACES(QQmlParserStatus)
@@ -42,6 +44,7 @@ class WelcomeController : public QObject, public QQmlParserStatus {
     explicit WelcomeController(QObject* parent = nullptr);
 
     void classBegin() override {}
+    // Takes the backend session and the sign-in sheets from the QML engine's ServiceRegistry.
     void componentComplete() override;
 
     [[nodiscard]] QVariantList slides() const;
@@ -100,6 +103,8 @@ class WelcomeController : public QObject, public QQmlParserStatus {
     int m_current = 0;
     bool m_animating = false;
     bool m_finishing = false;
+    // Without them the sign-in step ends as a sheet closed without a choice does.
+    AuthSheets* m_sheets = nullptr;
     bool m_pointerOverSlides = false;
 };
 

@@ -88,8 +88,9 @@ OnlineDataDeletion::Steps deletionSteps(AccountPowerSyncService* service, StateP
 
 } // namespace
 
-SyncSettingsAccount::SyncSettingsAccount(SyncProvider& sync, StatePreferences& preferences, QObject* parent)
-    : SettingsAccount(parent), m_sync(sync),
+SyncSettingsAccount::SyncSettingsAccount(SyncProvider& sync, StatePreferences& preferences,
+                                         AuthSheets* sheets, QObject* parent)
+    : SettingsAccount(parent), m_sync(sync), m_sheets(sheets),
       m_deletion(std::make_unique<OnlineDataDeletion>(sync.service(), sync.service().backend(),
                                                       deletionSteps(&sync.service(), &preferences))) {
     connect(&sync, &SyncProvider::stateChanged, this, &SettingsAccount::changed);
@@ -126,7 +127,8 @@ std::optional<AccountUser> SyncSettingsAccount::currentUser() const {
 }
 
 QCoro::Task<> SyncSettingsAccount::showAuthSheet() {
-    co_await AuthSheets::instance()->show();
+    if (m_sheets)
+        co_await m_sheets->show();
 }
 
 QCoro::Task<bool> SyncSettingsAccount::syncNow() {

@@ -10,6 +10,7 @@
 
 namespace lw {
 
+class AuthSheets;
 class AutoStartHelper;
 class BackendAccess;
 class Container;
@@ -46,7 +47,9 @@ class AppSettingsPlatform final : public SettingsPlatform {
 // sheet is the application's (AuthSheets), the deletion the sync service's part.
 class SyncSettingsAccount final : public SettingsAccount {
   public:
-    SyncSettingsAccount(SyncProvider& sync, StatePreferences& preferences, QObject* parent = nullptr);
+    // Without `sheets` no sign-in sheet can show (a tool that shows no views).
+    SyncSettingsAccount(SyncProvider& sync, StatePreferences& preferences, AuthSheets* sheets = nullptr,
+                        QObject* parent = nullptr);
     ~SyncSettingsAccount() override;
 
     [[nodiscard]] SyncStatusView syncStatus() const override;
@@ -60,6 +63,7 @@ class SyncSettingsAccount final : public SettingsAccount {
 
   private:
     SyncProvider& m_sync;
+    AuthSheets* m_sheets;
     std::unique_ptr<OnlineDataDeletion> m_deletion;
 };
 

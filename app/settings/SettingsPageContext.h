@@ -13,8 +13,8 @@ class TranslationSettings;
 class TranslationSource;
 
 // Everything the settings pages read and write through. The application builds one at
-// start-up and publishes it with setCurrent(); the controllers the view creates take it
-// from there. Tests build their own.
+// start-up; the controllers the view creates take it from their QML engine's
+// ServiceRegistry. Tests build their own.
 struct SettingsPageContext {
     SettingsNotifier& settings;
     SettingsAccount& account;
@@ -26,9 +26,6 @@ struct SettingsPageContext {
     // The registered show/hide hotkey, for the trigger a desktop reports; none in tests
     // and where there is no desktop integration.
     HotkeyHelper* hotkeys = nullptr;
-
-    static void setCurrent(SettingsPageContext* context);
-    [[nodiscard]] static SettingsPageContext* current();
 };
 
 } // namespace lw

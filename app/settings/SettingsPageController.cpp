@@ -10,6 +10,7 @@
 #include "app/settings/SettingsPageServices.h"
 #include "app/settings/SettingsRows.h"
 #include "engine/Errors.h"
+#include "engine/ServiceRegistry.h"
 #include "engine/log/Logger.h"
 #include "engine/platform/Keyboard.h"
 #include "i18n/catalogue/AppTranslations.h"
@@ -27,6 +28,7 @@
 
 #include <QCoro/QCoroSignal>
 #include <QCoro/QCoroTimer>
+#include <QQmlEngine>
 
 #include <stdexcept>
 
@@ -37,20 +39,6 @@ using namespace Qt::Literals::StringLiterals;
 namespace {
 
 const Logger kLog{u"SettingsSliverList"_s};
-
-SettingsPageContext*& currentContext() {
-    static SettingsPageContext* context = nullptr;
-    return context;
-}
-
-SettingsPageContext& requireContext() {
-    SettingsPageContext* context = SettingsPageContext::current();
-    // Called from the constructor QML runs: an exception would unwind through the
-    // engine's frames, so a page made before the start-up is stopped here, with the reason.
-    if (!context)
-        qFatal("The settings page was made before the start-up set its context");
-    return *context;
-}
 
 std::optional<ThemeMode> themeModeOfIndex(int index) {
     switch (index) {
@@ -67,20 +55,24 @@ std::optional<ThemeMode> themeModeOfIndex(int index) {
 
 } // namespace
 
-void SettingsPageContext::setCurrent(SettingsPageContext* context) {
-    currentContext() = context;
-}
-SettingsPageContext* SettingsPageContext::current() {
-    return currentContext();
-}
-
 SettingsPageController::SettingsPageController(QObject* parent)
-    : SettingsPageController(requireContext(), parent) {}
+    : QObject(parent), m_sectionModel(new SettingsSectionModel(this)) {}
 
 SettingsPageController::SettingsPageController(SettingsPageContext& context, QObject* parent)
-    : QObject(parent), m_context(&context), m_sectionModel(new SettingsSectionModel(this)),
-      m_accentDialog(new AccentColorDialogController(context, this)),
-      m_languageDialog(new LanguageDialogController(context, this)) {
+    : SettingsPageController(parent) {
+    attach(context);
+}
+
+void SettingsPageController::classBegin() {
+    if (SettingsPageContext* context = ServiceRegistry::findFor<SettingsPageContext>(
+            qmlEngine(this), u"The settings page"_s, u"its context"_s))
+        attach(*context);
+}
+
+void SettingsPageController::attach(SettingsPageContext& context) {
+    m_context = &context;
+    m_accentDialog = new AccentColorDialogController(context, this);
+    m_languageDialog = new LanguageDialogController(context, this);
     m_spin.setSingleShot(true);
     // Every rebuild goes to the model as keyed changes (declared first: it runs before
     // the view's own bindings on `changed`).
@@ -133,6 +125,8 @@ void SettingsPageController::setDataTransfer(bool available) {
 }
 
 int SettingsPageController::themeMode() const {
+    if (!m_context)
+        return 0;
     switch (state().themeMode) {
     case ThemeMode::Light:
         return 1;
@@ -145,19 +139,27 @@ int SettingsPageController::themeMode() const {
 }
 
 bool SettingsPageController::windowOnRight() const {
+    if (!m_context)
+        return false;
     return state().windowOnRight;
 }
 
 QColor SettingsPageController::accentColor() const {
+    if (!m_context)
+        return {};
     return QColor::fromRgba(m_accentDialog->colorInEffect());
 }
 
 QString SettingsPageController::hotkeyText() const {
+    if (!m_context)
+        return {};
     return HotkeyHelper::encodeHotkey(
         HotkeyHelper::parseHotkey(state().showHideHotkey, HotkeyHelper::defaultToggleHotkey()));
 }
 
 QStringList SettingsPageController::hotkeyCaps() const {
+    if (!m_context)
+        return {};
     // Where the desktop decides the trigger (the user may have rebound it there), the
     // tile shows the desktop's own description: split into caps when it reads as keys
     // joined by "+", as one cap otherwise.
@@ -199,11 +201,15 @@ QVariant SettingsPageController::rowValue(const QString& key, const QVariant& cu
 }
 
 void SettingsPageController::setSwitch(const QString& key, bool value) {
+    if (!m_context)
+        return;
     if (const SettingsRowDescription* row = rowOf(key); row && row->moved)
         row->moved(*this, *row, value);
 }
 
 void SettingsPageController::activate(const QString& key) {
+    if (!m_context)
+        return;
     if (const SettingsRowDescription* row = rowOf(key); row && row->activate)
         row->activate(*this, *row);
 }
@@ -234,15 +240,21 @@ QCoro::Task<> SettingsPageController::openPage(QUrl url) {
 }
 
 void SettingsPageController::chooseThemeMode(int mode) {
+    if (!m_context)
+        return;
     if (const std::optional<ThemeMode> chosen = themeModeOfIndex(mode))
         start(themeModeChosen(*chosen));
 }
 
 void SettingsPageController::chooseWindowSide(bool right) {
+    if (!m_context)
+        return;
     start(storeRow(kPositionRowKey, right, m_context->settings.setWindowOnRight(right)));
 }
 
 void SettingsPageController::applyRecordedHotkey(const QString& storedText) {
+    if (!m_context)
+        return;
     if (storedText.isEmpty())
         return;
     const HotKeyCombination hotkey =

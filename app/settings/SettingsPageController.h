@@ -15,6 +15,7 @@
 #include <QHash>
 #include <QObject>
 #include <QPointer>
+#include <QQmlParserStatus>
 #include <QSet>
 #include <QTimer>
 #include <QUrl>
@@ -33,9 +34,10 @@ struct SignOutSteps;
 // The settings page: its sections and rows built from the current settings, sync state
 // and texts, and every row's action. The view shows `sections` and calls back with the
 // row's key; rows never keep copies of settings, each rebuild reads the current state.
-class SettingsPageController : public QObject {
+class SettingsPageController : public QObject, public QQmlParserStatus {
     Q_OBJECT
     QML_ELEMENT
+    Q_INTERFACES(QQmlParserStatus)
     // The sections as a keyed model: a change updates only the rows it touches.
     Q_PROPERTY(QAbstractItemModel* sectionModel READ sectionModel CONSTANT)
     Q_PROPERTY(lw::SettingsRequests* requests READ requests WRITE setRequests NOTIFY requestsChanged)
@@ -55,10 +57,15 @@ class SettingsPageController : public QObject {
   public:
     static constexpr int kSyncSpinMs = 2000;
 
-    // The view's controller, over SettingsPageContext::current().
+    // The view's controller: takes the context from its QML engine's ServiceRegistry as
+    // QML begins to build it, before any binding reads it. Without one it stays empty and
+    // does nothing (and says so).
     explicit SettingsPageController(QObject* parent = nullptr);
     SettingsPageController(SettingsPageContext& context, QObject* parent = nullptr);
     ~SettingsPageController() override;
+
+    void classBegin() override;
+    void componentComplete() override {}
 
     // The sections and their rows as the model shows them (read by the tests).
     [[nodiscard]] QVariantList sections() const;
@@ -121,6 +128,7 @@ class SettingsPageController : public QObject {
     void showPromptsRequested();
 
   private:
+    void attach(SettingsPageContext& context);
     // The one table of the page's rows (SettingsRowTable.cpp): its entries reach the page's
     // own state and actions.
     static const QList<SettingsRowDescription>& rowTable();
@@ -149,13 +157,13 @@ class SettingsPageController : public QObject {
     // The value the row's latest store under way leaves, else `current`.
     [[nodiscard]] QVariant rowValue(const QString& key, const QVariant& current) const;
 
-    SettingsPageContext* m_context;
+    SettingsPageContext* m_context = nullptr;
     SettingsSectionModel* m_sectionModel;
     QPointer<SettingsRequests> m_requests;
     QTimer m_spin;
     QSet<QString> m_failedAvatars;
-    AccentColorDialogController* m_accentDialog;
-    LanguageDialogController* m_languageDialog;
+    AccentColorDialogController* m_accentDialog = nullptr;
+    LanguageDialogController* m_languageDialog = nullptr;
     struct RowStore {
         QVariant value;
         int underWay = 0;

@@ -18,6 +18,8 @@ namespace lw {
 using namespace Qt::Literals::StringLiterals;
 
 QVariantMap SettingsPageController::texts() const {
+    if (!m_context)
+        return {};
     const SettingsTexts& settings = tr().settings();
     const AccountTexts& account = tr().account();
     return {{u"language"_s, settings.language()},
@@ -59,6 +61,8 @@ bool SettingsPageController::rowShown(SettingsRowShown shown) const {
 }
 
 QVariantList SettingsPageController::sections() const {
+    if (!m_context)
+        return {};
     const SettingsTexts& texts = tr().settings();
     QVariantList result;
     // A section shows when one of its rows does.

@@ -15,14 +15,16 @@
 #include "sync/backend/BackendClient.h"
 #include "sync/service/AccountPowerSyncService.h"
 #include "sync/service/SyncProvider.h"
+#include "sync/ui/AuthSheets.h"
 
 namespace lw {
 
 SettingsStartup::SettingsStartup(Container& container, HomeMessages& messages, ExternalOpener* opener,
                                  AutoStartHelper* autostart, WindowService* window)
     : m_platform(std::make_unique<AppSettingsPlatform>(container, opener, autostart, window)),
-      m_account(std::make_unique<SyncSettingsAccount>(*container.read(syncProvider),
-                                                      *container.read(statePreferencesProvider))),
+      m_authSheets(std::make_unique<AuthSheets>(nullptr)),
+      m_account(std::make_unique<SyncSettingsAccount>(
+          *container.read(syncProvider), *container.read(statePreferencesProvider), m_authSheets.get())),
       m_accountScreens(std::make_unique<AppAccountScreens>(container.read(syncProvider)->service().backend(),
                                                            opener, window)),
       m_files(std::make_unique<ResourceTranslationSource>()) {
@@ -32,8 +34,10 @@ SettingsStartup::SettingsStartup(Container& container, HomeMessages& messages, E
     m_context.reset(new SettingsPageContext{*container.read(settingsProvider), *m_account, *m_platform,
                                             messages, *m_localData, TranslationSettings::instance(),
                                             *m_files});
-    SettingsPageContext::setCurrent(m_context.get());
-    AccountScreens::setCurrent(m_accountScreens.get());
+    // For the views' composition root, which hands them to the pages it shows.
+    container.setOverride(settingsPageContextProvider, m_context.get());
+    container.setOverride(accountScreensProvider, static_cast<AccountScreens*>(m_accountScreens.get()));
+    container.setOverride(authSheetsProvider, m_authSheets.get());
     // A change the account refused for good is undone on this device: say which one.
     SettingsPageContext* context = m_context.get();
     QObject::connect(&container.read(syncProvider)->service(), &AccountPowerSyncService::changeRefused,
@@ -73,11 +77,6 @@ SettingsStartup::SettingsStartup(Container& container, HomeMessages& messages, E
     }
 }
 
-SettingsStartup::~SettingsStartup() {
-    if (SettingsPageContext::current() == m_context.get())
-        SettingsPageContext::setCurrent(nullptr);
-    if (AccountScreens::current() == m_accountScreens.get())
-        AccountScreens::setCurrent(nullptr);
-}
+SettingsStartup::~SettingsStartup() = default;
 
 } // namespace lw

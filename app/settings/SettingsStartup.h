@@ -5,6 +5,7 @@
 
 namespace lw {
 
+class AuthSheets;
 class AppSettingsPlatform;
 class AutoStartHelper;
 class Container;
@@ -18,8 +19,9 @@ class WindowService;
 struct SettingsPageContext;
 
 // Builds the settings pages' context over the state container's holders, the sync
-// service and the desktop, and publishes it (and the sign-in screens' services) for the
-// view's controllers while it lives.
+// service and the desktop, the sign-in screens' services and the sign-in sheets, and gives
+// them to the container, from which the views hand them to their controllers; they live
+// as long as this.
 class SettingsStartup {
   public:
     SettingsStartup(Container& container, HomeMessages& messages, ExternalOpener* opener,
@@ -32,6 +34,7 @@ class SettingsStartup {
 
   private:
     std::unique_ptr<AppSettingsPlatform> m_platform;
+    std::unique_ptr<AuthSheets> m_authSheets;
     std::unique_ptr<SyncSettingsAccount> m_account;
     std::unique_ptr<AppAccountScreens> m_accountScreens;
     std::unique_ptr<LocalDataDeletion> m_localData;

@@ -155,13 +155,11 @@ LibraryStartup::LibraryStartup(Container& container, SettingsAccount& account, W
     m_backend = std::make_unique<BackendSessionService>(container.read(syncProvider)->service().backend());
     m_context->backend = m_backend.get();
     m_purge = std::make_unique<TrashPurgeScheduler>(*m_context);
-    LibraryContext::setCurrent(m_context.get());
+    // For the views' composition root, which hands it to the pages it shows.
+    container.setOverride(libraryContextProvider, m_context.get());
 }
 
-LibraryStartup::~LibraryStartup() {
-    if (LibraryContext::current() == m_context.get())
-        LibraryContext::setCurrent(nullptr);
-}
+LibraryStartup::~LibraryStartup() = default;
 
 QCoro::Task<bool> waitForInitialData(CategoriesProvider& categories, PromptsProvider& prompts,
                                      std::chrono::milliseconds limit) {

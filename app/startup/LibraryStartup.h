@@ -62,7 +62,8 @@ class AppHomeEnvironment final : public HomeEnvironment {
 
 // Start-up of the library: builds the category and prompt holders of the container
 // (which opens the library file through the table layer), the context the pages read
-// and write through, and the trash purge; publishes the context for the pages.
+// and write through, and the trash purge; gives the context to the container, from which
+// the views hand it to the pages.
 class LibraryStartup {
   public:
     LibraryStartup(Container& container, SettingsAccount& account, WindowIntegration* window,

@@ -2,6 +2,7 @@
 #include "sync/importchoice/ImportLocalDataController.h"
 
 #include "engine/Errors.h"
+#include "engine/ServiceRegistry.h"
 #include "engine/log/Logger.h"
 #include "i18n/catalogue/AppTranslations.h"
 #include "i18n/sections/AccountTexts.h"
@@ -16,20 +17,17 @@ namespace lw {
 
 namespace {
 const Logger kLog{u"PowerSyncService"_s};
-ImportLocalDataController* g_instance = nullptr;
 } // namespace
 
 ImportLocalDataController::ImportLocalDataController(Actions actions, QObject* parent)
     : QObject(parent), m_actions(std::move(actions)) {}
 
-void ImportLocalDataController::setInstance(ImportLocalDataController* instance) {
-    g_instance = instance;
-}
-
-ImportLocalDataController* ImportLocalDataController::create(QQmlEngine*, QJSEngine*) {
-    if (g_instance)
-        QQmlEngine::setObjectOwnership(g_instance, QQmlEngine::CppOwnership);
-    return g_instance;
+ImportLocalDataController* ImportLocalDataController::create(QQmlEngine* qmlEngine, QJSEngine*) {
+    ImportLocalDataController* controller = ServiceRegistry::findFor<ImportLocalDataController>(
+        qmlEngine, u"The import question"_s, u"its controller"_s);
+    if (controller)
+        QQmlEngine::setObjectOwnership(controller, QQmlEngine::CppOwnership);
+    return controller;
 }
 
 QString ImportLocalDataController::title() const {

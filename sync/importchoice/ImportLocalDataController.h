@@ -43,7 +43,7 @@ class ImportLocalDataController : public QObject {
 
     explicit ImportLocalDataController(Actions actions, QObject* parent = nullptr);
 
-    static void setInstance(ImportLocalDataController* instance);
+    // The one of `qmlEngine`'s ServiceRegistry (C++ owns it); none there is logged.
     static ImportLocalDataController* create(QQmlEngine* qmlEngine, QJSEngine* jsEngine);
 
     // Asks the question unless it is being asked already; failures are logged and

@@ -11,8 +11,8 @@ class BackendAccess;
 // What the sign-in sheet and the e-mail page need of the application around them: the
 // backend session they sign in to, its messages, the browser (opened so that the window
 // stays up while the browser has the focus), bringing the window forward, and the
-// platform. The application publishes one with setCurrent(); the screens' controllers
-// read it when they are created.
+// platform. The settings page's start-up builds one; the screens' controllers take it from
+// their QML engine's ServiceRegistry.
 class AccountScreens {
   public:
     AccountScreens() = default;
@@ -32,9 +32,6 @@ class AccountScreens {
     virtual void showWindowSoon() = 0;
     // "linux", "windows", "macos", "ios" or "android".
     [[nodiscard]] virtual QString platform() const = 0;
-
-    static void setCurrent(AccountScreens* screens);
-    [[nodiscard]] static AccountScreens* current();
 };
 
 } // namespace lw

@@ -2,6 +2,7 @@
 #include "sync/ui/AuthSheetController.h"
 
 #include "engine/Errors.h"
+#include "engine/ServiceRegistry.h"
 #include "i18n/catalogue/AppTranslations.h"
 #include "i18n/locale/TranslationSettings.h"
 #include "sync/backend/AccountIdentity.h"
@@ -11,6 +12,7 @@
 
 #include <QElapsedTimer>
 #include <QPointer>
+#include <QQmlEngine>
 
 namespace lw {
 
@@ -37,8 +39,13 @@ QVariantMap option(const QString& key, const QString& label, bool filled) {
 
 } // namespace
 
-AuthSheetController::AuthSheetController(QObject* parent)
-    : AuthSheetController(AccountScreens::current(), parent) {}
+AuthSheetController::AuthSheetController(QObject* parent) : AuthSheetController(nullptr, parent) {}
+
+void AuthSheetController::componentComplete() {
+    if (!m_screens)
+        m_screens = ServiceRegistry::findFor<AccountScreens>(qmlEngine(this), u"The sign-in sheet"_s,
+                                                             u"the account screens"_s);
+}
 
 AuthSheetController::AuthSheetController(AccountScreens* screens, QObject* parent)
     : QObject(parent), m_screens(screens) {

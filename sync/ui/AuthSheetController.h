@@ -4,6 +4,7 @@
 #include <QCoro/QCoroTask>
 #include <QMetaObject>
 #include <QObject>
+#include <QQmlParserStatus>
 #include <QVariantList>
 #include <QVariantMap>
 #include <QtQml/qqmlregistration.h>
@@ -18,9 +19,10 @@ struct BackendUser;
 // The sign-in sheet: the choices it offers on this platform, the OAuth start in the
 // browser, the hidden e-mail choice behind five quick taps on its header, and its
 // closing once a sign-in has completed. The sheet closes itself through closeRequested.
-class AuthSheetController : public QObject {
+class AuthSheetController : public QObject, public QQmlParserStatus {
     Q_OBJECT
     QML_ELEMENT
+    Q_INTERFACES(QQmlParserStatus)
     Q_PROPERTY(bool allowGuest READ allowGuest WRITE setAllowGuest NOTIFY changed)
     // Bottom margin of the sheet's messages; negative: the default.
     Q_PROPERTY(double toastBottomMargin MEMBER m_toastBottomMargin NOTIFY changed)
@@ -35,8 +37,12 @@ class AuthSheetController : public QObject {
     static constexpr qint64 kTapWindowMs = 2000;
     static constexpr int kTapsToToggle = 5;
 
+    // QML's: takes the account screens from its engine's ServiceRegistry once complete.
     explicit AuthSheetController(QObject* parent = nullptr);
     AuthSheetController(AccountScreens* screens, QObject* parent = nullptr);
+
+    void classBegin() override {}
+    void componentComplete() override;
     ~AuthSheetController() override;
 
     [[nodiscard]] bool allowGuest() const { return m_allowGuest; }

@@ -1,8 +1,8 @@
 // SPDX-License-Identifier: MIT
 #include "sync/ui/AuthSheets.h"
 
+#include "engine/ServiceRegistry.h"
 #include "engine/log/Logger.h"
-#include "sync/ui/AccountScreens.h"
 
 #include <QCoro/QCoroSignal>
 #include <QPointer>
@@ -10,54 +10,17 @@
 
 namespace lw {
 
-namespace {
-
 using namespace Qt::Literals::StringLiterals;
-
-AccountScreens*& currentScreens() {
-    static AccountScreens* screens = nullptr;
-    return screens;
-}
-
-} // namespace
-
-void AccountScreens::setCurrent(AccountScreens* screens) {
-    currentScreens() = screens;
-}
-AccountScreens* AccountScreens::current() {
-    return currentScreens();
-}
 
 QString authSheetResultText(AuthSheetResult result) {
     return result == AuthSheetResult::SignedIn ? u"AuthSheetResult.signedIn"_s : u"AuthSheetResult.guest"_s;
 }
 
-namespace {
-
-// The root view's, while there is one.
-AuthSheets* g_registered = nullptr;
-
-} // namespace
-
-AuthSheets::~AuthSheets() {
-    if (g_registered == this)
-        g_registered = nullptr;
-}
-
-void AuthSheets::setInstance(AuthSheets* instance) {
-    g_registered = instance;
-}
-
-AuthSheets* AuthSheets::instance() {
-    if (g_registered)
-        return g_registered;
-    // Without a root view (a page's test): one for the rest of the process.
-    static AuthSheets* sheets = new AuthSheets(nullptr);
-    return sheets;
-}
-
-AuthSheets* AuthSheets::create(QQmlEngine*, QJSEngine*) {
-    AuthSheets* sheets = instance();
+AuthSheets* AuthSheets::create(QQmlEngine* qmlEngine, QJSEngine*) {
+    AuthSheets* sheets = ServiceRegistry::findFor<AuthSheets>(qmlEngine, u"The sign-in sheets' host"_s,
+                                                              u"the application's sheets"_s);
+    if (!sheets)
+        return new AuthSheets(nullptr); // the engine's
     QQmlEngine::setObjectOwnership(sheets, QQmlEngine::CppOwnership);
     return sheets;
 }

@@ -31,16 +31,13 @@ class AuthSheets : public QObject {
     QML_SINGLETON
 
   public:
-    // The root view makes the one of its window and registers it (nullptr when it goes).
-    // Not default-constructible, so that QML takes the registered one from create()
-    // instead of making its own.
+    // The start-up makes the application's one, which the views' composition root puts into
+    // the QML engine's ServiceRegistry. Not default-constructible, so that QML takes that
+    // one from create() instead of making its own.
     explicit AuthSheets(QObject* parent) : QObject(parent) {}
-    ~AuthSheets() override;
-    static void setInstance(AuthSheets* instance);
-    // The registered one, else (no root view) one for the whole process. QML's singleton
-    // is the same.
-    static AuthSheets* instance();
-    static AuthSheets* create(QQmlEngine*, QJSEngine*);
+    // The one of `qmlEngine`'s ServiceRegistry (C++ owns it); without one (said in the log)
+    // one of QML's own, which no C++ caller asks.
+    static AuthSheets* create(QQmlEngine* qmlEngine, QJSEngine*);
 
     // toastBottomMargin: the bottom margin of the sheet's messages (none: the default).
     QCoro::Task<std::optional<AuthSheetResult>> show(bool allowGuest = false,

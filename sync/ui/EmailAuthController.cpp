@@ -2,6 +2,7 @@
 #include "sync/ui/EmailAuthController.h"
 
 #include "engine/Errors.h"
+#include "engine/ServiceRegistry.h"
 #include "i18n/catalogue/AppTranslations.h"
 #include "i18n/locale/TranslationSettings.h"
 #include "sync/backend/BackendAccess.h"
@@ -9,6 +10,7 @@
 #include "sync/ui/AccountScreens.h"
 
 #include <QPointer>
+#include <QQmlEngine>
 
 namespace lw {
 
@@ -52,8 +54,13 @@ QCoro::Task<> requestPasswordReset(BackendAccess* backend, QString email) {
 
 } // namespace emailauth
 
-EmailAuthController::EmailAuthController(QObject* parent)
-    : EmailAuthController(AccountScreens::current(), parent) {}
+EmailAuthController::EmailAuthController(QObject* parent) : EmailAuthController(nullptr, parent) {}
+
+void EmailAuthController::componentComplete() {
+    if (!m_screens)
+        m_screens = ServiceRegistry::findFor<AccountScreens>(qmlEngine(this), u"The e-mail sign-in page"_s,
+                                                             u"the account screens"_s);
+}
 
 EmailAuthController::EmailAuthController(AccountScreens* screens, QObject* parent)
     : QObject(parent), m_screens(screens) {

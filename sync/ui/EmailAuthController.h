@@ -3,6 +3,7 @@
 
 #include <QCoro/QCoroTask>
 #include <QObject>
+#include <QQmlParserStatus>
 #include <QString>
 #include <QVariant>
 #include <QtQml/qqmlregistration.h>
@@ -55,9 +56,10 @@ struct EmailAuthTexts {
 // The e-mail page: sign in, create an account, or ask for a password-reset e-mail. It
 // closes itself through closeRequested: true when the user is signed in, false when a
 // new account waits for the confirmation of its address.
-class EmailAuthController : public QObject {
+class EmailAuthController : public QObject, public QQmlParserStatus {
     Q_OBJECT
     QML_ELEMENT
+    Q_INTERFACES(QQmlParserStatus)
     Q_PROPERTY(QString email MEMBER m_email NOTIFY fieldsChanged)
     Q_PROPERTY(QString password MEMBER m_password NOTIFY fieldsChanged)
     Q_PROPERTY(bool createMode READ createMode NOTIFY changed)
@@ -66,8 +68,12 @@ class EmailAuthController : public QObject {
     Q_PROPERTY(lw::EmailAuthTexts texts READ texts NOTIFY changed)
 
   public:
+    // QML's: takes the account screens from its engine's ServiceRegistry once complete.
     explicit EmailAuthController(QObject* parent = nullptr);
     EmailAuthController(AccountScreens* screens, QObject* parent = nullptr);
+
+    void classBegin() override {}
+    void componentComplete() override;
 
     [[nodiscard]] bool createMode() const { return m_createMode; }
     [[nodiscard]] bool busy() const { return m_busy; }

@@ -85,7 +85,7 @@ class TestLibraryStartup : public QObject {
         PromptsProvider& prompts = *container->read(promptsProvider);
         QVERIFY(awaitTask(waitForInitialData(categories, prompts, std::chrono::milliseconds(5000))));
         QCOMPARE(&library.context().categories, &categories);
-        QCOMPARE(LibraryContext::current(), &library.context());
+        QCOMPARE(container->read(libraryContextProvider), &library.context());
         QTRY_COMPARE(library.purge().runs(), 1);
 
         const QString file = databaseFilePath();
@@ -100,13 +100,14 @@ class TestLibraryStartup : public QObject {
                                   u"prompt_entries_local"_s}));
         }
 
-        // The pages' controllers, built as the view builds them (from the published context).
-        CategoryDialogController dialog;
+        // The pages' controllers, over the published context (the view hands it to them).
+        LibraryContext& published = *container->read(libraryContextProvider);
+        CategoryDialogController dialog(published);
         dialog.setCategoryId({});
         dialog.setName(u"Work"_s);
         const std::optional<QString> id = awaitTask(dialog.saveTask());
         QVERIFY(id);
-        HomeController home;
+        HomeController home(published);
         QTRY_COMPARE(home.library()->liveCategoryCount(), 1);
         {
             SqliteFile db(file);

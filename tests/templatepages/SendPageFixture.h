@@ -3,12 +3,14 @@
 
 #include "data/state/CategoriesProvider.h"
 #include "data/state/PromptsProvider.h"
+#include "engine/ServiceRegistry.h"
 #include "templatepages/PromptEditorServices.h"
 #include "templatepages/SendPageServices.h"
 #include "tests/data/state/StateFixture.h"
 #include "tests/templates/FakeDelivery.h"
 #include "tests/templates/FakeRememberedInputsStore.h"
 
+#include <QCoreApplication>
 #include <QTest>
 
 #include <memory>
@@ -53,8 +55,23 @@ struct SendPageFixture {
         services =
             std::make_unique<SendPageServices>(*library, inputs, clipboard ? *clipboard : recordingClipboard,
                                                launcher, openCommand, platform, std::move(settings));
+        // The pages QML makes find them in the application object's registry.
+        QObject& scope = *QCoreApplication::instance();
+        ServiceRegistry::provide(scope, library.get());
+        ServiceRegistry::provide(scope, services.get());
         waitLoaded();
     }
+    // A Quick Test's setup object goes after the application object, and its registry with
+    // it; a fixture made to replace this one has put its own there already.
+    ~SendPageFixture() {
+        QObject* scope = QCoreApplication::instance();
+        if (scope && ServiceRegistry::find<PromptEditorServices>(scope) == library.get())
+            ServiceRegistry::provide<PromptEditorServices>(*scope, nullptr);
+        if (scope && ServiceRegistry::find<SendPageServices>(scope) == services.get())
+            ServiceRegistry::provide<SendPageServices>(*scope, nullptr);
+    }
+    SendPageFixture(const SendPageFixture&) = delete;
+    SendPageFixture& operator=(const SendPageFixture&) = delete;
 
     QCoro::Task<> holdWindowWhile(std::function<QCoro::Task<>()> action) {
         ++windowHolds;

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 // Quick Test runner of the import question's view: a real controller whose answers are
 // recorded, and the singletons the dialog's controls read.
+#include "engine/ServiceRegistry.h"
 #include "i18n/locale/TranslationSettings.h"
 #include "sync/importchoice/ImportLocalDataController.h"
 #include "tests/support/ShellSingletons.h"
@@ -35,10 +36,9 @@ class Asker : public QObject {
               [this](const QString& text) { record(QStringLiteral("toast: ") + text); },
               []() -> const lw::AppTranslations& {
                   return *lw::TranslationSettings::instance().currentTranslations();
-              }}) {
-        lw::ImportLocalDataController::setInstance(&m_controller);
-    }
-    ~Asker() override { lw::ImportLocalDataController::setInstance(nullptr); }
+              }}) {}
+
+    [[nodiscard]] lw::ImportLocalDataController& controller() { return m_controller; }
 
     Q_INVOKABLE void ask() { run(); }
     [[nodiscard]] QStringList calls() const { return m_calls; }
@@ -70,6 +70,8 @@ class Setup : public QObject {
     void qmlEngineAvailable(QQmlEngine* engine) {
         m_shell = std::make_unique<lw::test::ShellSingletons>(*engine);
         m_asker = std::make_unique<Asker>();
+        // The dialog's singleton takes the controller from its engine's registry.
+        lw::ServiceRegistry::provide(*engine, &m_asker->controller());
         engine->rootContext()->setContextProperty(QStringLiteral("asker"), m_asker.get());
     }
 
