@@ -42,9 +42,11 @@ QVariantMap option(const QString& key, const QString& label, bool filled) {
 AuthSheetController::AuthSheetController(QObject* parent) : AuthSheetController(nullptr, parent) {}
 
 void AuthSheetController::componentComplete() {
-    if (!m_screens)
-        m_screens = ServiceRegistry::findFor<AccountScreens>(qmlEngine(this), u"The sign-in sheet"_s,
-                                                             u"the account screens"_s);
+    if (m_screens)
+        return;
+    m_screens = ServiceRegistry::findFor<AccountScreens>(qmlEngine(this), u"The sign-in sheet"_s,
+                                                         u"the account screens"_s);
+    followSignIns();
 }
 
 AuthSheetController::AuthSheetController(AccountScreens* screens, QObject* parent)
@@ -52,15 +54,23 @@ AuthSheetController::AuthSheetController(AccountScreens* screens, QObject* paren
     TranslationSettings& translations = TranslationSettings::instance();
     connect(&translations, &TranslationSettings::localeChanged, this, &AuthSheetController::changed);
     connect(&translations, &TranslationSettings::translationsChanged, this, &AuthSheetController::changed);
+    followSignIns();
+}
+
+// A sign-in that completes elsewhere (the browser's callback link) closes the sheet too.
+// Runs once the account screens are known: at construction when they are handed in, else
+// when QML has made the sheet.
+void AuthSheetController::followSignIns() {
     // Without a backend no event ever arrives.
-    if (BackendClient* client = m_screens ? m_screens->backend().client() : nullptr) {
-        m_authSubscription =
-            connect(client, &BackendClient::authEvent, this, [this](BackendClient::AuthEvent event) {
-                // While the e-mail page lies above the sheet, its own result closes the sheet.
-                if (event == BackendClient::AuthEvent::SignedIn && !m_emailPageOpen)
-                    finishSheetSignIn(true);
-            });
-    }
+    BackendClient* client = m_screens ? m_screens->backend().client() : nullptr;
+    if (!client || m_authSubscription)
+        return;
+    m_authSubscription =
+        connect(client, &BackendClient::authEvent, this, [this](BackendClient::AuthEvent event) {
+            // While the e-mail page lies above the sheet, its own result closes the sheet.
+            if (event == BackendClient::AuthEvent::SignedIn && !m_emailPageOpen)
+                finishSheetSignIn(true);
+        });
 }
 
 AuthSheetController::~AuthSheetController() {

@@ -85,6 +85,7 @@ class AuthSheetController : public QObject, public QQmlParserStatus {
 
   private:
     void setBusy(bool busy);
+    void followSignIns();
     [[nodiscard]] bool isDesktop() const;
 
     AccountScreens* m_screens;
