@@ -18,9 +18,11 @@
 // machine; the minimal application draws with the same one unless --floor-renderer says
 // otherwise.
 // Usage: bench_startup [--rounds N] [--presses N] [--idle-seconds N] [--runner PATH] [--big-only 1]
-//                      [--floor-renderer as-app|software|opengl]
+//                      [--start-only 1] [--floor-renderer as-app|software|opengl]
 // (--runner: another build's LanternWise, to compare builds in one run; --big-only 1: only
-// the starts with 50,000 and 200,000 prompts.)
+// the starts with 50,000 and 200,000 prompts; --start-only 1: only the alternating starts
+// of LanternWise and the minimal application, their medians and ratios, in seconds rather
+// than minutes.)
 #include "bench/PrivateX.h"
 #include "bench/startup/BenchProfile.h"
 #include "bench/startup/ChildProcess.h"
@@ -70,6 +72,7 @@ struct Options {
     int presses = 20;
     int idleSeconds = 60;
     bool bigOnly = false;
+    bool startOnly = false;
     QString runner = QStringLiteral(LW_RUNNER_PATH);
     // "as-app", "software" or "opengl".
     QString floorRenderer = QStringLiteral("as-app");
@@ -358,6 +361,42 @@ bool measureBigStarts(const QString& runner, const QString& display, int rounds)
     return big && scale;
 }
 
+// The alternating starts of LanternWise and the minimal application, round by round.
+struct StartRounds {
+    std::vector<double> appMs, appResident, appAnonymous, minimalMs, minimalResident, minimalAnonymous;
+
+    void add(const StartFigures& app, const StartFigures& minimal) {
+        appMs.push_back(app.startMs);
+        appResident.push_back(app.memory.residentMiB);
+        appAnonymous.push_back(app.memory.anonymousMiB);
+        minimalMs.push_back(minimal.startMs);
+        minimalResident.push_back(minimal.memory.residentMiB);
+        minimalAnonymous.push_back(minimal.memory.anonymousMiB);
+    }
+
+    // The medians and the ratios against the minimal application.
+    void print(int rounds, bool floorSoftware) const {
+        const double appStart = median(appMs), minimalStart = median(minimalMs);
+        const double appRes = median(appResident), minimalRes = median(minimalResident);
+        const double appAnon = median(appAnonymous), minimalAnon = median(minimalAnonymous);
+        std::printf("start-up medians of %d rounds: LanternWise %.1f ms, minimal %.1f ms\n", rounds, appStart,
+                    minimalStart);
+        std::printf("memory medians, shown: LanternWise resident %.1f MiB, anonymous %.1f MiB; minimal "
+                    "resident %.1f MiB, anonymous %.1f MiB\n",
+                    appRes, appAnon, minimalRes, minimalAnon);
+        const double startRatio = appStart / minimalStart;
+        const double anonymousRatio = appAnon / minimalAnon;
+        const char* floorName = floorSoftware ? "the minimal application drawing in software"
+                                              : "the minimal application with Qt Quick's default renderer";
+        std::printf("start-up ratio against %s: %.2f (target <= %.1f: %s)\n", floorName, startRatio,
+                    kStartupRatioTarget, verdict(startRatio <= kStartupRatioTarget));
+        std::printf("anonymous memory ratio, shown, against %s: %.2f (target <= %.1f: %s)\n", floorName,
+                    anonymousRatio, kShownAnonymousRatioTarget,
+                    verdict(anonymousRatio <= kShownAnonymousRatioTarget));
+        std::printf("resident memory ratio, shown: %.2f (no target)\n", appRes / minimalRes);
+    }
+};
+
 Options parse(const QStringList& args) {
     Options o;
     for (qsizetype i = 1; i + 1 < args.size(); i += 2) {
@@ -370,6 +409,8 @@ Options parse(const QStringList& args) {
             o.idleSeconds = std::max(1, value);
         else if (args[i] == u"--big-only"_s)
             o.bigOnly = value != 0;
+        else if (args[i] == u"--start-only"_s)
+            o.startOnly = value != 0;
         else if (args[i] == u"--runner"_s)
             o.runner = args[i + 1];
         else if (args[i] == u"--floor-renderer"_s)
@@ -418,7 +459,7 @@ int main(int argc, char** argv) {
     // One unmeasured start of each fills the file caches.
     (void)measureStart(runner, {}, environment);
     (void)measureStart(minimal, {}, floor);
-    std::vector<double> appMs, appResident, appAnonymous, minimalMs, minimalResident, minimalAnonymous;
+    StartRounds starts;
     for (int round = 0; round < options.rounds; ++round) {
         std::optional<StartFigures> a;
         std::optional<StartFigures> m;
@@ -434,18 +475,17 @@ int main(int argc, char** argv) {
                          a ? "the minimal application" : "LanternWise");
             return 1;
         }
-        appMs.push_back(a->startMs);
-        appResident.push_back(a->memory.residentMiB);
-        appAnonymous.push_back(a->memory.anonymousMiB);
-        minimalMs.push_back(m->startMs);
-        minimalResident.push_back(m->memory.residentMiB);
-        minimalAnonymous.push_back(m->memory.anonymousMiB);
+        starts.add(*a, *m);
         std::printf("  round %d: LanternWise %7.1f ms %6.1f MiB resident %5.1f MiB anonymous | minimal %7.1f "
                     "ms %6.1f MiB "
                     "resident %5.1f MiB anonymous\n",
                     round + 1, a->startMs, a->memory.residentMiB, a->memory.anonymousMiB, m->startMs,
                     m->memory.residentMiB, m->memory.anonymousMiB);
         std::fflush(stdout);
+    }
+    if (options.startOnly) {
+        starts.print(options.rounds, floorSoftware);
+        return 0;
     }
 
     const SlideFigures slides = measureSlides(x, runner, environment, options);
@@ -522,24 +562,6 @@ int main(int argc, char** argv) {
 
     complete = measureBigStarts(runner, display, options.rounds) && complete;
 
-    const double appStart = median(appMs), minimalStart = median(minimalMs);
-    const double appRes = median(appResident), minimalRes = median(minimalResident);
-    const double appAnon = median(appAnonymous), minimalAnon = median(minimalAnonymous);
-    std::printf("start-up medians of %d rounds: LanternWise %.1f ms, minimal %.1f ms\n", options.rounds,
-                appStart, minimalStart);
-    std::printf("memory medians, shown: LanternWise resident %.1f MiB, anonymous %.1f MiB; minimal resident "
-                "%.1f MiB, "
-                "anonymous %.1f MiB\n",
-                appRes, appAnon, minimalRes, minimalAnon);
-    const double startRatio = appStart / minimalStart;
-    const double anonymousRatio = appAnon / minimalAnon;
-    const char* floorName = floorSoftware ? "the minimal application drawing in software"
-                                          : "the minimal application with Qt Quick's default renderer";
-    std::printf("start-up ratio against %s: %.2f (target <= %.1f: %s)\n", floorName, startRatio,
-                kStartupRatioTarget, verdict(startRatio <= kStartupRatioTarget));
-    std::printf("anonymous memory ratio, shown, against %s: %.2f (target <= %.1f: %s)\n", floorName,
-                anonymousRatio, kShownAnonymousRatioTarget,
-                verdict(anonymousRatio <= kShownAnonymousRatioTarget));
-    std::printf("resident memory ratio, shown: %.2f (no target)\n", appRes / minimalRes);
+    starts.print(options.rounds, floorSoftware);
     return complete ? 0 : 1;
 }
