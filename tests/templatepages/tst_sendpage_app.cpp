@@ -310,21 +310,17 @@ class TestSendPageApp : public QObject {
         tabTo(app, u"resetButton"_s);
         tabTo(app, u"editButton"_s);
         tabTo(app, u"deleteButton"_s);
-        tabTo(app, u"sendTile_copy"_s);
-        info.clear();
-        QGuiApplication::clipboard()->clear();
-        app.key(Qt::Key_Return);
-        QTRY_COMPARE(info.size(), 1);
-        QCOMPARE(info.first().first().toString(), u"Copied to clipboard"_s);
-        QTRY_COMPARE(clipboardText(), u"Write about dogs for vets in a calm tone."_s);
-        // Share: no share sheet on this desktop, so the prompt goes to the clipboard as well.
-        tabTo(app, u"sendTile_share"_s);
-        info.clear();
-        QGuiApplication::clipboard()->clear();
-        app.key(Qt::Key_Return);
-        QTRY_COMPARE(info.size(), 1);
-        QCOMPARE(info.first().first().toString(), u"Copied to clipboard"_s);
-        QTRY_COMPARE(clipboardText(), u"Write about dogs for vets in a calm tone."_s);
+        // Copy, then Share: no share sheet on this desktop, so the prompt goes to the
+        // clipboard as well.
+        for (const QString& tile : {u"sendTile_copy"_s, u"sendTile_share"_s}) {
+            tabTo(app, tile);
+            info.clear();
+            QGuiApplication::clipboard()->clear();
+            app.key(Qt::Key_Return);
+            QTRY_COMPARE(info.size(), 1);
+            QCOMPARE(info.first().first().toString(), u"Copied to clipboard"_s);
+            QTRY_COMPARE(clipboardText(), u"Write about dogs for vets in a calm tone."_s);
+        }
         tabTo(app, u"sendTile_ChatGPT"_s);
         browser.clear();
         app.key(Qt::Key_Return);
