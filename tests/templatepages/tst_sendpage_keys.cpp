@@ -109,6 +109,30 @@ class TestSendPageKeys : public QObject {
         return waitUntil([&] { return m_app.focusName() == u"PromptSendPageShortcuts"_s; });
     }
 
+    // The prompt of every control kind opened with its text field filled, and the keys on
+    // the control named `focusName` of field `field` (at the page for -1).
+    bool keysAtControlOfNoText(int field, const QString& focusName) {
+        if (!openPrompt(u"no_text"_s))
+            return false;
+        QObject* send = sendController(m_app);
+        if (!send)
+            return false;
+        QMetaObject::invokeMethod(send, "setFieldText", Q_ARG(int, 5), Q_ARG(QString, u"hello"_s));
+        if (!waitUntil([&] { return controlsInViewMade(m_app); }) || !keysToPage())
+            return false;
+        if (field < 0)
+            return true;
+        // The field's control takes the keys as Tab gives them.
+        const QList<QQuickItem*> places = fieldPlaces(m_app);
+        QQuickItem* control =
+            field < places.size() ? places[field]->property("item").value<QQuickItem*>() : nullptr;
+        QQuickItem* target = control ? control->findChild<QQuickItem*>(focusName) : nullptr;
+        if (!target)
+            return false;
+        target->forceActiveFocus(Qt::TabFocusReason);
+        return waitUntil([&] { return m_app.focusName() == focusName; });
+    }
+
   private Q_SLOTS:
     void initTestCase() {
         m_app.writePreferences(barPreferences());
@@ -222,23 +246,8 @@ class TestSendPageKeys : public QObject {
     void copyFromEveryControl() {
         QFETCH(int, field);
         QFETCH(QString, focusName);
-        QVERIFY(openPrompt(u"no_text"_s));
+        QVERIFY2(keysAtControlOfNoText(field, focusName), qPrintable(m_app.focusName()));
         QObject* send = sendController(m_app);
-        QVERIFY(send);
-        QMetaObject::invokeMethod(send, "setFieldText", Q_ARG(int, 5), Q_ARG(QString, u"hello"_s));
-        QVERIFY(waitUntil([&] { return controlsInViewMade(m_app); }));
-        QVERIFY(keysToPage());
-        if (field >= 0) {
-            // The field's control takes the keys as Tab gives them.
-            const QList<QQuickItem*> places = fieldPlaces(m_app);
-            QVERIFY(field < places.size());
-            QQuickItem* control = places[field]->property("item").value<QQuickItem*>();
-            QVERIFY(control);
-            QQuickItem* target = control->findChild<QQuickItem*>(focusName);
-            QVERIFY(target);
-            target->forceActiveFocus(Qt::TabFocusReason);
-            QTRY_COMPARE(m_app.focusName(), focusName);
-        }
         QSignalSpy info(send, SIGNAL(infoMessage(QString)));
         QGuiApplication::clipboard()->setText(u"marker"_s);
         m_app.key(Qt::Key_C, Qt::ControlModifier);
@@ -284,21 +293,10 @@ class TestSendPageKeys : public QObject {
     void shareFromAnyControl() {
         QFETCH(int, field);
         QFETCH(QString, focusName);
-        QVERIFY(openPrompt(u"no_text"_s));
-        QObject* send = sendController(m_app);
-        QVERIFY(send);
-        QMetaObject::invokeMethod(send, "setFieldText", Q_ARG(int, 5), Q_ARG(QString, u"hello"_s));
-        QVERIFY(waitUntil([&] { return controlsInViewMade(m_app); }));
-        QVERIFY(keysToPage());
-        if (field >= 0) {
-            QQuickItem* control = fieldPlaces(m_app).value(field)->property("item").value<QQuickItem*>();
-            QVERIFY(control);
-            QQuickItem* target = control->findChild<QQuickItem*>(focusName);
-            QVERIFY(target);
-            target->forceActiveFocus(Qt::TabFocusReason);
-            QTRY_COMPARE(m_app.focusName(), focusName);
+        QVERIFY2(keysAtControlOfNoText(field, focusName), qPrintable(m_app.focusName()));
+        if (field >= 0)
             m_app.key(Qt::Key_A, Qt::ControlModifier);
-        }
+        QObject* send = sendController(m_app);
         QSignalSpy info(send, SIGNAL(infoMessage(QString)));
         QGuiApplication::clipboard()->setText(u"marker"_s);
         m_app.key(Qt::Key_S, Qt::ControlModifier | Qt::ShiftModifier);
