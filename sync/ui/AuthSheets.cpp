@@ -27,11 +27,17 @@ AuthSheets* AuthSheets::create(QQmlEngine* qmlEngine, QJSEngine*) {
 
 QCoro::Task<std::optional<AuthSheetResult>> AuthSheets::show(bool allowGuest,
                                                              std::optional<double> toastBottomMargin) {
+    QPointer<AuthSheets> self(this);
+    // The window's views load their sheet host just after the first frame: a request made
+    // right after the start (a click on the account row) waits for it a while.
+    if (m_hosts == 0)
+        co_await qCoro(this, &AuthSheets::hostAttached, kHostWait);
+    if (!self)
+        co_return std::nullopt;
     if (m_hosts == 0) {
         Logger(u"AuthSheet"_s).warning(u"No view can show the sign-in sheet"_s);
         co_return std::nullopt;
     }
-    QPointer<AuthSheets> self(this);
     const int id = m_nextId++;
     Q_EMIT sheetRequested(id, allowGuest, toastBottomMargin.value_or(-1));
     QString answer;
@@ -51,6 +57,7 @@ QCoro::Task<std::optional<AuthSheetResult>> AuthSheets::show(bool allowGuest,
 
 void AuthSheets::attachHost() {
     ++m_hosts;
+    Q_EMIT hostAttached();
 }
 
 void AuthSheets::detachHost() {

@@ -7,6 +7,7 @@
 #include <QString>
 #include <QtQml/qqmlregistration.h>
 
+#include <chrono>
 #include <optional>
 
 class QJSEngine;
@@ -23,14 +24,17 @@ enum class AuthSheetResult { SignedIn, Guest };
 
 // showAuthSheet for the whole application: C++ callers (the settings page, the welcome
 // page, the deletion flow) wait here, the view's sheet host shows the sheet for each
-// request and answers with finish(). Without a host no sheet can show: the request
-// completes at once without a result.
+// request and answers with finish(). A request made before a host has announced itself
+// waits for one for up to kHostWait; without one no sheet can show, and the request
+// completes without a result.
 class AuthSheets : public QObject {
     Q_OBJECT
     QML_ELEMENT
     QML_SINGLETON
 
   public:
+    static constexpr std::chrono::milliseconds kHostWait{5000};
+
     // The start-up makes the application's one, which the views' composition root puts into
     // the QML engine's ServiceRegistry. Not default-constructible, so that QML takes that
     // one from create() instead of making its own.
@@ -53,6 +57,7 @@ class AuthSheets : public QObject {
     // A negative margin means the default.
     void sheetRequested(int requestId, bool allowGuest, double toastBottomMargin);
     void finished(int requestId, const QString& result);
+    void hostAttached();
 
   private:
     int m_hosts = 0;
