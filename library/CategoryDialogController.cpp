@@ -122,9 +122,11 @@ QCoro::Task<std::optional<QString>> CategoryDialogController::saveTask() {
     }
     m_saving = true;
     Q_EMIT changed();
-    UpsertCategoryAction action{category, m_context->environment.newOnTop(), false};
+    // The context outlives the dialog, which may close while the write runs.
+    LibraryContext& context = *m_context;
+    UpsertCategoryAction action{category, context.environment.newOnTop(), false};
     try {
-        co_await m_context->categories.dispatch(std::move(action));
+        co_await context.categories.dispatch(std::move(action));
     } catch (...) {
         if (self) {
             m_saving = false;
@@ -133,7 +135,7 @@ QCoro::Task<std::optional<QString>> CategoryDialogController::saveTask() {
         throw;
     }
     if (unlinks)
-        m_context->messages.showToast(m_context->texts().text(u"categoryDialogUnlinked"_s));
+        context.messages.showToast(context.texts().text(u"categoryDialogUnlinked"_s));
     if (!self)
         co_return std::nullopt;
     m_saving = false;

@@ -429,12 +429,14 @@ QCoro::Task<> HomeController::finishReorderTask() {
     QStringList promptOrder = m_reorder.promptOrder(m_library.prompts().prompts);
     QStringList categoryOrder = m_reorder.categoryOrder();
     cancelReorder();
+    // The context outlives the page, which may go while the first write runs.
+    LibraryContext& context = *m_context;
     if (categoryOrder.size() > 1) {
         ReorderCategoriesAction categories{std::move(categoryOrder)};
-        co_await m_context->categories.dispatch(std::move(categories));
+        co_await context.categories.dispatch(std::move(categories));
     }
     ReorderPromptsAction prompts{std::move(promptOrder)};
-    co_await m_context->prompts.dispatch(std::move(prompts));
+    co_await context.prompts.dispatch(std::move(prompts));
 }
 
 // ---------------------------------------------------------------- navigator

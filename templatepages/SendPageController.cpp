@@ -261,13 +261,11 @@ QCoro::Task<> SendPageController::copyPromptText() {
 }
 
 void SendPageController::sharePrompt() {
-    startDetached(sharePromptText(), u"Sharing the prompt failed"_s);
-}
-
-QCoro::Task<> SendPageController::sharePromptText() {
+    if (!m_services)
+        return;
     // This desktop has no share sheet: the composed text goes to the clipboard, where any
     // other application takes it, as the home page's share of the selected prompts does.
-    co_await copyPromptText();
+    startDetached(copyPromptText(), u"Sharing the prompt failed"_s);
 }
 
 void SendPageController::sendToService(const QString& name) {

@@ -152,7 +152,6 @@ class SendPageController : public QObject, public QQmlParserStatus {
     QCoro::Task<> copyPromptText();
     // The Share tile and Control+Shift+S.
     Q_INVOKABLE void sharePrompt();
-    QCoro::Task<> sharePromptText();
     Q_INVOKABLE void sendToService(const QString& name);
     QCoro::Task<> sendToAiService(const AiService& service);
     Q_INVOKABLE void resetInputs();

@@ -69,10 +69,10 @@ QStringList StartupWarmUp::pluginFiles(const QStringList& modules, const QString
 }
 
 StartupWarmUp::StartupWarmUp(const QStringList& importPaths)
-    : m_thread([files = pluginFiles(viewModules(), importPaths)] {
-          // Loaded as the engine loads them (a plug-in loader of the same file), so that the
-          // engine's own load finds each in place.
-          for (const QString& file : files)
+    : m_thread([importPaths] {
+          // Found and loaded here, off the start-up's thread, as the engine loads them (a
+          // plug-in loader of the same file), so that the engine's own load finds each in place.
+          for (const QString& file : pluginFiles(viewModules(), importPaths))
               (void)QPluginLoader(file).load();
           (void)QImageReader::supportedImageFormats();
       }) {}

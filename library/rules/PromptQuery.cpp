@@ -91,9 +91,14 @@ void PromptQuery::search(const QString& searchText) {
     }
     // A text that contains the longer query contains the shorter one.
     const QList<int> base = narrowing ? m_visibleKeys : m_beforeSearch;
+    // A long list is searched on the worker, over the index's plan; without a plan yet it is
+    // searched here like a short one, so that a search never waits for a worker that has
+    // nothing to search with.
     if (base.size() >= m_workerFrom) {
-        startSearch(query, base);
-        return;
+        if (std::shared_ptr<SearchIndexPlan> plan = m_library.searchPlan()) {
+            startSearch(query, base, std::move(plan));
+            return;
+        }
     }
     cancelPending();
     // A large library's index may still be on its way: a short list is searched without it
@@ -105,15 +110,15 @@ void PromptQuery::search(const QString& searchText) {
     remember(query, m_visibleKeys);
 }
 
-void PromptQuery::startSearch(const QString& query, const QList<int>& base) {
-    const std::shared_ptr<SearchIndexPlan> plan = m_library.searchPlan();
+void PromptQuery::startSearch(const QString& query, const QList<int>& base,
+                              std::shared_ptr<SearchIndexPlan> plan) {
     const quint64 sequence = ++m_lastSequence;
     m_latest->store(sequence);
     m_pendingSequence = sequence;
     m_pendingQuery = query;
     m_worker.start([this, plan, base, query, sequence, latest = m_latest] {
         // Typing on has made a newer query: this one is not searched.
-        if (latest->load() != sequence || !plan)
+        if (latest->load() != sequence)
             return;
         QList<int> found = plan->index()->matching(base, query);
         QMetaObject::invokeMethod(

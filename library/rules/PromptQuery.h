@@ -52,7 +52,7 @@ class PromptQuery : public QObject {
   private:
     // Starts building the library's index on the worker, once per plan.
     void prepareIndex();
-    void startSearch(const QString& query, const QList<int>& base);
+    void startSearch(const QString& query, const QList<int>& base, std::shared_ptr<SearchIndexPlan> plan);
     void finishSearch(quint64 sequence, const QString& query, const QList<int>& found);
     void remember(const QString& query, const QList<int>& keys);
     // Drops the search on the worker: its result, when it comes, is not shown.

@@ -41,7 +41,7 @@ QVariantMap option(const QString& key, const QString& label, bool filled) {
 
 AuthSheetController::AuthSheetController(QObject* parent) : AuthSheetController(nullptr, parent) {}
 
-void AuthSheetController::componentComplete() {
+void AuthSheetController::classBegin() {
     if (m_screens)
         return;
     m_screens = ServiceRegistry::findFor<AccountScreens>(qmlEngine(this), u"The sign-in sheet"_s,

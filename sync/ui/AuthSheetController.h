@@ -41,8 +41,9 @@ class AuthSheetController : public QObject, public QQmlParserStatus {
     explicit AuthSheetController(QObject* parent = nullptr);
     AuthSheetController(AccountScreens* screens, QObject* parent = nullptr);
 
-    void classBegin() override {}
-    void componentComplete() override;
+    // Takes the account screens, before QML reads the properties that depend on them.
+    void classBegin() override;
+    void componentComplete() override {}
     ~AuthSheetController() override;
 
     [[nodiscard]] bool allowGuest() const { return m_allowGuest; }

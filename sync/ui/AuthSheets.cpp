@@ -31,7 +31,7 @@ QCoro::Task<std::optional<AuthSheetResult>> AuthSheets::show(bool allowGuest,
     // The window's views load their sheet host just after the first frame: a request made
     // right after the start (a click on the account row) waits for it a while.
     if (m_hosts == 0)
-        co_await qCoro(this, &AuthSheets::hostAttached, kHostWait);
+        co_await qCoro(this, &AuthSheets::hostAttached, m_hostWait);
     if (!self)
         co_return std::nullopt;
     if (m_hosts == 0) {

@@ -25,8 +25,8 @@ enum class AuthSheetResult { SignedIn, Guest };
 // showAuthSheet for the whole application: C++ callers (the settings page, the welcome
 // page, the deletion flow) wait here, the view's sheet host shows the sheet for each
 // request and answers with finish(). A request made before a host has announced itself
-// waits for one for up to kHostWait; without one no sheet can show, and the request
-// completes without a result.
+// waits for one a while (kHostWait unless it was built with another wait); without one no sheet can show, and
+// the request completes without a result.
 class AuthSheets : public QObject {
     Q_OBJECT
     QML_ELEMENT
@@ -38,7 +38,8 @@ class AuthSheets : public QObject {
     // The start-up makes the application's one, which the views' composition root puts into
     // the QML engine's ServiceRegistry. Not default-constructible, so that QML takes that
     // one from create() instead of making its own.
-    explicit AuthSheets(QObject* parent) : QObject(parent) {}
+    explicit AuthSheets(QObject* parent, std::chrono::milliseconds hostWait = kHostWait)
+        : QObject(parent), m_hostWait(hostWait) {}
     // The one of `qmlEngine`'s ServiceRegistry (C++ owns it); without one (said in the log)
     // one of QML's own, which no C++ caller asks.
     static AuthSheets* create(QQmlEngine* qmlEngine, QJSEngine*);
@@ -60,6 +61,7 @@ class AuthSheets : public QObject {
     void hostAttached();
 
   private:
+    std::chrono::milliseconds m_hostWait;
     int m_hosts = 0;
     int m_nextId = 1;
     QHash<int, QString> m_answers;

@@ -56,7 +56,7 @@ QCoro::Task<> requestPasswordReset(BackendAccess* backend, QString email) {
 
 EmailAuthController::EmailAuthController(QObject* parent) : EmailAuthController(nullptr, parent) {}
 
-void EmailAuthController::componentComplete() {
+void EmailAuthController::classBegin() {
     if (!m_screens)
         m_screens = ServiceRegistry::findFor<AccountScreens>(qmlEngine(this), u"The e-mail sign-in page"_s,
                                                              u"the account screens"_s);

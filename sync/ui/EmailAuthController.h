@@ -72,8 +72,9 @@ class EmailAuthController : public QObject, public QQmlParserStatus {
     explicit EmailAuthController(QObject* parent = nullptr);
     EmailAuthController(AccountScreens* screens, QObject* parent = nullptr);
 
-    void classBegin() override {}
-    void componentComplete() override;
+    // Takes the account screens, before QML reads the properties that depend on them.
+    void classBegin() override;
+    void componentComplete() override {}
 
     [[nodiscard]] bool createMode() const { return m_createMode; }
     [[nodiscard]] bool busy() const { return m_busy; }

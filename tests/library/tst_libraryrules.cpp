@@ -419,6 +419,19 @@ class TestLibraryRules : public QObject {
         }
     }
 
+    // An empty library has no index to search with: a search over it ends at once instead of
+    // waiting for the worker for good.
+    void searchOfAnEmptyLibraryEnds() {
+        PreparedPrompts library;
+        library.update({}, {});
+        PromptQuery query(library);
+        query.setWorkerFrom(0);
+        query.refilter(PromptFilter{false, std::nullopt, {}});
+        query.search(u"anything"_s);
+        QVERIFY(!query.pending());
+        QVERIFY(query.visible().isEmpty());
+    }
+
     // Only the latest query's result is shown: queries typed while the worker searches, a
     // query erased back to the one shown, and a switch of the list all drop the searches
     // before them.

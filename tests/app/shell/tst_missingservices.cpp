@@ -76,11 +76,12 @@ class TestMissingServices : public QObject {
             << u"activate('theme'); setSwitch('autostart', true); chooseThemeMode(2); "
                u"chooseWindowSide(true); "
                "applyRecordedHotkey('ctrl+space'); sectionModel.rowCount() === 0 && accentDialog === null"_s;
-        QTest::newRow("send page") << u"LanternWise.Templates"_s << u"SendPageController"_s
-                                   << u"The send page was made without its services"_s
-                                   << u"copyPrompt(); sendToService('ChatGPT'); openChooser(); "
-                                      "setServiceEnabled('ChatGPT', false); moveShownPromptToTrash(); "
-                                      "showAdjacentPrompt(1); finish(); enabledServices.length === 0"_s;
+        QTest::newRow("send page")
+            << u"LanternWise.Templates"_s << u"SendPageController"_s
+            << u"The send page was made without its services"_s
+            << u"copyPrompt(); sharePrompt(); sendToService('ChatGPT'); openChooser(); "
+               "setServiceEnabled('ChatGPT', false); moveShownPromptToTrash(); "
+               "showAdjacentPrompt(1); finish(); enabledServices.length === 0"_s;
         QTest::newRow("prompt editor")
             << u"LanternWise.Templates"_s << u"PromptEditorController"_s
             << u"The prompt editor was made without its prompt services"_s << u"save(); requestClose()"_s;

@@ -46,11 +46,11 @@ class TestAuthSheets : public QObject {
     }
 
     void withoutAHostTheRequestEndsWithoutAResult() {
-        AuthSheets sheets(nullptr);
+        AuthSheets sheets(nullptr, std::chrono::milliseconds(50));
         QSignalSpy requested(&sheets, &AuthSheets::sheetRequested);
         Outcome outcome;
         QCoro::Task<> task = showInto(sheets, outcome);
-        QTRY_VERIFY_WITH_TIMEOUT(outcome.done, int(AuthSheets::kHostWait.count()) * 3);
+        QTRY_VERIFY(outcome.done);
         QCOMPARE(outcome.result, std::nullopt);
         QCOMPARE(requested.count(), 0);
     }
