@@ -379,14 +379,9 @@ QCoro::Task<> HomeActions::trashSelectedCategoriesTask() {
         m_home.exitSelectMode();
         co_return;
     }
-    QSet<QString> ids;
-    for (const PromptCategory& c : chosen)
-        ids.insert(c.id);
     qint64 live = 0;
-    for (const PromptEntry& p : std::as_const(m_home.library()->prompts().prompts)) {
-        if (isLive(p) && ids.contains(p.categoryId))
-            ++live;
-    }
+    for (const PromptCategory& c : chosen)
+        live += m_home.library()->prepared().liveCount(c.id);
     const bool deleted = co_await m_writes.deleteCategoriesConfirmed(std::move(chosen), live);
     if (deleted && home)
         home->exitSelectMode();

@@ -96,10 +96,10 @@ PreparedPrompts::Update PreparedPrompts::update(const QList<PromptCategory>& cat
         for (const int key : std::as_const(m_storedKeys))
             m_rows[size_t(key)].categorySlot = slotOf(entry(key));
     }
-    if (result.promptsChanged || result.categoriesChanged)
+    if (result.promptsChanged || result.categoriesChanged) {
         updateSequences();
-    if (result.promptsChanged || result.categoriesChanged)
         planSearchIndex(refolded);
+    }
     return result;
 }
 
